@@ -1,0 +1,133 @@
+#include "sentry_bootstrap.h"
+
+#include "app_exception.h"
+#include "app_platform.h"
+#include "app_version_info.h"
+#include "async.h"
+#include "build_settings.h"
+#include "crash_report_client.h"
+#include "stack_trace.h"
+
+#include "platform/plugins/crash_reporting_bridge.h"
+
+#include <QtGlobal>
+
+#include <memory>
+#include <typeinfo>
+
+namespace corvane::core {
+
+namespace {
+
+struct State {
+    std::unique_ptr<CrashReportClient> client;
+    bool handlersInstalled = false;
+    QtMessageHandler previousMessageHandler = nullptr;
+    UncaughtErrorHandler previousUncaughtHandler;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+QString errorTypeOf(const std::exception_ptr& error)
+{
+    if (!error)
+        return QStringLiteral("Error");
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromLatin1(typeid(e).name());
+    } catch (...) {
+        return QStringLiteral("UnknownError");
+    }
+}
+
+void send(const QString& type, const QString& value, const QString& message, const QString& stackTrace)
+{
+    if (!state().client)
+        return;
+    try {
+        state().client->capture({type, value, stackTrace, message});
+    } catch (...) {
+        // Crash reporting never fails towards its caller.
+    }
+}
+
+// Framework errors: Qt's critical and fatal messages.
+void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        send(QStringLiteral("QtFrameworkError"), message, {}, currentStackTrace());
+    if (state().previousMessageHandler)
+        state().previousMessageHandler(type, context, message);
+}
+
+} // namespace
+
+bool SentryBootstrap::enabled()
+{
+    return !BuildSettings::isUnset(BuildSettings::current().crashReportingDsn());
+}
+
+QCoro::Task<> SentryBootstrap::run(std::function<QCoro::Task<>()> body)
+{
+    if (enabled()) {
+        start();
+        installGlobalErrorHandlers();
+    }
+    co_await body();
+}
+
+void SentryBootstrap::start()
+{
+    const auto dsn = CrashReportClient::parseDsn(BuildSettings::current().crashReportingDsn());
+    if (!dsn || state().client)
+        return;
+    state().client = std::make_unique<CrashReportClient>(*dsn, QStringLiteral("corvane-app@") + AppVersionInfo::versionLabel());
+    // Fatal signals are caught by the native half; a crash of the previous
+    // run is reported now.
+    if (platform::CrashReportingBridge* bridge = AppPlatform::plugins().crashReportingBridge) {
+        if (const auto signalNumber = bridge->takePreviousCrashSignal()) {
+            send(QStringLiteral("NativeCrash"),
+                 QStringLiteral("The previous run ended with signal %1").arg(*signalNumber), {}, {});
+        }
+        bridge->start();
+    }
+}
+
+void SentryBootstrap::installGlobalErrorHandlers()
+{
+    State& s = state();
+    if (s.handlersInstalled)
+        return;
+    s.handlersInstalled = true;
+    s.previousMessageHandler = qInstallMessageHandler(onQtMessage);
+    s.previousUncaughtHandler = setUncaughtErrorHandler([](std::exception_ptr error, const QString& stackTrace) {
+        send(errorTypeOf(error), describeException(error), {}, stackTrace);
+        if (state().previousUncaughtHandler)
+            state().previousUncaughtHandler(error, stackTrace);
+        // Reported: the error counts as handled.
+    });
+}
+
+void SentryBootstrap::captureException(std::exception_ptr error, const QString& message, const QString& stackTrace)
+{
+    if (!enabled())
+        return;
+    send(errorTypeOf(error), describeException(error), message, stackTrace);
+}
+
+void SentryBootstrap::resetForTesting()
+{
+    State& s = state();
+    if (s.handlersInstalled) {
+        qInstallMessageHandler(s.previousMessageHandler);
+        setUncaughtErrorHandler(s.previousUncaughtHandler);
+    }
+    s = State{};
+}
+
+} // namespace corvane::core

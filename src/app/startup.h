@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace corvane::platform {
+class HostingView;
+}
+
+namespace corvane {
+
+namespace core {
+class ServiceRegistry;
+}
+
+// The app's start-up order. Every service of the app is created here and
+// nowhere else; the rest of the app looks its collaborators up in di().
+
+// Fills the registry in its fixed order; each step completes before the next.
+QCoro::Task<> registerSingletons(core::ServiceRegistry& registry, QStringList launchArguments);
+
+// Workspace mode, before the first screen: signs the machine in, prepares the
+// workspace and starts the agent. A failure is logged once and start-up goes
+// on; the start-up screen repeats the steps.
+QCoro::Task<> bootstrapWorkspaceAgentBeforeUi(core::ServiceRegistry& registry);
+
+// The guard around the workspace bootstrap's steps.
+QCoro::Task<> runGuardedWorkspaceBootstrap(std::function<QCoro::Task<>()> steps);
+
+// Local mode: the tray service; a failure is logged and start-up goes on.
+QCoro::Task<> initializeTrayIconSafely(core::ServiceRegistry& registry);
+
+// "<host name>-<user>-local-client", sent with the bootstrap exchange.
+QString workspaceDeviceIdentifier();
+
+// The app body, run inside the crash-reporting start-up; ends by handing the
+// root view to the hosting view.
+QCoro::Task<> appMain(QStringList launchArguments, platform::HostingView* view);
+
+} // namespace corvane

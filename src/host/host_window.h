@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QMainWindow>
+
+namespace corvane::platform {
+class HostingView;
+}
+
+namespace corvane::host {
+
+// The one main window. It hosts the app library's view, paints the launch
+// background of the system appearance until the first screen is up, and
+// registers the native plugin halves.
+class HostWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    struct Options {
+        QString appLibraryPath;
+        std::optional<QString> startLink; // the link the app was launched with
+        QString instanceServerName;       // local socket for later launches; empty: none
+        QString preferencesFile;          // empty: the user's native settings
+    };
+
+    static inline const QColor darkBackground{0x05, 0x05, 0x08};
+    static inline const QColor lightBackground{0xF5, 0xF7, 0xFB};
+
+    explicit HostWindow(const Options& options, QWidget* parent = nullptr);
+
+    platform::HostingView* hostingView() const { return m_hostingView; }
+    QString loadError() const;
+
+    static bool systemAppearanceIsDark();
+
+private:
+    void applyLaunchBackground();
+    void registerGeneratedPlugins(const Options& options);
+
+    platform::HostingView* m_hostingView;
+};
+
+} // namespace corvane::host

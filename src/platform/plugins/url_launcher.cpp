@@ -1,0 +1,12 @@
+#include "url_launcher.h"
+
+#include <QDesktopServices>
+
+namespace corvane::platform {
+
+bool DesktopUrlLauncher::launch(const QUrl& url)
+{
+    return url.isValid() && QDesktopServices::openUrl(url);
+}
+
+} // namespace corvane::platform

@@ -1,0 +1,91 @@
+#include "core/app_version_info.h"
+#include "core/shell_quote.h"
+#include "core/version_compare.h"
+#include "support/test_environment.h"
+
+#include <QProcess>
+#include <QtTest>
+
+using namespace corvane::core;
+
+class TestSharedHelpers : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void compareVersions_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("equal") << "1.2.3" << "1.2.3" << 0;
+        QTest::newRow("padding") << "1.2" << "1.2.0" << 0;
+        QTest::newRow("numeric, not text") << "1.10.0" << "1.9.9" << 1;
+        QTest::newRow("lower") << "1.9.9" << "1.10.0" << -1;
+        QTest::newRow("unreadable piece counts 0") << "1.0-beta" << "1.0" << 0;
+        QTest::newRow("unreadable against one") << "1.0-beta" << "1.1" << -1;
+        QTest::newRow("blanks trimmed") << " 2 . 1 " << "2.1" << 0;
+        QTest::newRow("signed piece") << "1.+2" << "1.2" << 0;
+        QTest::newRow("negative piece") << "1.-1" << "1.0" << -1;
+        QTest::newRow("longer wins with non-zero tail") << "1.0.0.1" << "1.0" << 1;
+        QTest::newRow("empty is zero") << "" << "0.0" << 0;
+    }
+    void compareVersions()
+    {
+        QFETCH(QString, left);
+        QFETCH(QString, right);
+        QFETCH(int, expected);
+        QCOMPARE(corvane::core::compareVersions(left, right), expected);
+        QCOMPARE(corvane::core::compareVersions(right, left), -expected);
+    }
+
+    void shellQuoteSurvivesARealShell_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::newRow("empty") << "";
+        QTest::newRow("one single quote") << "'";
+        QTest::newRow("spaces and quotes") << "it's a \"test\"";
+        QTest::newRow("expansions") << "$HOME `id` $(id) ${x} * ? ~";
+        QTest::newRow("separators") << "a; rm -rf / && b | c > d";
+        QTest::newRow("backslashes") << "C:\\path\\'x'\\";
+        QTest::newRow("newline") << "line1\nline2";
+        QTest::newRow("unicode") << "Grüße ✓";
+    }
+    void shellQuoteSurvivesARealShell()
+    {
+        QFETCH(QString, word);
+        QProcess bash;
+        bash.start(QStringLiteral("/bin/bash"),
+                   {QStringLiteral("-c"), QStringLiteral("printf '%s' ") + shellQuote(word)});
+        QVERIFY(bash.waitForFinished(10000));
+        QCOMPARE(bash.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(bash.readAllStandardOutput()), word);
+    }
+
+    void shellQuoteForms()
+    {
+        QCOMPARE(shellQuote(QString()), QStringLiteral("''"));
+        QCOMPARE(shellQuote(QStringLiteral("'")), QStringLiteral("''\\'''"));
+    }
+
+    void versionLabel_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("build");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("with build") << "1.8.2" << "57" << "1.8.2-57";
+        QTest::newRow("build 0") << "1.8.2" << "0" << "1.8.2";
+        QTest::newRow("blank values") << " " << "" << "0.0.0";
+    }
+    void versionLabel()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, build);
+        QFETCH(QString, label);
+        AppVersionInfo::resetForTesting();
+        AppVersionInfo::initialize(version, build);
+        AppVersionInfo::initialize(QStringLiteral("9.9.9"), QStringLiteral("9")); // ignored
+        QCOMPARE(AppVersionInfo::versionLabel(), label);
+    }
+};
+
+CORVANE_TEST_MAIN(TestSharedHelpers)
+#include "tst_shared_helpers.moc"

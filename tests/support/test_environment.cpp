@@ -1,0 +1,30 @@
+#include "test_environment.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace corvane::testing {
+
+TestEnvironment::TestEnvironment()
+{
+    const QString base = m_root.path();
+    const struct {
+        const char* variable;
+        const char* folder;
+    } folders[] = {
+        {"HOME", "/home"},
+        {"XDG_CONFIG_HOME", "/home/.config"},
+        {"XDG_DATA_HOME", "/home/.local/share"},
+        {"XDG_CACHE_HOME", "/home/.cache"},
+        {"XDG_RUNTIME_DIR", "/run"},
+        {"TMPDIR", "/tmp"},
+    };
+    for (const auto& entry : folders) {
+        const QString path = base + QString::fromLatin1(entry.folder);
+        QDir().mkpath(path);
+        qputenv(entry.variable, QFile::encodeName(path));
+    }
+    QFile::setPermissions(base + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+} // namespace corvane::testing

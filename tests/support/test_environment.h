@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace corvane::testing {
+
+// Gives the test process a fresh HOME and XDG folders in a temporary folder,
+// so no test touches the real home folder. Child processes inherit them.
+class TestEnvironment final {
+public:
+    TestEnvironment();
+
+    QString home() const { return m_root.path() + QStringLiteral("/home"); }
+    QString root() const { return m_root.path(); }
+
+private:
+    QTemporaryDir m_root;
+};
+
+} // namespace corvane::testing
+
+// main() of a test: the isolated environment, an application object and the
+// test class.
+#define CORVANE_TEST_MAIN(TestClass)                                                                                  \
+    int main(int argc, char** argv)                                                                                   \
+    {                                                                                                                 \
+        corvane::testing::TestEnvironment environment;                                                                \
+        QApplication application(argc, argv);                                                                         \
+        QTEST_DISABLE_KEYPAD_NAVIGATION                                                                               \
+        TestClass test;                                                                                               \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                    \
+        return QTest::qExec(&test, argc, argv);                                                                       \
+    }
