@@ -61,7 +61,7 @@ QCoro::Task<> runGuardedWorkspaceBootstrap(std::function<QCoro::Task<>()> steps)
         co_await steps();
     } catch (...) {
         QbLogger::error(QStringLiteral("[main] Workspace agent pre-UI bootstrap failed; StartupScreen may retry"),
-                        std::current_exception(), core::currentStackTrace());
+            std::current_exception(), core::currentStackTrace());
     }
 }
 
@@ -83,7 +83,10 @@ QCoro::Task<> bootstrapWorkspaceAgentBeforeUi(ServiceRegistry& registry)
     const core::WorkspaceContext& context = registry.get<WorkspaceContextService>().load();
     if (!context.isWorkspace())
         co_return;
-    co_await runGuardedWorkspaceBootstrap([&registry]() { return workspaceBootstrapSteps(registry); });
+    // A lambda never stands inside a co_await expression: GCC 12 destroys
+    // such a temporary twice.
+    std::function<QCoro::Task<>()> steps = [&registry]() { return workspaceBootstrapSteps(registry); };
+    co_await runGuardedWorkspaceBootstrap(std::move(steps));
 }
 
 QCoro::Task<> initializeTrayIconSafely(ServiceRegistry& registry)
@@ -93,7 +96,7 @@ QCoro::Task<> initializeTrayIconSafely(ServiceRegistry& registry)
         Q_UNUSED(registry);
     } catch (...) {
         QbLogger::error(QStringLiteral("[main] Tray icon init failed; continuing without system tray"),
-                        std::current_exception(), core::currentStackTrace());
+            std::current_exception(), core::currentStackTrace());
     }
     co_return;
 }
@@ -130,8 +133,9 @@ QCoro::Task<> appBody(QStringList launchArguments, QPointer<platform::HostingVie
 QCoro::Task<> appMain(QStringList launchArguments, platform::HostingView* view)
 {
     QPointer<platform::HostingView> guardedView(view);
-    co_await core::SentryBootstrap::run(
-        [launchArguments, guardedView]() { return appBody(launchArguments, guardedView); });
+    std::function<QCoro::Task<>()> body
+        = [launchArguments, guardedView]() { return appBody(launchArguments, guardedView); };
+    co_await core::SentryBootstrap::run(std::move(body));
 }
 
 } // namespace corvane

@@ -78,14 +78,15 @@ void HostWindow::registerGeneratedPlugins(const Options& options)
     if (!options.instanceServerName.isEmpty())
         deepLinks->listen(options.instanceServerName);
     connect(deepLinks, &platform::LocalSocketDeepLinkReceiver::activationRequested, this,
-            [this] { platform::WindowService::show(this); });
+        [this] { platform::WindowService::show(this); });
     registry.registrarForPlugin(keys::deepLinkReceiver).publish(deepLinks);
 
     registry.registrarForPlugin(keys::packageInfo)
-        .publish(new platform::PackageInfo(QStringLiteral(CORVANE_PACKAGE_VERSION),
-                                           QStringLiteral(CORVANE_PACKAGE_BUILD_NUMBER)));
+        .publish(new platform::PackageInfo(
+            QStringLiteral(CORVANE_PACKAGE_VERSION), QStringLiteral(CORVANE_PACKAGE_BUILD_NUMBER)));
 
-    registry.registrarForPlugin(keys::crashReportingBridge).publish(new platform::CrashReportingBridge(crashMarkerPath()));
+    registry.registrarForPlugin(keys::crashReportingBridge)
+        .publish(new platform::CrashReportingBridge(crashMarkerPath()));
 
     platform::PreferenceStore* preferences = options.preferencesFile.isEmpty()
         ? new platform::SettingsPreferenceStore()

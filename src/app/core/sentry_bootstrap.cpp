@@ -50,7 +50,7 @@ void send(const QString& type, const QString& value, const QString& message, con
     if (!state().client)
         return;
     try {
-        state().client->capture({type, value, stackTrace, message});
+        state().client->capture({ type, value, stackTrace, message });
     } catch (...) {
         // Crash reporting never fails towards its caller.
     }
@@ -86,13 +86,14 @@ void SentryBootstrap::start()
     const auto dsn = CrashReportClient::parseDsn(BuildSettings::current().crashReportingDsn());
     if (!dsn || state().client)
         return;
-    state().client = std::make_unique<CrashReportClient>(*dsn, QStringLiteral("corvane-app@") + AppVersionInfo::versionLabel());
+    state().client
+        = std::make_unique<CrashReportClient>(*dsn, QStringLiteral("corvane-app@") + AppVersionInfo::versionLabel());
     // Fatal signals are caught by the native half; a crash of the previous
     // run is reported now.
     if (platform::CrashReportingBridge* bridge = AppPlatform::plugins().crashReportingBridge) {
         if (const auto signalNumber = bridge->takePreviousCrashSignal()) {
             send(QStringLiteral("NativeCrash"),
-                 QStringLiteral("The previous run ended with signal %1").arg(*signalNumber), {}, {});
+                QStringLiteral("The previous run ended with signal %1").arg(*signalNumber), {}, {});
         }
         bridge->start();
     }
@@ -127,7 +128,7 @@ void SentryBootstrap::resetForTesting()
         qInstallMessageHandler(s.previousMessageHandler);
         setUncaughtErrorHandler(s.previousUncaughtHandler);
     }
-    s = State{};
+    s = State {};
 }
 
 } // namespace corvane::core

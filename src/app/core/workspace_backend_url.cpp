@@ -22,8 +22,8 @@ QString WorkspaceBackendUrl::normalizeBackendBaseUrl(const QString& url)
     return trimmed;
 }
 
-QString WorkspaceBackendUrl::resolve(const QString& compiledUrl, const std::optional<QString>& contextUrl,
-                                     bool workspaceMode)
+QString WorkspaceBackendUrl::resolve(
+    const QString& compiledUrl, const std::optional<QString>& contextUrl, bool workspaceMode)
 {
     const QString compiled = normalizeBackendBaseUrl(compiledUrl);
     if (!workspaceMode)
