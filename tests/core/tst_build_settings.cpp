@@ -118,7 +118,10 @@ private Q_SLOTS:
         QTest::newRow("retired host, any case") << api << "https://API.Old.Test/v1" << true << api;
         QTest::newRow("compiled localhost normalized") << "http://localhost:3000"
                                                        << "<none>" << false << "http://127.0.0.1:3000";
-        QTest::newRow("unparsable context has no host") << api << "::not a url" << true << "::not a url";
+        QTest::newRow("plain http to another host is refused") << api << "http://ws.example.test" << true << api;
+        QTest::newRow("plain http to this machine") << api << "http://127.0.0.1:8080" << true << "http://127.0.0.1:8080";
+        QTest::newRow("unparsable context is refused") << api << "::not a url" << true << api;
+        QTest::newRow("other scheme is refused") << api << "file:///etc/passwd" << true << api;
     }
     void resolve()
     {
