@@ -221,6 +221,23 @@ private Q_SLOTS:
         QCOMPARE(answer->status, 200);
     }
 
+    void handlerMayDestroyTheServer()
+    {
+        // Before its first suspension, from inside the request cycle.
+        std::unique_ptr<HttpServer> server;
+        server = std::make_unique<HttpServer>([&server](HttpRequest) -> QCoro::Task<HttpResponse> {
+            server.reset();
+            co_return HttpResponse::text(200, QStringLiteral("gone"));
+        });
+        QVERIFY(server->listen(QHostAddress::LocalHost));
+        RawHttpClient client;
+        QVERIFY(client.connectTo(server->serverPort()));
+        client.send(httpGet("/"));
+        QVERIFY(client.waitForClose());
+        QVERIFY(!server);
+        QVERIFY(client.pendingBytes().isEmpty());
+    }
+
     void sizeLimitsAndMalformedRequests_data()
     {
         QTest::addColumn<QByteArray>("request");

@@ -1,5 +1,7 @@
 #include "http_connection.h"
 
+#include "header_tokens.h"
+
 #include "core/async.h"
 #include "core/qb_logger.h"
 
@@ -17,14 +19,6 @@ namespace {
 constexpr std::size_t maxOpenExchanges = 32;
 // Bytes looked at in one step, on top of a head held in the socket.
 constexpr qsizetype readChunk = 64 * 1024;
-
-bool hasToken(const QByteArray& value, QByteArrayView token)
-{
-    const QList<QByteArray> parts = value.split(',');
-    return std::any_of(parts.cbegin(), parts.cend(), [token](const QByteArray& part) {
-        return QByteArrayView(part.trimmed()).compare(token, Qt::CaseInsensitive) == 0;
-    });
-}
 
 HttpResponse plainStatus(int status)
 {
@@ -183,7 +177,7 @@ void HttpConnection::answer(quint64 id, HttpResponse response)
             QStringLiteral("[HttpServer] Handler answered with status %1; sent 500 instead").arg(response.status));
         response = plainStatus(500);
     }
-    exchange->closeAfter = !exchange->keepAlive || hasToken(response.header("connection"), "close");
+    exchange->closeAfter = !exchange->keepAlive || hasHeaderToken(response.header("connection"), "close");
     using Connection = HttpResponse::ConnectionHeader;
     const Connection header
         = exchange->closeAfter ? Connection::close : (exchange->http10 ? Connection::keepAlive : Connection::none);

@@ -1,5 +1,7 @@
 #include "http_request_parser.h"
 
+#include "header_tokens.h"
+
 #include <QUrl>
 
 #include <algorithm>
@@ -13,14 +15,6 @@ namespace {
 HttpRequestParser* self(http_parser* parser)
 {
     return static_cast<HttpRequestParser*>(parser->data);
-}
-
-bool hasToken(const QByteArray& value, QByteArrayView token)
-{
-    const QList<QByteArray> parts = value.split(',');
-    return std::any_of(parts.cbegin(), parts.cend(), [token](const QByteArray& part) {
-        return QByteArrayView(part.trimmed()).compare(token, Qt::CaseInsensitive) == 0;
-    });
 }
 
 QByteArrayView urlField(const QByteArray& url, const http_parser_url& parts, http_parser_url_fields field)
@@ -169,7 +163,8 @@ int HttpRequestParser::headersComplete()
 
     m_keepAlive = http_should_keep_alive(&m_parser) != 0;
     m_http10 = m_parser.http_major == 1 && m_parser.http_minor == 0;
-    m_webSocketUpgrade = m_parser.upgrade && method == HTTP_GET && hasToken(m_request.header("upgrade"), "websocket");
+    m_webSocketUpgrade
+        = m_parser.upgrade && method == HTTP_GET && hasHeaderToken(m_request.header("upgrade"), "websocket");
     m_expectsContinue
         = !m_http10 && QByteArrayView(m_request.header("expect")).compare("100-continue", Qt::CaseInsensitive) == 0;
 

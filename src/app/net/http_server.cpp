@@ -94,6 +94,9 @@ void HttpServer::acceptConnections()
 void HttpServer::handOver(const HttpRequest& request, QTcpSocket* socket)
 {
     socket->setParent(this);
+    // A client that leaves before anyone took the socket over leaves no dead
+    // socket behind (a QWebSocket made from it tolerates this too).
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     m_handedOver.removeIf([](const QPointer<QTcpSocket>& known) { return known.isNull(); });
     m_handedOver.append(socket);
 

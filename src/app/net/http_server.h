@@ -36,7 +36,8 @@ public:
     // Receives a WebSocket upgrade request and its socket, positioned at the
     // first byte of that request (ready for QWebSocketServer::handleConnection,
     // or for a refusal through respondAndClose). The socket stays a child of
-    // the server, which aborts it in close(); a QWebSocket made from it
+    // the server, which aborts it in close(); it deletes itself once its
+    // connection ends (keep it in a QPointer), and a QWebSocket made from it
     // deletes it together with itself.
     using UpgradeHandler = std::function<void(const HttpRequest&, QTcpSocket* socket)>;
 
