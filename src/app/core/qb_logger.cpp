@@ -10,7 +10,9 @@ namespace corvane::core {
 
 namespace {
 
+#ifdef CORVANE_LOG_TO_CONSOLE
 Q_LOGGING_CATEGORY(localClient, "LocalClient")
+#endif
 
 bool g_initialized = false;
 
