@@ -4,6 +4,7 @@
 #include "core/log_redaction.h"
 #include "core/qb_logger.h"
 #include "core/sentry_bootstrap.h"
+#include "fakes/http/fake_http_peer.h"
 #include "support/test_environment.h"
 
 #include <QCoroTimer>
@@ -138,6 +139,57 @@ private Q_SLOTS:
 
         const QByteArray noHint = client.envelope({ QStringLiteral("E"), QStringLiteral("v"), {}, {} });
         QVERIFY(!noHint.contains("qb_hint"));
+    }
+
+    void enabledCrashReportingSendsLoggedErrorsAndUncaughtOnes()
+    {
+        corvane::testing::FakeHttpPeer service;
+        service.reply("POST", QStringLiteral("/api/42/envelope/"), corvane::net::HttpResponse::text(200, QString()));
+        BuildSettings settings;
+        QUrl dsn = service.url(QStringLiteral("/42"));
+        dsn.setUserName(QStringLiteral("public-key"));
+        settings.setCrashReportingDsn(dsn.toString());
+        BuildSettings::overrideForTesting(settings);
+
+        bool bodyRan = false;
+        std::function<QCoro::Task<>()> body = [&bodyRan]() -> QCoro::Task<> {
+            bodyRan = true;
+            co_return;
+        };
+        auto run = SentryBootstrap::run(std::move(body));
+        QTRY_VERIFY(bodyRan);
+
+        // A log entry without an error object stays local.
+        QbLogger::error(QStringLiteral("[Test] plain error"));
+        // One with an error object becomes a report with its text as hint.
+        QbLogger::error(QStringLiteral("[Test] refresh failed"), std::make_exception_ptr(std::runtime_error("boom")));
+        QTRY_COMPARE(service.requestCount(), 1);
+        const corvane::net::HttpRequest report = service.lastRequest();
+        QVERIFY(report.header("x-sentry-auth").contains("sentry_key=public-key"));
+        const QJsonObject event = QJsonDocument::fromJson(report.body.split('\n').at(2)).object();
+        QCOMPARE(event.value(QStringLiteral("extra")).toObject().value(QStringLiteral("qb_hint")).toString(),
+                 QStringLiteral("[Test] refresh failed"));
+
+        // A framework error (Qt's critical messages) is reported with the
+        // stack at the handler.
+        qCritical("QPainter::begin: Paint device returned engine == 0");
+        QTRY_COMPARE(service.requestCount(), 2);
+        QVERIFY(service.lastRequest().body.contains("\"frames\""));
+
+        // An uncaught asynchronous error is reported once; the previous
+        // handler (the log) still runs.
+        QList<QbLogger::Record> records;
+        QbLogger::setSinkForTesting([&](const QbLogger::Record& r) { records.append(r); });
+        spawnDetached([]() -> QCoro::Task<> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+            throw std::runtime_error("escaped");
+        }());
+        // Reported by the handler and once more by the log entry it leads to.
+        QTRY_COMPARE(service.requestCount(), 4);
+        QCOMPARE(records.size(), 1);
+        QbLogger::setSinkForTesting({});
+        SentryBootstrap::resetForTesting();
+        BuildSettings::overrideForTesting(std::nullopt);
     }
 
     void uncaughtAsyncErrorsReachTheHandler()

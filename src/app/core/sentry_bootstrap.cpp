@@ -56,10 +56,12 @@ void send(const QString& type, const QString& value, const QString& message, con
     }
 }
 
-// Framework errors: Qt's critical and fatal messages.
+// Framework errors: Qt's critical and fatal messages. The app's own log
+// records go through Qt's logging too; they are reported by QbLogger itself.
 void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type == QtCriticalMsg || type == QtFatalMsg)
+    const bool ownLogRecord = context.category && qstrcmp(context.category, "LocalClient") == 0;
+    if ((type == QtCriticalMsg || type == QtFatalMsg) && !ownLogRecord)
         send(QStringLiteral("QtFrameworkError"), message, {}, currentStackTrace());
     if (state().previousMessageHandler)
         state().previousMessageHandler(type, context, message);
