@@ -7,6 +7,8 @@
 #include "core/service_registry.h"
 #include "core/stack_trace.h"
 #include "core/workspace_context_service.h"
+#include "support/support_debug_service.h"
+#include "workspace/queue/tool_install_queue_service.h"
 #include "ui/corvane_app.h"
 
 #include "platform/hosting_view.h"
@@ -44,8 +46,13 @@ QCoro::Task<> registerSingletons(ServiceRegistry& registry, QStringList launchAr
 
     // 5. DeveloperWorkspaceService (built and initialized): comes with the
     //    workspace service.
-    // 6-10. ToolInstallQueueService, SupportDebugService, TrayIconService,
-    //    AppVersionCheckService, AppUpdateService (lazy).
+    // 6. The install queue (lazy).
+    registry.registerLazySingleton<workspace::ToolInstallQueueService>(
+        [] { return std::make_unique<workspace::ToolInstallQueueService>(); });
+    // 7. The debug-report service (lazy).
+    registry.registerLazySingleton<support::SupportDebugService>(
+        [] { return std::make_unique<support::SupportDebugService>(); });
+    // 8-10. TrayIconService, AppVersionCheckService, AppUpdateService (lazy).
     // 11. CorvaneDeepLinkService (initialized).
     // 12. RemoteDevelopmentConfigService (initialized).
     // 13. DeveloperComputerService (lazy).

@@ -4,6 +4,8 @@
 #include "core/service_registry.h"
 #include "core/workspace_context_service.h"
 #include "startup.h"
+#include "support/support_debug_service.h"
+#include "workspace/queue/tool_install_queue_service.h"
 #include "support/test_environment.h"
 
 #include "platform/hosting_view.h"
@@ -58,6 +60,10 @@ private Q_SLOTS:
         QCOMPARE(core::AppVersionInfo::versionLabel(), QStringLiteral("1.8.2-57"));
         QVERIFY(registry.isRegistered<core::WorkspaceContextService>());
         QVERIFY(registry.get<core::WorkspaceContextService>().load().isWorkspace());
+        // Lazy services are registered, built at their first lookup.
+        QVERIFY(registry.isRegistered<workspace::ToolInstallQueueService>());
+        QVERIFY(registry.isRegistered<support::SupportDebugService>());
+        QCOMPARE(&registry.get<support::SupportDebugService>(), &registry.get<support::SupportDebugService>());
         core::AppPlatform::install({});
     }
 
