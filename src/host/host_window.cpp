@@ -60,13 +60,28 @@ bool HostWindow::systemAppearanceIsDark()
 
 void HostWindow::applyLaunchBackground()
 {
-    const QColor background = systemAppearanceIsDark() ? darkBackground : lightBackground;
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, background);
-    setPalette(palette);
-    setAutoFillBackground(true);
+    applyWindowBackground();
+    // The hosting view keeps the colour of the appearance at start.
+    QPalette palette = m_hostingView->palette();
+    palette.setColor(QPalette::Window, systemAppearanceIsDark() ? darkBackground : lightBackground);
     m_hostingView->setPalette(palette);
     m_hostingView->setAutoFillBackground(true);
+}
+
+void HostWindow::applyWindowBackground()
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, systemAppearanceIsDark() ? darkBackground : lightBackground);
+    setPalette(palette);
+    setAutoFillBackground(true);
+}
+
+bool HostWindow::event(QEvent* event)
+{
+    // The window's own background follows later changes of the appearance.
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        applyWindowBackground();
+    return QMainWindow::event(event);
 }
 
 void HostWindow::registerGeneratedPlugins(const Options& options)

@@ -32,8 +32,12 @@ public:
 
     static bool systemAppearanceIsDark();
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void applyLaunchBackground();
+    void applyWindowBackground();
     void registerGeneratedPlugins(const Options& options);
 
     platform::HostingView* m_hostingView;

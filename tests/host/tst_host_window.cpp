@@ -79,6 +79,29 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2), expected);
     }
 
+    void windowBackgroundFollowsAnAppearanceChange()
+    {
+        const QPalette original = QGuiApplication::palette();
+        QPalette light = original;
+        light.setColor(QPalette::Window, QColor(240, 240, 240));
+        light.setColor(QPalette::WindowText, Qt::black);
+        QGuiApplication::setPalette(light);
+        HostWindow::Options noApp = options();
+        noApp.appLibraryPath.clear();
+        HostWindow window(noApp);
+
+        QPalette dark = light;
+        dark.setColor(QPalette::Window, QColor(30, 30, 30));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        QGuiApplication::setPalette(dark);
+        QCoreApplication::sendPostedEvents();
+        const QColor windowColour = window.palette().color(QPalette::Window);
+        const QColor viewColour = window.hostingView()->palette().color(QPalette::Window);
+        QGuiApplication::setPalette(original);
+        QCOMPARE(windowColour, HostWindow::darkBackground);
+        QCOMPARE(viewColour, HostWindow::lightBackground);
+    }
+
     void windowServiceFindsAndShowsTheMainWindow()
     {
         using corvane::core::WindowServiceBinding;
