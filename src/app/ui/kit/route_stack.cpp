@@ -47,7 +47,8 @@ void RouteStack::makeRoot()
 
 bool RouteStack::hasRoute(const QString& name) const
 {
-    return std::any_of(m_routes.cbegin(), m_routes.cend(), [&](const RouteBuilder& r) { return r.name == name; });
+    return std::any_of(
+        m_routes.cbegin(), m_routes.cend(), [&](const RouteBuilder& r) { return r.name == name && r.build; });
 }
 
 void RouteStack::setRoute(const QString& name, std::function<QWidget*()> build)
