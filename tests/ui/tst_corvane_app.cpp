@@ -97,7 +97,8 @@ private slots:
         QGuiApplication::setPalette(desktopPalette(true));
         QTRY_COMPARE(app.brightness(), Brightness::dark);
         QCOMPARE(AppColors::current().background, AppColorPalette::dark().background);
-        QCOMPARE(app.grab().toImage().pixel(5, 5), QRgb(0xFF050508));
+        // The old look fades out over 200 ms.
+        QTRY_COMPARE(app.grab().toImage().pixel(5, 5), QRgb(0xFF050508));
     }
 };
 

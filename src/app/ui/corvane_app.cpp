@@ -8,7 +8,10 @@
 #include "ui/theme/system_appearance.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QVBoxLayout>
 
 namespace corvane::ui {
@@ -37,12 +40,34 @@ CorvaneApp::~CorvaneApp() = default;
 
 void CorvaneApp::applyTheme()
 {
+    // A change of appearance cross-fades: the old look lies on top and fades
+    // out over the new one.
+    if (isVisible())
+        fadeOutSnapshot();
     // Each build records the brightness it paints with: views without a
     // place in the tree (AppColors::current) follow it.
     m_brightness = SystemAppearance::brightness();
     AppColors::recordBrightness(m_brightness);
     CorvaneTheme::apply(this, m_brightness);
     update();
+}
+
+void CorvaneApp::fadeOutSnapshot()
+{
+    auto* snapshot = new QLabel(this);
+    snapshot->setPixmap(grab());
+    snapshot->setGeometry(rect());
+    snapshot->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* effect = new QGraphicsOpacityEffect(snapshot);
+    snapshot->setGraphicsEffect(effect);
+    snapshot->show();
+    snapshot->raise();
+    auto* fade = new QPropertyAnimation(effect, "opacity", snapshot);
+    fade->setDuration(themeChangeMs);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    connect(fade, &QPropertyAnimation::finished, snapshot, &QObject::deleteLater);
+    fade->start();
 }
 
 void CorvaneApp::applyWindowTitle()

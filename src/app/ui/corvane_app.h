@@ -35,6 +35,7 @@ protected:
 
 private:
     void applyTheme();
+    void fadeOutSnapshot();
     void applyWindowTitle();
 
     RouteStack* m_navigator;
