@@ -1,12 +1,17 @@
 #include "support/test_environment.h"
 
+#include "l10n/app_localizations.h"
 #include "ui/app_routes.h"
 #include "ui/corvane_app.h"
+#include "ui/kit/notice.h"
 #include "ui/kit/notice_area.h"
 #include "ui/theme/app_colors.h"
+#include "ui/widgets/corvane_bottom_notification.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
 
 using namespace corvane::ui;
 
@@ -86,6 +91,24 @@ private slots:
         const QImage image = app.grab().toImage();
         QCOMPARE(image.pixel(5, 5), expected);
         QCOMPARE(image.pixel(715, 515), expected);
+    }
+
+    void windowTitleAndNoticeTextsComeFromTheMessageTable()
+    {
+        QMainWindow window;
+        auto* app = new CorvaneApp(emptyScreens());
+        window.setCentralWidget(app);
+        window.show();
+        const corvane::l10n::AppLocalizations& texts = corvane::l10n::AppLocalizations::of(app);
+        const QStringList titles { "Corvane-App", "Corvane App", "Aplicación Corvane", "Application Corvane",
+            "Applicazione Corvane", "Corvane-app", "Aplikacja Corvane" };
+        QVERIFY(titles.contains(texts.local_app_window_title()));
+        QCOMPARE(window.windowTitle(), texts.local_app_window_title());
+
+        Notice* notice = showCorvaneBottomNotification(QStringLiteral("Git installed"), {});
+        QVERIFY(notice);
+        auto* content = notice->frame()->findChild<CorvaneBottomNotification*>();
+        QCOMPARE(content->actionButton()->text(), texts.local_action_open());
     }
 
     void switchingTheAppearanceRebuildsTheTheme()

@@ -2,6 +2,10 @@
 
 #include "app_routes.h"
 
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
+#include "ui/kit/localized.h"
+
 #include "ui/kit/notice_area.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/corvane_theme.h"
@@ -27,6 +31,14 @@ CorvaneApp::CorvaneApp(QList<RouteBuilder> routes, QWidget* parent)
     , m_noticeArea(new NoticeArea(m_navigator))
 {
     setObjectName(QStringLiteral("corvane-app-root"));
+    // The message tables of the screens: the language the system prefers
+    // among the seven, German when none matches. A change of the system's
+    // languages reaches every view as QEvent::LanguageChange.
+    m_localization = new l10n::LocalizationScope(this);
+    connect(m_localization, &l10n::LocalizationScope::localizationsChanged, this, [this] {
+        applyWindowTitle();
+        announceLanguageChange(this);
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigator);
@@ -73,7 +85,7 @@ void CorvaneApp::fadeOutSnapshot()
 void CorvaneApp::applyWindowTitle()
 {
     if (QWidget* top = window(); top && top != this)
-        top->setWindowTitle(QStringLiteral("Corvane App"));
+        top->setWindowTitle(l10n::AppLocalizations::of(this).local_app_window_title());
 }
 
 bool CorvaneApp::event(QEvent* event)

@@ -1,5 +1,7 @@
 #include "corvane_bottom_notification.h"
 
+#include "l10n/app_localizations.h"
+#include "ui/kit/localized.h"
 #include "ui/kit/notice.h"
 #include "ui/kit/notice_area.h"
 
@@ -117,7 +119,8 @@ void CorvaneBottomNotification::changeEvent(QEvent* event)
 
 void CorvaneBottomNotification::retranslate()
 {
-    m_actionButton->setText(QStringLiteral("Open"));
+    if (const l10n::AppLocalizations* texts = findLocalizations(this))
+        m_actionButton->setText(texts->local_action_open());
 }
 
 Notice* showCorvaneBottomNotification(
