@@ -1,5 +1,9 @@
 #include "app_routes.h"
 
+#include "screens/auth_screen.h"
+#include "screens/home_placeholder_screen.h"
+#include "screens/startup_screen.h"
+
 namespace corvane::ui {
 
 QList<RouteBuilder> AppRoutes::builders()

@@ -15,11 +15,18 @@ QPointer<RouteStack>& rootStack()
     return root;
 }
 
+int& defaultTransitionMs()
+{
+    static int milliseconds = 300;
+    return milliseconds;
+}
+
 } // namespace
 
 RouteStack::RouteStack(QList<RouteBuilder> routes, QWidget* parent)
     : QWidget(parent)
     , m_routes(std::move(routes))
+    , m_transitionMs(defaultTransitionMs())
 {
     setObjectName(QStringLiteral("corvane-route-stack"));
 }
@@ -33,6 +40,11 @@ RouteStack::~RouteStack()
             dialog->dismissWithoutResult();
     if (rootStack() == this)
         rootStack() = nullptr;
+}
+
+void RouteStack::setDefaultTransitionDuration(int milliseconds)
+{
+    defaultTransitionMs() = milliseconds;
 }
 
 RouteStack* RouteStack::root()

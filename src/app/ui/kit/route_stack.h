@@ -60,6 +60,8 @@ public:
 
     // Length of the fade of a new page; 0 shows it at once.
     void setTransitionDuration(int milliseconds) { m_transitionMs = milliseconds; }
+    // The fade of stacks made from now on (tests take 0).
+    static void setDefaultTransitionDuration(int milliseconds);
     int transitionDuration() const { return m_transitionMs; }
 
     // Used by ModalDialog.
@@ -89,7 +91,7 @@ private:
     QList<Page> m_pages;
     QList<QPointer<ModalDialog>> m_dialogs;
     QList<QPointer<QWidget>> m_floatingLayers;
-    int m_transitionMs = 300;
+    int m_transitionMs;
 };
 
 } // namespace corvane::ui
