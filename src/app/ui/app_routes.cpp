@@ -9,9 +9,10 @@ namespace corvane::ui {
 QList<RouteBuilder> AppRoutes::builders()
 {
     return {
-        { startup, {} },
-        { signIn, {} },
-        { home, {} },
+        { startup, [] { return new StartupScreen; } },
+        { signIn, [] { return new AuthScreen; } },
+        // Until the main window is built.
+        { home, [] { return new HomePlaceholderScreen; } },
         // The settings screen plugs in here.
         { settings, {} },
     };

@@ -11,6 +11,7 @@
 #include "ui/theme/corvane_theme.h"
 #include "ui/theme/system_appearance.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -43,6 +44,9 @@ CorvaneApp::CorvaneApp(QList<RouteBuilder> routes, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigator);
     applyTheme();
+    // The application hears of a new desktop palette even when this view
+    // sits inside the host's window.
+    qApp->installEventFilter(this);
     m_navigator->makeRoot();
     m_noticeArea->makeRoot();
     m_navigator->push(AppRoutes::startup);
@@ -88,20 +92,18 @@ void CorvaneApp::applyWindowTitle()
         top->setWindowTitle(l10n::AppLocalizations::of(this).local_app_window_title());
 }
 
+bool CorvaneApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qApp && (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::ThemeChange)
+        && SystemAppearance::brightness() != m_brightness)
+        applyTheme();
+    return QWidget::eventFilter(watched, event);
+}
+
 bool CorvaneApp::event(QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::ApplicationPaletteChange:
-    case QEvent::ThemeChange:
-        if (SystemAppearance::brightness() != m_brightness)
-            applyTheme();
-        break;
-    case QEvent::ParentChange:
+    if (event->type() == QEvent::ParentChange)
         applyWindowTitle();
-        break;
-    default:
-        break;
-    }
     return QWidget::event(event);
 }
 

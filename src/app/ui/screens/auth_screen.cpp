@@ -86,6 +86,7 @@ AuthScreen::AuthScreen(QWidget* parent)
     m_signInIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_signInIcon->setColor(Qt::white);
     m_signInSpinner->setColor(Qt::white);
+    m_signInLabel->setStyleSheet(QStringLiteral("color: #ffffff;"));
     QFont labelFont = m_signInLabel->font();
     labelFont.setPixelSize(15);
     labelFont.setWeight(QFont::DemiBold);
@@ -101,10 +102,10 @@ AuthScreen::AuthScreen(QWidget* parent)
     setAutomationId(m_signIn, QString::fromLatin1(signInButtonId));
     connect(m_signIn, &QPushButton::clicked, this, &AuthScreen::startSignIn);
 
-    // Signed out: a centred column at most 400 px wide that scrolls when
-    // the window is low.
+    // Signed out: a centred column 400 px wide (the window is never
+    // narrower than 720) that scrolls when the window is low.
     auto* column = new QWidget;
-    column->setMaximumWidth(400);
+    column->setFixedWidth(400);
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(24, 32, 24, 32);
     columnLayout->setSpacing(0);
@@ -120,9 +121,8 @@ AuthScreen::AuthScreen(QWidget* parent)
 
     auto* centred = new QWidget;
     auto* centredLayout = new QVBoxLayout(centred);
-    centredLayout->addStretch(1);
-    centredLayout->addWidget(column, 0, Qt::AlignHCenter);
-    centredLayout->addStretch(1);
+    // Aligned, the column takes the height its width needs.
+    centredLayout->addWidget(column, 0, Qt::AlignCenter);
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -67,7 +67,8 @@ CorvaneBrandLockup::CorvaneBrandLockup(int size, bool showAppName, QWidget* pare
         m_appName->setAlignment(Qt::AlignHCenter);
         column->addWidget(m_appName, 0, Qt::AlignHCenter);
     }
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // As large as its content, whatever the layout around it offers.
+    setFixedSize(sizeHint());
     applyColors();
 }
 
