@@ -3,10 +3,12 @@
 #include "core/app_platform.h"
 #include "core/app_version_info.h"
 #include "core/qb_logger.h"
+#include "core/secure_store/keychain_credential_store.h"
 #include "core/sentry_bootstrap.h"
 #include "core/service_registry.h"
 #include "core/stack_trace.h"
 #include "core/workspace_context_service.h"
+#include "session/auth_session_service.h"
 #include "ui/corvane_app.h"
 
 #include "platform/hosting_view.h"
@@ -36,7 +38,15 @@ QCoro::Task<> registerSingletons(ServiceRegistry& registry, QStringList launchAr
         registry.registerSingleton(std::move(context));
     }
 
-    // 3. AuthSessionService (lazy): comes with the session service.
+    // 3. AuthSessionService (lazy).
+    // >>> ui-kit: the screens need the session; the session branch may
+    // register it its own way (keep one of the two when merging).
+    registry.registerLazySingleton<session::AuthSessionService>([] {
+        return std::make_unique<session::AuthSessionService>(
+            session::AuthSessionService::Dependencies { &core::AppPlatform::preferences(),
+                std::make_shared<core::KeychainCredentialStore>(), &core::AppPlatform::urlLauncher() });
+    });
+    // <<< ui-kit
 
     // 4. The context is loaded; in workspace mode the session's base URL
     //    follows it (with the session service).
@@ -61,7 +71,7 @@ QCoro::Task<> runGuardedWorkspaceBootstrap(std::function<QCoro::Task<>()> steps)
         co_await steps();
     } catch (...) {
         QbLogger::error(QStringLiteral("[main] Workspace agent pre-UI bootstrap failed; StartupScreen may retry"),
-                        std::current_exception(), core::currentStackTrace());
+            std::current_exception(), core::currentStackTrace());
     }
 }
 
@@ -93,7 +103,7 @@ QCoro::Task<> initializeTrayIconSafely(ServiceRegistry& registry)
         Q_UNUSED(registry);
     } catch (...) {
         QbLogger::error(QStringLiteral("[main] Tray icon init failed; continuing without system tray"),
-                        std::current_exception(), core::currentStackTrace());
+            std::current_exception(), core::currentStackTrace());
     }
     co_return;
 }
@@ -130,8 +140,12 @@ QCoro::Task<> appBody(QStringList launchArguments, QPointer<platform::HostingVie
 QCoro::Task<> appMain(QStringList launchArguments, platform::HostingView* view)
 {
     QPointer<platform::HostingView> guardedView(view);
-    co_await core::SentryBootstrap::run(
+    // The task is made in a statement of its own: GCC 12 destroys a temporary
+    // of a co_await expression (here the std::function with its captured
+    // arguments) twice.
+    QCoro::Task<> body = core::SentryBootstrap::run(
         [launchArguments, guardedView]() { return appBody(launchArguments, guardedView); });
+    co_await std::move(body);
 }
 
 } // namespace corvane
