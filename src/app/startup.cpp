@@ -71,7 +71,7 @@ QCoro::Task<> runGuardedWorkspaceBootstrap(std::function<QCoro::Task<>()> steps)
         co_await steps();
     } catch (...) {
         QbLogger::error(QStringLiteral("[main] Workspace agent pre-UI bootstrap failed; StartupScreen may retry"),
-            std::current_exception(), core::currentStackTrace());
+                        std::current_exception(), core::currentStackTrace());
     }
 }
 
@@ -103,7 +103,7 @@ QCoro::Task<> initializeTrayIconSafely(ServiceRegistry& registry)
         Q_UNUSED(registry);
     } catch (...) {
         QbLogger::error(QStringLiteral("[main] Tray icon init failed; continuing without system tray"),
-            std::current_exception(), core::currentStackTrace());
+                        std::current_exception(), core::currentStackTrace());
     }
     co_return;
 }
