@@ -460,7 +460,7 @@ def emit_delegate():
 
 def emit_index(messages):
     header = (GENERATED_NOTE + "#pragma once\n\n" + '#include "l10n/app_localizations.h"\n\n'
-              + "#include <QVariantList>\n\n#include <functional>\n\n"
+              + "#include <QVariantList>\n\n"
               + "namespace corvane::l10n {\n\n"
               + "// Every message of the catalogue with its arguments, for tests that go\n"
               + "// through all members of every table.\n"
@@ -470,36 +470,68 @@ def emit_index(messages):
               + "    bool isLiteralMarker = false; // its \"{name}\" stays in the text\n"
               + "};\n\n"
               + "struct AppLocalizationsIndexEntry {\n"
+              + "    // Calls the member; the values are given in parameter order (int or QString).\n"
+              + "    using Invoke = QString (*)(const AppLocalizations& table, const QVariantList& values);\n\n"
               + "    QString key;\n"
               + "    QList<AppLocalizationsIndexArgument> arguments; // in parameter order\n"
               + "    QString pluralArgument; // empty unless a plural message\n"
-              + "    // Calls the member; the values are given in parameter order (int or QString).\n"
-              + "    std::function<QString(const AppLocalizations&, const QVariantList&)> invoke;\n"
+              + "    Invoke invoke = nullptr;\n"
               + "};\n\n"
               + "const QList<AppLocalizationsIndexEntry>& appLocalizationsIndex();\n\n"
               + "} // namespace corvane::l10n\n")
-    entries = []
-    for message in messages:
-        arguments = ", ".join(
-            "{QStringLiteral(\"%s\"), %s, %s}" % (a.name, "true" if a.is_int else "false",
-                                                   "true" if a.literal else "false")
-            for a in message.arguments)
+    # Plain functions and a constant table keep this file quick to compile,
+    # also with sanitizers, however many messages there are.
+    functions = []
+    argument_tables = []
+    rows = []
+    for number, message in enumerate(messages):
         values = ", ".join(
             "values.at(%d).%s" % (i, "toInt()" if a.is_int else "toString()")
             for i, a in enumerate(message.arguments))
         parameter = "values" if message.arguments else "/*values*/"
-        entries.append(
-            "        {QStringLiteral(\"%s\"), {%s}, %s,\n"
-            "         [](const AppLocalizations& table, const QVariantList& %s) { return table.%s(%s); }},\n"
-            % (message.key, arguments,
-               "QStringLiteral(\"%s\")" % message.plural if message.plural else "QString()",
-               parameter, message.key, values))
+        functions.append("QString invoke%d(const AppLocalizations& table, const QVariantList& %s)\n{\n"
+                         "    return table.%s(%s);\n}\n\n" % (number, parameter, message.key, values))
+        arguments = "nullptr"
+        if message.arguments:
+            argument_tables.append("const RawArgument arguments%d[] = {%s};\n" % (number, ", ".join(
+                '{"%s", %s, %s}' % (a.name, "true" if a.is_int else "false", "true" if a.literal else "false")
+                for a in message.arguments)))
+            arguments = "arguments%d" % number
+        rows.append('    {"%s", %s, %d, %s, &invoke%d},\n' % (
+            message.key, arguments, len(message.arguments),
+            '"%s"' % message.plural if message.plural else "nullptr", number))
     source = (GENERATED_NOTE + '#include "l10n/app_localizations_index.h"\n\n'
+              + "#include <iterator>\n\n"
               + "namespace corvane::l10n {\n\n"
+              + "namespace {\n\n"
+              + "struct RawArgument {\n    const char* name;\n    bool isInteger;\n    bool isLiteralMarker;\n};\n\n"
+              + "struct RawEntry {\n    const char* key;\n    const RawArgument* arguments;\n"
+              + "    int argumentCount;\n    const char* pluralArgument;\n"
+              + "    AppLocalizationsIndexEntry::Invoke invoke;\n};\n\n"
+              + "".join(functions)
+              + "".join(argument_tables)
+              + "\nconst RawEntry rawEntries[] = {\n" + "".join(rows) + "};\n\n"
+              + "} // namespace\n\n"
               + "const QList<AppLocalizationsIndexEntry>& appLocalizationsIndex()\n{\n"
-              + "    static const QList<AppLocalizationsIndexEntry> entries{\n"
-              + "".join(entries)
-              + "    };\n    return entries;\n}\n\n"
+              + "    static const QList<AppLocalizationsIndexEntry> entries = [] {\n"
+              + "        QList<AppLocalizationsIndexEntry> result;\n"
+              + "        result.reserve(std::size(rawEntries));\n"
+              + "        for (const RawEntry& raw : rawEntries) {\n"
+              + "            AppLocalizationsIndexEntry entry;\n"
+              + "            entry.key = QString::fromLatin1(raw.key);\n"
+              + "            for (int i = 0; i < raw.argumentCount; ++i) {\n"
+              + "                const RawArgument& argument = raw.arguments[i];\n"
+              + "                entry.arguments.append({QString::fromLatin1(argument.name), argument.isInteger,\n"
+              + "                                        argument.isLiteralMarker});\n"
+              + "            }\n"
+              + "            if (raw.pluralArgument)\n"
+              + "                entry.pluralArgument = QString::fromLatin1(raw.pluralArgument);\n"
+              + "            entry.invoke = raw.invoke;\n"
+              + "            result.append(entry);\n"
+              + "        }\n"
+              + "        return result;\n"
+              + "    }();\n"
+              + "    return entries;\n}\n\n"
               + "} // namespace corvane::l10n\n")
     return header, source
 
