@@ -12,6 +12,8 @@
 
 #include "platform/plugins/memory_preference_store.h"
 
+#include <QTest>
+
 #include <chrono>
 #include <memory>
 
@@ -44,7 +46,13 @@ public:
             &preferences, credentials, &browser, options.requestTimeLimit, options.signInWait });
     }
 
-    ~SessionFixture() { core::BuildSettings::overrideForTesting(std::nullopt); }
+    ~SessionFixture()
+    {
+        // The browser may still be reading a page the app's server sent.
+        [[maybe_unused]] const bool idle = QTest::qWaitFor([this] { return browser.isIdle(); }, 5000);
+        session.reset();
+        core::BuildSettings::overrideForTesting(std::nullopt);
+    }
 
     // Tokens as an earlier sign-in left them in the stores.
     void storeTokens(const FakeSignInProvider::Tokens& tokens, const QString& sessionType = QStringLiteral("oidc"))
