@@ -205,8 +205,11 @@ QCoro::Task<> appBody(QStringList launchArguments, QPointer<platform::HostingVie
 QCoro::Task<> appMain(QStringList launchArguments, platform::HostingView* view)
 {
     QPointer<platform::HostingView> guardedView(view);
-    co_await core::SentryBootstrap::run(
-        [launchArguments, guardedView]() { return appBody(launchArguments, guardedView); });
+    // The body is built before the co_await: GCC 12 destroys a lambda
+    // temporary of a co_await expression twice.
+    std::function<QCoro::Task<>()> body
+        = [launchArguments, guardedView]() { return appBody(launchArguments, guardedView); };
+    co_await core::SentryBootstrap::run(std::move(body));
 }
 
 } // namespace corvane

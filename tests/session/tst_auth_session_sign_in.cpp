@@ -355,6 +355,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("outage");
         QTest::newRow("no connection") << "closed";
         QTest::newRow("server error") << "503";
+        QTest::newRow("error page of a proxy") << "502";
         QTest::newRow("secure store unavailable") << "store";
     }
 
@@ -370,6 +371,9 @@ private Q_SLOTS:
         else if (outage == "503")
             f.backend.peer().reply("GET", "/auth/me",
                 net::HttpResponse::json(503, QJsonDocument(QJsonObject { { "message", "Wartung." } })));
+        else if (outage == "502")
+            f.backend.peer().reply("GET", "/auth/me",
+                                   net::HttpResponse::html(502, QStringLiteral("<h1>Bad Gateway</h1>")));
         else
             f.credentials->setUnavailable(true);
 
@@ -382,7 +386,7 @@ private Q_SLOTS:
         QCOMPARE(f.session->accessToken(), std::nullopt);
         QCOMPARE(f.credentials->keys(), storedKeys);
         QVERIFY(f.preferences.contains(SessionTokenStore::sessionTypeKey));
-        if (outage == "closed")
+        if (outage == "closed" || outage == "502")
             QCOMPARE(f.session->errorMessage(), std::optional<QString>(connectionMessage(backendUrl)));
         if (outage == "503")
             QCOMPARE(f.session->errorMessage(), std::optional<QString>(QStringLiteral("Wartung.")));
