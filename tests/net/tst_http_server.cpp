@@ -154,6 +154,31 @@ private Q_SLOTS:
         QVERIFY(client.isConnected());
     }
 
+    void manyPipelinedRequestsAndALargeBody()
+    {
+        auto server = makeServer();
+        RawHttpClient client;
+        QVERIFY(client.connectTo(server->serverPort()));
+        // More requests than the connection reads ahead, in one write:
+        // reading resumes as the answers go out.
+        QByteArray burst;
+        for (int i = 0; i < 100; ++i)
+            burst += httpGet("/n" + QByteArray::number(i));
+        client.send(burst);
+        for (int i = 0; i < 100; ++i) {
+            const auto answer = client.read();
+            QVERIFY(answer);
+            QCOMPARE(answer->body, "GET /n" + QByteArray::number(i));
+        }
+
+        const QByteArray body(3 * 1024 * 1024, 'z');
+        client.send(
+            "PUT /big HTTP/1.1\r\nHost: h\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        const auto big = client.read();
+        QVERIFY(big);
+        QCOMPARE(big->body, "PUT /big" + body);
+    }
+
     void closeCutsOpenConnections_data()
     {
         QTest::addColumn<QString>("how");

@@ -235,8 +235,8 @@ private Q_SLOTS:
                                << "a%2Fb";
         QTest::newRow("query and fragment") << "a?b#c"
                                             << "a%3Fb%23c";
-        QTest::newRow("dot segment") << ".."
-                                     << "%2E%2E";
+        QTest::newRow("dots inside") << "a..b."
+                                     << "a..b.";
         QTest::newRow("percent") << "50%"
                                  << "50%25";
         QTest::newRow("blank and unicode") << "ä b"
@@ -248,6 +248,12 @@ private Q_SLOTS:
         QFETCH(QString, id);
         QFETCH(QString, segment);
         QCOMPARE(backendPathSegment(id), segment);
+    }
+
+    void idsThatWouldMoveThePathAreRefused()
+    {
+        for (const char* id : { "", ".", ".." })
+            QVERIFY_THROWS_EXCEPTION(BackendRequestException, backendPathSegment(QString::fromLatin1(id)));
     }
 };
 

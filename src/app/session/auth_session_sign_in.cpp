@@ -101,12 +101,15 @@ QUrl requireTrustedEndpoint(const QString& url)
 }
 
 // A failure of restoring that says nothing about the stored session: the
-// backend or the provider could not be reached or failed on its side.
+// backend or the provider could not be reached, failed on its side, or
+// something other than it answered (such as a proxy's error page).
 bool isUnreachable(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const BackendTransportError&) {
+        return true;
+    } catch (const JsonFormatError&) {
         return true;
     } catch (const BackendRequestException& backendError) {
         return backendError.statusCode().value_or(0) >= 500;

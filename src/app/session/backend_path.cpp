@@ -1,13 +1,16 @@
 #include "backend_path.h"
 
+#include "backend_request_exception.h"
+
 #include <QUrl>
 
 namespace corvane::session {
 
 QString backendPathSegment(const QString& id)
 {
-    // "." is encoded too: a segment of dots would otherwise walk up the path.
-    return QString::fromLatin1(QUrl::toPercentEncoding(id, QByteArray(), QByteArrayLiteral(".")));
+    if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String(".."))
+        throw BackendRequestException(QStringLiteral("Ungültige ID: \"%1\".").arg(id));
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
 } // namespace corvane::session

@@ -88,7 +88,7 @@ net::HttpResponse FakeSignInProvider::tokenAnswer(const Tokens& tokens) const
         { "expires_in", m_lifetimeSeconds } };
     if (!tokens.idToken.isEmpty())
         answer.insert("id_token", tokens.idToken);
-    if (!tokens.refreshToken.isEmpty())
+    if (!tokens.refreshToken.isEmpty() && m_issueRefreshTokens)
         answer.insert("refresh_token", tokens.refreshToken);
     return net::HttpResponse::json(200, QJsonDocument(answer));
 }

@@ -43,6 +43,8 @@ public:
     void setTokenLifetimeSeconds(qint64 seconds) { m_lifetimeSeconds = seconds; }
     // Without id tokens, token answers carry an access token only.
     void setIssueIdTokens(bool issue) { m_issueIdTokens = issue; }
+    // Without refresh tokens, no token answer carries one.
+    void setIssueRefreshTokens(bool issue) { m_issueRefreshTokens = issue; }
     // Whether refresh answers carry a new refresh token.
     void setRotateRefreshTokens(bool rotate) { m_rotateRefreshTokens = rotate; }
     // Refresh requests are answered 400 "invalid_grant".
@@ -71,6 +73,7 @@ private:
     Tokens m_lastIssued;
     qint64 m_lifetimeSeconds = 3600;
     bool m_issueIdTokens = true;
+    bool m_issueRefreshTokens = true;
     bool m_rotateRefreshTokens = true;
     bool m_refuseRefresh = false;
     QPointer<AnswerGate> m_refreshGate;
