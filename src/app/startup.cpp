@@ -3,25 +3,50 @@
 #include "core/app_platform.h"
 #include "core/app_version_info.h"
 #include "core/qb_logger.h"
+#include "core/secure_store/keychain_credential_store.h"
 #include "core/sentry_bootstrap.h"
 #include "core/service_registry.h"
 #include "core/stack_trace.h"
 #include "core/workspace_context_service.h"
+#include "session/auth_session_service.h"
+#include "session/corvane_deep_link_service.h"
+#include "session/tray_icon_service.h"
 #include "support/support_debug_service.h"
 #include "workspace/queue/tool_install_queue_service.h"
 #include "ui/corvane_app.h"
 
 #include "platform/hosting_view.h"
+#include "platform/plugins/deep_link_receiver.h"
 #include "platform/plugins/package_info.h"
+#include "platform/plugins/url_launcher.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QSysInfo>
+
+#include <stdexcept>
 
 namespace corvane {
 
 using core::QbLogger;
 using core::ServiceRegistry;
 using core::WorkspaceContextService;
+using session::AuthSessionService;
+using session::CorvaneDeepLinkService;
+using session::TrayIconService;
+
+namespace {
+
+std::unique_ptr<AuthSessionService> newSessionService()
+{
+    AuthSessionService::Dependencies dependencies;
+    dependencies.preferences = &core::AppPlatform::preferences();
+    dependencies.credentials = std::make_shared<core::KeychainCredentialStore>();
+    dependencies.urlLauncher = core::AppPlatform::plugins().urlLauncher;
+    return std::make_unique<AuthSessionService>(std::move(dependencies));
+}
+
+} // namespace
 
 QCoro::Task<> registerSingletons(ServiceRegistry& registry, QStringList launchArguments)
 {
@@ -38,11 +63,14 @@ QCoro::Task<> registerSingletons(ServiceRegistry& registry, QStringList launchAr
         registry.registerSingleton(std::move(context));
     }
 
-    // 3. AuthSessionService (lazy): comes with the session service.
+    // 3. The session, built at its first lookup.
+    registry.registerLazySingleton<AuthSessionService>(newSessionService);
 
     // 4. The context is loaded; in workspace mode the session's base URL
-    //    follows it (with the session service).
-    registry.get<WorkspaceContextService>().load();
+    //    follows it (this first lookup builds the session service).
+    WorkspaceContextService& contextService = registry.get<WorkspaceContextService>();
+    if (contextService.load().isWorkspace())
+        registry.get<AuthSessionService>().configureWorkspaceBackendUrl(contextService);
 
     // 5. DeveloperWorkspaceService (built and initialized): comes with the
     //    workspace service.
@@ -52,8 +80,19 @@ QCoro::Task<> registerSingletons(ServiceRegistry& registry, QStringList launchAr
     // 7. The debug-report service (lazy).
     registry.registerLazySingleton<support::SupportDebugService>(
         [] { return std::make_unique<support::SupportDebugService>(); });
-    // 8-10. TrayIconService, AppVersionCheckService, AppUpdateService (lazy).
-    // 11. CorvaneDeepLinkService (initialized).
+
+    // 8. The tray service, without a pending navigation target.
+    registry.registerLazySingleton<TrayIconService>([] { return std::make_unique<TrayIconService>(); });
+
+    // 9-10. AppVersionCheckService, AppUpdateService (lazy).
+
+    // 11. Deep links: the start link is handled and later links are received.
+    if (!registry.isRegistered<CorvaneDeepLinkService>()) {
+        auto deepLinks = std::make_unique<CorvaneDeepLinkService>(core::AppPlatform::plugins().deepLinkReceiver);
+        co_await deepLinks->initialize();
+        registry.registerSingleton(std::move(deepLinks));
+    }
+
     // 12. RemoteDevelopmentConfigService (initialized).
     // 13. DeveloperComputerService (lazy).
     // 14. RemoteDevelopmentTunnelService.
@@ -74,13 +113,48 @@ QCoro::Task<> runGuardedWorkspaceBootstrap(std::function<QCoro::Task<>()> steps)
 
 namespace {
 
+QString readBootstrapToken(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            "The workspace bootstrap token file cannot be read: " + file.errorString().toStdString());
+    return QString::fromUtf8(file.readAll()).trimmed();
+}
+
 QCoro::Task<> workspaceBootstrapSteps(ServiceRegistry& registry)
 {
-    Q_UNUSED(registry);
-    // Steps 3 to 9 (backend URL, bootstrap exchange, session restore,
-    // organization, workspace defaults and snapshot, agent start) come with
-    // the services they call.
-    co_return;
+    WorkspaceContextService& contextService = registry.get<WorkspaceContextService>();
+    const core::WorkspaceContext context = contextService.load();
+    AuthSessionService& session = registry.get<AuthSessionService>();
+
+    // 3. The workspace's API base URL.
+    session.configureWorkspaceBackendUrl(contextService);
+
+    // 4. The one-time bootstrap token, exchanged for a session; the file goes
+    //    only after a successful exchange.
+    const QString tokenPath = context.bootstrapTokenPath.value_or(QString()).trimmed();
+    if (!tokenPath.isEmpty() && QFile::exists(tokenPath)) {
+        const QString token = readBootstrapToken(tokenPath);
+        if (!token.isEmpty()) {
+            const bool exchanged
+                = co_await session.restoreWorkspaceBootstrapSession(token, workspaceDeviceIdentifier());
+            if (exchanged && !QFile::remove(tokenPath))
+                QbLogger::error(QStringLiteral("[main] The used workspace bootstrap token file could not be deleted"));
+        }
+    }
+
+    // 5. The stored session, unless the exchange gave one.
+    if (!session.accessToken() || !session.user())
+        co_await session.restoreSession();
+
+    // 6. The workspace's organization.
+    const QString workspaceId = context.workspaceCorvaneId.value_or(QString()).trimmed();
+    if (session.isSignedIn() && !workspaceId.isEmpty())
+        co_await session.selectOrganizationForWorkspaceCorvaneId(workspaceId);
+
+    // 7-9. Workspace defaults, the initial snapshot and the workspace agent
+    //    come with the workspace service and the agent.
 }
 
 } // namespace
@@ -98,14 +172,15 @@ QCoro::Task<> bootstrapWorkspaceAgentBeforeUi(ServiceRegistry& registry)
 
 QCoro::Task<> initializeTrayIconSafely(ServiceRegistry& registry)
 {
+    std::exception_ptr failure;
     try {
-        // The tray service comes with the deep-link and window service.
-        Q_UNUSED(registry);
+        co_await registry.get<TrayIconService>().initialize();
     } catch (...) {
-        QbLogger::error(QStringLiteral("[main] Tray icon init failed; continuing without system tray"),
-            std::current_exception(), core::currentStackTrace());
+        failure = std::current_exception();
     }
-    co_return;
+    if (failure)
+        QbLogger::error(QStringLiteral("[main] Tray icon init failed; continuing without system tray"), failure,
+            core::currentStackTrace());
 }
 
 QString workspaceDeviceIdentifier()
@@ -140,6 +215,8 @@ QCoro::Task<> appBody(QStringList launchArguments, QPointer<platform::HostingVie
 QCoro::Task<> appMain(QStringList launchArguments, platform::HostingView* view)
 {
     QPointer<platform::HostingView> guardedView(view);
+    // The body is built before the co_await: GCC 12 destroys a lambda
+    // temporary of a co_await expression twice.
     std::function<QCoro::Task<>()> body
         = [launchArguments, guardedView]() { return appBody(launchArguments, guardedView); };
     co_await core::SentryBootstrap::run(std::move(body));

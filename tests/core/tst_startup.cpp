@@ -9,6 +9,7 @@
 #include "support/test_environment.h"
 
 #include "platform/hosting_view.h"
+#include "platform/plugins/memory_preference_store.h"
 #include "platform/plugins/package_info.h"
 
 #include <QCoroTask>
@@ -53,7 +54,8 @@ private Q_SLOTS:
     {
         core::AppVersionInfo::resetForTesting();
         platform::PackageInfo info(QStringLiteral("1.8.2"), QStringLiteral("57"));
-        core::AppPlatform::install({ .packageInfo = &info });
+        platform::MemoryPreferenceStore preferences;
+        core::AppPlatform::install({.packageInfo = &info, .preferences = &preferences});
 
         core::ServiceRegistry registry;
         runToCompletion(registerSingletons(registry, { QStringLiteral("app"), QStringLiteral("--workspace-mode") }));
@@ -80,11 +82,14 @@ private Q_SLOTS:
 
     void theUiStartsInWorkspaceMode()
     {
+        platform::MemoryPreferenceStore preferences;
+        core::AppPlatform::install({.preferences = &preferences});
         platform::HostingView view;
         runToCompletion(appMain({ QStringLiteral("app"), QStringLiteral("--workspace-mode") }, &view));
         QVERIFY(view.rootWidget());
         QVERIFY(core::di().get<core::WorkspaceContextService>().load().isWorkspace());
         core::di().clear();
+        core::AppPlatform::install({});
     }
 
     void deviceIdentifier()

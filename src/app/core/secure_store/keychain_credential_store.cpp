@@ -1,0 +1,84 @@
+#include "keychain_credential_store.h"
+
+#include "secure_store_exception.h"
+
+#include <QCoroSignal>
+
+#include <qt6keychain/keychain.h>
+
+#include <memory>
+
+namespace corvane::core {
+
+namespace {
+
+// A finished job is deleted from the event loop: it is still delivering the
+// signal that resumed the waiting coroutine.
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+template <typename JobType> using JobPointer = std::unique_ptr<JobType, DeleteLater>;
+
+template <typename JobType> JobPointer<JobType> makeJob(const QString& service, const QString& key, QObject* owner)
+{
+    JobPointer<JobType> job(new JobType(service, owner));
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    job->setKey(key);
+    return job;
+}
+
+QCoro::Task<> run(QKeychain::Job* job)
+{
+    // A job can finish inside start() (a backend that fails at once), before
+    // anyone awaits its signal; the flag catches that.
+    bool finished = false;
+    QObject::connect(job, &QKeychain::Job::finished, job, [&finished] { finished = true; });
+    job->start();
+    if (!finished)
+        co_await qCoro(job, &QKeychain::Job::finished);
+}
+
+} // namespace
+
+KeychainCredentialStore::KeychainCredentialStore(QString serviceName)
+    : m_serviceName(std::move(serviceName))
+{
+}
+
+KeychainCredentialStore::~KeychainCredentialStore() = default;
+
+QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(QString key)
+{
+    auto job = makeJob<QKeychain::ReadPasswordJob>(m_serviceName, key, &m_jobs);
+    co_await run(job.get());
+    if (job->error() == QKeychain::EntryNotFound)
+        co_return std::nullopt;
+    if (job->error() != QKeychain::NoError)
+        throw SecureStoreException(
+            QStringLiteral("Der sichere Schlüsselbund konnte nicht gelesen werden."), job->errorString());
+    co_return job->textData();
+}
+
+QCoro::Task<> KeychainCredentialStore::write(QString key, QString value)
+{
+    auto job = makeJob<QKeychain::WritePasswordJob>(m_serviceName, key, &m_jobs);
+    job->setTextData(value);
+    co_await run(job.get());
+    if (job->error() != QKeychain::NoError)
+        throw SecureStoreException(
+            QStringLiteral("Der sichere Schlüsselbund konnte nicht beschrieben werden."), job->errorString());
+}
+
+QCoro::Task<> KeychainCredentialStore::remove(QString key)
+{
+    auto job = makeJob<QKeychain::DeletePasswordJob>(m_serviceName, key, &m_jobs);
+    co_await run(job.get());
+    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
+        throw SecureStoreException(
+            QStringLiteral("Ein Eintrag des sicheren Schlüsselbunds konnte nicht entfernt werden."),
+            job->errorString());
+}
+
+} // namespace corvane::core

@@ -1,0 +1,424 @@
+// The sign-in half of AuthSessionService: browser sign-in with PKCE and a
+// loopback redirect, token keeping and refresh, logout, restore and the
+// workspace bootstrap exchange.
+
+#include "auth_session_service.h"
+
+#include "backend_request_exception.h"
+#include "backend_transport_error.h"
+#include "json_format_error.h"
+#include "jwt_claims.h"
+#include "loopback_callback_server.h"
+#include "pkce.h"
+#include "session_token_store.h"
+#include "token_refresh_flight.h"
+
+#include "core/app_exception.h"
+#include "core/qb_logger.h"
+#include "core/secure_store/secure_store_exception.h"
+
+#include "platform/plugins/url_launcher.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace corvane::session {
+
+using core::QbLogger;
+
+namespace {
+
+// String literals stay out of co_await expressions: GCC 12 cannot keep a
+// literal array alive across a suspension point.
+const QByteArray kGet = QByteArrayLiteral("GET");
+const QByteArray kPost = QByteArrayLiteral("POST");
+const BackendHttpClient::Headers kJsonHeaders { { "Content-Type", "application/json" } };
+const BackendHttpClient::Headers kFormHeaders { { "Content-Type", "application/x-www-form-urlencoded" } };
+const QString kOidcConfigPath = QStringLiteral("/auth/oidc/config");
+const QString kBootstrapExchangePath = QStringLiteral("/auth/workspace-bootstrap/exchange");
+const QString kSessionTypeCorvane = QStringLiteral("corvane");
+const QString kSessionTypeOidc = QStringLiteral("oidc");
+
+using QueryMembers = QList<QPair<QString, QString>>;
+
+QByteArray encodeMembers(const QueryMembers& members)
+{
+    QByteArray encoded;
+    for (const auto& [key, value] : members) {
+        if (!encoded.isEmpty())
+            encoded += '&';
+        encoded += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return encoded;
+}
+
+QString decodedKey(const QByteArray& encodedMember)
+{
+    const QByteArray key = encodedMember.left(encodedMember.indexOf('='));
+    return QUrl::fromPercentEncoding(QByteArray(key).replace('+', ' '));
+}
+
+// The URL with the given members set: a member of the same name that the URL
+// already has is replaced; with keepOthers false the URL's own query goes.
+QUrl withQueryMembers(QUrl url, const QueryMembers& members, bool keepOthers)
+{
+    QList<QByteArray> kept;
+    if (keepOthers && url.hasQuery()) {
+        for (const QByteArray& member : url.query(QUrl::FullyEncoded).toLatin1().split('&')) {
+            if (member.isEmpty())
+                continue;
+            const QString key = decodedKey(member);
+            const bool replaced
+                = std::any_of(members.begin(), members.end(), [&key](const auto& entry) { return entry.first == key; });
+            if (!replaced)
+                kept.append(member);
+        }
+    }
+    QByteArray query = kept.join('&');
+    const QByteArray added = encodeMembers(members);
+    if (!query.isEmpty() && !added.isEmpty())
+        query += '&';
+    query += added;
+    url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    return url;
+}
+
+std::optional<QString> trimmedText(const QJsonObject& answer, const QString& key)
+{
+    const std::optional<QString> value = json::optionalText(answer, key);
+    if (!value)
+        return std::nullopt;
+    return value->trimmed();
+}
+
+QUrl requireTrustedEndpoint(const QString& url)
+{
+    const QUrl parsed(url.trimmed(), QUrl::StrictMode);
+    if (!OidcClientConfig::isTrustedEndpoint(parsed))
+        throw BackendRequestException(QStringLiteral("Die Authentik-Konfiguration des Backends ist ungültig."));
+    return parsed;
+}
+
+// A failure of restoring that says nothing about the stored session: the
+// backend or the provider could not be reached, failed on its side, or
+// something other than it answered (such as a proxy's error page).
+bool isUnreachable(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const BackendTransportError&) {
+        return true;
+    } catch (const JsonFormatError&) {
+        return true;
+    } catch (const BackendRequestException& backendError) {
+        return backendError.statusCode().value_or(0) >= 500;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+// ---- Provider settings and requests -----------------------------------------
+
+QCoro::Task<OidcClientConfig> AuthSessionService::loadOidcConfig()
+{
+    const QUrl url = withQueryMembers(
+        backendRequestUrl(kOidcConfigPath), { { QStringLiteral("native"), QStringLiteral("1") } }, true);
+    const BackendAnswer answer = co_await m_http->send(kGet, url, kJsonHeaders);
+    co_return OidcClientConfig::fromJson(answer.decodeObject());
+}
+
+QCoro::Task<BackendAnswer> AuthSessionService::postProviderForm(QString tokenUrl, QList<QPair<QString, QString>> form)
+{
+    const QUrl url = requireTrustedEndpoint(tokenUrl);
+    const QByteArray body = encodeMembers(form);
+    co_return co_await m_http->send(kPost, url, kFormHeaders, body);
+}
+
+// ---- Sign-in ----------------------------------------------------------------
+
+QCoro::Task<bool> AuthSessionService::startSignIn()
+{
+    m_isLoading = true;
+    m_errorMessage.reset();
+    notify();
+    const bool signedIn = co_await runSignIn();
+    m_isLoading = false;
+    notify();
+    co_return signedIn;
+}
+
+QCoro::Task<bool> AuthSessionService::runSignIn()
+{
+    LoopbackCallbackServer server;
+    try {
+        const OidcClientConfig config = co_await loadOidcConfig();
+        const QUrl authorizeUrl = requireTrustedEndpoint(config.authorizeUrl);
+        requireTrustedEndpoint(config.tokenUrl);
+
+        server.listen();
+        const QString verifier = Pkce::generateRandomString(Pkce::verifierLength);
+        const QString state = Pkce::generateRandomString(Pkce::stateLength);
+        const QString redirectUri = server.redirectUri();
+        const QUrl browserUrl = withQueryMembers(authorizeUrl,
+            { { QStringLiteral("client_id"), config.clientId }, { QStringLiteral("redirect_uri"), redirectUri },
+                { QStringLiteral("response_type"), QStringLiteral("code") }, { QStringLiteral("scope"), config.scope },
+                { QStringLiteral("code_challenge"), Pkce::codeChallenge(verifier) },
+                { QStringLiteral("code_challenge_method"), QStringLiteral("S256") },
+                { QStringLiteral("state"), state } },
+            false);
+        platform::UrlLauncher* launcher = m_dependencies.urlLauncher;
+        if (!launcher || !launcher->launch(browserUrl))
+            throw BackendRequestException(
+                QStringLiteral("Der Authentik-Login konnte nicht im Browser geoeffnet werden."));
+
+        const std::optional<LoopbackCallbackServer::Callback> callback
+            = co_await server.waitForCallback(m_dependencies.signInWait);
+        if (!callback)
+            throw BackendTransportError(QStringLiteral("No sign-in callback arrived in time."));
+        if (callback->code.isEmpty() || callback->state != state)
+            throw BackendRequestException(QStringLiteral("Der Authentik-Login wurde nicht bestaetigt."));
+
+        const QueryMembers form { { QStringLiteral("grant_type"), QStringLiteral("authorization_code") },
+            { QStringLiteral("client_id"), config.clientId }, { QStringLiteral("code"), callback->code },
+            { QStringLiteral("redirect_uri"), redirectUri }, { QStringLiteral("code_verifier"), verifier } };
+        const BackendAnswer answer = co_await postProviderForm(config.tokenUrl, form);
+        co_await storeTokens(answer.decodeObject(), std::nullopt);
+        co_await refreshSession();
+        server.close();
+        co_return true;
+    } catch (const BackendRequestException& error) {
+        m_errorMessage = error.message();
+    } catch (...) {
+        QbLogger::error(
+            QStringLiteral("[AuthSession] Sign-in failed: %1").arg(core::describeException(std::current_exception())));
+        m_errorMessage = connectionFailureMessage();
+    }
+    server.close();
+    co_return false;
+}
+
+// ---- Tokens -----------------------------------------------------------------
+
+QCoro::Task<> AuthSessionService::storeTokens(QJsonObject answer, std::optional<QString> sessionType)
+{
+    const std::optional<QString> id = trimmedText(answer, QStringLiteral("id_token"));
+    std::optional<QString> access = trimmedText(answer, QStringLiteral("access_token"));
+    if (!access)
+        access = trimmedText(answer, QStringLiteral("accessToken"));
+    const bool hasIdToken = id && !id->isEmpty();
+    const QString bearer = hasIdToken ? *id : access.value_or(QString());
+    if (bearer.isEmpty())
+        throw BackendRequestException(QStringLiteral("OIDC-Tokenantwort ohne JWT."));
+
+    m_accessToken = bearer;
+    std::optional<QString> refresh = trimmedText(answer, QStringLiteral("refresh_token"));
+    if (!refresh)
+        refresh = trimmedText(answer, QStringLiteral("refreshToken"));
+    if (refresh && !refresh->isEmpty())
+        m_refreshToken = refresh;
+
+    QString type = sessionType.value_or(QString());
+    if (type.isEmpty())
+        type = hasIdToken ? kSessionTypeOidc
+                          : (JwtClaims::hasCorvaneSession(bearer) ? kSessionTypeCorvane : kSessionTypeOidc);
+    m_tokens->setSessionType(type);
+
+    // The session works in memory even when the secure store fails; it just
+    // cannot be restored at the next start then.
+    try {
+        co_await m_tokens->writeToken(SessionTokenStore::accessTokenKey, bearer);
+        if (hasIdToken)
+            co_await m_tokens->writeToken(SessionTokenStore::idTokenKey, *id);
+        if (m_refreshToken && !m_refreshToken->isEmpty())
+            co_await m_tokens->writeToken(SessionTokenStore::refreshTokenKey, *m_refreshToken);
+    } catch (const core::SecureStoreException& error) {
+        QbLogger::error(QStringLiteral("[AuthSession] Storing the session tokens failed: %1").arg(error.detail()));
+    }
+}
+
+bool AuthSessionService::isCorvaneSession() const
+{
+    const QString type = m_tokens->sessionType().value_or(QString()).trimmed();
+    if (type == kSessionTypeCorvane)
+        return true;
+    if (type == kSessionTypeOidc)
+        return false;
+    return JwtClaims::hasCorvaneSession(m_accessToken.value_or(QString()).trimmed());
+}
+
+QCoro::Task<> AuthSessionService::refreshTokenIfNeeded(bool force)
+{
+    const auto currentToken = [this] { return m_accessToken.value_or(QString()).trimmed(); };
+    if (currentToken().isEmpty())
+        co_return;
+    if (!force && !JwtClaims::shouldRefresh(currentToken(), QDateTime::currentDateTimeUtc()))
+        co_return;
+    if (m_refreshInFlight) {
+        const std::shared_ptr<TokenRefreshFlight> running = m_refreshInFlight;
+        co_await running->wait();
+        if (!force || !JwtClaims::shouldRefresh(currentToken(), QDateTime::currentDateTimeUtc()))
+            co_return;
+        if (m_refreshInFlight) {
+            // Another waiter started the next refresh already.
+            const std::shared_ptr<TokenRefreshFlight> next = m_refreshInFlight;
+            co_await next->wait();
+            co_return;
+        }
+    }
+    const auto flight = std::make_shared<TokenRefreshFlight>();
+    m_refreshInFlight = flight;
+    std::exception_ptr failure;
+    try {
+        co_await performTokenRefresh();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (m_refreshInFlight == flight)
+        m_refreshInFlight.reset();
+    flight->finish(failure);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> AuthSessionService::performTokenRefresh()
+{
+    if (isCorvaneSession())
+        co_return;
+    const QString refresh = m_refreshToken.value_or(QString()).trimmed();
+    if (refresh.isEmpty()) {
+        co_await logout(false);
+        throw BackendRequestException(QStringLiteral("Die Authentik-Session ist abgelaufen."));
+    }
+    const OidcClientConfig config = co_await loadOidcConfig();
+    const QueryMembers form { { QStringLiteral("grant_type"), QStringLiteral("refresh_token") },
+        { QStringLiteral("client_id"), config.clientId }, { QStringLiteral("refresh_token"), refresh } };
+    const BackendAnswer answer = co_await postProviderForm(config.tokenUrl, form);
+    co_await storeTokens(answer.decodeObject(), std::nullopt);
+}
+
+// ---- Logout, restore, bootstrap exchange ------------------------------------
+
+void AuthSessionService::clearSessionState()
+{
+    m_accessToken.reset();
+    m_refreshToken.reset();
+    m_user.reset();
+    m_selectedOrganizationId.reset();
+    m_errorMessage.reset();
+    m_organizations.clear();
+    m_projects.clear();
+}
+
+QCoro::Task<std::optional<QString>> AuthSessionService::readStoredToken(QString key)
+{
+    try {
+        co_return co_await m_tokens->readToken(key);
+    } catch (const core::SecureStoreException& error) {
+        QbLogger::error(QStringLiteral("[AuthSession] Reading a stored token failed: %1").arg(error.detail()));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> AuthSessionService::logout(bool openBrowser)
+{
+    // The hint is the provider's id token only: another token (an access
+    // token, or a session of the hosted service) never goes into a browser
+    // URL.
+    const QString hint = (co_await readStoredToken(SessionTokenStore::idTokenKey)).value_or(QString()).trimmed();
+
+    std::optional<QUrl> endSessionUrl;
+    if (openBrowser) {
+        try {
+            const OidcClientConfig config = co_await loadOidcConfig();
+            const QUrl logoutUrl(config.logoutUrl.trimmed(), QUrl::StrictMode);
+            if (OidcClientConfig::isTrustedEndpoint(logoutUrl)) {
+                QueryMembers members;
+                if (!config.clientId.isEmpty())
+                    members.append({ QStringLiteral("client_id"), config.clientId });
+                if (!hint.isEmpty())
+                    members.append({ QStringLiteral("id_token_hint"), hint });
+                endSessionUrl = withQueryMembers(logoutUrl, members, true);
+            }
+        } catch (...) {
+            // Signed out locally all the same, without a browser page.
+        }
+    }
+
+    clearSessionState();
+    try {
+        co_await m_tokens->removeAll();
+    } catch (const core::SecureStoreException& error) {
+        QbLogger::error(QStringLiteral("[AuthSession] Removing the stored tokens failed: %1").arg(error.detail()));
+    }
+    notify();
+
+    if (endSessionUrl && m_dependencies.urlLauncher)
+        m_dependencies.urlLauncher->launch(*endSessionUrl);
+}
+
+QCoro::Task<> AuthSessionService::restoreSession()
+{
+    m_accessToken = co_await readStoredToken(SessionTokenStore::accessTokenKey);
+    m_refreshToken = co_await readStoredToken(SessionTokenStore::refreshTokenKey);
+
+    if (m_accessToken) {
+        std::exception_ptr failure;
+        try {
+            co_await refreshSession();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure && isUnreachable(failure)) {
+            // Offline or a backend outage: start signed out, but keep the
+            // stored session for the next attempt.
+            QbLogger::error(QStringLiteral("[AuthSession] Session restore could not reach the backend; the stored "
+                                           "session is kept: %1")
+                                .arg(core::describeException(failure)));
+            clearSessionState();
+            try {
+                std::rethrow_exception(failure);
+            } catch (const BackendRequestException& error) {
+                m_errorMessage = error.message();
+            } catch (...) {
+                m_errorMessage = connectionFailureMessage();
+            }
+        } else if (failure) {
+            std::exception_ptr logoutFailure;
+            try {
+                co_await logout(false);
+            } catch (...) {
+                logoutFailure = std::current_exception();
+            }
+            if (logoutFailure) {
+                m_isInitialized = true;
+                notify();
+                std::rethrow_exception(logoutFailure);
+            }
+        }
+    }
+    m_isInitialized = true;
+    notify();
+}
+
+QCoro::Task<bool> AuthSessionService::restoreWorkspaceBootstrapSession(QString bootstrapToken, QString deviceId)
+{
+    const QByteArray body = jsonObjectBody(
+        { { QStringLiteral("bootstrapToken"), bootstrapToken }, { QStringLiteral("deviceId"), deviceId } });
+    const BackendAnswer answer
+        = co_await m_http->send(kPost, backendRequestUrl(kBootstrapExchangePath), kJsonHeaders, body);
+    if (!answer.isSuccess() || answer.body.isEmpty())
+        co_return false;
+    const QJsonValue value = BackendAnswer::parseJson(answer.body);
+    if (!value.isObject())
+        co_return false;
+    co_await storeTokens(value.toObject(), kSessionTypeCorvane);
+    co_await refreshSession();
+    m_isInitialized = true;
+    notify();
+    co_return true;
+}
+
+} // namespace corvane::session

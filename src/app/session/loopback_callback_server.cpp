@@ -1,0 +1,69 @@
+#include "loopback_callback_server.h"
+
+#include "net/http_server.h"
+
+#include <QCoroSignal>
+
+#include <stdexcept>
+
+namespace corvane::session {
+
+namespace {
+
+const QString kCompletionPage = QStringLiteral(
+    "<html><body style=\"font-family:sans-serif;padding:24px;\"><h2>Corvane</h2><p>Die Anmeldung wurde "
+    "abgeschlossen. Dieses Fenster kann jetzt geschlossen werden.</p></body></html>");
+
+} // namespace
+
+LoopbackCallbackServer::LoopbackCallbackServer(QObject* parent)
+    : QObject(parent)
+    , m_server(
+          std::make_unique<net::HttpServer>([this](net::HttpRequest request) { return handle(std::move(request)); }))
+{
+}
+
+LoopbackCallbackServer::~LoopbackCallbackServer()
+{
+    close();
+}
+
+void LoopbackCallbackServer::listen()
+{
+    if (!m_server->listen(QHostAddress(QHostAddress::LocalHost), 0))
+        throw std::runtime_error(
+            "The sign-in callback port could not be opened: " + m_server->errorString().toStdString());
+}
+
+QString LoopbackCallbackServer::redirectUri() const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server->serverPort()).arg(callbackPath);
+}
+
+QCoro::Task<std::optional<LoopbackCallbackServer::Callback>> LoopbackCallbackServer::waitForCallback(
+    std::chrono::milliseconds limit)
+{
+    if (!m_callback)
+        co_await qCoro(this, &LoopbackCallbackServer::callbackReceived, limit);
+    co_return m_callback;
+}
+
+void LoopbackCallbackServer::close()
+{
+    if (m_server)
+        m_server->close();
+}
+
+QCoro::Task<net::HttpResponse> LoopbackCallbackServer::handle(net::HttpRequest request)
+{
+    if (request.path != callbackPath)
+        co_return net::HttpResponse::text(404, QStringLiteral("Not Found"));
+    if (!m_callback) {
+        m_callback = Callback { request.query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded).trimmed(),
+            request.query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded).trimmed() };
+        Q_EMIT callbackReceived();
+    }
+    co_return net::HttpResponse::html(200, kCompletionPage);
+}
+
+} // namespace corvane::session

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace corvane::core {
+class SecureCredentialStore;
+}
+namespace corvane::platform {
+class PreferenceStore;
+}
+
+namespace corvane::session {
+
+// Where the session's tokens are kept: the three tokens in the secure
+// credential store, one item per key; the session type in the preference
+// store. Values that an earlier version of the app left in the preference
+// store under the token keys are moved into the secure store once per run,
+// before the tokens are first read.
+class SessionTokenStore final {
+public:
+    static inline const QString accessTokenKey = QStringLiteral("corvane_access_token");
+    static inline const QString refreshTokenKey = QStringLiteral("corvane_refresh_token");
+    static inline const QString idTokenKey = QStringLiteral("corvane_oidc_id_token");
+    static inline const QString sessionTypeKey = QStringLiteral("corvane_session_type");
+
+    SessionTokenStore(platform::PreferenceStore& preferences, std::shared_ptr<core::SecureCredentialStore> secure);
+    Q_DISABLE_COPY_MOVE(SessionTokenStore)
+
+    // Reads one token item, after the move of old preference values. Raises
+    // the secure store's error.
+    QCoro::Task<std::optional<QString>> readToken(QString key);
+    QCoro::Task<> writeToken(QString key, QString value);
+    // Removes the three token items and the session type (and token values
+    // an earlier version left in the preferences).
+    QCoro::Task<> removeAll();
+
+    std::optional<QString> sessionType() const;
+    void setSessionType(const QString& type);
+
+private:
+    QCoro::Task<> moveLegacyPreferenceTokens();
+
+    platform::PreferenceStore& m_preferences;
+    std::shared_ptr<core::SecureCredentialStore> m_secure;
+    bool m_legacyMoved = false;
+};
+
+} // namespace corvane::session

@@ -1,0 +1,25 @@
+#include "tray_icon_service.h"
+
+#include "core/window_service_binding.h"
+
+namespace corvane::session {
+
+QCoro::Task<> TrayIconService::initialize()
+{
+    co_return;
+}
+
+void TrayIconService::showMainWindow()
+{
+    core::WindowServiceBinding::showMainWindow();
+}
+
+void TrayIconService::setNavigationTarget(std::optional<TrayNavigationTarget> target)
+{
+    if (m_navigationTarget == target)
+        return;
+    m_navigationTarget = target;
+    Q_EMIT navigationTargetChanged();
+}
+
+} // namespace corvane::session

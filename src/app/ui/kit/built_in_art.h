@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+namespace corvane::ui {
+
+// The app's own artwork, drawn at run time: the logo mark and the tool
+// tiles (a rounded square in the tool's colour with a short monogram). Asset
+// paths name them as they would name image files.
+class BuiltInArt final {
+public:
+    BuiltInArt() = delete;
+
+    static constexpr int imageSize = 256;
+
+    // The image of an asset path, or a null image when the app draws no art
+    // of that name.
+    static QImage render(const QString& assetPath);
+    static QStringList assetPaths();
+};
+
+} // namespace corvane::ui

@@ -1,0 +1,226 @@
+#include "support/test_environment.h"
+
+#include "fakes/backend/fake_backend.h"
+#include "fakes/backend/fake_browser.h"
+#include "fakes/backend/fake_sign_in_provider.h"
+
+#include "core/build_settings.h"
+#include "core/secure_store/memory_credential_store.h"
+#include "core/service_registry.h"
+#include "l10n/app_localizations.h"
+#include "session/auth_session_service.h"
+#include "ui/app_routes.h"
+#include "ui/corvane_app.h"
+#include "ui/kit/circular_spinner.h"
+#include "ui/kit/modal_dialog.h"
+#include "ui/kit/route_stack.h"
+#include "ui/screens/auth_error_banner.h"
+#include "ui/screens/auth_screen.h"
+#include "ui/screens/home_placeholder_screen.h"
+#include "ui/theme/app_colors.h"
+
+#include "platform/plugins/memory_preference_store.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+
+#include <memory>
+
+using namespace corvane;
+using namespace corvane::ui;
+
+namespace {
+
+QPalette desktopPalette(bool dark)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, dark ? QColor(0x20, 0x20, 0x20) : QColor(0xEF, 0xEF, 0xEF));
+    palette.setColor(QPalette::WindowText, dark ? QColor(0xEE, 0xEE, 0xEE) : QColor(0x10, 0x10, 0x10));
+    return palette;
+}
+
+} // namespace
+
+// The sign-in screen against the session service, whose backend and
+// sign-in provider are fakes on 127.0.0.1 and whose browser follows the
+// provider's redirects to the app's loopback callback.
+class TestAuthScreen : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<testing::FakeSignInProvider> m_provider;
+    std::unique_ptr<testing::FakeBackend> m_backend;
+    std::unique_ptr<testing::FakeBrowser> m_browser;
+    platform::MemoryPreferenceStore m_preferences;
+    session::AuthSessionService* m_session = nullptr;
+    std::unique_ptr<QMainWindow> m_window;
+    CorvaneApp* m_app = nullptr;
+
+    RouteStack* navigator() const { return m_app->navigator(); }
+    AuthScreen* authScreen() const { return qobject_cast<AuthScreen*>(navigator()->currentPage()); }
+
+    void openApp()
+    {
+        m_window = std::make_unique<QMainWindow>();
+        m_window->resize(1100, 760);
+        m_app = new CorvaneApp;
+        m_window->setCentralWidget(m_app);
+        m_window->show();
+    }
+
+    void saveScreenshot(const QString& name)
+    {
+        // Into the test's build folder, for a person to look at, once the
+        // layouts have settled.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QDir().mkpath(QStringLiteral("screenshots"));
+        QVERIFY(m_window->grab().save(QStringLiteral("screenshots/") + name + QStringLiteral(".png")));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        RouteStack::setDefaultTransitionDuration(0);
+        QGuiApplication::setPalette(desktopPalette(false));
+        m_provider = std::make_unique<testing::FakeSignInProvider>();
+        m_backend = std::make_unique<testing::FakeBackend>(*m_provider);
+        m_browser = std::make_unique<testing::FakeBrowser>();
+        core::BuildSettings settings = core::BuildSettings::compiled();
+        settings.setApiBaseUrl(m_backend->baseUrl());
+        core::BuildSettings::overrideForTesting(settings);
+        auto service = std::make_unique<session::AuthSessionService>(
+            session::AuthSessionService::Dependencies { &m_preferences, std::make_shared<core::MemoryCredentialStore>(),
+                m_browser.get(), std::chrono::seconds(5), std::chrono::milliseconds(1500) });
+        m_session = service.get();
+        core::di().registerSingleton(std::move(service));
+        openApp();
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        core::di().clear();
+        core::BuildSettings::overrideForTesting(std::nullopt);
+    }
+
+    void startupRestoresNobodyAndOpensSignIn()
+    {
+        QTRY_COMPARE(navigator()->currentRouteName(), AppRoutes::signIn);
+        QCOMPARE(navigator()->pageCount(), 1);
+        AuthScreen* screen = authScreen();
+        QVERIFY(screen);
+        QVERIFY(!screen->showsSignedInPage());
+        QPushButton* button = screen->signInButton();
+        QCOMPARE(button->objectName(), QStringLiteral("local-auth-sign-in"));
+        QCOMPARE(button->accessibleName(), QStringLiteral("local-auth-sign-in"));
+        QVERIFY(button->isEnabled());
+        QVERIFY(screen->errorBanner()->isHidden());
+
+        const l10n::AppLocalizations& texts = l10n::AppLocalizations::of(screen);
+        QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("local-auth-title"))->text(), texts.intro_title());
+        QCOMPARE(
+            screen->findChild<QLabel*>(QStringLiteral("local-auth-subtitle"))->text(), texts.local_auth_subtitle());
+        QCOMPARE(button->accessibleDescription(), texts.local_auth_sign_in_cta());
+        saveScreenshot(QStringLiteral("sign-in-light"));
+    }
+
+    void theButtonWaitsDisabledWhileSignInRunsThenTheBannerShowsTheError()
+    {
+        // The browser opens the provider's page but nobody signs in there.
+        m_browser->setFollowLinks(false);
+        AuthScreen* screen = authScreen();
+        QPushButton* button = screen->signInButton();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(m_session->isLoading());
+        QVERIFY(!button->isEnabled());
+        QVERIFY(button->findChild<CircularSpinner*>()->isVisible());
+        QVERIFY(screen->errorBanner()->isHidden());
+        // A second press while it runs does nothing.
+        button->click();
+
+        QTRY_VERIFY_WITH_TIMEOUT(!m_session->isLoading(), 8000);
+        QVERIFY(m_session->errorMessage().has_value());
+        QVERIFY(button->isEnabled());
+        QVERIFY(!button->findChild<CircularSpinner*>()->isVisible());
+        QVERIFY(screen->errorBanner()->isVisible());
+        QCOMPARE(screen->errorBanner()->message(), *m_session->errorMessage());
+        QCOMPARE(m_browser->openedUrls().size(), 1);
+        saveScreenshot(QStringLiteral("sign-in-error-light"));
+    }
+
+    void aNewAttemptClearsTheBannerAndSigningInHandsOverToHome()
+    {
+        m_browser->setFollowLinks(true);
+        AuthScreen* screen = authScreen();
+        QVERIFY(screen->errorBanner()->isVisible());
+        QPointer<AuthScreen> guarded(screen);
+        screen->signInButton()->click();
+        // The session clears its error as the attempt starts.
+        QTRY_VERIFY(!m_session->errorMessage().has_value());
+        if (guarded && !m_session->isSignedIn())
+            QVERIFY(guarded->errorBanner()->isHidden());
+
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->isSignedIn(), 8000);
+        QTRY_COMPARE(navigator()->currentRouteName(), AppRoutes::home);
+        QCOMPARE(navigator()->pageCount(), 1);
+        QTRY_VERIFY(guarded.isNull());
+        auto* home = qobject_cast<HomePlaceholderScreen*>(navigator()->currentPage());
+        QVERIFY(home);
+        QCOMPARE(home->shownUser(), m_session->user()->name);
+    }
+
+    void signedInTheScreenForwardsOnlyWhenItIsTheCurrentRoute()
+    {
+        QVERIFY(m_session->isSignedIn());
+        // The screen opened while somebody is signed in, under a dialog.
+        QWidget* page = navigator()->pushReplacement(AppRoutes::signIn);
+        QPointer<AuthScreen> screen = qobject_cast<AuthScreen*>(page);
+        auto* dialog = new ModalDialog;
+        dialog->open(navigator());
+        QVERIFY(screen->showsSignedInPage());
+        QTest::qWait(100);
+        QCOMPARE(navigator()->currentRouteName(), AppRoutes::signIn);
+
+        // With the dialog gone, the screen is current again and goes on.
+        dialog->dismissWithoutResult();
+        QTRY_COMPARE(navigator()->currentRouteName(), AppRoutes::home);
+        QTRY_VERIFY(screen.isNull());
+    }
+
+    void logoutFromHomeReturnsToSignIn()
+    {
+        auto* home = qobject_cast<HomePlaceholderScreen*>(navigator()->currentPage());
+        QVERIFY(home);
+        home->logoutButton()->click();
+        QTRY_VERIFY(!m_session->isSignedIn());
+        QTRY_COMPARE(navigator()->currentRouteName(), AppRoutes::signIn);
+        QVERIFY(authScreen()->signInButton()->isEnabled());
+    }
+
+    void darkAppearanceScreenshot()
+    {
+        QGuiApplication::setPalette(desktopPalette(true));
+        QTRY_COMPARE(m_app->brightness(), Brightness::dark);
+        QTest::qWait(CorvaneApp::themeChangeMs + 100);
+        QCOMPARE(m_window->grab().toImage().pixel(4, 4), QRgb(0xFF050508));
+        saveScreenshot(QStringLiteral("sign-in-dark"));
+        QGuiApplication::setPalette(desktopPalette(false));
+    }
+
+    void startupGoesHomeWhenASessionIsStored()
+    {
+        // Sign in, then start the app again: the stored session is restored.
+        m_browser->setFollowLinks(true);
+        authScreen()->signInButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->isSignedIn(), 8000);
+        QTRY_COMPARE(navigator()->currentRouteName(), AppRoutes::home);
+        m_window.reset();
+        openApp();
+        QCOMPARE(navigator()->currentRouteName(), AppRoutes::startup);
+        QTRY_COMPARE(navigator()->currentRouteName(), AppRoutes::home);
+    }
+};
+
+CORVANE_TEST_MAIN(TestAuthScreen)
+#include "tst_auth_screen.moc"

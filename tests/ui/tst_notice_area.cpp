@@ -1,0 +1,156 @@
+#include "support/test_environment.h"
+
+#include "ui/kit/notice.h"
+#include "ui/kit/notice_area.h"
+#include "ui/kit/route_stack.h"
+#include "ui/widgets/corvane_bottom_notification.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <memory>
+
+using namespace corvane::ui;
+using namespace std::chrono_literals;
+
+class TestNoticeArea : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<RouteStack> m_stack;
+    QPointer<NoticeArea> m_area;
+
+    static CorvaneBottomNotification* bottomNotificationOf(Notice* notice)
+    {
+        return notice && notice->frame() ? notice->frame()->findChild<CorvaneBottomNotification*>() : nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // 4 s become 200 ms, 5 s become 250 ms.
+        NoticeArea::setTimeScale(0.05);
+    }
+
+    void init()
+    {
+        m_stack = std::make_unique<RouteStack>(
+            QList<RouteBuilder> { { QStringLiteral("/"), [] { return new QLabel(QStringLiteral("screen")); } } });
+        m_stack->setTransitionDuration(0);
+        m_stack->resize(800, 600);
+        m_stack->push(QStringLiteral("/"));
+        m_area = new NoticeArea(m_stack.get());
+        m_area->makeRoot();
+        m_stack->show();
+    }
+    void cleanup() { m_stack.reset(); }
+
+    void noticesShowOneAfterAnother()
+    {
+        Notice* first = m_area->showText(QStringLiteral("first"));
+        Notice* second = m_area->showText(QStringLiteral("second"));
+        QCOMPARE(first->state(), Notice::State::visible);
+        QCOMPARE(second->state(), Notice::State::queued);
+        QCOMPARE(m_area->queuedCount(), 1);
+        QVERIFY(m_area->isVisible());
+        // Floating at the bottom of the window, inside its edges.
+        QVERIFY(m_area->geometry().bottom() < m_stack->height());
+        QVERIFY(m_area->geometry().left() > 0);
+
+        QElapsedTimer clock;
+        clock.start();
+        QSignalSpy firstClosed(first, &Notice::closed);
+        QSignalSpy secondShown(second, &Notice::shown);
+        QVERIFY(firstClosed.wait(2000));
+        const qint64 firstTime = clock.elapsed();
+        QVERIFY2(firstTime >= 190 && firstTime < 1500, qPrintable(QString::number(firstTime)));
+        QTRY_COMPARE(secondShown.size(), 1);
+        QCOMPARE(m_area->currentNotice(), second);
+    }
+
+    void hidingTheVisibleNoticeBringsTheNextAtOnce()
+    {
+        QPointer<Notice> first = m_area->showText(QStringLiteral("first"), 10s);
+        Notice* second = m_area->showText(QStringLiteral("second"), 10s);
+        QSignalSpy firstClosed(first.data(), &Notice::closed);
+        m_area->hideCurrent();
+        QCOMPARE(first->state(), Notice::State::closed);
+        // closed() comes from the event loop, then the next notice shows.
+        QCOMPARE(firstClosed.size(), 0);
+        QTRY_COMPARE(firstClosed.size(), 1);
+        QTRY_COMPARE(m_area->currentNotice(), second);
+        QTRY_VERIFY(first.isNull());
+    }
+
+    void aQueuedNoticeCanBeWithdrawn()
+    {
+        m_area->showText(QStringLiteral("first"), 10s);
+        Notice* second = m_area->showText(QStringLiteral("second"), 10s);
+        QSignalSpy closed(second, &Notice::closed);
+        second->close();
+        QTRY_COMPARE(closed.size(), 1);
+        QCOMPARE(m_area->queuedCount(), 0);
+    }
+
+    void bottomNotificationActionHidesFirstThenRunsTheAction()
+    {
+        QStringList events;
+        Notice* notice = showCorvaneBottomNotification(
+            QStringLiteral("Git installed"),
+            [&] {
+                events << (m_area->currentNotice() ? QStringLiteral("action while shown")
+                                                   : QStringLiteral("action after hide"));
+            },
+            [&] { events << QStringLiteral("closed"); });
+        QVERIFY(notice);
+        CorvaneBottomNotification* content = bottomNotificationOf(notice);
+        QVERIFY(content);
+        QCOMPARE(content->message(), QStringLiteral("Git installed"));
+        QCOMPARE(notice->frame()->property("tone").toString(), QStringLiteral("inverse"));
+        content->actionButton()->click();
+        QCOMPARE(events, QStringList { QStringLiteral("action after hide") });
+        QTRY_COMPARE(events, (QStringList { QStringLiteral("action after hide"), QStringLiteral("closed") }));
+    }
+
+    void bottomNotificationsFollowEachOtherForTheirFullTime()
+    {
+        int closedCount = 0;
+        QElapsedTimer clock;
+        clock.start();
+        Notice* first = showCorvaneBottomNotification(QStringLiteral("one"), {}, [&] { ++closedCount; });
+        Notice* second = showCorvaneBottomNotification(QStringLiteral("two"), {}, [&] { ++closedCount; });
+        QCOMPARE(first->duration(), 5000ms);
+        QCOMPARE(second->state(), Notice::State::queued);
+
+        // The countdown falls while the notice shows.
+        CorvaneBottomNotification* content = bottomNotificationOf(first);
+        QTRY_VERIFY(content->remaining() < 0.9);
+
+        QTRY_COMPARE_WITH_TIMEOUT(closedCount, 2, 3000);
+        const qint64 total = clock.elapsed();
+        QVERIFY2(total >= 480, qPrintable(QString::number(total)));
+    }
+
+    void withoutRootAreaNothingShowsAndOnClosedNeverRuns()
+    {
+        m_stack.reset();
+        QVERIFY(!NoticeArea::root());
+        bool closed = false;
+        QVERIFY(!showCorvaneBottomNotification(QStringLiteral("lost"), {}, [&] { closed = true; }));
+        QTest::qWait(50);
+        QVERIFY(!closed);
+    }
+
+    void theAreaGoingAwayClosesItsNotices()
+    {
+        bool closed = false;
+        showCorvaneBottomNotification(QStringLiteral("bye"), {}, [&] { closed = true; });
+        m_stack.reset();
+        QVERIFY(closed);
+    }
+};
+
+CORVANE_TEST_MAIN(TestNoticeArea)
+#include "tst_notice_area.moc"

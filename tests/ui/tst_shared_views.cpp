@@ -1,0 +1,229 @@
+#include "support/test_environment.h"
+
+#include "core/system_paths.h"
+#include "ui/kit/asset_images.h"
+#include "ui/kit/built_in_art.h"
+#include "ui/kit/circular_spinner.h"
+#include "ui/kit/flow_layout.h"
+#include "ui/kit/icon_font.h"
+#include "ui/kit/icon_view.h"
+#include "ui/kit/media_image.h"
+#include "ui/theme/corvane_theme.h"
+#include "ui/widgets/corvane_brand_lockup.h"
+#include "ui/widgets/corvane_logo_mark.h"
+#include "ui/widgets/local_client_launch_body.h"
+#include "ui/widgets/settings_action_row_loading_skeleton.h"
+#include "ui/widgets/shimmer_box.h"
+#include "ui/widgets/shimmer_scope.h"
+
+#include <QBuffer>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+using namespace corvane::ui;
+
+namespace {
+
+QByteArray pngBytes(const QColor& color)
+{
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Answers "/logo.png" with a PNG and everything else with 404.
+class ImageServer final : public QTcpServer {
+public:
+    ImageServer()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    const QByteArray head = socket->readAll();
+                    const bool found = head.startsWith("GET /logo.png ");
+                    const QByteArray body = found ? pngBytes(Qt::red) : QByteArray("missing");
+                    socket->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")
+                        + QByteArray("Content-Length: ") + QByteArray::number(body.size())
+                        + "\r\nConnection: close\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        listen(QHostAddress::LocalHost, 0);
+    }
+    QString url(const char* path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(QString::fromLatin1(path));
+    }
+};
+
+} // namespace
+
+class TestSharedViews : public QObject {
+    Q_OBJECT
+private slots:
+    void launchBodyShowsTheStatusOnlyWhenThereIsOne_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("text") << QStringLiteral("  Signing in…  ") << true;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("blank") << QStringLiteral("   ") << false;
+    }
+    void launchBodyShowsTheStatusOnlyWhenThereIsOne()
+    {
+        QFETCH(QString, status);
+        QFETCH(bool, shown);
+        LocalClientLaunchBody body(status);
+        body.resize(600, 400);
+        body.show();
+        QCOMPARE(body.showsStatus(), shown);
+        QCOMPARE(body.status(), status.trimmed());
+        QVERIFY(body.spinner()->isVisible());
+        QVERIFY(body.spinner()->isSpinning());
+        QVERIFY(body.findChild<CorvaneBrandLockup*>());
+    }
+
+    void lockupWordmarkScalesWithItsSize()
+    {
+        CorvaneBrandLockup lockup;
+        QCOMPARE(lockup.firstLineSize(), 13.52);
+        QCOMPARE(lockup.secondLineSize(), 20.8);
+        QVERIFY(!lockup.appNameLabel());
+        CorvaneBrandLockup large(72, true);
+        QCOMPARE(large.findChild<CorvaneLogoMark*>()->width(), 72);
+        QCOMPARE(large.appNameLabel()->text(), QStringLiteral("Corvane App"));
+    }
+
+    void logoAndToolTilesAreDrawnByTheApp()
+    {
+        QVERIFY(CorvaneLogoMark(48).showsImage());
+        for (const QString& path : BuiltInArt::assetPaths()) {
+            const QImage image = AssetImages::load(path);
+            QVERIFY2(!image.isNull(), qPrintable(path));
+            QCOMPARE(image.width(), BuiltInArt::imageSize);
+            // Rounded corners are transparent, the middle is painted.
+            QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+            QCOMPARE(qAlpha(image.pixel(image.width() / 2, image.height() / 4)), 255);
+        }
+        QVERIFY(AssetImages::exists(QStringLiteral("assets/tech-icons/vscode.png")));
+        QVERIFY(!AssetImages::exists(QStringLiteral("assets/tech-icons/unknown-tool.png")));
+        QVERIFY(!AssetImages::exists(QStringLiteral("assets/../secret.png")));
+    }
+
+    void iconGlyphsComeFromTheFontAndFallBackToBlank()
+    {
+        QVERIFY(IconFont::load(corvane::core::SystemPaths::system()));
+        QCOMPARE(IconFont::glyph(QStringLiteral("login")), QString(QChar(0xea77)));
+        QVERIFY(IconFont::glyph(QStringLiteral("no_such_icon")).isEmpty());
+        IconView view(QStringLiteral("merge_type"), 24);
+        QVERIFY(view.hasGlyph());
+        const QImage painted = IconFont::pixmap(QStringLiteral("login"), Qt::black, 24).toImage();
+        bool inked = false;
+        for (int y = 0; y < painted.height() && !inked; ++y)
+            for (int x = 0; x < painted.width() && !inked; ++x)
+                inked = qAlpha(painted.pixel(x, y)) > 0;
+        QVERIFY(inked);
+
+        QTemporaryDir empty;
+        QVERIFY(!IconFont::load(corvane::core::SystemPaths::under(empty.path())));
+        QVERIFY(!IconFont::isAvailable());
+        QVERIFY(IconFont::glyph(QStringLiteral("login")).isEmpty());
+        QVERIFY(!view.hasGlyph());
+        view.grab(); // paints blank
+        QVERIFY(IconFont::load(corvane::core::SystemPaths::system()));
+    }
+
+    void mediaImagesFollowTheRule_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("asset") << QStringLiteral("assets/tech-icons/git.png") << true;
+        QTest::newRow("missing asset") << QStringLiteral("assets/tech-icons/none.png") << false;
+        QTest::newRow("local file") << QStringLiteral("file") << true;
+        QTest::newRow("missing file") << QStringLiteral("file:///nonexistent/logo.png") << false;
+        QTest::newRow("network") << QStringLiteral("http:/logo.png") << true;
+        QTest::newRow("network 404") << QStringLiteral("http:/gone.png") << false;
+        QTest::newRow("other scheme") << QStringLiteral("ftp://127.0.0.1/logo.png") << false;
+        QTest::newRow("blank") << QStringLiteral(" ") << false;
+    }
+    void mediaImagesFollowTheRule()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, loads);
+        ImageServer server;
+        QTemporaryDir folder;
+        if (source == QLatin1String("file")) {
+            const QString path = folder.filePath(QStringLiteral("logo.png"));
+            QImage image(4, 4, QImage::Format_ARGB32);
+            image.fill(Qt::blue);
+            QVERIFY(image.save(path));
+            source = QUrl::fromLocalFile(path).toString();
+        } else if (source.startsWith(QLatin1String("http:/"))) {
+            source = server.url(qPrintable(source.mid(5)));
+        }
+        MediaImage view(source, 40, [] {
+            auto* fallback = new QLabel(QStringLiteral("AB"));
+            fallback->setObjectName(QStringLiteral("fallback"));
+            return fallback;
+        });
+        // Assets and files settle at once; network images later.
+        QSignalSpy settled(&view, &MediaImage::settled);
+        if (!view.isLoaded() && !view.showsFallback())
+            QVERIFY(settled.wait(5000));
+        QCOMPARE(view.isLoaded(), loads);
+        QCOMPARE(view.showsFallback(), !loads);
+        QCOMPARE(view.findChild<QLabel*>(QStringLiteral("fallback")) != nullptr, !loads);
+    }
+
+    void aViewGoneBeforeItsImageArrivesIsLeftAlone()
+    {
+        ImageServer server;
+        auto* view = new MediaImage(server.url("/logo.png"), 40, [] { return new QLabel; });
+        delete view;
+        QTest::qWait(200);
+    }
+
+    void flowLayoutWrapsWhenTheWidthRunsOut()
+    {
+        QWidget host;
+        auto* flow = new FlowLayout(&host, 8, 6);
+        for (int i = 0; i < 5; ++i) {
+            auto* box = new QWidget;
+            box->setFixedSize(100, 30);
+            flow->addWidget(box);
+        }
+        QCOMPARE(flow->heightForWidth(1000), 30);
+        QCOMPARE(flow->heightForWidth(330), 30 + 6 + 30);
+        QCOMPARE(flow->heightForWidth(100), 5 * 30 + 4 * 6);
+    }
+
+    void skeletonShimmersAcrossItsBoxes()
+    {
+        QWidget root;
+        CorvaneTheme::apply(&root, Brightness::light);
+        auto* skeleton = new SettingsActionRowLoadingSkeleton(&root);
+        QCOMPARE(skeleton->findChildren<ShimmerBox*>().size(), 4);
+        auto* scope = skeleton->findChild<ShimmerScope*>();
+        QVERIFY(scope);
+        root.resize(400, 60);
+        root.show();
+        const qreal before = scope->phase();
+        QTRY_VERIFY(!qFuzzyCompare(scope->phase() + 1, before + 1));
+        // The sweep paints inside the boxes only.
+        const QImage image = root.grab().toImage();
+        QVERIFY(!image.isNull());
+        QCOMPARE(shimmerBaseColor(skeleton), AppColorPalette::light().surfaceMuted);
+    }
+};
+
+CORVANE_TEST_MAIN(TestSharedViews)
+#include "tst_shared_views.moc"
