@@ -30,12 +30,12 @@ QUrl FakeWorkspaceBackendServer::baseUrl() const
 
 void FakeWorkspaceBackendServer::answer(const QString& path, int status, const QByteArray& body)
 {
-    m_answers.insert(path, Answer{status, body, false});
+    m_answers.insert(path, Answer { status, body, false });
 }
 
 void FakeWorkspaceBackendServer::hang(const QString& path)
 {
-    m_answers.insert(path, Answer{0, {}, true});
+    m_answers.insert(path, Answer { 0, {}, true });
 }
 
 int FakeWorkspaceBackendServer::requestCount(const QString& path) const

@@ -51,12 +51,14 @@ QCoro::Task<> DeveloperWorkspaceService::initialize()
 
 QCoro::Task<> DeveloperWorkspaceService::ensureWorkspaceDefaults()
 {
-    m_root->applyRuntimeMode(co_await isWorkspaceRuntime());
+    const bool workspaceRuntime = co_await isWorkspaceRuntime();
+    m_root->applyRuntimeMode(workspaceRuntime);
 }
 
 QCoro::Task<bool> DeveloperWorkspaceService::isWorkspaceRuntime()
 {
-    co_return m_workspaceContext && m_workspaceContext->load().isWorkspace();
+    const bool workspace = m_workspaceContext && m_workspaceContext->load().isWorkspace();
+    co_return workspace;
 }
 
 QString DeveloperWorkspaceService::workspaceRoot() const
@@ -82,8 +84,11 @@ bool DeveloperWorkspaceService::isWorkspaceRuntimeMode() const
 QCoro::Task<bool> DeveloperWorkspaceService::setWorkspaceRoot(QString path)
 {
     const QString trimmed = path.trimmed();
-    if (!trimmed.isEmpty() && trimmed != WorkspaceRoot::suggested() && co_await m_iCloudPath->isICloudSyncedPath(trimmed))
-        co_return false;
+    if (!trimmed.isEmpty() && trimmed != WorkspaceRoot::suggested()) {
+        const bool cloudSynced = co_await m_iCloudPath->isICloudSyncedPath(trimmed);
+        if (cloudSynced)
+            co_return false;
+    }
     m_root->choose(trimmed);
     // The workspace Git hooks follow the new root once Git set-up is here.
     co_return true;
@@ -109,7 +114,7 @@ QCoro::Task<DeveloperWorkspaceSnapshot> DeveloperWorkspaceService::loadSnapshot(
     const QString slug = organizationSlug.trimmed();
     QList<WorkspaceProject> projects;
     if (!slug.isEmpty()) {
-        const WorkspaceProjectBuilder::Placement placement{root, slug, isWorkspaceRuntimeMode()};
+        const WorkspaceProjectBuilder::Placement placement { root, slug, isWorkspaceRuntimeMode() };
         projects = co_await m_projectBuilder->buildAll(placement, std::move(userProjects), std::move(lastOpened));
     }
     co_return DeveloperWorkspaceSnapshot(root, std::move(tools), std::move(projects));

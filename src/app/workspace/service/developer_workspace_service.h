@@ -78,9 +78,8 @@ public:
     const std::optional<QString>& defaultProjectToolExecutable() const { return m_defaultProjectToolExecutable; }
 
     // organizationSlug: the selected organization's slug, empty without one.
-    QCoro::Task<DeveloperWorkspaceSnapshot> loadSnapshot(QString organizationSlug,
-                                                         QList<WorkspaceProjectSource> userProjects,
-                                                         SnapshotOptions options = {});
+    QCoro::Task<DeveloperWorkspaceSnapshot> loadSnapshot(
+        QString organizationSlug, QList<WorkspaceProjectSource> userProjects, SnapshotOptions options = {});
     QCoro::Task<QHash<QString, QDateTime>> loadProjectLastOpenedMap(QStringList projectIds);
 
     QCoro::Task<GitlabPublicConfig> ensureGitlabPublicConfigLoaded();

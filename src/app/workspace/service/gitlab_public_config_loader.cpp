@@ -22,8 +22,9 @@ GitlabPublicConfigLoader::GitlabPublicConfigLoader(WorkspaceBackend& backend)
 
 QCoro::Task<GitlabPublicConfig> GitlabPublicConfigLoader::ensureLoaded()
 {
+    // A copy: co_return moves from a non-const lvalue it is given.
     if (m_loaded)
-        co_return *m_loaded;
+        co_return GitlabPublicConfig(*m_loaded);
     co_return co_await fetch();
 }
 
@@ -41,8 +42,9 @@ QCoro::Task<GitlabPublicConfig> GitlabPublicConfigLoader::fetch()
         } catch (...) {
             // Without the build setting there is nothing to keep: the next
             // caller asks the backend again.
-            QbLogger::error(QStringLiteral("[DeveloperWorkspace] Git server settings are neither served nor configured"),
-                            std::current_exception());
+            QbLogger::error(
+                QStringLiteral("[DeveloperWorkspace] Git server settings are neither served nor configured"),
+                std::current_exception());
             co_return GitlabPublicConfig();
         }
     }
@@ -68,14 +70,16 @@ QCoro::Task<std::optional<GitlabPublicConfig>> GitlabPublicConfigLoader::fetchFr
 
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError && status == 0) {
-            QbLogger::info(QStringLiteral("[DeveloperWorkspace] Git server settings request failed: %1").arg(reply->errorString()));
+            QbLogger::info(QStringLiteral("[DeveloperWorkspace] Git server settings request failed: %1")
+                               .arg(reply->errorString()));
             co_return std::nullopt;
         }
         if (status < 200 || status > 299) {
-            QbLogger::info(QStringLiteral("[DeveloperWorkspace] Git server settings request answered status %1").arg(status));
+            QbLogger::info(
+                QStringLiteral("[DeveloperWorkspace] Git server settings request answered status %1").arg(status));
             co_return std::nullopt;
         }
-        QJsonParseError parseError{};
+        QJsonParseError parseError {};
         const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &parseError);
         if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
             QbLogger::info(QStringLiteral("[DeveloperWorkspace] Git server settings answer is no JSON object"));
@@ -88,7 +92,8 @@ QCoro::Task<std::optional<GitlabPublicConfig>> GitlabPublicConfigLoader::fetchFr
         }
         co_return config;
     } catch (...) {
-        QbLogger::error(QStringLiteral("[DeveloperWorkspace] Git server settings could not be read"), std::current_exception());
+        QbLogger::error(
+            QStringLiteral("[DeveloperWorkspace] Git server settings could not be read"), std::current_exception());
         co_return std::nullopt;
     }
 }

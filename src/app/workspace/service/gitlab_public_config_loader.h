@@ -36,7 +36,7 @@ private:
     WorkspaceBackend& m_backend;
     QNetworkAccessManager m_network;
     std::optional<GitlabPublicConfig> m_loaded;
-    std::chrono::milliseconds m_timeLimit{10000};
+    std::chrono::milliseconds m_timeLimit { 10000 };
 };
 
 } // namespace corvane::workspace

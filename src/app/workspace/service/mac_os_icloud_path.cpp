@@ -54,7 +54,8 @@ QCoro::Task<bool> MacOsICloudPath::isICloudSyncedPath(QString path)
     if (trimmed.contains(syncedFolderMarker))
         co_return true;
     const std::optional<QString> canonical = co_await resolveCanonicalPath(trimmed);
-    co_return canonical && !canonical->isEmpty() && canonical->contains(syncedFolderMarker);
+    const bool synced = canonical && !canonical->isEmpty() && canonical->contains(syncedFolderMarker);
+    co_return synced;
 }
 
 QCoro::Task<std::optional<QString>> MacOsICloudPath::resolveCanonicalPath(QString path)

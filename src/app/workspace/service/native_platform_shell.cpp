@@ -75,7 +75,8 @@ QString NativePlatformShell::escapeAppleScriptString(const QString& text)
 QCoro::Task<bool> NativePlatformShell::runOpen(QStringList arguments)
 {
     const std::optional<ChildProcessResult> result = co_await m_runner.run(QStringLiteral("open"), arguments);
-    co_return result && result->succeeded();
+    const bool succeeded = result && result->succeeded();
+    co_return succeeded;
 }
 
 } // namespace corvane::workspace

@@ -21,25 +21,25 @@ WorkspaceProjectBuilder::WorkspaceProjectBuilder(WorkspaceBackend& backend)
 {
 }
 
-QCoro::Task<QList<WorkspaceProject>> WorkspaceProjectBuilder::buildAll(Placement placement,
-                                                                       QList<WorkspaceProjectSource> sources,
-                                                                       QHash<QString, QDateTime> lastOpened)
+QCoro::Task<QList<WorkspaceProject>> WorkspaceProjectBuilder::buildAll(
+    Placement placement, QList<WorkspaceProjectSource> sources, QHash<QString, QDateTime> lastOpened)
 {
     if (!placement.workspaceRuntimeMode && !isSafeFolderName(placement.organizationSlug)) {
-        QbLogger::error(QStringLiteral("[DeveloperWorkspace] Projects left out: the organization slug names no folder"));
+        QbLogger::error(
+            QStringLiteral("[DeveloperWorkspace] Projects left out: the organization slug names no folder"));
         co_return QList<WorkspaceProject>();
     }
     std::vector<QCoro::Task<WorkspaceProject>> builds;
     builds.reserve(static_cast<std::size_t>(sources.size()));
     for (const WorkspaceProjectSource& source : sources) {
         if (!isSafeFolderName(source.slug)) {
-            QbLogger::error(QStringLiteral("[DeveloperWorkspace] Project %1 left out: its slug names no folder")
-                                .arg(source.id));
+            QbLogger::error(
+                QStringLiteral("[DeveloperWorkspace] Project %1 left out: its slug names no folder").arg(source.id));
             continue;
         }
         const auto time = lastOpened.constFind(source.id);
-        builds.push_back(build(placement, source,
-                               time == lastOpened.constEnd() ? std::nullopt : std::optional<QDateTime>(*time)));
+        builds.push_back(
+            build(placement, source, time == lastOpened.constEnd() ? std::nullopt : std::optional<QDateTime>(*time)));
     }
 
     // The builds run side by side; each is awaited to its end so that none
@@ -67,15 +67,14 @@ QString WorkspaceProjectBuilder::projectFolder(const Placement& placement, const
     return placement.workspaceRoot + QLatin1Char('/') + placement.organizationSlug + QLatin1Char('/') + projectSlug;
 }
 
-QList<WorkspaceRepository> WorkspaceProjectBuilder::inspectRepositories(bool folderExists,
-                                                                        const QString& projectFolder)
+QList<WorkspaceRepository> WorkspaceProjectBuilder::inspectRepositories(bool folderExists, const QString& projectFolder)
 {
     QList<WorkspaceRepository> repositories;
     if (!folderExists)
         return repositories;
     for (const QString& folder : RepositoryFolderFinder::find(projectFolder))
-        repositories.append(WorkspaceRepository(folder.section(QLatin1Char('/'), -1), folder,
-                                                RepositoryFolderFinder::hasGitFolder(folder)));
+        repositories.append(WorkspaceRepository(
+            folder.section(QLatin1Char('/'), -1), folder, RepositoryFolderFinder::hasGitFolder(folder)));
     return repositories;
 }
 
@@ -85,7 +84,7 @@ WorkspaceHealth WorkspaceProjectBuilder::healthOf(bool folderExists, const QList
         return WorkspaceHealth::needsClone;
     const bool allHaveGit = !repositories.isEmpty()
         && std::all_of(repositories.cbegin(), repositories.cend(),
-                       [](const WorkspaceRepository& repository) { return repository.hasGit(); });
+            [](const WorkspaceRepository& repository) { return repository.hasGit(); });
     return allHaveGit ? WorkspaceHealth::ready : WorkspaceHealth::needsBootstrap;
 }
 
@@ -102,8 +101,8 @@ void WorkspaceProjectBuilder::sortProjects(QList<WorkspaceProject>& projects)
     });
 }
 
-QCoro::Task<WorkspaceProject> WorkspaceProjectBuilder::build(Placement placement, WorkspaceProjectSource source,
-                                                             std::optional<QDateTime> lastOpenedAt)
+QCoro::Task<WorkspaceProject> WorkspaceProjectBuilder::build(
+    Placement placement, WorkspaceProjectSource source, std::optional<QDateTime> lastOpenedAt)
 {
     const QString folder = projectFolder(placement, source.slug);
     const bool folderExists = QFileInfo(folder).isDir();
@@ -139,7 +138,8 @@ QCoro::Task<QList<ProjectComponentDescriptor>> WorkspaceProjectBuilder::loadComp
                     ProjectComponentDescriptor(repository.name(), repository.componentType(), repository.techStack()));
         }
     } catch (...) {
-        QbLogger::info(QStringLiteral("[DeveloperWorkspace] Components of project %1 could not be loaded").arg(projectId));
+        QbLogger::info(
+            QStringLiteral("[DeveloperWorkspace] Components of project %1 could not be loaded").arg(projectId));
         components.clear();
     }
     co_return components;

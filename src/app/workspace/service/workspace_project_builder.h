@@ -33,8 +33,8 @@ public:
     // Every project built at the same time, then sorted. A project whose slug
     // cannot name a folder inside the workspace root is left out. Raises what
     // a project build raises, after all of them have ended.
-    QCoro::Task<QList<WorkspaceProject>> buildAll(Placement placement, QList<WorkspaceProjectSource> sources,
-                                                  QHash<QString, QDateTime> lastOpened);
+    QCoro::Task<QList<WorkspaceProject>> buildAll(
+        Placement placement, QList<WorkspaceProjectSource> sources, QHash<QString, QDateTime> lastOpened);
 
     // The project folder: root/organization/project, or root/project in the
     // workspace runtime.
@@ -46,8 +46,8 @@ public:
     static void sortProjects(QList<WorkspaceProject>& projects);
 
 private:
-    QCoro::Task<WorkspaceProject> build(Placement placement, WorkspaceProjectSource source,
-                                        std::optional<QDateTime> lastOpenedAt);
+    QCoro::Task<WorkspaceProject> build(
+        Placement placement, WorkspaceProjectSource source, std::optional<QDateTime> lastOpenedAt);
     QCoro::Task<QList<ProjectComponentDescriptor>> loadComponents(QString projectId);
 
     WorkspaceBackend& m_backend;
