@@ -123,9 +123,10 @@ QCoro::Task<DeveloperWorkspaceSnapshot> DeveloperWorkspaceService::loadSnapshot(
 QCoro::Task<QList<DeveloperToolStatus>> DeveloperWorkspaceService::loadSnapshotTools(const SnapshotOptions& options)
 {
     // Until the tool inspection is here, the tools of a snapshot are the
-    // reused ones or the stored status cache, else none; the inspection then
-    // replaces the empty list, and the install gate applies to the reused and
-    // cached lists.
+    // reused ones or the stored status cache, else none. The inspection
+    // (against the expected Git identity) then takes the place of the empty
+    // list and of the cache in the workspace runtime, and the install gate
+    // applies to the reused and cached lists.
     if (options.reuseToolsFrom)
         co_return options.reuseToolsFrom->tools();
     co_return m_toolStatusCache->load().value_or(QList<DeveloperToolStatus>());
