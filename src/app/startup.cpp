@@ -7,6 +7,8 @@
 #include "core/service_registry.h"
 #include "core/stack_trace.h"
 #include "core/workspace_context_service.h"
+#include "support/support_debug_service.h"
+#include "workspace/queue/tool_install_queue_service.h"
 #include "ui/corvane_app.h"
 
 #include "platform/hosting_view.h"
@@ -44,8 +46,13 @@ QCoro::Task<> registerSingletons(ServiceRegistry& registry, QStringList launchAr
 
     // 5. DeveloperWorkspaceService (built and initialized): comes with the
     //    workspace service.
-    // 6-10. ToolInstallQueueService, SupportDebugService, TrayIconService,
-    //    AppVersionCheckService, AppUpdateService (lazy).
+    // 6. The install queue (lazy).
+    registry.registerLazySingleton<workspace::ToolInstallQueueService>(
+        [] { return std::make_unique<workspace::ToolInstallQueueService>(); });
+    // 7. The debug-report service (lazy).
+    registry.registerLazySingleton<support::SupportDebugService>(
+        [] { return std::make_unique<support::SupportDebugService>(); });
+    // 8-10. TrayIconService, AppVersionCheckService, AppUpdateService (lazy).
     // 11. CorvaneDeepLinkService (initialized).
     // 12. RemoteDevelopmentConfigService (initialized).
     // 13. DeveloperComputerService (lazy).
@@ -61,7 +68,7 @@ QCoro::Task<> runGuardedWorkspaceBootstrap(std::function<QCoro::Task<>()> steps)
         co_await steps();
     } catch (...) {
         QbLogger::error(QStringLiteral("[main] Workspace agent pre-UI bootstrap failed; StartupScreen may retry"),
-                        std::current_exception(), core::currentStackTrace());
+            std::current_exception(), core::currentStackTrace());
     }
 }
 
@@ -83,7 +90,10 @@ QCoro::Task<> bootstrapWorkspaceAgentBeforeUi(ServiceRegistry& registry)
     const core::WorkspaceContext& context = registry.get<WorkspaceContextService>().load();
     if (!context.isWorkspace())
         co_return;
-    co_await runGuardedWorkspaceBootstrap([&registry]() { return workspaceBootstrapSteps(registry); });
+    // A lambda never stands inside a co_await expression: GCC 12 destroys
+    // such a temporary twice.
+    std::function<QCoro::Task<>()> steps = [&registry]() { return workspaceBootstrapSteps(registry); };
+    co_await runGuardedWorkspaceBootstrap(std::move(steps));
 }
 
 QCoro::Task<> initializeTrayIconSafely(ServiceRegistry& registry)
@@ -93,7 +103,7 @@ QCoro::Task<> initializeTrayIconSafely(ServiceRegistry& registry)
         Q_UNUSED(registry);
     } catch (...) {
         QbLogger::error(QStringLiteral("[main] Tray icon init failed; continuing without system tray"),
-                        std::current_exception(), core::currentStackTrace());
+            std::current_exception(), core::currentStackTrace());
     }
     co_return;
 }
@@ -130,8 +140,9 @@ QCoro::Task<> appBody(QStringList launchArguments, QPointer<platform::HostingVie
 QCoro::Task<> appMain(QStringList launchArguments, platform::HostingView* view)
 {
     QPointer<platform::HostingView> guardedView(view);
-    co_await core::SentryBootstrap::run(
-        [launchArguments, guardedView]() { return appBody(launchArguments, guardedView); });
+    std::function<QCoro::Task<>()> body
+        = [launchArguments, guardedView]() { return appBody(launchArguments, guardedView); };
+    co_await core::SentryBootstrap::run(std::move(body));
 }
 
 } // namespace corvane

@@ -60,13 +60,28 @@ bool HostWindow::systemAppearanceIsDark()
 
 void HostWindow::applyLaunchBackground()
 {
-    const QColor background = systemAppearanceIsDark() ? darkBackground : lightBackground;
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, background);
-    setPalette(palette);
-    setAutoFillBackground(true);
+    applyWindowBackground();
+    // The hosting view keeps the colour of the appearance at start.
+    QPalette palette = m_hostingView->palette();
+    palette.setColor(QPalette::Window, systemAppearanceIsDark() ? darkBackground : lightBackground);
     m_hostingView->setPalette(palette);
     m_hostingView->setAutoFillBackground(true);
+}
+
+void HostWindow::applyWindowBackground()
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, systemAppearanceIsDark() ? darkBackground : lightBackground);
+    setPalette(palette);
+    setAutoFillBackground(true);
+}
+
+bool HostWindow::event(QEvent* event)
+{
+    // The window's own background follows later changes of the appearance.
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        applyWindowBackground();
+    return QMainWindow::event(event);
 }
 
 void HostWindow::registerGeneratedPlugins(const Options& options)
@@ -78,14 +93,15 @@ void HostWindow::registerGeneratedPlugins(const Options& options)
     if (!options.instanceServerName.isEmpty())
         deepLinks->listen(options.instanceServerName);
     connect(deepLinks, &platform::LocalSocketDeepLinkReceiver::activationRequested, this,
-            [this] { platform::WindowService::show(this); });
+        [this] { platform::WindowService::show(this); });
     registry.registrarForPlugin(keys::deepLinkReceiver).publish(deepLinks);
 
     registry.registrarForPlugin(keys::packageInfo)
-        .publish(new platform::PackageInfo(QStringLiteral(CORVANE_PACKAGE_VERSION),
-                                           QStringLiteral(CORVANE_PACKAGE_BUILD_NUMBER)));
+        .publish(new platform::PackageInfo(
+            QStringLiteral(CORVANE_PACKAGE_VERSION), QStringLiteral(CORVANE_PACKAGE_BUILD_NUMBER)));
 
-    registry.registrarForPlugin(keys::crashReportingBridge).publish(new platform::CrashReportingBridge(crashMarkerPath()));
+    registry.registrarForPlugin(keys::crashReportingBridge)
+        .publish(new platform::CrashReportingBridge(crashMarkerPath()));
 
     platform::PreferenceStore* preferences = options.preferencesFile.isEmpty()
         ? new platform::SettingsPreferenceStore()

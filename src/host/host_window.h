@@ -18,12 +18,12 @@ public:
     struct Options {
         QString appLibraryPath;
         std::optional<QString> startLink; // the link the app was launched with
-        QString instanceServerName;       // local socket for later launches; empty: none
-        QString preferencesFile;          // empty: the user's native settings
+        QString instanceServerName; // local socket for later launches; empty: none
+        QString preferencesFile; // empty: the user's native settings
     };
 
-    static inline const QColor darkBackground{0x05, 0x05, 0x08};
-    static inline const QColor lightBackground{0xF5, 0xF7, 0xFB};
+    static inline const QColor darkBackground { 0x05, 0x05, 0x08 };
+    static inline const QColor lightBackground { 0xF5, 0xF7, 0xFB };
 
     explicit HostWindow(const Options& options, QWidget* parent = nullptr);
 
@@ -32,8 +32,12 @@ public:
 
     static bool systemAppearanceIsDark();
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void applyLaunchBackground();
+    void applyWindowBackground();
     void registerGeneratedPlugins(const Options& options);
 
     platform::HostingView* m_hostingView;

@@ -29,8 +29,8 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(true);
 
     using corvane::platform::LocalSocketDeepLinkReceiver;
-    const std::optional<QString> link = LocalSocketDeepLinkReceiver::linkFromArguments(
-        QApplication::arguments(), QStringLiteral("corvane"));
+    const std::optional<QString> link
+        = LocalSocketDeepLinkReceiver::linkFromArguments(QApplication::arguments(), QStringLiteral("corvane"));
     const QString serverName = instanceServerName();
     // One instance per user: a later launch hands its link over and ends.
     if (LocalSocketDeepLinkReceiver::forwardToRunningInstance(serverName, link.value_or(QString())))

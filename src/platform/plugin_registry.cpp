@@ -31,7 +31,7 @@ void PluginRegistry::add(const QString& key, QObject* half)
     Q_ASSERT(!plugin(key));
     half->setParent(m_owner);
     half->setObjectName(key);
-    m_entries.append({key, half});
+    m_entries.append({ key, half });
 }
 
 QObject* PluginRegistry::plugin(const QString& key) const

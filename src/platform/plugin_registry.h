@@ -36,11 +36,7 @@ public:
     PluginRegistrar registrarForPlugin(const QString& key);
 
     QObject* plugin(const QString& key) const;
-    template <typename T>
-    T* lookup(const QString& key) const
-    {
-        return qobject_cast<T*>(plugin(key));
-    }
+    template <typename T> T* lookup(const QString& key) const { return qobject_cast<T*>(plugin(key)); }
 
     // Plugin keys in the order their halves were published.
     QStringList keys() const;

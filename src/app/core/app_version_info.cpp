@@ -53,7 +53,7 @@ QString AppVersionInfo::versionLabel()
 
 void AppVersionInfo::resetForTesting()
 {
-    state() = State{};
+    state() = State {};
 }
 
 } // namespace corvane::core

@@ -23,7 +23,7 @@ QJsonArray framesFrom(const QString& stackTrace)
     QJsonArray frames;
     const QStringList lines = stackTrace.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (auto it = lines.crbegin(); it != lines.crend(); ++it)
-        frames.append(QJsonObject{{QStringLiteral("function"), it->trimmed()}});
+        frames.append(QJsonObject { { QStringLiteral("function"), it->trimmed() } });
     return frames;
 }
 
@@ -49,7 +49,7 @@ std::optional<CrashReportClient::Dsn> CrashReportClient::parseDsn(const QString&
     endpoint.setHost(url.host());
     endpoint.setPort(url.port());
     endpoint.setPath(path.left(slash) + QStringLiteral("/api/") + projectId + QStringLiteral("/envelope/"));
-    return Dsn{endpoint, url.userName()};
+    return Dsn { endpoint, url.userName() };
 }
 
 CrashReportClient::CrashReportClient(Dsn dsn, QString release, QObject* parent)
@@ -65,32 +65,35 @@ QByteArray CrashReportClient::envelope(const Event& event) const
     const QString eventId = QUuid::createUuid().toString(QUuid::Id128);
     const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 
-    QJsonObject exception{
-        {QStringLiteral("type"), event.errorType},
-        {QStringLiteral("value"), redactSecrets(event.errorValue)},
+    QJsonObject exception {
+        { QStringLiteral("type"), event.errorType },
+        { QStringLiteral("value"), redactSecrets(event.errorValue) },
     };
     if (!event.stackTrace.isEmpty())
-        exception.insert(QStringLiteral("stacktrace"), QJsonObject{{QStringLiteral("frames"), framesFrom(event.stackTrace)}});
+        exception.insert(
+            QStringLiteral("stacktrace"), QJsonObject { { QStringLiteral("frames"), framesFrom(event.stackTrace) } });
 
-    QJsonObject payload{
-        {QStringLiteral("event_id"), eventId},
-        {QStringLiteral("timestamp"), now},
-        {QStringLiteral("platform"), QStringLiteral("native")},
-        {QStringLiteral("level"), QStringLiteral("error")},
-        {QStringLiteral("logger"), QStringLiteral("LocalClient")},
-        {QStringLiteral("release"), m_release},
-        {QStringLiteral("exception"), QJsonObject{{QStringLiteral("values"), QJsonArray{exception}}}},
+    QJsonObject payload {
+        { QStringLiteral("event_id"), eventId },
+        { QStringLiteral("timestamp"), now },
+        { QStringLiteral("platform"), QStringLiteral("native") },
+        { QStringLiteral("level"), QStringLiteral("error") },
+        { QStringLiteral("logger"), QStringLiteral("LocalClient") },
+        { QStringLiteral("release"), m_release },
+        { QStringLiteral("exception"), QJsonObject { { QStringLiteral("values"), QJsonArray { exception } } } },
     };
     if (!event.hint.isEmpty())
-        payload.insert(QStringLiteral("extra"), QJsonObject{{QStringLiteral("qb_hint"), redactSecrets(event.hint)}});
+        payload.insert(
+            QStringLiteral("extra"), QJsonObject { { QStringLiteral("qb_hint"), redactSecrets(event.hint) } });
 
-    const QByteArray header = QJsonDocument(QJsonObject{{QStringLiteral("event_id"), eventId},
-                                                        {QStringLiteral("sent_at"), now}})
-                                  .toJson(QJsonDocument::Compact);
+    const QByteArray header
+        = QJsonDocument(QJsonObject { { QStringLiteral("event_id"), eventId }, { QStringLiteral("sent_at"), now } })
+              .toJson(QJsonDocument::Compact);
     const QByteArray body = QJsonDocument(payload).toJson(QJsonDocument::Compact);
-    const QByteArray itemHeader = QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("event")},
-                                                            {QStringLiteral("length"), body.size()}})
-                                      .toJson(QJsonDocument::Compact);
+    const QByteArray itemHeader = QJsonDocument(
+        QJsonObject { { QStringLiteral("type"), QStringLiteral("event") },
+            { QStringLiteral("length"),
+                body.size() } }).toJson(QJsonDocument::Compact);
     return header + '\n' + itemHeader + '\n' + body + '\n';
 }
 
@@ -99,8 +102,7 @@ void CrashReportClient::capture(const Event& event)
     QNetworkRequest request(m_dsn.envelopeUrl);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-sentry-envelope"));
     request.setRawHeader("X-Sentry-Auth",
-                         "Sentry sentry_version=7, sentry_client=corvane-app/1.0, sentry_key="
-                             + m_dsn.publicKey.toUtf8());
+        "Sentry sentry_version=7, sentry_client=corvane-app/1.0, sentry_key=" + m_dsn.publicKey.toUtf8());
     request.setTransferTimeout(kSendTimeoutMs);
     QNetworkReply* reply = m_network->post(request, envelope(event));
     // Whatever the answer, it is dropped.

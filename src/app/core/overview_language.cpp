@@ -6,9 +6,8 @@ namespace corvane::core {
 
 const QStringList& overviewLanguages()
 {
-    static const QStringList languages{QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("es"),
-                                       QStringLiteral("fr"), QStringLiteral("it"), QStringLiteral("nl"),
-                                       QStringLiteral("pl")};
+    static const QStringList languages { QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("es"),
+        QStringLiteral("fr"), QStringLiteral("it"), QStringLiteral("nl"), QStringLiteral("pl") };
     return languages;
 }
 

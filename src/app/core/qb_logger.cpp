@@ -10,7 +10,9 @@ namespace corvane::core {
 
 namespace {
 
+#ifdef CORVANE_LOG_TO_CONSOLE
 Q_LOGGING_CATEGORY(localClient, "LocalClient")
+#endif
 
 bool g_initialized = false;
 
@@ -39,14 +41,14 @@ void QbLogger::ensureInitialized()
 void QbLogger::info(const QString& message)
 {
     ensureInitialized();
-    write({Level::info, redactSecrets(message), {}, {}});
+    write({ Level::info, redactSecrets(message), {}, {} });
 }
 
 void QbLogger::error(const QString& message, std::exception_ptr error, const QString& stackTrace)
 {
     ensureInitialized();
     const QString safeMessage = redactSecrets(message);
-    write({Level::error, safeMessage, redactSecrets(describeException(error)), stackTrace});
+    write({ Level::error, safeMessage, redactSecrets(describeException(error)), stackTrace });
     if (error)
         SentryBootstrap::captureException(error, safeMessage, stackTrace);
 }

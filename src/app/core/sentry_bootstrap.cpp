@@ -50,16 +50,18 @@ void send(const QString& type, const QString& value, const QString& message, con
     if (!state().client)
         return;
     try {
-        state().client->capture({type, value, stackTrace, message});
+        state().client->capture({ type, value, stackTrace, message });
     } catch (...) {
         // Crash reporting never fails towards its caller.
     }
 }
 
-// Framework errors: Qt's critical and fatal messages.
+// Framework errors: Qt's critical and fatal messages. The app's own log
+// records go through Qt's logging too; they are reported by QbLogger itself.
 void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type == QtCriticalMsg || type == QtFatalMsg)
+    const bool ownLogRecord = context.category && qstrcmp(context.category, "LocalClient") == 0;
+    if ((type == QtCriticalMsg || type == QtFatalMsg) && !ownLogRecord)
         send(QStringLiteral("QtFrameworkError"), message, {}, currentStackTrace());
     if (state().previousMessageHandler)
         state().previousMessageHandler(type, context, message);
@@ -86,13 +88,14 @@ void SentryBootstrap::start()
     const auto dsn = CrashReportClient::parseDsn(BuildSettings::current().crashReportingDsn());
     if (!dsn || state().client)
         return;
-    state().client = std::make_unique<CrashReportClient>(*dsn, QStringLiteral("corvane-app@") + AppVersionInfo::versionLabel());
+    state().client
+        = std::make_unique<CrashReportClient>(*dsn, QStringLiteral("corvane-app@") + AppVersionInfo::versionLabel());
     // Fatal signals are caught by the native half; a crash of the previous
     // run is reported now.
     if (platform::CrashReportingBridge* bridge = AppPlatform::plugins().crashReportingBridge) {
         if (const auto signalNumber = bridge->takePreviousCrashSignal()) {
             send(QStringLiteral("NativeCrash"),
-                 QStringLiteral("The previous run ended with signal %1").arg(*signalNumber), {}, {});
+                QStringLiteral("The previous run ended with signal %1").arg(*signalNumber), {}, {});
         }
         bridge->start();
     }
@@ -127,7 +130,7 @@ void SentryBootstrap::resetForTesting()
         qInstallMessageHandler(s.previousMessageHandler);
         setUncaughtErrorHandler(s.previousUncaughtHandler);
     }
-    s = State{};
+    s = State {};
 }
 
 } // namespace corvane::core

@@ -20,8 +20,7 @@ public:
     ~ServiceRegistry();
     Q_DISABLE_COPY_MOVE(ServiceRegistry)
 
-    template <typename T>
-    void registerSingleton(std::unique_ptr<T> service)
+    template <typename T> void registerSingleton(std::unique_ptr<T> service)
     {
         Q_ASSERT(service);
         if (isRegistered<T>())
@@ -31,8 +30,7 @@ public:
         m_order.push_back(typeid(T));
     }
 
-    template <typename T>
-    void registerLazySingleton(std::function<std::unique_ptr<T>()> factory)
+    template <typename T> void registerLazySingleton(std::function<std::unique_ptr<T>()> factory)
     {
         if (isRegistered<T>())
             return;
@@ -42,18 +40,10 @@ public:
         };
     }
 
-    template <typename T>
-    bool isRegistered() const
-    {
-        return m_entries.count(typeid(T)) != 0;
-    }
+    template <typename T> bool isRegistered() const { return m_entries.count(typeid(T)) != 0; }
 
     // Looking up a type that was never registered is a programming error.
-    template <typename T>
-    T& get()
-    {
-        return *static_cast<T*>(instance(typeid(T)));
-    }
+    template <typename T> T& get() { return *static_cast<T*>(instance(typeid(T))); }
 
     // Destroys the services, the last registered (or built) first.
     void clear();
@@ -61,7 +51,7 @@ public:
 private:
     using Holder = std::unique_ptr<void, void (*)(void*)>;
     struct Entry {
-        Holder instance{nullptr, [](void*) {}};
+        Holder instance { nullptr, [](void*) {} };
         std::function<Holder()> factory;
     };
 

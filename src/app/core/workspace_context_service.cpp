@@ -66,7 +66,7 @@ std::optional<QJsonObject> WorkspaceContextService::readContextFile() const
     QFile file(corvaneConfigPath(QStringLiteral("workspace-context.json")));
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;

@@ -13,7 +13,7 @@ namespace corvane::platform {
 namespace {
 
 char g_markerPath[4096] = {};
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kFatalSignals[] = { SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT };
 
 // Only async-signal-safe calls: open, write and close the marker, restore the
 // default action and raise the signal again so the process ends as it would have.

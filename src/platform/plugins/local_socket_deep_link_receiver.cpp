@@ -17,7 +17,7 @@ constexpr qsizetype kMaxMessageBytes = 8 * 1024;
 // link from another account is never taken even if the file mode is changed.
 bool peerIsSameUser(QLocalSocket* socket)
 {
-    struct ucred credentials {};
+    struct ucred credentials { };
     socklen_t length = sizeof(credentials);
     const int fd = int(socket->socketDescriptor());
     if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
@@ -27,8 +27,8 @@ bool peerIsSameUser(QLocalSocket* socket)
 
 } // namespace
 
-std::optional<QString> LocalSocketDeepLinkReceiver::linkFromArguments(const QStringList& arguments,
-                                                                      const QString& scheme)
+std::optional<QString> LocalSocketDeepLinkReceiver::linkFromArguments(
+    const QStringList& arguments, const QString& scheme)
 {
     const QString prefix = scheme + QLatin1Char(':');
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -48,7 +48,7 @@ bool LocalSocketDeepLinkReceiver::forwardToRunningInstance(const QString& server
         return false;
     socket.write(link.toUtf8() + '\n');
     socket.flush();
-    const bool sent = socket.waitForBytesWritten(1000);
+    const bool sent = socket.bytesToWrite() == 0 || socket.waitForBytesWritten(1000);
     socket.disconnectFromServer();
     return sent;
 }

@@ -4,8 +4,8 @@ namespace corvane::platform {
 
 SettingsPreferenceStore::SettingsPreferenceStore(QObject* parent)
     : PreferenceStore(parent)
-    , m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                             QStringLiteral("corvane"), QStringLiteral("corvane-app")))
+    , m_settings(std::make_unique<QSettings>(
+          QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("corvane"), QStringLiteral("corvane-app")))
 {
 }
 

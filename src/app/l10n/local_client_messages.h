@@ -1,0 +1,62 @@
+#pragma once
+
+#include "l10n/app_localizations.h"
+#include "l10n/tool_status_texts.h"
+
+#include <QString>
+
+#include <chrono>
+
+namespace corvane::l10n {
+
+// Turns the workspace service's fixed German tool texts, tool ids, token
+// validity, roles and the organization line into texts of a message table.
+// Every rule compares whole texts exactly unless it says otherwise; a service
+// text that no rule knows comes back unchanged (in German).
+class LocalClientMessages final {
+public:
+    LocalClientMessages() = delete;
+
+    static QString localizedToolVersionLabel(const AppLocalizations& table, const ToolStatusTexts& tool);
+    static QString localizedToolInfoText(const AppLocalizations& table, const ToolStatusTexts& tool);
+    static QString localizedToolInstallHint(const AppLocalizations& table, const ToolStatusTexts& tool);
+    static QString localizedToolInstallLabel(const AppLocalizations& table, const ToolStatusTexts& tool);
+    // True when the tool's main action starts a program instead of installing one.
+    static bool toolIsStartAction(const AppLocalizations& table, const ToolStatusTexts& tool);
+
+    // The same for a tool status of the workspace service.
+    static QString localizedToolVersionLabel(const AppLocalizations& table, const workspace::DeveloperToolStatus& tool)
+    {
+        return localizedToolVersionLabel(table, ToolStatusTexts::from(tool));
+    }
+    static QString localizedToolInfoText(const AppLocalizations& table, const workspace::DeveloperToolStatus& tool)
+    {
+        return localizedToolInfoText(table, ToolStatusTexts::from(tool));
+    }
+    static QString localizedToolInstallHint(const AppLocalizations& table, const workspace::DeveloperToolStatus& tool)
+    {
+        return localizedToolInstallHint(table, ToolStatusTexts::from(tool));
+    }
+    static QString localizedToolInstallLabel(const AppLocalizations& table, const workspace::DeveloperToolStatus& tool)
+    {
+        return localizedToolInstallLabel(table, ToolStatusTexts::from(tool));
+    }
+    static bool toolIsStartAction(const AppLocalizations& table, const workspace::DeveloperToolStatus& tool)
+    {
+        return toolIsStartAction(table, ToolStatusTexts::from(tool));
+    }
+
+    // "Expired", or the whole days, hours or minutes (at least one) left.
+    static QString tokenValidityLabel(const AppLocalizations& table, std::chrono::microseconds remaining);
+    static QString roleLabel(const AppLocalizations& table, const QString& role);
+    // The role label, " · " and the project count, such as "Admin · 3 projects".
+    static QString organizationProjectLine(const AppLocalizations& table, const QString& role, int projectCount);
+
+    static QString openInTerminalLabel(const AppLocalizations& table);
+    static QString openInFileManagerLabel(const AppLocalizations& table);
+    static QString openInTerminalFailureMessage(const AppLocalizations& table);
+    static QString openInFileManagerFailureMessage(const AppLocalizations& table);
+    static QString workspaceRootOpenFailureMessage(const AppLocalizations& table);
+};
+
+} // namespace corvane::l10n

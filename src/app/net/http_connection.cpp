@@ -1,0 +1,285 @@
+#include "http_connection.h"
+
+#include "header_tokens.h"
+
+#include "core/async.h"
+#include "core/qb_logger.h"
+
+#include <QTcpSocket>
+
+#include <algorithm>
+#include <utility>
+
+namespace corvane::net {
+
+namespace {
+
+// Requests read ahead of their answers on one connection; beyond that the
+// connection reads no further until answers are written.
+constexpr std::size_t maxOpenExchanges = 32;
+// Bytes looked at in one step, on top of a head held in the socket.
+constexpr qsizetype readChunk = 64 * 1024;
+
+HttpResponse plainStatus(int status)
+{
+    return HttpResponse::text(status, QString::fromLatin1(http_status_str(static_cast<http_status>(status))));
+}
+
+} // namespace
+
+HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* parent)
+    : QObject(parent)
+    , m_socket(socket)
+    , m_settings(std::move(settings))
+    , m_parser(m_settings.limits.maxHeaderBytes, m_settings.limits.maxBodyBytes)
+    , m_peerAddress(socket->peerAddress())
+    , m_peerPort(socket->peerPort())
+{
+    m_socket->setParent(this);
+    // Bounded input: the socket stops reading from the network while this
+    // much waits unread (a held head always fits).
+    m_socket->setReadBufferSize(m_settings.limits.maxHeaderBytes + readChunk);
+    connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readInput);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &HttpConnection::restartIdleTimer);
+    connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnection::onDisconnected);
+
+    m_idleTimer.setSingleShot(true);
+    m_idleTimer.setInterval(m_settings.limits.idleTimeoutMs);
+    connect(&m_idleTimer, &QTimer::timeout, this, &HttpConnection::onIdleTimeout);
+    restartIdleTimer();
+}
+
+HttpConnection::~HttpConnection() = default;
+
+void HttpConnection::abort()
+{
+    m_ended = true;
+    m_exchanges.clear();
+    m_idleTimer.stop();
+    if (m_socket) {
+        m_socket->flush();
+        m_socket->abort();
+    }
+    deleteLater();
+}
+
+void HttpConnection::readInput()
+{
+    restartIdleTimer();
+    while (!m_ended) {
+        if (m_input == Input::discarding) {
+            m_socket->skip(m_socket->bytesAvailable());
+            return;
+        }
+        if (m_input == Input::keeping || m_exchanges.size() >= maxOpenExchanges)
+            return;
+        const qint64 available = m_socket->bytesAvailable();
+        if (available <= m_heldHeadBytes)
+            return;
+
+        const QByteArray data = m_socket->peek(std::min<qint64>(available, m_heldHeadBytes + readChunk));
+        qsizetype used = 0;
+        switch (m_parser.parse(QByteArrayView(data).sliced(m_heldHeadBytes), &used)) {
+        case HttpRequestParser::Result::needMore:
+            if (m_parser.inHead())
+                m_heldHeadBytes += used;
+            else
+                consume(used);
+            break;
+        case HttpRequestParser::Result::headComplete:
+            m_heldHeadBytes += used;
+            if (m_parser.isWebSocketUpgrade() && m_settings.handOver) {
+                Exchange upgrade;
+                upgrade.id = m_nextId++;
+                upgrade.upgrade = m_parser.request();
+                upgrade.upgrade->peerAddress = m_peerAddress;
+                upgrade.upgrade->peerPort = m_peerPort;
+                m_exchanges.push_back(std::move(upgrade));
+                m_input = Input::keeping;
+                writeAnswers();
+                return;
+            }
+            consume(0);
+            if (m_parser.expectsContinue() && m_exchanges.empty())
+                m_socket->write(QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n"));
+            break;
+        case HttpRequestParser::Result::messageComplete:
+            consume(used);
+            startRequest(m_parser.takeRequest());
+            break;
+        case HttpRequestParser::Result::failed:
+            fail(m_parser.failure());
+            return;
+        }
+    }
+}
+
+void HttpConnection::consume(qsizetype bytes)
+{
+    m_socket->skip(m_heldHeadBytes + bytes);
+    m_heldHeadBytes = 0;
+}
+
+void HttpConnection::startRequest(HttpRequest request)
+{
+    request.peerAddress = m_peerAddress;
+    request.peerPort = m_peerPort;
+
+    Exchange exchange;
+    exchange.id = m_nextId++;
+    exchange.headRequest = request.method == "HEAD";
+    exchange.keepAlive = m_parser.keepAlive();
+    exchange.http10 = m_parser.isHttp10();
+    if (!exchange.keepAlive)
+        m_input = Input::discarding;
+    const quint64 id = exchange.id;
+    m_exchanges.push_back(std::move(exchange));
+
+    // The handler starts from the event loop, never inside this connection's
+    // own call stack: whatever it does (close the server, even delete it)
+    // cannot pull the connection away under a running member function.
+    QMetaObject::invokeMethod(
+        this,
+        [this, id, request = std::move(request)] {
+            core::spawnDetached(serve(QPointer<HttpConnection>(this), m_settings.handler, request, id));
+        },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<> HttpConnection::serve(
+    QPointer<HttpConnection> connection, HttpServer::Handler handler, HttpRequest request, quint64 id)
+{
+    // The handler object lives in this frame until its task ends, so a
+    // handler made from a lambda keeps its captures alive even when the
+    // server goes away meanwhile.
+    const QString what = QString::fromLatin1(request.method) + u' ' + request.path;
+    HttpResponse response;
+    try {
+        response = co_await handler(std::move(request));
+    } catch (...) {
+        core::QbLogger::error(QStringLiteral("[HttpServer] Request handler failed: ") + what, std::current_exception());
+        response = plainStatus(500);
+    }
+    if (connection)
+        connection->answer(id, std::move(response));
+}
+
+void HttpConnection::answer(quint64 id, HttpResponse response)
+{
+    if (m_ended)
+        return;
+    const auto exchange = std::find_if(
+        m_exchanges.begin(), m_exchanges.end(), [id](const Exchange& candidate) { return candidate.id == id; });
+    if (exchange == m_exchanges.end())
+        return;
+    if (response.status < 200 || response.status > 599) {
+        core::QbLogger::error(
+            QStringLiteral("[HttpServer] Handler answered with status %1; sent 500 instead").arg(response.status));
+        response = plainStatus(500);
+    }
+    exchange->closeAfter = !exchange->keepAlive || hasHeaderToken(response.header("connection"), "close");
+    using Connection = HttpResponse::ConnectionHeader;
+    const Connection header
+        = exchange->closeAfter ? Connection::close : (exchange->http10 ? Connection::keepAlive : Connection::none);
+    exchange->answer = response.encode(exchange->headRequest, header);
+    writeAnswers();
+}
+
+void HttpConnection::fail(HttpRequestParser::Failure failure)
+{
+    const int status = failure == HttpRequestParser::Failure::headTooLarge ? 431
+        : failure == HttpRequestParser::Failure::bodyTooLarge              ? 413
+                                                                           : 400;
+    m_input = Input::discarding;
+    consume(0);
+    m_socket->skip(m_socket->bytesAvailable());
+
+    Exchange exchange;
+    exchange.id = m_nextId++;
+    exchange.closeAfter = true;
+    exchange.answer = plainStatus(status).encode(false, HttpResponse::ConnectionHeader::close);
+    m_exchanges.push_back(std::move(exchange));
+    writeAnswers();
+}
+
+void HttpConnection::writeAnswers()
+{
+    while (!m_ended && !m_exchanges.empty()) {
+        Exchange& front = m_exchanges.front();
+        if (front.upgrade) {
+            HttpRequest request = std::move(*front.upgrade);
+            m_exchanges.pop_front();
+            handOverSocket(std::move(request));
+            return;
+        }
+        if (!front.answer)
+            break;
+        m_socket->write(*front.answer);
+        const bool close = front.closeAfter;
+        m_exchanges.pop_front();
+        if (close) {
+            closeAfterWriting();
+            return;
+        }
+    }
+    if (m_ended)
+        return;
+    restartIdleTimer();
+    // Requests may wait unread behind a full queue.
+    if (m_input == Input::reading && m_socket->bytesAvailable() > m_heldHeadBytes)
+        QMetaObject::invokeMethod(this, &HttpConnection::readInput, Qt::QueuedConnection);
+}
+
+void HttpConnection::handOverSocket(HttpRequest request)
+{
+    m_ended = true;
+    m_idleTimer.stop();
+    QTcpSocket* socket = std::exchange(m_socket, nullptr);
+    socket->disconnect(this);
+    socket->setReadBufferSize(0);
+    m_settings.handOver(request, socket);
+    deleteLater();
+}
+
+void HttpConnection::closeAfterWriting()
+{
+    m_ended = true;
+    m_input = Input::discarding;
+    m_exchanges.clear();
+    // Sends what is written, then closes; a client that stops reading is cut
+    // by the idle timer.
+    restartIdleTimer();
+    m_socket->disconnectFromHost();
+}
+
+void HttpConnection::restartIdleTimer()
+{
+    if (m_settings.limits.idleTimeoutMs > 0 && m_socket)
+        m_idleTimer.start();
+}
+
+void HttpConnection::onIdleTimeout()
+{
+    const bool handlerRunning = std::any_of(
+        m_exchanges.cbegin(), m_exchanges.cend(), [](const Exchange& exchange) { return !exchange.answer; });
+    if (!m_ended && handlerRunning) {
+        // Waiting for an answer is not idleness.
+        restartIdleTimer();
+        return;
+    }
+    m_ended = true;
+    m_exchanges.clear();
+    if (m_socket)
+        m_socket->abort();
+    deleteLater();
+}
+
+void HttpConnection::onDisconnected()
+{
+    m_ended = true;
+    m_exchanges.clear();
+    m_idleTimer.stop();
+    deleteLater();
+}
+
+} // namespace corvane::net

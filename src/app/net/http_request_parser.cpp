@@ -1,0 +1,204 @@
+#include "http_request_parser.h"
+
+#include "header_tokens.h"
+
+#include <QUrl>
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+namespace corvane::net {
+
+namespace {
+
+HttpRequestParser* self(http_parser* parser)
+{
+    return static_cast<HttpRequestParser*>(parser->data);
+}
+
+QByteArrayView urlField(const QByteArray& url, const http_parser_url& parts, http_parser_url_fields field)
+{
+    if (!(parts.field_set & (1 << field)))
+        return {};
+    return QByteArrayView(url).sliced(parts.field_data[field].off, parts.field_data[field].len);
+}
+
+} // namespace
+
+HttpRequestParser::HttpRequestParser(qsizetype maxHeaderBytes, qsizetype maxBodyBytes)
+    : m_maxHeaderBytes(std::max<qsizetype>(maxHeaderBytes, 1))
+    , m_maxBodyBytes(std::max<qsizetype>(maxBodyBytes, 0))
+{
+    m_parser.data = this;
+    http_parser_init(&m_parser, HTTP_REQUEST);
+}
+
+const http_parser_settings& HttpRequestParser::settings()
+{
+    static const http_parser_settings value = [] {
+        http_parser_settings s;
+        http_parser_settings_init(&s);
+        s.on_message_begin = &HttpRequestParser::onMessageBegin;
+        s.on_url = &HttpRequestParser::onUrl;
+        s.on_header_field = &HttpRequestParser::onHeaderField;
+        s.on_header_value = &HttpRequestParser::onHeaderValue;
+        s.on_headers_complete = &HttpRequestParser::onHeadersComplete;
+        s.on_body = &HttpRequestParser::onBody;
+        s.on_message_complete = &HttpRequestParser::onMessageComplete;
+        return s;
+    }();
+    return value;
+}
+
+HttpRequestParser::Result HttpRequestParser::parse(QByteArrayView data, qsizetype* consumed)
+{
+    *consumed = 0;
+    if (m_failure != Failure::none)
+        return Result::failed;
+    if (data.isEmpty()) // a zero length would tell http-parser that the stream ended
+        return Result::needMore;
+
+    // Inside a head, at most one byte past the limit: a head that has not
+    // ended by then is too long.
+    qsizetype length = data.size();
+    if (m_inHead)
+        length = std::min(length, m_maxHeaderBytes + 1 - m_headBytes);
+
+    m_headDone = false;
+    m_messageDone = false;
+    const auto used = qsizetype(http_parser_execute(&m_parser, &settings(), data.data(), size_t(length)));
+    *consumed = used;
+
+    const http_errno error = HTTP_PARSER_ERRNO(&m_parser);
+    if (error == HPE_PAUSED) {
+        http_parser_pause(&m_parser, 0);
+    } else if (error != HPE_OK) {
+        if (m_failure == Failure::none)
+            m_failure = error == HPE_HEADER_OVERFLOW ? Failure::headTooLarge : Failure::malformed;
+        return Result::failed;
+    }
+
+    if (m_messageDone)
+        return Result::messageComplete;
+    if (m_headDone)
+        return Result::headComplete;
+    if (m_inHead) {
+        m_headBytes += used;
+        if (m_headBytes > m_maxHeaderBytes) {
+            m_failure = Failure::headTooLarge;
+            return Result::failed;
+        }
+    }
+    return Result::needMore;
+}
+
+HttpRequest HttpRequestParser::takeRequest()
+{
+    return std::exchange(m_request, HttpRequest {});
+}
+
+int HttpRequestParser::onMessageBegin(http_parser* parser)
+{
+    HttpRequestParser* p = self(parser);
+    p->m_request = {};
+    p->m_headerName.clear();
+    p->m_headerValue.clear();
+    p->m_inHeaderValue = false;
+    return 0;
+}
+
+int HttpRequestParser::onUrl(http_parser* parser, const char* at, size_t length)
+{
+    self(parser)->m_request.target.append(at, qsizetype(length));
+    return 0;
+}
+
+int HttpRequestParser::onHeaderField(http_parser* parser, const char* at, size_t length)
+{
+    HttpRequestParser* p = self(parser);
+    if (p->m_inHeaderValue)
+        p->finishHeader();
+    p->m_headerName.append(at, qsizetype(length));
+    return 0;
+}
+
+int HttpRequestParser::onHeaderValue(http_parser* parser, const char* at, size_t length)
+{
+    HttpRequestParser* p = self(parser);
+    p->m_inHeaderValue = true;
+    p->m_headerValue.append(at, qsizetype(length));
+    return 0;
+}
+
+void HttpRequestParser::finishHeader()
+{
+    m_request.headers.append({ std::exchange(m_headerName, {}), std::exchange(m_headerValue, {}).trimmed() });
+    m_inHeaderValue = false;
+}
+
+int HttpRequestParser::onHeadersComplete(http_parser* parser)
+{
+    return self(parser)->headersComplete();
+}
+
+int HttpRequestParser::headersComplete()
+{
+    if (!m_headerName.isEmpty() || m_inHeaderValue)
+        finishHeader();
+
+    const auto method = static_cast<http_method>(m_parser.method);
+    m_request.method = http_method_str(method);
+
+    http_parser_url parts;
+    http_parser_url_init(&parts);
+    if (http_parser_parse_url(
+            m_request.target.constData(), size_t(m_request.target.size()), method == HTTP_CONNECT, &parts)
+        != 0) {
+        m_failure = Failure::malformed;
+        return -1;
+    }
+    m_request.path = QUrl::fromPercentEncoding(urlField(m_request.target, parts, UF_PATH).toByteArray());
+    m_request.query.setQuery(QString::fromUtf8(urlField(m_request.target, parts, UF_QUERY)));
+
+    m_keepAlive = http_should_keep_alive(&m_parser) != 0;
+    m_http10 = m_parser.http_major == 1 && m_parser.http_minor == 0;
+    m_webSocketUpgrade
+        = m_parser.upgrade && method == HTTP_GET && hasHeaderToken(m_request.header("upgrade"), "websocket");
+    m_expectsContinue
+        = !m_http10 && QByteArrayView(m_request.header("expect")).compare("100-continue", Qt::CaseInsensitive) == 0;
+
+    const bool chunked = m_parser.flags & F_CHUNKED;
+    if (!chunked && m_parser.content_length != ULLONG_MAX && m_parser.content_length > quint64(m_maxBodyBytes)) {
+        m_failure = Failure::bodyTooLarge;
+        return -1;
+    }
+
+    m_inHead = false;
+    m_headDone = true;
+    http_parser_pause(&m_parser, 1);
+    return 0;
+}
+
+int HttpRequestParser::onBody(http_parser* parser, const char* at, size_t length)
+{
+    HttpRequestParser* p = self(parser);
+    if (p->m_request.body.size() + qsizetype(length) > p->m_maxBodyBytes) {
+        p->m_failure = Failure::bodyTooLarge;
+        return -1;
+    }
+    p->m_request.body.append(at, qsizetype(length));
+    return 0;
+}
+
+int HttpRequestParser::onMessageComplete(http_parser* parser)
+{
+    HttpRequestParser* p = self(parser);
+    p->m_inHead = true;
+    p->m_headBytes = 0;
+    p->m_messageDone = true;
+    http_parser_pause(parser, 1);
+    return 0;
+}
+
+} // namespace corvane::net

@@ -1,0 +1,120 @@
+#include "http_response.h"
+
+#include "core/qb_logger.h"
+
+#include <QJsonDocument>
+
+#include <algorithm>
+
+#include <http_parser.h>
+
+namespace corvane::net {
+
+namespace {
+
+bool isTokenChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+        || QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
+}
+
+bool isValidHeader(const QByteArray& name, const QByteArray& value)
+{
+    if (name.isEmpty() || !std::all_of(name.cbegin(), name.cend(), isTokenChar))
+        return false;
+    return !value.contains('\r') && !value.contains('\n') && !value.contains('\0');
+}
+
+bool isFramingHeader(QByteArrayView name)
+{
+    for (const char* framing : { "content-length", "transfer-encoding", "connection" }) {
+        if (name.compare(QByteArrayView(framing), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QByteArray reasonPhrase(int status)
+{
+    const char* phrase = http_status_str(static_cast<http_status>(status));
+    if (!phrase || phrase[0] == '<') // "<unknown>"
+        return {};
+    return phrase;
+}
+
+bool isDigits(const QByteArray& text)
+{
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
+HttpResponse HttpResponse::text(int status, const QString& body, QByteArray contentType)
+{
+    return { status, { { QByteArrayLiteral("Content-Type"), std::move(contentType) } }, body.toUtf8() };
+}
+
+HttpResponse HttpResponse::html(int status, const QString& body)
+{
+    return text(status, body, QByteArrayLiteral("text/html; charset=utf-8"));
+}
+
+HttpResponse HttpResponse::json(int status, const QJsonDocument& body)
+{
+    return { status, { { QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json; charset=utf-8") } },
+        body.toJson(QJsonDocument::Compact) };
+}
+
+QByteArray HttpResponse::header(QByteArrayView name) const
+{
+    for (const auto& [headerName, value] : headers) {
+        if (QByteArrayView(headerName).compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+QByteArray HttpResponse::encode(bool headRequest, ConnectionHeader connection) const
+{
+    const bool noBodyStatus = status == 204 || status == 304;
+    const bool sendBody = !headRequest && !noBodyStatus;
+
+    QByteArray out;
+    out.reserve(256 + (sendBody ? body.size() : 0));
+    out += "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+    for (const auto& [name, value] : headers) {
+        if (isFramingHeader(name))
+            continue;
+        if (!isValidHeader(name, value)) {
+            core::QbLogger::error(QStringLiteral("[HttpServer] Left out a response header that is not valid HTTP: ")
+                + QString::fromLatin1(name.toPercentEncoding()));
+            continue;
+        }
+        out += name + ": " + value + "\r\n";
+    }
+
+    // The length a HEAD (or 304) answer announces may come from the handler,
+    // which knows the length of the body it did not send.
+    const QByteArray givenLength = header("content-length").trimmed();
+    if (status == 204) {
+        // No length at all.
+    } else if ((headRequest || status == 304) && body.isEmpty()) {
+        if (isDigits(givenLength))
+            out += "Content-Length: " + givenLength + "\r\n";
+        else if (status != 304)
+            out += "Content-Length: 0\r\n";
+    } else {
+        out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    }
+
+    if (connection == ConnectionHeader::close)
+        out += "Connection: close\r\n";
+    else if (connection == ConnectionHeader::keepAlive)
+        out += "Connection: keep-alive\r\n";
+    out += "\r\n";
+    if (sendBody)
+        out += body;
+    return out;
+}
+
+} // namespace corvane::net

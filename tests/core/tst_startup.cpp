@@ -1,0 +1,103 @@
+#include "core/app_platform.h"
+#include "core/app_version_info.h"
+#include "core/qb_logger.h"
+#include "core/service_registry.h"
+#include "core/workspace_context_service.h"
+#include "startup.h"
+#include "support/support_debug_service.h"
+#include "workspace/queue/tool_install_queue_service.h"
+#include "support/test_environment.h"
+
+#include "platform/hosting_view.h"
+#include "platform/plugins/package_info.h"
+
+#include <QCoroTask>
+#include <QCoroTimer>
+#include <QtTest>
+
+using namespace corvane;
+using core::QbLogger;
+
+namespace {
+
+// Runs a task to completion on the test's event loop.
+template <typename Task> void runToCompletion(Task&& task)
+{
+    bool done = false;
+    QCoro::connect(std::forward<Task>(task), qApp, [&done]() { done = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+}
+
+QCoro::Task<> failingStep()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    throw std::runtime_error("backend unreachable");
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private:
+    QList<QbLogger::Record> m_records;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_records.clear();
+        QbLogger::setSinkForTesting([this](const QbLogger::Record& record) { m_records.append(record); });
+    }
+    void cleanup() { QbLogger::setSinkForTesting({}); }
+
+    void registersTheContextServiceWithTheLaunchFlag()
+    {
+        core::AppVersionInfo::resetForTesting();
+        platform::PackageInfo info(QStringLiteral("1.8.2"), QStringLiteral("57"));
+        core::AppPlatform::install({ .packageInfo = &info });
+
+        core::ServiceRegistry registry;
+        runToCompletion(registerSingletons(registry, { QStringLiteral("app"), QStringLiteral("--workspace-mode") }));
+        QCOMPARE(core::AppVersionInfo::versionLabel(), QStringLiteral("1.8.2-57"));
+        QVERIFY(registry.isRegistered<core::WorkspaceContextService>());
+        QVERIFY(registry.get<core::WorkspaceContextService>().load().isWorkspace());
+        // Lazy services are registered, built at their first lookup.
+        QVERIFY(registry.isRegistered<workspace::ToolInstallQueueService>());
+        QVERIFY(registry.isRegistered<support::SupportDebugService>());
+        QCOMPARE(&registry.get<support::SupportDebugService>(), &registry.get<support::SupportDebugService>());
+        core::AppPlatform::install({});
+    }
+
+    void aFailingBootstrapStepLogsOnceAndGoesOn()
+    {
+        runToCompletion(runGuardedWorkspaceBootstrap([] { return failingStep(); }));
+        QCOMPARE(m_records.size(), 1);
+        QCOMPARE(m_records.at(0).level, QbLogger::Level::error);
+        QCOMPARE(m_records.at(0).message,
+            QStringLiteral("[main] Workspace agent pre-UI bootstrap failed; StartupScreen may retry"));
+        QCOMPARE(m_records.at(0).errorText, QStringLiteral("backend unreachable"));
+        QVERIFY(!m_records.at(0).stackTrace.isEmpty());
+    }
+
+    void theUiStartsInWorkspaceMode()
+    {
+        platform::HostingView view;
+        runToCompletion(appMain({ QStringLiteral("app"), QStringLiteral("--workspace-mode") }, &view));
+        QVERIFY(view.rootWidget());
+        QVERIFY(core::di().get<core::WorkspaceContextService>().load().isWorkspace());
+        core::di().clear();
+    }
+
+    void deviceIdentifier()
+    {
+        qputenv("USER", "dev");
+        QVERIFY(workspaceDeviceIdentifier().endsWith(QStringLiteral("-dev-local-client")));
+        qunsetenv("USER");
+        qputenv("USERNAME", "win");
+        QVERIFY(workspaceDeviceIdentifier().endsWith(QStringLiteral("-win-local-client")));
+        qunsetenv("USERNAME");
+        QVERIFY(workspaceDeviceIdentifier().endsWith(QStringLiteral("-user-local-client")));
+    }
+};
+
+CORVANE_TEST_MAIN(TestStartup)
+#include "tst_startup.moc"

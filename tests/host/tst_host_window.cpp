@@ -1,0 +1,124 @@
+#include "host_window.h"
+
+#include "core/window_service_binding.h"
+#include "platform/hosting_view.h"
+#include "support/test_environment.h"
+
+#include <QLabel>
+#include <QtTest>
+
+using corvane::host::HostWindow;
+
+class TestHostWindow : public QObject {
+    Q_OBJECT
+private:
+    static HostWindow::Options options()
+    {
+        HostWindow::Options options;
+        options.appLibraryPath = QStringLiteral(STUB_APP_LIBRARY);
+        options.preferencesFile = qEnvironmentVariable("HOME") + QStringLiteral("/preferences.ini");
+        return options;
+    }
+
+private Q_SLOTS:
+    void windowShapeAndTitle()
+    {
+        HostWindow window(options());
+        QCOMPARE(window.windowTitle(), QStringLiteral("Corvane App"));
+        QCOMPARE(window.minimumSize(), QSize(720, 520));
+        window.resize(300, 200);
+        QCOMPARE(window.size(), QSize(720, 520));
+        QVERIFY(window.loadError().isEmpty());
+    }
+
+    void loadsTheAppAfterThePluginsAreRegistered()
+    {
+        HostWindow window(options());
+        // The entry point runs on the next turn of the event loop and sees
+        // all five plugins, in their fixed order.
+        QCOMPARE(window.hostingView()->rootWidget(), nullptr);
+        QTRY_VERIFY(window.hostingView()->rootWidget());
+        const auto* root = qobject_cast<QLabel*>(window.hostingView()->rootWidget());
+        QVERIFY(root);
+        QCOMPARE(root->text(),
+            QStringLiteral("DeepLinkReceiverPlugin,PackageInfoPlugin,CrashReportingBridgePlugin,"
+                           "PreferenceStorePlugin,UrlLauncherPlugin"));
+    }
+
+    void missingLibraryIsReported()
+    {
+        HostWindow::Options broken = options();
+        broken.appLibraryPath = QStringLiteral("/nonexistent/libcorvane-app.so");
+        HostWindow window(broken);
+        QVERIFY(!window.loadError().isEmpty());
+    }
+
+    void launchBackgroundFollowsTheAppearance_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("light") << false << QColor(0xF5, 0xF7, 0xFB);
+        QTest::newRow("dark") << true << QColor(0x05, 0x05, 0x08);
+    }
+    void launchBackgroundFollowsTheAppearance()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QColor, expected);
+        const QPalette original = QGuiApplication::palette();
+        QPalette system = original;
+        system.setColor(QPalette::Window, dark ? QColor(30, 30, 30) : QColor(240, 240, 240));
+        system.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
+        QGuiApplication::setPalette(system);
+
+        HostWindow::Options noApp = options();
+        noApp.appLibraryPath.clear();
+        HostWindow window(noApp);
+        window.resize(800, 600);
+        const QImage image = window.grab().toImage();
+        QGuiApplication::setPalette(original);
+        QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2), expected);
+    }
+
+    void windowBackgroundFollowsAnAppearanceChange()
+    {
+        const QPalette original = QGuiApplication::palette();
+        QPalette light = original;
+        light.setColor(QPalette::Window, QColor(240, 240, 240));
+        light.setColor(QPalette::WindowText, Qt::black);
+        QGuiApplication::setPalette(light);
+        HostWindow::Options noApp = options();
+        noApp.appLibraryPath.clear();
+        HostWindow window(noApp);
+
+        QPalette dark = light;
+        dark.setColor(QPalette::Window, QColor(30, 30, 30));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        QGuiApplication::setPalette(dark);
+        QCoreApplication::sendPostedEvents();
+        const QColor windowColour = window.palette().color(QPalette::Window);
+        const QColor viewColour = window.hostingView()->palette().color(QPalette::Window);
+        QGuiApplication::setPalette(original);
+        QCOMPARE(windowColour, HostWindow::darkBackground);
+        QCOMPARE(viewColour, HostWindow::lightBackground);
+    }
+
+    void windowServiceFindsAndShowsTheMainWindow()
+    {
+        using corvane::core::WindowServiceBinding;
+        {
+            HostWindow window(options());
+            QCOMPARE(WindowServiceBinding::currentMainWindow(), static_cast<void*>(&window));
+            QVERIFY(!window.isVisible());
+            window.showMinimized();
+            WindowServiceBinding::showMainWindow();
+            QVERIFY(window.isVisible());
+            QVERIFY(!window.isMinimized());
+        }
+        // Without a window there is nothing to show, and nothing happens.
+        QCOMPARE(WindowServiceBinding::currentMainWindow(), nullptr);
+        WindowServiceBinding::showMainWindow();
+    }
+};
+
+CORVANE_TEST_MAIN(TestHostWindow)
+#include "tst_host_window.moc"

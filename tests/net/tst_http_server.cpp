@@ -1,0 +1,546 @@
+#include "core/qb_logger.h"
+#include "fakes/http/answer_gate.h"
+#include "net/http_server.h"
+#include "raw_http_client.h"
+#include "support/test_environment.h"
+
+#include <QCoroTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QWebSocket>
+#include <QWebSocketServer>
+#include <QtTest>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace corvane;
+using namespace corvane::testing;
+using namespace std::chrono_literals;
+using net::HttpRequest;
+using net::HttpResponse;
+using net::HttpServer;
+
+class TestHttpServer : public QObject {
+    Q_OBJECT
+
+    // The handler of every test server:
+    //   /slow          answers "slow" once the gate opens
+    //   /delay/<ms>    answers its own path after that many milliseconds
+    //   /boom          throws at once; /boom-later throws after a pause
+    //   anything else  answers "<method> <target>" with the body appended
+    QCoro::Task<HttpResponse> handle(HttpRequest request)
+    {
+        m_seen.append(request);
+        if (request.path == QLatin1String("/slow")) {
+            co_await m_gate->wait();
+            co_return HttpResponse::text(200, QStringLiteral("slow"));
+        }
+        if (request.path.startsWith(QLatin1String("/delay/"))) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(request.path.mid(7).toInt()));
+            co_return HttpResponse::text(200, request.path);
+        }
+        if (request.path == QLatin1String("/boom"))
+            throw std::runtime_error("handler broke");
+        if (request.path == QLatin1String("/boom-later")) {
+            co_await QCoro::sleepFor(1ms);
+            throw std::runtime_error("handler broke later");
+        }
+        co_return HttpResponse { 200, {}, request.method + ' ' + request.target + request.body };
+    }
+
+    std::unique_ptr<HttpServer> makeServer(const HttpServer::Limits& limits = {})
+    {
+        auto server = std::make_unique<HttpServer>([this](HttpRequest request) { return handle(std::move(request)); });
+        server->setLimits(limits);
+        if (!server->listen(QHostAddress::LocalHost))
+            qFatal("cannot listen");
+        return server;
+    }
+
+    std::unique_ptr<AnswerGate> m_gate;
+    QList<HttpRequest> m_seen;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_gate = std::make_unique<AnswerGate>();
+        m_seen.clear();
+    }
+    void cleanup()
+    {
+        m_gate.reset(); // releases held handlers
+        QTest::qWait(5);
+    }
+
+    void requestFields()
+    {
+        auto server = makeServer();
+        RawHttpClient client;
+        QVERIFY(client.connectTo(server->serverPort()));
+        client.send("POST /a%20b/c%C3%BC?x=1&y=%C3%BC&flag HTTP/1.1\r\nHost: h\r\nX-One: 1\r\nx-two:  two \r\n"
+                    "Content-Length: 5\r\n\r\nhello");
+        const auto answer = client.read();
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 200);
+        QCOMPARE(answer->body, QByteArray("POST /a%20b/c%C3%BC?x=1&y=%C3%BC&flaghello"));
+
+        QCOMPARE(m_seen.size(), 1);
+        const HttpRequest& request = m_seen.first();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.path, QStringLiteral("/a b/cü"));
+        QCOMPARE(request.query.queryItemValue(QStringLiteral("x")), QStringLiteral("1"));
+        QCOMPARE(request.query.queryItemValue(QStringLiteral("y"), QUrl::FullyDecoded), QStringLiteral("ü"));
+        QVERIFY(request.query.hasQueryItem(QStringLiteral("flag")));
+        QCOMPARE(request.headers.size(), 4);
+        QCOMPARE(request.headers.at(1), qMakePair(QByteArray("X-One"), QByteArray("1")));
+        QCOMPARE(request.header("X-TWO"), QByteArray("two"));
+        QCOMPARE(request.header("missing"), QByteArray());
+        QCOMPARE(request.body, QByteArray("hello"));
+        QCOMPARE(request.peerAddress, QHostAddress(QHostAddress::LocalHost));
+        QCOMPARE(request.peerPort, client.socket().localPort());
+    }
+
+    void deferredAnswerDoesNotBlockOtherConnections()
+    {
+        auto server = makeServer();
+        RawHttpClient slow;
+        RawHttpClient fast;
+        QVERIFY(slow.connectTo(server->serverPort()));
+        QVERIFY(fast.connectTo(server->serverPort()));
+
+        slow.send(httpGet("/slow"));
+        QTRY_COMPARE(m_gate->waiting(), 1);
+        fast.send(httpGet("/fast"));
+        const auto fastAnswer = fast.read();
+        QVERIFY(fastAnswer);
+        QCOMPARE(fastAnswer->body, QByteArray("GET /fast"));
+        QVERIFY(slow.staysSilent(20));
+
+        m_gate->open();
+        const auto slowAnswer = slow.read();
+        QVERIFY(slowAnswer);
+        QCOMPARE(slowAnswer->body, QByteArray("slow"));
+    }
+
+    void pipelinedRequestsAreAnsweredInOrder()
+    {
+        auto server = makeServer();
+        RawHttpClient client;
+        QVERIFY(client.connectTo(server->serverPort()));
+        // One write: the answers come back in request order, although the
+        // later handlers finish first.
+        client.send(httpGet("/delay/80") + "HEAD /head HTTP/1.1\r\nHost: h\r\n\r\n" + httpGet("/delay/0")
+            + httpGet("/delay/30"));
+
+        const auto first = client.read();
+        QVERIFY(first);
+        QCOMPARE(first->body, QByteArray("/delay/80"));
+        QCOMPARE(m_seen.size(), 4); // every handler ran meanwhile
+        const auto head = client.read(true);
+        QVERIFY(head);
+        QCOMPARE(head->status, 200);
+        QCOMPARE(head->header("content-length"), QByteArray("10")); // the length of "HEAD /head", not sent
+        const auto third = client.read();
+        QVERIFY(third);
+        QCOMPARE(third->body, QByteArray("/delay/0"));
+        const auto fourth = client.read();
+        QVERIFY(fourth);
+        QCOMPARE(fourth->body, QByteArray("/delay/30"));
+        QVERIFY(client.staysSilent(20));
+        QVERIFY(client.isConnected());
+    }
+
+    void manyPipelinedRequestsAndALargeBody()
+    {
+        auto server = makeServer();
+        RawHttpClient client;
+        QVERIFY(client.connectTo(server->serverPort()));
+        // More requests than the connection reads ahead, in one write:
+        // reading resumes as the answers go out.
+        QByteArray burst;
+        for (int i = 0; i < 100; ++i)
+            burst += httpGet("/n" + QByteArray::number(i));
+        client.send(burst);
+        for (int i = 0; i < 100; ++i) {
+            const auto answer = client.read();
+            QVERIFY(answer);
+            QCOMPARE(answer->body, "GET /n" + QByteArray::number(i));
+        }
+
+        const QByteArray body(3 * 1024 * 1024, 'z');
+        client.send(
+            "PUT /big HTTP/1.1\r\nHost: h\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        const auto big = client.read();
+        QVERIFY(big);
+        QCOMPARE(big->body, "PUT /big" + body);
+    }
+
+    void closeCutsOpenConnections_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("close") << "close";
+        QTest::newRow("destroy") << "destroy";
+        QTest::newRow("destroy from the handler's wake-up") << "destroy-on-open";
+    }
+    void closeCutsOpenConnections()
+    {
+        QFETCH(QString, how);
+        auto server = makeServer();
+        const quint16 port = server->serverPort();
+        if (how == QLatin1String("destroy-on-open")) {
+            // The sign-in flow's shape: the code that awaits the callback
+            // drops the server as soon as it wakes up, before the handler
+            // that woke it has answered.
+            connect(m_gate.get(), &AnswerGate::opened, this, [&server] { server.reset(); });
+        }
+        RawHttpClient waiting;
+        RawHttpClient idle;
+        QVERIFY(waiting.connectTo(port));
+        QVERIFY(idle.connectTo(port));
+        idle.send(httpGet("/first"));
+        QVERIFY(idle.read());
+        waiting.send(httpGet("/slow"));
+        QTRY_COMPARE(m_gate->waiting(), 1);
+
+        if (how == QLatin1String("close")) {
+            server->close();
+            QVERIFY(!server->isListening());
+        } else if (how == QLatin1String("destroy")) {
+            server.reset();
+        } else {
+            m_gate->open();
+            QVERIFY(!server);
+        }
+        QVERIFY(waiting.waitForClose());
+        QVERIFY(idle.waitForClose());
+        QVERIFY(waiting.pendingBytes().isEmpty());
+
+        m_gate->open(); // the held handler finishes; its answer goes nowhere
+        QTest::qWait(10);
+        RawHttpClient late;
+        late.socket().connectToHost(QHostAddress::LocalHost, port);
+        QTRY_COMPARE(late.socket().state(), QAbstractSocket::UnconnectedState);
+    }
+
+    void clientLeavingBeforeTheAnswer()
+    {
+        auto server = makeServer();
+        {
+            RawHttpClient client;
+            QVERIFY(client.connectTo(server->serverPort()));
+            client.send(httpGet("/slow"));
+            QTRY_COMPARE(m_gate->waiting(), 1);
+        }
+        QTest::qWait(10);
+        m_gate->open();
+        QTest::qWait(10);
+        RawHttpClient next;
+        QVERIFY(next.connectTo(server->serverPort()));
+        next.send(httpGet("/next"));
+        const auto answer = next.read();
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 200);
+    }
+
+    void handlerMayDestroyTheServer()
+    {
+        // Before its first suspension, from inside the request cycle.
+        std::unique_ptr<HttpServer> server;
+        server = std::make_unique<HttpServer>([&server](HttpRequest) -> QCoro::Task<HttpResponse> {
+            server.reset();
+            co_return HttpResponse::text(200, QStringLiteral("gone"));
+        });
+        QVERIFY(server->listen(QHostAddress::LocalHost));
+        RawHttpClient client;
+        QVERIFY(client.connectTo(server->serverPort()));
+        client.send(httpGet("/"));
+        QVERIFY(client.waitForClose());
+        QVERIFY(!server);
+        QVERIFY(client.pendingBytes().isEmpty());
+    }
+
+    void sizeLimitsAndMalformedRequests_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("status");
+        const QByteArray chunkedHead = "POST /c HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n";
+        QTest::newRow("head too long") << httpGet("/x", "X-Big: " + QByteArray(1100, 'a') + "\r\n") << 431;
+        QTest::newRow("head too long, no end in sight") << "GET /" + QByteArray(3000, 'a') << 431;
+        QTest::newRow("declared body too long")
+            << "POST /b HTTP/1.1\r\nHost: h\r\nContent-Length: 101\r\n\r\n" + QByteArray(101, 'b') << 413;
+        QTest::newRow("chunked body too long")
+            << chunkedHead + "40\r\n" + QByteArray(64, 'c') + "\r\n40\r\n" + QByteArray(64, 'c') + "\r\n0\r\n\r\n"
+            << 413;
+        QTest::newRow("not HTTP") << QByteArray("HELLO THERE\r\n\r\n") << 400;
+        QTest::newRow("broken header line") << httpGet("/x", "Broken Header\r\n") << 400;
+        QTest::newRow("bad chunk size") << chunkedHead + "zz\r\nabc\r\n0\r\n\r\n" << 400;
+        QTest::newRow("two lengths") << QByteArray(
+            "POST /b HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab")
+                                     << 400;
+        QTest::newRow("body at the limit")
+            << "POST /b HTTP/1.1\r\nHost: h\r\nContent-Length: 100\r\n\r\n" + QByteArray(100, 'b') << 200;
+    }
+    void sizeLimitsAndMalformedRequests()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(int, status);
+        auto server = makeServer({ .maxHeaderBytes = 1024, .maxBodyBytes = 100 });
+        RawHttpClient client;
+        QVERIFY(client.connectTo(server->serverPort()));
+        // A good request first: its answer comes before the refusal.
+        client.send(httpGet("/before") + request);
+        const auto before = client.read();
+        QVERIFY(before);
+        QCOMPARE(before->body, QByteArray("GET /before"));
+
+        const auto answer = client.read();
+        QVERIFY(answer);
+        QCOMPARE(answer->status, status);
+        QVERIFY(answer->hasHeader("content-length"));
+        if (status == 200) {
+            QVERIFY(client.staysSilent(20));
+            QVERIFY(client.isConnected());
+        } else {
+            QCOMPARE(answer->header("connection"), QByteArray("close"));
+            QVERIFY(client.waitForClose());
+        }
+        QCOMPARE(m_seen.size(), status == 200 ? 2 : 1);
+    }
+
+    void handlerExceptionGives500()
+    {
+        QStringList logged;
+        core::QbLogger::setSinkForTesting([&logged](const core::QbLogger::Record& record) {
+            if (record.level == core::QbLogger::Level::error)
+                logged.append(record.message + QLatin1String(" / ") + record.errorText);
+        });
+        auto server = makeServer();
+        RawHttpClient client;
+        QVERIFY(client.connectTo(server->serverPort()));
+        client.send(httpGet("/boom") + httpGet("/boom-later") + httpGet("/fine"));
+        for (const char* expected : { "", "", "GET /fine" }) {
+            const auto answer = client.read();
+            QVERIFY(answer);
+            QCOMPARE(answer->status, *expected ? 200 : 500);
+            if (*expected)
+                QCOMPARE(answer->body, QByteArray(expected));
+        }
+        core::QbLogger::setSinkForTesting({});
+        QCOMPARE(logged.size(), 2);
+        QVERIFY2(logged.first().startsWith(QLatin1String("[HttpServer] ")), qPrintable(logged.first()));
+        QVERIFY2(logged.first().contains(QLatin1String("handler broke")), qPrintable(logged.first()));
+        QVERIFY(server->isListening());
+    }
+
+    void chunkedRequestBody()
+    {
+        auto server = makeServer();
+        RawHttpClient client;
+        QVERIFY(client.connectTo(server->serverPort()));
+        client.send("POST /up HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n6\r\nhello \r\n");
+        QVERIFY(client.staysSilent(20));
+        client.send("1");
+        QTest::qWait(5);
+        client.send("0\r\nworld, and more!\r\n0\r\nX-Trailer: t\r\n\r\n"); // chunk size split: 0x10
+        const auto answer = client.read();
+        QVERIFY(answer);
+        QCOMPARE(answer->body, QByteArray("POST /uphello world, and more!"));
+        QCOMPARE(m_seen.first().header("transfer-encoding"), QByteArray("chunked"));
+    }
+
+    void expectContinue()
+    {
+        auto server = makeServer();
+        RawHttpClient client;
+        QVERIFY(client.connectTo(server->serverPort()));
+        client.send("PUT /up HTTP/1.1\r\nHost: h\r\nExpect: 100-continue\r\nContent-Length: 3\r\n\r\n");
+        const auto interim = client.read();
+        QVERIFY(interim);
+        QCOMPARE(interim->status, 100);
+        client.send("abc");
+        const auto answer = client.read();
+        QVERIFY(answer);
+        QCOMPARE(answer->body, QByteArray("PUT /upabc"));
+    }
+
+    void keepAliveRules_data()
+    {
+        QTest::addColumn<QByteArray>("version");
+        QTest::addColumn<QByteArray>("connection");
+        QTest::addColumn<bool>("staysOpen");
+        QTest::addColumn<QByteArray>("answeredConnection");
+        QTest::newRow("1.1") << QByteArray("1.1") << QByteArray() << true << QByteArray();
+        QTest::newRow("1.1 close") << QByteArray("1.1") << QByteArray("close") << false << QByteArray("close");
+        QTest::newRow("1.0") << QByteArray("1.0") << QByteArray() << false << QByteArray("close");
+        QTest::newRow("1.0 keep-alive") << QByteArray("1.0") << QByteArray("Keep-Alive") << true
+                                        << QByteArray("keep-alive");
+    }
+    void keepAliveRules()
+    {
+        QFETCH(QByteArray, version);
+        QFETCH(QByteArray, connection);
+        QFETCH(bool, staysOpen);
+        QFETCH(QByteArray, answeredConnection);
+        auto server = makeServer();
+        RawHttpClient client;
+        QVERIFY(client.connectTo(server->serverPort()));
+        const QByteArray request = "GET /k HTTP/" + version + "\r\nHost: h\r\n"
+            + (connection.isEmpty() ? QByteArray() : "Connection: " + connection + "\r\n") + "\r\n";
+        // A second request right behind: read only when the first keeps the
+        // connection.
+        client.send(request + request);
+        const auto answer = client.read();
+        QVERIFY(answer);
+        QCOMPARE(answer->header("connection"), answeredConnection);
+        QCOMPARE(answer->header("content-length"), QByteArray("6"));
+        if (staysOpen) {
+            QVERIFY(client.read());
+            QVERIFY(client.staysSilent(20));
+            QVERIFY(client.isConnected());
+        } else {
+            QVERIFY(client.waitForClose());
+            QVERIFY(client.pendingBytes().isEmpty());
+            QCOMPARE(m_seen.size(), 1);
+        }
+    }
+
+    void answerAsksToClose()
+    {
+        auto server = std::make_unique<HttpServer>([](HttpRequest) -> QCoro::Task<HttpResponse> {
+            co_return HttpResponse { 204, { { "Connection", "close" }, { "X-Bad", "a\r\nInjected: yes" } }, "dropped" };
+        });
+        QVERIFY(server->listen(QHostAddress::LocalHost));
+        RawHttpClient client;
+        QVERIFY(client.connectTo(server->serverPort()));
+        client.send(httpGet("/"));
+        const auto answer = client.read();
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 204);
+        QVERIFY(!answer->hasHeader("content-length"));
+        QVERIFY(!answer->hasHeader("x-bad"));
+        QVERIFY(!answer->hasHeader("injected"));
+        QVERIFY(client.waitForClose());
+        QVERIFY(client.pendingBytes().isEmpty());
+    }
+
+    void idleConnectionsClose()
+    {
+        auto server = makeServer({ .idleTimeoutMs = 100 });
+        RawHttpClient idle;
+        RawHttpClient waiting;
+        QVERIFY(idle.connectTo(server->serverPort()));
+        QVERIFY(waiting.connectTo(server->serverPort()));
+        waiting.send(httpGet("/slow"));
+        QVERIFY(idle.waitForClose(2000));
+        // A connection whose answer is still coming is not idle.
+        QVERIFY(waiting.isConnected());
+        m_gate->open();
+        QVERIFY(waiting.read());
+        QVERIFY(waiting.waitForClose(2000));
+    }
+
+    void webSocketHandOver()
+    {
+        auto server = makeServer();
+        QWebSocketServer sockets(QStringLiteral("test"), QWebSocketServer::NonSecureMode);
+        QList<HttpRequest> upgrades;
+        server->setUpgradeHandler([&](const HttpRequest& request, QTcpSocket* socket) {
+            upgrades.append(request);
+            QCOMPARE(socket->parent(), server.get());
+            if (request.path == QLatin1String("/refused"))
+                HttpServer::respondAndClose(socket, HttpResponse::text(403, QStringLiteral("no")));
+            else
+                sockets.handleConnection(socket);
+        });
+        connect(&sockets, &QWebSocketServer::newConnection, this, [&sockets] {
+            QWebSocket* socket = sockets.nextPendingConnection();
+            socket->setParent(&sockets);
+            connect(socket, &QWebSocket::textMessageReceived, socket,
+                [socket](const QString& message) { socket->sendTextMessage(message); });
+        });
+
+        QWebSocket client;
+        QSignalSpy echoed(&client, &QWebSocket::textMessageReceived);
+        connect(&client, &QWebSocket::connected, this, [&client] { client.sendTextMessage(QStringLiteral("hello")); });
+        client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws?x=1").arg(server->serverPort())));
+        QVERIFY(echoed.wait());
+        QCOMPARE(echoed.first().first().toString(), QStringLiteral("hello"));
+        QCOMPARE(upgrades.size(), 1);
+        QCOMPARE(upgrades.first().path, QStringLiteral("/ws"));
+        QCOMPARE(upgrades.first().query.queryItemValue(QStringLiteral("x")), QStringLiteral("1"));
+        QVERIFY(m_seen.isEmpty()); // the handler never saw it
+
+        // An upgrade behind a pipelined request waits for that answer.
+        RawHttpClient raw;
+        QVERIFY(raw.connectTo(server->serverPort()));
+        const QByteArray upgrade = "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+                                   "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n";
+        raw.send(httpGet("/delay/30") + httpGet("/ws2", upgrade));
+        const auto first = raw.read();
+        QVERIFY(first);
+        QCOMPARE(first->body, QByteArray("/delay/30"));
+        const auto switched = raw.read(true);
+        QVERIFY(switched);
+        QCOMPARE(switched->status, 101);
+        QCOMPARE(switched->header("sec-websocket-accept"), QByteArray("s3pPLMBiTxaQ9kYGzzhZRbK+xOo="));
+
+        // A refusal through respondAndClose.
+        RawHttpClient refused;
+        QVERIFY(refused.connectTo(server->serverPort()));
+        refused.send(httpGet("/refused", upgrade));
+        const auto answer = refused.read();
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 403);
+        QVERIFY(refused.waitForClose());
+
+        // close() cuts piped connections too.
+        QSignalSpy gone(&client, &QWebSocket::disconnected);
+        server->close();
+        QVERIFY(gone.wait());
+    }
+
+    void upgradeWithoutHandlerIsARequest()
+    {
+        auto server = makeServer();
+        RawHttpClient client;
+        QVERIFY(client.connectTo(server->serverPort()));
+        client.send(httpGet("/ws", "Upgrade: websocket\r\nConnection: Upgrade\r\n") + httpGet("/after"));
+        const auto answer = client.read();
+        QVERIFY(answer);
+        QCOMPARE(answer->body, QByteArray("GET /ws"));
+        const auto after = client.read();
+        QVERIFY(after);
+        QCOMPARE(after->body, QByteArray("GET /after"));
+    }
+
+    void listenFailureIsReported()
+    {
+        auto first = makeServer();
+        HttpServer second([](HttpRequest) -> QCoro::Task<HttpResponse> { co_return HttpResponse {}; });
+        QVERIFY(!second.listen(QHostAddress::LocalHost, first->serverPort()));
+        QVERIFY(!second.errorString().isEmpty());
+        QVERIFY(!second.isListening());
+    }
+
+    void responseFactories()
+    {
+        const HttpResponse json = HttpResponse::json(201, QJsonDocument(QJsonObject { { "ok", true } }));
+        QCOMPARE(json.body, QByteArray(R"({"ok":true})"));
+        QCOMPARE(json.header("content-type"), QByteArray("application/json; charset=utf-8"));
+        const HttpResponse html = HttpResponse::html(200, QStringLiteral("<p>Grüße</p>"));
+        QCOMPARE(html.header("Content-Type"), QByteArray("text/html; charset=utf-8"));
+        QCOMPARE(html.body, QStringLiteral("<p>Grüße</p>").toUtf8());
+        const QByteArray wire
+            = HttpResponse::text(404, QStringLiteral("nope")).encode(false, HttpResponse::ConnectionHeader::none);
+        QCOMPARE(wire,
+            QByteArray("HTTP/1.1 404 Not Found\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                       "Content-Length: 4\r\n\r\nnope"));
+    }
+};
+
+CORVANE_TEST_MAIN(TestHttpServer)
+#include "tst_http_server.moc"
