@@ -1,0 +1,155 @@
+#include "developer_workspace_service.h"
+
+#include "child_process_runner.h"
+#include "gitlab_public_config_loader.h"
+#include "mac_os_icloud_path.h"
+#include "native_platform_shell.h"
+#include "project_last_opened_store.h"
+#include "tool_status_cache.h"
+#include "workspace_backend.h"
+#include "workspace_project_builder.h"
+#include "workspace_root.h"
+
+#include "core/workspace_context_service.h"
+#include "platform/plugins/preference_store.h"
+
+namespace corvane::workspace {
+
+namespace {
+
+const QString defaultProjectToolKey = QStringLiteral("corvane_default_project_tool");
+
+} // namespace
+
+DeveloperWorkspaceService::DeveloperWorkspaceService(Setup setup, QObject* parent)
+    : QObject(parent)
+    , m_preferences(*setup.preferences)
+    , m_workspaceContext(setup.workspaceContext)
+    , m_backend(std::move(setup.backend))
+    , m_processRunner(std::move(setup.processRunner))
+    , m_root(std::make_unique<WorkspaceRoot>(m_preferences))
+    , m_iCloudPath(std::make_unique<MacOsICloudPath>(*m_processRunner, setup.systemPaths))
+    , m_platformShell(std::make_unique<NativePlatformShell>(*m_processRunner))
+    , m_lastOpened(std::make_unique<ProjectLastOpenedStore>(m_preferences))
+    , m_toolStatusCache(std::make_unique<ToolStatusCache>(m_preferences))
+    , m_gitlabConfig(std::make_unique<GitlabPublicConfigLoader>(*m_backend))
+    , m_projectBuilder(std::make_unique<WorkspaceProjectBuilder>(*m_backend))
+{
+    Q_ASSERT(setup.preferences && m_backend && m_processRunner);
+}
+
+DeveloperWorkspaceService::~DeveloperWorkspaceService() = default;
+
+QCoro::Task<> DeveloperWorkspaceService::initialize()
+{
+    m_defaultProjectToolExecutable = m_preferences.value(defaultProjectToolKey);
+    m_root->loadStored();
+    // The reconciliation of the default launcher with the installed tools and
+    // the workspace Git hooks join here with the launcher and Git set-up.
+    co_return;
+}
+
+QCoro::Task<> DeveloperWorkspaceService::ensureWorkspaceDefaults()
+{
+    const bool workspaceRuntime = co_await isWorkspaceRuntime();
+    m_root->applyRuntimeMode(workspaceRuntime);
+}
+
+QCoro::Task<bool> DeveloperWorkspaceService::isWorkspaceRuntime()
+{
+    const bool workspace = m_workspaceContext && m_workspaceContext->load().isWorkspace();
+    co_return workspace;
+}
+
+QString DeveloperWorkspaceService::workspaceRoot() const
+{
+    return m_root->current();
+}
+
+QString DeveloperWorkspaceService::suggestedWorkspaceRoot() const
+{
+    return WorkspaceRoot::suggested();
+}
+
+QString DeveloperWorkspaceService::workspaceModeSuggestedRoot() const
+{
+    return WorkspaceRoot::workspaceModeSuggested();
+}
+
+bool DeveloperWorkspaceService::isWorkspaceRuntimeMode() const
+{
+    return m_root->isWorkspaceRuntimeMode();
+}
+
+QCoro::Task<bool> DeveloperWorkspaceService::setWorkspaceRoot(QString path)
+{
+    const QString trimmed = path.trimmed();
+    if (!trimmed.isEmpty() && trimmed != WorkspaceRoot::suggested()) {
+        const bool cloudSynced = co_await m_iCloudPath->isICloudSyncedPath(trimmed);
+        if (cloudSynced)
+            co_return false;
+    }
+    m_root->choose(trimmed);
+    // The workspace Git hooks follow the new root once Git set-up is here.
+    co_return true;
+}
+
+QCoro::Task<bool> DeveloperWorkspaceService::isWorkspaceRootICloudSynced()
+{
+    co_return co_await m_iCloudPath->isICloudSyncedPath(workspaceRoot());
+}
+
+QCoro::Task<DeveloperWorkspaceSnapshot> DeveloperWorkspaceService::loadSnapshot(
+    QString organizationSlug, QList<WorkspaceProjectSource> userProjects, SnapshotOptions options)
+{
+    co_await ensureGitlabPublicConfigLoaded();
+    const QString root = workspaceRoot();
+    QList<DeveloperToolStatus> tools = co_await loadSnapshotTools(options);
+
+    QStringList ids;
+    for (const WorkspaceProjectSource& project : userProjects)
+        ids.append(project.id);
+    QHash<QString, QDateTime> lastOpened = co_await loadProjectLastOpenedMap(ids);
+
+    const QString slug = organizationSlug.trimmed();
+    QList<WorkspaceProject> projects;
+    if (!slug.isEmpty()) {
+        const WorkspaceProjectBuilder::Placement placement { root, slug, isWorkspaceRuntimeMode() };
+        projects = co_await m_projectBuilder->buildAll(placement, std::move(userProjects), std::move(lastOpened));
+    }
+    co_return DeveloperWorkspaceSnapshot(root, std::move(tools), std::move(projects));
+}
+
+QCoro::Task<QList<DeveloperToolStatus>> DeveloperWorkspaceService::loadSnapshotTools(const SnapshotOptions& options)
+{
+    // Until the tool inspection is here, the tools of a snapshot are the
+    // reused ones or the stored status cache, else none. The inspection
+    // (against the expected Git identity) then takes the place of the empty
+    // list and of the cache in the workspace runtime, and the install gate
+    // applies to the reused and cached lists.
+    if (options.reuseToolsFrom)
+        co_return options.reuseToolsFrom->tools();
+    co_return m_toolStatusCache->load().value_or(QList<DeveloperToolStatus>());
+}
+
+QCoro::Task<QHash<QString, QDateTime>> DeveloperWorkspaceService::loadProjectLastOpenedMap(QStringList projectIds)
+{
+    co_return m_lastOpened->load(projectIds);
+}
+
+QCoro::Task<GitlabPublicConfig> DeveloperWorkspaceService::ensureGitlabPublicConfigLoaded()
+{
+    co_return co_await m_gitlabConfig->ensureLoaded();
+}
+
+GitlabPublicConfig DeveloperWorkspaceService::gitlabPublicConfig() const
+{
+    return m_gitlabConfig->current();
+}
+
+void DeveloperWorkspaceService::setGitlabConfigTimeLimitForTesting(std::chrono::milliseconds limit)
+{
+    m_gitlabConfig->setTimeLimit(limit);
+}
+
+} // namespace corvane::workspace

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "workspace_project_source.h"
+
+#include "core/system_paths.h"
+#include "workspace/models/developer_workspace_snapshot.h"
+#include "workspace/models/git_identity.h"
+#include "workspace/models/gitlab_public_config.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace corvane::core {
+class WorkspaceContextService;
+}
+namespace corvane::platform {
+class PreferenceStore;
+}
+
+namespace corvane::workspace {
+
+class ChildProcessRunner;
+class GitlabPublicConfigLoader;
+class MacOsICloudPath;
+class NativePlatformShell;
+class ProjectLastOpenedStore;
+class ToolStatusCache;
+class WorkspaceBackend;
+class WorkspaceProjectBuilder;
+class WorkspaceRoot;
+
+// The one service of the developer workspace: where the workspace folder
+// lies, the snapshot of tools and projects, the Git server's public settings
+// and the file-manager helpers. It composes the classes that do the work.
+class DeveloperWorkspaceService final : public QObject {
+    Q_OBJECT
+public:
+    struct Setup {
+        platform::PreferenceStore* preferences = nullptr;
+        core::SystemPaths systemPaths = core::SystemPaths::system();
+        std::unique_ptr<WorkspaceBackend> backend;
+        std::unique_ptr<ChildProcessRunner> processRunner;
+        // None: never in the workspace runtime.
+        core::WorkspaceContextService* workspaceContext = nullptr;
+    };
+
+    struct SnapshotOptions {
+        std::optional<GitIdentity> expectedGitIdentity;
+        std::optional<DeveloperWorkspaceSnapshot> reuseToolsFrom;
+    };
+
+    explicit DeveloperWorkspaceService(Setup setup, QObject* parent = nullptr);
+    ~DeveloperWorkspaceService() override;
+    Q_DISABLE_COPY_MOVE(DeveloperWorkspaceService)
+
+    // Reads the stored default launcher and workspace root.
+    QCoro::Task<> initialize();
+    // Records whether the app runs in a workspace; there, without a stored
+    // root, stores the workspace-mode root and creates its folder.
+    QCoro::Task<> ensureWorkspaceDefaults();
+
+    QString workspaceRoot() const;
+    QString suggestedWorkspaceRoot() const;
+    QString workspaceModeSuggestedRoot() const;
+    bool isWorkspaceRuntimeMode() const;
+    // False (nothing changed) for a folder in the cloud-synced documents area.
+    QCoro::Task<bool> setWorkspaceRoot(QString path);
+    QCoro::Task<bool> isWorkspaceRootICloudSynced();
+
+    const std::optional<QString>& defaultProjectToolExecutable() const { return m_defaultProjectToolExecutable; }
+
+    // organizationSlug: the selected organization's slug, empty without one.
+    QCoro::Task<DeveloperWorkspaceSnapshot> loadSnapshot(
+        QString organizationSlug, QList<WorkspaceProjectSource> userProjects, SnapshotOptions options = {});
+    QCoro::Task<QHash<QString, QDateTime>> loadProjectLastOpenedMap(QStringList projectIds);
+
+    QCoro::Task<GitlabPublicConfig> ensureGitlabPublicConfigLoaded();
+    GitlabPublicConfig gitlabPublicConfig() const;
+
+    MacOsICloudPath& iCloudPath() { return *m_iCloudPath; }
+    NativePlatformShell& platformShell() { return *m_platformShell; }
+
+    void setGitlabConfigTimeLimitForTesting(std::chrono::milliseconds limit);
+
+private:
+    QCoro::Task<bool> isWorkspaceRuntime();
+    QCoro::Task<QList<DeveloperToolStatus>> loadSnapshotTools(const SnapshotOptions& options);
+
+    platform::PreferenceStore& m_preferences;
+    core::WorkspaceContextService* m_workspaceContext;
+    std::unique_ptr<WorkspaceBackend> m_backend;
+    std::unique_ptr<ChildProcessRunner> m_processRunner;
+    std::unique_ptr<WorkspaceRoot> m_root;
+    std::unique_ptr<MacOsICloudPath> m_iCloudPath;
+    std::unique_ptr<NativePlatformShell> m_platformShell;
+    std::unique_ptr<ProjectLastOpenedStore> m_lastOpened;
+    std::unique_ptr<ToolStatusCache> m_toolStatusCache;
+    std::unique_ptr<GitlabPublicConfigLoader> m_gitlabConfig;
+    std::unique_ptr<WorkspaceProjectBuilder> m_projectBuilder;
+    std::optional<QString> m_defaultProjectToolExecutable;
+};
+
+} // namespace corvane::workspace

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace corvane::workspace {
+
+class ChildProcessRunner;
+
+// The file-manager helpers of the main window and the settings screen: show
+// a path in the file manager, open a folder, and ask for a folder with the
+// system's folder chooser. Each runs the system tool with an explicit
+// argument list (no shell) and never fails towards the caller.
+class NativePlatformShell final {
+public:
+    explicit NativePlatformShell(ChildProcessRunner& runner);
+    Q_DISABLE_COPY_MOVE(NativePlatformShell)
+
+    // True when the file manager was opened: an existing file is shown
+    // selected, an existing folder is opened, else its existing parent.
+    QCoro::Task<bool> revealPathInFileManager(QString path);
+    QCoro::Task<bool> openPathInFileManager(QString path, bool createDirectoryIfMissing = false);
+    // The chosen folder, or none when the user cancelled.
+    QCoro::Task<std::optional<QString>> pickDirectory(QString initialPath, QString prompt);
+
+    // The expression that asks for a folder.
+    static QString chooseFolderScript(const QString& initialPath, const QString& prompt);
+    // The text as the content of an AppleScript string literal.
+    static QString escapeAppleScriptString(const QString& text);
+
+private:
+    QCoro::Task<bool> runOpen(QStringList arguments);
+
+    ChildProcessRunner& m_runner;
+};
+
+} // namespace corvane::workspace

@@ -1,0 +1,392 @@
+#include "support/test_environment.h"
+#include "workspace_service_harness.h"
+
+#include "core/app_exception.h"
+#include "core/app_version_info.h"
+#include "core/build_settings.h"
+#include "workspace/service/repository_folder_finder.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+
+using corvane::core::BuildSettings;
+using corvane::testing::WorkspaceServiceHarness;
+using namespace corvane::workspace;
+
+namespace {
+
+const QString configPath = QStringLiteral("/auth/gitlab/config");
+
+WorkspaceProjectSource project(
+    const QString& slug, const QString& createdAt = QStringLiteral("2024-01-01T00:00:00Z"), const QString& name = {})
+{
+    WorkspaceProjectSource source;
+    source.id = QStringLiteral("id-") + slug;
+    source.name = name.isEmpty() ? slug : name;
+    source.slug = slug;
+    source.description = QStringLiteral("  about ") + slug + QStringLiteral("  ");
+    source.gitlabGroupPath = QStringLiteral("acme/") + slug;
+    source.accessLevel = QStringLiteral("developer");
+    source.createdAt = QDateTime::fromString(createdAt, Qt::ISODate);
+    return source;
+}
+
+QStringList names(const QList<WorkspaceProject>& projects)
+{
+    QStringList result;
+    for (const WorkspaceProject& project : projects)
+        result.append(project.name());
+    return result;
+}
+
+const WorkspaceProject* find(const DeveloperWorkspaceSnapshot& snapshot, const QString& slug)
+{
+    for (const WorkspaceProject& project : snapshot.projects())
+        if (project.slug() == slug)
+            return &project;
+    return nullptr;
+}
+
+QString cacheJson(const QString& appVersion, const QJsonArray& tools)
+{
+    QJsonObject cache { { QStringLiteral("appVersion"), appVersion },
+        { QStringLiteral("platform"), QStringLiteral("macos") },
+        { QStringLiteral("savedAt"), QStringLiteral("2025-03-01T10:00:00.000") }, { QStringLiteral("tools"), tools } };
+    return QString::fromUtf8(QJsonDocument(cache).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject tool(const QString& executable)
+{
+    return { { QStringLiteral("name"), executable.toUpper() }, { QStringLiteral("executable"), executable },
+        { QStringLiteral("installed"), true } };
+}
+
+} // namespace
+
+class TestWorkspaceSnapshot : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { corvane::core::AppVersionInfo::initialize(QStringLiteral("1.4.0"), QStringLiteral("23")); }
+
+    void init()
+    {
+        BuildSettings::overrideForTesting(
+            BuildSettings().set(BuildSettings::gitApiBaseUrl, QStringLiteral("https://git.example.test/api/v4/")));
+    }
+    void cleanup() { BuildSettings::overrideForTesting(std::nullopt); }
+
+    void projectsOnDiskAndTheirHealth()
+    {
+        WorkspaceServiceHarness harness;
+        harness.preferences.setValue(
+            QStringLiteral("corvane_workspace_root"), harness.fixture.path(QStringLiteral("ws")));
+        QCoro::waitFor(harness.service->initialize());
+        auto& f = harness.fixture;
+        f.makeFolder(QStringLiteral("ws/acme/mixed/app/.git"));
+        f.makeFolder(QStringLiteral("ws/acme/mixed/docs"));
+        f.makeFolder(QStringLiteral("ws/acme/mixed/.hidden"));
+        f.makeFile(QStringLiteral("ws/acme/mixed/notes.txt"));
+        f.makeFolder(QStringLiteral("ws/acme/ready/app/.git"));
+        f.makeFolder(QStringLiteral("ws/acme/ready/web/.git"));
+        f.makeFolder(QStringLiteral("ws/acme/empty"));
+        f.makeFolder(QStringLiteral("ws/acme/gitfile/app"));
+        f.makeFile(QStringLiteral("ws/acme/gitfile/app/.git")); // a worktree's ".git" file is no Git folder
+        f.makeFolder(QStringLiteral("elsewhere/shared/.git"));
+        f.makeLink(QStringLiteral("ws/acme/linked/shared"), QStringLiteral("elsewhere/shared"));
+
+        const DeveloperWorkspaceSnapshot snapshot
+            = QCoro::waitFor(harness.service->loadSnapshot(QStringLiteral(" acme "),
+                { project(QStringLiteral("mixed")), project(QStringLiteral("ready")), project(QStringLiteral("empty")),
+                    project(QStringLiteral("missing")), project(QStringLiteral("gitfile")),
+                    project(QStringLiteral("linked")) }));
+
+        QCOMPARE(snapshot.workspaceRoot(), f.path(QStringLiteral("ws")));
+        const struct {
+            const char* slug;
+            WorkspaceHealth health;
+            QStringList repositories;
+        } expected[] = {
+            { "mixed", WorkspaceHealth::needsBootstrap, { "app", "docs" } },
+            { "ready", WorkspaceHealth::ready, { "app", "web" } },
+            { "empty", WorkspaceHealth::needsBootstrap, {} },
+            { "missing", WorkspaceHealth::needsClone, {} },
+            { "gitfile", WorkspaceHealth::needsBootstrap, { "app" } },
+            { "linked", WorkspaceHealth::ready, { "shared" } },
+        };
+        for (const auto& row : expected) {
+            const WorkspaceProject* found = find(snapshot, QString::fromLatin1(row.slug));
+            QVERIFY2(found, row.slug);
+            QCOMPARE(found->health(), row.health);
+            QStringList repositoryNames;
+            for (const WorkspaceRepository& repository : found->repositories()) {
+                repositoryNames.append(repository.name());
+                QCOMPARE(repository.path(), found->localPath() + QLatin1Char('/') + repository.name());
+            }
+            QCOMPARE(repositoryNames, row.repositories);
+        }
+        const WorkspaceProject* mixed = find(snapshot, QStringLiteral("mixed"));
+        QCOMPARE(mixed->localPath(), f.path(QStringLiteral("ws/acme/mixed")));
+        QCOMPARE(mixed->organizationSlug(), QStringLiteral("acme"));
+        QCOMPARE(mixed->description(), QStringLiteral("about mixed"));
+        QCOMPARE(mixed->id(), QStringLiteral("id-mixed"));
+        QCOMPARE(mixed->gitlabGroupPath(), QStringLiteral("acme/mixed"));
+        QCOMPARE(mixed->accessLevel(), std::optional<QString>(QStringLiteral("developer")));
+        QVERIFY(mixed->repositories().at(0).hasGit());
+        QVERIFY(!mixed->repositories().at(1).hasGit());
+    }
+
+    void packagesFoldersAreSearched()
+    {
+        corvane::testing::FakeToolFixture f;
+        // A project whose workspace lies below an unrelated folder named "packages".
+        const QString project = QStringLiteral("packages/ws/acme/p");
+        f.makeFolder(project + QStringLiteral("/packages/a/.git"));
+        f.makeFolder(project + QStringLiteral("/packages/group/b/.git"));
+        f.makeFolder(project + QStringLiteral("/packages/group/c/inner/.git"));
+        f.makeFolder(project + QStringLiteral("/packages/group/c/plain"));
+        f.makeFolder(project + QStringLiteral("/packages/.cache/d/.git"));
+        f.makeFolder(project + QStringLiteral("/local-configuration"));
+        f.makeFolder(project + QStringLiteral("/docs"));
+        f.makeLink(project + QStringLiteral("/packages/loop"), project + QStringLiteral("/packages"));
+
+        QStringList relative;
+        for (const QString& folder : RepositoryFolderFinder::find(f.path(project)))
+            relative.append(RepositoryFolderFinder::relativePath(folder, f.path(project)));
+        QCOMPARE(relative,
+            (QStringList {
+                "docs", "local-configuration", "packages/a", "packages/group/b", "packages/group/c/inner" }));
+
+        f.makeFolder(project + QStringLiteral("/packages/.git"));
+        relative.clear();
+        for (const QString& folder : RepositoryFolderFinder::find(f.path(project)))
+            relative.append(RepositoryFolderFinder::relativePath(folder, f.path(project)));
+        QCOMPARE(relative, (QStringList { "docs", "local-configuration", "packages" }));
+    }
+
+    void workspaceRuntimePutsProjectsDirectlyBelowTheRoot()
+    {
+        QDir(qEnvironmentVariable("HOME") + QStringLiteral("/workspace")).removeRecursively();
+        WorkspaceServiceHarness harness(true);
+        QCoro::waitFor(harness.service->initialize());
+        QCoro::waitFor(harness.service->ensureWorkspaceDefaults());
+        const QString root = harness.service->workspaceModeSuggestedRoot();
+        QDir().mkpath(root + QStringLiteral("/site/app/.git"));
+
+        const DeveloperWorkspaceSnapshot snapshot = QCoro::waitFor(
+            harness.service->loadSnapshot(QStringLiteral("acme"), { project(QStringLiteral("site")) }));
+        QCOMPARE(snapshot.projects().size(), 1);
+        QCOMPARE(snapshot.projects().at(0).localPath(), root + QStringLiteral("/site"));
+        QCOMPARE(snapshot.projects().at(0).health(), WorkspaceHealth::ready);
+    }
+
+    void projectOrder()
+    {
+        WorkspaceServiceHarness harness;
+        harness.preferences.setValue(
+            QStringLiteral("corvane_project_last_opened_id-old-open"), QStringLiteral("2025-01-01T09:00:00.000"));
+        harness.preferences.setValue(
+            QStringLiteral("corvane_project_last_opened_id-new-open"), QStringLiteral("2025-02-01T09:00:00"));
+        harness.preferences.setValue(
+            QStringLiteral("corvane_project_last_opened_id-bad-time"), QStringLiteral("gestern"));
+
+        const DeveloperWorkspaceSnapshot snapshot = QCoro::waitFor(harness.service->loadSnapshot(QStringLiteral("acme"),
+            { project(QStringLiteral("bad-time"), QStringLiteral("2023-01-01T00:00:00Z"), QStringLiteral("Bad time")),
+                project(QStringLiteral("zeta"), QStringLiteral("2024-05-01T00:00:00Z"), QStringLiteral("zeta")),
+                project(QStringLiteral("old-open"), QStringLiteral("2020-01-01T00:00:00Z"), QStringLiteral("Old open")),
+                project(QStringLiteral("alpha"), QStringLiteral("2024-05-01T00:00:00Z"), QStringLiteral("Alpha")),
+                project(QStringLiteral("newest"), QStringLiteral("2024-06-01T00:00:00Z"), QStringLiteral("Newest")),
+                project(
+                    QStringLiteral("new-open"), QStringLiteral("2019-01-01T00:00:00Z"), QStringLiteral("New open")) }));
+
+        QCOMPARE(names(snapshot.projects()),
+            (QStringList { "New open", "Old open", "Newest", "Alpha", "zeta", "Bad time" }));
+        QCOMPARE(snapshot.projects().at(0).lastOpenedAt(),
+            std::optional<QDateTime>(QDateTime(QDate(2025, 2, 1), QTime(9, 0))));
+        QVERIFY(!snapshot.projects().at(5).lastOpenedAt());
+    }
+
+    void noOrganizationMeansNoProjects_data()
+    {
+        QTest::addColumn<QString>("organizationSlug");
+        QTest::newRow("none") << QString();
+        QTest::newRow("blank") << QStringLiteral("   ");
+        QTest::newRow("parent folder") << QStringLiteral("..");
+        QTest::newRow("nested path") << QStringLiteral("acme/../../etc");
+    }
+    void noOrganizationMeansNoProjects()
+    {
+        QFETCH(QString, organizationSlug);
+        WorkspaceServiceHarness harness;
+        harness.preferences.setValue(QStringLiteral("corvane_tool_status_cache"),
+            cacheJson(QStringLiteral("1.4.0"), { tool(QStringLiteral("git")) }));
+        const DeveloperWorkspaceSnapshot snapshot
+            = QCoro::waitFor(harness.service->loadSnapshot(organizationSlug, { project(QStringLiteral("site")) }));
+        QVERIFY(snapshot.projects().isEmpty());
+        QCOMPARE(snapshot.tools().size(), 1);
+        QVERIFY(harness.backend->fetchedProjects.isEmpty());
+    }
+
+    // Slugs come from the backend: one that would put the project folder
+    // outside the workspace root leaves the project out.
+    void unsafeProjectSlugsAreLeftOut()
+    {
+        WorkspaceServiceHarness harness;
+        harness.preferences.setValue(
+            QStringLiteral("corvane_workspace_root"), harness.fixture.path(QStringLiteral("ws")));
+        QCoro::waitFor(harness.service->initialize());
+        const DeveloperWorkspaceSnapshot snapshot = QCoro::waitFor(harness.service->loadSnapshot(QStringLiteral("acme"),
+            { project(QStringLiteral("..")), project(QStringLiteral("../../home")), project(QStringLiteral("a\\b")),
+                project(QStringLiteral(".")), project(QString()), project(QStringLiteral("fine")) }));
+        QCOMPARE(names(snapshot.projects()), QStringList { "fine" });
+        for (const WorkspaceProject& p : snapshot.projects())
+            QVERIFY(p.localPath().startsWith(harness.fixture.path(QStringLiteral("ws/acme/"))));
+    }
+
+    void componentsComeFromTheCloneList()
+    {
+        WorkspaceServiceHarness harness;
+        harness.backend->cloneLists.insert(QStringLiteral("id-shop"),
+            QJsonObject { { QStringLiteral("repositories"),
+                QJsonArray { QJsonObject { { QStringLiteral("name"), QStringLiteral("api") },
+                                 { QStringLiteral("source"), QStringLiteral("component") },
+                                 { QStringLiteral("componentType"), QStringLiteral("backend") },
+                                 { QStringLiteral("techStack"), QStringLiteral("nestjs") } },
+                    QJsonObject { { QStringLiteral("name"), QStringLiteral("wiki") },
+                        { QStringLiteral("source"), QStringLiteral("extra") } },
+                    QJsonObject { { QStringLiteral("name"), QStringLiteral("app") },
+                        { QStringLiteral("source"), QStringLiteral("component") } } } } });
+        harness.backend->failingProjects.insert(QStringLiteral("id-broken"));
+
+        const DeveloperWorkspaceSnapshot snapshot = QCoro::waitFor(harness.service->loadSnapshot(QStringLiteral("acme"),
+            { project(QStringLiteral("shop")), project(QStringLiteral("broken")), project(QStringLiteral("plain")) }));
+
+        const WorkspaceProject* shop = find(snapshot, QStringLiteral("shop"));
+        QCOMPARE(shop->components().size(), 2);
+        QCOMPARE(shop->components().at(0).name(), QStringLiteral("api"));
+        QCOMPARE(shop->components().at(0).componentType(), std::optional<QString>(QStringLiteral("backend")));
+        QCOMPARE(shop->components().at(0).techStack(), std::optional<QString>(QStringLiteral("nestjs")));
+        QCOMPARE(shop->components().at(1).name(), QStringLiteral("app"));
+        QVERIFY(find(snapshot, QStringLiteral("broken"))->components().isEmpty());
+        // Every project asks the backend once, all at the same time.
+        QCOMPARE(harness.backend->fetchedProjects.size(), 3);
+        QCOMPARE(harness.backend->maxInFlight, 3);
+    }
+
+    void toolsOfTheSnapshot()
+    {
+        {
+            WorkspaceServiceHarness harness;
+            harness.preferences.setValue(QStringLiteral("corvane_tool_status_cache"),
+                cacheJson(QStringLiteral("1.4.0"),
+                    { tool(QStringLiteral("brew")), QJsonObject { { QStringLiteral("name"), QStringLiteral("x") } },
+                        QStringLiteral("junk"), tool(QStringLiteral("git")) }));
+            const DeveloperWorkspaceSnapshot snapshot = QCoro::waitFor(harness.service->loadSnapshot(QString(), {}));
+            QCOMPARE(snapshot.tools().size(), 2);
+            QCOMPARE(snapshot.tools().at(0).executable(), QStringLiteral("brew"));
+            QVERIFY(snapshot.toolByExecutable(QStringLiteral("git")));
+
+            // A snapshot that hands its tools on keeps them, whatever the cache says.
+            const DeveloperWorkspaceSnapshot reused = QCoro::waitFor(harness.service->loadSnapshot(QString(), {},
+                { std::nullopt,
+                    DeveloperWorkspaceSnapshot(
+                        QStringLiteral("/x"), { DeveloperToolStatus::fromJson(tool(QStringLiteral("cv"))) }, {}) }));
+            QCOMPARE(reused.tools().size(), 1);
+            QCOMPARE(reused.tools().at(0).executable(), QStringLiteral("cv"));
+        }
+        const QString rejected[] = {
+            cacheJson(QStringLiteral("1.4.1"), { tool(QStringLiteral("git")) }),
+            cacheJson(QStringLiteral("1.4.0"), {}),
+            cacheJson(QStringLiteral("1.4.0"), { QJsonObject { { QStringLiteral("executable"), 3 } } }),
+            QStringLiteral("{not json"),
+        };
+        for (const QString& cache : rejected) {
+            WorkspaceServiceHarness harness;
+            harness.preferences.setValue(QStringLiteral("corvane_tool_status_cache"), cache);
+            QVERIFY(QCoro::waitFor(harness.service->loadSnapshot(QString(), {})).tools().isEmpty());
+        }
+    }
+
+    void gitServerSettingsFromTheBackend()
+    {
+        WorkspaceServiceHarness harness;
+        harness.server.answer(configPath, 200,
+            "{\"webOrigin\":\" https://git.acme.test \",\"apiBaseUrl\":\"https://git.acme.test/api/v4\"}");
+
+        QCoro::waitFor(harness.service->loadSnapshot(QString(), {}));
+        const GitlabPublicConfig config = QCoro::waitFor(harness.service->ensureGitlabPublicConfigLoaded());
+        QCOMPARE(config.webOrigin(), QStringLiteral("https://git.acme.test"));
+        QCOMPARE(harness.service->gitlabPublicConfig().apiBaseUrl(), QStringLiteral("https://git.acme.test/api/v4"));
+        QCOMPARE(harness.server.requestCount(configPath), 1);
+        const auto& request = harness.server.requests().at(0);
+        QCOMPARE(request.method, QStringLiteral("GET"));
+        QCOMPARE(request.headers.value("content-type"), QByteArray("application/json"));
+        QVERIFY(!request.headers.contains("authorization"));
+    }
+
+    void gitServerSettingsFallBackToTheBuildSetting_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("server error") << 500 << QByteArray("{\"message\":\"boom\"}");
+        QTest::newRow("not found") << 404 << QByteArray();
+        QTest::newRow("no JSON") << 200 << QByteArray("<html>");
+        QTest::newRow("JSON array") << 200 << QByteArray("[]");
+        QTest::newRow("incomplete") << 200 << QByteArray("{\"webOrigin\":\"https://git.acme.test\"}");
+        QTest::newRow("wrong kind") << 200 << QByteArray("{\"webOrigin\":1,\"apiBaseUrl\":2}");
+    }
+    void gitServerSettingsFallBackToTheBuildSetting()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        WorkspaceServiceHarness harness;
+        harness.server.answer(configPath, status, body);
+
+        const GitlabPublicConfig config = QCoro::waitFor(harness.service->ensureGitlabPublicConfigLoaded());
+        QCOMPARE(config.webOrigin(), QStringLiteral("https://git.example.test"));
+        QCOMPARE(config.apiBaseUrl(), QStringLiteral("https://git.example.test/api/v4"));
+        // The fallback is kept for the rest of the process.
+        harness.server.answer(
+            configPath, 200, "{\"webOrigin\":\"https://a.test\",\"apiBaseUrl\":\"https://a.test/api\"}");
+        QCoro::waitFor(harness.service->loadSnapshot(QString(), {}));
+        QCOMPARE(QCoro::waitFor(harness.service->ensureGitlabPublicConfigLoaded()).webOrigin(),
+            QStringLiteral("https://git.example.test"));
+        QCOMPARE(harness.server.requestCount(configPath), 1);
+    }
+
+    void gitServerSettingsRequestHasATimeLimit()
+    {
+        WorkspaceServiceHarness harness;
+        harness.server.hang(configPath);
+        harness.service->setGitlabConfigTimeLimitForTesting(std::chrono::milliseconds(300));
+
+        QElapsedTimer clock;
+        clock.start();
+        const DeveloperWorkspaceSnapshot snapshot = QCoro::waitFor(harness.service->loadSnapshot(QString(), {}));
+        QVERIFY(clock.elapsed() < 5000);
+        QCOMPARE(snapshot.workspaceRoot(), harness.service->suggestedWorkspaceRoot());
+        QCOMPARE(harness.service->gitlabPublicConfig().webOrigin(), QStringLiteral("https://git.example.test"));
+    }
+
+    void gitServerSettingsWithoutAnyConfiguration()
+    {
+        BuildSettings::overrideForTesting(BuildSettings());
+        WorkspaceServiceHarness harness;
+        harness.server.answer(configPath, 503, {});
+
+        QVERIFY(!QCoro::waitFor(harness.service->ensureGitlabPublicConfigLoaded()).isValid());
+        QVERIFY_THROWS_EXCEPTION(corvane::core::StateError, harness.service->gitlabPublicConfig());
+        // Nothing was kept: the backend is asked again, and its answer kept.
+        harness.server.answer(
+            configPath, 200, "{\"webOrigin\":\"https://a.test\",\"apiBaseUrl\":\"https://a.test/api\"}");
+        QCOMPARE(QCoro::waitFor(harness.service->ensureGitlabPublicConfigLoaded()).webOrigin(),
+            QStringLiteral("https://a.test"));
+        QCOMPARE(harness.server.requestCount(configPath), 2);
+    }
+};
+
+CORVANE_TEST_MAIN(TestWorkspaceSnapshot)
+#include "tst_workspace_snapshot.moc"

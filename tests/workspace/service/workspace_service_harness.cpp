@@ -1,0 +1,43 @@
+#include "workspace_service_harness.h"
+
+#include "core/app_exception.h"
+#include "workspace/service/qprocess_child_process_runner.h"
+
+#include <QCoroTimer>
+#include <QTimer>
+
+namespace corvane::testing {
+
+QCoro::Task<workspace::ProjectCloneRepositoriesPayload> FakeWorkspaceBackend::fetchProjectCloneRepositories(
+    QString projectId)
+{
+    fetchedProjects.append(projectId);
+    maxInFlight = std::max(maxInFlight, ++inFlight);
+    QTimer delay;
+    delay.start(30);
+    co_await delay;
+    --inFlight;
+    if (failingProjects.contains(projectId))
+        throw core::AppException(QStringLiteral("Backend nicht erreichbar."));
+    co_return workspace::ProjectCloneRepositoriesPayload::fromJson(cloneLists.value(projectId));
+}
+
+WorkspaceServiceHarness::WorkspaceServiceHarness(bool workspaceMode)
+{
+    if (workspaceMode)
+        context.parseLaunchArguments({ QStringLiteral("--workspace-mode") });
+    fixture.writeSwift();
+    auto fakeBackend = std::make_unique<FakeWorkspaceBackend>();
+    fakeBackend->baseUrl = server.baseUrl().toString();
+    backend = fakeBackend.get();
+
+    workspace::DeveloperWorkspaceService::Setup setup;
+    setup.preferences = &preferences;
+    setup.systemPaths = core::SystemPaths::under(fixture.root());
+    setup.backend = std::move(fakeBackend);
+    setup.processRunner = std::make_unique<workspace::QProcessChildProcessRunner>(fixture.environment());
+    setup.workspaceContext = &context;
+    service = std::make_unique<workspace::DeveloperWorkspaceService>(std::move(setup));
+}
+
+} // namespace corvane::testing
