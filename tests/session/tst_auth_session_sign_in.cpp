@@ -5,7 +5,7 @@
 #include "session_fixture.h"
 
 #include "session/backend_request_exception.h"
-#include "session/json_format_error.h"
+#include "core/json_format_error.h"
 #include "support/test_environment.h"
 
 #include <QCoroNetworkReply>
@@ -450,7 +450,7 @@ private Q_SLOTS:
             awaitTask(f.session->restoreWorkspaceBootstrapSession(QStringLiteral("t"), QStringLiteral("d"))), false);
         f.backend.peer().reply(
             "POST", "/auth/workspace-bootstrap/exchange", net::HttpResponse::text(200, QStringLiteral("ok")));
-        QVERIFY_THROWS_EXCEPTION(session::JsonFormatError,
+        QVERIFY_THROWS_EXCEPTION(core::JsonFormatError,
             awaitTask(f.session->restoreWorkspaceBootstrapSession(QStringLiteral("t"), QStringLiteral("d"))));
         f.backend.peer().reply("POST", "/auth/workspace-bootstrap/exchange",
             net::HttpResponse::json(200, QJsonDocument(QJsonObject { { "refreshToken", "r" } })));

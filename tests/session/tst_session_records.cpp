@@ -1,12 +1,12 @@
 // Reading backend answers: the error contract, the records and the helpers
 // that build requests.
 
+#include "core/json_format_error.h"
+#include "core/ordered_json_object.h"
 #include "session/authenticated_user.h"
 #include "session/backend_answer.h"
 #include "session/backend_path.h"
 #include "session/backend_request_exception.h"
-#include "session/json_body.h"
-#include "session/json_format_error.h"
 #include "session/user_organization.h"
 #include "session/user_project.h"
 #include "support/test_environment.h"
@@ -87,9 +87,10 @@ private Q_SLOTS:
         }
         QVERIFY_THROWS_EXCEPTION(BackendRequestException, BackendAnswer({ 200, "{}" }).decodeList());
         // Not JSON at all: the parser's error, also for error statuses.
-        QVERIFY_THROWS_EXCEPTION(JsonFormatError, BackendAnswer({ 200, "<html>" }).decode());
-        QVERIFY_THROWS_EXCEPTION(JsonFormatError, BackendAnswer({ 500, "Internal Server Error" }).decode());
-        QVERIFY_THROWS_EXCEPTION(JsonFormatError, BackendAnswer({ 200, "1,2" }).decode());
+        QVERIFY_THROWS_EXCEPTION(corvane::core::JsonFormatError, BackendAnswer({ 200, "<html>" }).decode());
+        QVERIFY_THROWS_EXCEPTION(
+            corvane::core::JsonFormatError, BackendAnswer({ 500, "Internal Server Error" }).decode());
+        QVERIFY_THROWS_EXCEPTION(corvane::core::JsonFormatError, BackendAnswer({ 200, "1,2" }).decode());
     }
 
     void authenticatedUser()
@@ -137,11 +138,11 @@ private Q_SLOTS:
         QFETCH(QByteArray, json);
         const QJsonObject value = QJsonDocument::fromJson(json).object();
         if (kind == "user")
-            QVERIFY_THROWS_EXCEPTION(JsonFormatError, AuthenticatedUser::fromJson(value));
+            QVERIFY_THROWS_EXCEPTION(corvane::core::JsonFormatError, AuthenticatedUser::fromJson(value));
         else if (kind == "organization")
-            QVERIFY_THROWS_EXCEPTION(JsonFormatError, UserOrganization::fromJson(value));
+            QVERIFY_THROWS_EXCEPTION(corvane::core::JsonFormatError, UserOrganization::fromJson(value));
         else
-            QVERIFY_THROWS_EXCEPTION(JsonFormatError, UserProject::fromJson(value));
+            QVERIFY_THROWS_EXCEPTION(corvane::core::JsonFormatError, UserProject::fromJson(value));
     }
 
     void organizationDefaults()
@@ -216,13 +217,18 @@ private Q_SLOTS:
 
     void jsonBodyKeepsMemberOrder()
     {
-        const QByteArray body = jsonObjectBody({ { "deviceId", "d'1" }, { "displayName", "Mäc" },
-            { "corvaneAppVersion", "1.2.3" }, { "operatingSystem", "macos" }, { "flag", true } });
+        const QByteArray body = corvane::core::OrderedJsonObject()
+                                    .insert("deviceId", "d'1")
+                                    .insert("displayName", "Mäc")
+                                    .insert("corvaneAppVersion", "1.2.3")
+                                    .insert("operatingSystem", "macos")
+                                    .insert("flag", true)
+                                    .toJson();
         QCOMPARE(body,
             QByteArray("{\"deviceId\":\"d'1\",\"displayName\":\"Mäc\",\"corvaneAppVersion\":\"1.2.3\","
                        "\"operatingSystem\":\"macos\",\"flag\":true}"));
         QVERIFY(QJsonDocument::fromJson(body).isObject());
-        QCOMPARE(jsonObjectBody({}), QByteArray("{}"));
+        QCOMPARE(corvane::core::OrderedJsonObject().toJson(), QByteArray("{}"));
     }
 
     void idsBecomeOnePathSegment_data()

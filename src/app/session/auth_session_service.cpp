@@ -2,7 +2,8 @@
 
 #include "backend_path.h"
 #include "backend_request_exception.h"
-#include "json_format_error.h"
+#include "core/json_format_error.h"
+#include "core/json_reader.h"
 #include "session_token_store.h"
 #include "token_refresh_flight.h"
 
@@ -51,14 +52,15 @@ QString updateComputerPath(const QString& computerId)
     return QStringLiteral("/my/computers/") + backendPathSegment(computerId) + QStringLiteral("/update-computer");
 }
 
-JsonMembers registrationBody(const QString& deviceId, const QString& displayName, const QString& appVersion)
+core::OrderedJsonObject registrationBody(const QString& deviceId, const QString& displayName, const QString& appVersion)
 {
-    JsonMembers body { { QStringLiteral("deviceId"), deviceId } };
+    core::OrderedJsonObject body;
+    body.insert(QStringLiteral("deviceId"), deviceId);
     if (const QString name = displayName.trimmed(); !name.isEmpty())
-        body.append({ QStringLiteral("displayName"), name });
+        body.insert(QStringLiteral("displayName"), name);
     if (const QString version = appVersion.trimmed(); !version.isEmpty())
-        body.append({ QStringLiteral("corvaneAppVersion"), version });
-    body.append({ QStringLiteral("operatingSystem"), QStringLiteral("macos") });
+        body.insert(QStringLiteral("corvaneAppVersion"), version);
+    body.insert(QStringLiteral("operatingSystem"), QStringLiteral("macos"));
     return body;
 }
 
@@ -187,9 +189,9 @@ QCoro::Task<QJsonObject> AuthSessionService::postJson(QString path, QJsonObject 
     co_return answer.decodeObject();
 }
 
-QCoro::Task<QJsonObject> AuthSessionService::postJson(QString path, JsonMembers body)
+QCoro::Task<QJsonObject> AuthSessionService::postJson(QString path, core::OrderedJsonObject body)
 {
-    const BackendAnswer answer = co_await sendAuthenticated(kPost, path, jsonObjectBody(body));
+    const BackendAnswer answer = co_await sendAuthenticated(kPost, path, body.toJson());
     co_return answer.decodeObject();
 }
 
@@ -209,7 +211,7 @@ QList<UserOrganization> readOrganizations(const QJsonArray& list)
     QList<UserOrganization> organizations;
     organizations.reserve(list.size());
     for (const QJsonValue& element : list)
-        organizations.append(UserOrganization::fromJson(json::objectElement(element)));
+        organizations.append(UserOrganization::fromJson(core::JsonReader::objectElement(element)));
     return organizations;
 }
 
@@ -232,7 +234,7 @@ QCoro::Task<QList<UserProject>> AuthSessionService::loadProjects(QString organiz
     QList<UserProject> projects;
     projects.reserve(list.size());
     for (const QJsonValue& element : list)
-        projects.append(UserProject::fromJson(json::objectElement(element)));
+        projects.append(UserProject::fromJson(core::JsonReader::objectElement(element)));
     co_return projects;
 }
 
@@ -353,11 +355,11 @@ QCoro::Task<bool> AuthSessionService::selectOrganizationForWorkspaceCorvaneId(QS
     try {
         const QJsonArray workspaces = co_await getJsonList(kWorkspacesPath);
         for (const QJsonValue& element : workspaces) {
-            const QJsonObject workspace = json::objectElement(element);
-            if (json::optionalText(workspace, QStringLiteral("id")).value_or(QString()).trimmed() != id)
+            const QJsonObject workspace = core::JsonReader::objectElement(element);
+            const core::JsonReader reader(workspace);
+            if (reader.trimmedString(QStringLiteral("id")) != id)
                 continue;
-            const QString organizationId
-                = json::optionalText(workspace, QStringLiteral("organizationId")).value_or(QString()).trimmed();
+            const QString organizationId = reader.trimmedString(QStringLiteral("organizationId"));
             if (organizationId.isEmpty())
                 co_return false;
             co_await selectOrganization(organizationId);
@@ -381,10 +383,10 @@ QCoro::Task<QJsonObject> AuthSessionService::fetchProjectCloneRepositories(QStri
 
 QCoro::Task<QString> AuthSessionService::establishRemoteDevelopmentBrowserSession(QString returnUrl)
 {
-    const JsonMembers body { { QStringLiteral("returnUrl"), returnUrl } };
+    core::OrderedJsonObject body;
+    body.insert(QStringLiteral("returnUrl"), returnUrl);
     const QJsonObject answer = co_await postJson(kRemoteDevelopmentSessionPath, body);
-    const QString establishUrl
-        = json::optionalText(answer, QStringLiteral("establishUrl")).value_or(QString()).trimmed();
+    const QString establishUrl = core::JsonReader(answer).trimmedString(QStringLiteral("establishUrl"));
     if (establishUrl.isEmpty())
         throw BackendRequestException(QStringLiteral("Remote-Entwicklungs-Session konnte nicht erstellt werden."));
     co_return establishUrl;

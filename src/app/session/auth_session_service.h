@@ -3,7 +3,7 @@
 #include "authenticated_user.h"
 #include "backend_answer.h"
 #include "backend_http_client.h"
-#include "json_body.h"
+#include "core/ordered_json_object.h"
 #include "oidc_client_config.h"
 #include "user_organization.h"
 #include "user_project.h"
@@ -82,11 +82,11 @@ public:
     // Authenticated JSON calls on backendUrl() + path, with the token refresh
     // check before and one forced refresh and retry after a 401. Backend
     // errors raise BackendRequestException, answers that are not JSON or of
-    // the wrong kind JsonFormatError, missing answers BackendTransportError.
+    // the wrong kind core::JsonFormatError, missing answers BackendTransportError.
     QCoro::Task<QJsonObject> getJson(QString path);
     QCoro::Task<QJsonArray> getJsonList(QString path);
     QCoro::Task<QJsonObject> postJson(QString path, QJsonObject body);
-    QCoro::Task<QJsonObject> postJson(QString path, JsonMembers body);
+    QCoro::Task<QJsonObject> postJson(QString path, core::OrderedJsonObject body);
     QCoro::Task<QJsonObject> patchJson(QString path, QJsonObject body);
 
     // Organizations and projects.

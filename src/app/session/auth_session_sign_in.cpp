@@ -6,7 +6,8 @@
 
 #include "backend_request_exception.h"
 #include "backend_transport_error.h"
-#include "json_format_error.h"
+#include "core/json_format_error.h"
+#include "core/json_reader.h"
 #include "jwt_claims.h"
 #include "loopback_callback_server.h"
 #include "pkce.h"
@@ -84,14 +85,6 @@ QUrl withQueryMembers(QUrl url, const QueryMembers& members, bool keepOthers)
     return url;
 }
 
-std::optional<QString> trimmedText(const QJsonObject& answer, const QString& key)
-{
-    const std::optional<QString> value = json::optionalText(answer, key);
-    if (!value)
-        return std::nullopt;
-    return value->trimmed();
-}
-
 QUrl requireTrustedEndpoint(const QString& url)
 {
     const QUrl parsed(url.trimmed(), QUrl::StrictMode);
@@ -109,7 +102,7 @@ bool isUnreachable(const std::exception_ptr& error)
         std::rethrow_exception(error);
     } catch (const BackendTransportError&) {
         return true;
-    } catch (const JsonFormatError&) {
+    } catch (const core::JsonFormatError&) {
         return true;
     } catch (const BackendRequestException& backendError) {
         return backendError.statusCode().value_or(0) >= 500;
@@ -204,19 +197,20 @@ QCoro::Task<bool> AuthSessionService::runSignIn()
 
 QCoro::Task<> AuthSessionService::storeTokens(QJsonObject answer, std::optional<QString> sessionType)
 {
-    const std::optional<QString> id = trimmedText(answer, QStringLiteral("id_token"));
-    std::optional<QString> access = trimmedText(answer, QStringLiteral("access_token"));
+    const core::JsonReader reader(answer);
+    const std::optional<QString> id = reader.optionalTrimmedString(QStringLiteral("id_token"));
+    std::optional<QString> access = reader.optionalTrimmedString(QStringLiteral("access_token"));
     if (!access)
-        access = trimmedText(answer, QStringLiteral("accessToken"));
+        access = reader.optionalTrimmedString(QStringLiteral("accessToken"));
     const bool hasIdToken = id && !id->isEmpty();
     const QString bearer = hasIdToken ? *id : access.value_or(QString());
     if (bearer.isEmpty())
         throw BackendRequestException(QStringLiteral("OIDC-Tokenantwort ohne JWT."));
 
     m_accessToken = bearer;
-    std::optional<QString> refresh = trimmedText(answer, QStringLiteral("refresh_token"));
+    std::optional<QString> refresh = reader.optionalTrimmedString(QStringLiteral("refresh_token"));
     if (!refresh)
-        refresh = trimmedText(answer, QStringLiteral("refreshToken"));
+        refresh = reader.optionalTrimmedString(QStringLiteral("refreshToken"));
     if (refresh && !refresh->isEmpty())
         m_refreshToken = refresh;
 
@@ -405,13 +399,15 @@ QCoro::Task<> AuthSessionService::restoreSession()
 
 QCoro::Task<bool> AuthSessionService::restoreWorkspaceBootstrapSession(QString bootstrapToken, QString deviceId)
 {
-    const QByteArray body = jsonObjectBody(
-        { { QStringLiteral("bootstrapToken"), bootstrapToken }, { QStringLiteral("deviceId"), deviceId } });
+    const QByteArray body = core::OrderedJsonObject()
+                                .insert(QStringLiteral("bootstrapToken"), bootstrapToken)
+                                .insert(QStringLiteral("deviceId"), deviceId)
+                                .toJson();
     const BackendAnswer answer
         = co_await m_http->send(kPost, backendRequestUrl(kBootstrapExchangePath), kJsonHeaders, body);
     if (!answer.isSuccess() || answer.body.isEmpty())
         co_return false;
-    const QJsonValue value = BackendAnswer::parseJson(answer.body);
+    const QJsonValue value = core::JsonReader::parseAnyJson(answer.body);
     if (!value.isObject())
         co_return false;
     co_await storeTokens(value.toObject(), kSessionTypeCorvane);

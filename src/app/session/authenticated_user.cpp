@@ -1,26 +1,28 @@
 #include "authenticated_user.h"
 
-#include "json_format_error.h"
+#include "core/json_format_error.h"
+#include "core/json_reader.h"
 
 namespace corvane::session {
 
 AuthenticatedUser AuthenticatedUser::fromJson(const QJsonObject& json)
 {
+    const core::JsonReader reader(json);
     // Checked for their kind, not kept.
-    json::requiredText(json, QStringLiteral("id"));
-    json::requiredText(json, QStringLiteral("username"));
+    reader.requiredString(QStringLiteral("id"));
+    reader.requiredString(QStringLiteral("username"));
     for (const char* key :
         { "gitlabTokenGitPreview", "gitAccessTokenPreview", "gitlabUsername", "gitlabTokenGit", "gitAccessToken" })
-        json::optionalText(json, QLatin1String(key));
-    json::optionalBool(json, QStringLiteral("hasGitlabTokenGit"));
-    json::optionalBool(json, QStringLiteral("hasGitAccessToken"));
+        reader.optionalString(QLatin1String(key));
+    reader.optionalBool(QStringLiteral("hasGitlabTokenGit"));
+    reader.optionalBool(QStringLiteral("hasGitAccessToken"));
 
     AuthenticatedUser user;
-    user.email = json::requiredText(json, QStringLiteral("email"));
-    user.name = json::requiredText(json, QStringLiteral("name"));
-    user.avatarUrl = json::optionalText(json, QStringLiteral("avatar_url"));
+    user.email = reader.requiredString(QStringLiteral("email"));
+    user.name = reader.requiredString(QStringLiteral("name"));
+    user.avatarUrl = reader.optionalString(QStringLiteral("avatar_url"));
     if (!user.avatarUrl)
-        user.avatarUrl = json::optionalText(json, QStringLiteral("avatarUrl"));
+        user.avatarUrl = reader.optionalString(QStringLiteral("avatarUrl"));
     return user;
 }
 

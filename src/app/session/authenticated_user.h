@@ -13,7 +13,7 @@ struct AuthenticatedUser {
     QString name;
     std::optional<QString> avatarUrl;
 
-    // Raises JsonFormatError when a member is missing or of the wrong kind.
+    // Raises core::JsonFormatError when a member is missing or of the wrong kind.
     static AuthenticatedUser fromJson(const QJsonObject& json);
 
     friend bool operator==(const AuthenticatedUser&, const AuthenticatedUser&) = default;

@@ -17,7 +17,7 @@ struct BackendAnswer {
 
     bool isSuccess() const { return status >= 200 && status <= 299; }
 
-    // A non-empty body as JSON (JsonFormatError when it is not JSON), none for
+    // A non-empty body as JSON (core::JsonFormatError when it is not JSON), none for
     // an empty body. A status outside 200-299 raises BackendRequestException:
     // with the object's "message" when that is text, with the text form of
     // its first element when it is a non-empty list, else "Backend request
@@ -27,9 +27,6 @@ struct BackendAnswer {
     QJsonObject decodeObject() const;
     // decode(), then "Unexpected backend response." unless it is a list.
     QJsonArray decodeList() const;
-
-    // The body as JSON of any kind (a bare text, number or literal too).
-    static QJsonValue parseJson(const QByteArray& body);
 };
 
 } // namespace corvane::session

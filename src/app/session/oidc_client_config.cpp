@@ -1,6 +1,7 @@
 #include "oidc_client_config.h"
 
-#include "json_format_error.h"
+#include "core/json_format_error.h"
+#include "core/json_reader.h"
 
 #include <QHostAddress>
 
@@ -8,13 +9,14 @@ namespace corvane::session {
 
 OidcClientConfig OidcClientConfig::fromJson(const QJsonObject& json)
 {
+    const core::JsonReader reader(json);
     OidcClientConfig config;
-    config.authorizeUrl = json::optionalText(json, QStringLiteral("authorizeUrl")).value_or(QString());
-    config.clientId = json::optionalText(json, QStringLiteral("clientId")).value_or(QString());
-    config.logoutUrl = json::optionalText(json, QStringLiteral("logoutUrl")).value_or(QString());
-    if (const auto scope = json::optionalText(json, QStringLiteral("scope")))
+    config.authorizeUrl = reader.optionalString(QStringLiteral("authorizeUrl")).value_or(QString());
+    config.clientId = reader.optionalString(QStringLiteral("clientId")).value_or(QString());
+    config.logoutUrl = reader.optionalString(QStringLiteral("logoutUrl")).value_or(QString());
+    if (const auto scope = reader.optionalString(QStringLiteral("scope")))
         config.scope = *scope;
-    config.tokenUrl = json::optionalText(json, QStringLiteral("tokenUrl")).value_or(QString());
+    config.tokenUrl = reader.optionalString(QStringLiteral("tokenUrl")).value_or(QString());
     return config;
 }
 

@@ -16,7 +16,7 @@ struct OidcClientConfig {
     QString tokenUrl;
 
     // Absent members keep their defaults; a member of another kind than text
-    // raises JsonFormatError.
+    // raises core::JsonFormatError.
     static OidcClientConfig fromJson(const QJsonObject& json);
 
     // A provider endpoint the app may open in the browser or send a token to:

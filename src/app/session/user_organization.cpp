@@ -1,20 +1,22 @@
 #include "user_organization.h"
 
-#include "json_format_error.h"
+#include "core/json_format_error.h"
+#include "core/json_reader.h"
 
 namespace corvane::session {
 
 UserOrganization UserOrganization::fromJson(const QJsonObject& json)
 {
-    json::optionalText(json, QStringLiteral("description")); // checked, not kept
+    const core::JsonReader reader(json);
+    reader.optionalString(QStringLiteral("description")); // checked, not kept
 
     UserOrganization organization;
-    organization.id = json::requiredText(json, QStringLiteral("id"));
-    organization.name = json::requiredText(json, QStringLiteral("name"));
-    organization.slug = json::requiredText(json, QStringLiteral("slug"));
-    organization.role = json::requiredText(json, QStringLiteral("role"));
-    organization.projectCount = json::optionalWholeNumber(json, QStringLiteral("projectCount")).value_or(0);
-    organization.logoUrl = json::optionalText(json, QStringLiteral("logoUrl"));
+    organization.id = reader.requiredString(QStringLiteral("id"));
+    organization.name = reader.requiredString(QStringLiteral("name"));
+    organization.slug = reader.requiredString(QStringLiteral("slug"));
+    organization.role = reader.requiredString(QStringLiteral("role"));
+    organization.projectCount = reader.optionalWholeNumber(QStringLiteral("projectCount")).value_or(0);
+    organization.logoUrl = reader.optionalString(QStringLiteral("logoUrl"));
     return organization;
 }
 

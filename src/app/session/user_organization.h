@@ -16,7 +16,7 @@ struct UserOrganization {
     qint64 projectCount = 0;
     std::optional<QString> logoUrl;
 
-    // Raises JsonFormatError when a member is missing or of the wrong kind.
+    // Raises core::JsonFormatError when a member is missing or of the wrong kind.
     static UserOrganization fromJson(const QJsonObject& json);
 
     friend bool operator==(const UserOrganization&, const UserOrganization&) = default;

@@ -1,6 +1,7 @@
 #include "user_project.h"
 
-#include "json_format_error.h"
+#include "core/json_format_error.h"
+#include "core/json_reader.h"
 
 #include <QJsonArray>
 
@@ -35,12 +36,13 @@ void checkRepositories(const QJsonObject& json)
     if (repositories.isUndefined() || repositories.isNull())
         return;
     if (!repositories.isArray())
-        throw JsonFormatError(QStringLiteral("JSON member \"repositories\" is not a list."));
+        throw core::JsonFormatError::wrongKind(QStringLiteral("repositories"), QStringLiteral("eine Liste"));
     for (const QJsonValue& entry : repositories.toArray()) {
         if (!entry.isObject())
             continue;
-        json::optionalText(entry.toObject(), QStringLiteral("type"));
-        json::optionalText(entry.toObject(), QStringLiteral("name"));
+        const core::JsonReader entryReader(entry.toObject());
+        entryReader.optionalString(QStringLiteral("type"));
+        entryReader.optionalString(QStringLiteral("name"));
     }
 }
 
@@ -48,17 +50,18 @@ void checkRepositories(const QJsonObject& json)
 
 UserProject UserProject::fromJson(const QJsonObject& json)
 {
+    const core::JsonReader reader(json);
     checkRepositories(json);
 
     UserProject project;
-    project.id = json::requiredText(json, QStringLiteral("id"));
-    project.name = json::requiredText(json, QStringLiteral("name"));
-    project.slug = json::requiredText(json, QStringLiteral("slug"));
-    project.description = json::optionalText(json, QStringLiteral("description")).value_or(QString());
-    project.gitlabGroupPath = json::optionalText(json, QStringLiteral("gitlabGroupPath")).value_or(QString());
-    project.accessLevel = json::optionalText(json, QStringLiteral("accessLevel"));
-    project.createdAt = parseCreatedAt(json::optionalText(json, QStringLiteral("createdAt")));
-    project.iconUrl = json::optionalText(json, QStringLiteral("iconUrl"));
+    project.id = reader.requiredString(QStringLiteral("id"));
+    project.name = reader.requiredString(QStringLiteral("name"));
+    project.slug = reader.requiredString(QStringLiteral("slug"));
+    project.description = reader.optionalString(QStringLiteral("description")).value_or(QString());
+    project.gitlabGroupPath = reader.optionalString(QStringLiteral("gitlabGroupPath")).value_or(QString());
+    project.accessLevel = reader.optionalString(QStringLiteral("accessLevel"));
+    project.createdAt = parseCreatedAt(reader.optionalString(QStringLiteral("createdAt")));
+    project.iconUrl = reader.optionalString(QStringLiteral("iconUrl"));
     return project;
 }
 

@@ -23,7 +23,7 @@ struct UserProject {
     QDateTime createdAt;
     std::optional<QString> iconUrl;
 
-    // Raises JsonFormatError when a member is missing or of the wrong kind.
+    // Raises core::JsonFormatError when a member is missing or of the wrong kind.
     static UserProject fromJson(const QJsonObject& json);
 
     // Equal lists hold projects that agree in everything but the icon URL,

@@ -1,11 +1,11 @@
 #include "core/app_exception.h"
 #include "core/build_settings.h"
+#include "core/json_format_error.h"
 #include "core/ordered_json_object.h"
 #include "support/test_environment.h"
 #include "workspace/models/developer_tool_status.h"
 #include "workspace/models/developer_workspace_snapshot.h"
 #include "workspace/models/gitlab_public_config.h"
-#include "workspace/models/json_format_exception.h"
 #include "workspace/models/native_app_git_token_result.h"
 #include "workspace/models/project_access.h"
 #include "workspace/models/project_clone_repositories_payload.h"
@@ -143,7 +143,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, json);
         QFETCH(QString, expectedJson);
         if (expectedJson.isEmpty()) {
-            QVERIFY_THROWS_EXCEPTION(JsonFormatException, DeveloperToolStatus::fromJson(parse(json)));
+            QVERIFY_THROWS_EXCEPTION(corvane::core::JsonFormatError, DeveloperToolStatus::fromJson(parse(json)));
             return;
         }
         QCOMPARE(QString::fromUtf8(DeveloperToolStatus::fromJson(parse(json)).toJson().toJson()), expectedJson);
@@ -210,7 +210,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, json);
         QFETCH(bool, fails);
         if (fails) {
-            QVERIFY_THROWS_EXCEPTION(JsonFormatException, NativeAppGitTokenResult::fromJson(parse(json)));
+            QVERIFY_THROWS_EXCEPTION(corvane::core::JsonFormatError, NativeAppGitTokenResult::fromJson(parse(json)));
             return;
         }
         QFETCH(QString, patName);
@@ -230,7 +230,8 @@ private Q_SLOTS:
         QCOMPARE(config.apiBaseUrl(), QStringLiteral("https://git.example.test/api/v4"));
         QVERIFY(config.isValid());
         QVERIFY(!GitlabPublicConfig::fromJson(parse("{\"webOrigin\":\"https://git.example.test\"}")).isValid());
-        QVERIFY_THROWS_EXCEPTION(JsonFormatException, GitlabPublicConfig::fromJson(parse("{\"apiBaseUrl\":1}")));
+        QVERIFY_THROWS_EXCEPTION(
+            corvane::core::JsonFormatError, GitlabPublicConfig::fromJson(parse("{\"apiBaseUrl\":1}")));
     }
 
     void gitlabPublicConfigFromEnv_data()
@@ -286,7 +287,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, json);
         QFETCH(bool, fails);
         if (fails) {
-            QVERIFY_THROWS_EXCEPTION(JsonFormatException, ProjectCloneRepositoriesPayload::fromJson(parse(json)));
+            QVERIFY_THROWS_EXCEPTION(
+                corvane::core::JsonFormatError, ProjectCloneRepositoriesPayload::fromJson(parse(json)));
             return;
         }
         QFETCH(QString, groupPath);
@@ -471,10 +473,17 @@ private Q_SLOTS:
         const auto optional = [](const QString& value) {
             return value == QLatin1String("<none>") ? std::nullopt : std::optional(value);
         };
-        QList<UserProjectAccess> userProjects { { QStringLiteral("other"), QStringLiteral("owner") } };
+        const auto userProject = [](const QString& id, const std::optional<QString>& accessLevel) {
+            corvane::session::UserProject entry;
+            entry.id = id;
+            entry.accessLevel = accessLevel;
+            return entry;
+        };
+        QList<corvane::session::UserProject> userProjects { userProject(
+            QStringLiteral("other"), QStringLiteral("owner")) };
         if (userAccess != QLatin1String("<absent>")) {
-            userProjects.append({ QStringLiteral("p1"), optional(userAccess) });
-            userProjects.append({ QStringLiteral("p1"), QStringLiteral("later entries do not count") });
+            userProjects.append(userProject(QStringLiteral("p1"), optional(userAccess)));
+            userProjects.append(userProject(QStringLiteral("p1"), QStringLiteral("later entries do not count")));
         }
         QCOMPARE(canCloneWorkspaceProject(project(QStringLiteral("p1"), {}, optional(projectAccess)), userProjects),
             expected);

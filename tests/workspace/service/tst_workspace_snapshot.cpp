@@ -21,10 +21,10 @@ namespace {
 
 const QString configPath = QStringLiteral("/auth/gitlab/config");
 
-WorkspaceProjectSource project(
+corvane::session::UserProject project(
     const QString& slug, const QString& createdAt = QStringLiteral("2024-01-01T00:00:00Z"), const QString& name = {})
 {
-    WorkspaceProjectSource source;
+    corvane::session::UserProject source;
     source.id = QStringLiteral("id-") + slug;
     source.name = name.isEmpty() ? slug : name;
     source.slug = slug;
@@ -33,6 +33,19 @@ WorkspaceProjectSource project(
     source.accessLevel = QStringLiteral("developer");
     source.createdAt = QDateTime::fromString(createdAt, Qt::ISODate);
     return source;
+}
+
+// The selected organization with the slug; none for a null slug.
+std::optional<corvane::session::UserOrganization> organization(const QString& slug)
+{
+    if (slug.isNull())
+        return std::nullopt;
+    corvane::session::UserOrganization selected;
+    selected.id = QStringLiteral("org-1");
+    selected.name = QStringLiteral("Acme");
+    selected.slug = slug;
+    selected.role = QStringLiteral("developer");
+    return selected;
 }
 
 QStringList names(const QList<WorkspaceProject>& projects)
@@ -99,7 +112,7 @@ private Q_SLOTS:
         f.makeLink(QStringLiteral("ws/acme/linked/shared"), QStringLiteral("elsewhere/shared"));
 
         const DeveloperWorkspaceSnapshot snapshot
-            = QCoro::waitFor(harness.service->loadSnapshot(QStringLiteral(" acme "),
+            = QCoro::waitFor(harness.service->loadSnapshot(organization(QStringLiteral(" acme ")),
                 { project(QStringLiteral("mixed")), project(QStringLiteral("ready")), project(QStringLiteral("empty")),
                     project(QStringLiteral("missing")), project(QStringLiteral("gitfile")),
                     project(QStringLiteral("linked")) }));
@@ -177,7 +190,7 @@ private Q_SLOTS:
         QDir().mkpath(root + QStringLiteral("/site/app/.git"));
 
         const DeveloperWorkspaceSnapshot snapshot = QCoro::waitFor(
-            harness.service->loadSnapshot(QStringLiteral("acme"), { project(QStringLiteral("site")) }));
+            harness.service->loadSnapshot(organization(QStringLiteral("acme")), { project(QStringLiteral("site")) }));
         QCOMPARE(snapshot.projects().size(), 1);
         QCOMPARE(snapshot.projects().at(0).localPath(), root + QStringLiteral("/site"));
         QCOMPARE(snapshot.projects().at(0).health(), WorkspaceHealth::ready);
@@ -193,7 +206,8 @@ private Q_SLOTS:
         harness.preferences.setValue(
             QStringLiteral("corvane_project_last_opened_id-bad-time"), QStringLiteral("gestern"));
 
-        const DeveloperWorkspaceSnapshot snapshot = QCoro::waitFor(harness.service->loadSnapshot(QStringLiteral("acme"),
+        const DeveloperWorkspaceSnapshot snapshot = QCoro::waitFor(harness.service->loadSnapshot(
+            organization(QStringLiteral("acme")),
             { project(QStringLiteral("bad-time"), QStringLiteral("2023-01-01T00:00:00Z"), QStringLiteral("Bad time")),
                 project(QStringLiteral("zeta"), QStringLiteral("2024-05-01T00:00:00Z"), QStringLiteral("zeta")),
                 project(QStringLiteral("old-open"), QStringLiteral("2020-01-01T00:00:00Z"), QStringLiteral("Old open")),
@@ -223,8 +237,8 @@ private Q_SLOTS:
         WorkspaceServiceHarness harness;
         harness.preferences.setValue(QStringLiteral("corvane_tool_status_cache"),
             cacheJson(QStringLiteral("1.4.0"), { tool(QStringLiteral("git")) }));
-        const DeveloperWorkspaceSnapshot snapshot
-            = QCoro::waitFor(harness.service->loadSnapshot(organizationSlug, { project(QStringLiteral("site")) }));
+        const DeveloperWorkspaceSnapshot snapshot = QCoro::waitFor(
+            harness.service->loadSnapshot(organization(organizationSlug), { project(QStringLiteral("site")) }));
         QVERIFY(snapshot.projects().isEmpty());
         QCOMPARE(snapshot.tools().size(), 1);
         QVERIFY(harness.backend->fetchedProjects.isEmpty());
@@ -238,9 +252,10 @@ private Q_SLOTS:
         harness.preferences.setValue(
             QStringLiteral("corvane_workspace_root"), harness.fixture.path(QStringLiteral("ws")));
         QCoro::waitFor(harness.service->initialize());
-        const DeveloperWorkspaceSnapshot snapshot = QCoro::waitFor(harness.service->loadSnapshot(QStringLiteral("acme"),
-            { project(QStringLiteral("..")), project(QStringLiteral("../../home")), project(QStringLiteral("a\\b")),
-                project(QStringLiteral(".")), project(QString()), project(QStringLiteral("fine")) }));
+        const DeveloperWorkspaceSnapshot snapshot
+            = QCoro::waitFor(harness.service->loadSnapshot(organization(QStringLiteral("acme")),
+                { project(QStringLiteral("..")), project(QStringLiteral("../../home")), project(QStringLiteral("a\\b")),
+                    project(QStringLiteral(".")), project(QString()), project(QStringLiteral("fine")) }));
         QCOMPARE(names(snapshot.projects()), QStringList { "fine" });
         for (const WorkspaceProject& p : snapshot.projects())
             QVERIFY(p.localPath().startsWith(harness.fixture.path(QStringLiteral("ws/acme/"))));
@@ -261,7 +276,8 @@ private Q_SLOTS:
                         { QStringLiteral("source"), QStringLiteral("component") } } } } });
         harness.backend->failingProjects.insert(QStringLiteral("id-broken"));
 
-        const DeveloperWorkspaceSnapshot snapshot = QCoro::waitFor(harness.service->loadSnapshot(QStringLiteral("acme"),
+        const DeveloperWorkspaceSnapshot snapshot = QCoro::waitFor(harness.service->loadSnapshot(
+            organization(QStringLiteral("acme")),
             { project(QStringLiteral("shop")), project(QStringLiteral("broken")), project(QStringLiteral("plain")) }));
 
         const WorkspaceProject* shop = find(snapshot, QStringLiteral("shop"));
@@ -284,13 +300,13 @@ private Q_SLOTS:
                 cacheJson(QStringLiteral("1.4.0"),
                     { tool(QStringLiteral("brew")), QJsonObject { { QStringLiteral("name"), QStringLiteral("x") } },
                         QStringLiteral("junk"), tool(QStringLiteral("git")) }));
-            const DeveloperWorkspaceSnapshot snapshot = QCoro::waitFor(harness.service->loadSnapshot(QString(), {}));
+            const DeveloperWorkspaceSnapshot snapshot = QCoro::waitFor(harness.service->loadSnapshot(std::nullopt, {}));
             QCOMPARE(snapshot.tools().size(), 2);
             QCOMPARE(snapshot.tools().at(0).executable(), QStringLiteral("brew"));
             QVERIFY(snapshot.toolByExecutable(QStringLiteral("git")));
 
             // A snapshot that hands its tools on keeps them, whatever the cache says.
-            const DeveloperWorkspaceSnapshot reused = QCoro::waitFor(harness.service->loadSnapshot(QString(), {},
+            const DeveloperWorkspaceSnapshot reused = QCoro::waitFor(harness.service->loadSnapshot(std::nullopt, {},
                 { std::nullopt,
                     DeveloperWorkspaceSnapshot(
                         QStringLiteral("/x"), { DeveloperToolStatus::fromJson(tool(QStringLiteral("cv"))) }, {}) }));
@@ -306,7 +322,7 @@ private Q_SLOTS:
         for (const QString& cache : rejected) {
             WorkspaceServiceHarness harness;
             harness.preferences.setValue(QStringLiteral("corvane_tool_status_cache"), cache);
-            QVERIFY(QCoro::waitFor(harness.service->loadSnapshot(QString(), {})).tools().isEmpty());
+            QVERIFY(QCoro::waitFor(harness.service->loadSnapshot(std::nullopt, {})).tools().isEmpty());
         }
     }
 
@@ -316,7 +332,7 @@ private Q_SLOTS:
         harness.server.answer(configPath, 200,
             "{\"webOrigin\":\" https://git.acme.test \",\"apiBaseUrl\":\"https://git.acme.test/api/v4\"}");
 
-        QCoro::waitFor(harness.service->loadSnapshot(QString(), {}));
+        QCoro::waitFor(harness.service->loadSnapshot(std::nullopt, {}));
         const GitlabPublicConfig config = QCoro::waitFor(harness.service->ensureGitlabPublicConfigLoaded());
         QCOMPARE(config.webOrigin(), QStringLiteral("https://git.acme.test"));
         QCOMPARE(harness.service->gitlabPublicConfig().apiBaseUrl(), QStringLiteral("https://git.acme.test/api/v4"));
@@ -351,7 +367,7 @@ private Q_SLOTS:
         // The fallback is kept for the rest of the process.
         harness.server.answer(
             configPath, 200, "{\"webOrigin\":\"https://a.test\",\"apiBaseUrl\":\"https://a.test/api\"}");
-        QCoro::waitFor(harness.service->loadSnapshot(QString(), {}));
+        QCoro::waitFor(harness.service->loadSnapshot(std::nullopt, {}));
         QCOMPARE(QCoro::waitFor(harness.service->ensureGitlabPublicConfigLoaded()).webOrigin(),
             QStringLiteral("https://git.example.test"));
         QCOMPARE(harness.server.requestCount(configPath), 1);
@@ -365,7 +381,7 @@ private Q_SLOTS:
 
         QElapsedTimer clock;
         clock.start();
-        const DeveloperWorkspaceSnapshot snapshot = QCoro::waitFor(harness.service->loadSnapshot(QString(), {}));
+        const DeveloperWorkspaceSnapshot snapshot = QCoro::waitFor(harness.service->loadSnapshot(std::nullopt, {}));
         QVERIFY(clock.elapsed() < 5000);
         QCOMPARE(snapshot.workspaceRoot(), harness.service->suggestedWorkspaceRoot());
         QCOMPARE(harness.service->gitlabPublicConfig().webOrigin(), QStringLiteral("https://git.example.test"));

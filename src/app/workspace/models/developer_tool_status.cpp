@@ -1,45 +1,12 @@
 #include "developer_tool_status.h"
 
-#include "json_format_exception.h"
-#include "json_reader.h"
+#include "core/json_reader.h"
 
 #include <QJsonDocument>
 
-#include <cmath>
 #include <utility>
 
 namespace corvane::workspace {
-
-namespace {
-
-// The text form of a metadata value of any JSON kind: texts as they stand,
-// numbers as written (3 gives "3"), booleans and null as their words, objects
-// and arrays as compact JSON.
-QString metadataText(const QJsonValue& value)
-{
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        if (std::trunc(number) == number && std::abs(number) < 9007199254740992.0)
-            return QString::number(static_cast<qint64>(number));
-        return QString::number(number, 'g', QLocale::FloatingPointShortest);
-    }
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        break;
-    }
-    return QStringLiteral("null");
-}
-
-} // namespace
 
 DeveloperToolStatus::DeveloperToolStatus(Fields fields)
     : m_fields(std::move(fields))
@@ -80,7 +47,7 @@ core::OrderedJsonObject DeveloperToolStatus::toJson() const
 
 DeveloperToolStatus DeveloperToolStatus::fromJson(const QJsonObject& json)
 {
-    const JsonReader reader(json);
+    const core::JsonReader reader(json);
     Fields fields;
     fields.name = reader.string(QStringLiteral("name"));
     fields.executable = reader.string(QStringLiteral("executable"));
@@ -102,7 +69,7 @@ DeveloperToolStatus DeveloperToolStatus::fromJson(const QJsonObject& json)
     if (metadata.isObject()) {
         const QJsonObject entries = metadata.toObject();
         for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
-            fields.metadata.insert(it.key(), metadataText(it.value()));
+            fields.metadata.insert(it.key(), core::JsonReader::textForm(it.value()));
     }
     return DeveloperToolStatus(std::move(fields));
 }

@@ -62,7 +62,7 @@ public:
     // Members in the stored order; "executablePath" and "infoText" only when
     // set, "metadata" only when not empty.
     core::OrderedJsonObject toJson() const;
-    // Raises JsonFormatException for a member of the wrong kind.
+    // Raises core::JsonFormatError for a member of the wrong kind.
     static DeveloperToolStatus fromJson(const QJsonObject& json);
 
 private:

@@ -1,6 +1,6 @@
 #include "gitlab_public_config.h"
 
-#include "json_reader.h"
+#include "core/json_reader.h"
 
 #include "core/build_settings.h"
 
@@ -21,7 +21,7 @@ bool GitlabPublicConfig::isValid() const
 
 GitlabPublicConfig GitlabPublicConfig::fromJson(const QJsonObject& json)
 {
-    const JsonReader reader(json);
+    const core::JsonReader reader(json);
     return GitlabPublicConfig(
         reader.trimmedString(QStringLiteral("webOrigin")), reader.trimmedString(QStringLiteral("apiBaseUrl")));
 }

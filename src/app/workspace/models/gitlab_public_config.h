@@ -19,7 +19,7 @@ public:
     bool isValid() const;
 
     // "webOrigin" and "apiBaseUrl", trimmed, absent as empty. Raises
-    // JsonFormatException for a member of the wrong kind.
+    // core::JsonFormatError for a member of the wrong kind.
     static GitlabPublicConfig fromJson(const QJsonObject& json);
     // From the build setting GIT_API_BASE_URL (raises a StateError when it is
     // not configured); the web origin is that URL without a final "/api/v4".

@@ -1,6 +1,6 @@
 #include "native_app_git_token_result.h"
 
-#include "json_reader.h"
+#include "core/json_reader.h"
 
 #include <utility>
 
@@ -15,7 +15,7 @@ NativeAppGitTokenResult::NativeAppGitTokenResult(QString patName, QString action
 
 NativeAppGitTokenResult NativeAppGitTokenResult::fromJson(const QJsonObject& json)
 {
-    const JsonReader reader(json);
+    const core::JsonReader reader(json);
     QString patName = reader.string(QStringLiteral("patName"));
     reader.optionalBool(QStringLiteral("patExists")); // checked for its kind, not kept
     QString action = reader.string(QStringLiteral("action"), QStringLiteral("unchanged"));

@@ -19,7 +19,7 @@ public:
     const std::optional<QString>& token() const { return m_token; }
 
     // Values are taken untrimmed; "action" defaults to "unchanged". Raises
-    // JsonFormatException for a member of the wrong kind.
+    // core::JsonFormatError for a member of the wrong kind.
     static NativeAppGitTokenResult fromJson(const QJsonObject& json);
 
 private:

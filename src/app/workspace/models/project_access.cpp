@@ -2,9 +2,9 @@
 
 namespace corvane::workspace {
 
-bool canCloneWorkspaceProject(const WorkspaceProject& project, const QList<UserProjectAccess>& userProjects)
+bool canCloneWorkspaceProject(const WorkspaceProject& project, const QList<session::UserProject>& userProjects)
 {
-    for (const UserProjectAccess& userProject : userProjects) {
+    for (const session::UserProject& userProject : userProjects) {
         if (userProject.id == project.id())
             return userProject.accessLevel.has_value();
     }

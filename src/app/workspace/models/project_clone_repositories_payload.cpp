@@ -1,6 +1,6 @@
 #include "project_clone_repositories_payload.h"
 
-#include "json_reader.h"
+#include "core/json_reader.h"
 
 #include <QJsonArray>
 
@@ -17,7 +17,7 @@ ProjectCloneRepositoriesPayload::ProjectCloneRepositoriesPayload(
 
 ProjectCloneRepositoriesPayload ProjectCloneRepositoriesPayload::fromJson(const QJsonObject& json)
 {
-    const JsonReader reader(json);
+    const core::JsonReader reader(json);
     QList<ProjectCloneRepository> repositories;
     const QJsonValue listed = json.value(QStringLiteral("repositories"));
     if (listed.isArray()) {

@@ -19,7 +19,7 @@ public:
 
     // "repositories" that is absent or not a list reads as an empty list;
     // entries that are no object, or whose name is blank, are dropped.
-    // Raises JsonFormatException for a member of the wrong kind.
+    // Raises core::JsonFormatError for a member of the wrong kind.
     static ProjectCloneRepositoriesPayload fromJson(const QJsonObject& json);
 
 private:

@@ -1,6 +1,6 @@
 #include "project_clone_repository.h"
 
-#include "json_reader.h"
+#include "core/json_reader.h"
 
 #include <utility>
 
@@ -29,7 +29,7 @@ QString ProjectCloneRepository::gitlabRepositoryPath(const QString& groupPath) c
 
 ProjectCloneRepository ProjectCloneRepository::fromJson(const QJsonObject& json)
 {
-    const JsonReader reader(json);
+    const core::JsonReader reader(json);
     return ProjectCloneRepository({
         .name = reader.trimmedString(QStringLiteral("name")),
         .source = reader.trimmedString(QStringLiteral("source")),

@@ -39,7 +39,7 @@ public:
     QString gitlabRepositoryPath(const QString& groupPath) const;
 
     // Every text trimmed; "name" and "source" empty when absent. Raises
-    // JsonFormatException for a member of the wrong kind.
+    // core::JsonFormatError for a member of the wrong kind.
     static ProjectCloneRepository fromJson(const QJsonObject& json);
 
 private:

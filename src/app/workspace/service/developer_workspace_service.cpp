@@ -100,18 +100,19 @@ QCoro::Task<bool> DeveloperWorkspaceService::isWorkspaceRootICloudSynced()
 }
 
 QCoro::Task<DeveloperWorkspaceSnapshot> DeveloperWorkspaceService::loadSnapshot(
-    QString organizationSlug, QList<WorkspaceProjectSource> userProjects, SnapshotOptions options)
+    std::optional<session::UserOrganization> organization, QList<session::UserProject> userProjects,
+    SnapshotOptions options)
 {
     co_await ensureGitlabPublicConfigLoaded();
     const QString root = workspaceRoot();
     QList<DeveloperToolStatus> tools = co_await loadSnapshotTools(options);
 
     QStringList ids;
-    for (const WorkspaceProjectSource& project : userProjects)
+    for (const session::UserProject& project : userProjects)
         ids.append(project.id);
     QHash<QString, QDateTime> lastOpened = co_await loadProjectLastOpenedMap(ids);
 
-    const QString slug = organizationSlug.trimmed();
+    const QString slug = organization ? organization->slug.trimmed() : QString();
     QList<WorkspaceProject> projects;
     if (!slug.isEmpty()) {
         const WorkspaceProjectBuilder::Placement placement { root, slug, isWorkspaceRuntimeMode() };

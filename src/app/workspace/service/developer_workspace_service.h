@@ -1,6 +1,7 @@
 #pragma once
 
-#include "workspace_project_source.h"
+#include "session/user_organization.h"
+#include "session/user_project.h"
 
 #include "core/system_paths.h"
 #include "workspace/models/developer_workspace_snapshot.h"
@@ -77,9 +78,10 @@ public:
 
     const std::optional<QString>& defaultProjectToolExecutable() const { return m_defaultProjectToolExecutable; }
 
-    // organizationSlug: the selected organization's slug, empty without one.
-    QCoro::Task<DeveloperWorkspaceSnapshot> loadSnapshot(
-        QString organizationSlug, QList<WorkspaceProjectSource> userProjects, SnapshotOptions options = {});
+    // organization: the selected one, none without a selection; userProjects:
+    // its projects as the session loaded them.
+    QCoro::Task<DeveloperWorkspaceSnapshot> loadSnapshot(std::optional<session::UserOrganization> organization,
+        QList<session::UserProject> userProjects, SnapshotOptions options = {});
     QCoro::Task<QHash<QString, QDateTime>> loadProjectLastOpenedMap(QStringList projectIds);
 
     QCoro::Task<GitlabPublicConfig> ensureGitlabPublicConfigLoaded();

@@ -22,7 +22,7 @@ WorkspaceProjectBuilder::WorkspaceProjectBuilder(WorkspaceBackend& backend)
 }
 
 QCoro::Task<QList<WorkspaceProject>> WorkspaceProjectBuilder::buildAll(
-    Placement placement, QList<WorkspaceProjectSource> sources, QHash<QString, QDateTime> lastOpened)
+    Placement placement, QList<session::UserProject> sources, QHash<QString, QDateTime> lastOpened)
 {
     if (!placement.workspaceRuntimeMode && !isSafeFolderName(placement.organizationSlug)) {
         QbLogger::error(
@@ -31,7 +31,7 @@ QCoro::Task<QList<WorkspaceProject>> WorkspaceProjectBuilder::buildAll(
     }
     std::vector<QCoro::Task<WorkspaceProject>> builds;
     builds.reserve(static_cast<std::size_t>(sources.size()));
-    for (const WorkspaceProjectSource& source : sources) {
+    for (const session::UserProject& source : sources) {
         if (!isSafeFolderName(source.slug)) {
             QbLogger::error(
                 QStringLiteral("[DeveloperWorkspace] Project %1 left out: its slug names no folder").arg(source.id));
@@ -102,7 +102,7 @@ void WorkspaceProjectBuilder::sortProjects(QList<WorkspaceProject>& projects)
 }
 
 QCoro::Task<WorkspaceProject> WorkspaceProjectBuilder::build(
-    Placement placement, WorkspaceProjectSource source, std::optional<QDateTime> lastOpenedAt)
+    Placement placement, session::UserProject source, std::optional<QDateTime> lastOpenedAt)
 {
     const QString folder = projectFolder(placement, source.slug);
     const bool folderExists = QFileInfo(folder).isDir();

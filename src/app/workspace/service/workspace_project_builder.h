@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace_project_source.h"
+#include "session/user_project.h"
 
 #include "workspace/models/workspace_project.h"
 
@@ -34,7 +34,7 @@ public:
     // cannot name a folder inside the workspace root is left out. Raises what
     // a project build raises, after all of them have ended.
     QCoro::Task<QList<WorkspaceProject>> buildAll(
-        Placement placement, QList<WorkspaceProjectSource> sources, QHash<QString, QDateTime> lastOpened);
+        Placement placement, QList<session::UserProject> sources, QHash<QString, QDateTime> lastOpened);
 
     // The project folder: root/organization/project, or root/project in the
     // workspace runtime.
@@ -47,7 +47,7 @@ public:
 
 private:
     QCoro::Task<WorkspaceProject> build(
-        Placement placement, WorkspaceProjectSource source, std::optional<QDateTime> lastOpenedAt);
+        Placement placement, session::UserProject source, std::optional<QDateTime> lastOpenedAt);
     QCoro::Task<QList<ProjectComponentDescriptor>> loadComponents(QString projectId);
 
     WorkspaceBackend& m_backend;
