@@ -12,8 +12,11 @@
 #include "session/corvane_deep_link_service.h"
 #include "session/tray_icon_service.h"
 #include "support/support_debug_service.h"
-#include "workspace/queue/tool_install_queue_service.h"
 #include "ui/corvane_app.h"
+#include "workspace/queue/tool_install_queue_service.h"
+#include "workspace/service/developer_workspace_service.h"
+#include "workspace/service/qprocess_child_process_runner.h"
+#include "workspace/service/session_workspace_backend.h"
 
 #include "platform/hosting_view.h"
 #include "platform/plugins/deep_link_receiver.h"
@@ -34,6 +37,7 @@ using core::WorkspaceContextService;
 using session::AuthSessionService;
 using session::CorvaneDeepLinkService;
 using session::TrayIconService;
+using workspace::DeveloperWorkspaceService;
 
 namespace {
 
@@ -44,6 +48,18 @@ std::unique_ptr<AuthSessionService> newSessionService()
     dependencies.credentials = std::make_shared<core::KeychainCredentialStore>();
     dependencies.urlLauncher = core::AppPlatform::plugins().urlLauncher;
     return std::make_unique<AuthSessionService>(std::move(dependencies));
+}
+
+std::unique_ptr<DeveloperWorkspaceService> newWorkspaceService(
+    ServiceRegistry& registry, WorkspaceContextService& context)
+{
+    DeveloperWorkspaceService::Setup setup;
+    setup.preferences = &core::AppPlatform::preferences();
+    setup.systemPaths = core::SystemPaths::system();
+    setup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(registry);
+    setup.processRunner = std::make_unique<workspace::QProcessChildProcessRunner>();
+    setup.workspaceContext = &context;
+    return std::make_unique<DeveloperWorkspaceService>(std::move(setup));
 }
 
 } // namespace
@@ -72,8 +88,13 @@ QCoro::Task<> registerSingletons(ServiceRegistry& registry, QStringList launchAr
     if (contextService.load().isWorkspace())
         registry.get<AuthSessionService>().configureWorkspaceBackendUrl(contextService);
 
-    // 5. DeveloperWorkspaceService (built and initialized): comes with the
-    //    workspace service.
+    // 5. The workspace service, initialized before it is registered. Its
+    //    backend looks the session up at each call.
+    if (!registry.isRegistered<DeveloperWorkspaceService>()) {
+        std::unique_ptr<DeveloperWorkspaceService> workspaceService = newWorkspaceService(registry, contextService);
+        co_await workspaceService->initialize();
+        registry.registerSingleton(std::move(workspaceService));
+    }
     // 6. The install queue (lazy).
     registry.registerLazySingleton<workspace::ToolInstallQueueService>(
         [] { return std::make_unique<workspace::ToolInstallQueueService>(); });
@@ -153,8 +174,17 @@ QCoro::Task<> workspaceBootstrapSteps(ServiceRegistry& registry)
     if (session.isSignedIn() && !workspaceId.isEmpty())
         co_await session.selectOrganizationForWorkspaceCorvaneId(workspaceId);
 
-    // 7-9. Workspace defaults, the initial snapshot and the workspace agent
-    //    come with the workspace service and the agent.
+    // 7. The workspace folder defaults of the workspace runtime.
+    DeveloperWorkspaceService& workspaceService = registry.get<DeveloperWorkspaceService>();
+    co_await workspaceService.ensureWorkspaceDefaults();
+
+    // 8. The initial snapshot, when signed in.
+    [[maybe_unused]] std::optional<workspace::DeveloperWorkspaceSnapshot> snapshot;
+    if (session.isSignedIn())
+        snapshot = co_await workspaceService.loadSnapshot(session.selectedOrganization(), session.projects());
+
+    // 9. The workspace agent, started with that snapshot or none: comes with
+    //    the agent.
 }
 
 } // namespace

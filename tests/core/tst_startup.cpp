@@ -5,8 +5,9 @@
 #include "core/workspace_context_service.h"
 #include "startup.h"
 #include "support/support_debug_service.h"
-#include "workspace/queue/tool_install_queue_service.h"
 #include "support/test_environment.h"
+#include "workspace/queue/tool_install_queue_service.h"
+#include "workspace/service/developer_workspace_service.h"
 
 #include "platform/hosting_view.h"
 #include "platform/plugins/memory_preference_store.h"
@@ -14,6 +15,8 @@
 
 #include <QCoroTask>
 #include <QCoroTimer>
+#include <QDir>
+#include <QFile>
 #include <QtTest>
 
 using namespace corvane;
@@ -55,13 +58,18 @@ private Q_SLOTS:
         core::AppVersionInfo::resetForTesting();
         platform::PackageInfo info(QStringLiteral("1.8.2"), QStringLiteral("57"));
         platform::MemoryPreferenceStore preferences;
-        core::AppPlatform::install({.packageInfo = &info, .preferences = &preferences});
+        preferences.setValue(QStringLiteral("corvane_workspace_root"), QStringLiteral("/srv/chosen"));
+        core::AppPlatform::install({ .packageInfo = &info, .preferences = &preferences });
 
         core::ServiceRegistry registry;
         runToCompletion(registerSingletons(registry, { QStringLiteral("app"), QStringLiteral("--workspace-mode") }));
         QCOMPARE(core::AppVersionInfo::versionLabel(), QStringLiteral("1.8.2-57"));
         QVERIFY(registry.isRegistered<core::WorkspaceContextService>());
         QVERIFY(registry.get<core::WorkspaceContextService>().load().isWorkspace());
+        // The workspace service is registered initialized: it read the stored
+        // root from the app's preferences.
+        QVERIFY(registry.isRegistered<workspace::DeveloperWorkspaceService>());
+        QCOMPARE(registry.get<workspace::DeveloperWorkspaceService>().workspaceRoot(), QStringLiteral("/srv/chosen"));
         // Lazy services are registered, built at their first lookup.
         QVERIFY(registry.isRegistered<workspace::ToolInstallQueueService>());
         QVERIFY(registry.isRegistered<support::SupportDebugService>());
@@ -80,16 +88,38 @@ private Q_SLOTS:
         QVERIFY(!m_records.at(0).stackTrace.isEmpty());
     }
 
+    void theUiStartsInWorkspaceMode_data()
+    {
+        QTest::addColumn<bool>("folderBlocked");
+        QTest::newRow("workspace folder made") << false;
+        QTest::newRow("workspace folder blocked by a file") << true;
+    }
     void theUiStartsInWorkspaceMode()
     {
+        QFETCH(bool, folderBlocked);
+        const QString folder = QDir::homePath() + QStringLiteral("/workspace");
+        QDir(folder).removeRecursively();
+        if (folderBlocked) {
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
         platform::MemoryPreferenceStore preferences;
-        core::AppPlatform::install({.preferences = &preferences});
+        core::AppPlatform::install({ .preferences = &preferences });
         platform::HostingView view;
         runToCompletion(appMain({ QStringLiteral("app"), QStringLiteral("--workspace-mode") }, &view));
         QVERIFY(view.rootWidget());
         QVERIFY(core::di().get<core::WorkspaceContextService>().load().isWorkspace());
+        // The bootstrap reached the workspace defaults: the folder is made,
+        // or its failure was logged once and the UI started anyway.
+        QCOMPARE(core::di().get<workspace::DeveloperWorkspaceService>().workspaceRoot(), folder);
+        QCOMPARE(QFileInfo(folder).isDir(), !folderBlocked);
+        int bootstrapFailures = 0;
+        for (const QbLogger::Record& record : m_records)
+            bootstrapFailures += record.message.startsWith(QStringLiteral("[main] Workspace agent pre-UI")) ? 1 : 0;
+        QCOMPARE(bootstrapFailures, folderBlocked ? 1 : 0);
         core::di().clear();
         core::AppPlatform::install({});
+        QFile::remove(folder);
     }
 
     void deviceIdentifier()

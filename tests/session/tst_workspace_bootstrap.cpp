@@ -1,19 +1,27 @@
 // The workspace-mode start-up steps that involve the session: the backend
-// URL, the bootstrap token exchange, the session restore and the workspace's
-// organization; and the tray service's guarded initialization.
+// URL, the bootstrap token exchange, the session restore, the workspace's
+// organization, the workspace defaults and the initial snapshot; the
+// workspace service's backend on the session; and the tray service's guarded
+// initialization.
 
 #include "session_fixture.h"
 
 #include "core/qb_logger.h"
 #include "core/service_registry.h"
 #include "core/workspace_context_service.h"
+#include "session/backend_request_exception.h"
 #include "session/tray_icon_service.h"
 #include "startup.h"
 #include "support/test_environment.h"
+#include "workspace/service/developer_workspace_service.h"
+#include "workspace/service/qprocess_child_process_runner.h"
+#include "workspace/service/session_workspace_backend.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcessEnvironment>
 #include <QtTest>
 
 using namespace corvane;
@@ -35,8 +43,24 @@ void writeFile(const QString& path, const QByteArray& content)
     file.write(content);
 }
 
+// The workspace service as start-up builds it, on the fixture's preferences;
+// its children get an empty PATH.
+std::unique_ptr<workspace::DeveloperWorkspaceService> newWorkspaceService(
+    core::ServiceRegistry& registry, SessionFixture& fixture)
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("HOME"), QDir::homePath());
+    environment.insert(QStringLiteral("PATH"), QString());
+    workspace::DeveloperWorkspaceService::Setup setup;
+    setup.preferences = &fixture.preferences;
+    setup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(registry);
+    setup.processRunner = std::make_unique<workspace::QProcessChildProcessRunner>(environment);
+    setup.workspaceContext = &registry.get<WorkspaceContextService>();
+    return std::make_unique<workspace::DeveloperWorkspaceService>(std::move(setup));
+}
+
 // The registry of a workspace-mode start: the context service (with the
-// launch argument) and the fixture's session service.
+// launch argument), the fixture's session service and the workspace service.
 struct WorkspaceStart {
     explicit WorkspaceStart(SessionFixture& fixture)
     {
@@ -45,11 +69,25 @@ struct WorkspaceStart {
         registry.registerSingleton(std::move(context));
         session = fixture.session.get();
         registry.registerSingleton(std::move(fixture.session));
+        auto workspaceService = newWorkspaceService(registry, fixture);
+        workspace = workspaceService.get();
+        registry.registerSingleton(std::move(workspaceService));
     }
 
     core::ServiceRegistry registry;
     session::AuthSessionService* session = nullptr;
+    workspace::DeveloperWorkspaceService* workspace = nullptr;
 };
+
+QString workspaceFolder()
+{
+    return QDir::homePath() + QStringLiteral("/workspace");
+}
+
+QString cloneListPath(const QString& projectId)
+{
+    return QStringLiteral("/my/local-app/projects/") + projectId + QStringLiteral("/clone-repositories");
+}
 
 QStringList errorLog;
 
@@ -61,6 +99,8 @@ private Q_SLOTS:
     void init()
     {
         QDir(configFile(QString())).removeRecursively();
+        QDir(workspaceFolder()).removeRecursively();
+        QFile::remove(workspaceFolder());
         errorLog.clear();
         core::QbLogger::setSinkForTesting([](const core::QbLogger::Record& record) {
             if (record.level == core::QbLogger::Level::error)
@@ -147,6 +187,95 @@ private Q_SLOTS:
         awaitTask(bootstrapWorkspaceAgentBeforeUi(registry));
         QCOMPARE(f.backend.peer().requestCount(), 0);
         QVERIFY(errorLog.isEmpty());
+    }
+
+    void signedInBootstrapSetsTheWorkspaceUpAndLoadsTheSnapshot()
+    {
+        SessionFixture f;
+        f.storeTokens(f.provider.issueTokens());
+        f.backend.setWorkspaces({ QJsonObject { { "id", "ws-1" }, { "organizationId", "org-b" } } });
+        f.backend.setProjects("org-b",
+            { QJsonObject { { "id", "p-b1" }, { "name", "Beta One" }, { "slug", "beta-one" } },
+                QJsonObject { { "id", "p-b2" }, { "name", "Beta Two" }, { "slug", "beta-two" } } });
+        f.backend.peer().reply("GET", "/auth/gitlab/config",
+            net::HttpResponse::json(200,
+                QJsonDocument(QJsonObject {
+                    { "webOrigin", "https://git.acme.test" }, { "apiBaseUrl", "https://git.acme.test/api/v4" } })));
+        writeFile(configFile("workspace-context.json"),
+            QJsonDocument(QJsonObject { { "workspaceCorvaneId", "ws-1" } }).toJson());
+        WorkspaceStart start(f);
+
+        awaitTask(bootstrapWorkspaceAgentBeforeUi(start.registry));
+
+        QVERIFY(errorLog.isEmpty());
+        QCOMPARE(start.workspace->gitlabPublicConfig().webOrigin(), QStringLiteral("https://git.acme.test"));
+        // 7. The workspace runtime's folder is the root, stored and created.
+        QVERIFY(start.workspace->isWorkspaceRuntimeMode());
+        QCOMPARE(start.workspace->workspaceRoot(), workspaceFolder());
+        QCOMPARE(f.preferences.value(QStringLiteral("corvane_workspace_root")), std::optional(workspaceFolder()));
+        QVERIFY(QFileInfo(workspaceFolder()).isDir());
+        // 8. The snapshot of the selected organization's projects asked the
+        //    session's backend for each project's components.
+        QCOMPARE(f.backend.peer().requests("GET", cloneListPath("p-b1")).size(), 1);
+        QCOMPARE(f.backend.peer().requests("GET", cloneListPath("p-b2")).size(), 1);
+        QCOMPARE(f.backend.peer().requests("GET", cloneListPath("p-a1")).size(), 0);
+        QCOMPARE(f.backend.peer().requests("GET", "/auth/gitlab/config").size(), 1);
+    }
+
+    void signedOutBootstrapLoadsNoSnapshot()
+    {
+        SessionFixture f;
+        WorkspaceStart start(f);
+
+        awaitTask(bootstrapWorkspaceAgentBeforeUi(start.registry));
+
+        QVERIFY(errorLog.isEmpty());
+        QVERIFY(start.workspace->isWorkspaceRuntimeMode());
+        QVERIFY(f.backend.peer().requests("GET", "/auth/gitlab/config").isEmpty());
+    }
+
+    void failingWorkspaceDefaultsAreLoggedOnce()
+    {
+        SessionFixture f;
+        f.storeTokens(f.provider.issueTokens());
+        writeFile(workspaceFolder(), "a file where the folder goes");
+        WorkspaceStart start(f);
+
+        awaitTask(bootstrapWorkspaceAgentBeforeUi(start.registry));
+
+        QCOMPARE(errorLog, QStringList { "[main] Workspace agent pre-UI bootstrap failed; StartupScreen may retry" });
+        QVERIFY(start.session->isSignedIn());
+        QVERIFY(f.backend.peer().requests("GET", "/auth/gitlab/config").isEmpty());
+    }
+
+    void sessionBackendOfTheWorkspaceService()
+    {
+        SessionFixture f;
+        f.signIn();
+        f.backend.setCloneRepositories("p-a1",
+            QJsonObject { { "gitlabGroupPath", "alpha" },
+                { "repositories", QJsonArray { QJsonObject { { "name", "api" }, { "source", "component" } } } } });
+        core::ServiceRegistry registry;
+        int built = 0;
+        session::AuthSessionService* session = f.session.get();
+        registry.registerLazySingleton<session::AuthSessionService>([&f, &built] {
+            ++built;
+            return std::move(f.session);
+        });
+
+        workspace::SessionWorkspaceBackend backend(registry);
+        QCOMPARE(built, 0); // the session stays lazy until the first call
+        QCOMPARE(backend.apiBaseUrl(), session->backendUrl());
+        QCOMPARE(backend.apiBaseUrl(), f.backend.baseUrl());
+        QCOMPARE(built, 1);
+
+        const workspace::ProjectCloneRepositoriesPayload payload
+            = awaitTask(backend.fetchProjectCloneRepositories(QStringLiteral("p-a1")));
+        QCOMPARE(payload.repositories().size(), 1);
+        QCOMPARE(payload.repositories().at(0).name(), QStringLiteral("api"));
+        QVERIFY(payload.repositories().at(0).isComponent());
+        QVERIFY_THROWS_EXCEPTION(session::BackendRequestException,
+            awaitTask(backend.fetchProjectCloneRepositories(QStringLiteral("unknown"))));
     }
 
     void trayServiceIsBuiltAtStartUp()

@@ -1,6 +1,8 @@
 #include "support/test_environment.h"
 #include "workspace_service_harness.h"
 
+#include "fakes/http/answer_gate.h"
+
 #include "core/app_exception.h"
 #include "core/app_version_info.h"
 #include "core/build_settings.h"
@@ -14,12 +16,24 @@
 #include <QtTest>
 
 using corvane::core::BuildSettings;
+using corvane::testing::AnswerGate;
+using corvane::testing::FakeHttpPeer;
 using corvane::testing::WorkspaceServiceHarness;
 using namespace corvane::workspace;
 
 namespace {
 
 const QString configPath = QStringLiteral("/auth/gitlab/config");
+
+// The backend's answer to the Git server settings request.
+void answer(FakeHttpPeer& peer, int status, const QByteArray& body)
+{
+    corvane::net::HttpResponse response;
+    response.status = status;
+    response.headers = { { "Content-Type", "application/json" } };
+    response.body = body;
+    peer.reply("GET", configPath, response);
+}
 
 corvane::session::UserProject project(
     const QString& slug, const QString& createdAt = QStringLiteral("2024-01-01T00:00:00Z"), const QString& name = {})
@@ -329,18 +343,18 @@ private Q_SLOTS:
     void gitServerSettingsFromTheBackend()
     {
         WorkspaceServiceHarness harness;
-        harness.server.answer(configPath, 200,
+        answer(harness.server, 200,
             "{\"webOrigin\":\" https://git.acme.test \",\"apiBaseUrl\":\"https://git.acme.test/api/v4\"}");
 
         QCoro::waitFor(harness.service->loadSnapshot(std::nullopt, {}));
         const GitlabPublicConfig config = QCoro::waitFor(harness.service->ensureGitlabPublicConfigLoaded());
         QCOMPARE(config.webOrigin(), QStringLiteral("https://git.acme.test"));
         QCOMPARE(harness.service->gitlabPublicConfig().apiBaseUrl(), QStringLiteral("https://git.acme.test/api/v4"));
-        QCOMPARE(harness.server.requestCount(configPath), 1);
-        const auto& request = harness.server.requests().at(0);
-        QCOMPARE(request.method, QStringLiteral("GET"));
-        QCOMPARE(request.headers.value("content-type"), QByteArray("application/json"));
-        QVERIFY(!request.headers.contains("authorization"));
+        QCOMPARE(int(harness.server.requests("*", configPath).size()), 1);
+        const corvane::net::HttpRequest request = harness.server.requests().at(0);
+        QCOMPARE(request.method, QByteArray("GET"));
+        QCOMPARE(request.header("content-type"), QByteArray("application/json"));
+        QVERIFY(request.header("authorization").isEmpty());
     }
 
     void gitServerSettingsFallBackToTheBuildSetting_data()
@@ -359,24 +373,28 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         WorkspaceServiceHarness harness;
-        harness.server.answer(configPath, status, body);
+        answer(harness.server, status, body);
 
         const GitlabPublicConfig config = QCoro::waitFor(harness.service->ensureGitlabPublicConfigLoaded());
         QCOMPARE(config.webOrigin(), QStringLiteral("https://git.example.test"));
         QCOMPARE(config.apiBaseUrl(), QStringLiteral("https://git.example.test/api/v4"));
         // The fallback is kept for the rest of the process.
-        harness.server.answer(
-            configPath, 200, "{\"webOrigin\":\"https://a.test\",\"apiBaseUrl\":\"https://a.test/api\"}");
+        answer(harness.server, 200, "{\"webOrigin\":\"https://a.test\",\"apiBaseUrl\":\"https://a.test/api\"}");
         QCoro::waitFor(harness.service->loadSnapshot(std::nullopt, {}));
         QCOMPARE(QCoro::waitFor(harness.service->ensureGitlabPublicConfigLoaded()).webOrigin(),
             QStringLiteral("https://git.example.test"));
-        QCOMPARE(harness.server.requestCount(configPath), 1);
+        QCOMPARE(int(harness.server.requests("*", configPath).size()), 1);
     }
 
     void gitServerSettingsRequestHasATimeLimit()
     {
         WorkspaceServiceHarness harness;
-        harness.server.hang(configPath);
+        AnswerGate held;
+        harness.server.route(
+            "GET", configPath, [&held](corvane::net::HttpRequest) -> QCoro::Task<corvane::net::HttpResponse> {
+                co_await held.wait();
+                co_return corvane::net::HttpResponse {};
+            });
         harness.service->setGitlabConfigTimeLimitForTesting(std::chrono::milliseconds(300));
 
         QElapsedTimer clock;
@@ -385,22 +403,24 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() < 5000);
         QCOMPARE(snapshot.workspaceRoot(), harness.service->suggestedWorkspaceRoot());
         QCOMPARE(harness.service->gitlabPublicConfig().webOrigin(), QStringLiteral("https://git.example.test"));
+        // The held answer goes to a request the service has given up.
+        held.open();
+        QTest::qWait(20);
     }
 
     void gitServerSettingsWithoutAnyConfiguration()
     {
         BuildSettings::overrideForTesting(BuildSettings());
         WorkspaceServiceHarness harness;
-        harness.server.answer(configPath, 503, {});
+        answer(harness.server, 503, {});
 
         QVERIFY(!QCoro::waitFor(harness.service->ensureGitlabPublicConfigLoaded()).isValid());
         QVERIFY_THROWS_EXCEPTION(corvane::core::StateError, harness.service->gitlabPublicConfig());
         // Nothing was kept: the backend is asked again, and its answer kept.
-        harness.server.answer(
-            configPath, 200, "{\"webOrigin\":\"https://a.test\",\"apiBaseUrl\":\"https://a.test/api\"}");
+        answer(harness.server, 200, "{\"webOrigin\":\"https://a.test\",\"apiBaseUrl\":\"https://a.test/api\"}");
         QCOMPARE(QCoro::waitFor(harness.service->ensureGitlabPublicConfigLoaded()).webOrigin(),
             QStringLiteral("https://a.test"));
-        QCOMPARE(harness.server.requestCount(configPath), 2);
+        QCOMPARE(int(harness.server.requests("*", configPath).size()), 2);
     }
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fake_tool_fixture.h"
-#include "fake_workspace_backend_server.h"
+#include "fakes/http/fake_http_peer.h"
 
 #include "core/workspace_context_service.h"
 #include "platform/plugins/memory_preference_store.h"
@@ -16,7 +16,7 @@
 namespace corvane::testing {
 
 // The session side of the workspace service: the API base URL of a fake
-// backend server and canned clone lists per project id.
+// backend peer and canned clone lists per project id.
 class FakeWorkspaceBackend final : public workspace::WorkspaceBackend {
 public:
     QString apiBaseUrl() const override { return baseUrl; }
@@ -31,14 +31,14 @@ public:
 };
 
 // A workspace service on a fixture tree: memory preferences, fake tools for
-// the children, a fake backend server and an optional workspace context.
+// the children, a fake backend peer and an optional workspace context.
 class WorkspaceServiceHarness final {
 public:
     explicit WorkspaceServiceHarness(bool workspaceMode = false);
 
     FakeToolFixture fixture;
     platform::MemoryPreferenceStore preferences;
-    FakeWorkspaceBackendServer server;
+    FakeHttpPeer server;
     core::WorkspaceContextService context;
     FakeWorkspaceBackend* backend = nullptr; // owned by the service
     std::unique_ptr<workspace::DeveloperWorkspaceService> service;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "workspace_backend.h"
+
+namespace corvane::core {
+class ServiceRegistry;
+}
+
+namespace corvane::workspace {
+
+// The workspace service's backend in the app: the signed-in session, looked
+// up in the service registry at each call so that building the workspace
+// service does not build the session.
+class SessionWorkspaceBackend final : public WorkspaceBackend {
+public:
+    // The registry that holds (or will build) the session service.
+    explicit SessionWorkspaceBackend(core::ServiceRegistry& registry);
+    Q_DISABLE_COPY_MOVE(SessionWorkspaceBackend)
+
+    QString apiBaseUrl() const override;
+    QCoro::Task<ProjectCloneRepositoriesPayload> fetchProjectCloneRepositories(QString projectId) override;
+
+private:
+    core::ServiceRegistry& m_registry;
+};
+
+} // namespace corvane::workspace
