@@ -1,4 +1,5 @@
 #include "fake_tool_fixture.h"
+#include "l10n/app_localizations.h"
 #include "support/test_environment.h"
 #include "workspace/service/mac_os_icloud_path.h"
 #include "workspace/service/native_platform_shell.h"
@@ -173,6 +174,14 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(shell.openPathInFileManager(folder + QStringLiteral("  "), true)));
         QVERIFY(QFileInfo(folder).isDir());
         QCOMPARE(fixture.recordedArguments(QStringLiteral("open")), QStringList { folder });
+    }
+
+    void copyPathLabelFollowsTheLanguage()
+    {
+        QCOMPARE(NativePlatformShell::copyPathLabel(*corvane::l10n::lookupAppLocalizations(QStringLiteral("en"))),
+            QStringLiteral("Copy path"));
+        QCOMPARE(NativePlatformShell::copyPathLabel(*corvane::l10n::lookupAppLocalizations(QStringLiteral("it"))),
+            QStringLiteral("Copia percorso"));
     }
 
     void pickDirectory_data()

@@ -1,5 +1,7 @@
 #include "native_platform_shell.h"
 
+#include "l10n/app_localizations.h"
+
 #include "child_process_runner.h"
 
 #include <QDir>
@@ -51,6 +53,11 @@ QCoro::Task<std::optional<QString>> NativePlatformShell::pickDirectory(QString i
     if (chosen.isEmpty())
         co_return std::nullopt;
     co_return chosen;
+}
+
+QString NativePlatformShell::copyPathLabel(const l10n::AppLocalizations& localizations)
+{
+    return localizations.local_shell_copy_path();
 }
 
 QString NativePlatformShell::chooseFolderScript(const QString& initialPath, const QString& prompt)

@@ -5,6 +5,10 @@
 
 #include <optional>
 
+namespace corvane::l10n {
+class AppLocalizations;
+}
+
 namespace corvane::workspace {
 
 class ChildProcessRunner;
@@ -24,6 +28,9 @@ public:
     QCoro::Task<bool> openPathInFileManager(QString path, bool createDirectoryIfMissing = false);
     // The chosen folder, or none when the user cancelled.
     QCoro::Task<std::optional<QString>> pickDirectory(QString initialPath, QString prompt);
+
+    // The label of the copy-path action.
+    static QString copyPathLabel(const l10n::AppLocalizations& localizations);
 
     // The expression that asks for a folder.
     static QString chooseFolderScript(const QString& initialPath, const QString& prompt);
