@@ -4,6 +4,7 @@
 #include "core/service_registry.h"
 #include "core/workspace_context_service.h"
 #include "startup.h"
+#include "support/await_task.h"
 #include "support/support_debug_service.h"
 #include "support/test_environment.h"
 #include "workspace/queue/tool_install_queue_service.h"
@@ -19,18 +20,11 @@
 #include <QFile>
 #include <QtTest>
 
+using corvane::testing::awaitTask;
 using namespace corvane;
 using core::QbLogger;
 
 namespace {
-
-// Runs a task to completion on the test's event loop.
-template <typename Task> void runToCompletion(Task&& task)
-{
-    bool done = false;
-    QCoro::connect(std::forward<Task>(task), qApp, [&done]() { done = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
-}
 
 QCoro::Task<> failingStep()
 {
@@ -62,7 +56,7 @@ private Q_SLOTS:
         core::AppPlatform::install({ .packageInfo = &info, .preferences = &preferences });
 
         core::ServiceRegistry registry;
-        runToCompletion(registerSingletons(registry, { QStringLiteral("app"), QStringLiteral("--workspace-mode") }));
+        awaitTask(registerSingletons(registry, { QStringLiteral("app"), QStringLiteral("--workspace-mode") }));
         QCOMPARE(core::AppVersionInfo::versionLabel(), QStringLiteral("1.8.2-57"));
         QVERIFY(registry.isRegistered<core::WorkspaceContextService>());
         QVERIFY(registry.get<core::WorkspaceContextService>().load().isWorkspace());
@@ -79,7 +73,7 @@ private Q_SLOTS:
 
     void aFailingBootstrapStepLogsOnceAndGoesOn()
     {
-        runToCompletion(runGuardedWorkspaceBootstrap([] { return failingStep(); }));
+        awaitTask(runGuardedWorkspaceBootstrap([] { return failingStep(); }));
         QCOMPARE(m_records.size(), 1);
         QCOMPARE(m_records.at(0).level, QbLogger::Level::error);
         QCOMPARE(m_records.at(0).message,
@@ -106,7 +100,7 @@ private Q_SLOTS:
         platform::MemoryPreferenceStore preferences;
         core::AppPlatform::install({ .preferences = &preferences });
         platform::HostingView view;
-        runToCompletion(appMain({ QStringLiteral("app"), QStringLiteral("--workspace-mode") }, &view));
+        awaitTask(appMain({ QStringLiteral("app"), QStringLiteral("--workspace-mode") }, &view));
         QVERIFY(view.rootWidget());
         QVERIFY(core::di().get<core::WorkspaceContextService>().load().isWorkspace());
         // The bootstrap reached the workspace defaults: the folder is made,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "await_task.h"
+#include "support/await_task.h"
 #include "fakes/backend/fake_backend.h"
 #include "fakes/backend/fake_browser.h"
 #include "fakes/backend/fake_sign_in_provider.h"

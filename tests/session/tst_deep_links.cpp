@@ -1,6 +1,6 @@
 // Open-project links and bringing the main window forward.
 
-#include "await_task.h"
+#include "support/await_task.h"
 #include "session/corvane_deep_link_service.h"
 #include "session/tray_icon_service.h"
 #include "support/test_environment.h"

@@ -1,6 +1,7 @@
 #include "core/app_exception.h"
 #include "core/app_version_info.h"
 #include "core/build_settings.h"
+#include "support/await_task.h"
 #include "support/debug_report_exception.h"
 #include "support/support_debug_service.h"
 #include "support/test_environment.h"
@@ -14,6 +15,7 @@
 #include <QUrlQuery>
 #include <QtTest>
 
+using corvane::testing::awaitTask;
 using namespace corvane::support;
 using namespace corvane::workspace;
 using corvane::core::BuildSettings;
@@ -297,7 +299,7 @@ private Q_SLOTS:
         const SupportDebugService reveal(
             CommandRunner(environment, std::chrono::seconds(10)), []() { return QDateTime::currentDateTime(); });
         const QString path = QStringLiteral("/Users/u/.config/corvane/support/debug git 'x'.txt");
-        QCOMPARE(QCoro::waitFor(reveal.revealInFileManager(path)), expected);
+        QCOMPARE(awaitTask(reveal.revealInFileManager(path)), expected);
         if (installed)
             QCOMPARE(readFile(childHome + QStringLiteral("/open-arguments")), QStringLiteral("-R\n") + path + "\n");
     }

@@ -1,5 +1,6 @@
 #include "core/app_exception.h"
 #include "core/async.h"
+#include "support/await_task.h"
 #include "support/test_environment.h"
 #include "workspace/progress/tool_check_progress_watcher.h"
 #include "workspace/progress/tool_install_session.h"
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <stdexcept>
 
+using corvane::testing::awaitTask;
 using namespace corvane::workspace;
 using namespace std::chrono_literals;
 using State = DeveloperToolInstallState;
@@ -26,7 +28,7 @@ struct Seen {
 Seen readAll(const ToolInstallSession& session)
 {
     Seen seen;
-    while (const std::optional<ToolInstallProgress> event = QCoro::waitFor(session.next())) {
+    while (const std::optional<ToolInstallProgress> event = awaitTask(session.next())) {
         seen.messages.append(event->message());
         seen.states.append(event->state());
     }
@@ -100,7 +102,7 @@ private Q_SLOTS:
         const QStringList lines { "Starte: Git installieren", "a", "b", "c" };
         const ToolInstallSession session = ToolInstallSession::start(QStringLiteral("Installation abgebrochen."),
             [lines](ToolInstallReporter reporter) { return slowInstall(reporter, lines, true); });
-        QCOMPARE(QCoro::waitFor(session.outcome()), State::success);
+        QCOMPARE(awaitTask(session.outcome()), State::success);
         QVERIFY(session.progress().atEnd());
     }
 
@@ -157,7 +159,7 @@ private Q_SLOTS:
         session.cancel();
         QCOMPARE(handlerCalls, 0);
         QVERIFY(!session.isCancelled());
-        QCOMPARE(QCoro::waitFor(session.outcome()), State::success);
+        QCOMPARE(awaitTask(session.outcome()), State::success);
     }
 
     void sessionWithoutCancel()
@@ -176,7 +178,7 @@ private Q_SLOTS:
             = ToolInstallSession::start(QStringLiteral("Installation abgebrochen."), [](ToolInstallReporter reporter) {
                   return slowInstall(reporter, { "Starte: Git installieren", "line 1", "line 2", "line 3" }, true);
               });
-        const std::optional<ToolInstallProgress> first = QCoro::waitFor(session.next());
+        const std::optional<ToolInstallProgress> first = awaitTask(session.next());
         QCOMPARE(first->message(), QStringLiteral("Starte: Git installieren"));
         session.cancel();
         const Seen rest = readAll(session);
@@ -219,7 +221,7 @@ private Q_SLOTS:
             return created;
         }();
         QVERIFY(session.progress().isClosed());
-        QCOMPARE(QCoro::waitFor(session.outcome()), State::failure);
+        QCOMPARE(awaitTask(session.outcome()), State::failure);
     }
 
     void eventsCarryTheStepsOfTheirMoment()
@@ -236,16 +238,16 @@ private Q_SLOTS:
         session.cancel();
         reporter.close();
 
-        const auto first = QCoro::waitFor(session.next());
-        const auto second = QCoro::waitFor(session.next());
-        const auto cancelled = QCoro::waitFor(session.next());
+        const auto first = awaitTask(session.next());
+        const auto second = awaitTask(session.next());
+        const auto cancelled = awaitTask(session.next());
         QCOMPARE(first->steps().size(), 1);
         QCOMPARE(first->steps().at(0).status(), InstallProgressStepStatus::running);
         QCOMPARE(second->steps().size(), 2);
         QCOMPARE(second->steps().at(0).status(), InstallProgressStepStatus::done);
         QCOMPARE(cancelled->state(), State::cancelled);
         QCOMPARE(cancelled->steps().at(1).id(), QStringLiteral("repo:app"));
-        QVERIFY(!QCoro::waitFor(session.next()));
+        QVERIFY(!awaitTask(session.next()));
     }
 
     void userActionMarker()
@@ -254,8 +256,8 @@ private Q_SLOTS:
         reporter.emitProgress(
             QStringLiteral("Bitte Docker Desktop öffnen"), ToolInstallProgress::dockerDesktopConfirmAction);
         reporter.succeed(QStringLiteral("ok"));
-        QVERIFY(QCoro::waitFor(session.next())->needsDockerDesktopConfirmation());
-        const auto last = QCoro::waitFor(session.next());
+        QVERIFY(awaitTask(session.next())->needsDockerDesktopConfirmation());
+        const auto last = awaitTask(session.next());
         QVERIFY(!last->needsDockerDesktopConfirmation());
         QVERIFY(
             !ToolInstallProgress("x", State::running, {}, QStringLiteral("other")).needsDockerDesktopConfirmation());

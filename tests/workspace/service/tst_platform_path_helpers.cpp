@@ -1,5 +1,6 @@
 #include "fake_tool_fixture.h"
 #include "l10n/app_localizations.h"
+#include "support/await_task.h"
 #include "support/test_environment.h"
 #include "workspace/service/mac_os_icloud_path.h"
 #include "workspace/service/native_platform_shell.h"
@@ -11,6 +12,7 @@
 #include <QtTest>
 
 using corvane::core::SystemPaths;
+using corvane::testing::awaitTask;
 using corvane::testing::FakeToolFixture;
 using namespace corvane::workspace;
 
@@ -49,7 +51,7 @@ private Q_SLOTS:
         QProcessChildProcessRunner runner(fixture.environment());
         MacOsICloudPath cloud(runner, SystemPaths::under(fixture.root()));
 
-        QCOMPARE(QCoro::waitFor(cloud.isICloudSyncedPath(path.replace(QLatin1Char('@'), fixture.root()))), synced);
+        QCOMPARE(awaitTask(cloud.isICloudSyncedPath(path.replace(QLatin1Char('@'), fixture.root()))), synced);
         QCOMPARE(fixture.callCount(QStringLiteral("swift")), startsProcess ? 1 : 0);
     }
 
@@ -76,10 +78,10 @@ private Q_SLOTS:
 
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(QCoro::waitFor(cloud.isICloudSyncedPath(fixture.path(QStringLiteral("links/cloud/new")))));
+        QVERIFY(awaitTask(cloud.isICloudSyncedPath(fixture.path(QStringLiteral("links/cloud/new")))));
         QVERIFY(clock.elapsed() < 10000);
         const QString canonicalCloud = QFileInfo(fixture.path(cloudFolder)).canonicalFilePath();
-        QCOMPARE(QCoro::waitFor(cloud.resolveCanonicalPath(fixture.path(QStringLiteral("links/cloud/new")))),
+        QCOMPARE(awaitTask(cloud.resolveCanonicalPath(fixture.path(QStringLiteral("links/cloud/new")))),
             std::optional<QString>(canonicalCloud + QStringLiteral("/new")));
     }
 
@@ -92,7 +94,7 @@ private Q_SLOTS:
         MacOsICloudPath cloud(runner, SystemPaths::under(fixture.root()));
         const QString folder = fixture.path(QStringLiteral("Grüße ✓/Projekte"));
 
-        QCOMPARE(QCoro::waitFor(cloud.resolveCanonicalPath(QStringLiteral("  ") + folder)),
+        QCOMPARE(awaitTask(cloud.resolveCanonicalPath(QStringLiteral("  ") + folder)),
             std::optional<QString>(QFileInfo(folder).canonicalFilePath()));
         QCOMPARE(fixture.callCount(QStringLiteral("swift")), 1);
         QCOMPARE(MacOsICloudPath::decodeOutput(QStringLiteral("/Users/zoë/Ünïcode\n").toUtf8()),
@@ -139,7 +141,7 @@ private Q_SLOTS:
         NativePlatformShell shell(runner);
 
         const QString argument = path == QStringLiteral("-") ? QStringLiteral("  ") : fixture.path(path);
-        QCOMPARE(QCoro::waitFor(shell.revealPathInFileManager(argument)), opened);
+        QCOMPARE(awaitTask(shell.revealPathInFileManager(argument)), opened);
         openArguments.replaceInStrings(QStringLiteral("@"), fixture.root());
         QCOMPARE(fixture.recordedArguments(QStringLiteral("open")), openArguments);
     }
@@ -152,12 +154,12 @@ private Q_SLOTS:
         fixture.makeFolder(QStringLiteral("ws"));
 
         // No "open" on the children's PATH.
-        QVERIFY(!QCoro::waitFor(shell.openPathInFileManager(fixture.path(QStringLiteral("ws")))));
+        QVERIFY(!awaitTask(shell.openPathInFileManager(fixture.path(QStringLiteral("ws")))));
 
         fixture.writeRecordingTool(QStringLiteral("open"));
         fixture.setToolExitCode(QStringLiteral("open"), 1);
-        QVERIFY(!QCoro::waitFor(shell.revealPathInFileManager(fixture.path(QStringLiteral("ws")))));
-        QVERIFY(!QCoro::waitFor(shell.openPathInFileManager(QStringLiteral(" "))));
+        QVERIFY(!awaitTask(shell.revealPathInFileManager(fixture.path(QStringLiteral("ws")))));
+        QVERIFY(!awaitTask(shell.openPathInFileManager(QStringLiteral(" "))));
         QCOMPARE(fixture.callCount(QStringLiteral("open")), 1);
     }
 
@@ -169,9 +171,9 @@ private Q_SLOTS:
         NativePlatformShell shell(runner);
         const QString folder = fixture.path(QStringLiteral("new/Örtlich"));
 
-        QVERIFY(QCoro::waitFor(shell.openPathInFileManager(folder)));
+        QVERIFY(awaitTask(shell.openPathInFileManager(folder)));
         QVERIFY(!QFileInfo::exists(folder));
-        QVERIFY(QCoro::waitFor(shell.openPathInFileManager(folder + QStringLiteral("  "), true)));
+        QVERIFY(awaitTask(shell.openPathInFileManager(folder + QStringLiteral("  "), true)));
         QVERIFY(QFileInfo(folder).isDir());
         QCOMPARE(fixture.recordedArguments(QStringLiteral("open")), QStringList { folder });
     }
@@ -213,7 +215,7 @@ private Q_SLOTS:
         QProcessChildProcessRunner runner(fixture.environment());
         NativePlatformShell shell(runner);
 
-        QCOMPARE(QCoro::waitFor(shell.pickDirectory(initialPath, prompt)),
+        QCOMPARE(awaitTask(shell.pickDirectory(initialPath, prompt)),
             std::optional<QString>(QStringLiteral("/Users/me/Dokumente/Zoë/")));
         QCOMPARE(
             fixture.recordedArguments(QStringLiteral("osascript")), (QStringList { QStringLiteral("-e"), expression }));
@@ -224,15 +226,15 @@ private Q_SLOTS:
         FakeToolFixture fixture;
         QProcessChildProcessRunner runner(fixture.environment());
         NativePlatformShell shell(runner);
-        QCOMPARE(QCoro::waitFor(shell.pickDirectory({}, QStringLiteral("x"))), std::optional<QString>());
+        QCOMPARE(awaitTask(shell.pickDirectory({}, QStringLiteral("x"))), std::optional<QString>());
 
         fixture.writeRecordingTool(QStringLiteral("osascript"));
         fixture.setToolOutput(QStringLiteral("osascript"), "  \n");
-        QCOMPARE(QCoro::waitFor(shell.pickDirectory({}, QStringLiteral("x"))), std::optional<QString>());
+        QCOMPARE(awaitTask(shell.pickDirectory({}, QStringLiteral("x"))), std::optional<QString>());
 
         fixture.setToolOutput(QStringLiteral("osascript"), "/chosen/\n");
         fixture.setToolExitCode(QStringLiteral("osascript"), 1); // the user pressed Cancel
-        QCOMPARE(QCoro::waitFor(shell.pickDirectory({}, QStringLiteral("x"))), std::optional<QString>());
+        QCOMPARE(awaitTask(shell.pickDirectory({}, QStringLiteral("x"))), std::optional<QString>());
     }
 
 private:

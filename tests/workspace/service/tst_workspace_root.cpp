@@ -1,3 +1,4 @@
+#include "support/await_task.h"
 #include "support/test_environment.h"
 #include "workspace_service_harness.h"
 
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QtTest>
 
+using corvane::testing::awaitTask;
 using corvane::testing::WorkspaceServiceHarness;
 
 namespace {
@@ -54,7 +56,7 @@ private Q_SLOTS:
         WorkspaceServiceHarness harness;
         harness.preferences.setValue(rootKey, QStringLiteral(" /data/ws "));
         harness.preferences.setValue(QStringLiteral("corvane_default_project_tool"), QStringLiteral("code"));
-        QCoro::waitFor(harness.service->initialize());
+        awaitTask(harness.service->initialize());
         QCOMPARE(harness.service->workspaceRoot(), QStringLiteral(" /data/ws "));
         QCOMPARE(harness.service->defaultProjectToolExecutable(), std::optional<QString>(QStringLiteral("code")));
     }
@@ -83,12 +85,12 @@ private Q_SLOTS:
         harness.fixture.makeFolder(cloudFolder);
         harness.fixture.makeLink(QStringLiteral("links/cloud"), cloudFolder);
         harness.preferences.setValue(rootKey, QStringLiteral("/old"));
-        QCoro::waitFor(harness.service->initialize());
+        awaitTask(harness.service->initialize());
 
         const auto expand = [&harness](QString text) {
             return text.replace(QLatin1Char('@'), harness.fixture.root()).replace(QStringLiteral("%H"), home());
         };
-        QCOMPARE(QCoro::waitFor(harness.service->setWorkspaceRoot(expand(path))), accepted);
+        QCOMPARE(awaitTask(harness.service->setWorkspaceRoot(expand(path))), accepted);
         if (storedAfter == QStringLiteral("-")) {
             QVERIFY(!harness.preferences.contains(rootKey));
             QCOMPARE(harness.service->workspaceRoot(), harness.service->suggestedWorkspaceRoot());
@@ -105,11 +107,11 @@ private Q_SLOTS:
         harness.fixture.makeFolder(cloudFolder + QStringLiteral("/corvane"));
         harness.fixture.makeLink(QStringLiteral("ws"), cloudFolder + QStringLiteral("/corvane"));
         harness.preferences.setValue(rootKey, harness.fixture.path(QStringLiteral("ws")));
-        QCoro::waitFor(harness.service->initialize());
-        QVERIFY(QCoro::waitFor(harness.service->isWorkspaceRootICloudSynced()));
+        awaitTask(harness.service->initialize());
+        QVERIFY(awaitTask(harness.service->isWorkspaceRootICloudSynced()));
 
-        QVERIFY(QCoro::waitFor(harness.service->setWorkspaceRoot(QString())));
-        QVERIFY(!QCoro::waitFor(harness.service->isWorkspaceRootICloudSynced()));
+        QVERIFY(awaitTask(harness.service->setWorkspaceRoot(QString())));
+        QVERIFY(!awaitTask(harness.service->isWorkspaceRootICloudSynced()));
     }
 
     void workspaceDefaults_data()
@@ -143,8 +145,8 @@ private Q_SLOTS:
         WorkspaceServiceHarness harness(workspaceMode);
         if (stored != QStringLiteral("-"))
             harness.preferences.setValue(rootKey, stored);
-        QCoro::waitFor(harness.service->initialize());
-        QCoro::waitFor(harness.service->ensureWorkspaceDefaults());
+        awaitTask(harness.service->initialize());
+        awaitTask(harness.service->ensureWorkspaceDefaults());
 
         QCOMPARE(harness.service->isWorkspaceRuntimeMode(), workspaceMode);
         QCOMPARE(harness.service->workspaceRoot(), root.replace(QLatin1Char('~'), home()));
@@ -160,7 +162,7 @@ private Q_SLOTS:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         WorkspaceServiceHarness harness(true);
-        QVERIFY(QCoro::waitFor(raisesAppException(harness.service->ensureWorkspaceDefaults())));
+        QVERIFY(awaitTask(raisesAppException(harness.service->ensureWorkspaceDefaults())));
         QFile::remove(home() + QStringLiteral("/workspace"));
     }
 };

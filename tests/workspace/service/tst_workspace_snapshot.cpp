@@ -1,3 +1,4 @@
+#include "support/await_task.h"
 #include "support/test_environment.h"
 #include "workspace_service_harness.h"
 
@@ -17,6 +18,7 @@
 
 using corvane::core::BuildSettings;
 using corvane::testing::AnswerGate;
+using corvane::testing::awaitTask;
 using corvane::testing::FakeHttpPeer;
 using corvane::testing::WorkspaceServiceHarness;
 using namespace corvane::workspace;
@@ -111,7 +113,7 @@ private Q_SLOTS:
         WorkspaceServiceHarness harness;
         harness.preferences.setValue(
             QStringLiteral("corvane_workspace_root"), harness.fixture.path(QStringLiteral("ws")));
-        QCoro::waitFor(harness.service->initialize());
+        awaitTask(harness.service->initialize());
         auto& f = harness.fixture;
         f.makeFolder(QStringLiteral("ws/acme/mixed/app/.git"));
         f.makeFolder(QStringLiteral("ws/acme/mixed/docs"));
@@ -126,7 +128,7 @@ private Q_SLOTS:
         f.makeLink(QStringLiteral("ws/acme/linked/shared"), QStringLiteral("elsewhere/shared"));
 
         const DeveloperWorkspaceSnapshot snapshot
-            = QCoro::waitFor(harness.service->loadSnapshot(organization(QStringLiteral(" acme ")),
+            = awaitTask(harness.service->loadSnapshot(organization(QStringLiteral(" acme ")),
                 { project(QStringLiteral("mixed")), project(QStringLiteral("ready")), project(QStringLiteral("empty")),
                     project(QStringLiteral("missing")), project(QStringLiteral("gitfile")),
                     project(QStringLiteral("linked")) }));
@@ -198,12 +200,12 @@ private Q_SLOTS:
     {
         QDir(qEnvironmentVariable("HOME") + QStringLiteral("/workspace")).removeRecursively();
         WorkspaceServiceHarness harness(true);
-        QCoro::waitFor(harness.service->initialize());
-        QCoro::waitFor(harness.service->ensureWorkspaceDefaults());
+        awaitTask(harness.service->initialize());
+        awaitTask(harness.service->ensureWorkspaceDefaults());
         const QString root = harness.service->workspaceModeSuggestedRoot();
         QDir().mkpath(root + QStringLiteral("/site/app/.git"));
 
-        const DeveloperWorkspaceSnapshot snapshot = QCoro::waitFor(
+        const DeveloperWorkspaceSnapshot snapshot = awaitTask(
             harness.service->loadSnapshot(organization(QStringLiteral("acme")), { project(QStringLiteral("site")) }));
         QCOMPARE(snapshot.projects().size(), 1);
         QCOMPARE(snapshot.projects().at(0).localPath(), root + QStringLiteral("/site"));
@@ -220,7 +222,7 @@ private Q_SLOTS:
         harness.preferences.setValue(
             QStringLiteral("corvane_project_last_opened_id-bad-time"), QStringLiteral("gestern"));
 
-        const DeveloperWorkspaceSnapshot snapshot = QCoro::waitFor(harness.service->loadSnapshot(
+        const DeveloperWorkspaceSnapshot snapshot = awaitTask(harness.service->loadSnapshot(
             organization(QStringLiteral("acme")),
             { project(QStringLiteral("bad-time"), QStringLiteral("2023-01-01T00:00:00Z"), QStringLiteral("Bad time")),
                 project(QStringLiteral("zeta"), QStringLiteral("2024-05-01T00:00:00Z"), QStringLiteral("zeta")),
@@ -251,7 +253,7 @@ private Q_SLOTS:
         WorkspaceServiceHarness harness;
         harness.preferences.setValue(QStringLiteral("corvane_tool_status_cache"),
             cacheJson(QStringLiteral("1.4.0"), { tool(QStringLiteral("git")) }));
-        const DeveloperWorkspaceSnapshot snapshot = QCoro::waitFor(
+        const DeveloperWorkspaceSnapshot snapshot = awaitTask(
             harness.service->loadSnapshot(organization(organizationSlug), { project(QStringLiteral("site")) }));
         QVERIFY(snapshot.projects().isEmpty());
         QCOMPARE(snapshot.tools().size(), 1);
@@ -265,9 +267,9 @@ private Q_SLOTS:
         WorkspaceServiceHarness harness;
         harness.preferences.setValue(
             QStringLiteral("corvane_workspace_root"), harness.fixture.path(QStringLiteral("ws")));
-        QCoro::waitFor(harness.service->initialize());
+        awaitTask(harness.service->initialize());
         const DeveloperWorkspaceSnapshot snapshot
-            = QCoro::waitFor(harness.service->loadSnapshot(organization(QStringLiteral("acme")),
+            = awaitTask(harness.service->loadSnapshot(organization(QStringLiteral("acme")),
                 { project(QStringLiteral("..")), project(QStringLiteral("../../home")), project(QStringLiteral("a\\b")),
                     project(QStringLiteral(".")), project(QString()), project(QStringLiteral("fine")) }));
         QCOMPARE(names(snapshot.projects()), QStringList { "fine" });
@@ -290,7 +292,7 @@ private Q_SLOTS:
                         { QStringLiteral("source"), QStringLiteral("component") } } } } });
         harness.backend->failingProjects.insert(QStringLiteral("id-broken"));
 
-        const DeveloperWorkspaceSnapshot snapshot = QCoro::waitFor(harness.service->loadSnapshot(
+        const DeveloperWorkspaceSnapshot snapshot = awaitTask(harness.service->loadSnapshot(
             organization(QStringLiteral("acme")),
             { project(QStringLiteral("shop")), project(QStringLiteral("broken")), project(QStringLiteral("plain")) }));
 
@@ -314,13 +316,13 @@ private Q_SLOTS:
                 cacheJson(QStringLiteral("1.4.0"),
                     { tool(QStringLiteral("brew")), QJsonObject { { QStringLiteral("name"), QStringLiteral("x") } },
                         QStringLiteral("junk"), tool(QStringLiteral("git")) }));
-            const DeveloperWorkspaceSnapshot snapshot = QCoro::waitFor(harness.service->loadSnapshot(std::nullopt, {}));
+            const DeveloperWorkspaceSnapshot snapshot = awaitTask(harness.service->loadSnapshot(std::nullopt, {}));
             QCOMPARE(snapshot.tools().size(), 2);
             QCOMPARE(snapshot.tools().at(0).executable(), QStringLiteral("brew"));
             QVERIFY(snapshot.toolByExecutable(QStringLiteral("git")));
 
             // A snapshot that hands its tools on keeps them, whatever the cache says.
-            const DeveloperWorkspaceSnapshot reused = QCoro::waitFor(harness.service->loadSnapshot(std::nullopt, {},
+            const DeveloperWorkspaceSnapshot reused = awaitTask(harness.service->loadSnapshot(std::nullopt, {},
                 { std::nullopt,
                     DeveloperWorkspaceSnapshot(
                         QStringLiteral("/x"), { DeveloperToolStatus::fromJson(tool(QStringLiteral("cv"))) }, {}) }));
@@ -336,7 +338,7 @@ private Q_SLOTS:
         for (const QString& cache : rejected) {
             WorkspaceServiceHarness harness;
             harness.preferences.setValue(QStringLiteral("corvane_tool_status_cache"), cache);
-            QVERIFY(QCoro::waitFor(harness.service->loadSnapshot(std::nullopt, {})).tools().isEmpty());
+            QVERIFY(awaitTask(harness.service->loadSnapshot(std::nullopt, {})).tools().isEmpty());
         }
     }
 
@@ -346,8 +348,8 @@ private Q_SLOTS:
         answer(harness.server, 200,
             "{\"webOrigin\":\" https://git.acme.test \",\"apiBaseUrl\":\"https://git.acme.test/api/v4\"}");
 
-        QCoro::waitFor(harness.service->loadSnapshot(std::nullopt, {}));
-        const GitlabPublicConfig config = QCoro::waitFor(harness.service->ensureGitlabPublicConfigLoaded());
+        awaitTask(harness.service->loadSnapshot(std::nullopt, {}));
+        const GitlabPublicConfig config = awaitTask(harness.service->ensureGitlabPublicConfigLoaded());
         QCOMPARE(config.webOrigin(), QStringLiteral("https://git.acme.test"));
         QCOMPARE(harness.service->gitlabPublicConfig().apiBaseUrl(), QStringLiteral("https://git.acme.test/api/v4"));
         QCOMPARE(int(harness.server.requests("*", configPath).size()), 1);
@@ -375,13 +377,13 @@ private Q_SLOTS:
         WorkspaceServiceHarness harness;
         answer(harness.server, status, body);
 
-        const GitlabPublicConfig config = QCoro::waitFor(harness.service->ensureGitlabPublicConfigLoaded());
+        const GitlabPublicConfig config = awaitTask(harness.service->ensureGitlabPublicConfigLoaded());
         QCOMPARE(config.webOrigin(), QStringLiteral("https://git.example.test"));
         QCOMPARE(config.apiBaseUrl(), QStringLiteral("https://git.example.test/api/v4"));
         // The fallback is kept for the rest of the process.
         answer(harness.server, 200, "{\"webOrigin\":\"https://a.test\",\"apiBaseUrl\":\"https://a.test/api\"}");
-        QCoro::waitFor(harness.service->loadSnapshot(std::nullopt, {}));
-        QCOMPARE(QCoro::waitFor(harness.service->ensureGitlabPublicConfigLoaded()).webOrigin(),
+        awaitTask(harness.service->loadSnapshot(std::nullopt, {}));
+        QCOMPARE(awaitTask(harness.service->ensureGitlabPublicConfigLoaded()).webOrigin(),
             QStringLiteral("https://git.example.test"));
         QCOMPARE(int(harness.server.requests("*", configPath).size()), 1);
     }
@@ -399,7 +401,7 @@ private Q_SLOTS:
 
         QElapsedTimer clock;
         clock.start();
-        const DeveloperWorkspaceSnapshot snapshot = QCoro::waitFor(harness.service->loadSnapshot(std::nullopt, {}));
+        const DeveloperWorkspaceSnapshot snapshot = awaitTask(harness.service->loadSnapshot(std::nullopt, {}));
         QVERIFY(clock.elapsed() < 5000);
         QCOMPARE(snapshot.workspaceRoot(), harness.service->suggestedWorkspaceRoot());
         QCOMPARE(harness.service->gitlabPublicConfig().webOrigin(), QStringLiteral("https://git.example.test"));
@@ -414,12 +416,12 @@ private Q_SLOTS:
         WorkspaceServiceHarness harness;
         answer(harness.server, 503, {});
 
-        QVERIFY(!QCoro::waitFor(harness.service->ensureGitlabPublicConfigLoaded()).isValid());
+        QVERIFY(!awaitTask(harness.service->ensureGitlabPublicConfigLoaded()).isValid());
         QVERIFY_THROWS_EXCEPTION(corvane::core::StateError, harness.service->gitlabPublicConfig());
         // Nothing was kept: the backend is asked again, and its answer kept.
         answer(harness.server, 200, "{\"webOrigin\":\"https://a.test\",\"apiBaseUrl\":\"https://a.test/api\"}");
-        QCOMPARE(QCoro::waitFor(harness.service->ensureGitlabPublicConfigLoaded()).webOrigin(),
-            QStringLiteral("https://a.test"));
+        QCOMPARE(
+            awaitTask(harness.service->ensureGitlabPublicConfigLoaded()).webOrigin(), QStringLiteral("https://a.test"));
         QCOMPARE(int(harness.server.requests("*", configPath).size()), 2);
     }
 };
