@@ -11,9 +11,10 @@ namespace corvane::testing {
 
 namespace {
 
-// Runs the command of a "do shell script" statement with bash, as the user
-// who runs the test: the AppleScript string is unquoted (\\ and \").
-const char* const unprivilegedOsascript = R"BASH(fake_unquote() {
+// Handles "-e 'do shell script \"...\" ...'": %1 is what happens with the
+// unquoted command (\\ and \" undone) in fake_command, %2 the code for any
+// other statement.
+const char* const fakeOsascript = R"BASH(fake_unquote() {
   local text="$1" result="" i=0 c
   while (( i < ${#text} )); do
     c="${text:i:1}"
@@ -26,10 +27,10 @@ const char* const unprivilegedOsascript = R"BASH(fake_unquote() {
 }
 if [[ "$1" == "-e" && "$2" == 'do shell script "'* ]]; then
   fake_command="$(fake_unquote "${2#do shell script \"}")"
-  /bin/bash -c "$fake_command"
-  exit $?
+  %1
 fi
-exit 0)BASH";
+%2
+)BASH";
 
 } // namespace
 
@@ -111,9 +112,13 @@ FakeTool& FakeToolKit::tool(const QString& name)
     return *found->second;
 }
 
-FakeTool& FakeToolKit::addUnprivilegedOsascript()
+FakeTool& FakeToolKit::addOsascript(Dialog dialog, const QString& otherStatements)
 {
-    return addTool(QStringLiteral("/usr/bin/osascript")).runs(QString::fromUtf8(unprivilegedOsascript));
+    const QString onDialog = dialog == Dialog::runsWithoutElevation
+        ? QStringLiteral("/bin/bash -c \"$fake_command\"\n  exit $?")
+        : QStringLiteral("echo '0:42: execution error: User canceled. (-128)' >&2\n  exit 1");
+    return addTool(QStringLiteral("/usr/bin/osascript"))
+        .runs(QString::fromUtf8(fakeOsascript).arg(onDialog, otherStatements));
 }
 
 void FakeToolKit::linkRealTools(const QStringList& names)

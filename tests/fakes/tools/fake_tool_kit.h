@@ -45,10 +45,19 @@ public:
     // Adding a name twice gives the same tool.
     FakeTool& addTool(const QString& name);
     FakeTool& tool(const QString& name);
-    // A fake osascript at /usr/bin/osascript that runs the command of a "do
-    // shell script" statement with bash, without any elevation, and answers
-    // 0 to every other statement (such as the Terminal's "do script").
-    FakeTool& addUnprivilegedOsascript();
+    // What the fake osascript does with the password dialog of a "do shell
+    // script ... with administrator privileges" statement.
+    enum class Dialog {
+        // Runs the statement's command with bash, without any elevation.
+        runsWithoutElevation,
+        // The user cancels: osascript's error text and exit code 1.
+        cancelled,
+    };
+    // A fake osascript at /usr/bin/osascript. Every other statement (such as
+    // the Terminal's "do script") runs the given bash code, where "$2" holds
+    // the first statement.
+    FakeTool& addOsascript(
+        Dialog dialog = Dialog::runsWithoutElevation, const QString& otherStatements = QStringLiteral("exit 0"));
     // Links real programs of this machine into the bin folder (or, for an
     // absolute path, to the same place below the fixture root), for scripts
     // that need them: linkRealTools({"env", "mktemp", "rm", "sleep"}).

@@ -5,6 +5,7 @@
 
 #include <QCoroProcess>
 
+#include <coroutine>
 #include <csignal>
 #include <unistd.h>
 
@@ -15,6 +16,34 @@ namespace {
 // After a kill, the end comes at once; this only bounds a wait that should
 // never be needed.
 constexpr std::chrono::milliseconds reapLimit = std::chrono::seconds(5);
+
+// Waits until a starting process runs or failed to start. (QProcess's own
+// started() wait misses the failure.)
+class StartAwaiter {
+public:
+    explicit StartAwaiter(QProcess& process)
+        : m_process(process)
+    {
+    }
+
+    bool await_ready() const { return m_process.state() != QProcess::Starting; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        const auto resume = [this, waiting] {
+            QObject::disconnect(m_started);
+            QObject::disconnect(m_failed);
+            waiting.resume();
+        };
+        m_started = QObject::connect(&m_process, &QProcess::started, &m_process, resume);
+        m_failed = QObject::connect(&m_process, &QProcess::errorOccurred, &m_process, resume);
+    }
+    void await_resume() const { }
+
+private:
+    QProcess& m_process;
+    QMetaObject::Connection m_started;
+    QMetaObject::Connection m_failed;
+};
 
 } // namespace
 
@@ -37,8 +66,8 @@ ChildProcessHandle createChildProcess(const ProcessContext& context)
 QCoro::Task<bool> startChildProcess(QProcess& process, QString program, QStringList arguments)
 {
     process.start(program, arguments);
-    if (process.state() == QProcess::Starting)
-        co_return co_await qCoro(process).waitForStarted(-1);
+    StartAwaiter startedOrFailed(process);
+    co_await startedOrFailed;
     co_return process.state() == QProcess::Running;
 }
 
@@ -46,7 +75,8 @@ QCoro::Task<bool> awaitProcessEnd(QProcess& process, std::optional<std::chrono::
 {
     if (process.state() == QProcess::NotRunning)
         co_return true;
-    const bool ended = co_await qCoro(process).waitForFinished(limit ? static_cast<int>(limit->count()) : -1);
+    auto waitable = qCoro(process);
+    const bool ended = co_await waitable.waitForFinished(limit ? static_cast<int>(limit->count()) : -1);
     co_return ended || process.state() == QProcess::NotRunning;
 }
 
@@ -60,11 +90,13 @@ QCoro::Task<ProcessRun> runChildProcess(
     ProcessContext context, QString program, QStringList arguments, std::optional<std::chrono::milliseconds> limit)
 {
     const ChildProcessHandle process = createChildProcess(context);
-    if (!co_await startChildProcess(*process, program, arguments))
+    const bool started = co_await startChildProcess(*process, program, arguments);
+    if (!started)
         throw ProcessStartError(program, process->errorString());
 
     ProcessRun run;
-    if (!co_await awaitProcessEnd(*process, limit)) {
+    const bool ended = co_await awaitProcessEnd(*process, limit);
+    if (!ended) {
         run.timedOut = true;
         killProcessGroup(*process, SIGKILL);
         co_await awaitProcessEnd(*process, reapLimit);

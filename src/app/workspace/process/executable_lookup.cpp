@@ -239,7 +239,8 @@ QCoro::Task<std::optional<QString>> ExecutableLookup::tryCandidate(QString candi
 
 QCoro::Task<bool> ExecutableLookup::commandExists(QString name) const
 {
-    co_return (co_await resolveExecutable(name)).has_value();
+    const std::optional<QString> path = co_await resolveExecutable(name);
+    co_return path.has_value();
 }
 
 QCoro::Task<bool> ExecutableLookup::toolIsInstalled(QString toolId) const
@@ -262,7 +263,8 @@ QCoro::Task<std::optional<QString>> ExecutableLookup::resolveToolPath(QString to
 
 QCoro::Task<bool> ExecutableLookup::desktopAppIsInstalled(QString toolId) const
 {
-    co_return (co_await resolveDesktopAppPath(toolId)).has_value();
+    const std::optional<QString> path = co_await resolveDesktopAppPath(toolId);
+    co_return path.has_value();
 }
 
 QCoro::Task<std::optional<QString>> ExecutableLookup::resolveDesktopAppPath(QString toolId) const
@@ -275,9 +277,11 @@ QCoro::Task<std::optional<QString>> ExecutableLookup::resolveDesktopAppPath(QStr
                 << systemPath(QStringLiteral("/Applications/Codex.app"));
 
     for (const QString& bundle : std::as_const(bundles)) {
-        if (!co_await desktopAppCandidateExists(bundle))
+        const bool exists = co_await desktopAppCandidateExists(bundle);
+        if (!exists)
             continue;
-        if (toolId != codexDesktopId || co_await isCodexLineageMacOsApp(bundle))
+        const bool accepted = toolId != codexDesktopId || co_await isCodexLineageMacOsApp(bundle);
+        if (accepted)
             co_return bundle;
     }
     if (toolId == codexDesktopId)
@@ -326,7 +330,10 @@ QCoro::Task<std::optional<QString>> ExecutableLookup::resolveMacOsAppPathByBundl
         if (!run.succeeded())
             co_return std::nullopt;
         const QStringList lines = nonEmptyLines(decodeProcessOutput(run.standardOutput));
-        if (!lines.isEmpty() && co_await desktopAppCandidateExists(lines.first()))
+        if (lines.isEmpty())
+            co_return std::nullopt;
+        const bool exists = co_await desktopAppCandidateExists(lines.first());
+        if (exists)
             co_return lines.first();
     } catch (...) {
     }
@@ -337,7 +344,8 @@ QCoro::Task<bool> ExecutableLookup::chromeIsInstalled() const
 {
     if (QFileInfo(systemPath(chromeBundlePath)).isDir())
         co_return true;
-    co_return (co_await chromeFromSpotlight()).has_value();
+    const std::optional<QString> path = co_await chromeFromSpotlight();
+    co_return path.has_value();
 }
 
 QCoro::Task<std::optional<QString>> ExecutableLookup::resolveChromePath() const

@@ -46,14 +46,15 @@ QString HomebrewShell::installedTest() const
 
 QString HomebrewShell::runAsUserFunction() const
 {
-    return QStringLiteral("corvane_as_user() {\n"
-                          "  if [ \"${EUID}\" -eq 0 ] && [ -n \"${USER:-}\" ] && [ \"${USER}\" != root ]; then\n"
-                          "    %1 -u \"${USER}\" -H HOME=\"${HOME}\" PATH=\"${PATH}\" \"$@\"\n"
-                          "  else\n"
-                          "    \"$@\"\n"
-                          "  fi\n"
-                          "}")
-        .arg(word(QStringLiteral("/usr/bin/sudo")));
+    return QStringLiteral(
+        "corvane_as_user() {\n"
+        "  if [ \"$(%1 -u 2>/dev/null)\" = 0 ] && [ -n \"${USER:-}\" ] && [ \"${USER}\" != root ]; then\n"
+        "    %2 -u \"${USER}\" -H HOME=\"${HOME}\" PATH=\"${PATH}\" \"$@\"\n"
+        "  else\n"
+        "    \"$@\"\n"
+        "  fi\n"
+        "}")
+        .arg(word(QStringLiteral("/usr/bin/id")), word(QStringLiteral("/usr/bin/sudo")));
 }
 
 // Downloads the installer into a private file over HTTPS only, and runs it

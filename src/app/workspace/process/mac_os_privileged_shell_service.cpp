@@ -112,7 +112,8 @@ QCoro::Task<int> MacOsPrivilegedShellService::runElevatedShellScript(
     const QString osascript = m_context.path(QStringLiteral("/usr/bin/osascript"));
     const ChildProcessHandle process = createChildProcess(m_context);
     const QStringList arguments = { QStringLiteral("-e"), statement };
-    if (!co_await startChildProcess(*process, osascript, arguments))
+    const bool started = co_await startChildProcess(*process, osascript, arguments);
+    if (!started)
         throw ProcessStartError(osascript, process->errorString());
     if (onProcess)
         onProcess(process.get());
@@ -159,7 +160,8 @@ QCoro::Task<bool> MacOsPrivilegedShellService::openElevatedTerminalScript(QStrin
 
 QCoro::Task<bool> MacOsPrivilegedShellService::canUsePrivilegedDialog()
 {
-    if (co_await hasCachedSudoCredentials())
+    const bool cached = co_await hasCachedSudoCredentials();
+    if (cached)
         co_return true;
     co_return co_await isAdministrator();
 }
@@ -168,7 +170,9 @@ QCoro::Task<bool> MacOsPrivilegedShellService::isAdministrator()
 {
     QString groups;
     const QStringList arguments = { QStringLiteral("-Gn") };
-    if (!co_await probe(m_context.path(QStringLiteral("/usr/bin/id")), arguments, &groups))
+    const QString id = m_context.path(QStringLiteral("/usr/bin/id"));
+    const bool succeeded = co_await probe(id, arguments, &groups);
+    if (!succeeded)
         co_return false;
     co_return groups.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
         .contains(QStringLiteral("admin"));
@@ -177,18 +181,21 @@ QCoro::Task<bool> MacOsPrivilegedShellService::isAdministrator()
 QCoro::Task<bool> MacOsPrivilegedShellService::hasCachedSudoCredentials()
 {
     const QStringList arguments = { QStringLiteral("-n"), QStringLiteral("-v") };
-    co_return co_await probe(m_context.path(QStringLiteral("/usr/bin/sudo")), arguments);
+    const QString sudo = m_context.path(QStringLiteral("/usr/bin/sudo"));
+    co_return co_await probe(sudo, arguments);
 }
 
 QCoro::Task<bool> MacOsPrivilegedShellService::isHomebrewInstalled()
 {
     const QStringList arguments = { QStringLiteral("-c"), m_homebrew.installedTest() };
-    co_return co_await probe(m_context.path(QStringLiteral("/bin/bash")), arguments);
+    const QString bash = m_context.path(QStringLiteral("/bin/bash"));
+    co_return co_await probe(bash, arguments);
 }
 
 QCoro::Task<bool> MacOsPrivilegedShellService::openManualHomebrewInstallTerminal()
 {
-    co_return co_await openElevatedTerminalScript(m_homebrew.interactiveInstallCommand());
+    const QString command = m_homebrew.interactiveInstallCommand();
+    co_return co_await openElevatedTerminalScript(command);
 }
 
 // True on exit code 0 within the probe limit. A probe that cannot start

@@ -27,21 +27,29 @@ QCoro::Task<int> PrivilegedInstallSteps::runMacOsPrivilegedWithTerminalFallback(
         if (onLine)
             onLine(line);
     };
-    if (co_await installed())
+    const bool presentAtStart = co_await installed();
+    if (presentAtStart)
         co_return 0;
 
-    if (co_await m_shell.hasCachedSudoCredentials()) {
-        // As the user: the script's own sudo calls need no password now.
-        if (co_await m_runner.runShellScript(script, onLine, onProcess) == 0 || co_await installed())
-            co_return 0;
-    } else if (co_await m_shell.canUsePrivilegedDialog()) {
-        tell(dialogNotice);
-        if (co_await m_shell.runElevatedShellScript(script, onLine, onProcess) == 0 || co_await installed())
+    const bool cachedSudo = co_await m_shell.hasCachedSudoCredentials();
+    const bool dialog = !cachedSudo && co_await m_shell.canUsePrivilegedDialog();
+    if (cachedSudo || dialog) {
+        int exitCode = 0;
+        if (cachedSudo) {
+            // As the user: the script's own sudo calls need no password now.
+            exitCode = co_await m_runner.runShellScript(script, onLine, onProcess);
+        } else {
+            tell(dialogNotice);
+            exitCode = co_await m_shell.runElevatedShellScript(script, onLine, onProcess);
+        }
+        const bool present = exitCode == 0 || co_await installed();
+        if (present)
             co_return 0;
     }
 
     tell(fallbackNotice);
-    if (!co_await m_shell.openElevatedTerminalScript(terminalCommand)) {
+    const bool terminalAsked = co_await m_shell.openElevatedTerminalScript(terminalCommand);
+    if (!terminalAsked) {
         tell(QStringLiteral("Terminal konnte nicht geöffnet werden."));
         co_return 1;
     }
@@ -49,7 +57,8 @@ QCoro::Task<int> PrivilegedInstallSteps::runMacOsPrivilegedWithTerminalFallback(
     const QDeadlineTimer deadline(m_timing.terminalDeadline);
     while (!deadline.hasExpired()) {
         co_await QCoro::sleepFor(m_timing.terminalPollInterval);
-        if (co_await installed()) {
+        const bool present = co_await installed();
+        if (present) {
             tell(QStringLiteral("Installation im Terminal abgeschlossen erkannt."));
             co_return 0;
         }
@@ -58,45 +67,55 @@ QCoro::Task<int> PrivilegedInstallSteps::runMacOsPrivilegedWithTerminalFallback(
     co_return 1;
 }
 
+// Every argument of a co_await call below is a named value: GCC 12 can
+// destroy temporaries of such a call twice.
+
 QCoro::Task<int> PrivilegedInstallSteps::runMacOsBrewEnsureStep(LineCallback onLine, ProcessCallback onProcess) const
 {
-    if (!co_await m_shell.isHomebrewInstalled()) {
-        const int result = co_await runMacOsPrivilegedWithTerminalFallback(
-            QStringLiteral(
-                "Homebrew wird installiert. Bitte bestätigen Sie das Administratorpasswort im macOS-Dialog."),
-            m_homebrew.installScript(), [this] { return m_shell.isHomebrewInstalled(); }, onLine, onProcess,
-            QStringLiteral("Warte auf Abschluss der Homebrew-Installation im Terminal..."),
-            QStringLiteral("Administrator-Dialog nicht verfügbar oder abgebrochen. Terminal wird mit dem "
-                           "Homebrew-Installer geöffnet."),
-            m_homebrew.interactiveInstallCommand(),
-            QStringLiteral(
-                "Homebrew-Installation im Terminal nicht rechtzeitig abgeschlossen (Timeout nach 15 Minuten)."));
+    const bool present = co_await m_shell.isHomebrewInstalled();
+    if (!present) {
+        const QString dialogNotice = QStringLiteral(
+            "Homebrew wird installiert. Bitte bestätigen Sie das Administratorpasswort im macOS-Dialog.");
+        const QString script = m_homebrew.installScript();
+        const InstalledTest installed = [this] { return m_shell.isHomebrewInstalled(); };
+        const QString waitingNotice = QStringLiteral("Warte auf Abschluss der Homebrew-Installation im Terminal...");
+        const QString fallbackNotice = QStringLiteral("Administrator-Dialog nicht verfügbar oder abgebrochen. Terminal "
+                                                      "wird mit dem Homebrew-Installer geöffnet.");
+        const QString terminalCommand = m_homebrew.interactiveInstallCommand();
+        const QString timeoutNotice = QStringLiteral(
+            "Homebrew-Installation im Terminal nicht rechtzeitig abgeschlossen (Timeout nach 15 Minuten).");
+        const int result = co_await runMacOsPrivilegedWithTerminalFallback(dialogNotice, script, installed, onLine,
+            onProcess, waitingNotice, fallbackNotice, terminalCommand, timeoutNotice);
         if (result != 0)
             co_return result;
     }
-    co_return co_await m_runner.runShellScript(
-        m_homebrew.environmentLine() + QStringLiteral("\nbrew --version\n"), onLine, onProcess);
+    const QString versionScript = m_homebrew.environmentLine() + QStringLiteral("\nbrew --version\n");
+    co_return co_await m_runner.runShellScript(versionScript, onLine, onProcess);
 }
 
 QCoro::Task<int> PrivilegedInstallSteps::runMacOsDockerInstallStep(LineCallback onLine, ProcessCallback onProcess) const
 {
-    const int checked = co_await m_runner.runShellScript(m_docker.checkScript(), onLine, onProcess);
+    const QString checkScript = m_docker.checkScript();
+    const int checked = co_await m_runner.runShellScript(checkScript, onLine, onProcess);
     if (checked != DockerDesktopScripts::desktopMissingExitCode)
         co_return checked;
 
-    const int installed = co_await runMacOsPrivilegedWithTerminalFallback(
-        QStringLiteral(
-            "Docker Desktop wird installiert. Bitte bestätigen Sie das Administratorpasswort im macOS-Dialog."),
-        m_docker.installScript(), [this] { return macOsDockerAppInstalled(); }, onLine, onProcess,
-        QStringLiteral("Warte auf Abschluss der Docker-Desktop-Installation im Terminal..."),
-        QStringLiteral("Administrator-Dialog nicht verfügbar oder abgebrochen. Terminal wird mit dem "
-                       "Docker-Desktop-Installer geöffnet."),
-        m_docker.terminalCommand(),
-        QStringLiteral(
-            "Docker-Desktop-Installation im Terminal nicht rechtzeitig abgeschlossen (Timeout nach 15 Minuten)."));
-    if (installed != 0)
-        co_return installed;
-    co_return co_await m_runner.runShellScript(m_docker.waitScript(), onLine, onProcess);
+    const QString dialogNotice = QStringLiteral(
+        "Docker Desktop wird installiert. Bitte bestätigen Sie das Administratorpasswort im macOS-Dialog.");
+    const QString installScript = m_docker.installScript();
+    const InstalledTest installed = [this] { return macOsDockerAppInstalled(); };
+    const QString waitingNotice = QStringLiteral("Warte auf Abschluss der Docker-Desktop-Installation im Terminal...");
+    const QString fallbackNotice = QStringLiteral("Administrator-Dialog nicht verfügbar oder abgebrochen. Terminal "
+                                                  "wird mit dem Docker-Desktop-Installer geöffnet.");
+    const QString terminalCommand = m_docker.terminalCommand();
+    const QString timeoutNotice = QStringLiteral(
+        "Docker-Desktop-Installation im Terminal nicht rechtzeitig abgeschlossen (Timeout nach 15 Minuten).");
+    const int result = co_await runMacOsPrivilegedWithTerminalFallback(dialogNotice, installScript, installed, onLine,
+        onProcess, waitingNotice, fallbackNotice, terminalCommand, timeoutNotice);
+    if (result != 0)
+        co_return result;
+    const QString waitScript = m_docker.waitScript();
+    co_return co_await m_runner.runShellScript(waitScript, onLine, onProcess);
 }
 
 QCoro::Task<bool> PrivilegedInstallSteps::macOsDockerAppInstalled() const

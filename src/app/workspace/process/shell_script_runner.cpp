@@ -47,7 +47,8 @@ QCoro::Task<int> ShellScriptRunner::runShellScript(QString script, LineCallback 
         process.get(), [&standardError, p = process.get()] { standardError.feed(p->readAllStandardError()); }) };
 
     const QStringList arguments = { QStringLiteral("-c"), text };
-    if (!co_await startChildProcess(*process, bash, arguments))
+    const bool started = co_await startChildProcess(*process, bash, arguments);
+    if (!started)
         throw ProcessStartError(bash, process->errorString());
     if (onProcess)
         onProcess(process.get());
