@@ -4,10 +4,13 @@
 #include "workspace/process/homebrew_shell.h"
 #include "workspace/process/mac_os_privileged_shell_service.h"
 #include "workspace/process/privileged_install_steps.h"
+#include "workspace/process/process_tree.h"
 #include "workspace/process/shell_script_runner.h"
 
 #include <QFileInfo>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace corvane::workspace;
 using corvane::core::shellQuote;
@@ -70,6 +73,20 @@ QCoro::Task<StepRun> runFallback(const PrivilegedInstallSteps& steps, QString sc
     const QString terminalCommand = QStringLiteral("terminal command");
     run.result = co_await steps.runMacOsPrivilegedWithTerminalFallback(
         dialogNotice, script, installed, onLine, {}, waitingNotice, fallbackNotice, terminalCommand, timeoutNotice);
+    co_return run;
+}
+
+// Stops the elevated run as soon as it started, as a cancelled session does.
+QCoro::Task<StepRun> cancelAtOnce(const PrivilegedInstallSteps& steps, QString marker)
+{
+    StepRun run;
+    const InstalledTest installed = [marker] { return markerExists(marker); };
+    const LineCallback onLine = [&run](const QString& line) { run.lines << line.trimmed(); };
+    const ProcessCallback onProcess = [](QProcess* process) { killProcessTree(process); };
+    const QString script = QStringLiteral("echo never");
+    const QString terminalCommand = QStringLiteral("terminal command");
+    run.result = co_await steps.runMacOsPrivilegedWithTerminalFallback(dialogNotice, script, installed, onLine,
+        onProcess, waitingNotice, fallbackNotice, terminalCommand, timeoutNotice);
     co_return run;
 }
 
@@ -167,6 +184,21 @@ private Q_SLOTS:
             QCOMPARE(kit.invocations(QStringLiteral("/usr/bin/osascript")).last().arguments.at(1),
                 QStringLiteral("tell application \"Terminal\" to do script \"terminal command\""));
         }
+    }
+
+    void cancelledDialogOpensNoTerminal()
+    {
+        FakeToolKit kit;
+        kit.addTool(QStringLiteral("/usr/bin/sudo")).answers(1);
+        kit.addTool(QStringLiteral("/usr/bin/id")).answers(0, "admin\n");
+        kit.addTool(QStringLiteral("/usr/bin/osascript")).delayedBy(std::chrono::seconds(30));
+        const Steps steps(kit);
+        const QString marker = kit.temporaryFolder() + QStringLiteral("/installed");
+        const StepRun run = QCoro::waitFor(cancelAtOnce(steps.steps(), marker));
+        QCOMPARE(run.result, 128 + SIGTERM);
+        QCOMPARE(run.lines, QStringList { dialogNotice });
+        for (const auto& call : kit.invocations(QStringLiteral("/usr/bin/osascript")))
+            QVERIFY(!call.arguments.join(QLatin1Char(' ')).contains(QStringLiteral("application \"Terminal\"")));
     }
 
     void toolPresentAtStartRunsNothing()

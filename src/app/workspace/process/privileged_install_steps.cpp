@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 
+#include <csignal>
 #include <utility>
 
 namespace corvane::workspace {
@@ -42,6 +43,10 @@ QCoro::Task<int> PrivilegedInstallSteps::runMacOsPrivilegedWithTerminalFallback(
             tell(dialogNotice);
             exitCode = co_await m_shell.runElevatedShellScript(script, onLine, onProcess);
         }
+        // Stopped through the process callback (a cancelled install): no
+        // Terminal after the user said stop.
+        if (exitCode == 128 + SIGTERM || exitCode == 128 + SIGKILL)
+            co_return exitCode;
         const bool present = exitCode == 0 || co_await installed();
         if (present)
             co_return 0;

@@ -32,7 +32,9 @@ public:
         PrivilegedShell& shell, Timing timing);
 
     // Runs the script with administrator rights unless the tool is already
-    // there; 0 when the tool is present at the end, else 1.
+    // there; 0 when the tool is present at the end, else 1. A script or
+    // dialog stopped through the process callback ends the step with its
+    // exit code (128 + signal), without the Terminal.
     QCoro::Task<int> runMacOsPrivilegedWithTerminalFallback(QString dialogNotice, QString script,
         InstalledTest installed, LineCallback onLine, ProcessCallback onProcess, QString waitingNotice,
         QString fallbackNotice, QString terminalCommand, QString timeoutNotice) const;
