@@ -1,0 +1,112 @@
+#include "child_process.h"
+
+#include "process_start_error.h"
+#include "process_tree.h"
+
+#include <QCoroProcess>
+
+#include <coroutine>
+#include <csignal>
+#include <unistd.h>
+
+namespace corvane::workspace {
+
+namespace {
+
+// After a kill, the end comes at once; this only bounds a wait that should
+// never be needed.
+constexpr std::chrono::milliseconds reapLimit = std::chrono::seconds(5);
+
+// Waits until a starting process runs or failed to start. (QProcess's own
+// started() wait misses the failure.)
+class StartAwaiter {
+public:
+    explicit StartAwaiter(QProcess& process)
+        : m_process(process)
+    {
+    }
+
+    bool await_ready() const { return m_process.state() != QProcess::Starting; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        const auto resume = [this, waiting] {
+            QObject::disconnect(m_started);
+            QObject::disconnect(m_failed);
+            waiting.resume();
+        };
+        m_started = QObject::connect(&m_process, &QProcess::started, &m_process, resume);
+        m_failed = QObject::connect(&m_process, &QProcess::errorOccurred, &m_process, resume);
+    }
+    void await_resume() const { }
+
+private:
+    QProcess& m_process;
+    QMetaObject::Connection m_started;
+    QMetaObject::Connection m_failed;
+};
+
+} // namespace
+
+void prepareChildProcess(QProcess& process, const ProcessContext& context)
+{
+    process.setProcessEnvironment(context.environment());
+    process.setStandardInputFile(QProcess::nullDevice());
+    // A new session: the child leads its own process group and has no
+    // controlling terminal, so nothing it starts can wait for terminal input.
+    process.setChildProcessModifier([] { ::setsid(); });
+}
+
+ChildProcessHandle createChildProcess(const ProcessContext& context)
+{
+    ChildProcessHandle process(new QProcess);
+    prepareChildProcess(*process, context);
+    return process;
+}
+
+QCoro::Task<bool> startChildProcess(QProcess& process, QString program, QStringList arguments)
+{
+    process.start(program, arguments);
+    StartAwaiter startedOrFailed(process);
+    co_await startedOrFailed;
+    co_return process.state() == QProcess::Running;
+}
+
+QCoro::Task<bool> awaitProcessEnd(QProcess& process, std::optional<std::chrono::milliseconds> limit)
+{
+    if (process.state() == QProcess::NotRunning)
+        co_return true;
+    auto waitable = qCoro(process);
+    const bool ended = co_await waitable.waitForFinished(limit ? static_cast<int>(limit->count()) : -1);
+    co_return ended || process.state() == QProcess::NotRunning;
+}
+
+int exitCodeOf(const QProcess& process)
+{
+    // After a signal, QProcess reports the signal number as the exit code.
+    return process.exitStatus() == QProcess::CrashExit ? 128 + process.exitCode() : process.exitCode();
+}
+
+QCoro::Task<ProcessRun> runChildProcess(
+    ProcessContext context, QString program, QStringList arguments, std::optional<std::chrono::milliseconds> limit)
+{
+    const ChildProcessHandle process = createChildProcess(context);
+    const bool started = co_await startChildProcess(*process, program, arguments);
+    if (!started)
+        throw ProcessStartError(program, process->errorString());
+
+    ProcessRun run;
+    const bool ended = co_await awaitProcessEnd(*process, limit);
+    if (!ended) {
+        run.timedOut = true;
+        killProcessGroup(*process, SIGKILL);
+        co_await awaitProcessEnd(*process, reapLimit);
+        co_return run;
+    }
+    run.crashed = process->exitStatus() == QProcess::CrashExit;
+    run.exitCode = exitCodeOf(*process);
+    run.standardOutput = process->readAllStandardOutput();
+    run.standardError = process->readAllStandardError();
+    co_return run;
+}
+
+} // namespace corvane::workspace

@@ -1,0 +1,93 @@
+#include "homebrew_shell.h"
+
+#include "shell_word.h"
+
+#include "core/shell_quote.h"
+
+#include <utility>
+
+namespace corvane::workspace {
+
+QString HomebrewShell::defaultInstallerUrl()
+{
+    return QStringLiteral("https://raw.githubusercontent.com/Homebrew/install/HEAD/install.sh");
+}
+
+HomebrewShell::HomebrewShell(core::SystemPaths paths, QString installerUrl)
+    : m_paths(std::move(paths))
+    , m_installerUrl(std::move(installerUrl))
+{
+}
+
+QString HomebrewShell::word(const QString& absolutePath) const
+{
+    return shellWord(m_paths.path(absolutePath));
+}
+
+QString HomebrewShell::environmentLine() const
+{
+    return QStringLiteral("eval \"$(%1 shellenv 2>/dev/null || %2 shellenv 2>/dev/null || %3 shellenv 2>/dev/null || "
+                          "$HOME/.linuxbrew/bin/brew shellenv 2>/dev/null)\"")
+        .arg(word(QStringLiteral("/opt/homebrew/bin/brew")), word(QStringLiteral("/usr/local/bin/brew")),
+            word(QStringLiteral("/home/linuxbrew/.linuxbrew/bin/brew")));
+}
+
+QString HomebrewShell::macOsEnvironmentLine() const
+{
+    return QStringLiteral("eval \"$(%1 shellenv 2>/dev/null || %2 shellenv 2>/dev/null)\"")
+        .arg(word(QStringLiteral("/opt/homebrew/bin/brew")), word(QStringLiteral("/usr/local/bin/brew")));
+}
+
+QString HomebrewShell::installedTest() const
+{
+    return QStringLiteral("command -v brew >/dev/null 2>&1 || [ -x %1 ] || [ -x %2 ]")
+        .arg(word(QStringLiteral("/opt/homebrew/bin/brew")), word(QStringLiteral("/usr/local/bin/brew")));
+}
+
+QString HomebrewShell::runAsUserFunction() const
+{
+    return QStringLiteral(
+        "corvane_as_user() {\n"
+        "  if [ \"$(%1 -u 2>/dev/null)\" = 0 ] && [ -n \"${USER:-}\" ] && [ \"${USER}\" != root ]; then\n"
+        "    %2 -u \"${USER}\" -H HOME=\"${HOME}\" PATH=\"${PATH}\" \"$@\"\n"
+        "  else\n"
+        "    \"$@\"\n"
+        "  fi\n"
+        "}")
+        .arg(word(QStringLiteral("/usr/bin/id")), word(QStringLiteral("/usr/bin/sudo")));
+}
+
+// Downloads the installer into a private file over HTTPS only, and runs it
+// only when the whole download succeeded: a cut connection must not run half
+// a script.
+QString HomebrewShell::installerRun(bool interactive) const
+{
+    const QString run = interactive
+        ? QStringLiteral("%1 -c \"$(cat \"$corvane_installer\")\"").arg(word(QStringLiteral("/bin/bash")))
+        : QStringLiteral("corvane_as_user env NONINTERACTIVE=1 %1 -c \"$(cat \"$corvane_installer\")\"")
+              .arg(word(QStringLiteral("/bin/bash")));
+    return QStringLiteral(
+        "corvane_installer=\"$(mktemp \"${TMPDIR:-/tmp}/corvane-homebrew-install.XXXXXX\")\" || exit 1\n"
+        "trap 'rm -f \"$corvane_installer\"' EXIT\n"
+        "if ! curl --fail --silent --show-error --location --proto '=https' --proto-redir '=https' "
+        "--tlsv1.2 --output \"$corvane_installer\" %1; then\n"
+        "  echo \"Homebrew-Installer konnte nicht heruntergeladen werden.\" >&2\n"
+        "  exit 1\n"
+        "fi\n"
+        "%2\n")
+        .arg(core::shellQuote(m_installerUrl), run);
+}
+
+QString HomebrewShell::installScript() const
+{
+    return environmentLine() + QStringLiteral("\n") + QStringLiteral("if %1; then\n").arg(installedTest())
+        + QStringLiteral("  echo \"Homebrew ist bereits installiert.\"\n  exit 0\nfi\n") + runAsUserFunction()
+        + QStringLiteral("\n") + installerRun(false);
+}
+
+QString HomebrewShell::interactiveInstallCommand() const
+{
+    return word(QStringLiteral("/bin/bash")) + QStringLiteral(" -c ") + core::shellQuote(installerRun(true));
+}
+
+} // namespace corvane::workspace

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/system_paths.h"
+
+#include <QString>
+
+namespace corvane::workspace {
+
+// The shell texts around Homebrew that the install scripts share: loading its
+// environment, testing for it, and installing it with the Homebrew project's
+// own installer.
+class HomebrewShell final {
+public:
+    // Where the Homebrew project publishes its installer.
+    static QString defaultInstallerUrl();
+
+    explicit HomebrewShell(
+        core::SystemPaths paths = core::SystemPaths::system(), QString installerUrl = defaultInstallerUrl());
+
+    const QString& installerUrl() const { return m_installerUrl; }
+
+    // Loads the environment of the first Homebrew installation found (the
+    // macOS folders, then Linuxbrew), so that a script finds Homebrew and its
+    // tools although the app started with the system search path only.
+    QString environmentLine() const;
+    // The same for the two macOS installations only.
+    QString macOsEnvironmentLine() const;
+    // A shell test that holds when Homebrew is present.
+    QString installedTest() const;
+
+    // Defines the shell function corvane_as_user: runs its arguments as the
+    // user named by USER when the script runs as root (the administrator
+    // dialog), else as they stand. Homebrew refuses to run as root, and
+    // files it would write into the home folder must stay the user's.
+    QString runAsUserFunction() const;
+
+    // Script: installs Homebrew without questions unless it is present.
+    QString installScript() const;
+    // Command line for the Terminal: the interactive installer.
+    QString interactiveInstallCommand() const;
+
+private:
+    QString word(const QString& absolutePath) const;
+    QString installerRun(bool interactive) const;
+
+    core::SystemPaths m_paths;
+    QString m_installerUrl;
+};
+
+} // namespace corvane::workspace

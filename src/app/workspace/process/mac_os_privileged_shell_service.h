@@ -1,0 +1,45 @@
+#pragma once
+
+#include "homebrew_shell.h"
+#include "privileged_shell.h"
+#include "process_context.h"
+
+#include <chrono>
+
+namespace corvane::workspace {
+
+// The privileged shell of macOS: the elevated run goes through osascript's
+// "do shell script ... with administrator privileges" (the system's password
+// dialog), the hand-off through the Terminal application.
+class MacOsPrivilegedShellService final : public PrivilegedShell {
+public:
+    static constexpr std::chrono::milliseconds defaultLogPollInterval = std::chrono::milliseconds(100);
+
+    MacOsPrivilegedShellService(ProcessContext context, HomebrewShell homebrew,
+        std::chrono::milliseconds logPollInterval = defaultLogPollInterval);
+
+    // An AppleScript string literal of the text.
+    static QString appleScriptQuote(const QString& text);
+
+    // The elevated script runs from a private folder (mode 0700, a name
+    // nobody can guess) in the temporary folder, and its output goes to a
+    // log there that is followed while it runs; both go when the run ends,
+    // whatever its outcome.
+    QCoro::Task<int> runElevatedShellScript(QString script, LineCallback onLine, ProcessCallback onProcess) override;
+    QCoro::Task<bool> openElevatedTerminalScript(QString command) override;
+    QCoro::Task<bool> canUsePrivilegedDialog() override;
+    QCoro::Task<bool> isAdministrator() override;
+    QCoro::Task<bool> hasCachedSudoCredentials() override;
+    QCoro::Task<bool> isHomebrewInstalled() override;
+    QCoro::Task<bool> openManualHomebrewInstallTerminal() override;
+
+private:
+    QString elevatedScriptText(const QString& home, const QString& user, const QString& script) const;
+    QCoro::Task<bool> probe(QString program, QStringList arguments, QString* output = nullptr) const;
+
+    ProcessContext m_context;
+    HomebrewShell m_homebrew;
+    std::chrono::milliseconds m_logPollInterval;
+};
+
+} // namespace corvane::workspace

@@ -1,0 +1,136 @@
+#include "privileged_install_steps.h"
+
+#include <QCoroTimer>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+
+#include <csignal>
+#include <utility>
+
+namespace corvane::workspace {
+
+PrivilegedInstallSteps::PrivilegedInstallSteps(ProcessContext context, HomebrewShell homebrew,
+    const ShellScriptRunner& runner, PrivilegedShell& shell, Timing timing)
+    : m_context(std::move(context))
+    , m_homebrew(std::move(homebrew))
+    , m_runner(runner)
+    , m_shell(shell)
+    , m_timing(timing)
+    , m_docker(m_context.paths(), m_homebrew, timing.docker)
+{
+}
+
+QCoro::Task<int> PrivilegedInstallSteps::runMacOsPrivilegedWithTerminalFallback(QString dialogNotice, QString script,
+    InstalledTest installed, LineCallback onLine, ProcessCallback onProcess, QString waitingNotice,
+    QString fallbackNotice, QString terminalCommand, QString timeoutNotice) const
+{
+    const auto tell = [&onLine](const QString& line) {
+        if (onLine)
+            onLine(line);
+    };
+    const bool presentAtStart = co_await installed();
+    if (presentAtStart)
+        co_return 0;
+
+    const bool cachedSudo = co_await m_shell.hasCachedSudoCredentials();
+    const bool dialog = !cachedSudo && co_await m_shell.canUsePrivilegedDialog();
+    if (cachedSudo || dialog) {
+        int exitCode = 0;
+        if (cachedSudo) {
+            // As the user: the script's own sudo calls need no password now.
+            exitCode = co_await m_runner.runShellScript(script, onLine, onProcess);
+        } else {
+            tell(dialogNotice);
+            exitCode = co_await m_shell.runElevatedShellScript(script, onLine, onProcess);
+        }
+        // Stopped through the process callback (a cancelled install): no
+        // Terminal after the user said stop.
+        if (exitCode == 128 + SIGTERM || exitCode == 128 + SIGKILL)
+            co_return exitCode;
+        const bool present = exitCode == 0 || co_await installed();
+        if (present)
+            co_return 0;
+    }
+
+    tell(fallbackNotice);
+    const bool terminalAsked = co_await m_shell.openElevatedTerminalScript(terminalCommand);
+    if (!terminalAsked) {
+        tell(QStringLiteral("Terminal konnte nicht geöffnet werden."));
+        co_return 1;
+    }
+    tell(waitingNotice);
+    const QDeadlineTimer deadline(m_timing.terminalDeadline);
+    while (!deadline.hasExpired()) {
+        co_await QCoro::sleepFor(m_timing.terminalPollInterval);
+        const bool present = co_await installed();
+        if (present) {
+            tell(QStringLiteral("Installation im Terminal abgeschlossen erkannt."));
+            co_return 0;
+        }
+    }
+    tell(timeoutNotice);
+    co_return 1;
+}
+
+// Every argument of a co_await call below is a named value: GCC 12 can
+// destroy temporaries of such a call twice.
+
+QCoro::Task<int> PrivilegedInstallSteps::runMacOsBrewEnsureStep(LineCallback onLine, ProcessCallback onProcess) const
+{
+    const bool present = co_await m_shell.isHomebrewInstalled();
+    if (!present) {
+        const QString dialogNotice = QStringLiteral(
+            "Homebrew wird installiert. Bitte bestätigen Sie das Administratorpasswort im macOS-Dialog.");
+        const QString script = m_homebrew.installScript();
+        const InstalledTest installed = [this] { return m_shell.isHomebrewInstalled(); };
+        const QString waitingNotice = QStringLiteral("Warte auf Abschluss der Homebrew-Installation im Terminal...");
+        const QString fallbackNotice = QStringLiteral("Administrator-Dialog nicht verfügbar oder abgebrochen. Terminal "
+                                                      "wird mit dem Homebrew-Installer geöffnet.");
+        const QString terminalCommand = m_homebrew.interactiveInstallCommand();
+        const QString timeoutNotice = QStringLiteral(
+            "Homebrew-Installation im Terminal nicht rechtzeitig abgeschlossen (Timeout nach 15 Minuten).");
+        const int result = co_await runMacOsPrivilegedWithTerminalFallback(dialogNotice, script, installed, onLine,
+            onProcess, waitingNotice, fallbackNotice, terminalCommand, timeoutNotice);
+        if (result != 0)
+            co_return result;
+    }
+    const QString versionScript = m_homebrew.environmentLine() + QStringLiteral("\nbrew --version\n");
+    co_return co_await m_runner.runShellScript(versionScript, onLine, onProcess);
+}
+
+QCoro::Task<int> PrivilegedInstallSteps::runMacOsDockerInstallStep(LineCallback onLine, ProcessCallback onProcess) const
+{
+    const QString checkScript = m_docker.checkScript();
+    const int checked = co_await m_runner.runShellScript(checkScript, onLine, onProcess);
+    if (checked != DockerDesktopScripts::desktopMissingExitCode)
+        co_return checked;
+
+    const QString dialogNotice = QStringLiteral(
+        "Docker Desktop wird installiert. Bitte bestätigen Sie das Administratorpasswort im macOS-Dialog.");
+    const QString installScript = m_docker.installScript();
+    const InstalledTest installed = [this] { return macOsDockerAppInstalled(); };
+    const QString waitingNotice = QStringLiteral("Warte auf Abschluss der Docker-Desktop-Installation im Terminal...");
+    const QString fallbackNotice = QStringLiteral("Administrator-Dialog nicht verfügbar oder abgebrochen. Terminal "
+                                                  "wird mit dem Docker-Desktop-Installer geöffnet.");
+    const QString terminalCommand = m_docker.terminalCommand();
+    const QString timeoutNotice = QStringLiteral(
+        "Docker-Desktop-Installation im Terminal nicht rechtzeitig abgeschlossen (Timeout nach 15 Minuten).");
+    const int result = co_await runMacOsPrivilegedWithTerminalFallback(dialogNotice, installScript, installed, onLine,
+        onProcess, waitingNotice, fallbackNotice, terminalCommand, timeoutNotice);
+    if (result != 0)
+        co_return result;
+    const QString waitScript = m_docker.waitScript();
+    co_return co_await m_runner.runShellScript(waitScript, onLine, onProcess);
+}
+
+QCoro::Task<bool> PrivilegedInstallSteps::macOsDockerAppInstalled() const
+{
+    co_return QFileInfo(m_context.path(QStringLiteral("/Applications/Docker.app"))).isDir();
+}
+
+QCoro::Task<bool> PrivilegedInstallSteps::openManualHomebrewInstallTerminal() const
+{
+    co_return co_await m_shell.openManualHomebrewInstallTerminal();
+}
+
+} // namespace corvane::workspace

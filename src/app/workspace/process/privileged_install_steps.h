@@ -1,0 +1,59 @@
+#pragma once
+
+#include "docker_desktop_scripts.h"
+#include "homebrew_shell.h"
+#include "privileged_shell.h"
+#include "process_callbacks.h"
+#include "process_context.h"
+#include "shell_script_runner.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <chrono>
+
+namespace corvane::workspace {
+
+// The install steps that need administrator rights (Homebrew, Docker
+// Desktop): with cached sudo rights as the user, else through the password
+// dialog, and when neither works in the Terminal, whose result is awaited by
+// polling for the tool.
+class PrivilegedInstallSteps final {
+public:
+    struct Timing {
+        // How often and how long the Terminal fallback looks for the tool.
+        std::chrono::milliseconds terminalPollInterval = std::chrono::seconds(3);
+        std::chrono::milliseconds terminalDeadline = std::chrono::minutes(15);
+        DockerDesktopScripts::Waiting docker;
+    };
+
+    // The runner and the shell must outlive the steps.
+    PrivilegedInstallSteps(ProcessContext context, HomebrewShell homebrew, const ShellScriptRunner& runner,
+        PrivilegedShell& shell, Timing timing);
+
+    // Runs the script with administrator rights unless the tool is already
+    // there; 0 when the tool is present at the end, else 1. A script or
+    // dialog stopped through the process callback ends the step with its
+    // exit code (128 + signal), without the Terminal.
+    QCoro::Task<int> runMacOsPrivilegedWithTerminalFallback(QString dialogNotice, QString script,
+        InstalledTest installed, LineCallback onLine, ProcessCallback onProcess, QString waitingNotice,
+        QString fallbackNotice, QString terminalCommand, QString timeoutNotice) const;
+
+    // Installs Homebrew when it is missing, then prints its version.
+    QCoro::Task<int> runMacOsBrewEnsureStep(LineCallback onLine, ProcessCallback onProcess) const;
+    // Makes Docker Desktop ready: starts it, or installs it first.
+    QCoro::Task<int> runMacOsDockerInstallStep(LineCallback onLine, ProcessCallback onProcess) const;
+    QCoro::Task<bool> macOsDockerAppInstalled() const;
+    // Asks the Terminal to run the interactive Homebrew installer.
+    QCoro::Task<bool> openManualHomebrewInstallTerminal() const;
+
+private:
+    ProcessContext m_context;
+    HomebrewShell m_homebrew;
+    const ShellScriptRunner& m_runner;
+    PrivilegedShell& m_shell;
+    Timing m_timing;
+    DockerDesktopScripts m_docker;
+};
+
+} // namespace corvane::workspace

@@ -1,0 +1,39 @@
+#include "process_context.h"
+
+#include <QStandardPaths>
+
+#include <utility>
+
+namespace corvane::workspace {
+
+ProcessContext::ProcessContext(
+    core::SystemPaths paths, EnvironmentSource environment, std::chrono::milliseconds probeLimit)
+    : m_paths(std::move(paths))
+    , m_environment(std::move(environment))
+    , m_probeLimit(probeLimit)
+{
+}
+
+QProcessEnvironment ProcessContext::environment() const
+{
+    return m_environment ? m_environment() : QProcessEnvironment::systemEnvironment();
+}
+
+std::optional<QString> ProcessContext::environmentValue(const QString& name) const
+{
+    const QProcessEnvironment values = environment();
+    if (!values.contains(name))
+        return std::nullopt;
+    return values.value(name);
+}
+
+QString ProcessContext::findOnSearchPath(const QString& name) const
+{
+    const QStringList folders = environment().value(QStringLiteral("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    // findExecutable() searches the app's own PATH when given no folders.
+    if (folders.isEmpty() || name.isEmpty())
+        return {};
+    return QStandardPaths::findExecutable(name, folders);
+}
+
+} // namespace corvane::workspace

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/system_paths.h"
+
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace corvane::workspace {
+
+// What the workspace's child processes run with: where the fixed system paths
+// lie, the environment they inherit (the app's own unless a test hands in
+// another one) and how long a probe may take. The environment is read anew at
+// every use, so a changed HOME or PATH counts at once.
+class ProcessContext final {
+public:
+    using EnvironmentSource = std::function<QProcessEnvironment()>;
+
+    static constexpr std::chrono::milliseconds defaultProbeLimit = std::chrono::seconds(15);
+
+    // An empty source means the app's own environment.
+    explicit ProcessContext(core::SystemPaths paths = core::SystemPaths::system(), EnvironmentSource environment = {},
+        std::chrono::milliseconds probeLimit = defaultProbeLimit);
+
+    const core::SystemPaths& paths() const { return m_paths; }
+    // The location of a fixed absolute path on this system.
+    QString path(const QString& absolutePath) const { return m_paths.path(absolutePath); }
+    std::chrono::milliseconds probeLimit() const { return m_probeLimit; }
+
+    QProcessEnvironment environment() const;
+    // None when the variable is not set (an empty value is set).
+    std::optional<QString> environmentValue(const QString& name) const;
+    // The executable of that name on the environment's PATH, or empty. A
+    // missing or empty PATH finds nothing.
+    QString findOnSearchPath(const QString& name) const;
+
+private:
+    core::SystemPaths m_paths;
+    EnvironmentSource m_environment;
+    std::chrono::milliseconds m_probeLimit;
+};
+
+} // namespace corvane::workspace

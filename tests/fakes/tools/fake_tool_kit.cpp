@@ -1,0 +1,209 @@
+#include "fake_tool_kit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace corvane::testing {
+
+namespace {
+
+// Handles "-e 'do shell script \"...\" ...'": %1 is what happens with the
+// unquoted command (\\ and \" undone) in fake_command, %2 the code for any
+// other statement.
+const char* const fakeOsascript = R"BASH(fake_unquote() {
+  local text="$1" result="" i=0 c
+  while (( i < ${#text} )); do
+    c="${text:i:1}"
+    if [[ "$c" == '\' ]]; then result+="${text:i+1:1}"; i=$((i + 2)); continue; fi
+    [[ "$c" == '"' ]] && break
+    result+="$c"
+    i=$((i + 1))
+  done
+  printf '%s' "$result"
+}
+if [[ "$1" == "-e" && "$2" == 'do shell script "'* ]]; then
+  fake_command="$(fake_unquote "${2#do shell script \"}")"
+  %1
+fi
+%2
+)BASH";
+
+} // namespace
+
+FakeToolKit::FakeToolKit()
+    : m_folder(QDir::tempPath() + QStringLiteral("/fake-tools-XXXXXX"))
+{
+    if (!m_folder.isValid())
+        qFatal("FakeToolKit: no temporary folder");
+    for (const QString& folder :
+        { binFolder(), root(), home(), temporaryFolder(), m_folder.path() + QStringLiteral("/state/calls") })
+        QDir().mkpath(folder);
+    linkRealTools({ QStringLiteral("/bin/bash") });
+
+    m_environment.insert(QStringLiteral("HOME"), home());
+    m_environment.insert(QStringLiteral("PATH"), binFolder());
+    m_environment.insert(QStringLiteral("USER"), QStringLiteral("corvane-test"));
+    m_environment.insert(QStringLiteral("LOGNAME"), QStringLiteral("corvane-test"));
+    m_environment.insert(QStringLiteral("TMPDIR"), temporaryFolder());
+    m_environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+}
+
+FakeToolKit::~FakeToolKit() = default;
+
+QString FakeToolKit::root() const
+{
+    return m_folder.path() + QStringLiteral("/root");
+}
+
+QString FakeToolKit::binFolder() const
+{
+    return m_folder.path() + QStringLiteral("/bin");
+}
+
+QString FakeToolKit::home() const
+{
+    return m_folder.path() + QStringLiteral("/home");
+}
+
+QString FakeToolKit::temporaryFolder() const
+{
+    return m_folder.path() + QStringLiteral("/tmp");
+}
+
+QString FakeToolKit::path(const QString& absolutePath) const
+{
+    return systemPaths().path(absolutePath);
+}
+
+core::SystemPaths FakeToolKit::systemPaths() const
+{
+    return core::SystemPaths::under(root());
+}
+
+QString FakeToolKit::location(const QString& name) const
+{
+    if (!name.startsWith(QLatin1Char('/')))
+        return binFolder() + QLatin1Char('/') + name;
+    if (name.startsWith(m_folder.path() + QLatin1Char('/')))
+        return name;
+    return path(name);
+}
+
+FakeTool& FakeToolKit::addTool(const QString& name)
+{
+    auto found = m_tools.find(name);
+    if (found != m_tools.end())
+        return *found->second;
+    const QString state = m_folder.path() + QStringLiteral("/state/tools/") + FakeTool::idOf(name);
+    auto tool
+        = std::make_unique<FakeTool>(name, location(name), state, m_folder.path() + QStringLiteral("/state/calls"));
+    return *m_tools.emplace(name, std::move(tool)).first->second;
+}
+
+FakeTool& FakeToolKit::tool(const QString& name)
+{
+    auto found = m_tools.find(name);
+    if (found == m_tools.end())
+        qFatal("FakeToolKit: no tool %s", qPrintable(name));
+    return *found->second;
+}
+
+FakeTool& FakeToolKit::addOsascript(Dialog dialog, const QString& otherStatements)
+{
+    const QString onDialog = dialog == Dialog::runsWithoutElevation
+        ? QStringLiteral("/bin/bash -c \"$fake_command\"\n  exit $?")
+        : QStringLiteral("echo '0:42: execution error: User canceled. (-128)' >&2\n  exit 1");
+    return addTool(QStringLiteral("/usr/bin/osascript"))
+        .runs(QString::fromUtf8(fakeOsascript).arg(onDialog, otherStatements));
+}
+
+void FakeToolKit::linkRealTools(const QStringList& names)
+{
+    for (const QString& name : names) {
+        const QString real = name.startsWith(QLatin1Char('/')) ? name : QStandardPaths::findExecutable(name);
+        if (real.isEmpty())
+            qFatal("FakeToolKit: %s is not on this machine", qPrintable(name));
+        const QString link = location(name);
+        QDir().mkpath(QFileInfo(link).absolutePath());
+        QFile::remove(link);
+        if (!QFile::link(real, link))
+            qFatal("FakeToolKit: cannot link %s", qPrintable(link));
+    }
+}
+
+QList<ToolInvocation> FakeToolKit::invocations(const QString& name) const
+{
+    auto found = m_tools.find(name);
+    return found == m_tools.end() ? QList<ToolInvocation>() : found->second->invocations();
+}
+
+QList<ToolInvocation> FakeToolKit::allInvocations() const
+{
+    QHash<QString, QString> names;
+    for (const auto& [name, tool] : m_tools)
+        names.insert(FakeTool::idOf(name), name);
+    QList<ToolInvocation> calls = FakeTool::readCalls(m_folder.path() + QStringLiteral("/state/calls"));
+    for (ToolInvocation& call : calls)
+        call.tool = names.value(call.tool, call.tool);
+    return calls;
+}
+
+QString FakeToolKit::makeFile(const QString& path, const QByteArray& contents, bool executable)
+{
+    const QString full = location(path);
+    QDir().mkpath(QFileInfo(full).absolutePath());
+    QFile file(full);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(contents) != contents.size())
+        qFatal("FakeToolKit: cannot write %s", qPrintable(full));
+    file.close();
+    if (executable)
+        file.setPermissions(file.permissions() | QFile::ExeOwner);
+    return full;
+}
+
+QString FakeToolKit::makeFolder(const QString& path)
+{
+    const QString full = location(path);
+    QDir().mkpath(full);
+    return full;
+}
+
+QProcessEnvironment FakeToolKit::environment() const
+{
+    return m_environment;
+}
+
+void FakeToolKit::setEnvironmentValue(const QString& name, const QString& value)
+{
+    m_environment.insert(name, value);
+}
+
+void FakeToolKit::removeEnvironmentValue(const QString& name)
+{
+    m_environment.remove(name);
+}
+
+workspace::ProcessContext FakeToolKit::processContext(std::chrono::milliseconds probeLimit) const
+{
+    return workspace::ProcessContext(
+        systemPaths(), [this] { return environment(); }, probeLimit);
+}
+
+bool FakeToolKit::processIsAlive(qint64 processId)
+{
+    if (processId <= 0)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(processId));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    // "pid (name) S ...": the state follows the closing parenthesis.
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && close + 2 < line.size() && line.at(close + 2) != 'Z' && line.at(close + 2) != 'X';
+}
+
+} // namespace corvane::testing

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "fake_tool.h"
+#include "tool_invocation.h"
+
+#include "core/system_paths.h"
+#include "workspace/process/process_context.h"
+
+#include <QHash>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <map>
+#include <memory>
+
+namespace corvane::testing {
+
+// A private world of fake tools for tests that run child processes:
+//
+//   FakeToolKit kit;
+//   kit.addTool("git").answers(0, "git version 2.44.0\n");
+//   kit.addTool("/usr/bin/osascript").answers(1, {}, "User canceled.\n");
+//   ExecutableLookup lookup(kit.processContext());
+//   ... kit.invocations("git") ...
+//
+// It owns a temporary folder with
+// - a bin folder: the whole PATH of the children (tools added by bare name);
+// - a fixture root: the system's fixed paths (core::SystemPaths) lie below
+//   it, so "/usr/bin/osascript" is root() + "/usr/bin/osascript" and no real
+//   tool of this machine shadows a fake ("/bin/bash" links to the real bash,
+//   since every script needs it);
+// - a home folder (HOME of the children) and a temporary folder (TMPDIR).
+class FakeToolKit final {
+public:
+    FakeToolKit();
+    ~FakeToolKit();
+    Q_DISABLE_COPY_MOVE(FakeToolKit)
+
+    // A fake executable. A bare name goes into the bin folder; an absolute
+    // path of the system goes below the fixture root; a path already inside
+    // the kit's folder (such as home() + "/.local/bin/cv") is used as it is.
+    // Adding a name twice gives the same tool.
+    FakeTool& addTool(const QString& name);
+    FakeTool& tool(const QString& name);
+    // What the fake osascript does with the password dialog of a "do shell
+    // script ... with administrator privileges" statement.
+    enum class Dialog {
+        // Runs the statement's command with bash, without any elevation.
+        runsWithoutElevation,
+        // The user cancels: osascript's error text and exit code 1.
+        cancelled,
+    };
+    // A fake osascript at /usr/bin/osascript. Every other statement (such as
+    // the Terminal's "do script") runs the given bash code, where "$2" holds
+    // the first statement.
+    FakeTool& addOsascript(
+        Dialog dialog = Dialog::runsWithoutElevation, const QString& otherStatements = QStringLiteral("exit 0"));
+    // Links real programs of this machine into the bin folder (or, for an
+    // absolute path, to the same place below the fixture root), for scripts
+    // that need them: linkRealTools({"env", "mktemp", "rm", "sleep"}).
+    void linkRealTools(const QStringList& names);
+
+    QList<ToolInvocation> invocations(const QString& name) const;
+    // Every recorded call of every tool, in the order they were made.
+    QList<ToolInvocation> allInvocations() const;
+
+    QString root() const;
+    QString binFolder() const;
+    QString home() const;
+    QString temporaryFolder() const;
+    // The fixture location of a fixed system path.
+    QString path(const QString& absolutePath) const;
+    core::SystemPaths systemPaths() const;
+
+    // Fixture files: the path is taken as addTool() takes it. Folders on the
+    // way are made. Returns the full path.
+    QString makeFile(const QString& path, const QByteArray& contents = {}, bool executable = false);
+    QString makeFolder(const QString& path);
+
+    // The environment of the children: HOME, PATH (the bin folder only),
+    // USER, TMPDIR and a UTF-8 locale, plus what the test sets.
+    QProcessEnvironment environment() const;
+    void setEnvironmentValue(const QString& name, const QString& value);
+    void removeEnvironmentValue(const QString& name);
+
+    // A process context for the components under test: these paths and this
+    // environment (read at each use), and the given probe limit.
+    workspace::ProcessContext processContext(std::chrono::milliseconds probeLimit = std::chrono::seconds(15)) const;
+
+    // Whether a process still runs (a zombie counts as ended), for tests
+    // that check that nothing was left behind.
+    static bool processIsAlive(qint64 processId);
+
+private:
+    QString location(const QString& name) const;
+
+    QTemporaryDir m_folder;
+    QProcessEnvironment m_environment;
+    std::map<QString, std::unique_ptr<FakeTool>> m_tools;
+};
+
+} // namespace corvane::testing

@@ -1,0 +1,250 @@
+#include "fake_tool_kit.h"
+#include "support/test_environment.h"
+#include "workspace/process/homebrew_shell.h"
+#include "workspace/process/mac_os_privileged_shell_service.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+using namespace corvane::workspace;
+using corvane::testing::FakeToolKit;
+
+namespace {
+
+struct ElevatedRun {
+    int exitCode = -1;
+    QStringList lines;
+    // Whether osascript was still running when the first line came.
+    bool firstLineWhileRunning = false;
+    int processCallbacks = 0;
+};
+
+// The callbacks are named values: GCC 12 destroys a capturing lambda twice
+// when it is built inside a co_await call.
+QCoro::Task<ElevatedRun> runElevated(MacOsPrivilegedShellService& shell, QString script)
+{
+    ElevatedRun run;
+    QPointer<QProcess> osascript;
+    const LineCallback onLine = [&](const QString& line) {
+        if (run.lines.isEmpty())
+            run.firstLineWhileRunning = osascript && osascript->state() == QProcess::Running;
+        run.lines << line;
+    };
+    const ProcessCallback onProcess = [&](QProcess* process) {
+        osascript = process;
+        ++run.processCallbacks;
+    };
+    run.exitCode = co_await shell.runElevatedShellScript(script, onLine, onProcess);
+    co_return run;
+}
+
+QStringList leftoverElevatedFiles()
+{
+    return QDir(QDir::tempPath())
+        .entryList({ QStringLiteral("corvane-app-elevated-*") }, QDir::AllEntries | QDir::Hidden);
+}
+
+std::unique_ptr<MacOsPrivilegedShellService> shellFor(const FakeToolKit& kit)
+{
+    return std::make_unique<MacOsPrivilegedShellService>(
+        kit.processContext(), HomebrewShell(kit.systemPaths()), std::chrono::milliseconds(20));
+}
+
+} // namespace
+
+class TestPrivilegedShell : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void elevatedRunStreamsTheScriptsLines()
+    {
+        FakeToolKit kit;
+        kit.addOsascript();
+        const auto shell = shellFor(kit);
+        const ElevatedRun run = QCoro::waitFor(runElevated(*shell,
+            QStringLiteral("echo \"home=$HOME\"\necho \"user=$USER\"\necho \"path=$PATH\"\n/bin/sleep 0.3\necho\n"
+                           "echo '   padded   '\nprintf 'last without line end'")));
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.lines,
+            QStringList({ QStringLiteral("home=") + kit.home(), QStringLiteral("user=corvane-test"),
+                QStringLiteral("path=%1:%2:%3")
+                    .arg(kit.path(QStringLiteral("/usr/local/bin")), kit.path(QStringLiteral("/opt/homebrew/bin")),
+                        kit.binFolder()),
+                QStringLiteral("padded"), QStringLiteral("last without line end") }));
+        QVERIFY2(run.firstLineWhileRunning, "lines arrive while the script runs");
+        QCOMPARE(run.processCallbacks, 1);
+
+        const auto calls = kit.invocations(QStringLiteral("/usr/bin/osascript"));
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().arguments.size(), 2);
+        QCOMPARE(calls.first().arguments.first(), QStringLiteral("-e"));
+        const QString statement = calls.first().arguments.last();
+        QVERIFY(statement.startsWith(QStringLiteral("do shell script \"")));
+        QVERIFY(statement.endsWith(QStringLiteral("\" user name \"corvane-test\" with administrator privileges")));
+        QVERIFY(leftoverElevatedFiles().isEmpty());
+    }
+
+    void elevatedFilesArePrivate()
+    {
+        FakeToolKit kit;
+        kit.addOsascript();
+        const auto shell = shellFor(kit);
+        const ElevatedRun run = QCoro::waitFor(runElevated(*shell,
+            QStringLiteral("folder=\"${0%/*}\"\n"
+                           "/usr/bin/stat -c 'folder %a %n' \"$folder\"\n"
+                           "/usr/bin/stat -c 'script %a' \"$0\"\n"
+                           "/usr/bin/stat -c 'log %a' \"${0%.sh}.log\"")));
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.lines.size(), 3);
+        const QRegularExpression folder(QStringLiteral("^folder 700 %1/corvane-app-elevated-[A-Za-z0-9]{6}$")
+                                            .arg(QRegularExpression::escape(QDir::tempPath())));
+        QVERIFY2(folder.match(run.lines.at(0)).hasMatch(), qPrintable(run.lines.at(0)));
+        QCOMPARE(run.lines.at(1), QStringLiteral("script 700"));
+        QCOMPARE(run.lines.at(2), QStringLiteral("log 600"));
+        QVERIFY(leftoverElevatedFiles().isEmpty());
+    }
+
+    void elevatedScriptStopsAtTheFirstError()
+    {
+        FakeToolKit kit;
+        kit.addOsascript();
+        const auto shell = shellFor(kit);
+        const ElevatedRun run = QCoro::waitFor(runElevated(*shell, QStringLiteral("echo before\nfalse\necho after")));
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.lines, QStringList { QStringLiteral("before") });
+    }
+
+    void cancelledDialogReportsItsErrorAndCleansUp()
+    {
+        FakeToolKit kit;
+        kit.addTool(QStringLiteral("/usr/bin/osascript"))
+            .answers(1, {}, "\n0:171: execution error: User canceled. (-128)\n  \n");
+        const auto shell = shellFor(kit);
+        const ElevatedRun run = QCoro::waitFor(runElevated(*shell, QStringLiteral("echo never")));
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.lines, QStringList { QStringLiteral("0:171: execution error: User canceled. (-128)") });
+        QVERIFY(leftoverElevatedFiles().isEmpty());
+    }
+
+    void noUserName()
+    {
+        FakeToolKit kit;
+        kit.addOsascript();
+        kit.setEnvironmentValue(QStringLiteral("USER"), QStringLiteral("  "));
+        const auto shell = shellFor(kit);
+        const ElevatedRun run = QCoro::waitFor(runElevated(*shell, QStringLiteral("echo never")));
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.lines, QStringList { QStringLiteral("Kein macOS-Benutzername gefunden.") });
+        QVERIFY(kit.invocations(QStringLiteral("/usr/bin/osascript")).isEmpty());
+    }
+
+    void awkwardUserNameAndHome()
+    {
+        FakeToolKit kit;
+        kit.addOsascript();
+        const QString user = QStringLiteral("o'brien \"x\" \\y $z");
+        const QString home = kit.makeFolder(kit.home() + QStringLiteral("/it's \"my\" \\home"));
+        kit.setEnvironmentValue(QStringLiteral("USER"), user);
+        kit.setEnvironmentValue(QStringLiteral("HOME"), home);
+        const auto shell = shellFor(kit);
+        const ElevatedRun run = QCoro::waitFor(runElevated(*shell, QStringLiteral("echo \"$USER\"\necho \"$HOME\"")));
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.lines, QStringList({ user, home }));
+    }
+
+    void appleScriptQuote_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("plain") << "ls -l"
+                               << "\"ls -l\"";
+        QTest::newRow("quotes and backslashes") << "echo \"a\\b\""
+                                                << "\"echo \\\"a\\\\b\\\"\"";
+        QTest::newRow("empty") << ""
+                               << "\"\"";
+    }
+    void appleScriptQuote()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, quoted);
+        QCOMPARE(MacOsPrivilegedShellService::appleScriptQuote(text), quoted);
+    }
+
+    void terminalHandOff()
+    {
+        FakeToolKit kit;
+        kit.addTool(QStringLiteral("/usr/bin/osascript")).answers(0);
+        const auto shell = shellFor(kit);
+        const QString command = QStringLiteral("echo \"a\\b\" 'c'");
+        QVERIFY(QCoro::waitFor(shell->openElevatedTerminalScript(command)));
+        QCOMPARE(kit.invocations(QStringLiteral("/usr/bin/osascript")).first().arguments,
+            QStringList({ QStringLiteral("-e"),
+                QStringLiteral("tell application \"Terminal\" to do script \"echo \\\"a\\\\b\\\" 'c'\""),
+                QStringLiteral("-e"), QStringLiteral("tell application \"Terminal\" to activate") }));
+
+        kit.tool(QStringLiteral("/usr/bin/osascript")).answers(1);
+        QVERIFY(!QCoro::waitFor(shell->openElevatedTerminalScript(command)));
+    }
+
+    void manualHomebrewInstallAsksTheTerminal()
+    {
+        FakeToolKit kit;
+        kit.addTool(QStringLiteral("/usr/bin/osascript")).answers(0);
+        const auto shell = shellFor(kit);
+        QVERIFY(QCoro::waitFor(shell->openManualHomebrewInstallTerminal()));
+        const QString statement = kit.invocations(QStringLiteral("/usr/bin/osascript")).first().arguments.at(1);
+        QVERIFY(statement.contains(HomebrewShell::defaultInstallerUrl()));
+        QVERIFY(statement.contains(QStringLiteral("--proto '\\\\''=https'\\\\''")));
+    }
+
+    void probes_data()
+    {
+        QTest::addColumn<int>("sudoExit");
+        QTest::addColumn<int>("idExit");
+        QTest::addColumn<QByteArray>("groups");
+        QTest::addColumn<bool>("cached");
+        QTest::addColumn<bool>("administrator");
+        QTest::addColumn<bool>("dialog");
+        QTest::newRow("cached sudo") << 0 << 0 << QByteArray("staff") << true << false << true;
+        QTest::newRow("administrator") << 1 << 0 << QByteArray("staff everyone  admin\n") << false << true << true;
+        QTest::newRow("group names that only begin with admin")
+            << 1 << 0 << QByteArray("staff admins administrators\n") << false << false << false;
+        QTest::newRow("id fails") << 1 << 1 << QByteArray("admin") << false << false << false;
+    }
+    void probes()
+    {
+        QFETCH(int, sudoExit);
+        QFETCH(int, idExit);
+        QFETCH(QByteArray, groups);
+        QFETCH(bool, cached);
+        QFETCH(bool, administrator);
+        QFETCH(bool, dialog);
+        FakeToolKit kit;
+        kit.addTool(QStringLiteral("/usr/bin/sudo")).answers(sudoExit);
+        kit.addTool(QStringLiteral("/usr/bin/id")).answers(idExit, groups);
+        const auto shell = shellFor(kit);
+        QCOMPARE(QCoro::waitFor(shell->hasCachedSudoCredentials()), cached);
+        QCOMPARE(QCoro::waitFor(shell->isAdministrator()), administrator);
+        QCOMPARE(QCoro::waitFor(shell->canUsePrivilegedDialog()), dialog);
+        QCOMPARE(kit.invocations(QStringLiteral("/usr/bin/sudo")).first().arguments,
+            QStringList({ QStringLiteral("-n"), QStringLiteral("-v") }));
+        QCOMPARE(
+            kit.invocations(QStringLiteral("/usr/bin/id")).first().arguments, QStringList { QStringLiteral("-Gn") });
+    }
+
+    void homebrewPresence()
+    {
+        FakeToolKit kit;
+        const auto shell = shellFor(kit);
+        QVERIFY(!QCoro::waitFor(shell->isHomebrewInstalled()));
+        kit.addTool(QStringLiteral("/usr/local/bin/brew"));
+        QVERIFY(QCoro::waitFor(shell->isHomebrewInstalled()));
+    }
+};
+
+CORVANE_TEST_MAIN(TestPrivilegedShell)
+#include "tst_privileged_shell.moc"
