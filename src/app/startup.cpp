@@ -15,7 +15,6 @@
 #include "ui/corvane_app.h"
 #include "workspace/queue/tool_install_queue_service.h"
 #include "workspace/service/developer_workspace_service.h"
-#include "workspace/service/qprocess_child_process_runner.h"
 #include "workspace/service/session_workspace_backend.h"
 
 #include "platform/hosting_view.h"
@@ -55,9 +54,8 @@ std::unique_ptr<DeveloperWorkspaceService> newWorkspaceService(
 {
     DeveloperWorkspaceService::Setup setup;
     setup.preferences = &core::AppPlatform::preferences();
-    setup.systemPaths = core::SystemPaths::system();
+    setup.processContext = workspace::ProcessContext(core::SystemPaths::system());
     setup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(registry);
-    setup.processRunner = std::make_unique<workspace::QProcessChildProcessRunner>();
     setup.workspaceContext = &context;
     return std::make_unique<DeveloperWorkspaceService>(std::move(setup));
 }

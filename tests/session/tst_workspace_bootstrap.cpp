@@ -14,7 +14,6 @@
 #include "startup.h"
 #include "support/test_environment.h"
 #include "workspace/service/developer_workspace_service.h"
-#include "workspace/service/qprocess_child_process_runner.h"
 #include "workspace/service/session_workspace_backend.h"
 
 #include <QDir>
@@ -54,7 +53,8 @@ std::unique_ptr<workspace::DeveloperWorkspaceService> newWorkspaceService(
     workspace::DeveloperWorkspaceService::Setup setup;
     setup.preferences = &fixture.preferences;
     setup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(registry);
-    setup.processRunner = std::make_unique<workspace::QProcessChildProcessRunner>(environment);
+    setup.processContext
+        = workspace::ProcessContext(core::SystemPaths::under(QDir::homePath()), [environment] { return environment; });
     setup.workspaceContext = &registry.get<WorkspaceContextService>();
     return std::make_unique<workspace::DeveloperWorkspaceService>(std::move(setup));
 }

@@ -56,7 +56,7 @@ private:
 
     SupportDebugService service() const
     {
-        return SupportDebugService(CommandRunner(), [this]() { return m_now; });
+        return SupportDebugService(corvane::workspace::ProcessContext(), [this]() { return m_now; });
     }
 
     // A failed job of the queue whose session sent the given lines, the last
@@ -297,7 +297,9 @@ private Q_SLOTS:
         environment.insert(QStringLiteral("HOME"), childHome);
         environment.insert(QStringLiteral("PATH"), bin + QStringLiteral(":/usr/bin:/bin"));
         const SupportDebugService reveal(
-            CommandRunner(environment, std::chrono::seconds(10)), []() { return QDateTime::currentDateTime(); });
+            corvane::workspace::ProcessContext(
+                corvane::core::SystemPaths::system(), [environment] { return environment; }, std::chrono::seconds(10)),
+            []() { return QDateTime::currentDateTime(); });
         const QString path = QStringLiteral("/Users/u/.config/corvane/support/debug git 'x'.txt");
         QCOMPARE(awaitTask(reveal.revealInFileManager(path)), expected);
         if (installed)

@@ -6,6 +6,7 @@
 #include "core/app_version_info.h"
 #include "core/build_settings.h"
 #include "core/log_redaction.h"
+#include "workspace/process/child_process.h"
 #include "workspace/queue/tool_install_task.h"
 
 #include <QDir>
@@ -22,6 +23,8 @@ namespace {
 
 constexpr qsizetype mailBodyLimit = 1800;
 constexpr qsizetype mailLogLines = 20;
+// How long "open" may take to select the report file.
+constexpr std::chrono::seconds revealTimeLimit(30);
 const QString operatingSystem = QStringLiteral("macos");
 
 // Local time in ISO 8601 with milliseconds and no zone designator.
@@ -65,22 +68,25 @@ QString encodeComponent(const QString& text)
 }
 
 // Every value is a parameter, so nothing dangles while "open" runs.
-QCoro::Task<bool> reveal(CommandRunner runner, QStringList arguments)
+QCoro::Task<bool> reveal(workspace::ProcessContext context, QStringList arguments)
 {
-    const std::optional<int> code = co_await runner.exitCode(QStringLiteral("open"), arguments);
-    co_return code == 0;
+    const std::chrono::milliseconds limit = context.probeLimit();
+    const std::optional<workspace::ProcessRun> run
+        = co_await workspace::tryRunProgram(std::move(context), QStringLiteral("open"), std::move(arguments), limit);
+    co_return run && run->succeeded();
 }
 
 } // namespace
 
 SupportDebugService::SupportDebugService(QObject* parent)
-    : SupportDebugService(CommandRunner(), &QDateTime::currentDateTime, parent)
+    : SupportDebugService(workspace::ProcessContext(core::SystemPaths::system(), {}, revealTimeLimit),
+        &QDateTime::currentDateTime, parent)
 {
 }
 
-SupportDebugService::SupportDebugService(CommandRunner runner, Clock clock, QObject* parent)
+SupportDebugService::SupportDebugService(workspace::ProcessContext context, Clock clock, QObject* parent)
     : QObject(parent)
-    , m_runner(std::move(runner))
+    , m_context(std::move(context))
     , m_clock(std::move(clock))
 {
 }
@@ -181,7 +187,7 @@ QUrl SupportDebugService::buildMailtoUri(const QString& debugFilePath, const Too
 
 QCoro::Task<bool> SupportDebugService::revealInFileManager(const QString& path) const
 {
-    return reveal(m_runner, QStringList { QStringLiteral("-R"), path });
+    return reveal(m_context, QStringList { QStringLiteral("-R"), path });
 }
 
 QString SupportDebugService::encodeMailtoQuery(const QList<std::pair<QString, QString>>& members)

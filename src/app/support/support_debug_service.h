@@ -1,6 +1,6 @@
 #pragma once
 
-#include "command_runner.h"
+#include "workspace/process/process_context.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -27,7 +27,8 @@ public:
     using Clock = std::function<QDateTime()>;
 
     explicit SupportDebugService(QObject* parent = nullptr);
-    SupportDebugService(CommandRunner runner, Clock clock, QObject* parent = nullptr);
+    // The context's probe limit bounds revealing a file.
+    SupportDebugService(workspace::ProcessContext context, Clock clock, QObject* parent = nullptr);
 
     // Writes the report into the support folder (created with its parents)
     // and returns the file's path. A report written in the same second as an
@@ -57,7 +58,7 @@ public:
     static QString reportFileName(const QString& executable, const QDateTime& now);
 
 private:
-    CommandRunner m_runner;
+    workspace::ProcessContext m_context;
     Clock m_clock;
 };
 

@@ -4,7 +4,6 @@
 #include "support/test_environment.h"
 #include "workspace/service/mac_os_icloud_path.h"
 #include "workspace/service/native_platform_shell.h"
-#include "workspace/service/qprocess_child_process_runner.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -19,6 +18,13 @@ using namespace corvane::workspace;
 namespace {
 
 const QString cloudFolder = QStringLiteral("home/Library/Mobile Documents/com~apple~CloudDocs");
+
+// The children of the fixture: its system paths, HOME and PATH.
+ProcessContext processContext(const FakeToolFixture& fixture)
+{
+    return ProcessContext(
+        SystemPaths::under(fixture.root()), [environment = fixture.environment()] { return environment; });
+}
 
 } // namespace
 
@@ -48,8 +54,7 @@ private Q_SLOTS:
         FakeToolFixture fixture;
         fixture.writeSwift();
         makeCloudTree(fixture);
-        QProcessChildProcessRunner runner(fixture.environment());
-        MacOsICloudPath cloud(runner, SystemPaths::under(fixture.root()));
+        MacOsICloudPath cloud(processContext(fixture));
 
         QCOMPARE(awaitTask(cloud.isICloudSyncedPath(path.replace(QLatin1Char('@'), fixture.root()))), synced);
         QCOMPARE(fixture.callCount(QStringLiteral("swift")), startsProcess ? 1 : 0);
@@ -72,8 +77,7 @@ private Q_SLOTS:
         if (!swiftBody.isEmpty())
             fixture.writeTool(fixture.path(QStringLiteral("usr/bin/swift")), swiftBody);
         makeCloudTree(fixture);
-        QProcessChildProcessRunner runner(fixture.environment());
-        MacOsICloudPath cloud(runner, SystemPaths::under(fixture.root()));
+        MacOsICloudPath cloud(processContext(fixture));
         cloud.setProbeTimeLimitForTesting(std::chrono::milliseconds(300));
 
         QElapsedTimer clock;
@@ -90,8 +94,7 @@ private Q_SLOTS:
         FakeToolFixture fixture;
         fixture.writeSwift();
         fixture.makeFolder(QStringLiteral("Grüße ✓/Projekte"));
-        QProcessChildProcessRunner runner(fixture.environment());
-        MacOsICloudPath cloud(runner, SystemPaths::under(fixture.root()));
+        MacOsICloudPath cloud(processContext(fixture));
         const QString folder = fixture.path(QStringLiteral("Grüße ✓/Projekte"));
 
         QCOMPARE(awaitTask(cloud.resolveCanonicalPath(QStringLiteral("  ") + folder)),
@@ -137,8 +140,7 @@ private Q_SLOTS:
         FakeToolFixture fixture;
         fixture.writeRecordingTool(QStringLiteral("open"));
         fixture.makeFile(QStringLiteral("ws/readme.md"));
-        QProcessChildProcessRunner runner(fixture.environment());
-        NativePlatformShell shell(runner);
+        NativePlatformShell shell(processContext(fixture));
 
         const QString argument = path == QStringLiteral("-") ? QStringLiteral("  ") : fixture.path(path);
         QCOMPARE(awaitTask(shell.revealPathInFileManager(argument)), opened);
@@ -149,8 +151,7 @@ private Q_SLOTS:
     void openFolderFailures()
     {
         FakeToolFixture fixture;
-        QProcessChildProcessRunner runner(fixture.environment());
-        NativePlatformShell shell(runner);
+        NativePlatformShell shell(processContext(fixture));
         fixture.makeFolder(QStringLiteral("ws"));
 
         // No "open" on the children's PATH.
@@ -167,8 +168,7 @@ private Q_SLOTS:
     {
         FakeToolFixture fixture;
         fixture.writeRecordingTool(QStringLiteral("open"));
-        QProcessChildProcessRunner runner(fixture.environment());
-        NativePlatformShell shell(runner);
+        NativePlatformShell shell(processContext(fixture));
         const QString folder = fixture.path(QStringLiteral("new/Örtlich"));
 
         QVERIFY(awaitTask(shell.openPathInFileManager(folder)));
@@ -212,8 +212,7 @@ private Q_SLOTS:
         FakeToolFixture fixture;
         fixture.writeRecordingTool(QStringLiteral("osascript"));
         fixture.setToolOutput(QStringLiteral("osascript"), QStringLiteral("/Users/me/Dokumente/Zoë/\n").toUtf8());
-        QProcessChildProcessRunner runner(fixture.environment());
-        NativePlatformShell shell(runner);
+        NativePlatformShell shell(processContext(fixture));
 
         QCOMPARE(awaitTask(shell.pickDirectory(initialPath, prompt)),
             std::optional<QString>(QStringLiteral("/Users/me/Dokumente/Zoë/")));
@@ -224,8 +223,7 @@ private Q_SLOTS:
     void pickDirectoryGivesNoneWhenCancelledOrEmpty()
     {
         FakeToolFixture fixture;
-        QProcessChildProcessRunner runner(fixture.environment());
-        NativePlatformShell shell(runner);
+        NativePlatformShell shell(processContext(fixture));
         QCOMPARE(awaitTask(shell.pickDirectory({}, QStringLiteral("x"))), std::optional<QString>());
 
         fixture.writeRecordingTool(QStringLiteral("osascript"));

@@ -1,7 +1,6 @@
 #include "workspace_service_harness.h"
 
 #include "core/app_exception.h"
-#include "workspace/service/qprocess_child_process_runner.h"
 
 #include <QCoroTimer>
 #include <QTimer>
@@ -33,9 +32,9 @@ WorkspaceServiceHarness::WorkspaceServiceHarness(bool workspaceMode)
 
     workspace::DeveloperWorkspaceService::Setup setup;
     setup.preferences = &preferences;
-    setup.systemPaths = core::SystemPaths::under(fixture.root());
+    setup.processContext = workspace::ProcessContext(
+        core::SystemPaths::under(fixture.root()), [environment = fixture.environment()] { return environment; });
     setup.backend = std::move(fakeBackend);
-    setup.processRunner = std::make_unique<workspace::QProcessChildProcessRunner>(fixture.environment());
     setup.workspaceContext = &context;
     service = std::make_unique<workspace::DeveloperWorkspaceService>(std::move(setup));
 }

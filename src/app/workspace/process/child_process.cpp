@@ -109,4 +109,21 @@ QCoro::Task<ProcessRun> runChildProcess(
     co_return run;
 }
 
+QCoro::Task<std::optional<ProcessRun>> tryRunProgram(
+    ProcessContext context, QString program, QStringList arguments, std::optional<std::chrono::milliseconds> limit)
+{
+    const QString executable = program.contains(QLatin1Char('/')) ? program : context.findOnSearchPath(program);
+    if (executable.isEmpty())
+        co_return std::nullopt;
+    std::optional<ProcessRun> run;
+    try {
+        run = co_await runChildProcess(std::move(context), executable, std::move(arguments), limit);
+    } catch (const ProcessStartError&) {
+        co_return std::nullopt;
+    }
+    if (run->timedOut)
+        co_return std::nullopt;
+    co_return run;
+}
+
 } // namespace corvane::workspace

@@ -58,4 +58,11 @@ int exitCodeOf(const QProcess& process);
 QCoro::Task<ProcessRun> runChildProcess(
     ProcessContext context, QString program, QStringList arguments, std::optional<std::chrono::milliseconds> limit);
 
+// Runs a program to its end, at most for the limit (none: no limit), like
+// runChildProcess. A name without "/" is looked up on the context's search
+// path. None when the program is not found, cannot be started or runs past
+// its limit; never raises for those.
+QCoro::Task<std::optional<ProcessRun>> tryRunProgram(
+    ProcessContext context, QString program, QStringList arguments, std::optional<std::chrono::milliseconds> limit);
+
 } // namespace corvane::workspace

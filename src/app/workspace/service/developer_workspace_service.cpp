@@ -1,6 +1,5 @@
 #include "developer_workspace_service.h"
 
-#include "child_process_runner.h"
 #include "gitlab_public_config_loader.h"
 #include "mac_os_icloud_path.h"
 #include "native_platform_shell.h"
@@ -26,16 +25,15 @@ DeveloperWorkspaceService::DeveloperWorkspaceService(Setup setup, QObject* paren
     , m_preferences(*setup.preferences)
     , m_workspaceContext(setup.workspaceContext)
     , m_backend(std::move(setup.backend))
-    , m_processRunner(std::move(setup.processRunner))
     , m_root(std::make_unique<WorkspaceRoot>(m_preferences))
-    , m_iCloudPath(std::make_unique<MacOsICloudPath>(*m_processRunner, setup.systemPaths))
-    , m_platformShell(std::make_unique<NativePlatformShell>(*m_processRunner))
+    , m_iCloudPath(std::make_unique<MacOsICloudPath>(setup.processContext))
+    , m_platformShell(std::make_unique<NativePlatformShell>(setup.processContext))
     , m_lastOpened(std::make_unique<ProjectLastOpenedStore>(m_preferences))
     , m_toolStatusCache(std::make_unique<ToolStatusCache>(m_preferences))
     , m_gitlabConfig(std::make_unique<GitlabPublicConfigLoader>(*m_backend))
     , m_projectBuilder(std::make_unique<WorkspaceProjectBuilder>(*m_backend))
 {
-    Q_ASSERT(setup.preferences && m_backend && m_processRunner);
+    Q_ASSERT(setup.preferences && m_backend);
 }
 
 DeveloperWorkspaceService::~DeveloperWorkspaceService() = default;

@@ -3,10 +3,10 @@
 #include "session/user_organization.h"
 #include "session/user_project.h"
 
-#include "core/system_paths.h"
 #include "workspace/models/developer_workspace_snapshot.h"
 #include "workspace/models/git_identity.h"
 #include "workspace/models/gitlab_public_config.h"
+#include "workspace/process/process_context.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -28,7 +28,6 @@ class PreferenceStore;
 
 namespace corvane::workspace {
 
-class ChildProcessRunner;
 class GitlabPublicConfigLoader;
 class MacOsICloudPath;
 class NativePlatformShell;
@@ -46,9 +45,9 @@ class DeveloperWorkspaceService final : public QObject {
 public:
     struct Setup {
         platform::PreferenceStore* preferences = nullptr;
-        core::SystemPaths systemPaths = core::SystemPaths::system();
+        // The fixed system paths and the children's environment.
+        ProcessContext processContext;
         std::unique_ptr<WorkspaceBackend> backend;
-        std::unique_ptr<ChildProcessRunner> processRunner;
         // None: never in the workspace runtime.
         core::WorkspaceContextService* workspaceContext = nullptr;
     };
@@ -99,7 +98,6 @@ private:
     platform::PreferenceStore& m_preferences;
     core::WorkspaceContextService* m_workspaceContext;
     std::unique_ptr<WorkspaceBackend> m_backend;
-    std::unique_ptr<ChildProcessRunner> m_processRunner;
     std::unique_ptr<WorkspaceRoot> m_root;
     std::unique_ptr<MacOsICloudPath> m_iCloudPath;
     std::unique_ptr<NativePlatformShell> m_platformShell;

@@ -1,7 +1,7 @@
 #include "mac_os_icloud_path.h"
 
-#include "child_process_runner.h"
 #include "home_directory.h"
+#include "workspace/process/child_process.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,9 +40,9 @@ QString expandLeadingTilde(const QString& path)
 
 } // namespace
 
-MacOsICloudPath::MacOsICloudPath(ChildProcessRunner& runner, core::SystemPaths systemPaths)
-    : m_runner(runner)
-    , m_systemPaths(std::move(systemPaths))
+MacOsICloudPath::MacOsICloudPath(ProcessContext context)
+    : m_context(std::move(context))
+    , m_probeTimeLimit(m_context.probeLimit())
 {
 }
 
@@ -66,8 +66,8 @@ QCoro::Task<std::optional<QString>> MacOsICloudPath::resolveCanonicalPath(QStrin
     // GCC 12 miscompiles braced lists inside co_await expressions: build the
     // argument list first.
     const QStringList arguments { QStringLiteral("-e"), canonicalPathProgram, trimmed };
-    const std::optional<ChildProcessResult> result
-        = co_await m_runner.run(m_systemPaths.path(QStringLiteral("/usr/bin/swift")), arguments, m_probeTimeLimit);
+    const std::optional<ProcessRun> result = co_await tryRunProgram(
+        m_context, m_context.path(QStringLiteral("/usr/bin/swift")), arguments, m_probeTimeLimit);
     if (result && result->succeeded()) {
         const QString output = decodeOutput(result->standardOutput).trimmed();
         if (!output.isEmpty())

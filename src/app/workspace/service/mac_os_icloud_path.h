@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/system_paths.h"
+#include "workspace/process/process_context.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -11,8 +11,6 @@
 
 namespace corvane::workspace {
 
-class ChildProcessRunner;
-
 // Tells whether a path lies in the user's cloud-synced documents folder,
 // where the app refuses to keep the workspace. The canonical form comes from
 // a short Swift program (symbolic links resolved, also for a path that does
@@ -21,7 +19,7 @@ class MacOsICloudPath final {
 public:
     static inline const QString syncedFolderMarker = QStringLiteral("Mobile Documents/com~apple~CloudDocs");
 
-    MacOsICloudPath(ChildProcessRunner& runner, core::SystemPaths systemPaths);
+    explicit MacOsICloudPath(ProcessContext context);
     Q_DISABLE_COPY_MOVE(MacOsICloudPath)
 
     QCoro::Task<bool> isICloudSyncedPath(QString path);
@@ -35,9 +33,8 @@ public:
     void setProbeTimeLimitForTesting(std::chrono::milliseconds limit) { m_probeTimeLimit = limit; }
 
 private:
-    ChildProcessRunner& m_runner;
-    core::SystemPaths m_systemPaths;
-    std::chrono::milliseconds m_probeTimeLimit { 15000 };
+    ProcessContext m_context;
+    std::chrono::milliseconds m_probeTimeLimit;
 };
 
 } // namespace corvane::workspace

@@ -2,15 +2,15 @@
 
 #include "l10n/app_localizations.h"
 
-#include "child_process_runner.h"
+#include "workspace/process/child_process.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace corvane::workspace {
 
-NativePlatformShell::NativePlatformShell(ChildProcessRunner& runner)
-    : m_runner(runner)
+NativePlatformShell::NativePlatformShell(ProcessContext context)
+    : m_context(std::move(context))
 {
 }
 
@@ -46,7 +46,8 @@ QCoro::Task<bool> NativePlatformShell::openPathInFileManager(QString path, bool 
 QCoro::Task<std::optional<QString>> NativePlatformShell::pickDirectory(QString initialPath, QString prompt)
 {
     const QStringList arguments { QStringLiteral("-e"), chooseFolderScript(initialPath, prompt) };
-    const std::optional<ChildProcessResult> result = co_await m_runner.run(QStringLiteral("osascript"), arguments);
+    const std::optional<ProcessRun> result
+        = co_await tryRunProgram(m_context, QStringLiteral("osascript"), arguments, std::nullopt);
     if (!result || !result->succeeded())
         co_return std::nullopt;
     const QString chosen = QString::fromUtf8(result->standardOutput).trimmed();
@@ -81,7 +82,8 @@ QString NativePlatformShell::escapeAppleScriptString(const QString& text)
 
 QCoro::Task<bool> NativePlatformShell::runOpen(QStringList arguments)
 {
-    const std::optional<ChildProcessResult> result = co_await m_runner.run(QStringLiteral("open"), arguments);
+    const std::optional<ProcessRun> result
+        = co_await tryRunProgram(m_context, QStringLiteral("open"), std::move(arguments), std::nullopt);
     const bool succeeded = result && result->succeeded();
     co_return succeeded;
 }

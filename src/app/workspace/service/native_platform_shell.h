@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workspace/process/process_context.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -11,15 +13,13 @@ class AppLocalizations;
 
 namespace corvane::workspace {
 
-class ChildProcessRunner;
-
 // The file-manager helpers of the main window and the settings screen: show
 // a path in the file manager, open a folder, and ask for a folder with the
 // system's folder chooser. Each runs the system tool with an explicit
 // argument list (no shell) and never fails towards the caller.
 class NativePlatformShell final {
 public:
-    explicit NativePlatformShell(ChildProcessRunner& runner);
+    explicit NativePlatformShell(ProcessContext context);
     Q_DISABLE_COPY_MOVE(NativePlatformShell)
 
     // True when the file manager was opened: an existing file is shown
@@ -40,7 +40,7 @@ public:
 private:
     QCoro::Task<bool> runOpen(QStringList arguments);
 
-    ChildProcessRunner& m_runner;
+    ProcessContext m_context;
 };
 
 } // namespace corvane::workspace
