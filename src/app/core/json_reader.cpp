@@ -15,9 +15,20 @@ namespace {
 // Doubles hold every whole number up to 2^53 exactly.
 constexpr double kLargestExactWholeNumber = 9007199254740992.0;
 
-bool isAbsent(const QJsonValue& value)
+const QString textKind = QStringLiteral("ein Text");
+const QString boolKind = QStringLiteral("ein Wahrheitswert");
+
+// The member when it is present (not absent, not null); JsonFormatError when
+// it is of another kind.
+std::optional<QJsonValue> memberOfKind(
+    const QJsonObject& object, const QString& key, QJsonValue::Type type, const QString& kindName)
 {
-    return value.isUndefined() || value.isNull();
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (value.type() != type)
+        throw JsonFormatError::wrongKind(key, kindName);
+    return value;
 }
 
 } // namespace
@@ -31,18 +42,15 @@ QString JsonReader::requiredString(const QString& key) const
 {
     const QJsonValue value = m_object.value(key);
     if (!value.isString())
-        throw JsonFormatError::wrongKind(key, QStringLiteral("ein Text"));
+        throw JsonFormatError::wrongKind(key, textKind);
     return value.toString();
 }
 
 std::optional<QString> JsonReader::optionalString(const QString& key) const
 {
-    const QJsonValue value = m_object.value(key);
-    if (isAbsent(value))
-        return std::nullopt;
-    if (!value.isString())
-        throw JsonFormatError::wrongKind(key, QStringLiteral("ein Text"));
-    return value.toString();
+    if (const std::optional<QJsonValue> value = memberOfKind(m_object, key, QJsonValue::String, textKind))
+        return value->toString();
+    return std::nullopt;
 }
 
 QString JsonReader::string(const QString& key, const QString& fallback) const
@@ -66,12 +74,9 @@ std::optional<QString> JsonReader::optionalTrimmedString(const QString& key) con
 
 std::optional<bool> JsonReader::optionalBool(const QString& key) const
 {
-    const QJsonValue value = m_object.value(key);
-    if (isAbsent(value))
-        return std::nullopt;
-    if (!value.isBool())
-        throw JsonFormatError::wrongKind(key, QStringLiteral("ein Wahrheitswert"));
-    return value.toBool();
+    if (const std::optional<QJsonValue> value = memberOfKind(m_object, key, QJsonValue::Bool, boolKind))
+        return value->toBool();
+    return std::nullopt;
 }
 
 bool JsonReader::boolean(const QString& key, bool fallback) const
@@ -81,12 +86,13 @@ bool JsonReader::boolean(const QString& key, bool fallback) const
 
 std::optional<qint64> JsonReader::optionalWholeNumber(const QString& key) const
 {
-    const QJsonValue value = m_object.value(key);
-    if (isAbsent(value))
+    const QString kind = QStringLiteral("eine ganze Zahl");
+    const std::optional<QJsonValue> value = memberOfKind(m_object, key, QJsonValue::Double, kind);
+    if (!value)
         return std::nullopt;
-    const double number = value.toDouble();
-    if (!value.isDouble() || std::trunc(number) != number || std::abs(number) > kLargestExactWholeNumber)
-        throw JsonFormatError::wrongKind(key, QStringLiteral("eine ganze Zahl"));
+    const double number = value->toDouble();
+    if (std::trunc(number) != number || std::abs(number) > kLargestExactWholeNumber)
+        throw JsonFormatError::wrongKind(key, kind);
     return static_cast<qint64>(number);
 }
 

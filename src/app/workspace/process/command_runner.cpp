@@ -15,17 +15,17 @@ CommandRunner::CommandRunner(const ExecutableLookup& lookup, ProcessContext cont
 
 QCoro::Task<std::optional<QString>> CommandRunner::runCommand(QString name, QStringList arguments) const
 {
+    std::optional<ProcessRun> run;
     try {
         const std::optional<QString> executable = co_await m_lookup.resolveExecutable(name);
-        if (!executable)
-            co_return std::nullopt;
-        const ProcessRun run = co_await runChildProcess(m_context, *executable, arguments, m_context.probeLimit());
-        if (!run.succeeded())
-            co_return std::nullopt;
-        co_return decodeProcessOutput(run.standardOutput);
+        if (executable)
+            run = co_await tryRunProgram(m_context, *executable, std::move(arguments), m_context.probeLimit());
     } catch (...) {
         co_return std::nullopt;
     }
+    if (!run || !run->succeeded())
+        co_return std::nullopt;
+    co_return decodeProcessOutput(run->standardOutput);
 }
 
 } // namespace corvane::workspace
