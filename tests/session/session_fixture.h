@@ -1,9 +1,9 @@
 #pragma once
 
-#include "support/await_task.h"
 #include "fakes/backend/fake_backend.h"
 #include "fakes/backend/fake_browser.h"
 #include "fakes/backend/fake_sign_in_provider.h"
+#include "support/await_task.h"
 
 #include "core/build_settings.h"
 #include "core/secure_store/memory_credential_store.h"

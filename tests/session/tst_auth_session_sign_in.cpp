@@ -4,8 +4,8 @@
 
 #include "session_fixture.h"
 
-#include "session/backend_request_exception.h"
 #include "core/json_format_error.h"
+#include "session/backend_request_exception.h"
 #include "support/test_environment.h"
 
 #include <QCoroNetworkReply>
@@ -372,8 +372,8 @@ private Q_SLOTS:
             f.backend.peer().reply("GET", "/auth/me",
                 net::HttpResponse::json(503, QJsonDocument(QJsonObject { { "message", "Wartung." } })));
         else if (outage == "502")
-            f.backend.peer().reply("GET", "/auth/me",
-                                   net::HttpResponse::html(502, QStringLiteral("<h1>Bad Gateway</h1>")));
+            f.backend.peer().reply(
+                "GET", "/auth/me", net::HttpResponse::html(502, QStringLiteral("<h1>Bad Gateway</h1>")));
         else
             f.credentials->setUnavailable(true);
 

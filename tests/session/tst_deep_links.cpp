@@ -1,8 +1,8 @@
 // Open-project links and bringing the main window forward.
 
-#include "support/await_task.h"
 #include "session/corvane_deep_link_service.h"
 #include "session/tray_icon_service.h"
+#include "support/await_task.h"
 #include "support/test_environment.h"
 
 #include "platform/plugins/deep_link_receiver.h"

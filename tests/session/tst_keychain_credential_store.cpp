@@ -2,9 +2,9 @@
 // gives it one), and with no session bus at all, where the store must fail
 // instead of falling back to a plain file.
 
-#include "support/await_task.h"
 #include "core/secure_store/keychain_credential_store.h"
 #include "core/secure_store/secure_store_exception.h"
+#include "support/await_task.h"
 #include "support/test_environment.h"
 
 #include <QCoroTask>
