@@ -1,4 +1,5 @@
 #include "support/test_environment.h"
+#include "ui_test_fixture.h"
 
 #include "ui/theme/app_colors.h"
 #include "ui/theme/corvane_theme.h"
@@ -8,26 +9,10 @@
 
 using namespace corvane::ui;
 
-namespace {
-
-QPalette desktopPalette(bool dark)
-{
-    QPalette palette;
-    palette.setColor(QPalette::Window, dark ? QColor(0x20, 0x20, 0x20) : QColor(0xEF, 0xEF, 0xEF));
-    palette.setColor(QPalette::WindowText, dark ? QColor(0xEE, 0xEE, 0xEE) : QColor(0x10, 0x10, 0x10));
-    return palette;
-}
-
-} // namespace
-
 class TestAppColors : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        AppColors::clearRecordedBrightnessForTesting();
-        QGuiApplication::setPalette(desktopPalette(false));
-    }
+    void init() { corvane::testing::resetToLightDesktop(); }
 
     void palettesHoldTheirColours_data()
     {
@@ -64,7 +49,7 @@ private slots:
     void currentFollowsThePlatformUntilABrightnessIsRecorded()
     {
         QCOMPARE(AppColors::background(), AppColorPalette::light().background);
-        QGuiApplication::setPalette(desktopPalette(true));
+        QGuiApplication::setPalette(corvane::testing::desktopPalette(true));
         QCOMPARE(AppColors::background(), AppColorPalette::dark().background);
         QCOMPARE(AppColors::primary(), AppColorPalette::dark().primary);
 

@@ -1,4 +1,5 @@
 #include "support/test_environment.h"
+#include "ui_test_fixture.h"
 
 #include "fakes/backend/fake_backend.h"
 #include "fakes/backend/fake_browser.h"
@@ -30,18 +31,6 @@
 
 using namespace corvane;
 using namespace corvane::ui;
-
-namespace {
-
-QPalette desktopPalette(bool dark)
-{
-    QPalette palette;
-    palette.setColor(QPalette::Window, dark ? QColor(0x20, 0x20, 0x20) : QColor(0xEF, 0xEF, 0xEF));
-    palette.setColor(QPalette::WindowText, dark ? QColor(0xEE, 0xEE, 0xEE) : QColor(0x10, 0x10, 0x10));
-    return palette;
-}
-
-} // namespace
 
 // The sign-in screen against the session service, whose backend and
 // sign-in provider are fakes on 127.0.0.1 and whose browser follows the
@@ -82,7 +71,7 @@ private slots:
     void initTestCase()
     {
         RouteStack::setDefaultTransitionDuration(0);
-        QGuiApplication::setPalette(desktopPalette(false));
+        QGuiApplication::setPalette(testing::desktopPalette(false));
         m_provider = std::make_unique<testing::FakeSignInProvider>();
         m_backend = std::make_unique<testing::FakeBackend>(*m_provider);
         m_browser = std::make_unique<testing::FakeBrowser>();
@@ -200,12 +189,12 @@ private slots:
 
     void darkAppearanceScreenshot()
     {
-        QGuiApplication::setPalette(desktopPalette(true));
+        QGuiApplication::setPalette(testing::desktopPalette(true));
         QTRY_COMPARE(m_app->brightness(), Brightness::dark);
         QTest::qWait(CorvaneApp::themeChangeMs + 100);
         QCOMPARE(m_window->grab().toImage().pixel(4, 4), QRgb(0xFF050508));
         saveScreenshot(QStringLiteral("sign-in-dark"));
-        QGuiApplication::setPalette(desktopPalette(false));
+        QGuiApplication::setPalette(testing::desktopPalette(false));
     }
 
     void startupGoesHomeWhenASessionIsStored()

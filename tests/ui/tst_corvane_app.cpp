@@ -1,4 +1,5 @@
 #include "support/test_environment.h"
+#include "ui_test_fixture.h"
 
 #include "l10n/app_localizations.h"
 #include "ui/app_routes.h"
@@ -16,14 +17,6 @@
 using namespace corvane::ui;
 
 namespace {
-
-QPalette desktopPalette(bool dark)
-{
-    QPalette palette;
-    palette.setColor(QPalette::Window, dark ? QColor(0x20, 0x20, 0x20) : QColor(0xEF, 0xEF, 0xEF));
-    palette.setColor(QPalette::WindowText, dark ? QColor(0xEE, 0xEE, 0xEE) : QColor(0x10, 0x10, 0x10));
-    return palette;
-}
 
 // Empty screens, so the window background shows through.
 QList<RouteBuilder> emptyScreens()
@@ -43,11 +36,7 @@ QList<RouteBuilder> emptyScreens()
 class TestCorvaneApp : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        AppColors::clearRecordedBrightnessForTesting();
-        QGuiApplication::setPalette(desktopPalette(false));
-    }
+    void init() { corvane::testing::resetToLightDesktop(); }
 
     void routeTableListsTheFourRoutesInOrder()
     {
@@ -82,7 +71,7 @@ private slots:
     {
         QFETCH(bool, dark);
         QFETCH(QRgb, expected);
-        QGuiApplication::setPalette(desktopPalette(dark));
+        QGuiApplication::setPalette(corvane::testing::desktopPalette(dark));
         CorvaneApp app(emptyScreens());
         app.navigator()->setTransitionDuration(0);
         app.resize(720, 520);
@@ -117,7 +106,7 @@ private slots:
         app.resize(300, 200);
         app.show();
         QCOMPARE(AppColors::current().background, AppColorPalette::light().background);
-        QGuiApplication::setPalette(desktopPalette(true));
+        QGuiApplication::setPalette(corvane::testing::desktopPalette(true));
         QTRY_COMPARE(app.brightness(), Brightness::dark);
         QCOMPARE(AppColors::current().background, AppColorPalette::dark().background);
         // The old look fades out over 200 ms.

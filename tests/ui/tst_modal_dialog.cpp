@@ -1,4 +1,5 @@
 #include "support/test_environment.h"
+#include "ui_test_fixture.h"
 
 #include "core/async.h"
 #include "ui/kit/modal_dialog.h"
@@ -50,11 +51,7 @@ private:
 private slots:
     void init()
     {
-        m_stack = std::make_unique<RouteStack>(
-            QList<RouteBuilder> { { QStringLiteral("/"), [] { return new QLabel(QStringLiteral("screen")); } } });
-        m_stack->setTransitionDuration(0);
-        m_stack->resize(800, 600);
-        m_stack->push(QStringLiteral("/"));
+        m_stack = corvane::testing::makeOneScreenStack();
         m_stack->show();
     }
     void cleanup() { m_stack.reset(); }

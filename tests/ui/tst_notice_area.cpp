@@ -1,4 +1,5 @@
 #include "support/test_environment.h"
+#include "ui_test_fixture.h"
 
 #include "ui/kit/notice.h"
 #include "ui/kit/notice_area.h"
@@ -36,11 +37,7 @@ private slots:
 
     void init()
     {
-        m_stack = std::make_unique<RouteStack>(
-            QList<RouteBuilder> { { QStringLiteral("/"), [] { return new QLabel(QStringLiteral("screen")); } } });
-        m_stack->setTransitionDuration(0);
-        m_stack->resize(800, 600);
-        m_stack->push(QStringLiteral("/"));
+        m_stack = corvane::testing::makeOneScreenStack();
         m_area = new NoticeArea(m_stack.get());
         m_area->makeRoot();
         m_stack->show();

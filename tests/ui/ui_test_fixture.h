@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QPalette>
+
+#include <memory>
+
+namespace corvane::ui {
+class RouteStack;
+}
+
+namespace corvane::testing {
+
+// A desktop palette as the system would hand it over, light or dark.
+QPalette desktopPalette(bool dark);
+
+// Forgets the brightness the app colours recorded and sets the light
+// desktop palette, so every test starts from the same appearance.
+void resetToLightDesktop();
+
+// A route stack, 800x600 and not yet shown, without transition animations,
+// whose one plain screen at "/" is pushed.
+std::unique_ptr<ui::RouteStack> makeOneScreenStack();
+
+} // namespace corvane::testing
