@@ -1,4 +1,5 @@
 #include "fake_tool_kit.h"
+#include "raises_start_error.h"
 #include "support/test_environment.h"
 #include "workspace/process/executable_lookup.h"
 #include "workspace/process/process_output.h"
@@ -9,6 +10,7 @@
 
 using namespace corvane::workspace;
 using corvane::testing::FakeToolKit;
+using corvane::testing::raisesStartError;
 
 namespace {
 
@@ -33,17 +35,6 @@ QStringList argumentsOfCalls(const FakeToolKit& kit, const QString& tool)
     for (const auto& call : kit.invocations(tool))
         arguments << call.arguments.join(QLatin1Char(' '));
     return arguments;
-}
-
-// QCoro::waitFor() does not return when the task raises: catch inside.
-QCoro::Task<bool> raisesStartError(QCoro::Task<bool> task)
-{
-    try {
-        co_await task;
-    } catch (const ProcessStartError&) {
-        co_return true;
-    }
-    co_return false;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "core/system_paths.h"
 #include "fake_tool_kit.h"
+#include "raises_start_error.h"
 #include "support/test_environment.h"
 #include "workspace/process/homebrew_shell.h"
 #include "workspace/process/process_start_error.h"
@@ -16,6 +17,7 @@
 
 using namespace corvane::workspace;
 using corvane::testing::FakeToolKit;
+using corvane::testing::raisesStartError;
 
 namespace {
 
@@ -52,16 +54,6 @@ QCoro::Task<ScriptRun> runAndCancel(const ShellScriptRunner& runner, QString scr
     const ProcessCallback onProcess = [&running](QProcess* process) { running = process; };
     run.exitCode = co_await runner.runShellScript(script, onLine, onProcess);
     co_return run;
-}
-
-QCoro::Task<bool> raisesStartError(QCoro::Task<int> task)
-{
-    try {
-        co_await task;
-    } catch (const ProcessStartError&) {
-        co_return true;
-    }
-    co_return false;
 }
 
 } // namespace
