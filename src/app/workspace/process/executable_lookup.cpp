@@ -35,6 +35,20 @@ QStringList nonEmptyLines(const QString& text)
     return lines;
 }
 
+// The first non-empty line a Spotlight query printed, within the probe
+// limit; none when mdfind failed or found nothing. Raises ProcessStartError
+// as runChildProcess does.
+QCoro::Task<std::optional<QString>> firstSpotlightHit(ProcessContext context, QString mdfind, QStringList arguments)
+{
+    const ProcessRun run = co_await runChildProcess(context, mdfind, arguments, context.probeLimit());
+    if (!run.succeeded())
+        co_return std::nullopt;
+    const QStringList lines = nonEmptyLines(decodeProcessOutput(run.standardOutput));
+    if (lines.isEmpty())
+        co_return std::nullopt;
+    co_return lines.first();
+}
+
 } // namespace
 
 QStringList macosJetBrainsIdeaCandidates(const QString& home, const PathJoin& join, const core::SystemPaths& paths)
@@ -326,15 +340,12 @@ QCoro::Task<std::optional<QString>> ExecutableLookup::resolveMacOsAppPathByBundl
         co_return std::nullopt;
     const QStringList arguments = { QStringLiteral("kMDItemCFBundleIdentifier == '%1'").arg(codexBundleId) };
     try {
-        const ProcessRun run = co_await runChildProcess(m_context, mdfind, arguments, m_context.probeLimit());
-        if (!run.succeeded())
+        const std::optional<QString> hit = co_await firstSpotlightHit(m_context, mdfind, arguments);
+        if (!hit)
             co_return std::nullopt;
-        const QStringList lines = nonEmptyLines(decodeProcessOutput(run.standardOutput));
-        if (lines.isEmpty())
-            co_return std::nullopt;
-        const bool exists = co_await desktopAppCandidateExists(lines.first());
+        const bool exists = co_await desktopAppCandidateExists(*hit);
         if (exists)
-            co_return lines.first();
+            co_return hit;
     } catch (...) {
     }
     co_return std::nullopt;
@@ -364,13 +375,7 @@ QCoro::Task<std::optional<QString>> ExecutableLookup::chromeFromSpotlight() cons
         throw ProcessStartError(program, QStringLiteral("nicht gefunden"));
     // Spotlight can stall; it gets the limit of every other probe.
     const QStringList arguments = { QStringLiteral("kMDItemCFBundleIdentifier == 'com.google.Chrome'") };
-    const ProcessRun run = co_await runChildProcess(m_context, mdfind, arguments, m_context.probeLimit());
-    if (!run.succeeded())
-        co_return std::nullopt;
-    const QStringList lines = nonEmptyLines(decodeProcessOutput(run.standardOutput));
-    if (lines.isEmpty())
-        co_return std::nullopt;
-    co_return lines.first();
+    co_return co_await firstSpotlightHit(m_context, mdfind, arguments);
 }
 
 QCoro::Task<std::optional<QString>> ExecutableLookup::readWindowsExecutableFileVersion() const
