@@ -70,6 +70,18 @@ private slots:
         QTRY_VERIFY(settings.isNull());
     }
 
+    void aScreenFindsTheStackItLiesOn()
+    {
+        RouteStack stack(table());
+        QWidget* home = stack.push(QStringLiteral("/home"));
+        auto* inner = new QLabel(home);
+        QCOMPARE(RouteStack::of(home), &stack);
+        QCOMPARE(RouteStack::of(inner), &stack);
+        QLabel loose;
+        QVERIFY(!RouteStack::of(&loose));
+        QVERIFY(!RouteStack::of(&stack));
+    }
+
     void removeAllLeavesOnlyTheNewRoute()
     {
         RouteStack stack(table());

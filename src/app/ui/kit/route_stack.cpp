@@ -52,6 +52,14 @@ RouteStack* RouteStack::root()
     return rootStack();
 }
 
+RouteStack* RouteStack::of(const QWidget* screen)
+{
+    for (QWidget* widget = screen->parentWidget(); widget; widget = widget->parentWidget())
+        if (auto* stack = qobject_cast<RouteStack*>(widget))
+            return stack;
+    return nullptr;
+}
+
 void RouteStack::makeRoot()
 {
     rootStack() = this;

@@ -31,6 +31,9 @@ public:
     // view, null before it exists and after it is gone.
     static RouteStack* root();
     void makeRoot();
+    // The route stack a screen lies on: its nearest RouteStack ancestor, or
+    // null when it is on none.
+    static RouteStack* of(const QWidget* screen);
 
     bool hasRoute(const QString& name) const;
     // Adds or replaces the factory of a route.

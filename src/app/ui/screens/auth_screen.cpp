@@ -31,14 +31,6 @@ namespace corvane::ui {
 
 namespace {
 
-RouteStack* routeStackOf(QWidget* screen)
-{
-    for (QWidget* widget = screen->parentWidget(); widget; widget = widget->parentWidget())
-        if (auto* stack = qobject_cast<RouteStack*>(widget))
-            return stack;
-    return nullptr;
-}
-
 QCoro::Task<> runSignIn(session::AuthSessionService* session)
 {
     // The answer is not needed: the session's notifications tell the screen
@@ -157,7 +149,7 @@ void AuthScreen::changeEvent(QEvent* event)
     if (event->type() == QEvent::ParentChange) {
         retranslate();
         // The route stack tells when a route above this one comes or goes.
-        if (RouteStack* stack = routeStackOf(this))
+        if (RouteStack* stack = RouteStack::of(this))
             connect(stack, &RouteStack::routesChanged, this, &AuthScreen::rebuild, Qt::UniqueConnection);
         rebuild();
     } else if (event->type() == QEvent::LanguageChange) {
@@ -213,7 +205,7 @@ void AuthScreen::forwardWhenCurrent()
         if (!self)
             return;
         self->m_forwardScheduled = false;
-        RouteStack* stack = routeStackOf(self);
+        RouteStack* stack = RouteStack::of(self);
         if (stack && stack->isCurrent(self) && self->m_session.isSignedIn())
             stack->pushReplacement(AppRoutes::home);
     });

@@ -22,18 +22,6 @@
 
 namespace corvane::ui {
 
-namespace {
-
-RouteStack* routeStackOf(QWidget* screen)
-{
-    for (QWidget* widget = screen->parentWidget(); widget; widget = widget->parentWidget())
-        if (auto* stack = qobject_cast<RouteStack*>(widget))
-            return stack;
-    return nullptr;
-}
-
-} // namespace
-
 HomePlaceholderScreen::HomePlaceholderScreen(QWidget* parent)
     : QWidget(parent)
     , m_session(core::di().get<session::AuthSessionService>())
@@ -104,7 +92,7 @@ void HomePlaceholderScreen::leaveWhenSignedOut()
     QTimer::singleShot(0, this, [self] {
         if (!self || self->m_session.isSignedIn())
             return;
-        if (RouteStack* stack = routeStackOf(self); stack && stack->routeNameOf(self) == AppRoutes::home)
+        if (RouteStack* stack = RouteStack::of(self); stack && stack->routeNameOf(self) == AppRoutes::home)
             stack->pushReplacement(AppRoutes::signIn);
     });
 }

@@ -63,9 +63,7 @@ QCoro::Task<> StartupScreen::bootstrap(QPointer<StartupScreen> screen)
 
 void StartupScreen::leave()
 {
-    RouteStack* stack = nullptr;
-    for (QWidget* widget = parentWidget(); widget && !stack; widget = widget->parentWidget())
-        stack = qobject_cast<RouteStack*>(widget);
+    RouteStack* stack = RouteStack::of(this);
     if (!stack || stack->routeNameOf(this).isEmpty())
         return;
     const bool signedIn = core::di().get<session::AuthSessionService>().isSignedIn();
