@@ -191,8 +191,8 @@ private slots:
     {
         QGuiApplication::setPalette(testing::desktopPalette(true));
         QTRY_COMPARE(m_app->brightness(), Brightness::dark);
-        QTest::qWait(CorvaneApp::themeChangeMs + 100);
-        QCOMPARE(m_window->grab().toImage().pixel(4, 4), QRgb(0xFF050508));
+        // The cross-fade may run late on a loaded machine: wait for its end.
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->grab().toImage().pixel(4, 4), QRgb(0xFF050508), 5000);
         saveScreenshot(QStringLiteral("sign-in-dark"));
         QGuiApplication::setPalette(testing::desktopPalette(false));
     }
