@@ -4,7 +4,7 @@
 add_library(corvane_compile_options INTERFACE)
 target_compile_options(corvane_compile_options INTERFACE
   -Wall -Wextra -Wpedantic -Werror
-  -Wno-missing-field-initializers)
+  -Wno-missing-field-initializers -Winvalid-pch)
 target_compile_definitions(corvane_compile_options INTERFACE
   QT_NO_URL_CAST_FROM_STRING
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
