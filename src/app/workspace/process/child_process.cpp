@@ -86,8 +86,8 @@ int exitCodeOf(const QProcess& process)
     return process.exitStatus() == QProcess::CrashExit ? 128 + process.exitCode() : process.exitCode();
 }
 
-QCoro::Task<ProcessRun> runChildProcess(
-    ProcessContext context, QString program, QStringList arguments, std::optional<std::chrono::milliseconds> limit)
+QCoro::Task<ProcessRun> runChildProcess(ProcessContext context, QString program, QStringList arguments,
+    std::optional<std::chrono::milliseconds> limit, std::optional<std::chrono::milliseconds> terminationGrace)
 {
     const ChildProcessHandle process = createChildProcess(context);
     const bool started = co_await startChildProcess(*process, program, arguments);
@@ -98,8 +98,13 @@ QCoro::Task<ProcessRun> runChildProcess(
     const bool ended = co_await awaitProcessEnd(*process, limit);
     if (!ended) {
         run.timedOut = true;
-        killProcessGroup(*process, SIGKILL);
-        co_await awaitProcessEnd(*process, reapLimit);
+        if (terminationGrace) {
+            killProcessTree(process.get(), *terminationGrace);
+            co_await awaitProcessEnd(*process, *terminationGrace + reapLimit);
+        } else {
+            killProcessGroup(*process, SIGKILL);
+            co_await awaitProcessEnd(*process, reapLimit);
+        }
         co_return run;
     }
     run.crashed = process->exitStatus() == QProcess::CrashExit;
