@@ -1,5 +1,6 @@
 #include "fake_tool_kit.h"
 #include "fakes/http/fake_http_peer.h"
+#include "fakes/http/raw_loopback_peer.h"
 #include "support/await_task.h"
 #include "support/test_environment.h"
 
@@ -16,8 +17,6 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QtTest>
 
 using namespace corvane;
@@ -25,6 +24,7 @@ using namespace corvane::update;
 using corvane::testing::awaitTask;
 using corvane::testing::FakeHttpPeer;
 using corvane::testing::FakeToolKit;
+using corvane::testing::RawLoopbackPeer;
 
 namespace {
 
@@ -78,42 +78,6 @@ QList<AppUpdateState> statesOf(const QList<AppUpdateProgress>& events)
     }
     return states;
 }
-
-// A loopback peer that writes its answer as it stands once the request head
-// is in: an answer without a content length, or one that stops mid-way and
-// keeps the connection open.
-class RawLoopbackPeer final : public QObject {
-public:
-    RawLoopbackPeer(QByteArray answer, bool closeAfterAnswer)
-        : m_answer(std::move(answer))
-        , m_close(closeAfterAnswer)
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                socket->setParent(this);
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-                    m_request += socket->readAll();
-                    if (m_answered || !m_request.contains("\r\n\r\n"))
-                        return;
-                    m_answered = true;
-                    socket->write(m_answer);
-                    if (m_close)
-                        socket->disconnectFromHost();
-                });
-            }
-        });
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/update.dmg").arg(m_server.serverPort()); }
-    bool answered() const { return m_answered; }
-
-private:
-    QTcpServer m_server;
-    QByteArray m_answer;
-    bool m_close;
-    QByteArray m_request;
-    bool m_answered = false;
-};
 
 } // namespace
 
@@ -430,7 +394,9 @@ private Q_SLOTS:
         QVERIFY2(clock.elapsed() < 2000, "the stall limit is 10 s: cancel did not wait for it");
         QCOMPARE(events.last(), (AppUpdateProgress { AppUpdateState::failed, 0, 0, QStringLiteral("cancelled") }));
         QCOMPARE(statesOf(events), (QList<AppUpdateState> { AppUpdateState::downloading, AppUpdateState::failed }));
-        // The partial file stays in the private folder until it is removed.
+        // The connection is dropped; the partial file stays in the private
+        // folder until it is removed.
+        QTRY_VERIFY(peer.clientClosed());
         QCOMPARE(downloadedFiles().size(), 1);
         session.cancel();
     }
