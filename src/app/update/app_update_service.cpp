@@ -165,7 +165,8 @@ QCoro::Task<> AppUpdateService::requireInstallerTools() const
     // The script runs them by name once the app has ended: without them the
     // app would end and never come back.
     const workspace::ExecutableLookup lookup(m_setup.processContext);
-    for (const QString& tool : { QStringLiteral("hdiutil"), QStringLiteral("ditto"), QStringLiteral("open") }) {
+    const QStringList tools = { QStringLiteral("hdiutil"), QStringLiteral("ditto"), QStringLiteral("open") };
+    for (const QString& tool : tools) {
         const bool found = co_await lookup.commandExists(tool);
         if (!found)
             throw AppUpdateException(
