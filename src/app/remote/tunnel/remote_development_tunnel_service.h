@@ -6,6 +6,7 @@
 
 #include "core/ordered_json_object.h"
 #include "net/http_client.h"
+#include "remote/config/remote_development_config_service.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -34,7 +35,7 @@ class RemoteDevelopmentTunnelService final : public QObject {
 public:
     struct Settings {
         // The agent's HTTP server.
-        quint16 localPort = 9400;
+        quint16 localPort = RemoteDevelopmentConfigService::agentPort;
         // The length of one second of the reconnect delays (tests shorten it;
         // the logs keep counting seconds).
         std::chrono::milliseconds second { 1000 };

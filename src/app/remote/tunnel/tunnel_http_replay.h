@@ -3,6 +3,7 @@
 #include "tunnel_messages.h"
 
 #include "core/ordered_json_object.h"
+#include "remote/config/remote_development_config_service.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -30,7 +31,7 @@ public:
         QByteArray body;
     };
     struct Limits {
-        quint16 localPort = 9400;
+        quint16 localPort = RemoteDevelopmentConfigService::agentPort;
         std::chrono::milliseconds headTimeout { std::chrono::seconds(25) };
         std::chrono::milliseconds bodyIdleTimeout { std::chrono::seconds(60) };
         qsizetype maxBodyBytes = 32 * 1024 * 1024;

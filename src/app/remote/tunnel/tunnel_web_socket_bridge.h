@@ -3,6 +3,7 @@
 #include "tunnel_messages.h"
 
 #include "core/ordered_json_object.h"
+#include "remote/config/remote_development_config_service.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -30,7 +31,7 @@ public:
     using Send = std::function<bool(const core::OrderedJsonObject& message)>;
 
     struct Limits {
-        quint16 localPort = 9400;
+        quint16 localPort = RemoteDevelopmentConfigService::agentPort;
         std::chrono::milliseconds connectTimeout { std::chrono::seconds(25) };
         // Payload bytes waiting for local sockets that are not open, over
         // all ids. The id whose frame would go beyond it is closed.
