@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArrayView>
+
+namespace corvane::net {
+
+// Checks of what goes into an HTTP head, so that no value from outside can
+// split a request or answer into two.
+
+// A token (RFC 9110): a header name or a method.
+bool isHttpToken(QByteArrayView text);
+// A header value without CR, LF or NUL.
+bool isValidHeaderValue(QByteArrayView value);
+// A request target in origin form: "/" first, then no blank, control byte or
+// byte outside ASCII.
+bool isValidOriginFormTarget(QByteArrayView target);
+
+} // namespace corvane::net
