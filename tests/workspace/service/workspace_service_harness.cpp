@@ -21,6 +21,18 @@ QCoro::Task<workspace::ProjectCloneRepositoriesPayload> FakeWorkspaceBackend::fe
     co_return workspace::ProjectCloneRepositoriesPayload::fromJson(cloneLists.value(projectId));
 }
 
+QCoro::Task<QList<session::UserProject>> FakeWorkspaceBackend::refreshProjectsForSelectedOrganization()
+{
+    ++projectRefreshes;
+    co_return userProjects;
+}
+
+QCoro::Task<session::BackendAnswer> FakeWorkspaceBackend::postForAnswer(QString path, core::OrderedJsonObject body)
+{
+    posts.append({ path, body.toJson() });
+    co_return postAnswers.value(path, session::BackendAnswer { 404, QByteArrayLiteral("{\"message\":\"Not found\"}") });
+}
+
 WorkspaceServiceHarness::WorkspaceServiceHarness(bool workspaceMode)
 {
     if (workspaceMode)
@@ -36,6 +48,7 @@ WorkspaceServiceHarness::WorkspaceServiceHarness(bool workspaceMode)
         core::SystemPaths::under(fixture.root()), [environment = fixture.environment()] { return environment; });
     setup.backend = std::move(fakeBackend);
     setup.workspaceContext = &context;
+    setup.credentials = credentials;
     service = std::make_unique<workspace::DeveloperWorkspaceService>(std::move(setup));
 }
 
