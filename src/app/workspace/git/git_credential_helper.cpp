@@ -40,8 +40,9 @@ QCoro::Task<QByteArray> GitCredentialHelper::handle(QString operation, QByteArra
         co_return QStringLiteral("username=%1\npassword=%2\n").arg(stored->username, stored->password).toUtf8();
     }
     if (operation == QLatin1String("store")) {
+        const GitCredentialVault::Credential credential { username, password };
         if (!password.isEmpty())
-            co_await m_vault.write(protocol, host, { username, password });
+            co_await m_vault.write(protocol, host, credential);
         co_return QByteArray();
     }
     if (operation == QLatin1String("erase")) {

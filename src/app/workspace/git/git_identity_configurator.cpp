@@ -117,8 +117,11 @@ QCoro::Task<> GitIdentityConfigurator::runIdentitySteps(
     m_setup.syncWorkspaceGitScope();
 
     reporter.emitProgress(QStringLiteral("Entferne alte globale Corvane-Git-Einstellungen…"));
-    co_await m_setup.removeLegacyGlobalGitIdentity(
-        git, { name, email, username.isEmpty() || token.isEmpty() ? QString() : username, config.webOrigin() });
+    // Named: a braced list inside a co_await expression is destroyed twice
+    // by GCC 12.
+    const WorkspaceGitSetup::WrittenIdentity written { name, email,
+        username.isEmpty() || token.isEmpty() ? QString() : username, config.webOrigin() };
+    co_await m_setup.removeLegacyGlobalGitIdentity(git, written);
 
     reporter.succeed(QStringLiteral("Git-Konfiguration abgeschlossen."));
 }
