@@ -34,7 +34,8 @@ public:
     QHash<QString, session::BackendAnswer> postAnswers;
     QList<QPair<QString, QByteArray>> posts;
     QHash<QString, QJsonObject> cloneLists; // a project without one gets an empty list
-    QSet<QString> failingProjects;
+    QSet<QString> failingProjects; // fail with a plain error
+    QHash<QString, QString> refusingProjects; // fail with a backend error of this message
     QStringList fetchedProjects;
     int inFlight = 0;
     int maxInFlight = 0;
