@@ -318,6 +318,18 @@ private Q_SLOTS:
                                      : QStringLiteral("Name und E-Mail fehlen"));
     }
 
+    // Found on the search path: the real Git of this machine.
+    void realGitIsFound()
+    {
+        ToolsFixture f;
+        f.kit.linkRealTools({ QStringLiteral("which"), QStringLiteral("git") });
+        f.build();
+        const DeveloperToolStatus status = inspectRow(f, QStringLiteral("git"));
+        QVERIFY(status.installed());
+        QCOMPARE(status.executablePath(), std::optional(f.kit.binFolder() + QStringLiteral("/git")));
+        QCOMPARE(status.versionLabel(), QStringLiteral("Name und E-Mail fehlen"));
+    }
+
     void gitMissing()
     {
         ToolsFixture f;

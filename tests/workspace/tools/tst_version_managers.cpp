@@ -2,9 +2,12 @@
 #include "support/test_environment.h"
 #include "tools_fixture.h"
 
+#include "workspace/process/child_process.h"
 #include "workspace/process/command_runner.h"
 #include "workspace/process/executable_lookup.h"
+#include "workspace/process/process_output.h"
 #include "workspace/tools/asdf_commands.h"
+#include "workspace/tools/asdf_preamble.h"
 #include "workspace/tools/asdf_shell_configuration.h"
 #include "workspace/tools/managed_tool_versions.h"
 
@@ -13,6 +16,7 @@
 using namespace corvane::workspace;
 using corvane::testing::awaitTask;
 using corvane::testing::FakeTool;
+using corvane::testing::FakeToolKit;
 using corvane::testing::ToolsFixture;
 
 Q_DECLARE_METATYPE(corvane::workspace::AsdfManagedShell)
@@ -170,6 +174,35 @@ private Q_SLOTS:
             f.kit.home() + QStringLiteral("/nowhere"), f.kit.home() + QStringLiteral("/.asdf/plugins/hugo")));
         f.build();
         QCOMPARE(awaitTask(f.tools().asdf().loadInstalledAsdfPluginNames()), (QSet<QString> { "java", "hugo" }));
+    }
+
+    // The head of the asdf scripts: data folder, the install lock, and the
+    // Homebrew install of a missing asdf only where asked for.
+    void asdfPreamble_data()
+    {
+        QTest::addColumn<bool>("install");
+        QTest::newRow("install and removal steps") << true;
+        QTest::newRow("probes") << false;
+    }
+    void asdfPreamble()
+    {
+        QFETCH(bool, install);
+        FakeToolKit kit;
+        kit.linkRealTools({ QStringLiteral("mkdir"), QStringLiteral("flock"), QStringLiteral("echo") });
+        FakeTool& brew = kit.addTool(QStringLiteral("brew"));
+        const AsdfPreamble preamble { HomebrewShell(kit.systemPaths()) };
+        const QString script = preamble.script(install ? AsdfPreamble::MissingAsdf::installWithHomebrew
+                                                       : AsdfPreamble::MissingAsdf::leaveMissing)
+            + QStringLiteral("echo \"$ASDF_DATA_DIR\"\n_cv_with_asdf_install_lock echo locked\n");
+        const ProcessRun run = awaitTask(runChildProcess(kit.processContext(), kit.path(QStringLiteral("/bin/bash")),
+            { QStringLiteral("-c"), script }, std::chrono::seconds(10)));
+        QVERIFY2(run.exitCode == 0, run.standardError.constData());
+        QCOMPARE(decodeProcessOutput(run.standardOutput), kit.home() + QStringLiteral("/.asdf\nlocked"));
+        QVERIFY(QFileInfo::exists(kit.home() + QStringLiteral("/.cache/corvane/asdf-install.lock")));
+        bool installed = false;
+        for (const auto& call : brew.invocations())
+            installed = installed || call.arguments == QStringList { "install", "asdf" };
+        QCOMPARE(installed, install);
     }
 
     void managedToolVersions()
