@@ -9,6 +9,12 @@
 #include "workspace_project_builder.h"
 #include "workspace_root.h"
 
+#include "workspace/tools/asdf_commands.h"
+#include "workspace/tools/developer_tools.h"
+#include "workspace/tools/install_prerequisites.h"
+#include "workspace/tools/managed_tool_versions.h"
+#include "workspace/tools/tool_inspection.h"
+
 #include "core/workspace_context_service.h"
 #include "platform/plugins/preference_store.h"
 
@@ -32,6 +38,9 @@ DeveloperWorkspaceService::DeveloperWorkspaceService(Setup setup, QObject* paren
     , m_toolStatusCache(std::make_unique<ToolStatusCache>(m_preferences))
     , m_gitlabConfig(std::make_unique<GitlabPublicConfigLoader>(*m_backend))
     , m_projectBuilder(std::make_unique<WorkspaceProjectBuilder>(*m_backend))
+    // Without a Git identity source the tools read the workspace identity as
+    // empty; the workspace Git set-up hands in its loadGitIdentity here.
+    , m_tools(std::make_unique<DeveloperTools>(setup.processContext, *m_toolStatusCache, std::move(setup.tools)))
 {
     Q_ASSERT(setup.preferences && m_backend);
 }
@@ -121,14 +130,16 @@ QCoro::Task<DeveloperWorkspaceSnapshot> DeveloperWorkspaceService::loadSnapshot(
 
 QCoro::Task<QList<DeveloperToolStatus>> DeveloperWorkspaceService::loadSnapshotTools(const SnapshotOptions& options)
 {
-    // Until the tool inspection is here, the tools of a snapshot are the
-    // reused ones or the stored status cache, else none. The inspection
-    // (against the expected Git identity) then takes the place of the empty
-    // list and of the cache in the workspace runtime, and the install gate
-    // applies to the reused and cached lists.
+    const InstallPrerequisites& gate = m_tools->prerequisites();
     if (options.reuseToolsFrom)
-        co_return options.reuseToolsFrom->tools();
-    co_return m_toolStatusCache->load().value_or(QList<DeveloperToolStatus>());
+        co_return co_await gate.apply(options.reuseToolsFrom->tools());
+    const bool workspaceRuntime = co_await isWorkspaceRuntime();
+    if (!workspaceRuntime) {
+        std::optional<QList<DeveloperToolStatus>> cached = m_toolStatusCache->load();
+        if (cached)
+            co_return co_await gate.apply(std::move(*cached));
+    }
+    co_return co_await m_tools->inspection().inspectTools(options.expectedGitIdentity);
 }
 
 QCoro::Task<QHash<QString, QDateTime>> DeveloperWorkspaceService::loadProjectLastOpenedMap(QStringList projectIds)
@@ -149,6 +160,69 @@ GitlabPublicConfig DeveloperWorkspaceService::gitlabPublicConfig() const
 void DeveloperWorkspaceService::setGitlabConfigTimeLimitForTesting(std::chrono::milliseconds limit)
 {
     m_gitlabConfig->setTimeLimit(limit);
+}
+
+QCoro::Task<std::optional<QList<DeveloperToolStatus>>> DeveloperWorkspaceService::loadPersistedToolStatuses()
+{
+    co_return m_toolStatusCache->load();
+}
+
+QCoro::Task<bool> DeveloperWorkspaceService::hasPersistedToolStatuses()
+{
+    co_return m_toolStatusCache->load().has_value();
+}
+
+QCoro::Task<> DeveloperWorkspaceService::persistToolStatuses(QList<DeveloperToolStatus> tools)
+{
+    m_toolStatusCache->persist(tools);
+    co_return;
+}
+
+std::optional<QDateTime> DeveloperWorkspaceService::toolStatusCacheSavedAt() const
+{
+    return m_toolStatusCache->savedAt();
+}
+
+QCoro::Task<DeveloperWorkspaceSnapshot> DeveloperWorkspaceService::refreshToolStatuses(
+    DeveloperWorkspaceSnapshot snapshot, std::optional<GitIdentity> expectedGitIdentity)
+{
+    co_return co_await m_tools->inspection().refreshToolStatuses(std::move(snapshot), std::move(expectedGitIdentity));
+}
+
+QCoro::Task<DeveloperWorkspaceSnapshot> DeveloperWorkspaceService::refreshSingleToolStatus(
+    DeveloperWorkspaceSnapshot snapshot, QString executable, std::optional<GitIdentity> expectedGitIdentity)
+{
+    co_return co_await m_tools->inspection().refreshSingleToolStatus(
+        std::move(snapshot), std::move(executable), std::move(expectedGitIdentity));
+}
+
+QCoro::Task<DeveloperWorkspaceSnapshot> DeveloperWorkspaceService::refreshRelatedToolStatuses(
+    DeveloperWorkspaceSnapshot snapshot, QString executable, std::optional<GitIdentity> expectedGitIdentity)
+{
+    co_return co_await m_tools->inspection().refreshRelatedToolStatuses(
+        std::move(snapshot), std::move(executable), std::move(expectedGitIdentity));
+}
+
+QCoro::Task<DeveloperWorkspaceSnapshot> DeveloperWorkspaceService::refreshGitToolStatus(
+    DeveloperWorkspaceSnapshot snapshot, std::optional<GitIdentity> expectedGitIdentity)
+{
+    co_return co_await m_tools->inspection().refreshGitToolStatus(std::move(snapshot), std::move(expectedGitIdentity));
+}
+
+ProgressStream<ToolCheckProgress> DeveloperWorkspaceService::inspectToolsWithProgress(
+    std::optional<GitIdentity> expectedGitIdentity)
+{
+    return m_tools->inspectToolsWithProgress(std::move(expectedGitIdentity));
+}
+
+QCoro::Task<QStringList> DeveloperWorkspaceService::loadManagedToolVersions(DeveloperToolStatus tool)
+{
+    co_return co_await m_tools->managedToolVersions().load(std::move(tool));
+}
+
+QCoro::Task<QStringList> DeveloperWorkspaceService::loadAsdfPluginVersions(QString plugin)
+{
+    co_return co_await m_tools->asdf().loadAsdfPluginVersions(std::move(plugin));
 }
 
 } // namespace corvane::workspace

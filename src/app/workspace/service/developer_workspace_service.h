@@ -7,6 +7,9 @@
 #include "workspace/models/git_identity.h"
 #include "workspace/models/gitlab_public_config.h"
 #include "workspace/process/process_context.h"
+#include "workspace/progress/progress_stream.h"
+#include "workspace/progress/tool_check_progress.h"
+#include "workspace/tools/tool_inspection_setup.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -28,6 +31,7 @@ class PreferenceStore;
 
 namespace corvane::workspace {
 
+class DeveloperTools;
 class GitlabPublicConfigLoader;
 class MacOsICloudPath;
 class NativePlatformShell;
@@ -50,6 +54,9 @@ public:
         std::unique_ptr<WorkspaceBackend> backend;
         // None: never in the workspace runtime.
         core::WorkspaceContextService* workspaceContext = nullptr;
+        // The neighbours of the tool inspection; empty members take the
+        // built-in ones.
+        ToolInspectionSetup tools;
     };
 
     struct SnapshotOptions {
@@ -91,6 +98,27 @@ public:
 
     void setGitlabConfigTimeLimitForTesting(std::chrono::milliseconds limit);
 
+    // Developer tools: the tool status cache, the refreshes (each returns a
+    // new snapshot with the old root and projects and the gated, persisted
+    // tool list), the first-run tool check and the version managers.
+    DeveloperTools& developerTools() { return *m_tools; }
+    QCoro::Task<std::optional<QList<DeveloperToolStatus>>> loadPersistedToolStatuses();
+    QCoro::Task<bool> hasPersistedToolStatuses();
+    QCoro::Task<> persistToolStatuses(QList<DeveloperToolStatus> tools);
+    // The local time of the cached tool list, once it was read or written.
+    std::optional<QDateTime> toolStatusCacheSavedAt() const;
+    QCoro::Task<DeveloperWorkspaceSnapshot> refreshToolStatuses(
+        DeveloperWorkspaceSnapshot snapshot, std::optional<GitIdentity> expectedGitIdentity = {});
+    QCoro::Task<DeveloperWorkspaceSnapshot> refreshSingleToolStatus(
+        DeveloperWorkspaceSnapshot snapshot, QString executable, std::optional<GitIdentity> expectedGitIdentity = {});
+    QCoro::Task<DeveloperWorkspaceSnapshot> refreshRelatedToolStatuses(
+        DeveloperWorkspaceSnapshot snapshot, QString executable, std::optional<GitIdentity> expectedGitIdentity = {});
+    QCoro::Task<DeveloperWorkspaceSnapshot> refreshGitToolStatus(
+        DeveloperWorkspaceSnapshot snapshot, std::optional<GitIdentity> expectedGitIdentity = {});
+    ProgressStream<ToolCheckProgress> inspectToolsWithProgress(std::optional<GitIdentity> expectedGitIdentity = {});
+    QCoro::Task<QStringList> loadManagedToolVersions(DeveloperToolStatus tool);
+    QCoro::Task<QStringList> loadAsdfPluginVersions(QString plugin);
+
 private:
     QCoro::Task<bool> isWorkspaceRuntime();
     QCoro::Task<QList<DeveloperToolStatus>> loadSnapshotTools(const SnapshotOptions& options);
@@ -106,6 +134,7 @@ private:
     std::unique_ptr<GitlabPublicConfigLoader> m_gitlabConfig;
     std::unique_ptr<WorkspaceProjectBuilder> m_projectBuilder;
     std::optional<QString> m_defaultProjectToolExecutable;
+    std::unique_ptr<DeveloperTools> m_tools;
 };
 
 } // namespace corvane::workspace
