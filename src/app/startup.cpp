@@ -13,6 +13,8 @@
 #include "session/tray_icon_service.h"
 #include "support/support_debug_service.h"
 #include "ui/corvane_app.h"
+#include "update/app_update_service.h"
+#include "update/app_version_check_service.h"
 #include "workspace/queue/tool_install_queue_service.h"
 #include "workspace/service/developer_workspace_service.h"
 #include "workspace/service/session_workspace_backend.h"
@@ -64,6 +66,14 @@ std::unique_ptr<DeveloperWorkspaceService> newWorkspaceService(
     return std::make_unique<DeveloperWorkspaceService>(std::move(setup));
 }
 
+std::unique_ptr<update::AppUpdateService> newUpdateService()
+{
+    update::AppUpdateService::Setup setup;
+    setup.processContext = workspace::ProcessContext(core::SystemPaths::system());
+    setup.exit = [](int exitCode) { QCoreApplication::exit(exitCode); };
+    return std::make_unique<update::AppUpdateService>(std::move(setup));
+}
+
 } // namespace
 
 QCoro::Task<> registerSingletons(ServiceRegistry& registry, QStringList launchArguments)
@@ -107,7 +117,11 @@ QCoro::Task<> registerSingletons(ServiceRegistry& registry, QStringList launchAr
     // 8. The tray service, without a pending navigation target.
     registry.registerLazySingleton<TrayIconService>([] { return std::make_unique<TrayIconService>(); });
 
-    // 9-10. AppVersionCheckService, AppUpdateService (lazy).
+    // 9. The version check (lazy).
+    registry.registerLazySingleton<update::AppVersionCheckService>(
+        [] { return std::make_unique<update::AppVersionCheckService>(); });
+    // 10. The update installer (lazy); it ends the app once the installer runs.
+    registry.registerLazySingleton<update::AppUpdateService>(newUpdateService);
 
     // 11. Deep links: the start link is handled and later links are received.
     if (!registry.isRegistered<CorvaneDeepLinkService>()) {

@@ -7,6 +7,8 @@
 #include "support/await_task.h"
 #include "support/support_debug_service.h"
 #include "support/test_environment.h"
+#include "update/app_update_service.h"
+#include "update/app_version_check_service.h"
 #include "workspace/queue/tool_install_queue_service.h"
 #include "workspace/service/developer_workspace_service.h"
 
@@ -68,6 +70,8 @@ private Q_SLOTS:
         QVERIFY(registry.isRegistered<workspace::ToolInstallQueueService>());
         QVERIFY(registry.isRegistered<support::SupportDebugService>());
         QCOMPARE(&registry.get<support::SupportDebugService>(), &registry.get<support::SupportDebugService>());
+        QVERIFY(registry.isRegistered<update::AppVersionCheckService>());
+        QCOMPARE(&registry.get<update::AppUpdateService>(), &registry.get<update::AppUpdateService>());
         core::AppPlatform::install({});
     }
 

@@ -189,7 +189,7 @@ net::HttpResponse FakeBackend::organizationRoutes(const net::HttpRequest& reques
         && segments.at(4) == QLatin1String("register") && request.method == "POST") {
         const QJsonObject body = QJsonDocument::fromJson(request.body).object();
         return json(201,
-            QJsonObject { { "agentToken", "agent-token-1" },
+            QJsonObject { { "agentToken", computerAgentToken() },
                 { "computer",
                     QJsonObject { { "id", "computer-1" }, { "publicHostname", "c1.gateway.example.test" },
                         { "randomHostname", "c1" }, { "deviceId", body.value("deviceId") } } } });

@@ -58,12 +58,17 @@ public:
     static QJsonObject defaultUser();
     static QJsonArray defaultOrganizations();
 
+    // For routes added from outside (the demo program): whether the request
+    // carries a bearer token this backend accepts.
+    bool isAuthorized(const net::HttpRequest& request) const;
+    // The agent token that every computer registration is given.
+    static QString computerAgentToken() { return QStringLiteral("agent-token-1"); }
+
 private:
     using Handler = net::HttpResponse (FakeBackend::*)(const net::HttpRequest&, const QStringList& segments);
 
     void authenticated(const QByteArray& method, const QString& path, Handler handler, bool prefix = false);
     QCoro::Task<net::HttpResponse> serve(Handler handler, net::HttpRequest request);
-    bool isAuthorized(const net::HttpRequest& request) const;
 
     net::HttpResponse me(const net::HttpRequest&, const QStringList&);
     net::HttpResponse organizations(const net::HttpRequest&, const QStringList&);

@@ -10,6 +10,13 @@
 #include "workspace_root.h"
 
 #include "core/qb_logger.h"
+#include "workspace/tools/asdf_commands.h"
+#include "workspace/tools/developer_tools.h"
+#include "workspace/tools/git_tool_inspector.h"
+#include "workspace/tools/install_prerequisites.h"
+#include "workspace/tools/managed_tool_versions.h"
+#include "workspace/tools/tool_inspection.h"
+
 #include "core/workspace_context_service.h"
 #include "platform/plugins/preference_store.h"
 #include "workspace/clone/project_cloner.h"
@@ -28,6 +35,15 @@
 
 namespace corvane::workspace {
 
+ToolInspectionSetup DeveloperWorkspaceService::withWorkspaceGitIdentity(ToolInspectionSetup tools)
+{
+    // The tool inspection reads the identity of the workspace Git
+    // configuration, which the Git set-up (built after it) keeps.
+    if (!tools.gitIdentity)
+        tools.gitIdentity = [this]() { return loadGitIdentity(); };
+    return tools;
+}
+
 DeveloperWorkspaceService::DeveloperWorkspaceService(Setup setup, QObject* parent)
     : QObject(parent)
     , m_preferences(*setup.preferences)
@@ -40,10 +56,10 @@ DeveloperWorkspaceService::DeveloperWorkspaceService(Setup setup, QObject* paren
     , m_toolStatusCache(std::make_unique<ToolStatusCache>(m_preferences))
     , m_gitlabConfig(std::make_unique<GitlabPublicConfigLoader>(*m_backend))
     , m_projectBuilder(std::make_unique<WorkspaceProjectBuilder>(*m_backend))
+    , m_tools(std::make_unique<DeveloperTools>(
+          setup.processContext, *m_toolStatusCache, withWorkspaceGitIdentity(std::move(setup.tools))))
     , m_credentials(std::move(setup.credentials))
-    , m_lookup(std::make_unique<ExecutableLookup>(setup.processContext))
-    , m_scriptRunner(
-          std::make_unique<ShellScriptRunner>(setup.processContext, HomebrewShell(setup.processContext.paths())))
+    , m_scriptRunner(std::make_unique<ShellScriptRunner>(setup.processContext, m_tools->homebrew()))
 {
     Q_ASSERT(setup.preferences && m_backend && m_credentials);
 
@@ -52,11 +68,6 @@ DeveloperWorkspaceService::DeveloperWorkspaceService(Setup setup, QObject* paren
     // - the editor trust settings (EditorTrustSettingsService: ensureConfigured
     //   on a new instance, then launchArgumentsFor): no settings, no arguments;
     ProjectLauncher::EditorPreparation prepareEditor = [](QString) -> QCoro::Task<QStringList> { co_return {}; };
-    // - the Git inspector and the tool status cache's writer;
-    GitIdentityConfigurator::ToolStatusAccess toolStatuses {
-        [this](GitIdentity expected) { return standInInspectGitTool(std::move(expected)); },
-        [](QList<DeveloperToolStatus>) -> QCoro::Task<> { co_return; },
-    };
     // - the cv CLI installation (_ensureCvCliInstalled) and the editor
     //   extension's installInAvailableEditors.
     ProjectCloner::Neighbours cloneNeighbours {
@@ -65,9 +76,16 @@ DeveloperWorkspaceService::DeveloperWorkspaceService(Setup setup, QObject* paren
         [](LineCallback) -> QCoro::Task<> { co_return; },
     };
 
-    m_defaultTool = std::make_unique<DefaultProjectTool>(m_preferences, *m_lookup, *m_toolStatusCache);
-    m_launcher = std::make_unique<ProjectLauncher>(*m_lookup, std::move(prepareEditor));
-    m_gitCommands = std::make_unique<GitCommands>(*m_lookup);
+    // The Git inspector and the tool status cache of the tool inspection.
+    GitIdentityConfigurator::ToolStatusAccess toolStatuses {
+        [this](GitIdentity expected) { return m_tools->gitInspector().inspect(std::move(expected)); },
+        [this](QList<DeveloperToolStatus> tools) { return persistToolStatuses(std::move(tools)); },
+    };
+
+    const ExecutableLookup& lookup = m_tools->lookup();
+    m_defaultTool = std::make_unique<DefaultProjectTool>(m_preferences, lookup, *m_toolStatusCache);
+    m_launcher = std::make_unique<ProjectLauncher>(lookup, std::move(prepareEditor));
+    m_gitCommands = std::make_unique<GitCommands>(lookup);
     m_gitSetup = std::make_unique<WorkspaceGitSetup>(
         *m_gitCommands, setup.gitCredentialHelperPath, [this] { return workspaceRoot(); });
     m_gitToken = std::make_unique<GitAccessToken>(*m_gitCommands, *m_gitSetup, *m_gitlabConfig, *m_backend,
@@ -76,7 +94,7 @@ DeveloperWorkspaceService::DeveloperWorkspaceService(Setup setup, QObject* paren
     m_gitIdentity = std::make_unique<GitIdentityConfigurator>(
         *m_gitCommands, *m_gitSetup, *m_gitToken, *m_gitlabConfig, std::move(toolStatuses));
     m_cloner = std::make_unique<ProjectCloner>(
-        *m_backend, *m_lookup, *m_gitlabConfig, *m_gitSetup, *m_scriptRunner, std::move(cloneNeighbours));
+        *m_backend, lookup, *m_gitlabConfig, *m_gitSetup, *m_scriptRunner, std::move(cloneNeighbours));
 }
 
 DeveloperWorkspaceService::~DeveloperWorkspaceService() = default;
@@ -182,14 +200,16 @@ QCoro::Task<DeveloperWorkspaceSnapshot> DeveloperWorkspaceService::loadSnapshot(
 
 QCoro::Task<QList<DeveloperToolStatus>> DeveloperWorkspaceService::loadSnapshotTools(const SnapshotOptions& options)
 {
-    // Until the tool inspection is here, the tools of a snapshot are the
-    // reused ones or the stored status cache, else none. The inspection
-    // (against the expected Git identity) then takes the place of the empty
-    // list and of the cache in the workspace runtime, and the install gate
-    // applies to the reused and cached lists.
+    const InstallPrerequisites& gate = m_tools->prerequisites();
     if (options.reuseToolsFrom)
-        co_return options.reuseToolsFrom->tools();
-    co_return m_toolStatusCache->load().value_or(QList<DeveloperToolStatus>());
+        co_return co_await gate.apply(options.reuseToolsFrom->tools());
+    const bool workspaceRuntime = co_await isWorkspaceRuntime();
+    if (!workspaceRuntime) {
+        std::optional<QList<DeveloperToolStatus>> cached = m_toolStatusCache->load();
+        if (cached)
+            co_return co_await gate.apply(std::move(*cached));
+    }
+    co_return co_await m_tools->inspection().inspectTools(options.expectedGitIdentity);
 }
 
 QCoro::Task<QHash<QString, QDateTime>> DeveloperWorkspaceService::loadProjectLastOpenedMap(QStringList projectIds)
@@ -210,6 +230,69 @@ GitlabPublicConfig DeveloperWorkspaceService::gitlabPublicConfig() const
 void DeveloperWorkspaceService::setGitlabConfigTimeLimitForTesting(std::chrono::milliseconds limit)
 {
     m_gitlabConfig->setTimeLimit(limit);
+}
+
+QCoro::Task<std::optional<QList<DeveloperToolStatus>>> DeveloperWorkspaceService::loadPersistedToolStatuses()
+{
+    co_return m_toolStatusCache->load();
+}
+
+QCoro::Task<bool> DeveloperWorkspaceService::hasPersistedToolStatuses()
+{
+    co_return m_toolStatusCache->load().has_value();
+}
+
+QCoro::Task<> DeveloperWorkspaceService::persistToolStatuses(QList<DeveloperToolStatus> tools)
+{
+    m_toolStatusCache->persist(tools);
+    co_return;
+}
+
+std::optional<QDateTime> DeveloperWorkspaceService::toolStatusCacheSavedAt() const
+{
+    return m_toolStatusCache->savedAt();
+}
+
+QCoro::Task<DeveloperWorkspaceSnapshot> DeveloperWorkspaceService::refreshToolStatuses(
+    DeveloperWorkspaceSnapshot snapshot, std::optional<GitIdentity> expectedGitIdentity)
+{
+    co_return co_await m_tools->inspection().refreshToolStatuses(std::move(snapshot), std::move(expectedGitIdentity));
+}
+
+QCoro::Task<DeveloperWorkspaceSnapshot> DeveloperWorkspaceService::refreshSingleToolStatus(
+    DeveloperWorkspaceSnapshot snapshot, QString executable, std::optional<GitIdentity> expectedGitIdentity)
+{
+    co_return co_await m_tools->inspection().refreshSingleToolStatus(
+        std::move(snapshot), std::move(executable), std::move(expectedGitIdentity));
+}
+
+QCoro::Task<DeveloperWorkspaceSnapshot> DeveloperWorkspaceService::refreshRelatedToolStatuses(
+    DeveloperWorkspaceSnapshot snapshot, QString executable, std::optional<GitIdentity> expectedGitIdentity)
+{
+    co_return co_await m_tools->inspection().refreshRelatedToolStatuses(
+        std::move(snapshot), std::move(executable), std::move(expectedGitIdentity));
+}
+
+QCoro::Task<DeveloperWorkspaceSnapshot> DeveloperWorkspaceService::refreshGitToolStatus(
+    DeveloperWorkspaceSnapshot snapshot, std::optional<GitIdentity> expectedGitIdentity)
+{
+    co_return co_await m_tools->inspection().refreshGitToolStatus(std::move(snapshot), std::move(expectedGitIdentity));
+}
+
+ProgressStream<ToolCheckProgress> DeveloperWorkspaceService::inspectToolsWithProgress(
+    std::optional<GitIdentity> expectedGitIdentity)
+{
+    return m_tools->inspectToolsWithProgress(std::move(expectedGitIdentity));
+}
+
+QCoro::Task<QStringList> DeveloperWorkspaceService::loadManagedToolVersions(DeveloperToolStatus tool)
+{
+    co_return co_await m_tools->managedToolVersions().load(std::move(tool));
+}
+
+QCoro::Task<QStringList> DeveloperWorkspaceService::loadAsdfPluginVersions(QString plugin)
+{
+    co_return co_await m_tools->asdf().loadAsdfPluginVersions(std::move(plugin));
 }
 
 // ---- Launchers, Git, token and cloning: forwarded to their classes ----------
@@ -309,26 +392,11 @@ ToolInstallSession DeveloperWorkspaceService::cloneProjectGroup(
     return m_cloner->cloneProjectGroup(std::move(project), std::move(gitToken), localizations);
 }
 
-QCoro::Task<DeveloperToolStatus> DeveloperWorkspaceService::standInInspectGitTool(GitIdentity expected)
-{
-    // Stand-in for the Git inspector: Git is there and needs attention until
-    // the workspace identity is set.
-    Q_UNUSED(expected)
-    const GitIdentity identity = co_await loadGitIdentity();
-    DeveloperToolStatus::Fields fields;
-    fields.name = QStringLiteral("Git");
-    fields.executable = QStringLiteral("git");
-    fields.installed = true;
-    fields.required = true;
-    fields.needsAttention = !identity.isConfigured();
-    co_return DeveloperToolStatus(std::move(fields));
-}
-
 QCoro::Task<bool> DeveloperWorkspaceService::standInEnsureCvCliInstalled()
 {
     // Stand-in for the cv CLI installation: installs nothing, answers
     // whether the cv CLI is there.
-    co_return co_await m_lookup->commandExists(QStringLiteral("cv"));
+    co_return co_await m_tools->lookup().commandExists(QStringLiteral("cv"));
 }
 
 } // namespace corvane::workspace

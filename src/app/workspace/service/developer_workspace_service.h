@@ -11,7 +11,10 @@
 #include "workspace/models/native_app_git_token_result.h"
 #include "workspace/models/project_launch_tool_option.h"
 #include "workspace/process/process_context.h"
+#include "workspace/progress/progress_stream.h"
+#include "workspace/progress/tool_check_progress.h"
 #include "workspace/progress/tool_install_session.h"
+#include "workspace/tools/tool_inspection_setup.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -38,7 +41,7 @@ class PreferenceStore;
 namespace corvane::workspace {
 
 class DefaultProjectTool;
-class ExecutableLookup;
+class DeveloperTools;
 class GitAccessToken;
 class GitCommands;
 class GitIdentityConfigurator;
@@ -69,6 +72,9 @@ public:
         std::unique_ptr<WorkspaceBackend> backend;
         // None: never in the workspace runtime.
         core::WorkspaceContextService* workspaceContext = nullptr;
+        // The neighbours of the tool inspection; empty members take the
+        // built-in ones (the Git identity: the workspace Git set-up's).
+        ToolInspectionSetup tools;
         // Where the Git access token is kept (required).
         std::shared_ptr<core::SecureCredentialStore> credentials;
         // The absolute path of the app's Git credential helper program.
@@ -114,6 +120,27 @@ public:
 
     void setGitlabConfigTimeLimitForTesting(std::chrono::milliseconds limit);
 
+    // Developer tools: the tool status cache, the refreshes (each returns a
+    // new snapshot with the old root and projects and the gated, persisted
+    // tool list), the first-run tool check and the version managers.
+    DeveloperTools& developerTools() { return *m_tools; }
+    QCoro::Task<std::optional<QList<DeveloperToolStatus>>> loadPersistedToolStatuses();
+    QCoro::Task<bool> hasPersistedToolStatuses();
+    QCoro::Task<> persistToolStatuses(QList<DeveloperToolStatus> tools);
+    // The local time of the cached tool list, once it was read or written.
+    std::optional<QDateTime> toolStatusCacheSavedAt() const;
+    QCoro::Task<DeveloperWorkspaceSnapshot> refreshToolStatuses(
+        DeveloperWorkspaceSnapshot snapshot, std::optional<GitIdentity> expectedGitIdentity = {});
+    QCoro::Task<DeveloperWorkspaceSnapshot> refreshSingleToolStatus(
+        DeveloperWorkspaceSnapshot snapshot, QString executable, std::optional<GitIdentity> expectedGitIdentity = {});
+    QCoro::Task<DeveloperWorkspaceSnapshot> refreshRelatedToolStatuses(
+        DeveloperWorkspaceSnapshot snapshot, QString executable, std::optional<GitIdentity> expectedGitIdentity = {});
+    QCoro::Task<DeveloperWorkspaceSnapshot> refreshGitToolStatus(
+        DeveloperWorkspaceSnapshot snapshot, std::optional<GitIdentity> expectedGitIdentity = {});
+    ProgressStream<ToolCheckProgress> inspectToolsWithProgress(std::optional<GitIdentity> expectedGitIdentity = {});
+    QCoro::Task<QStringList> loadManagedToolVersions(DeveloperToolStatus tool);
+    QCoro::Task<QStringList> loadAsdfPluginVersions(QString plugin);
+
     // Opening projects in tools.
     QCoro::Task<QList<ProjectLaunchToolOption>> installedProjectLaunchTools();
     ProjectLaunchToolOption defaultProjectToolOption() const;
@@ -146,6 +173,7 @@ public:
     GitCommands& gitCommands() { return *m_gitCommands; }
 
 private:
+    ToolInspectionSetup withWorkspaceGitIdentity(ToolInspectionSetup tools);
     QCoro::Task<bool> isWorkspaceRuntime();
     QCoro::Task<QList<DeveloperToolStatus>> loadSnapshotTools(const SnapshotOptions& options);
 
@@ -159,12 +187,11 @@ private:
     std::unique_ptr<ToolStatusCache> m_toolStatusCache;
     std::unique_ptr<GitlabPublicConfigLoader> m_gitlabConfig;
     std::unique_ptr<WorkspaceProjectBuilder> m_projectBuilder;
+    std::unique_ptr<DeveloperTools> m_tools;
 
     // Launchers, Git, token and cloning.
-    QCoro::Task<DeveloperToolStatus> standInInspectGitTool(GitIdentity expected);
     QCoro::Task<bool> standInEnsureCvCliInstalled();
     std::shared_ptr<core::SecureCredentialStore> m_credentials;
-    std::unique_ptr<ExecutableLookup> m_lookup;
     std::unique_ptr<ShellScriptRunner> m_scriptRunner;
     std::unique_ptr<DefaultProjectTool> m_defaultTool;
     std::unique_ptr<ProjectLauncher> m_launcher;
