@@ -13,6 +13,8 @@
 #include "workspace/git/git_identity_configurator.h"
 #include "workspace/git/git_scope_block.h"
 #include "workspace/service/developer_workspace_service.h"
+#include "workspace/tools/developer_tools.h"
+#include "workspace/tools/git_tool_inspector.h"
 
 #include <QDir>
 #include <QFile>
@@ -517,6 +519,19 @@ private Q_SLOTS:
         QFile global(home + QStringLiteral("/.gitconfig"));
         QVERIFY(global.open(QIODevice::ReadOnly));
         QVERIFY(global.readAll().contains("[includeIf \"gitdir:" + root.toUtf8() + "/\"]"));
+    }
+
+    // The tool inspection reads the identity the Git set-up keeps.
+    void inspectionReadsTheWorkspaceIdentity()
+    {
+        corvane::testing::WorkspaceServiceHarness harness;
+        writeFile(harness.fixture.home() + QStringLiteral("/.config/corvane/workspace-git.config"),
+            "[user]\n\tname = Dev Example\n\temail = dev@example.test\n");
+        const DeveloperToolStatus git = awaitTask(harness.service->developerTools().gitInspector().inspect(
+            GitIdentity(QStringLiteral("Dev Example"), QStringLiteral("DEV@example.test"))));
+        QVERIFY(git.installed());
+        QCOMPARE(git.versionLabel(), QStringLiteral("Dev Example <dev@example.test>"));
+        QVERIFY(!git.needsAttention());
     }
 };
 
