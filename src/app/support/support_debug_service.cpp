@@ -5,6 +5,7 @@
 #include "core/app_exception.h"
 #include "core/app_version_info.h"
 #include "core/build_settings.h"
+#include "core/home_directory.h"
 #include "core/log_redaction.h"
 #include "workspace/process/child_process.h"
 #include "workspace/queue/tool_install_task.h"
@@ -200,10 +201,7 @@ QString SupportDebugService::encodeMailtoQuery(const QList<std::pair<QString, QS
 
 QString SupportDebugService::supportDirectoryPath()
 {
-    QString home = qEnvironmentVariable("HOME");
-    if (home.isEmpty())
-        home = QStringLiteral(".");
-    return home + QStringLiteral("/.config/corvane/support");
+    return core::homeDirectory() + QStringLiteral("/.config/corvane/support");
 }
 
 QString SupportDebugService::reportFileName(const QString& executable, const QDateTime& now)
