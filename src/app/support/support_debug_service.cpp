@@ -104,7 +104,8 @@ QString SupportDebugService::writeDebugReport(const ToolInstallTask& task) const
     for (int number = 1; number < 1000; ++number) {
         const QString path = folder + QLatin1Char('/') + (number == 1 ? fileName : withSuffix(fileName, number));
         QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        // The report holds install logs: readable by the user only.
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             if (file.write(report) != report.size() || !file.flush())
                 throw DebugReportException(QStringLiteral("Die Debug-Datei %1 konnte nicht geschrieben werden (%2).")
                                                .arg(path, file.errorString()));
