@@ -368,6 +368,35 @@ private Q_SLOTS:
         QCOMPARE(projectIds(*f.session), (QStringList { "p-a1", "p-a2" }));
     }
 
+    void credentialsNeverFollowACrossOriginRedirect()
+    {
+        SessionFixture f;
+        f.provider.setTokenLifetimeSeconds(10); // every call refreshes first
+        f.signIn();
+        FakeHttpPeer elsewhere;
+        const QUrl stolen = elsewhere.url(QStringLiteral("/stolen"));
+        const auto redirect = [stolen](int status) {
+            net::HttpResponse response = net::HttpResponse::text(status, QString());
+            response.headers.append({ "Location", stolen.toEncoded() });
+            return response;
+        };
+
+        // The provider's token request with the refresh token.
+        f.provider.peer().reply("POST", QUrl(f.provider.tokenUrl()).path(), redirect(307));
+        QVERIFY_THROWS_EXCEPTION(
+            session::BackendTransportError, awaitTask(f.session->getJson(QStringLiteral("/auth/me"))));
+        // A backend call with the bearer token.
+        f.provider.setTokenLifetimeSeconds(3600);
+        f.storeTokens(f.provider.issueTokens());
+        f.backend.peer().reply("GET", QStringLiteral("/auth/me"), redirect(302));
+        awaitTask(f.session->restoreSession());
+        QVERIFY(!f.session->isSignedIn());
+        QVERIFY(!f.backend.peer().requests("GET", QStringLiteral("/auth/me")).isEmpty());
+
+        QTest::qWait(50);
+        QCOMPARE(elsewhere.requestCount(), 0);
+    }
+
     void organizationForWorkspace()
     {
         SessionFixture f;

@@ -69,7 +69,7 @@ core::OrderedJsonObject registrationBody(const QString& deviceId, const QString&
 AuthSessionService::AuthSessionService(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , m_dependencies(std::move(dependencies))
-    , m_http(std::make_unique<BackendHttpClient>(m_dependencies.requestTimeLimit))
+    , m_http(std::make_unique<BackendHttpClient>(m_dependencies.requestTimeLimit, m_dependencies.maxAnswerBytes))
 {
     Q_ASSERT(m_dependencies.preferences);
     Q_ASSERT(m_dependencies.credentials);

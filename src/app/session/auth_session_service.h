@@ -49,10 +49,12 @@ public:
         platform::PreferenceStore* preferences = nullptr; // required
         std::shared_ptr<core::SecureCredentialStore> credentials; // required
         platform::UrlLauncher* urlLauncher = nullptr; // opens the sign-in and end-session pages
-        // Time limit of every backend and provider request (no data moving).
+        // Total time limit of every backend and provider request.
         std::chrono::milliseconds requestTimeLimit = defaultRequestTimeLimit;
         // How long the sign-in waits for the browser's callback.
         std::chrono::milliseconds signInWait = defaultSignInWait;
+        // Largest answer body of a backend or provider request.
+        qint64 maxAnswerBytes = BackendHttpClient::defaultMaxAnswerBytes;
     };
 
     explicit AuthSessionService(Dependencies dependencies, QObject* parent = nullptr);
