@@ -66,7 +66,6 @@ public:
     bool isLoading() const { return m_isLoading; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     const std::optional<QString>& accessToken() const { return m_accessToken; }
-    const std::optional<QString>& refreshToken() const { return m_refreshToken; }
     const std::optional<AuthenticatedUser>& user() const { return m_user; }
     const QList<UserOrganization>& organizations() const { return m_organizations; }
     const QList<UserProject>& projects() const { return m_projects; }
@@ -124,6 +123,10 @@ private:
     QCoro::Task<QList<UserProject>> loadProjects(QString organizationId);
     QString connectionFailureMessage() const;
     void notify();
+    // A sign-out or a new sign-in starts another session: a reload that was
+    // waiting meanwhile drops what it loaded.
+    void beginNewSession() { ++m_sessionEpoch; }
+    bool sessionChangedSince(quint64 epoch) const { return epoch != m_sessionEpoch; }
 
     // Tokens.
     QCoro::Task<OidcClientConfig> loadOidcConfig();
@@ -152,6 +155,7 @@ private:
     QList<UserProject> m_projects;
     std::optional<QString> m_selectedOrganizationId;
     std::shared_ptr<TokenRefreshFlight> m_refreshInFlight;
+    quint64 m_sessionEpoch = 0;
 };
 
 } // namespace corvane::session
