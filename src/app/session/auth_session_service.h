@@ -132,7 +132,12 @@ private:
     QCoro::Task<OidcClientConfig> loadOidcConfig();
     QCoro::Task<BackendAnswer> postProviderForm(QString tokenUrl, QList<QPair<QString, QString>> form);
     QCoro::Task<bool> runSignIn();
-    QCoro::Task<> storeTokens(QJsonObject answer, std::optional<QString> sessionType);
+    // A store that fails is logged and the session goes on in memory, unless
+    // the tokens must be kept (the one-time bootstrap exchange): then the
+    // failure propagates.
+    enum class Keeping { bestEffort, required };
+    QCoro::Task<> storeTokens(
+        QJsonObject answer, std::optional<QString> sessionType, Keeping keeping = Keeping::bestEffort);
     bool isCorvaneSession() const;
     QCoro::Task<> refreshTokenIfNeeded(bool force = false);
     QCoro::Task<> performTokenRefresh();

@@ -199,7 +199,7 @@ QCoro::Task<bool> AuthSessionService::runSignIn()
 
 // ---- Tokens -----------------------------------------------------------------
 
-QCoro::Task<> AuthSessionService::storeTokens(QJsonObject answer, std::optional<QString> sessionType)
+QCoro::Task<> AuthSessionService::storeTokens(QJsonObject answer, std::optional<QString> sessionType, Keeping keeping)
 {
     const core::JsonReader reader(answer);
     const std::optional<QString> id = reader.optionalTrimmedString(QStringLiteral("id_token"));
@@ -234,6 +234,8 @@ QCoro::Task<> AuthSessionService::storeTokens(QJsonObject answer, std::optional<
             co_await m_tokens->writeToken(SessionTokenStore::refreshTokenKey, *m_refreshToken);
     } catch (const core::SecureStoreException& error) {
         QbLogger::error(QStringLiteral("[AuthSession] Storing the session tokens failed: %1").arg(error.detail()));
+        if (keeping == Keeping::required)
+            throw;
     }
 }
 
@@ -421,7 +423,16 @@ QCoro::Task<bool> AuthSessionService::restoreWorkspaceBootstrapSession(QString b
     const QJsonValue value = core::JsonReader::parseAnyJson(answer.body);
     if (!value.isObject())
         co_return false;
-    co_await storeTokens(value.toObject(), kSessionTypeCorvane);
+    // The bootstrap token is used up: a session that cannot be kept would be
+    // lost at the next start, so a failing store fails the exchange (and the
+    // caller keeps the token file).
+    beginNewSession();
+    try {
+        co_await storeTokens(value.toObject(), kSessionTypeCorvane, Keeping::required);
+    } catch (const core::SecureStoreException&) {
+        clearSessionState();
+        throw;
+    }
     co_await refreshSession();
     m_isInitialized = true;
     notify();
