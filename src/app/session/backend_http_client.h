@@ -32,6 +32,7 @@ public:
         std::chrono::milliseconds timeLimit, qint64 maxAnswerBytes = defaultMaxAnswerBytes, QObject* parent = nullptr);
 
     std::chrono::milliseconds timeLimit() const { return m_timeLimit; }
+    void setTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
     qint64 maxAnswerBytes() const { return m_maxAnswerBytes; }
 
     QCoro::Task<BackendAnswer> send(QByteArray method, QUrl url, Headers headers, QByteArray body = {});
