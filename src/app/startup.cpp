@@ -63,7 +63,7 @@ std::unique_ptr<DeveloperWorkspaceService> newWorkspaceService(
     setup.processContext = workspace::ProcessContext(core::SystemPaths::system());
     setup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(registry);
     setup.workspaceContext = &context;
-    setup.credentials = std::make_shared<core::KeychainCredentialStore>();
+    setup.credentials = registry.get<core::SharedCredentialStore>().store;
     // The Git credential helper is built beside the host.
     setup.gitCredentialHelperPath = QCoreApplication::applicationDirPath() + QStringLiteral("/corvane-git-credential");
     return std::make_unique<DeveloperWorkspaceService>(std::move(setup));
@@ -94,7 +94,7 @@ QCoro::Task<> registerRemoteDevelopmentServices(ServiceRegistry& registry, bool 
     registry.registerLazySingleton<remote::DeveloperComputerService>([&registry] {
         return std::make_unique<remote::DeveloperComputerService>(
             remote::DeveloperComputerService::Dependencies { &registry.get<AuthSessionService>(),
-                &core::AppPlatform::preferences(), std::make_shared<core::KeychainCredentialStore>() });
+                &core::AppPlatform::preferences(), registry.get<core::SharedCredentialStore>().store });
     });
     if (!registry.isRegistered<remote::RemoteDevelopmentTunnelService>()) {
         remote::RemoteDevelopmentTunnelService::Settings tunnel;
