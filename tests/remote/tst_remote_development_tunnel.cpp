@@ -301,6 +301,26 @@ private Q_SLOTS:
         QCOMPARE(scheduledDelays().mid(0, 2), (QList<int> { 15, 1 }));
     }
 
+    // A gateway that takes the connection and never answers the handshake:
+    // the connect fails after its time limit and is retried.
+    void aSilentGatewayCountsAsAFailedConnect()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        FakeAgent agent;
+        RemoteDevelopmentTunnelService::Settings settings = shortSettings(agent.peer.port());
+        settings.connectTimeout = 200ms;
+        RemoteDevelopmentTunnelService tunnel(settings);
+        awaitTask(tunnel.start(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()),
+            registration(QStringLiteral("computer-1"))));
+        QTRY_VERIFY(!logged(QStringLiteral("[RemoteDevTunnel] connect failed")).isEmpty());
+        QCOMPARE(logged(QStringLiteral("[RemoteDevTunnel] connect failed")).first(),
+            QStringLiteral("[RemoteDevTunnel] connect failed: No connection within 0.2 s."));
+        QTRY_VERIFY(scheduledDelays().size() >= 1);
+        QCOMPARE(tunnel.connectionState(), State::reconnecting);
+        awaitTask(tunnel.stop());
+    }
+
     void answersPing()
     {
         Fixture f;

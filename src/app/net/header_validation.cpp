@@ -30,6 +30,15 @@ bool isValidHeaderValue(QByteArrayView value)
     return !value.contains('\r') && !value.contains('\n') && !value.contains('\0');
 }
 
+bool isOneOfNames(QByteArrayView name, std::initializer_list<const char*> names)
+{
+    for (const char* candidate : names) {
+        if (name.compare(QByteArrayView(candidate), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 bool isValidOriginFormTarget(QByteArrayView target)
 {
     return target.startsWith('/') && std::all_of(target.begin(), target.end(), isVisibleAscii);

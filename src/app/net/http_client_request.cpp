@@ -7,23 +7,14 @@ namespace corvane::net {
 
 namespace {
 
-bool isOneOf(QByteArrayView name, std::initializer_list<const char*> names)
-{
-    for (const char* candidate : names) {
-        if (name.compare(QByteArrayView(candidate), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
 bool isFramingHeader(QByteArrayView name)
 {
-    return isOneOf(name, { "content-length", "transfer-encoding", "connection", "keep-alive" });
+    return isOneOfNames(name, { "content-length", "transfer-encoding", "connection", "keep-alive" });
 }
 
 bool methodExpectsBody(QByteArrayView method)
 {
-    return isOneOf(method, { "POST", "PUT", "PATCH" });
+    return isOneOfNames(method, { "POST", "PUT", "PATCH" });
 }
 
 QByteArray hostHeader(const QString& host, quint16 port)
@@ -69,7 +60,7 @@ QByteArray HttpClientRequest::encode() const
 
 bool HttpClientRequest::isIdempotent() const
 {
-    return isOneOf(method, { "GET", "HEAD", "OPTIONS", "TRACE", "PUT", "DELETE" });
+    return isOneOfNames(method, { "GET", "HEAD", "OPTIONS", "TRACE", "PUT", "DELETE" });
 }
 
 } // namespace corvane::net

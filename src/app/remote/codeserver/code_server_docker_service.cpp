@@ -34,7 +34,7 @@ QCoro::Task<ProcessResult> CodeServerDockerService::runEphemeral(
 
     const CodeServerDockerArguments mapped(arguments);
     const ProcessRun run = co_await workspace::runChildProcess(
-        m_context, *docker, mapped.dockerRunArguments(image), timeout, m_limits.terminationGrace);
+        m_context, *docker, mapped.dockerRunArguments(image), timeout, std::nullopt, m_limits.terminationGrace);
     if (run.timedOut)
         throw CodeServerDockerTimeout(timeout);
     co_return ProcessResult { run.exitCode, workspace::decodeOutputBytes(run.standardOutput),

@@ -1,6 +1,7 @@
 #include "code_server_paths.h"
 
 #include "core/app_exception.h"
+#include "core/home_directory.h"
 #include "core/invalid_argument_error.h"
 
 #include <QDir>
@@ -28,10 +29,7 @@ CodeServerPaths::CodeServerPaths(QString home)
 
 QString CodeServerPaths::homeDirectory(const workspace::ProcessContext& context)
 {
-    const std::optional<QString> home = context.environmentValue(QStringLiteral("HOME"));
-    if (home)
-        return *home;
-    return context.environmentValue(QStringLiteral("USERPROFILE")).value_or(QString());
+    return core::homeDirectoryFrom(context.environmentValue(QStringLiteral("HOME")));
 }
 
 QString CodeServerPaths::configDirectory() const

@@ -14,10 +14,10 @@ namespace corvane::remote {
 // file per project.
 class CodeServerPaths final {
 public:
-    // The home folder may be empty; the paths are then relative.
+    // A relative home folder gives relative paths.
     explicit CodeServerPaths(QString home);
 
-    // HOME, else USERPROFILE, else empty.
+    // The app's one rule: HOME when set, "." when not.
     static QString homeDirectory(const workspace::ProcessContext& context);
 
     const QString& home() const { return m_home; }

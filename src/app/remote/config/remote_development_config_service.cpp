@@ -15,13 +15,6 @@ namespace {
 
 const QString kLoopback = QStringLiteral("127.0.0.1");
 
-std::optional<QString> nonEmpty(const QString& text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
-
 QString trimmedOrEmpty(const std::optional<QString>& text)
 {
     return text.value_or(QString()).trimmed();
@@ -55,30 +48,28 @@ QCoro::Task<> RemoteDevelopmentConfigService::setNetworkAccess(RemoteDevelopment
 
 QCoro::Task<> RemoteDevelopmentConfigService::setCloudPublicHostname(QString hostname)
 {
-    // An unset value differs from the empty text: clearing an unset value
-    // still notifies and removes the stored one.
-    const QString trimmed = hostname.trimmed();
-    if (m_cloudPublicHostname == trimmed)
-        co_return;
-    m_cloudPublicHostname = nonEmpty(trimmed);
-    Q_EMIT changed();
-    storeText(publicHostnameKey, m_cloudPublicHostname);
+    setCloudText(m_cloudPublicHostname, publicHostnameKey, hostname);
+    co_return;
 }
 
 QCoro::Task<> RemoteDevelopmentConfigService::setCloudOverviewUrl(QString url)
 {
-    const QString trimmed = url.trimmed();
-    if (m_cloudOverviewUrl == trimmed)
-        co_return;
-    m_cloudOverviewUrl = nonEmpty(trimmed);
-    Q_EMIT changed();
-    storeText(overviewUrlKey, m_cloudOverviewUrl);
+    setCloudText(m_cloudOverviewUrl, overviewUrlKey, url);
+    co_return;
 }
 
-void RemoteDevelopmentConfigService::storeText(const QString& key, const std::optional<QString>& value)
+void RemoteDevelopmentConfigService::setCloudText(
+    std::optional<QString>& field, const QString& key, const QString& text)
 {
-    if (value)
-        m_preferences.setValue(key, *value);
+    // An unset value differs from the empty text: clearing an unset value
+    // still notifies and removes the stored one.
+    const QString trimmed = text.trimmed();
+    if (field == trimmed)
+        return;
+    field = trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
+    Q_EMIT changed();
+    if (field)
+        m_preferences.setValue(key, *field);
     else
         m_preferences.remove(key);
 }

@@ -77,7 +77,7 @@ private:
     QString baseOverviewUrl() const;
     static QString fallbackCloudOverviewUrl(const QString& host);
     static QString withOverviewLanguage(const QString& url, const std::optional<QString>& language);
-    void storeText(const QString& key, const std::optional<QString>& value);
+    void setCloudText(std::optional<QString>& field, const QString& key, const QString& text);
 
     platform::PreferenceStore& m_preferences;
     RemoteDevelopmentNetworkAccess m_networkAccess = RemoteDevelopmentNetworkAccess::cloud;

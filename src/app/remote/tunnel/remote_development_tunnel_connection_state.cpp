@@ -4,22 +4,8 @@ namespace corvane::remote {
 
 QString connectionStateText(RemoteDevelopmentTunnelConnectionState state)
 {
-    QString name;
-    switch (state) {
-    case RemoteDevelopmentTunnelConnectionState::disconnected:
-        name = QStringLiteral("disconnected");
-        break;
-    case RemoteDevelopmentTunnelConnectionState::connecting:
-        name = QStringLiteral("connecting");
-        break;
-    case RemoteDevelopmentTunnelConnectionState::connected:
-        name = QStringLiteral("connected");
-        break;
-    case RemoteDevelopmentTunnelConnectionState::reconnecting:
-        name = QStringLiteral("reconnecting");
-        break;
-    }
-    return QStringLiteral("RemoteDevelopmentTunnelConnectionState.") + name;
+    static const char* const names[] = { "disconnected", "connecting", "connected", "reconnecting" };
+    return QStringLiteral("RemoteDevelopmentTunnelConnectionState.") + QLatin1String(names[int(state)]);
 }
 
 } // namespace corvane::remote

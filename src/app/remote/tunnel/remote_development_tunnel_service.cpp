@@ -62,7 +62,9 @@ RemoteDevelopmentTunnelService::RemoteDevelopmentTunnelService(Settings settings
     m_connectTimer.setSingleShot(true);
     connect(&m_connectTimer, &QTimer::timeout, this, [this] {
         if (m_socket && !m_socketOpen)
-            onTunnelEnded(m_socket, m_generation, true);
+            onTunnelEnded(m_socket, m_generation, true,
+                QStringLiteral("No connection within %1 s.")
+                    .arg(std::chrono::duration<double>(m_settings.connectTimeout).count()));
     });
 }
 
@@ -195,17 +197,15 @@ void RemoteDevelopmentTunnelService::onTunnelConnected(QWebSocket* socket, quint
         QStringLiteral("[RemoteDevTunnel] connected for ") + (m_workspaceId.isEmpty() ? m_computerId : m_workspaceId));
 }
 
-void RemoteDevelopmentTunnelService::onTunnelEnded(QWebSocket* socket, quint64 generation, bool error)
+void RemoteDevelopmentTunnelService::onTunnelEnded(
+    QWebSocket* socket, quint64 generation, bool error, const QString& failure)
 {
     if (socket != m_socket)
         return;
     const bool wasOpen = m_socketOpen;
     const int closeCode = int(socket->closeCode());
     const QString closeReason = socket->closeReason();
-    const QString errorText = m_connectTimer.isActive() || wasOpen
-        ? socket->errorString()
-        : QStringLiteral("No connection within %1 s.")
-              .arg(std::chrono::duration<double>(m_settings.connectTimeout).count());
+    const QString errorText = failure.isEmpty() ? socket->errorString() : failure;
     // The first end counts: later signals of this socket are not heard.
     dropTunnelSocket();
     if (!wasOpen) {

@@ -77,7 +77,9 @@ private:
     bool isRunningFor(const QString& storedId, const QString& id) const;
     void connectTunnel();
     void onTunnelConnected(QWebSocket* socket, quint64 generation);
-    void onTunnelEnded(QWebSocket* socket, quint64 generation, bool error);
+    // The first end, error or failed connect of the tunnel socket; failure
+    // names why a connect failed when the socket does not know.
+    void onTunnelEnded(QWebSocket* socket, quint64 generation, bool error, const QString& failure = {});
     void scheduleReconnect(quint64 generation, const QString& reason, std::optional<int> closeCode = std::nullopt,
         const QString& closeReason = {});
     void forceReconnect(const QString& reason);

@@ -2,6 +2,7 @@
 
 #include "core/json_format_error.h"
 #include "core/json_reader.h"
+#include "net/header_validation.h"
 
 #include <QJsonObject>
 #include <QStringDecoder>
@@ -9,15 +10,6 @@
 namespace corvane::remote {
 
 namespace {
-
-bool isOneOf(QByteArrayView name, std::initializer_list<const char*> names)
-{
-    for (const char* candidate : names) {
-        if (name.compare(QByteArrayView(candidate), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
 
 // Bytes outside visible ASCII as "%" and two hexadecimal digits; escapes
 // already in the text stay as they are.
@@ -105,7 +97,7 @@ TunnelMessages::HeaderList TunnelMessages::filterRequestHeaders(const HeaderList
     for (const auto& [name, value] : headers) {
         const QByteArray lower = name.toLower().toUtf8();
         if (lower.startsWith("sec-websocket-")
-            || isOneOf(lower,
+            || net::isOneOfNames(lower,
                 { "accept-encoding", "connection", "content-length", "forwarded", "host", "keep-alive",
                     "proxy-authenticate", "proxy-authorization", "te", "trailers", "transfer-encoding", "upgrade",
                     "x-forwarded-host" }))
@@ -117,14 +109,14 @@ TunnelMessages::HeaderList TunnelMessages::filterRequestHeaders(const HeaderList
 
 bool TunnelMessages::shouldForwardResponseHeader(QByteArrayView name)
 {
-    return !isOneOf(name,
+    return !net::isOneOfNames(name,
         { "connection", "content-encoding", "content-length", "keep-alive", "proxy-authenticate", "proxy-authorization",
             "te", "trailers", "transfer-encoding", "upgrade" });
 }
 
 bool TunnelMessages::requestMayHaveBody(const QString& method)
 {
-    return !isOneOf(method.toUtf8(), { "GET", "HEAD", "OPTIONS", "TRACE" });
+    return !net::isOneOfNames(method.toUtf8(), { "GET", "HEAD", "OPTIONS", "TRACE" });
 }
 
 QByteArray TunnelMessages::decodeBase64(const QString& text)

@@ -4,10 +4,11 @@
 
 namespace corvane::workspace {
 
-// A newer cv tool on the homepage than the one installed.
+// A newer cv CLI is published: the installed label the check was given and
+// the manifest's label.
 struct CvCliVersionCheckResult {
-    QString localVersion; // the installed label as the caller passed it
-    QString remoteVersion; // the manifest's label
+    QString localVersion;
+    QString remoteVersion;
 };
 
 } // namespace corvane::workspace

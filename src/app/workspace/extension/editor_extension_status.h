@@ -6,12 +6,13 @@
 
 namespace corvane::workspace {
 
-// One editor's state after an inspection of the Corvane extension.
+// The Corvane extension in one editor: whether the editor's command-line
+// tool was found (and where), and whether the extension is installed there.
 struct EditorExtensionStatus {
-    QString editor; // "code", "cursor", "antigravity", "code-server"
+    QString editor; // "code", "cursor", "antigravity" or "code-server"
     bool cliFound = false;
     bool installed = false;
-    std::optional<QString> cliPath; // the command-line tool, when found
+    std::optional<QString> cliPath;
 
     bool operator==(const EditorExtensionStatus&) const = default;
 };

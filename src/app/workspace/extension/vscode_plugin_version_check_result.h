@@ -4,10 +4,11 @@
 
 namespace corvane::workspace {
 
-// A newer editor extension on the homepage than the one installed.
+// A newer editor extension is published: the installed version the check
+// was given and the manifest's version.
 struct VscodePluginVersionCheckResult {
-    QString localVersion; // as the caller passed it
-    QString remoteVersion; // as the manifest gives it
+    QString localVersion;
+    QString remoteVersion;
 };
 
 } // namespace corvane::workspace

@@ -87,12 +87,19 @@ int exitCodeOf(const QProcess& process)
 }
 
 QCoro::Task<ProcessRun> runChildProcess(ProcessContext context, QString program, QStringList arguments,
-    std::optional<std::chrono::milliseconds> limit, std::optional<std::chrono::milliseconds> terminationGrace)
+    std::optional<std::chrono::milliseconds> limit, std::optional<QByteArray> standardInput,
+    std::optional<std::chrono::milliseconds> terminationGrace)
 {
     const ChildProcessHandle process = createChildProcess(context);
+    if (standardInput)
+        process->setStandardInputFile(QString()); // a pipe again
     const bool started = co_await startChildProcess(*process, program, arguments);
     if (!started)
         throw ProcessStartError(program, process->errorString());
+    if (standardInput) {
+        process->write(*standardInput);
+        process->closeWriteChannel();
+    }
 
     ProcessRun run;
     const bool ended = co_await awaitProcessEnd(*process, limit);

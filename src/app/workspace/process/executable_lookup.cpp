@@ -2,7 +2,8 @@
 
 #include "child_process.h"
 #include "process_output.h"
-#include "process_start_error.h"
+
+#include "core/home_directory.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -95,7 +96,7 @@ ExecutableLookup::ExecutableLookup(ProcessContext context)
 
 QString ExecutableLookup::homeDirectory() const
 {
-    return m_context.environmentValue(QStringLiteral("HOME")).value_or(QStringLiteral("."));
+    return core::homeDirectoryFrom(m_context.environmentValue(QStringLiteral("HOME")));
 }
 
 QStringList ExecutableLookup::unixBrewBinDirectories() const
@@ -233,7 +234,7 @@ QCoro::Task<std::optional<QString>> ExecutableLookup::tryCandidate(QString candi
         co_return std::nullopt;
 
     QStringList lines;
-    const QString output = decodeProcessOutputRaw(run.standardOutput);
+    const QString output = decodeProcessOutput(run.standardOutput);
     if (!output.isEmpty()) {
         for (const QString& line : output.split(QLatin1Char('\n'))) {
             const QString normalized = normalizeExecutablePath(line);
@@ -294,8 +295,10 @@ QCoro::Task<std::optional<QString>> ExecutableLookup::resolveDesktopAppPath(QStr
         const bool exists = co_await desktopAppCandidateExists(bundle);
         if (!exists)
             continue;
-        const bool accepted = toolId != codexDesktopId || co_await isCodexLineageMacOsApp(bundle);
-        if (accepted)
+        if (toolId != codexDesktopId)
+            co_return bundle;
+        const bool codexLineage = co_await isCodexLineageMacOsApp(bundle);
+        if (codexLineage)
             co_return bundle;
     }
     if (toolId == codexDesktopId)
@@ -369,10 +372,11 @@ QCoro::Task<std::optional<QString>> ExecutableLookup::resolveChromePath() const
 
 QCoro::Task<std::optional<QString>> ExecutableLookup::chromeFromSpotlight() const
 {
-    const QString program = QStringLiteral("mdfind");
-    const QString mdfind = m_context.findOnSearchPath(program);
+    // A system without Spotlight (no mdfind at all) has no Chrome to find
+    // there; an mdfind that exists and cannot be started still raises.
+    const QString mdfind = m_context.findOnSearchPath(QStringLiteral("mdfind"));
     if (mdfind.isEmpty())
-        throw ProcessStartError(program, QStringLiteral("nicht gefunden"));
+        co_return std::nullopt;
     // Spotlight can stall; it gets the limit of every other probe.
     const QStringList arguments = { QStringLiteral("kMDItemCFBundleIdentifier == 'com.google.Chrome'") };
     co_return co_await firstSpotlightHit(m_context, mdfind, arguments);
