@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -43,6 +44,8 @@ private:
     QString m_key;
     QTcpSocket* m_socket;
     QTimer m_idleTimer;
+    QElapsedTimer m_idleSince;
+    std::chrono::milliseconds m_idleTime { 0 };
     bool m_used = false;
     bool m_idle = false;
 };

@@ -43,6 +43,9 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     // Bounded input: the socket stops reading from the network while this
     // much waits unread (a held head always fits).
     m_socket->setReadBufferSize(m_settings.limits.maxHeaderBytes + readChunk);
+    // An answer's head and a streamed body go out in several writes; none
+    // of them should wait for the client's acknowledgement.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readInput);
     connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
         restartIdleTimer();
@@ -52,7 +55,6 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnection::onDisconnected);
 
     m_idleTimer.setSingleShot(true);
-    m_idleTimer.setInterval(m_settings.limits.idleTimeoutMs);
     connect(&m_idleTimer, &QTimer::timeout, this, &HttpConnection::onIdleTimeout);
     restartIdleTimer();
     m_headTimer.setSingleShot(true);
@@ -196,12 +198,16 @@ QCoro::Task<> HttpConnection::serve(QPointer<HttpConnection> connection, HttpSer
     // The handler object lives in this frame until its task ends, so a
     // handler made from a lambda keeps its captures alive even when the
     // server goes away meanwhile.
-    const QString what = QString::fromLatin1(request.method) + u' ' + request.path;
+    // For the log of a failure only (shared copies, no text made here).
+    const QByteArray method = request.method;
+    const QString path = request.path;
     HttpResponse response;
     try {
         response = co_await handler(std::move(request));
     } catch (...) {
-        core::QbLogger::error(QStringLiteral("[HttpServer] Request handler failed: ") + what, std::current_exception());
+        core::QbLogger::error(
+            QStringLiteral("[HttpServer] Request handler failed: ") + QString::fromLatin1(method) + u' ' + path,
+            std::current_exception());
         response = plainStatus(500);
     }
     if (activeRequests)
@@ -312,11 +318,19 @@ void HttpConnection::writeAnswers()
             return;
         }
     }
+    // Out now rather than on the next turn of the event loop.
+    if (!m_ended && m_socket->bytesToWrite() > 0)
+        m_socket->flush();
     if (!self)
         return;
     m_writing = false;
     if (m_ended)
         return;
+    // That flush may have emptied the socket's buffer while a streamed body
+    // waits: no bytesWritten() would come for it.
+    if (!m_exchanges.empty() && m_exchanges.front().stream && m_exchanges.front().headWritten
+        && m_exchanges.front().stream->bytesAvailable() > 0 && m_socket->bytesToWrite() < streamWriteLimit)
+        QMetaObject::invokeMethod(this, &HttpConnection::writeAnswers, Qt::QueuedConnection);
     restartIdleTimer();
     // Requests may wait unread behind a full queue.
     if (m_input == Input::reading && m_socket->bytesAvailable() > m_heldHeadBytes)
@@ -327,25 +341,37 @@ bool HttpConnection::writeStream(Exchange& exchange)
 {
     using Framing = HttpResponse::Framing;
     HttpBodyStream& stream = *exchange.stream;
-    while (m_socket->bytesToWrite() < streamWriteLimit) {
-        const QByteArray piece = stream.read(streamPiece);
-        if (piece.isEmpty())
-            break;
-        if (exchange.framing == Framing::length) {
-            if (piece.size() > exchange.remaining) {
-                core::QbLogger::error(QStringLiteral("[HttpServer] A streamed body ran past its length"));
-                abort();
-                return false;
+    while (true) {
+        while (m_socket->bytesToWrite() < streamWriteLimit) {
+            const QByteArray piece = stream.read(streamPiece);
+            if (piece.isEmpty())
+                break;
+            if (exchange.framing == Framing::length) {
+                if (piece.size() > exchange.remaining) {
+                    core::QbLogger::error(QStringLiteral("[HttpServer] A streamed body ran past its length"));
+                    abort();
+                    return false;
+                }
+                exchange.remaining -= piece.size();
             }
-            exchange.remaining -= piece.size();
+            if (exchange.framing == Framing::chunked) {
+                m_socket->write(QByteArray::number(piece.size(), 16) + "\r\n");
+                m_socket->write(piece);
+                m_socket->write("\r\n", 2);
+            } else {
+                m_socket->write(piece);
+            }
         }
-        if (exchange.framing == Framing::chunked) {
-            m_socket->write(QByteArray::number(piece.size(), 16) + "\r\n");
-            m_socket->write(piece);
-            m_socket->write("\r\n", 2);
-        } else {
-            m_socket->write(piece);
-        }
+        // Handed to the system now; while it takes everything and more
+        // waits, go on (no signal would come for an empty socket buffer).
+        if (stream.bytesAvailable() == 0 || m_socket->bytesToWrite() == 0)
+            break;
+        const qint64 unsent = m_socket->bytesToWrite();
+        m_socket->flush();
+        if (m_ended)
+            return false;
+        if (m_socket->bytesToWrite() >= unsent)
+            break; // the system's buffer is full: bytesWritten() comes later
     }
     if (stream.hasFailed() || (stream.atEnd() && exchange.framing == Framing::length && exchange.remaining != 0)) {
         // The client must not take a cut body for a whole one.
@@ -383,14 +409,25 @@ void HttpConnection::closeAfterWriting()
     m_socket->disconnectFromHost();
 }
 
+// Activity only notes the time; the timer is re-armed when it fires early.
+// (Restarting a timer on every read and write costs more than the rest of a
+// small request.)
 void HttpConnection::restartIdleTimer()
 {
-    if (m_settings.limits.idleTimeoutMs > 0 && m_socket)
-        m_idleTimer.start();
+    if (m_settings.limits.idleTimeoutMs <= 0 || !m_socket)
+        return;
+    m_lastActivity.start();
+    if (!m_idleTimer.isActive())
+        m_idleTimer.start(m_settings.limits.idleTimeoutMs);
 }
 
 void HttpConnection::onIdleTimeout()
 {
+    const qint64 quietFor = m_lastActivity.elapsed();
+    if (!m_ended && quietFor < m_settings.limits.idleTimeoutMs) {
+        m_idleTimer.start(int(m_settings.limits.idleTimeoutMs - quietFor));
+        return;
+    }
     const bool handlerRunning = std::any_of(
         m_exchanges.cbegin(), m_exchanges.cend(), [](const Exchange& exchange) { return !exchange.answer; });
     // A streamed body that waits for its producer, not for the client.

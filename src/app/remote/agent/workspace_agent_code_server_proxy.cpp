@@ -170,7 +170,8 @@ WorkspaceAgentCodeServerProxy::WorkspaceAgentCodeServerProxy(
     : QObject(parent)
     , m_options(options)
     , m_registry(registry ? *registry : core::di())
-    , m_client(new net::HttpClient(this))
+    , m_client(new net::HttpClient(
+          net::HttpClient::Options { .maxIdleConnectionsPerPeer = options.maxIdleUpstreamConnections }, this))
 {
 }
 
@@ -182,6 +183,7 @@ net::HttpServer::Limits WorkspaceAgentCodeServerProxy::serverLimits()
     limits.maxBodyBytes = 128 * 1024 * 1024;
     limits.maxConnections = 4096;
     limits.maxActiveRequests = 2048;
+    limits.listenBacklog = 1024;
     return limits;
 }
 

@@ -53,6 +53,9 @@ public:
         // Answer bytes held for a browser that reads slower than code-server
         // sends; beyond them code-server is held back.
         qsizetype streamBufferBytes = 256 * 1024;
+        // Kept-alive connections to one code-server while no request uses
+        // them.
+        int maxIdleUpstreamConnections = 256;
         // Bytes of one WebSocket message.
         qsizetype maxWebSocketMessageBytes = 64 * 1024 * 1024;
     };
