@@ -49,7 +49,8 @@ void HttpClientExchange::begin()
         m_headDeadline.setRemainingTime(m_request.headTimeout);
         armDeadlineTimer();
     }
-    HttpClientConnection* idle = m_client ? m_client->takeIdleConnection(m_request.host, m_request.port) : nullptr;
+    m_poolKey = HttpClient::poolKey(m_request.host, m_request.port);
+    HttpClientConnection* idle = m_client ? m_client->takeIdleConnection(m_poolKey) : nullptr;
     if (idle) {
         m_reusedConnection = true;
         attach(idle);
@@ -62,7 +63,7 @@ void HttpClientExchange::begin()
 void HttpClientExchange::openNewConnection()
 {
     m_reusedConnection = false;
-    auto* connection = new HttpClientConnection(HttpClient::poolKey(m_request.host, m_request.port), this);
+    auto* connection = new HttpClientConnection(m_poolKey, this);
     attach(connection);
     QTcpSocket* socket = connection->socket();
     connect(socket, &QTcpSocket::connected, this, &HttpClientExchange::writeRequest);

@@ -87,6 +87,7 @@ private:
 
     QPointer<HttpClient> m_client;
     HttpClientRequest m_request;
+    QString m_poolKey;
     QByteArray m_encoded;
     HttpResponseParser m_parser;
     QPointer<HttpClientConnection> m_connection;

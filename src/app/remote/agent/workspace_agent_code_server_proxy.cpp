@@ -15,7 +15,6 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -340,12 +339,16 @@ std::optional<QString> WorkspaceAgentCodeServerProxy::trustedOverviewHost() cons
 
 QString WorkspaceAgentCodeServerProxy::publicPrefixFor(const QString& slug, const QString& path)
 {
+    // base + "/proxy/" + digits, then "/" or the end.
     const QString base = projectBase(slug);
-    static const QRegularExpression proxyPort(QStringLiteral("^/proxy/(\\d+)(/|$)"));
-    if (path.startsWith(base)) {
-        const QRegularExpressionMatch match = proxyPort.match(QStringView(path).mid(base.size()));
-        if (match.hasMatch())
-            return base + QStringLiteral("/proxy/") + match.captured(1) + QLatin1Char('/');
+    static const QString proxy = QStringLiteral("/proxy/");
+    if (path.startsWith(base) && QStringView(path).mid(base.size()).startsWith(proxy)) {
+        const qsizetype digitsAt = base.size() + proxy.size();
+        qsizetype end = digitsAt;
+        while (end < path.size() && path.at(end) >= QLatin1Char('0') && path.at(end) <= QLatin1Char('9'))
+            ++end;
+        if (end > digitsAt && (end == path.size() || path.at(end) == QLatin1Char('/')))
+            return base + proxy + path.mid(digitsAt, end - digitsAt) + QLatin1Char('/');
     }
     return base + QLatin1Char('/');
 }
