@@ -9,6 +9,11 @@
 #include "workspace_project_builder.h"
 #include "workspace_root.h"
 
+#include "workspace/install/cv_cli_installation.h"
+#include "workspace/install/developer_installs.h"
+#include "workspace/install/tool_installer.h"
+#include "workspace/install/tool_uninstaller.h"
+#include "workspace/process/privileged_install_steps.h"
 #include "workspace/tools/asdf_commands.h"
 #include "workspace/tools/developer_tools.h"
 #include "workspace/tools/install_prerequisites.h"
@@ -41,6 +46,8 @@ DeveloperWorkspaceService::DeveloperWorkspaceService(Setup setup, QObject* paren
     // Without a Git identity source the tools read the workspace identity as
     // empty; the workspace Git set-up hands in its loadGitIdentity here.
     , m_tools(std::make_unique<DeveloperTools>(setup.processContext, *m_toolStatusCache, std::move(setup.tools)))
+    , m_installs(std::make_unique<DeveloperInstalls>(
+          setup.processContext, *m_tools, *m_toolStatusCache, std::move(setup.installs)))
 {
     Q_ASSERT(setup.preferences && m_backend);
 }
@@ -223,6 +230,47 @@ QCoro::Task<QStringList> DeveloperWorkspaceService::loadManagedToolVersions(Deve
 QCoro::Task<QStringList> DeveloperWorkspaceService::loadAsdfPluginVersions(QString plugin)
 {
     co_return co_await m_tools->asdf().loadAsdfPluginVersions(std::move(plugin));
+}
+
+ToolInstallSession DeveloperWorkspaceService::installTool(const QString& toolId)
+{
+    return m_installs->installer().installTool(toolId);
+}
+
+ToolInstallSession DeveloperWorkspaceService::installCorvaneExtension(bool forceReinstall)
+{
+    return m_installs->installer().installCorvaneExtension(forceReinstall);
+}
+
+QCoro::Task<bool> DeveloperWorkspaceService::revealDockerDesktopOnWindows()
+{
+    co_return co_await m_installs->installer().revealDockerDesktopOnWindows();
+}
+
+bool DeveloperWorkspaceService::supportsToolUninstall(const QString& toolId) const
+{
+    return m_installs->uninstaller().supportsToolUninstall(toolId);
+}
+
+ToolInstallSession DeveloperWorkspaceService::uninstallTool(const QString& toolId)
+{
+    return m_installs->uninstaller().uninstallTool(toolId);
+}
+
+ToolInstallSession DeveloperWorkspaceService::uninstallCorvaneExtension()
+{
+    return m_installs->uninstaller().uninstallCorvaneExtension();
+}
+
+QCoro::Task<QList<DeveloperToolStatus>> DeveloperWorkspaceService::autoInstallCvCliIfNeeded(
+    QList<DeveloperToolStatus> tools)
+{
+    co_return co_await m_installs->cvCli().autoInstallCvCliIfNeeded(std::move(tools));
+}
+
+QCoro::Task<bool> DeveloperWorkspaceService::openManualHomebrewInstallTerminal()
+{
+    co_return co_await m_installs->privilegedSteps().openManualHomebrewInstallTerminal();
 }
 
 } // namespace corvane::workspace

@@ -3,12 +3,14 @@
 #include "session/user_organization.h"
 #include "session/user_project.h"
 
+#include "workspace/install/tool_install_setup.h"
 #include "workspace/models/developer_workspace_snapshot.h"
 #include "workspace/models/git_identity.h"
 #include "workspace/models/gitlab_public_config.h"
 #include "workspace/process/process_context.h"
 #include "workspace/progress/progress_stream.h"
 #include "workspace/progress/tool_check_progress.h"
+#include "workspace/progress/tool_install_session.h"
 #include "workspace/tools/tool_inspection_setup.h"
 
 #include <QCoroTask>
@@ -31,6 +33,7 @@ class PreferenceStore;
 
 namespace corvane::workspace {
 
+class DeveloperInstalls;
 class DeveloperTools;
 class GitlabPublicConfigLoader;
 class MacOsICloudPath;
@@ -57,6 +60,8 @@ public:
         // The neighbours of the tool inspection; empty members take the
         // built-in ones.
         ToolInspectionSetup tools;
+        // The neighbours of the tool installs, likewise.
+        ToolInstallSetup installs;
     };
 
     struct SnapshotOptions {
@@ -119,6 +124,19 @@ public:
     QCoro::Task<QStringList> loadManagedToolVersions(DeveloperToolStatus tool);
     QCoro::Task<QStringList> loadAsdfPluginVersions(QString plugin);
 
+    // Tool installs and removals: sessions that start at once (the install
+    // queue runs them), the extension's own sessions, the automatic cv CLI
+    // install and the Terminal hand-off of the Homebrew installer.
+    DeveloperInstalls& developerInstalls() { return *m_installs; }
+    ToolInstallSession installTool(const QString& toolId);
+    ToolInstallSession installCorvaneExtension(bool forceReinstall);
+    QCoro::Task<bool> revealDockerDesktopOnWindows();
+    bool supportsToolUninstall(const QString& toolId) const;
+    ToolInstallSession uninstallTool(const QString& toolId);
+    ToolInstallSession uninstallCorvaneExtension();
+    QCoro::Task<QList<DeveloperToolStatus>> autoInstallCvCliIfNeeded(QList<DeveloperToolStatus> tools);
+    QCoro::Task<bool> openManualHomebrewInstallTerminal();
+
 private:
     QCoro::Task<bool> isWorkspaceRuntime();
     QCoro::Task<QList<DeveloperToolStatus>> loadSnapshotTools(const SnapshotOptions& options);
@@ -135,6 +153,7 @@ private:
     std::unique_ptr<WorkspaceProjectBuilder> m_projectBuilder;
     std::optional<QString> m_defaultProjectToolExecutable;
     std::unique_ptr<DeveloperTools> m_tools;
+    std::unique_ptr<DeveloperInstalls> m_installs;
 };
 
 } // namespace corvane::workspace
