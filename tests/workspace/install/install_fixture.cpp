@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 namespace corvane::testing {
 
@@ -102,13 +103,19 @@ InstallFixture::InstallFixture()
 {
     kit.linkRealTools({ QStringLiteral("cat"), QStringLiteral("chmod"), QStringLiteral("flock"), QStringLiteral("grep"),
         QStringLiteral("ls"), QStringLiteral("mkdir"), QStringLiteral("mktemp"), QStringLiteral("mv"),
-        QStringLiteral("python3"), QStringLiteral("rm"), QStringLiteral("sed"), QStringLiteral("sh"),
-        QStringLiteral("sha256sum"), QStringLiteral("sleep"), QStringLiteral("tr"), QStringLiteral("unzip"),
-        QStringLiteral("which"), QStringLiteral("yes") });
+        QStringLiteral("rm"), QStringLiteral("sed"), QStringLiteral("sh"), QStringLiteral("sha256sum"),
+        QStringLiteral("sleep"), QStringLiteral("tr"), QStringLiteral("unzip"), QStringLiteral("which"),
+        QStringLiteral("yes") });
+    // The system's python3 (a version manager's shim on PATH would need its
+    // own environment).
+    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3"))
+        ? QStringLiteral("/usr/bin/python3")
+        : QStandardPaths::findExecutable(QStringLiteral("python3"));
+    QDir().mkpath(kit.binFolder());
+    if (python.isEmpty() || !QFile::link(python, kit.binFolder() + QStringLiteral("/python3")))
+        qFatal("InstallFixture: no python3");
     kit.addTool(QStringLiteral("id")).answersTo({ QStringLiteral("-un") }, 0, "corvane-test\n");
-    kit.addTool(QStringLiteral("uname"))
-        .answersTo({ QStringLiteral("-s") }, 0, "Darwin\n")
-        .answersTo({ QStringLiteral("-m") }, 0, "arm64\n");
+    setMachine(QStringLiteral("Darwin"), QStringLiteral("arm64"));
     kit.addTool(QStringLiteral("curl")).answers(22, {}, "curl: (22) The requested URL returned error: 404\n");
     kit.setEnvironmentValue(QStringLiteral("SHELL"), QStringLiteral("/bin/zsh"));
 
@@ -142,9 +149,7 @@ workspace::DeveloperWorkspaceService& InstallFixture::build()
 
 void InstallFixture::serve(const QString& url, const QByteArray& body, int exitCode)
 {
-    const QString file = kit.makeFile(
-        kit.root() + QStringLiteral("/downloads/%1").arg(m_downloads.size() + (m_downloads.contains(url) ? 0 : 1)),
-        body);
+    const QString file = kit.makeFile(kit.root() + QStringLiteral("/downloads/%1").arg(++m_served), body);
     m_downloads.insert(url, { file, exitCode });
     QString code = QStringLiteral("out=\"\"\nurl=\"${@: -1}\"\n"
                                   "while [ $# -gt 0 ]; do [ \"$1\" = -o ] && out=\"$2\"; shift; done\n"
@@ -164,6 +169,13 @@ QStringList InstallFixture::downloadedUrls() const
     for (const ToolInvocation& call : kit.invocations(QStringLiteral("curl")))
         urls.append(call.arguments.value(call.arguments.size() - 1));
     return urls;
+}
+
+void InstallFixture::setMachine(const QString& kernel, const QString& machine)
+{
+    kit.addTool(QStringLiteral("uname"))
+        .runs(QStringLiteral("case \"$1\" in\n  -s) echo %1 ;;\n  -m) echo %2 ;;\nesac")
+                  .arg(core::shellQuote(kernel), core::shellQuote(machine)));
 }
 
 void InstallFixture::addHomebrew()

@@ -74,6 +74,9 @@ public:
     // The addresses curl was asked for, in order.
     QStringList downloadedUrls() const;
 
+    // What the fake uname answers to -s and -m (Darwin and arm64 at first).
+    void setMachine(const QString& kernel, const QString& machine);
+
     // Fakes that answer every call with exit code 0: brew (and "brew
     // --prefix asdf" with nothing), asdf.
     void addHomebrew();
@@ -101,6 +104,7 @@ public:
 
 private:
     QMap<QString, QPair<QString, int>> m_downloads;
+    int m_served = 0;
     std::unique_ptr<workspace::DeveloperWorkspaceService> m_service;
 };
 
