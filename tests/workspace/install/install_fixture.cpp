@@ -32,6 +32,20 @@ QCoro::Task<QList<workspace::ToolInstallProgress>> readAll(workspace::ToolInstal
     co_return events;
 }
 
+QCoro::Task<QList<workspace::ToolInstallProgress>> readCancellingAt(
+    workspace::ToolInstallSession session, QString message)
+{
+    QList<workspace::ToolInstallProgress> events;
+    while (const std::optional<workspace::ToolInstallProgress> event = co_await session.next()) {
+        events.append(*event);
+        if (event->message() == message) {
+            session.cancel();
+            session.cancel();
+        }
+    }
+    co_return events;
+}
+
 QCoro::Task<InstallFixture::ScriptRun> runWith(workspace::ShellScriptRunner runner, QString script)
 {
     InstallFixture::ScriptRun run;
@@ -194,6 +208,14 @@ InstallFixture::ScriptRun InstallFixture::runScript(const QString& script)
     return awaitTask(runWith(runner, script), std::chrono::seconds(60));
 }
 
+QList<QStringList> InstallFixture::callsOf(const QString& tool) const
+{
+    QList<QStringList> calls;
+    for (const ToolInvocation& call : kit.invocations(tool))
+        calls.append(call.arguments);
+    return calls;
+}
+
 QByteArray InstallFixture::readHomeFile(const QString& relativePath) const
 {
     QFile file(homeFile(relativePath));
@@ -203,6 +225,12 @@ QByteArray InstallFixture::readHomeFile(const QString& relativePath) const
 QList<workspace::ToolInstallProgress> collect(const workspace::ToolInstallSession& session)
 {
     return awaitTask(readAll(session), std::chrono::seconds(60));
+}
+
+QList<workspace::ToolInstallProgress> collectCancellingAt(
+    const workspace::ToolInstallSession& session, const QString& message)
+{
+    return awaitTask(readCancellingAt(session, message), std::chrono::seconds(20));
 }
 
 QStringList messages(const QList<workspace::ToolInstallProgress>& events)

@@ -91,6 +91,9 @@ public:
     ScriptRun runScript(const QString& script);
     ScriptRun runStep(const workspace::InstallStep& step) { return runScript(step.script); }
 
+    // The arguments of every call of a fake tool, in order.
+    QList<QStringList> callsOf(const QString& tool) const;
+
     QString homeFile(const QString& relativePath) const { return kit.home() + QLatin1Char('/') + relativePath; }
     QByteArray readHomeFile(const QString& relativePath) const;
 
@@ -110,6 +113,10 @@ private:
 
 // Every event of a session, read to the end of its stream.
 QList<workspace::ToolInstallProgress> collect(const workspace::ToolInstallSession& session);
+// The same, cancelling the session (twice, as an impatient user does) when
+// an event with that message arrives.
+QList<workspace::ToolInstallProgress> collectCancellingAt(
+    const workspace::ToolInstallSession& session, const QString& message);
 QStringList messages(const QList<workspace::ToolInstallProgress>& events);
 // The messages of the events that announce a step ("Starte: " + label).
 QStringList startedSteps(const QList<workspace::ToolInstallProgress>& events);

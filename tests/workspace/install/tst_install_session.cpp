@@ -12,6 +12,7 @@
 using namespace corvane::workspace;
 using corvane::testing::awaitTask;
 using corvane::testing::collect;
+using corvane::testing::collectCancellingAt;
 using corvane::testing::FakeToolKit;
 using corvane::testing::InstallFixture;
 using corvane::testing::messages;
@@ -32,20 +33,6 @@ QStringList labels(const InstallSteps& steps)
     for (const InstallStep& step : steps)
         list.append(step.label);
     return list;
-}
-
-// Reads the session and cancels it (twice) when the line arrives.
-QCoro::Task<QList<ToolInstallProgress>> readCancellingAt(ToolInstallSession session, QString line)
-{
-    QList<ToolInstallProgress> events;
-    while (const std::optional<ToolInstallProgress> event = co_await session.next()) {
-        events.append(*event);
-        if (event->message() == line) {
-            session.cancel();
-            session.cancel();
-        }
-    }
-    co_return events;
 }
 
 void addCv(InstallFixture& f)
@@ -142,6 +129,8 @@ void InstallSessionTest::resolvesSteps_data()
                                         QStringLiteral("Android SDK und Emulator einrichten") };
     QTest::newRow("xcode") << "xcode" << true << "missing"
                            << QStringList { xcodeClt, homebrew, QStringLiteral("Xcode und iOS-Tools installieren") };
+    QTest::newRow("docker") << "docker" << false << "missing"
+                            << QStringList { homebrew, QStringLiteral("Docker Desktop installieren und starten") };
     QTest::newRow("unknown id") << "fvm" << true << "missing" << QStringList {};
 }
 
@@ -162,7 +151,7 @@ void InstallSessionTest::resolvesSteps()
     QCOMPARE(labels(steps), expected);
     for (const InstallStep& step : steps) {
         QCOMPARE(step.ensuresHomebrew, step.label == homebrew);
-        QVERIFY(!step.installsDockerDesktop);
+        QCOMPARE(step.installsDockerDesktop, step.label.startsWith(QLatin1String("Docker Desktop")));
     }
 }
 
@@ -239,8 +228,7 @@ void InstallSessionTest::cancelStopsTheScriptAndItsGroup()
                              "echo 'Homebrew 4.4.0'")
                   .arg(pidFile));
     const ToolInstallSession session = f.build().installTool(QStringLiteral("pod"));
-    const QList<ToolInstallProgress> events
-        = awaitTask(readCancellingAt(session, QStringLiteral("Downloading cocoapods")), std::chrono::seconds(20));
+    const QList<ToolInstallProgress> events = collectCancellingAt(session, QStringLiteral("Downloading cocoapods"));
 
     QCOMPARE(messages(events).last(), QStringLiteral("Installation abgebrochen."));
     int finals = 0;

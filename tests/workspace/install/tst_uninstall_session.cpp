@@ -1,5 +1,4 @@
 #include "install_fixture.h"
-#include "support/await_task.h"
 #include "support/test_environment.h"
 
 #include "workspace/install/developer_installs.h"
@@ -9,36 +8,16 @@
 #include <QtTest>
 
 using namespace corvane::workspace;
-using corvane::testing::awaitTask;
 using corvane::testing::collect;
+using corvane::testing::collectCancellingAt;
 using corvane::testing::InstallFixture;
 using corvane::testing::messages;
 using corvane::testing::startedSteps;
-using corvane::testing::ToolInvocation;
 using State = DeveloperToolInstallState;
 
 Q_DECLARE_METATYPE(corvane::workspace::DeveloperToolInstallState)
 
 namespace {
-
-QList<QStringList> callsOf(const InstallFixture& f, const QString& tool)
-{
-    QList<QStringList> calls;
-    for (const ToolInvocation& call : f.kit.invocations(tool))
-        calls.append(call.arguments);
-    return calls;
-}
-
-QCoro::Task<QList<ToolInstallProgress>> readCancellingAt(ToolInstallSession session, QString line)
-{
-    QList<ToolInstallProgress> events;
-    while (const std::optional<ToolInstallProgress> event = co_await session.next()) {
-        events.append(*event);
-        if (event->message() == line)
-            session.cancel();
-    }
-    co_return events;
-}
 
 } // namespace
 
@@ -98,7 +77,7 @@ void UninstallSessionTest::removesAnAsdfPluginByItsQuotedName()
     const QList<ToolInstallProgress> events = collect(f.service().uninstallTool(id));
     QCOMPARE(events.last().state(), State::success);
     QCOMPARE(events.last().message(), QStringLiteral("Deinstallation abgeschlossen."));
-    QCOMPARE(callsOf(f, QStringLiteral("asdf")),
+    QCOMPARE(f.callsOf(QStringLiteral("asdf")),
         QList<QStringList>({ { QStringLiteral("plugin"), QStringLiteral("remove"), plugin },
             { QStringLiteral("plugin-remove"), plugin } }));
     QVERIFY(!QFile::exists(f.homeFile(QStringLiteral("pwned"))));
@@ -115,7 +94,7 @@ void UninstallSessionTest::pluginRemovalNeverInstallsAsdf()
     QVERIFY(messages(events).contains(QStringLiteral("asdf nicht gefunden")));
     QCOMPARE(events.last().state(), State::failure);
     QCOMPARE(events.last().message(), QStringLiteral("asdf Plugin java entfernen fehlgeschlagen (Exit-Code 1)."));
-    for (const QStringList& call : callsOf(f, QStringLiteral("brew")))
+    for (const QStringList& call : f.callsOf(QStringLiteral("brew")))
         QVERIFY2(!call.contains(QStringLiteral("install")), qPrintable(call.join(QLatin1Char(' '))));
 }
 
@@ -178,7 +157,7 @@ void UninstallSessionTest::homebrewRemovals()
     QCOMPARE(events.last().state(), state);
     QCOMPARE(events.last().message(), message);
     QList<QStringList> removals;
-    for (const QStringList& call : callsOf(f, QStringLiteral("brew"))) {
+    for (const QStringList& call : f.callsOf(QStringLiteral("brew"))) {
         if (call.value(0) == QLatin1String("uninstall"))
             removals.append(call);
     }
@@ -237,8 +216,7 @@ void UninstallSessionTest::cancelStopsTheRemoval()
                              "/bin/sleep 30\n"
                              "echo 'late line'"));
     const ToolInstallSession session = f.build().uninstallTool(QStringLiteral("git"));
-    const QList<ToolInstallProgress> events
-        = awaitTask(readCancellingAt(session, QStringLiteral("Uninstalling git")), std::chrono::seconds(20));
+    const QList<ToolInstallProgress> events = collectCancellingAt(session, QStringLiteral("Uninstalling git"));
     QCOMPARE(events.last().state(), State::cancelled);
     QCOMPARE(events.last().message(), QStringLiteral("Deinstallation abgebrochen."));
     QVERIFY(!messages(events).contains(QStringLiteral("late line")));
