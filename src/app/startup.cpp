@@ -3,16 +3,21 @@
 #include "core/app_platform.h"
 #include "core/app_version_info.h"
 #include "core/qb_logger.h"
-#include "core/secure_store/keychain_credential_store.h"
+#include "core/secure_store/shared_credential_store.h"
 #include "core/sentry_bootstrap.h"
 #include "core/service_registry.h"
 #include "core/stack_trace.h"
 #include "core/workspace_context_service.h"
+#include "remote/computer/developer_computer_service.h"
+#include "remote/config/remote_development_config_service.h"
+#include "remote/tunnel/remote_development_tunnel_service.h"
 #include "session/auth_session_service.h"
 #include "session/corvane_deep_link_service.h"
 #include "session/tray_icon_service.h"
 #include "support/support_debug_service.h"
 #include "ui/corvane_app.h"
+#include "update/app_update_service.h"
+#include "update/app_version_check_service.h"
 #include "workspace/queue/tool_install_queue_service.h"
 #include "workspace/service/developer_workspace_service.h"
 #include "workspace/service/session_workspace_backend.h"
@@ -22,6 +27,7 @@
 #include "platform/plugins/package_info.h"
 #include "platform/plugins/url_launcher.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
 #include <QSysInfo>
@@ -40,11 +46,11 @@ using workspace::DeveloperWorkspaceService;
 
 namespace {
 
-std::unique_ptr<AuthSessionService> newSessionService()
+std::unique_ptr<AuthSessionService> newSessionService(std::shared_ptr<core::SecureCredentialStore> credentials)
 {
     AuthSessionService::Dependencies dependencies;
     dependencies.preferences = &core::AppPlatform::preferences();
-    dependencies.credentials = std::make_shared<core::KeychainCredentialStore>();
+    dependencies.credentials = std::move(credentials);
     dependencies.urlLauncher = core::AppPlatform::plugins().urlLauncher;
     return std::make_unique<AuthSessionService>(std::move(dependencies));
 }
@@ -57,7 +63,44 @@ std::unique_ptr<DeveloperWorkspaceService> newWorkspaceService(
     setup.processContext = workspace::ProcessContext(core::SystemPaths::system());
     setup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(registry);
     setup.workspaceContext = &context;
+    setup.credentials = registry.get<core::SharedCredentialStore>().store;
+    // The Git credential helper is built beside the host.
+    setup.gitCredentialHelperPath = QCoreApplication::applicationDirPath() + QStringLiteral("/corvane-git-credential");
     return std::make_unique<DeveloperWorkspaceService>(std::move(setup));
+}
+
+std::unique_ptr<update::AppUpdateService> newUpdateService()
+{
+    update::AppUpdateService::Setup setup;
+    setup.processContext = workspace::ProcessContext(core::SystemPaths::system());
+    setup.exit = [](int exitCode) { QCoreApplication::exit(exitCode); };
+    return std::make_unique<update::AppUpdateService>(std::move(setup));
+}
+
+// 12. The network access setting, read from the preferences; a workspace is
+//     always reached through the gateway.
+// 13. This computer's registration, built at its first lookup.
+// 14. The gateway tunnel. Only the workspace agent and the remote-development
+//     section start it (and the heartbeat).
+QCoro::Task<> registerRemoteDevelopmentServices(ServiceRegistry& registry, bool workspaceMode)
+{
+    if (!registry.isRegistered<remote::RemoteDevelopmentConfigService>()) {
+        auto config = std::make_unique<remote::RemoteDevelopmentConfigService>(core::AppPlatform::preferences());
+        co_await config->initialize();
+        if (workspaceMode)
+            co_await config->setNetworkAccess(remote::RemoteDevelopmentNetworkAccess::cloud);
+        registry.registerSingleton(std::move(config));
+    }
+    registry.registerLazySingleton<remote::DeveloperComputerService>([&registry] {
+        return std::make_unique<remote::DeveloperComputerService>(
+            remote::DeveloperComputerService::Dependencies { &registry.get<AuthSessionService>(),
+                &core::AppPlatform::preferences(), registry.get<core::SharedCredentialStore>().store });
+    });
+    if (!registry.isRegistered<remote::RemoteDevelopmentTunnelService>()) {
+        remote::RemoteDevelopmentTunnelService::Settings tunnel;
+        tunnel.localPort = remote::RemoteDevelopmentConfigService::agentPort;
+        registry.registerSingleton(std::make_unique<remote::RemoteDevelopmentTunnelService>(tunnel));
+    }
 }
 
 } // namespace
@@ -77,8 +120,14 @@ QCoro::Task<> registerSingletons(ServiceRegistry& registry, QStringList launchAr
         registry.registerSingleton(std::move(context));
     }
 
-    // 3. The session, built at its first lookup.
-    registry.registerLazySingleton<AuthSessionService>(newSessionService);
+    // 3. The session, built at its first lookup, on the app's one credential
+    //    store (the keyring, or the user-only file where no keyring service
+    //    answers).
+    if (!registry.isRegistered<core::SharedCredentialStore>())
+        registry.registerSingleton(std::make_unique<core::SharedCredentialStore>(
+            core::SharedCredentialStore { std::make_shared<core::PlatformCredentialStore>() }));
+    registry.registerLazySingleton<AuthSessionService>(
+        [&registry] { return newSessionService(registry.get<core::SharedCredentialStore>().store); });
 
     // 4. The context is loaded; in workspace mode the session's base URL
     //    follows it (this first lookup builds the session service).
@@ -103,7 +152,11 @@ QCoro::Task<> registerSingletons(ServiceRegistry& registry, QStringList launchAr
     // 8. The tray service, without a pending navigation target.
     registry.registerLazySingleton<TrayIconService>([] { return std::make_unique<TrayIconService>(); });
 
-    // 9-10. AppVersionCheckService, AppUpdateService (lazy).
+    // 9. The version check (lazy).
+    registry.registerLazySingleton<update::AppVersionCheckService>(
+        [] { return std::make_unique<update::AppVersionCheckService>(); });
+    // 10. The update installer (lazy); it ends the app once the installer runs.
+    registry.registerLazySingleton<update::AppUpdateService>(newUpdateService);
 
     // 11. Deep links: the start link is handled and later links are received.
     if (!registry.isRegistered<CorvaneDeepLinkService>()) {
@@ -112,9 +165,9 @@ QCoro::Task<> registerSingletons(ServiceRegistry& registry, QStringList launchAr
         registry.registerSingleton(std::move(deepLinks));
     }
 
-    // 12. RemoteDevelopmentConfigService (initialized).
-    // 13. DeveloperComputerService (lazy).
-    // 14. RemoteDevelopmentTunnelService.
+    // 12-14. Remote development: the network access setting, this
+    //        computer's registration (lazy) and the gateway tunnel.
+    co_await registerRemoteDevelopmentServices(registry, contextService.load().isWorkspace());
     // 15. CodeServerControllerService (persisted instances restored).
     // 16. WorkspaceAgentService.
     co_return;
@@ -151,7 +204,7 @@ QCoro::Task<> workspaceBootstrapSteps(ServiceRegistry& registry)
     session.configureWorkspaceBackendUrl(contextService);
 
     // 4. The one-time bootstrap token, exchanged for a session; the file goes
-    //    only after a successful exchange.
+    //    only after the exchange succeeded and its tokens were stored.
     const QString tokenPath = context.bootstrapTokenPath.value_or(QString()).trimmed();
     if (!tokenPath.isEmpty() && QFile::exists(tokenPath)) {
         const QString token = readBootstrapToken(tokenPath);
@@ -192,10 +245,20 @@ QCoro::Task<> bootstrapWorkspaceAgentBeforeUi(ServiceRegistry& registry)
     const core::WorkspaceContext& context = registry.get<WorkspaceContextService>().load();
     if (!context.isWorkspace())
         co_return;
+    // No hang before the window: a keyring that does not answer in time
+    // counts as unavailable. Later, an unlock prompt may take as long as
+    // the user needs.
+    std::shared_ptr<core::PlatformCredentialStore> credentials;
+    if (registry.isRegistered<core::SharedCredentialStore>())
+        credentials = registry.get<core::SharedCredentialStore>().store;
+    if (credentials)
+        credentials->setAnswerTimeLimit(preUiKeyringAnswerLimit);
     // A lambda never stands inside a co_await expression: GCC 12 destroys
     // such a temporary twice.
     std::function<QCoro::Task<>()> steps = [&registry]() { return workspaceBootstrapSteps(registry); };
     co_await runGuardedWorkspaceBootstrap(std::move(steps));
+    if (credentials)
+        credentials->setAnswerTimeLimit(std::nullopt);
 }
 
 QCoro::Task<> initializeTrayIconSafely(ServiceRegistry& registry)

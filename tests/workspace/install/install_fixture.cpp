@@ -2,10 +2,12 @@
 
 #include "support/await_task.h"
 
+#include "workspace/service/workspace_service_harness.h"
+
+#include "core/secure_store/memory_credential_store.h"
 #include "core/shell_quote.h"
 #include "workspace/process/homebrew_shell.h"
 #include "workspace/process/shell_script_runner.h"
-#include "workspace/service/workspace_backend.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,15 +16,6 @@
 namespace corvane::testing {
 
 namespace {
-
-class NoBackend final : public workspace::WorkspaceBackend {
-public:
-    QString apiBaseUrl() const override { return {}; }
-    QCoro::Task<workspace::ProjectCloneRepositoriesPayload> fetchProjectCloneRepositories(QString) override
-    {
-        co_return workspace::ProjectCloneRepositoriesPayload();
-    }
-};
 
 QCoro::Task<QList<workspace::ToolInstallProgress>> readAll(workspace::ToolInstallSession session)
 {
@@ -155,7 +148,8 @@ workspace::DeveloperWorkspaceService& InstallFixture::build()
     workspace::DeveloperWorkspaceService::Setup serviceSetup;
     serviceSetup.preferences = &preferences;
     serviceSetup.processContext = kit.processContext().withPlatform(platform);
-    serviceSetup.backend = std::make_unique<NoBackend>();
+    serviceSetup.backend = std::make_unique<FakeWorkspaceBackend>();
+    serviceSetup.credentials = std::make_shared<core::MemoryCredentialStore>();
     serviceSetup.installs = setup;
     m_service = std::make_unique<workspace::DeveloperWorkspaceService>(std::move(serviceSetup));
     return *m_service;

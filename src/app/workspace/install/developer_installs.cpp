@@ -9,7 +9,6 @@
 
 #include "workspace/process/mac_os_privileged_shell_service.h"
 #include "workspace/process/privileged_install_steps.h"
-#include "workspace/process/shell_script_runner.h"
 #include "workspace/tools/developer_tools.h"
 
 namespace corvane::workspace {
@@ -41,17 +40,16 @@ const QStringList workspaceEditors = { QStringLiteral("code"), QStringLiteral("c
 
 } // namespace
 
-DeveloperInstalls::DeveloperInstalls(
-    ProcessContext context, const DeveloperTools& tools, ToolStatusCache& cache, ToolInstallSetup setup)
-    : m_scripts(std::make_unique<ShellScriptRunner>(context, tools.homebrew()))
-    , m_privilegedShell(setup.privilegedShell
-              ? std::move(setup.privilegedShell)
-              : std::make_shared<MacOsPrivilegedShellService>(context, tools.homebrew()))
+DeveloperInstalls::DeveloperInstalls(ProcessContext context, const DeveloperTools& tools,
+    const ShellScriptRunner& scripts, ToolStatusCache& cache, ToolInstallSetup setup)
+    : m_privilegedShell(setup.privilegedShell
+            ? std::move(setup.privilegedShell)
+            : std::make_shared<MacOsPrivilegedShellService>(context, tools.homebrew()))
     , m_privilegedSteps(std::make_unique<PrivilegedInstallSteps>(
-          context, tools.homebrew(), *m_scripts, *m_privilegedShell, setup.privilegedTiming))
+          context, tools.homebrew(), scripts, *m_privilegedShell, setup.privilegedTiming))
     , m_steps(std::make_unique<InstallStepTable>(tools.homebrew(), context.paths(), setup.sources))
     , m_uninstallSteps(std::make_unique<UninstallStepTable>(tools.homebrew()))
-    , m_runner(std::make_unique<InstallStepRunner>(*m_scripts, *m_privilegedSteps))
+    , m_runner(std::make_unique<InstallStepRunner>(scripts, *m_privilegedSteps))
 {
     const EditorExtensionInstallationFactory extensions = orNoEditors(std::move(setup.extensions));
     const std::shared_ptr<EditorExtensionInstallation> workspaceExtensions = extensions(workspaceEditors);

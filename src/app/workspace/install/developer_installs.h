@@ -26,19 +26,18 @@ class ToolStatusCache;
 class ToolUninstaller;
 class UninstallStepTable;
 
-// Installing and removing developer tools: one script runner, privileged
-// shell and privileged step runner, the step tables, the install and removal
-// sessions and the automatic cv CLI install. The workspace service owns one
-// and forwards to it.
+// Installing and removing developer tools: the privileged shell and
+// privileged step runner, the step tables, the install and removal sessions
+// and the automatic cv CLI install, on the workspace's one script runner.
+// The workspace service owns one and forwards to it.
 class DeveloperInstalls final {
 public:
-    // The tools and the cache must outlive this object.
-    DeveloperInstalls(
-        ProcessContext context, const DeveloperTools& tools, ToolStatusCache& cache, ToolInstallSetup setup);
+    // The tools, the script runner and the cache must outlive this object.
+    DeveloperInstalls(ProcessContext context, const DeveloperTools& tools, const ShellScriptRunner& scripts,
+        ToolStatusCache& cache, ToolInstallSetup setup);
     ~DeveloperInstalls();
     Q_DISABLE_COPY_MOVE(DeveloperInstalls)
 
-    const ShellScriptRunner& scripts() const { return *m_scripts; }
     const PrivilegedInstallSteps& privilegedSteps() const { return *m_privilegedSteps; }
     const InstallStepTable& steps() const { return *m_steps; }
     const UninstallStepTable& uninstallSteps() const { return *m_uninstallSteps; }
@@ -47,7 +46,6 @@ public:
     const CvCliInstallation& cvCli() const { return *m_cvCli; }
 
 private:
-    std::unique_ptr<ShellScriptRunner> m_scripts;
     std::shared_ptr<PrivilegedShell> m_privilegedShell;
     std::unique_ptr<PrivilegedInstallSteps> m_privilegedSteps;
     std::unique_ptr<InstallStepTable> m_steps;

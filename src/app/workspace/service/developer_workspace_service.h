@@ -5,8 +5,12 @@
 
 #include "workspace/install/tool_install_setup.h"
 #include "workspace/models/developer_workspace_snapshot.h"
+#include "workspace/models/git_connection_status.h"
 #include "workspace/models/git_identity.h"
+#include "workspace/models/gitlab_cli_connection_status.h"
 #include "workspace/models/gitlab_public_config.h"
+#include "workspace/models/native_app_git_token_result.h"
+#include "workspace/models/project_launch_tool_option.h"
 #include "workspace/process/process_context.h"
 #include "workspace/progress/progress_stream.h"
 #include "workspace/progress/tool_check_progress.h"
@@ -25,7 +29,11 @@
 #include <optional>
 
 namespace corvane::core {
+class SecureCredentialStore;
 class WorkspaceContextService;
+} // namespace corvane::core
+namespace corvane::l10n {
+class AppLocalizations;
 }
 namespace corvane::platform {
 class PreferenceStore;
@@ -33,10 +41,19 @@ class PreferenceStore;
 
 namespace corvane::workspace {
 
+class DefaultProjectTool;
 class DeveloperInstalls;
 class DeveloperTools;
+class GitAccessToken;
+class GitCommands;
+class GitIdentityConfigurator;
+class GitTokenInspector;
 class GitlabPublicConfigLoader;
 class MacOsICloudPath;
+class ProjectCloner;
+class ProjectLauncher;
+class ShellScriptRunner;
+class WorkspaceGitSetup;
 class NativePlatformShell;
 class ProjectLastOpenedStore;
 class ToolStatusCache;
@@ -58,8 +75,12 @@ public:
         // None: never in the workspace runtime.
         core::WorkspaceContextService* workspaceContext = nullptr;
         // The neighbours of the tool inspection; empty members take the
-        // built-in ones.
+        // built-in ones (the Git identity: the workspace Git set-up's).
         ToolInspectionSetup tools;
+        // Where the Git access token is kept (required).
+        std::shared_ptr<core::SecureCredentialStore> credentials;
+        // The absolute path of the app's Git credential helper program.
+        QString gitCredentialHelperPath;
         // The neighbours of the tool installs, likewise.
         ToolInstallSetup installs;
     };
@@ -87,7 +108,7 @@ public:
     QCoro::Task<bool> setWorkspaceRoot(QString path);
     QCoro::Task<bool> isWorkspaceRootICloudSynced();
 
-    const std::optional<QString>& defaultProjectToolExecutable() const { return m_defaultProjectToolExecutable; }
+    const std::optional<QString>& defaultProjectToolExecutable() const;
 
     // organization: the selected one, none without a selection; userProjects:
     // its projects as the session loaded them.
@@ -124,6 +145,37 @@ public:
     QCoro::Task<QStringList> loadManagedToolVersions(DeveloperToolStatus tool);
     QCoro::Task<QStringList> loadAsdfPluginVersions(QString plugin);
 
+    // Opening projects in tools.
+    QCoro::Task<QList<ProjectLaunchToolOption>> installedProjectLaunchTools();
+    ProjectLaunchToolOption defaultProjectToolOption() const;
+    QCoro::Task<> reconcileDefaultProjectToolWithInstalled();
+    QCoro::Task<> setDefaultProjectToolExecutable(QString toolId);
+    QCoro::Task<bool> launchToolForProject(QString toolId, QString projectPath);
+    QCoro::Task<> markProjectOpened(QString projectId);
+
+    // Git set-up for the workspace.
+    QCoro::Task<> ensureWorkspaceGitHooksConfigured();
+    QCoro::Task<GitIdentity> loadGitIdentity();
+    ToolInstallSession configureGitIdentitySession(QString email, QString credentialUsername, QString name);
+    QCoro::Task<QList<DeveloperToolStatus>> autoConfigureGitIfNeeded(
+        QString email, QString credentialUsername, QString name, QList<DeveloperToolStatus> tools);
+
+    // The Git access token.
+    QCoro::Task<> storeGitAccessTokenLocally(QString token, QString username);
+    QCoro::Task<std::optional<QString>> loadLocalGitAccessToken();
+    QCoro::Task<bool> hasLocalGitAccessToken();
+    QCoro::Task<std::optional<QString>> resolveGitAccessTokenForOperations(QString username);
+    QCoro::Task<NativeAppGitTokenResult> ensureNativeAppGitToken();
+    QCoro::Task<GitConnectionStatus> inspectGitToken(QString token);
+    QCoro::Task<GitlabCliConnectionStatus> inspectGitlabCliConnection(QString token);
+
+    // Cloning a project's repositories.
+    ToolInstallSession cloneProjectGroup(
+        WorkspaceProject project, QString gitToken, const l10n::AppLocalizations& localizations);
+
+    WorkspaceGitSetup& gitSetup() { return *m_gitSetup; }
+    GitCommands& gitCommands() { return *m_gitCommands; }
+
     // Tool installs and removals: sessions that start at once (the install
     // queue runs them), the extension's own sessions, the automatic cv CLI
     // install and the Terminal hand-off of the Homebrew installer.
@@ -138,6 +190,7 @@ public:
     QCoro::Task<bool> openManualHomebrewInstallTerminal();
 
 private:
+    ToolInspectionSetup withWorkspaceGitIdentity(ToolInspectionSetup tools);
     QCoro::Task<bool> isWorkspaceRuntime();
     QCoro::Task<QList<DeveloperToolStatus>> loadSnapshotTools(const SnapshotOptions& options);
 
@@ -151,9 +204,20 @@ private:
     std::unique_ptr<ToolStatusCache> m_toolStatusCache;
     std::unique_ptr<GitlabPublicConfigLoader> m_gitlabConfig;
     std::unique_ptr<WorkspaceProjectBuilder> m_projectBuilder;
-    std::optional<QString> m_defaultProjectToolExecutable;
     std::unique_ptr<DeveloperTools> m_tools;
+
+    // Launchers, Git, token and cloning.
+    std::shared_ptr<core::SecureCredentialStore> m_credentials;
+    std::unique_ptr<ShellScriptRunner> m_scriptRunner;
     std::unique_ptr<DeveloperInstalls> m_installs;
+    std::unique_ptr<DefaultProjectTool> m_defaultTool;
+    std::unique_ptr<ProjectLauncher> m_launcher;
+    std::unique_ptr<GitCommands> m_gitCommands;
+    std::unique_ptr<WorkspaceGitSetup> m_gitSetup;
+    std::unique_ptr<GitAccessToken> m_gitToken;
+    std::unique_ptr<GitTokenInspector> m_gitTokenInspector;
+    std::unique_ptr<GitIdentityConfigurator> m_gitIdentity;
+    std::unique_ptr<ProjectCloner> m_cloner;
 };
 
 } // namespace corvane::workspace
