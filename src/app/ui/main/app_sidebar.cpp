@@ -39,7 +39,7 @@ AppSidebar::AppSidebar(
         // The labels come with the message table.
         auto* item = new SidebarNavButton(
             SidebarItemData::glyphFor(section), QString(), compact, SidebarItemData::identifierFor(section));
-        item->setSelected(section == selected);
+        item->setSelected(section == selected, false);
         connect(item, &SidebarNavButton::clicked, this, [this, section] {
             if (m_actions.onSelectSection)
                 m_actions.onSelectSection(section);

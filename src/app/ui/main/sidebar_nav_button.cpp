@@ -71,14 +71,14 @@ void SidebarNavButton::setLabel(const QString& label)
     setToolTip(m_compact ? label : QString());
 }
 
-void SidebarNavButton::setSelected(bool selected)
+void SidebarNavButton::setSelected(bool selected, bool animate)
 {
     setChecked(selected);
     if (m_selected == selected)
         return;
     m_selected = selected;
     m_animation.stop();
-    if (selected && m_animation.duration() > 0) {
+    if (selected && animate) {
         m_animation.start();
         return;
     }

@@ -24,7 +24,9 @@ public:
 
     void setLabel(const QString& label);
     QString label() const { return m_labelText; }
-    void setSelected(bool selected);
+    // animate: ease in when it becomes selected; the window's first build
+    // does not.
+    void setSelected(bool selected, bool animate = true);
     bool isSelected() const { return m_selected; }
     void setCompact(bool compact);
     bool isCompact() const { return m_compact; }

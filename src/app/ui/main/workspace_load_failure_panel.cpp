@@ -72,10 +72,15 @@ WorkspaceLoadFailurePanel::WorkspaceLoadFailurePanel(
     auto* panel = new PanelSurface(column);
     panel->setMaximumWidth(maximumPanelWidth);
 
+    // Centred, as wide as the pane allows up to its limit.
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(panel, 100);
+    row->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->addStretch(1);
-    layout->addWidget(panel, 0, Qt::AlignHCenter);
+    layout->addLayout(row);
     layout->addStretch(1);
 }
 
@@ -106,7 +111,10 @@ void WorkspaceLoadFailurePanel::retranslate()
     // The title and body are rebuilt with the language.
     QLayout* layout = m_texts->layout();
     while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
         delete item;
     }
     layout->addWidget(
