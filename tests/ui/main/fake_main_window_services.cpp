@@ -25,7 +25,8 @@ QCoro::Task<FakeMainWindowServices::Snapshot> FakeMainWindowServices::loadSnapsh
     workspace::GitIdentity expectedGitIdentity, std::optional<Snapshot> reuseToolsFrom)
 {
     const QString slug = organization ? organization->slug : QStringLiteral("-");
-    calls.append(QStringLiteral("load %1 %2").arg(slug, reuseToolsFrom ? QStringLiteral("reuse") : QStringLiteral("fresh")));
+    calls.append(
+        QStringLiteral("load %1 %2").arg(slug, reuseToolsFrom ? QStringLiteral("reuse") : QStringLiteral("fresh")));
     loadIdentities.append(expectedGitIdentity);
     if (loadGate && !loadGate->isOpen())
         co_await loadGate->wait();

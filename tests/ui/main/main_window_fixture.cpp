@@ -65,7 +65,9 @@ MainWindowFixture::MainWindowFixture()
         { ui::AppRoutes::startup, [] { return new QLabel(QStringLiteral("startup")); } },
         { ui::AppRoutes::signIn, [] { return new QLabel(QStringLiteral("sign-in")); } },
         { ui::AppRoutes::home,
-            [this] { return new ui::MainScaffold(ui::MainScaffold::Setup { services, views }); } },
+            [this] {
+                return new ui::MainScaffold(ui::MainScaffold::Setup { services, views });
+            } },
     });
     m_window->setCentralWidget(m_app);
     m_window->show();
@@ -73,10 +75,13 @@ MainWindowFixture::MainWindowFixture()
 
 MainWindowFixture::~MainWindowFixture()
 {
+    // Openers of dialogs closed just now go on from the event loop.
+    QTest::qWait(10);
     // Pages the browser still follows (the end-session page of a logout).
     if (!QTest::qWaitFor([this] { return m_browser->isIdle(); }))
         qWarning("The fake browser is still busy");
     m_window.reset();
+    QTest::qWait(10);
     core::di().clear();
     core::AppPlatform::install({});
     core::BuildSettings::overrideForTesting(std::nullopt);

@@ -158,13 +158,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("email");
         QTest::addColumn<bool>("failAutoInstall");
         QTest::addColumn<QStringList>("calls");
-        QTest::newRow("name and e-mail")
-            << "  Dev Example " << "dev@example.test" << false
-            << QStringList { "cv", "git dev@example.test dev@example.test Dev Example", "load alpha fresh" };
-        QTest::newRow("no name: no Git") << "   " << "dev@example.test" << false
-                                        << QStringList { "cv", "load alpha fresh" };
+        QTest::newRow("name and e-mail") << "  Dev Example "
+                                         << "dev@example.test" << false
+                                         << QStringList { "cv", "git dev@example.test dev@example.test Dev Example",
+                                                "load alpha fresh" };
+        QTest::newRow("no name: no Git") << "   "
+                                         << "dev@example.test" << false << QStringList { "cv", "load alpha fresh" };
         QTest::newRow("the cv install fails: the gate lowers all the same")
-            << "Dev Example" << "dev@example.test" << true
+            << "Dev Example"
+            << "dev@example.test" << true
             << QStringList { "cv", "git dev@example.test dev@example.test Dev Example", "load alpha fresh" };
     }
     void theToolCheckShowsAloneUntilItCompletes()
@@ -280,11 +282,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("slug");
         QTest::addColumn<QString>("organization");
-        QTest::newRow("no slug") << "" << "org-a";
-        QTest::newRow("the selected organization's slug") << " alpha " << "org-a";
-        QTest::newRow("a slug nobody has") << "gamma" << "org-a";
-        QTest::newRow("a slug in another case") << "BETA" << "org-a";
-        QTest::newRow("another organization's slug") << "beta" << "org-b";
+        QTest::newRow("no slug") << ""
+                                 << "org-a";
+        QTest::newRow("the selected organization's slug") << " alpha "
+                                                          << "org-a";
+        QTest::newRow("a slug nobody has") << "gamma"
+                                           << "org-a";
+        QTest::newRow("a slug in another case") << "BETA"
+                                                << "org-a";
+        QTest::newRow("another organization's slug") << "beta"
+                                                     << "org-b";
     }
     void openProjectLinks()
     {
@@ -292,8 +299,7 @@ private Q_SLOTS:
         QFETCH(QString, organization);
         openSignedIn();
         const qsizetype requests = f->backend().projectRequests().size();
-        f->deepLinks().handleUri(
-            QStringLiteral("corvane://open-project?projectId=p-x&organizationSlug=%1").arg(slug));
+        f->deepLinks().handleUri(QStringLiteral("corvane://open-project?projectId=p-x&organizationSlug=%1").arg(slug));
         QTRY_VERIFY(!f->deepLinks().pendingOpenProject());
         QCOMPARE(g_shownWindows, 1);
         QCOMPARE(f->session().selectedOrganizationId(), organization);

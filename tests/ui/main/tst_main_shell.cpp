@@ -120,13 +120,13 @@ private Q_SLOTS:
     void theViewsCarryTheirIdentifiers()
     {
         QVERIFY(openSignedIn());
-        for (const char* id : { "local-tab-projects", "local-tab-remote-development", "local-tab-dev-setup",
-                 "local-tab-settings", "sidebar-organization-name", "sidebar-search", "shell-page-title",
-                 "nav-tool-download" })
+        for (const char* id :
+            { "local-tab-projects", "local-tab-remote-development", "local-tab-dev-setup", "local-tab-settings",
+                "sidebar-organization-name", "sidebar-search", "shell-page-title", "nav-tool-download" })
             QVERIFY2(ui::findByAutomationId(shell(), QString::fromLatin1(id)), id);
         const l10n::AppLocalizations& texts = l10n::AppLocalizations::of(shell());
-        QCOMPARE(ui::findByAutomationId(shell(), "local-tab-settings")->accessibleDescription(),
-            texts.local_tab_settings());
+        QCOMPARE(
+            ui::findByAutomationId(shell(), "local-tab-settings")->accessibleDescription(), texts.local_tab_settings());
         QCOMPARE(shell()->header()->titleLabel()->text(), texts.local_tab_projects());
         QCOMPARE(shell()->sidebar()->searchTrigger()->keyCapText(), QStringLiteral("Ctrl+K"));
         QCOMPARE(ui::ShellSearchTrigger::shortcutLabel(true), QStringLiteral("⌘K"));

@@ -88,7 +88,8 @@ struct Script {
         b.loadReusingTools = [this](Snapshot s) { return answer(QStringLiteral("reuse"), std::move(s)); };
         b.refreshTools = [this](Snapshot s) { return answer(QStringLiteral("tools"), std::move(s)); };
         b.onToolCheckRequiredChanged = [this] { calls.append(QStringLiteral("check")); };
-        b.handToWorkspaceAgent = [this](const Snapshot& s) { calls.append(QStringLiteral("agent ") + s.workspaceRoot()); };
+        b.handToWorkspaceAgent
+            = [this](const Snapshot& s) { calls.append(QStringLiteral("agent ") + s.workspaceRoot()); };
         return b;
     }
 };
@@ -98,7 +99,8 @@ bool settles(const WorkspaceSnapshotNotifier& notifier)
 {
     return QTest::qWaitFor([&notifier] {
         return notifier.hasStarted() && !notifier.isInitialLoading() && !notifier.isRefreshing()
-            && !notifier.isQuietRefresh() && (notifier.snapshot() || notifier.loadError() || notifier.toolCheckRequired());
+            && !notifier.isQuietRefresh()
+            && (notifier.snapshot() || notifier.loadError() || notifier.toolCheckRequired());
     });
 }
 

@@ -10,6 +10,8 @@ TileButton::TileButton(QWidget* parent)
     : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
+    // Its content decides its size; a long text is cut, not the tile widened.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
 void TileButton::setFill(ColorRole role)

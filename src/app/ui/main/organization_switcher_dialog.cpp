@@ -7,6 +7,7 @@
 #include "l10n/local_client_messages.h"
 #include "session/auth_session_service.h"
 #include "ui/kit/automation_id.h"
+#include "ui/kit/elided_label.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/icon_view.h"
 #include "ui/kit/localized.h"
@@ -57,7 +58,7 @@ OrganizationSwitcherDialog::OrganizationSwitcherDialog(const session::AuthSessio
     , m_noResultsText(new ThemedLabel)
 {
     setObjectName(QStringLiteral("local-org-switcher"));
-    setSurfaceWidth(360, 560);
+    setSurfaceWidth(560, 560);
     surface()->setStyleSheet(QStringLiteral("QFrame#corvane-dialog-surface { border-radius: 24px; }"));
     m_title->setFontSpec(22, QFont::ExtraBold);
     m_close->setObjectName(QStringLiteral("local-org-switcher-close"));
@@ -83,6 +84,8 @@ OrganizationSwitcherDialog::OrganizationSwitcherDialog(const session::AuthSessio
     contentLayout()->addWidget(m_scroll);
     contentLayout()->addWidget(m_noResults);
 
+    // The field has the keyboard when the dialog takes it.
+    setFocusProxy(m_field);
     connect(m_field, &QLineEdit::textChanged, this, &OrganizationSwitcherDialog::rebuildList);
     rebuildList();
 }
@@ -116,8 +119,6 @@ void OrganizationSwitcherDialog::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ParentChange) {
         retranslate();
-        // The field has the keyboard once the dialog is shown.
-        m_field->setFocus(Qt::OtherFocusReason);
     } else if (event->type() == QEvent::LanguageChange) {
         retranslate();
     }
@@ -152,7 +153,6 @@ void OrganizationSwitcherDialog::rebuildList()
     layout->addStretch(1);
     m_scroll->setWidget(list);
     // The list grows with its rows up to its limit, then scrolls.
-    list->adjustSize();
     m_scroll->setFixedHeight(std::min(list->sizeHint().height(), listHeightLimit));
     m_scroll->setVisible(!shown.isEmpty());
     m_noResults->setVisible(shown.isEmpty());
@@ -170,9 +170,9 @@ QWidget* OrganizationSwitcherDialog::buildRow(const session::UserOrganization& o
     row->setCheckable(true);
     row->setChecked(selected);
 
-    auto* name = new ThemedLabel(organization.name);
+    auto* name = new ElidedLabel(organization.name);
     name->setFontSpec(14, QFont::Bold);
-    auto* line = new ThemedLabel;
+    auto* line = new ElidedLabel;
     line->setFontSpec(12);
     line->setColorRole(&AppColorPalette::textSecondary);
     if (const l10n::AppLocalizations* texts = findLocalizations(this))

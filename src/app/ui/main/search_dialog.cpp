@@ -36,7 +36,7 @@ SearchDialog::SearchDialog(const session::AuthSessionService& session, QList<Sea
     , m_noResultsText(new ThemedLabel)
 {
     setObjectName(QStringLiteral("local-search-dialog"));
-    setSurfaceWidth(360, 560);
+    setSurfaceWidth(560, 560);
     m_title->setFontSpec(20, QFont::Bold);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -53,6 +53,8 @@ SearchDialog::SearchDialog(const session::AuthSessionService& session, QList<Sea
     contentLayout()->addWidget(m_scroll);
     contentLayout()->addWidget(m_noResults);
 
+    // The field has the keyboard when the dialog takes it.
+    setFocusProxy(m_field);
     connect(m_field, &QLineEdit::textChanged, this, &SearchDialog::rebuildList);
     rebuildList();
 }
@@ -71,7 +73,6 @@ void SearchDialog::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ParentChange) {
         retranslate();
-        m_field->setFocus(Qt::OtherFocusReason);
     } else if (event->type() == QEvent::LanguageChange) {
         retranslate();
     }
@@ -107,7 +108,6 @@ void SearchDialog::rebuildList()
     }
     layout->addStretch(1);
     m_scroll->setWidget(list);
-    list->adjustSize();
     m_scroll->setFixedHeight(std::min(list->sizeHint().height(), listHeightLimit));
     m_scroll->setVisible(!m_shownTitles.isEmpty());
     m_noResults->setVisible(m_shownTitles.isEmpty());
