@@ -67,18 +67,6 @@ QString currentNoticeText()
     return label ? label->text() : QString();
 }
 
-ui::BrowserPageConfirmDialog* openConfirmation(ui::RouteStack* navigator)
-{
-    ui::BrowserPageConfirmDialog* dialog = nullptr;
-    const bool found = QTest::qWaitFor([&] {
-        for (ui::ModalDialog* open : navigator->openDialogs())
-            if ((dialog = qobject_cast<ui::BrowserPageConfirmDialog*>(open)))
-                return true;
-        return false;
-    });
-    return found ? dialog : nullptr;
-}
-
 } // namespace
 
 class TestMainScaffold : public QObject {
@@ -91,15 +79,7 @@ private:
     std::optional<QString> filter() const { return state().sections().projectFilter(); }
     const l10n::AppLocalizations& texts() const { return l10n::AppLocalizations::of(f->home()); }
 
-    void openSignedIn()
-    {
-        f->signIn();
-        QVERIFY(f->openShell());
-        QTRY_VERIFY(state().workspace().snapshot());
-        // Past the first frame.
-        QTest::qWait(20);
-        f->services->calls.clear();
-    }
+    void openSignedIn() { QVERIFY(f->openSignedInShell()); }
 
 private Q_SLOTS:
     void init()
@@ -342,7 +322,7 @@ private Q_SLOTS:
         const QUrl page(core::corvaneSupportUrl(QLocale(texts().localeName())));
 
         core::spawnDetached(state().openHelp());
-        ui::BrowserPageConfirmDialog* dialog = openConfirmation(f->navigator());
+        ui::BrowserPageConfirmDialog* dialog = f->openDialog<ui::BrowserPageConfirmDialog>();
         QVERIFY(dialog);
         dialog->cancelButton()->click();
         QTRY_VERIFY(f->navigator()->openDialogs().isEmpty());
@@ -350,14 +330,14 @@ private Q_SLOTS:
         QVERIFY(!f->browser().openedUrls().contains(page));
 
         core::spawnDetached(state().openHelp());
-        dialog = openConfirmation(f->navigator());
+        dialog = f->openDialog<ui::BrowserPageConfirmDialog>();
         dialog->dismissWithoutResult();
         QTRY_VERIFY(f->navigator()->openDialogs().isEmpty());
         QVERIFY(!f->browser().openedUrls().contains(page));
 
         f->browser().setFollowLinks(false);
         core::spawnDetached(state().openHelp());
-        openConfirmation(f->navigator())->openButton()->click();
+        f->openDialog<ui::BrowserPageConfirmDialog>()->openButton()->click();
         QTRY_VERIFY(f->browser().openedUrls().contains(page));
 
         // A URL the system does not take: a notice names the page.
