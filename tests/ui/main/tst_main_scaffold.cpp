@@ -288,6 +288,26 @@ private Q_SLOTS:
         QCOMPARE(filter(), QStringLiteral("p-x"));
     }
 
+    void aFailedSwitchSaysWhyAndKeepsTheOrganization()
+    {
+        QJsonArray organizations = testing::FakeBackend::defaultOrganizations();
+        // An organization whose projects the backend cannot find.
+        organizations.append(
+            QJsonObject { { "id", "org-c" }, { "name", "Gamma" }, { "slug", "gamma" }, { "role", "developer" } });
+        f->backend().setOrganizations(organizations);
+        openSignedIn();
+        awaitTask(state().activateDevSetupTab(QStringLiteral("p-a1")));
+        f->deepLinks().handleUri(QStringLiteral("corvane://open-project?projectId=p-c1&organizationSlug=gamma"));
+        QTRY_COMPARE(currentNoticeText(), QStringLiteral("Organisation nicht gefunden."));
+        // The previous organization is selected again, with its projects;
+        // the filter, the snapshot and the pending link stay.
+        QTRY_COMPARE(f->session().selectedOrganizationId(), QStringLiteral("org-a"));
+        QCOMPARE(f->session().projects().first().id, QStringLiteral("p-a1"));
+        QCOMPARE(filter(), QStringLiteral("p-a1"));
+        QVERIFY(f->deepLinks().pendingOpenProject());
+        QVERIFY(f->services->calls.isEmpty());
+    }
+
     void aLinkWhileSignedOutWaitsForTheSignIn()
     {
         MainScaffold* home = f->openHome();
