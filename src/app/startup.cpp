@@ -8,11 +8,16 @@
 #include "core/service_registry.h"
 #include "core/stack_trace.h"
 #include "core/workspace_context_service.h"
+#include "remote/computer/developer_computer_service.h"
+#include "remote/config/remote_development_config_service.h"
+#include "remote/tunnel/remote_development_tunnel_service.h"
 #include "session/auth_session_service.h"
 #include "session/corvane_deep_link_service.h"
 #include "session/tray_icon_service.h"
 #include "support/support_debug_service.h"
 #include "ui/corvane_app.h"
+#include "update/app_update_service.h"
+#include "update/app_version_check_service.h"
 #include "workspace/queue/tool_install_queue_service.h"
 #include "workspace/service/developer_workspace_service.h"
 #include "workspace/service/session_workspace_backend.h"
@@ -22,6 +27,7 @@
 #include "platform/plugins/package_info.h"
 #include "platform/plugins/url_launcher.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
 #include <QSysInfo>
@@ -57,7 +63,44 @@ std::unique_ptr<DeveloperWorkspaceService> newWorkspaceService(
     setup.processContext = workspace::ProcessContext(core::SystemPaths::system());
     setup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(registry);
     setup.workspaceContext = &context;
+    setup.credentials = std::make_shared<core::KeychainCredentialStore>();
+    // The Git credential helper is built beside the host.
+    setup.gitCredentialHelperPath = QCoreApplication::applicationDirPath() + QStringLiteral("/corvane-git-credential");
     return std::make_unique<DeveloperWorkspaceService>(std::move(setup));
+}
+
+std::unique_ptr<update::AppUpdateService> newUpdateService()
+{
+    update::AppUpdateService::Setup setup;
+    setup.processContext = workspace::ProcessContext(core::SystemPaths::system());
+    setup.exit = [](int exitCode) { QCoreApplication::exit(exitCode); };
+    return std::make_unique<update::AppUpdateService>(std::move(setup));
+}
+
+// 12. The network access setting, read from the preferences; a workspace is
+//     always reached through the gateway.
+// 13. This computer's registration, built at its first lookup.
+// 14. The gateway tunnel. Only the workspace agent and the remote-development
+//     section start it (and the heartbeat).
+QCoro::Task<> registerRemoteDevelopmentServices(ServiceRegistry& registry, bool workspaceMode)
+{
+    if (!registry.isRegistered<remote::RemoteDevelopmentConfigService>()) {
+        auto config = std::make_unique<remote::RemoteDevelopmentConfigService>(core::AppPlatform::preferences());
+        co_await config->initialize();
+        if (workspaceMode)
+            co_await config->setNetworkAccess(remote::RemoteDevelopmentNetworkAccess::cloud);
+        registry.registerSingleton(std::move(config));
+    }
+    registry.registerLazySingleton<remote::DeveloperComputerService>([&registry] {
+        return std::make_unique<remote::DeveloperComputerService>(
+            remote::DeveloperComputerService::Dependencies { &registry.get<AuthSessionService>(),
+                &core::AppPlatform::preferences(), std::make_shared<core::KeychainCredentialStore>() });
+    });
+    if (!registry.isRegistered<remote::RemoteDevelopmentTunnelService>()) {
+        remote::RemoteDevelopmentTunnelService::Settings tunnel;
+        tunnel.localPort = remote::RemoteDevelopmentConfigService::agentPort;
+        registry.registerSingleton(std::make_unique<remote::RemoteDevelopmentTunnelService>(tunnel));
+    }
 }
 
 } // namespace
@@ -103,7 +146,11 @@ QCoro::Task<> registerSingletons(ServiceRegistry& registry, QStringList launchAr
     // 8. The tray service, without a pending navigation target.
     registry.registerLazySingleton<TrayIconService>([] { return std::make_unique<TrayIconService>(); });
 
-    // 9-10. AppVersionCheckService, AppUpdateService (lazy).
+    // 9. The version check (lazy).
+    registry.registerLazySingleton<update::AppVersionCheckService>(
+        [] { return std::make_unique<update::AppVersionCheckService>(); });
+    // 10. The update installer (lazy); it ends the app once the installer runs.
+    registry.registerLazySingleton<update::AppUpdateService>(newUpdateService);
 
     // 11. Deep links: the start link is handled and later links are received.
     if (!registry.isRegistered<CorvaneDeepLinkService>()) {
@@ -112,9 +159,9 @@ QCoro::Task<> registerSingletons(ServiceRegistry& registry, QStringList launchAr
         registry.registerSingleton(std::move(deepLinks));
     }
 
-    // 12. RemoteDevelopmentConfigService (initialized).
-    // 13. DeveloperComputerService (lazy).
-    // 14. RemoteDevelopmentTunnelService.
+    // 12-14. Remote development: the network access setting, this
+    //        computer's registration (lazy) and the gateway tunnel.
+    co_await registerRemoteDevelopmentServices(registry, contextService.load().isWorkspace());
     // 15. CodeServerControllerService (persisted instances restored).
     // 16. WorkspaceAgentService.
     co_return;

@@ -4,6 +4,7 @@
 #include "fakes/backend/fake_backend.h"
 #include "fakes/backend/fake_browser.h"
 #include "fakes/backend/fake_sign_in_provider.h"
+#include "main/fake_main_window_services.h"
 
 #include "core/async.h"
 #include "core/build_settings.h"
@@ -25,8 +26,6 @@
 #include "ui/screens/auth_screen.h"
 #include "ui/theme/app_colors.h"
 #include "workspace/queue/tool_install_queue_service.h"
-#include "workspace/service/developer_workspace_service.h"
-#include "workspace/service/session_workspace_backend.h"
 
 #include "platform/plugins/memory_preference_store.h"
 
@@ -61,7 +60,15 @@ private:
     {
         m_window = std::make_unique<QMainWindow>();
         m_window->resize(1100, 760);
-        m_app = new CorvaneApp;
+        // The main window at "/home" with fake workspace services.
+        QList<RouteBuilder> routes = AppRoutes::builders();
+        for (RouteBuilder& route : routes)
+            if (route.name == AppRoutes::home)
+                route.build = [] {
+                    return new MainScaffold(MainScaffold::Setup {
+                        std::make_shared<testing::FakeMainWindowServices>(), MainScaffoldSlots::defaults() });
+                };
+        m_app = new CorvaneApp(routes);
         m_window->setCentralWidget(m_app);
         m_window->show();
     }
@@ -91,11 +98,7 @@ private slots:
                 m_browser.get(), std::chrono::seconds(5), std::chrono::milliseconds(1500) });
         m_session = service.get();
         core::di().registerSingleton(std::move(service));
-        // What the main window at "/home" uses.
-        workspace::DeveloperWorkspaceService::Setup workspaceSetup;
-        workspaceSetup.preferences = &m_preferences;
-        workspaceSetup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(core::di());
-        core::di().registerSingleton(std::make_unique<workspace::DeveloperWorkspaceService>(std::move(workspaceSetup)));
+        // What the main window at "/home" looks up.
         core::di().registerSingleton(std::make_unique<workspace::ToolInstallQueueService>());
         core::di().registerSingleton(std::make_unique<session::TrayIconService>());
         core::di().registerSingleton(std::make_unique<session::CorvaneDeepLinkService>(nullptr));

@@ -39,6 +39,11 @@ public:
     void setOidcConfig(const QJsonObject& config) { m_oidcConfig = config; }
     QJsonObject oidcConfig() const;
 
+    // The answer of "/my/gitlab-tokens/ensure-native-app"; by default 200
+    // with defaultNativeAppGitToken().
+    void setNativeAppGitTokenAnswer(int status, const QJsonObject& answer);
+    static QJsonObject defaultNativeAppGitToken();
+
     // Answers on this path (the decoded path) wait until the gate opens.
     void setGate(const QString& path, AnswerGate* gate);
     // Bootstrap tokens the exchange accepts (each once).
@@ -53,12 +58,17 @@ public:
     static QJsonObject defaultUser();
     static QJsonArray defaultOrganizations();
 
+    // For routes added from outside (the demo program): whether the request
+    // carries a bearer token this backend accepts.
+    bool isAuthorized(const net::HttpRequest& request) const;
+    // The agent token that every computer registration is given.
+    static QString computerAgentToken() { return QStringLiteral("agent-token-1"); }
+
 private:
     using Handler = net::HttpResponse (FakeBackend::*)(const net::HttpRequest&, const QStringList& segments);
 
     void authenticated(const QByteArray& method, const QString& path, Handler handler, bool prefix = false);
     QCoro::Task<net::HttpResponse> serve(Handler handler, net::HttpRequest request);
-    bool isAuthorized(const net::HttpRequest& request) const;
 
     net::HttpResponse me(const net::HttpRequest&, const QStringList&);
     net::HttpResponse organizations(const net::HttpRequest&, const QStringList&);
@@ -67,6 +77,7 @@ private:
     net::HttpResponse cloneRepositories(const net::HttpRequest&, const QStringList& segments);
     net::HttpResponse remoteDevelopmentSession(const net::HttpRequest& request, const QStringList&);
     net::HttpResponse updateComputer(const net::HttpRequest& request, const QStringList& segments);
+    net::HttpResponse nativeAppGitToken(const net::HttpRequest& request, const QStringList&);
     QCoro::Task<net::HttpResponse> bootstrapExchange(net::HttpRequest request);
 
     FakeSignInProvider& m_provider;
@@ -81,6 +92,8 @@ private:
     QSet<QString> m_bootstrapTokens;
     QSet<QString> m_sessionTokens;
     QStringList m_projectRequests;
+    int m_nativeAppGitTokenStatus = 200;
+    QJsonObject m_nativeAppGitToken = defaultNativeAppGitToken();
     int m_serial = 0;
 };
 

@@ -105,6 +105,9 @@ QCoro::Task<net::HttpResponse> FakeSignInProvider::authorize(net::HttpRequest re
         || redirect.host() != QLatin1String("127.0.0.1") || redirect.path() != QLatin1String("/auth/callback"))
         co_return oauthError(QStringLiteral("invalid_request"));
 
+    if (!m_signInPageName.isEmpty() && query.queryItemValue("consent") != QLatin1String("approve"))
+        co_return signInPage(query);
+
     const QString code = QStringLiteral("code-%1").arg(++m_serial);
     m_pendingCodes.insert(code, { query.queryItemValue("code_challenge", QUrl::FullyDecoded), redirectUri });
     QUrl target = redirect;
@@ -115,6 +118,28 @@ QCoro::Task<net::HttpResponse> FakeSignInProvider::authorize(net::HttpRequest re
     target.setQuery(callback);
     net::HttpResponse found { 302, { { "Location", target.toEncoded() } }, {} };
     co_return found;
+}
+
+net::HttpResponse FakeSignInProvider::signInPage(const QUrlQuery& query) const
+{
+    // The button sends the same request again, now with the consent.
+    QString fields;
+    for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded)) {
+        if (name == QLatin1String("consent"))
+            continue;
+        fields += QStringLiteral("<input type=\"hidden\" name=\"%1\" value=\"%2\">\n")
+                      .arg(name.toHtmlEscaped(), value.toHtmlEscaped());
+    }
+    fields += QStringLiteral("<input type=\"hidden\" name=\"consent\" value=\"approve\">\n");
+    const QString page = QStringLiteral(
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Sign in</title></head>\n"
+        "<body style=\"font-family:sans-serif;display:flex;justify-content:center;padding-top:80px;\">\n"
+        "<form method=\"get\" action=\"%1\" style=\"border:1px solid #ccc;border-radius:8px;padding:32px;\">\n"
+        "<h2>Sign in to Corvane</h2>\n<p>%2 asks to sign in.</p>\n%3"
+        "<button type=\"submit\" style=\"font-size:16px;padding:10px 20px;\">Sign in as %4</button>\n"
+        "</form></body></html>\n")
+                             .arg(kAuthorizePath, clientId().toHtmlEscaped(), fields, m_signInPageName.toHtmlEscaped());
+    return net::HttpResponse::html(200, page);
 }
 
 QCoro::Task<net::HttpResponse> FakeSignInProvider::token(net::HttpRequest request)

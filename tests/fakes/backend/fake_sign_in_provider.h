@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QUrlQuery>
 
 namespace corvane::testing {
 
@@ -51,6 +52,10 @@ public:
     void setRefuseRefresh(bool refuse) { m_refuseRefresh = refuse; }
     // Refresh answers wait until the gate opens.
     void setRefreshGate(AnswerGate* gate) { m_refreshGate = gate; }
+    // With a name set, a valid authorize request first gets a sign-in page,
+    // as from a real provider: its one button ("Sign in as " + name) repeats
+    // the request with "consent=approve", and only that completes it.
+    void setSignInPageName(const QString& name) { m_signInPageName = name; }
 
     int refreshCount() const { return m_refreshCount; }
     int codeExchangeCount() const { return m_codeExchangeCount; }
@@ -65,6 +70,7 @@ private:
     QCoro::Task<net::HttpResponse> authorize(net::HttpRequest request);
     QCoro::Task<net::HttpResponse> token(net::HttpRequest request);
     net::HttpResponse tokenAnswer(const Tokens& tokens) const;
+    net::HttpResponse signInPage(const QUrlQuery& query) const;
 
     FakeHttpPeer m_peer;
     QHash<QString, PendingCode> m_pendingCodes;
@@ -77,6 +83,7 @@ private:
     bool m_rotateRefreshTokens = true;
     bool m_refuseRefresh = false;
     QPointer<AnswerGate> m_refreshGate;
+    QString m_signInPageName;
     int m_refreshCount = 0;
     int m_codeExchangeCount = 0;
     int m_serial = 0;

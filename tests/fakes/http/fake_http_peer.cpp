@@ -38,6 +38,14 @@ quint16 FakeHttpPeer::port() const
     return m_server->serverPort();
 }
 
+bool FakeHttpPeer::listenOn(quint16 port)
+{
+    if (port != 0 && port == this->port())
+        return true;
+    m_server->close();
+    return m_server->listen(QHostAddress::LocalHost, port);
+}
+
 void FakeHttpPeer::route(const QByteArray& method, const QString& path, Route route)
 {
     addRoute({ method, path, false, std::move(route) });

@@ -42,6 +42,10 @@ public:
     // The base URL with a path and optional query, such as "/a/b?x=1".
     QUrl url(const QString& pathAndQuery) const;
     quint16 port() const;
+    // Moves the peer to a fixed port on 127.0.0.1, for a program that others
+    // are pointed at by address. False when that port cannot be bound (the
+    // reason is in server().errorString()); the peer then listens nowhere.
+    bool listenOn(quint16 port);
 
     // Routes match the percent-decoded path exactly; method "*" takes every
     // method. A route for the same method and path replaces the earlier one.

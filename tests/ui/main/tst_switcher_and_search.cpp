@@ -9,6 +9,7 @@
 #include "core/async.h"
 #include "l10n/app_localizations.h"
 #include "session/auth_session_service.h"
+#include "ui/kit/elided_label.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/media_image.h"
 #include "ui/kit/route_stack.h"
@@ -27,6 +28,7 @@
 #include "ui/main/workspace_snapshot_notifier.h"
 
 #include <QLineEdit>
+#include <QScrollArea>
 
 using namespace corvane;
 using corvane::testing::awaitTask;
@@ -199,6 +201,33 @@ private Q_SLOTS:
         for (const ui::SearchTarget& target : ui::SearchTarget::filter(targets, query))
             kept.append(target.title);
         QCOMPARE(kept, titles);
+    }
+
+    void aLongSubtitleShowsOnTwoLines()
+    {
+        openSignedIn();
+        ui::SearchTarget target;
+        target.title = QStringLiteral("Netzkarte");
+        target.subtitle = QStringLiteral(
+            "/work/wt/a-rather-long-folder/build/demo/home/Documents/corvane/nordlicht/"
+            "netzkarte/and/some/more/folders/below/it/and/even/more/folders/that/do/not/fit/into/two/lines/of/text");
+        auto* dialog = new ui::SearchDialog(f->session(), { target });
+        core::spawnDetached([](ui::SearchDialog* opened, ui::RouteStack* navigator) -> QCoro::Task<> {
+            co_await opened->open(navigator);
+        }(dialog, f->navigator()));
+        QVERIFY(f->openDialog<ui::SearchDialog>());
+        QTest::qWait(20);
+        QList<ui::ElidedLabel*> labels = dialog->findChildren<ui::ElidedLabel*>();
+        QCOMPARE(labels.size(), 2);
+        ui::ElidedLabel* subtitle = labels.at(1);
+        QCOMPARE(subtitle->shownLines().size(), 2);
+        QVERIFY(subtitle->isElided());
+        // The whole row is in view, both lines included.
+        auto* scroll = dialog->findChild<QScrollArea*>();
+        const QRect inViewport(subtitle->mapTo(scroll->viewport(), QPoint(0, 0)), subtitle->size());
+        QVERIFY(scroll->viewport()->rect().contains(inViewport));
+        QVERIFY(subtitle->height() >= 2 * QFontMetrics(subtitle->font()).height());
+        dialog->dismissWithoutResult();
     }
 
     void anOrganizationResultSwitchesThenShowsTheSettings()

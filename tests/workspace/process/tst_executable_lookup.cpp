@@ -323,10 +323,17 @@ private Q_SLOTS:
         QVERIFY(!QCoro::waitFor(lookup.chromeIsInstalled()));
     }
 
-    void chromeProbeRaisesWithoutSpotlight()
+    void chromeWithoutSpotlight()
     {
+        // No mdfind at all (any system but macOS): Chrome is not found.
         FakeToolKit kit;
         const ExecutableLookup lookup(kit.processContext());
+        QVERIFY(!QCoro::waitFor(lookup.chromeIsInstalled()));
+        QCOMPARE(QCoro::waitFor(lookup.resolveChromePath()), std::nullopt);
+        // An mdfind that is there but cannot be started still raises.
+        kit.makeFile(kit.binFolder() + QStringLiteral("/mdfind"), "not a program");
+        QFile(kit.binFolder() + QStringLiteral("/mdfind"))
+            .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(QCoro::waitFor(raisesStartError(lookup.chromeIsInstalled())));
     }
 };

@@ -335,10 +335,11 @@ private Q_SLOTS:
             cacheJson(QStringLiteral("1.4.0"), { QJsonObject { { QStringLiteral("executable"), 3 } } }),
             QStringLiteral("{not json"),
         };
+        // A cache that is not used means a fresh inspection of the catalogue.
         for (const QString& cache : rejected) {
             WorkspaceServiceHarness harness;
             harness.preferences.setValue(QStringLiteral("corvane_tool_status_cache"), cache);
-            QVERIFY(awaitTask(harness.service->loadSnapshot(std::nullopt, {})).tools().isEmpty());
+            QCOMPARE(awaitTask(harness.service->loadSnapshot(std::nullopt, {})).tools().size(), 27);
         }
     }
 

@@ -3,46 +3,90 @@
 #include "ui/theme/app_colors.h"
 
 #include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
 
 namespace corvane::ui {
 
-LinearProgressBar::LinearProgressBar(int height, QWidget* parent)
+namespace {
+
+constexpr int sweepMs = 1500;
+// The running segment's share of the track.
+constexpr qreal segment = 0.35;
+
+} // namespace
+
+LinearProgressBar::LinearProgressBar(QWidget* parent)
     : QWidget(parent)
 {
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_animation.setStartValue(0.0);
-    m_animation.setEndValue(1.0);
-    m_animation.setDuration(1400);
-    m_animation.setLoopCount(-1);
-    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_sweep.setStartValue(0.0);
+    m_sweep.setEndValue(1.0);
+    m_sweep.setDuration(sweepMs);
+    m_sweep.setLoopCount(-1);
+    connect(&m_sweep, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+void LinearProgressBar::setValue(std::optional<double> value)
+{
+    if (value)
+        value = std::clamp(*value, 0.0, 1.0);
+    m_value = value;
+    updateAnimation();
+    update();
+}
+
+QSize LinearProgressBar::sizeHint() const
+{
+    return { 200, height };
+}
+
+void LinearProgressBar::paintEvent(QPaintEvent*)
+{
+    const QColor primary = AppColors::of(this).primary;
+    QColor track = primary;
+    track.setAlphaF(0.22f);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = rect();
+    const qreal radius = box.height() / 2;
+    QPainterPath clip;
+    clip.addRoundedRect(box, radius, radius);
+    painter.setClipPath(clip);
+    painter.fillRect(box, track);
+    if (m_value) {
+        painter.fillRect(QRectF(0, 0, box.width() * *m_value, box.height()), primary);
+        return;
+    }
+    // The segment enters on the left and leaves on the right.
+    const qreal t = m_sweep.currentValue().toReal();
+    const qreal left = (t * (1 + segment) - segment) * box.width();
+    painter.fillRect(QRectF(left, 0, box.width() * segment, box.height()), primary);
 }
 
 void LinearProgressBar::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_animation.start();
+    updateAnimation();
 }
 
 void LinearProgressBar::hideEvent(QHideEvent* event)
 {
-    m_animation.stop();
     QWidget::hideEvent(event);
+    m_sweep.stop();
 }
 
-void LinearProgressBar::paintEvent(QPaintEvent*)
+void LinearProgressBar::updateAnimation()
 {
-    const AppColorPalette& colors = AppColors::of(this);
-    QPainter painter(this);
-    QColor track = colors.primary;
-    track.setAlphaF(0.18F);
-    painter.fillRect(rect(), track);
-    // A segment of a third of the width sweeps from the left edge out past
-    // the right one.
-    const qreal phase = m_animation.currentValue().toReal();
-    const qreal segment = width() / 3.0;
-    const qreal left = -segment + phase * (width() + segment);
-    painter.fillRect(QRectF(left, 0, segment, height()), colors.primary);
+    if (isIndeterminate() && isVisible()) {
+        if (m_sweep.state() != QAbstractAnimation::Running)
+            m_sweep.start();
+    } else {
+        m_sweep.stop();
+    }
 }
 
 } // namespace corvane::ui

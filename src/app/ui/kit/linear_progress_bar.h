@@ -3,16 +3,27 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <optional>
+
 namespace corvane::ui {
 
-// The indeterminate linear progress indicator: a primary segment that runs
-// along a faint track while the view is shown.
+// The linear progress indicator: a 4 px track in the theme's primary colour
+// at low strength, filled to the value from the left; without a value
+// (indeterminate) a segment runs across the track while the view is shown.
 class LinearProgressBar final : public QWidget {
     Q_OBJECT
 public:
-    explicit LinearProgressBar(int height = 2, QWidget* parent = nullptr);
+    static constexpr int height = 4;
 
-    bool isRunning() const { return m_animation.state() == QAbstractAnimation::Running; }
+    explicit LinearProgressBar(QWidget* parent = nullptr);
+
+    // A fraction from 0 to 1 (clamped), or none for indeterminate.
+    void setValue(std::optional<double> value);
+    std::optional<double> value() const { return m_value; }
+    bool isIndeterminate() const { return !m_value.has_value(); }
+    bool isAnimating() const { return m_sweep.state() == QAbstractAnimation::Running; }
+
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -20,7 +31,10 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    QVariantAnimation m_animation;
+    void updateAnimation();
+
+    std::optional<double> m_value;
+    QVariantAnimation m_sweep;
 };
 
 } // namespace corvane::ui

@@ -18,6 +18,7 @@ namespace corvane::ui {
 namespace {
 
 constexpr int rowGap = 8;
+constexpr int scrollBarAllowance = 12;
 
 } // namespace
 
@@ -78,7 +79,12 @@ void FilterListDialog::rebuildList()
         old->deleteLater();
     }
     m_scroll->setWidget(list);
-    m_scroll->setFixedHeight(std::min(layout->sizeHint().height(), m_listHeightLimit));
+    // Rows whose texts wrap are as tall as the dialog's width makes them:
+    // the surface's width less its margins and a scroll bar.
+    const QMargins margins = contentLayout()->contentsMargins();
+    const int width = surface()->maximumWidth() - margins.left() - margins.right() - scrollBarAllowance;
+    const int wanted = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->sizeHint().height();
+    m_scroll->setFixedHeight(std::min(wanted, m_listHeightLimit));
     m_scroll->setVisible(!rows.isEmpty());
     m_noResults->setVisible(rows.isEmpty());
 }

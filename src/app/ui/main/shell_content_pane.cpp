@@ -76,7 +76,7 @@ ShellContentPane::ShellContentPane(
     , m_spinner(new CircularSpinner(36, 3.5))
     , m_failurePage(new QWidget)
     , m_contentPage(new QWidget)
-    , m_progressBar(new LinearProgressBar(2))
+    , m_progressBar(new LinearProgressBar)
     , m_progressGap(new QWidget)
     , m_mainScroll(makeScroll(mainScrollKey))
 {
@@ -94,6 +94,7 @@ ShellContentPane::ShellContentPane(
     contentLayout->setSpacing(0);
     m_progressBar->setObjectName(QStringLiteral("local-workspace-refreshing"));
     // Bar and gap move the content down 4 px while a visible reload runs.
+    m_progressBar->setFixedHeight(2);
     m_progressGap->setFixedHeight(2);
     contentLayout->addWidget(m_progressBar);
     contentLayout->addWidget(m_progressGap);

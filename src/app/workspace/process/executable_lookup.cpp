@@ -2,7 +2,6 @@
 
 #include "child_process.h"
 #include "process_output.h"
-#include "process_start_error.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -369,10 +368,11 @@ QCoro::Task<std::optional<QString>> ExecutableLookup::resolveChromePath() const
 
 QCoro::Task<std::optional<QString>> ExecutableLookup::chromeFromSpotlight() const
 {
-    const QString program = QStringLiteral("mdfind");
-    const QString mdfind = m_context.findOnSearchPath(program);
+    // A system without Spotlight (no mdfind at all) has no Chrome to find
+    // there; an mdfind that exists and cannot be started still raises.
+    const QString mdfind = m_context.findOnSearchPath(QStringLiteral("mdfind"));
     if (mdfind.isEmpty())
-        throw ProcessStartError(program, QStringLiteral("nicht gefunden"));
+        co_return std::nullopt;
     // Spotlight can stall; it gets the limit of every other probe.
     const QStringList arguments = { QStringLiteral("kMDItemCFBundleIdentifier == 'com.google.Chrome'") };
     co_return co_await firstSpotlightHit(m_context, mdfind, arguments);

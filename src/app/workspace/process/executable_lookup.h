@@ -54,7 +54,8 @@ public:
     QCoro::Task<std::optional<QString>> readMacOsBundleIdentifier(QString bundlePath) const;
     QCoro::Task<std::optional<QString>> resolveMacOsAppPathByBundleId() const;
 
-    // Raise ProcessStartError when Spotlight's mdfind cannot be started.
+    // Without mdfind on the search path only the bundle folder counts. Raise
+    // ProcessStartError when an mdfind that is there cannot be started.
     QCoro::Task<bool> chromeIsInstalled() const;
     QCoro::Task<std::optional<QString>> resolveChromePath() const;
 

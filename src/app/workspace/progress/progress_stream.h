@@ -18,7 +18,8 @@ namespace corvane::workspace {
 // nothing more is added. Copies share the same stream.
 //
 // Built for ToolInstallProgress (inside ToolInstallSession) and
-// ToolCheckProgress.
+// ToolCheckProgress here; another event type instantiates it in its own
+// source file (see progress_stream_impl.h).
 template <typename Event> class ProgressStream final {
 public:
     // The producer's work: it gets the stream to add to.

@@ -1,6 +1,7 @@
 #include "tool_status_cache.h"
 
 #include "core/app_version_info.h"
+#include "core/ordered_json_object.h"
 #include "platform/plugins/preference_store.h"
 
 #include <QJsonArray>
@@ -26,6 +27,25 @@ std::optional<QList<DeveloperToolStatus>> ToolStatusCache::load()
         m_statuses.reset();
     }
     return m_statuses;
+}
+
+void ToolStatusCache::persist(const QList<DeveloperToolStatus>& tools)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    m_statuses = tools;
+    m_loaded = true;
+    m_savedAt = now;
+
+    QList<core::OrderedJsonObject> entries;
+    entries.reserve(tools.size());
+    for (const DeveloperToolStatus& tool : tools)
+        entries.append(tool.toJson());
+    core::OrderedJsonObject cache;
+    cache.insert(QStringLiteral("appVersion"), core::AppVersionInfo::version())
+        .insert(QStringLiteral("platform"), QStringLiteral("macos"))
+        .insert(QStringLiteral("savedAt"), now.toString(Qt::ISODateWithMs))
+        .insert(QStringLiteral("tools"), entries);
+    m_preferences.setValue(preferenceKey, QString::fromUtf8(cache.toJson()));
 }
 
 std::optional<QList<DeveloperToolStatus>> ToolStatusCache::read()

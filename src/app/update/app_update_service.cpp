@@ -1,0 +1,221 @@
+#include "app_update_service.h"
+
+#include "app_update_exception.h"
+#include "mac_os_update_script.h"
+
+#include "workspace/process/child_process.h"
+#include "workspace/process/detached_process.h"
+#include "workspace/process/executable_lookup.h"
+
+#include <QCoreApplication>
+#include <QCoroTimer>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <utility>
+
+namespace corvane::update {
+
+namespace {
+
+constexpr qint64 hashBlockSize = 1024 * 1024;
+
+// The manifest's file name becomes a path inside the download folder: only a
+// plain name stays there.
+QString checkedFileName(const QString& fileName)
+{
+    if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String("..")
+        || fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\'))
+        || fileName.contains(QChar(u'\0')))
+        throw AppUpdateException(QStringLiteral("The update's file name is not a plain file name: %1").arg(fileName));
+    return fileName;
+}
+
+AppUpdateProgress progressEvent(AppUpdateState state, qint64 receivedBytes = 0, qint64 totalBytes = 0)
+{
+    return AppUpdateProgress { state, receivedBytes, totalBytes, std::nullopt };
+}
+
+} // namespace
+
+// What the session's cancel and the running install share.
+struct AppUpdateService::Control {
+    bool cancelled = false;
+    // From verifying on, cancel has no effect.
+    bool downloadDone = false;
+    QPointer<AppUpdateDownload> download;
+};
+
+AppUpdateService::AppUpdateService(Setup setup, QObject* parent)
+    : QObject(parent)
+    , m_setup(std::move(setup))
+{
+}
+
+AppUpdateService::~AppUpdateService() = default;
+
+AppUpdateSession AppUpdateService::install(RemoteAppUpdateAsset asset)
+{
+    auto control = std::make_shared<Control>();
+    Stream::Work work = [this, asset = std::move(asset), control](
+                            Stream stream) { return runInstall(asset, std::move(stream), control); };
+    AppUpdateSession session { Stream::start(std::move(work)), {} };
+    session.cancel = [control] {
+        if (control->downloadDone || control->cancelled)
+            return;
+        control->cancelled = true;
+        if (control->download)
+            control->download->cancel();
+    };
+    return session;
+}
+
+QCoro::Task<> AppUpdateService::runInstall(RemoteAppUpdateAsset asset, Stream stream, std::shared_ptr<Control> control)
+{
+    QString folder;
+    std::optional<QString> failure;
+    try {
+        const QString fileName = checkedFileName(asset.fileName);
+        const QString root = m_setup.temporaryFolder.isEmpty() ? QDir::tempPath() : m_setup.temporaryFolder;
+        QTemporaryDir made(root + QStringLiteral("/corvane-app-update-XXXXXX"));
+        if (!made.isValid())
+            throw AppUpdateException(QStringLiteral("No folder for the update download: %1").arg(made.errorString()));
+        made.setAutoRemove(false);
+        folder = made.path();
+        const QString target = folder + QLatin1Char('/') + fileName;
+
+        AppUpdateDownload download(m_network, m_setup.download);
+        control->download = &download;
+        if (control->cancelled)
+            download.cancel();
+        const AppUpdateDownload::ProgressCallback onProgress = [stream](qint64 received, qint64 total) {
+            stream.add(progressEvent(AppUpdateState::downloading, received, total));
+        };
+        const QUrl url(asset.url);
+        co_await download.run(url, target, asset.sizeBytes, onProgress);
+        if (control->cancelled)
+            throw AppUpdateCancelledException();
+        control->downloadDone = true;
+
+        stream.add(progressEvent(AppUpdateState::verifying));
+        const QString actual = co_await sha256ForFile(target);
+        if (actual != asset.sha256)
+            throw AppUpdateException(
+                QStringLiteral("Checksum mismatch: expected %1, got %2.").arg(asset.sha256, actual));
+
+        stream.add(progressEvent(AppUpdateState::installing));
+        co_await startInstaller(target, asset, folder);
+    } catch (const AppUpdateCancelledException&) {
+        failure = QStringLiteral("cancelled");
+    } catch (const core::AppException& error) {
+        failure = error.message();
+    } catch (...) {
+        failure = core::describeException(std::current_exception());
+    }
+    control->downloadDone = true;
+    if (failure)
+        stream.add(AppUpdateProgress { AppUpdateState::failed, 0, 0, failure });
+    if (!folder.isEmpty() && QFileInfo::exists(folder))
+        removeFolderLater(folder);
+    stream.close();
+}
+
+QCoro::Task<> AppUpdateService::startInstaller(QString file, RemoteAppUpdateAsset asset, QString folder)
+{
+    switch (asset.installerType) {
+    case AppUpdateInstallerType::dmg:
+        co_await startMacOsInstaller(file, folder);
+        co_return;
+    case AppUpdateInstallerType::exe:
+        throw AppUpdateException(QStringLiteral("Windows installer on non-Windows host."));
+    case AppUpdateInstallerType::deb:
+        throw AppUpdateException(QStringLiteral("Linux package on non-Linux host."));
+    case AppUpdateInstallerType::unknown:
+        break;
+    }
+    throw AppUpdateException(QStringLiteral("Unsupported update artifact."));
+}
+
+QCoro::Task<> AppUpdateService::startMacOsInstaller(QString file, QString folder)
+{
+    const qint64 processId = m_setup.processId ? m_setup.processId() : QCoreApplication::applicationPid();
+    co_await requireInstallerTools();
+
+    const workspace::ProcessContext& context = m_setup.processContext;
+    const QString script = MacOsUpdateScript::build(file, processId, context.paths());
+    const QString scriptPath = writeTempScript(script, QStringLiteral("macos-update"), folder);
+    // Its result does not matter: bash is handed the file.
+    const QStringList chmodArguments = { QStringLiteral("+x"), scriptPath };
+    co_await workspace::tryRunProgram(
+        context, context.path(QStringLiteral("/bin/chmod")), chmodArguments, context.probeLimit());
+
+    workspace::startDetachedProcess(context, context.path(QStringLiteral("/bin/bash")), { scriptPath });
+    co_await QCoro::sleepFor(m_setup.exitDelay);
+    if (m_setup.exit)
+        m_setup.exit(0);
+}
+
+QCoro::Task<> AppUpdateService::requireInstallerTools() const
+{
+    // The script runs them by name once the app has ended: without them the
+    // app would end and never come back.
+    const workspace::ExecutableLookup lookup(m_setup.processContext);
+    const QStringList tools = { QStringLiteral("hdiutil"), QStringLiteral("ditto"), QStringLiteral("open") };
+    for (const QString& tool : tools) {
+        const bool found = co_await lookup.commandExists(tool);
+        if (!found)
+            throw AppUpdateException(
+                QStringLiteral("The update cannot be installed on this computer: %1 was not found.").arg(tool));
+    }
+}
+
+QString AppUpdateService::writeTempScript(const QString& text, const QString& name, const QString& folder) const
+{
+    // Inside the private download folder, where nobody else can put a file.
+    const QString path = QStringLiteral("%1/corvane-app-%2-%3.sh")
+                             .arg(folder, name, QString::number(QDateTime::currentMSecsSinceEpoch()));
+    QFile file(path);
+    const QByteArray bytes = text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        throw AppUpdateException(QStringLiteral("The installer script cannot be written: %1").arg(file.errorString()));
+    return path;
+}
+
+void AppUpdateService::removeFolderLater(const QString& folder)
+{
+    QTimer::singleShot(m_setup.cleanupDelay, this, [folder] { QDir(folder).removeRecursively(); });
+}
+
+QCoro::Task<QString> AppUpdateService::sha256ForFile(QString path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppUpdateException(QStringLiteral("The download cannot be read: %1").arg(file.errorString()));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    while (!file.atEnd()) {
+        const QByteArray block = file.read(hashBlockSize);
+        if (block.isEmpty() && file.error() != QFileDevice::NoError)
+            throw AppUpdateException(QStringLiteral("The download cannot be read: %1").arg(file.errorString()));
+        hash.addData(block);
+        // Other work of the event loop goes on between two blocks.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    }
+    co_return QString::fromLatin1(hash.result().toHex());
+}
+
+QCoro::Task<std::optional<AppUpdateFailureInfo>> AppUpdateService::consumePendingUpdateFailure()
+{
+    co_return std::nullopt;
+}
+
+QString AppUpdateService::windowsUpdateResultLogPath()
+{
+    return QDir::tempPath() + QStringLiteral("/corvane-app-update-result.log");
+}
+
+} // namespace corvane::update

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "app_update_download.h"
+#include "app_update_failure_info.h"
+#include "app_update_session.h"
+#include "remote_app_update_asset.h"
+
+#include "workspace/process/process_context.h"
+
+#include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corvane::update {
+
+// Installs the update that the version check found: downloads it into a
+// private temporary folder while reporting progress, checks its SHA-256
+// against the manifest, starts the installer script detached and ends the
+// app shortly afterwards, so that the script can put the new version in
+// place and open it.
+class AppUpdateService final : public QObject {
+    Q_OBJECT
+public:
+    // Ends the process with an exit code (the app: QCoreApplication::exit).
+    using ProcessExit = std::function<void(int exitCode)>;
+
+    struct Setup {
+        // Fixed system paths (the Applications folder, /bin/bash, /bin/chmod)
+        // and the environment of the installer.
+        workspace::ProcessContext processContext = workspace::ProcessContext();
+        ProcessExit exit;
+        // The process whose end the installer waits for; the app's own when
+        // not set.
+        std::function<qint64()> processId;
+        // Where the private download folders go; the system's temporary
+        // folder when empty.
+        QString temporaryFolder;
+        AppUpdateDownload::Limits download;
+        // From the start of the installer to the end of the app.
+        std::chrono::milliseconds exitDelay = std::chrono::milliseconds(700);
+        // A download folder left behind is removed this long after the
+        // install ended (if the app still runs).
+        std::chrono::milliseconds cleanupDelay = std::chrono::minutes(30);
+    };
+
+    explicit AppUpdateService(Setup setup, QObject* parent = nullptr);
+    ~AppUpdateService() override;
+    Q_DISABLE_COPY_MOVE(AppUpdateService)
+
+    // Starts installing the asset and answers its session at once. Every
+    // failure is the session's last event (state failed); install itself
+    // never raises.
+    AppUpdateSession install(RemoteAppUpdateAsset asset);
+
+    // The SHA-256 of the file as lower-case hexadecimal text, read block by
+    // block without holding up the event loop. Raises AppUpdateException when
+    // the file cannot be read.
+    static QCoro::Task<QString> sha256ForFile(QString path);
+    // A failure an earlier run left behind: none on this platform.
+    static QCoro::Task<std::optional<AppUpdateFailureInfo>> consumePendingUpdateFailure();
+    // The system temporary folder + "/corvane-app-update-result.log".
+    static QString windowsUpdateResultLogPath();
+
+private:
+    struct Control;
+    using Stream = workspace::ProgressStream<AppUpdateProgress>;
+
+    QCoro::Task<> runInstall(RemoteAppUpdateAsset asset, Stream stream, std::shared_ptr<Control> control);
+    QCoro::Task<> startInstaller(QString file, RemoteAppUpdateAsset asset, QString folder);
+    QCoro::Task<> startMacOsInstaller(QString file, QString folder);
+    QCoro::Task<> requireInstallerTools() const;
+    QString writeTempScript(const QString& text, const QString& name, const QString& folder) const;
+    void removeFolderLater(const QString& folder);
+
+    Setup m_setup;
+    QNetworkAccessManager m_network;
+};
+
+} // namespace corvane::update

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app_version_check_result.h"
+#include "homepage_manifest_client.h"
+#include "remote_app_version_info.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+namespace corvane::update {
+
+// Tells whether the homepage offers a newer version of the app than the one
+// running, and which download fits this machine. Keeps no state between
+// calls; each call fetches the manifest anew.
+class AppVersionCheckService final {
+public:
+    explicit AppVersionCheckService(
+        std::chrono::milliseconds manifestTimeLimit = HomepageManifestClient::defaultTimeLimit);
+    Q_DISABLE_COPY_MOVE(AppVersionCheckService)
+
+    // The comparison of the manifest with the running version, whether or
+    // not it is newer. None when the manifest is missing or has no version,
+    // and on any error, which is logged. Never raises.
+    QCoro::Task<std::optional<AppVersionCheckResult>> checkVersionStatus();
+    // checkVersionStatus(), but only when an update is available.
+    QCoro::Task<std::optional<AppVersionCheckResult>> checkForUpdate();
+
+    // The first asset for "macos" and the architecture; none when the
+    // architecture key is empty.
+    static std::optional<RemoteAppUpdateAsset> selectBestAsset(
+        const QList<RemoteAppUpdateAsset>& assets, const QString& archKey = currentArchKey());
+    // A higher remote version, or the same version with a higher build.
+    static bool isUpdateAvailable(
+        qint64 currentBuild, const QString& currentVersion, qint64 remoteBuild, const QString& remoteVersion);
+    // "arm64", "x64" or empty, from the architecture this build was made for.
+    static QString currentArchKey();
+    // The key of an architecture name as Qt gives it ("x86_64" is "x64").
+    static QString archKeyOf(const QString& architecture);
+
+private:
+    QCoro::Task<std::optional<RemoteAppVersionInfo>> fetchRemoteVersion();
+
+    HomepageManifestClient m_homepage;
+};
+
+} // namespace corvane::update

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace corvane::workspace {
+
+class CommandRunner;
+class DefaultShellStartupFiles;
+
+// What the app asks of the Corvane command-line tool cv: its version output,
+// whether it answers, and whether its folder (~/.local/bin) is on the
+// default shell's search path. None of these raises.
+class CvCliProbe final {
+public:
+    static inline const QString toolId = QStringLiteral("cv");
+
+    // Both must outlive this object.
+    CvCliProbe(const CommandRunner& runner, const DefaultShellStartupFiles& startupFiles);
+
+    // "cv --version" within the probe limit; none when it fails.
+    QCoro::Task<std::optional<QString>> readCvCliVersionOutput() const;
+    // The version output exists and is not blank.
+    QCoro::Task<bool> cvCliIsInstalled() const;
+    // A start-up file of the default shell names the cv PATH block's marker,
+    // the older marker, "$HOME/.local/bin" or ".local/bin:".
+    QCoro::Task<bool> cvCliDefaultShellPathIsConfigured() const;
+
+    // The version in the output's first line ("cv 1.4.2-17 (build abc)" gives
+    // 1.4.2-17); the whole first line when it holds none; none for a blank
+    // output.
+    static std::optional<QString> parseCvCliVersion(const QString& output);
+
+private:
+    const CommandRunner& m_runner;
+    const DefaultShellStartupFiles& m_startupFiles;
+};
+
+} // namespace corvane::workspace

@@ -1,0 +1,97 @@
+#include "demo_backend_routes.h"
+
+#include "fakes/backend/fake_backend.h"
+
+#include <QJsonDocument>
+
+namespace corvane::testing {
+
+namespace {
+
+net::HttpResponse json(int status, const QJsonObject& object)
+{
+    return net::HttpResponse::json(status, QJsonDocument(object));
+}
+
+net::HttpResponse message(int status, const QString& text)
+{
+    return json(status, QJsonObject { { "message", text } });
+}
+
+QJsonObject bodyOf(const net::HttpRequest& request)
+{
+    return QJsonDocument::fromJson(request.body).object();
+}
+
+QStringList segmentsOf(const net::HttpRequest& request)
+{
+    return request.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+// workspace-agent / <id> / heartbeat | code-server-status | config
+net::HttpResponse workspaceAgent(const net::HttpRequest& request, const DemoScenario::Workspace& workspace)
+{
+    const QStringList segments = segmentsOf(request);
+    if (segments.size() != 3 || segments.at(1) != workspace.id)
+        return message(404, QStringLiteral("Workspace nicht gefunden."));
+    const QString report = segments.at(2);
+    if (report == QLatin1String("heartbeat") && request.method == "POST") {
+        if (bodyOf(request).value("agentToken").toString() != workspace.agentToken)
+            return message(401, QStringLiteral("Unauthorized"));
+        return json(200, {});
+    }
+    if (request.header("X-Workspace-Agent-Token") != workspace.agentToken.toUtf8())
+        return message(401, QStringLiteral("Unauthorized"));
+    if (report == QLatin1String("code-server-status") && request.method == "POST")
+        return json(200, {});
+    if (report == QLatin1String("config") && request.method == "GET")
+        return json(200, workspace.config);
+    return message(404, QStringLiteral("Not found"));
+}
+
+// computer-agent / <id> / heartbeat
+net::HttpResponse computerHeartbeat(const net::HttpRequest& request)
+{
+    const QStringList segments = segmentsOf(request);
+    if (segments.size() != 3 || segments.at(2) != QLatin1String("heartbeat"))
+        return message(404, QStringLiteral("Not found"));
+    if (bodyOf(request).value("agentToken").toString() != FakeBackend::computerAgentToken())
+        return message(401, QStringLiteral("Unauthorized"));
+    return json(200, {});
+}
+
+} // namespace
+
+void installDemoBackendRoutes(FakeBackend& backend, const DemoScenario& scenario, const QString& gitBaseUrl)
+{
+    FakeHttpPeer& peer = backend.peer();
+    peer.reply("GET", QStringLiteral("/auth/gitlab/config"),
+        json(200,
+            QJsonObject { { "webOrigin", gitBaseUrl }, { "apiBaseUrl", gitBaseUrl + QStringLiteral("/api/v4") } }));
+
+    peer.route("POST", QStringLiteral("/my/gitlab-tokens/ensure-native-app"),
+        [&backend, git = scenario.git()](net::HttpRequest request) -> QCoro::Task<net::HttpResponse> {
+            if (!backend.isAuthorized(request))
+                co_return message(401, QStringLiteral("Unauthorized"));
+            const QJsonObject body = bodyOf(request);
+            if (!body.value("hostname").isString() || !body.value("hasLocalToken").isBool())
+                co_return message(400, QStringLiteral("hostname und hasLocalToken erwartet."));
+            QJsonObject answer { { "patName", git.patName }, { "patExists", true } };
+            if (body.value("hasLocalToken").toBool()) {
+                answer.insert("action", "unchanged");
+            } else {
+                answer.insert("action", "created");
+                answer.insert("token", git.token);
+            }
+            co_return json(200, answer);
+        });
+
+    peer.routePrefix("*", QStringLiteral("/workspace-agent/"),
+        [workspace = scenario.workspace()](net::HttpRequest request) -> QCoro::Task<net::HttpResponse> {
+            co_return workspaceAgent(request, workspace);
+        });
+    peer.routePrefix("POST", QStringLiteral("/computer-agent/"),
+        [](net::HttpRequest request) -> QCoro::Task<net::HttpResponse> { co_return computerHeartbeat(request); });
+}
+
+} // namespace corvane::testing
