@@ -3,7 +3,7 @@
 #include "core/app_platform.h"
 #include "core/app_version_info.h"
 #include "core/qb_logger.h"
-#include "core/secure_store/keychain_credential_store.h"
+#include "core/secure_store/shared_credential_store.h"
 #include "core/sentry_bootstrap.h"
 #include "core/service_registry.h"
 #include "core/stack_trace.h"
@@ -46,11 +46,11 @@ using workspace::DeveloperWorkspaceService;
 
 namespace {
 
-std::unique_ptr<AuthSessionService> newSessionService()
+std::unique_ptr<AuthSessionService> newSessionService(std::shared_ptr<core::SecureCredentialStore> credentials)
 {
     AuthSessionService::Dependencies dependencies;
     dependencies.preferences = &core::AppPlatform::preferences();
-    dependencies.credentials = std::make_shared<core::KeychainCredentialStore>();
+    dependencies.credentials = std::move(credentials);
     dependencies.urlLauncher = core::AppPlatform::plugins().urlLauncher;
     return std::make_unique<AuthSessionService>(std::move(dependencies));
 }
@@ -63,7 +63,7 @@ std::unique_ptr<DeveloperWorkspaceService> newWorkspaceService(
     setup.processContext = workspace::ProcessContext(core::SystemPaths::system());
     setup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(registry);
     setup.workspaceContext = &context;
-    setup.credentials = std::make_shared<core::KeychainCredentialStore>();
+    setup.credentials = registry.get<core::SharedCredentialStore>().store;
     // The Git credential helper is built beside the host.
     setup.gitCredentialHelperPath = QCoreApplication::applicationDirPath() + QStringLiteral("/corvane-git-credential");
     return std::make_unique<DeveloperWorkspaceService>(std::move(setup));
@@ -94,7 +94,7 @@ QCoro::Task<> registerRemoteDevelopmentServices(ServiceRegistry& registry, bool 
     registry.registerLazySingleton<remote::DeveloperComputerService>([&registry] {
         return std::make_unique<remote::DeveloperComputerService>(
             remote::DeveloperComputerService::Dependencies { &registry.get<AuthSessionService>(),
-                &core::AppPlatform::preferences(), std::make_shared<core::KeychainCredentialStore>() });
+                &core::AppPlatform::preferences(), registry.get<core::SharedCredentialStore>().store });
     });
     if (!registry.isRegistered<remote::RemoteDevelopmentTunnelService>()) {
         remote::RemoteDevelopmentTunnelService::Settings tunnel;
@@ -120,8 +120,14 @@ QCoro::Task<> registerSingletons(ServiceRegistry& registry, QStringList launchAr
         registry.registerSingleton(std::move(context));
     }
 
-    // 3. The session, built at its first lookup.
-    registry.registerLazySingleton<AuthSessionService>(newSessionService);
+    // 3. The session, built at its first lookup, on the app's one credential
+    //    store (the keyring, or the user-only file where no keyring service
+    //    answers).
+    if (!registry.isRegistered<core::SharedCredentialStore>())
+        registry.registerSingleton(std::make_unique<core::SharedCredentialStore>(
+            core::SharedCredentialStore { std::make_shared<core::PlatformCredentialStore>() }));
+    registry.registerLazySingleton<AuthSessionService>(
+        [&registry] { return newSessionService(registry.get<core::SharedCredentialStore>().store); });
 
     // 4. The context is loaded; in workspace mode the session's base URL
     //    follows it (this first lookup builds the session service).
@@ -198,7 +204,7 @@ QCoro::Task<> workspaceBootstrapSteps(ServiceRegistry& registry)
     session.configureWorkspaceBackendUrl(contextService);
 
     // 4. The one-time bootstrap token, exchanged for a session; the file goes
-    //    only after a successful exchange.
+    //    only after the exchange succeeded and its tokens were stored.
     const QString tokenPath = context.bootstrapTokenPath.value_or(QString()).trimmed();
     if (!tokenPath.isEmpty() && QFile::exists(tokenPath)) {
         const QString token = readBootstrapToken(tokenPath);
@@ -239,10 +245,20 @@ QCoro::Task<> bootstrapWorkspaceAgentBeforeUi(ServiceRegistry& registry)
     const core::WorkspaceContext& context = registry.get<WorkspaceContextService>().load();
     if (!context.isWorkspace())
         co_return;
+    // No hang before the window: a keyring that does not answer in time
+    // counts as unavailable. Later, an unlock prompt may take as long as
+    // the user needs.
+    std::shared_ptr<core::PlatformCredentialStore> credentials;
+    if (registry.isRegistered<core::SharedCredentialStore>())
+        credentials = registry.get<core::SharedCredentialStore>().store;
+    if (credentials)
+        credentials->setAnswerTimeLimit(preUiKeyringAnswerLimit);
     // A lambda never stands inside a co_await expression: GCC 12 destroys
     // such a temporary twice.
     std::function<QCoro::Task<>()> steps = [&registry]() { return workspaceBootstrapSteps(registry); };
     co_await runGuardedWorkspaceBootstrap(std::move(steps));
+    if (credentials)
+        credentials->setAnswerTimeLimit(std::nullopt);
 }
 
 QCoro::Task<> initializeTrayIconSafely(ServiceRegistry& registry)

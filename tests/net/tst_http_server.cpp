@@ -5,6 +5,7 @@
 #include "support/test_environment.h"
 
 #include <QCoroTimer>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -102,6 +103,112 @@ private Q_SLOTS:
         QCOMPARE(request.body, QByteArray("hello"));
         QCOMPARE(request.peerAddress, QHostAddress(QHostAddress::LocalHost));
         QCOMPARE(request.peerPort, client.socket().localPort());
+    }
+
+    void routingSeesTheRawTarget()
+    {
+        // An encoded "/" or NUL stays encoded in the target the agent routes
+        // on; only the path (for fixed paths) is decoded.
+        auto server = makeServer();
+        RawHttpClient client;
+        QVERIFY(client.connectTo(server->serverPort()));
+        client.send(httpGet("/project/a%2F..%2Fb/%00x?q=%2F"));
+        QVERIFY(client.read());
+        const HttpRequest& request = m_seen.constFirst();
+        QCOMPARE(request.target, QByteArray("/project/a%2F..%2Fb/%00x?q=%2F"));
+        QCOMPARE(request.path, QStringLiteral("/project/a/../b/") + QChar(0) + QStringLiteral("x"));
+    }
+
+    void aHeadMustArriveWithinItsDeadline()
+    {
+        auto server = makeServer({ .headTimeoutMs = 300 });
+        RawHttpClient drip;
+        RawHttpClient quiet;
+        QVERIFY(drip.connectTo(server->serverPort()));
+        QVERIFY(quiet.connectTo(server->serverPort()));
+        // One byte every 40 ms keeps the connection from ever being idle.
+        const QByteArray head = httpGet("/dripped", "X-Pad: " + QByteArray(64, 'p') + "\r\n");
+        QElapsedTimer clock;
+        clock.start();
+        std::optional<RawHttpClient::Answer> answer;
+        for (qsizetype i = 0; i < head.size() - 1 && !answer; ++i) {
+            drip.send(head.mid(i, 1));
+            QTest::qWait(40);
+            if (!drip.pendingBytes().isEmpty() || drip.socket().bytesAvailable() > 0)
+                answer = drip.read(false, 100);
+        }
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 408);
+        QVERIFY(drip.waitForClose());
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(m_seen.isEmpty());
+        // A connection that sent nothing is left to the idle time-out.
+        QVERIFY(quiet.isConnected());
+
+        // A head that comes in pieces within the deadline is served.
+        RawHttpClient pieces;
+        QVERIFY(pieces.connectTo(server->serverPort()));
+        pieces.send("GET /in-pieces HTTP/1.1\r\n");
+        QTest::qWait(100);
+        pieces.send("Host: h\r\n\r\n");
+        const auto served = pieces.read();
+        QVERIFY(served);
+        QCOMPARE(served->status, 200);
+    }
+
+    void connectionsBeyondTheCapAreClosedAtOnce()
+    {
+        auto server = makeServer({ .maxConnections = 3 });
+        std::vector<std::unique_ptr<RawHttpClient>> open;
+        for (int i = 0; i < 3; ++i) {
+            open.push_back(std::make_unique<RawHttpClient>());
+            QVERIFY(open.back()->connectTo(server->serverPort()));
+            open.back()->send(httpGet("/open"));
+            QVERIFY(open.back()->read());
+        }
+        RawHttpClient refused;
+        QVERIFY(refused.connectTo(server->serverPort()));
+        refused.send(httpGet("/refused"));
+        QVERIFY(refused.waitForClose());
+        QVERIFY(refused.pendingBytes().isEmpty());
+
+        // One goes, and there is room again.
+        open.front()->close();
+        open.erase(open.begin());
+        QTest::qWait(50);
+        RawHttpClient later;
+        QVERIFY(later.connectTo(server->serverPort()));
+        later.send(httpGet("/later"));
+        const auto answer = later.read();
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 200);
+    }
+
+    void requestsBeyondTheHandlerCapGet503()
+    {
+        auto server = makeServer({ .maxActiveRequests = 2 });
+        RawHttpClient first;
+        RawHttpClient second;
+        RawHttpClient third;
+        for (RawHttpClient* client : { &first, &second, &third })
+            QVERIFY(client->connectTo(server->serverPort()));
+        first.send(httpGet("/slow"));
+        second.send(httpGet("/slow"));
+        QTRY_COMPARE(m_gate->waiting(), 2);
+        third.send(httpGet("/third"));
+        const auto refused = third.read();
+        QVERIFY(refused);
+        QCOMPARE(refused->status, 503);
+        QVERIFY(third.isConnected());
+        QCOMPARE(m_seen.size(), 2);
+
+        m_gate->open();
+        QVERIFY(first.read());
+        QVERIFY(second.read());
+        third.send(httpGet("/third"));
+        const auto served = third.read();
+        QVERIFY(served);
+        QCOMPARE(served->status, 200);
     }
 
     void deferredAnswerDoesNotBlockOtherConnections()

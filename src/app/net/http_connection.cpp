@@ -47,6 +47,9 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     m_idleTimer.setInterval(m_settings.limits.idleTimeoutMs);
     connect(&m_idleTimer, &QTimer::timeout, this, &HttpConnection::onIdleTimeout);
     restartIdleTimer();
+    m_headTimer.setSingleShot(true);
+    m_headTimer.setInterval(m_settings.limits.headTimeoutMs);
+    connect(&m_headTimer, &QTimer::timeout, this, &HttpConnection::onHeadTimeout);
 }
 
 HttpConnection::~HttpConnection() = default;
@@ -56,6 +59,7 @@ void HttpConnection::abort()
     m_ended = true;
     m_exchanges.clear();
     m_idleTimer.stop();
+    m_headTimer.stop();
     if (m_socket) {
         m_socket->flush();
         m_socket->abort();
@@ -81,12 +85,17 @@ void HttpConnection::readInput()
         qsizetype used = 0;
         switch (m_parser.parse(QByteArrayView(data).sliced(m_heldHeadBytes), &used)) {
         case HttpRequestParser::Result::needMore:
-            if (m_parser.inHead())
+            if (m_parser.inHead()) {
                 m_heldHeadBytes += used;
-            else
+                // The head's deadline counts from its first byte.
+                if (used > 0 && !m_headTimer.isActive() && m_settings.limits.headTimeoutMs > 0)
+                    m_headTimer.start();
+            } else {
                 consume(used);
+            }
             break;
         case HttpRequestParser::Result::headComplete:
+            m_headTimer.stop();
             m_heldHeadBytes += used;
             if (m_parser.isWebSocketUpgrade() && m_settings.handOver) {
                 Exchange upgrade;
@@ -104,6 +113,7 @@ void HttpConnection::readInput()
                 m_socket->write(QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n"));
             break;
         case HttpRequestParser::Result::messageComplete:
+            m_headTimer.stop();
             consume(used);
             startRequest(m_parser.takeRequest());
             break;
@@ -135,19 +145,28 @@ void HttpConnection::startRequest(HttpRequest request)
     const quint64 id = exchange.id;
     m_exchanges.push_back(std::move(exchange));
 
+    // Too many handlers at work on this server: refused, in its turn.
+    const std::shared_ptr<int> active = m_settings.activeRequests;
+    if (active && *active >= m_settings.limits.maxActiveRequests) {
+        answer(id, plainStatus(503));
+        return;
+    }
+    if (active)
+        ++*active;
+
     // The handler starts from the event loop, never inside this connection's
     // own call stack: whatever it does (close the server, even delete it)
     // cannot pull the connection away under a running member function.
     QMetaObject::invokeMethod(
         this,
-        [this, id, request = std::move(request)] {
-            core::spawnDetached(serve(QPointer<HttpConnection>(this), m_settings.handler, request, id));
+        [this, id, active, request = std::move(request)] {
+            core::spawnDetached(serve(QPointer<HttpConnection>(this), m_settings.handler, request, id, active));
         },
         Qt::QueuedConnection);
 }
 
-QCoro::Task<> HttpConnection::serve(
-    QPointer<HttpConnection> connection, HttpServer::Handler handler, HttpRequest request, quint64 id)
+QCoro::Task<> HttpConnection::serve(QPointer<HttpConnection> connection, HttpServer::Handler handler,
+    HttpRequest request, quint64 id, std::shared_ptr<int> activeRequests)
 {
     // The handler object lives in this frame until its task ends, so a
     // handler made from a lambda keeps its captures alive even when the
@@ -160,6 +179,8 @@ QCoro::Task<> HttpConnection::serve(
         core::QbLogger::error(QStringLiteral("[HttpServer] Request handler failed: ") + what, std::current_exception());
         response = plainStatus(500);
     }
+    if (activeRequests)
+        --*activeRequests;
     if (connection)
         connection->answer(id, std::move(response));
 }
@@ -190,6 +211,19 @@ void HttpConnection::fail(HttpRequestParser::Failure failure)
     const int status = failure == HttpRequestParser::Failure::headTooLarge ? 431
         : failure == HttpRequestParser::Failure::bodyTooLarge              ? 413
                                                                            : 400;
+    refuseAndClose(status);
+}
+
+void HttpConnection::onHeadTimeout()
+{
+    if (m_ended || m_input != Input::reading)
+        return;
+    refuseAndClose(408);
+}
+
+void HttpConnection::refuseAndClose(int status)
+{
+    m_headTimer.stop();
     m_input = Input::discarding;
     consume(0);
     m_socket->skip(m_socket->bytesAvailable());
@@ -234,6 +268,7 @@ void HttpConnection::handOverSocket(HttpRequest request)
 {
     m_ended = true;
     m_idleTimer.stop();
+    m_headTimer.stop();
     QTcpSocket* socket = std::exchange(m_socket, nullptr);
     socket->disconnect(this);
     socket->setReadBufferSize(0);
@@ -244,6 +279,7 @@ void HttpConnection::handOverSocket(HttpRequest request)
 void HttpConnection::closeAfterWriting()
 {
     m_ended = true;
+    m_headTimer.stop();
     m_input = Input::discarding;
     m_exchanges.clear();
     // Sends what is written, then closes; a client that stops reading is cut
@@ -279,6 +315,7 @@ void HttpConnection::onDisconnected()
     m_ended = true;
     m_exchanges.clear();
     m_idleTimer.stop();
+    m_headTimer.stop();
     deleteLater();
 }
 

@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QTcpSocket;
@@ -28,6 +29,8 @@ public:
         // the handler like every other request.
         std::function<void(const HttpRequest&, QTcpSocket*)> handOver;
         HttpServer::Limits limits;
+        // Handlers running on every connection of the server.
+        std::shared_ptr<int> activeRequests;
     };
 
     HttpConnection(QTcpSocket* socket, Settings settings, QObject* parent);
@@ -55,13 +58,16 @@ private:
         discarding, // no further request will be read
     };
 
-    static QCoro::Task<> serve(
-        QPointer<HttpConnection> connection, HttpServer::Handler handler, HttpRequest request, quint64 id);
+    static QCoro::Task<> serve(QPointer<HttpConnection> connection, HttpServer::Handler handler, HttpRequest request,
+        quint64 id, std::shared_ptr<int> activeRequests);
 
     void readInput();
     void startRequest(HttpRequest request);
     void answer(quint64 id, HttpResponse response);
     void fail(HttpRequestParser::Failure failure);
+    // Answers with the status and closes once the answers before it are out.
+    void refuseAndClose(int status);
+    void onHeadTimeout();
     void writeAnswers();
     void handOverSocket(HttpRequest request);
     void closeAfterWriting();
@@ -74,6 +80,7 @@ private:
     Settings m_settings;
     HttpRequestParser m_parser;
     QTimer m_idleTimer;
+    QTimer m_headTimer; // runs from the first byte of a head to its end
     std::deque<Exchange> m_exchanges;
     QHostAddress m_peerAddress;
     quint16 m_peerPort = 0;

@@ -74,7 +74,7 @@ QPushButton[variant="filled"] { background: @primary; color: #ffffff; border: no
     padding: 10px 20px; font-weight: 600; }
 QPushButton[variant="filled"]:hover { background: @primaryHover; }
 QPushButton[variant="filled"]:pressed { background: @primaryPressed; }
-QPushButton[variant="filled"]:disabled { background: @disabledFill; color: @disabledText; }
+QPushButton[variant="filled"]:disabled { background: @disabledFill; color: @filledDisabledContent; }
 QPushButton[variant="outlined"] { background: @surface; color: @textPrimary; border: 1px solid @border;
     border-radius: 6px; padding: 9px 19px; font-weight: 600; }
 QPushButton[variant="outlined"]:hover { background: @surfaceMuted; }
@@ -114,7 +114,13 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
             { QStringLiteral("primary"), c.primary },
             { QStringLiteral("disabledFill"), withAlpha(c.textPrimary, 0.12) },
             { QStringLiteral("disabledText"), withAlpha(c.textPrimary, 0.38) },
+            { QStringLiteral("filledDisabledContent"), filledButtonContent(c, false) },
         });
+}
+
+QColor CorvaneTheme::filledButtonContent(const AppColorPalette& colors, bool enabled)
+{
+    return enabled ? QColor(Qt::white) : colors.textPrimary;
 }
 
 void CorvaneTheme::apply(QWidget* root, Brightness brightness)

@@ -33,7 +33,9 @@ QCoro::Task<int> PrivilegedInstallSteps::runMacOsPrivilegedWithTerminalFallback(
         co_return 0;
 
     const bool cachedSudo = co_await m_shell.hasCachedSudoCredentials();
-    const bool dialog = !cachedSudo && co_await m_shell.canUsePrivilegedDialog();
+    bool dialog = false;
+    if (!cachedSudo)
+        dialog = co_await m_shell.canUsePrivilegedDialog();
     if (cachedSudo || dialog) {
         int exitCode = 0;
         if (cachedSudo) {
@@ -47,8 +49,10 @@ QCoro::Task<int> PrivilegedInstallSteps::runMacOsPrivilegedWithTerminalFallback(
         // Terminal after the user said stop.
         if (exitCode == 128 + SIGTERM || exitCode == 128 + SIGKILL)
             co_return exitCode;
-        const bool present = exitCode == 0 || co_await installed();
-        if (present)
+        if (exitCode == 0)
+            co_return 0;
+        const bool presentAfterRun = co_await installed();
+        if (presentAfterRun)
             co_return 0;
     }
 
