@@ -49,7 +49,8 @@ QCoro::Task<ProcessResult> EditorCommandRunner::run(
         program = m_context.path(QStringLiteral("/bin/bash"));
         programArguments.prepend(path);
     }
-    const ProcessRun run = co_await runChildProcess(m_context, program, programArguments, timeout, std::nullopt, m_terminationGrace);
+    const ProcessRun run
+        = co_await runChildProcess(m_context, program, programArguments, timeout, std::nullopt, m_terminationGrace);
     if (run.timedOut)
         throw EditorCommandTimeout(timeout);
     co_return ProcessResult { run.exitCode, decodeOutputBytes(run.standardOutput),

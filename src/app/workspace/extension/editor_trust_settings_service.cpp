@@ -72,6 +72,13 @@ QStringList EditorTrustSettingsService::launchArgumentsFor(const QString& editor
     return {};
 }
 
+QCoro::Task<QStringList> EditorTrustSettingsService::prepareEditorLaunch(QString editor)
+{
+    const EditorTrustSettingsService trust;
+    co_await trust.ensureConfigured();
+    co_return launchArgumentsFor(editor);
+}
+
 QCoro::Task<> EditorTrustSettingsService::ensureConfigured() const
 {
     if (!m_onWorkspaceMachine)
