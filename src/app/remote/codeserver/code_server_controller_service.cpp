@@ -6,23 +6,16 @@
 #include "core/app_exception.h"
 #include "core/invalid_argument_error.h"
 #include "core/service_registry.h"
+#include "core/text_file.h"
 #include "remote/config/remote_development_config_service.h"
 
 #include "platform/plugins/memory_preference_store.h"
-
-#include <QDir>
 
 #include <utility>
 
 namespace corvane::remote {
 
 namespace {
-
-void makeFolder(const QString& path)
-{
-    if (!QDir().mkpath(path))
-        throw core::AppException(QStringLiteral("The folder %1 cannot be created.").arg(path));
-}
 
 } // namespace
 
@@ -80,8 +73,8 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::startLocal(QString 
         m_context.environmentValue(QStringLiteral("XDG_DATA_HOME")), files.home()));
     const QString storageName = CodeServerPaths::safeProjectStorageName(key, slug);
     const QString userData = files.userDataDirectory(storageName);
-    makeFolder(userData);
-    makeFolder(files.sharedExtensionsDirectory());
+    core::createFolder(userData);
+    core::createFolder(files.sharedExtensionsDirectory());
     CodeServerSettingsFiles::resetWorkspaceSessionState(userData);
     CodeServerSettingsFiles::writeProjectUserSettings(userData);
     CodeServerSettingsFiles::writeCoderStartupQuery(userData, workspaceFolder);
