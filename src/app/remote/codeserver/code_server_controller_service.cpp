@@ -58,6 +58,8 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::startLocal(QString 
         throw core::InvalidArgumentError(QStringLiteral("projectSlug"), QStringLiteral("must not be empty"));
     const QString key = CodeServerInstanceStore::keyOf(projectId, slug);
     int port = 0;
+    if (upstreamPort && (*upstreamPort < 1 || *upstreamPort > 65535))
+        throw core::InvalidArgumentError(QStringLiteral("upstreamPort"), QStringLiteral("must be a TCP port"));
     if (upstreamPort)
         port = *upstreamPort;
     else if (m_instances.contains(key))
@@ -222,7 +224,7 @@ QCoro::Task<int> CodeServerControllerService::allocateLocalPort() const
     QSet<int> reserved;
     for (const CodeServerInstance& instance : m_instances)
         reserved.insert(instance.upstreamPort);
-    for (int port = m_firstPort;; ++port) {
+    for (int port = m_firstPort; port <= 65535; ++port) {
         if (reserved.contains(port))
             continue;
         // A port another program listens on is passed over.
@@ -230,6 +232,7 @@ QCoro::Task<int> CodeServerControllerService::allocateLocalPort() const
         if (!taken)
             co_return port;
     }
+    throw core::StateError(QStringLiteral("Code-Server kann nicht starten: Es ist kein Port mehr frei."));
 }
 
 void CodeServerControllerService::put(const QString& key, const CodeServerInstance& instance)
