@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QtTest>
@@ -44,15 +45,13 @@ const QByteArray listener = "import socket, sys\n"
                             "    connection.close()\n";
 
 // A port with a few free ones after it, for the controller's first port.
+// It lies below the system's range of ephemeral ports, where the outgoing
+// connections of parallel tests come and go.
 int freeBasePort()
 {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0))
-            continue;
-        const int base = probe.serverPort();
-        probe.close();
-        bool free = base + 8 < 65536;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int base = 20000 + static_cast<int>(QRandomGenerator::global()->bounded(12000));
+        bool free = true;
         for (int port = base; free && port < base + 8; ++port) {
             QTcpServer server;
             free = server.listen(QHostAddress::LocalHost, static_cast<quint16>(port));
