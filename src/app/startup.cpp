@@ -8,6 +8,7 @@
 #include "core/service_registry.h"
 #include "core/stack_trace.h"
 #include "core/workspace_context_service.h"
+#include "remote/codeserver/code_server_controller_service.h"
 #include "remote/computer/developer_computer_service.h"
 #include "remote/config/remote_development_config_service.h"
 #include "remote/tunnel/remote_development_tunnel_service.h"
@@ -18,6 +19,7 @@
 #include "ui/corvane_app.h"
 #include "update/app_update_service.h"
 #include "update/app_version_check_service.h"
+#include "workspace/extension/editor_trust_settings_service.h"
 #include "workspace/queue/tool_install_queue_service.h"
 #include "workspace/service/developer_workspace_service.h"
 #include "workspace/service/session_workspace_backend.h"
@@ -87,8 +89,13 @@ QCoro::Task<> registerRemoteDevelopmentServices(ServiceRegistry& registry, bool 
     if (!registry.isRegistered<remote::RemoteDevelopmentConfigService>()) {
         auto config = std::make_unique<remote::RemoteDevelopmentConfigService>(core::AppPlatform::preferences());
         co_await config->initialize();
-        if (workspaceMode)
+        if (workspaceMode) {
             co_await config->setNetworkAccess(remote::RemoteDevelopmentNetworkAccess::cloud);
+            // The editors open the workspace's projects without asking
+            // whether their authors are trusted.
+            const workspace::EditorTrustSettingsService trust(true, workspace::ProcessContext());
+            co_await trust.ensureConfigured();
+        }
         registry.registerSingleton(std::move(config));
     }
     registry.registerLazySingleton<remote::DeveloperComputerService>([&registry] {
@@ -101,6 +108,17 @@ QCoro::Task<> registerRemoteDevelopmentServices(ServiceRegistry& registry, bool 
         tunnel.localPort = remote::RemoteDevelopmentConfigService::agentPort;
         registry.registerSingleton(std::make_unique<remote::RemoteDevelopmentTunnelService>(tunnel));
     }
+}
+
+// 15. The code-server controller; the instances of an earlier run come back
+//     as stopped before anyone can look it up.
+QCoro::Task<> registerCodeServerController(ServiceRegistry& registry)
+{
+    if (registry.isRegistered<remote::CodeServerControllerService>())
+        co_return;
+    auto controller = std::make_unique<remote::CodeServerControllerService>(workspace::ProcessContext(), &registry);
+    co_await controller->restorePersistedState();
+    registry.registerSingleton(std::move(controller));
 }
 
 } // namespace
@@ -168,7 +186,8 @@ QCoro::Task<> registerSingletons(ServiceRegistry& registry, QStringList launchAr
     // 12-14. Remote development: the network access setting, this
     //        computer's registration (lazy) and the gateway tunnel.
     co_await registerRemoteDevelopmentServices(registry, contextService.load().isWorkspace());
-    // 15. CodeServerControllerService (persisted instances restored).
+    // 15. The code-server controller, its persisted instances restored.
+    co_await registerCodeServerController(registry);
     // 16. WorkspaceAgentService.
     co_return;
 }
