@@ -14,6 +14,7 @@
 #include "session/auth_session_service.h"
 #include "session/corvane_deep_link_service.h"
 #include "session/tray_icon_service.h"
+#include "session/workspace_bootstrap_sign_in.h"
 #include "support/support_debug_service.h"
 #include "ui/corvane_app.h"
 #include "update/app_update_service.h"
@@ -28,11 +29,7 @@
 #include "platform/plugins/url_launcher.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QPointer>
-#include <QSysInfo>
-
-#include <stdexcept>
 
 namespace corvane {
 
@@ -185,15 +182,6 @@ QCoro::Task<> runGuardedWorkspaceBootstrap(std::function<QCoro::Task<>()> steps)
 
 namespace {
 
-QString readBootstrapToken(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            "The workspace bootstrap token file cannot be read: " + file.errorString().toStdString());
-    return QString::fromUtf8(file.readAll()).trimmed();
-}
-
 QCoro::Task<> workspaceBootstrapSteps(ServiceRegistry& registry)
 {
     WorkspaceContextService& contextService = registry.get<WorkspaceContextService>();
@@ -205,16 +193,8 @@ QCoro::Task<> workspaceBootstrapSteps(ServiceRegistry& registry)
 
     // 4. The one-time bootstrap token, exchanged for a session; the file goes
     //    only after the exchange succeeded and its tokens were stored.
-    const QString tokenPath = context.bootstrapTokenPath.value_or(QString()).trimmed();
-    if (!tokenPath.isEmpty() && QFile::exists(tokenPath)) {
-        const QString token = readBootstrapToken(tokenPath);
-        if (!token.isEmpty()) {
-            const bool exchanged
-                = co_await session.restoreWorkspaceBootstrapSession(token, workspaceDeviceIdentifier());
-            if (exchanged && !QFile::remove(tokenPath))
-                QbLogger::error(QStringLiteral("[main] The used workspace bootstrap token file could not be deleted"));
-        }
-    }
+    co_await session::WorkspaceBootstrapSignIn::exchangeTokenFile(
+        session, context.bootstrapTokenPath.value_or(QString()));
 
     // 5. The stored session, unless the exchange gave one.
     if (!session.accessToken() || !session.user())
@@ -276,12 +256,7 @@ QCoro::Task<> initializeTrayIconSafely(ServiceRegistry& registry)
 
 QString workspaceDeviceIdentifier()
 {
-    QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty())
-        user = qEnvironmentVariable("USERNAME");
-    if (user.isEmpty())
-        user = QStringLiteral("user");
-    return QSysInfo::machineHostName() + QLatin1Char('-') + user + QStringLiteral("-local-client");
+    return session::WorkspaceBootstrapSignIn::deviceIdentifier();
 }
 
 namespace {
