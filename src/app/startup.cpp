@@ -8,6 +8,8 @@
 #include "core/service_registry.h"
 #include "core/stack_trace.h"
 #include "core/workspace_context_service.h"
+#include "remote/agent/workspace_agent_service.h"
+#include "remote/codeserver/code_server_controller_service.h"
 #include "remote/computer/developer_computer_service.h"
 #include "remote/config/remote_development_config_service.h"
 #include "remote/tunnel/remote_development_tunnel_service.h"
@@ -100,6 +102,29 @@ QCoro::Task<> registerRemoteDevelopmentServices(ServiceRegistry& registry, bool 
     }
 }
 
+// 15. The code-server controller, with the instances of the last run restored
+//     (all stopped).
+// 16. The workspace agent, on the services of steps 15, 2, 12 and 14. It
+//     serves nothing until it is started.
+QCoro::Task<> registerCodeServerAndAgent(ServiceRegistry& registry)
+{
+    if (!registry.isRegistered<remote::CodeServerControllerService>()) {
+        auto controller = std::make_unique<remote::CodeServerControllerService>(
+            workspace::ProcessContext(core::SystemPaths::system()), &registry);
+        co_await controller->restorePersistedState();
+        registry.registerSingleton(std::move(controller));
+    }
+    if (!registry.isRegistered<remote::WorkspaceAgentService>()) {
+        remote::WorkspaceAgentService::Setup setup;
+        setup.port = remote::RemoteDevelopmentConfigService::agentPort;
+        setup.processContext = workspace::ProcessContext(core::SystemPaths::system());
+        registry.registerSingleton(
+            std::make_unique<remote::WorkspaceAgentService>(registry.get<remote::CodeServerControllerService>(),
+                registry.get<WorkspaceContextService>(), registry.get<remote::RemoteDevelopmentConfigService>(),
+                registry.get<remote::RemoteDevelopmentTunnelService>(), &registry, setup));
+    }
+}
+
 } // namespace
 
 QCoro::Task<> registerSingletons(ServiceRegistry& registry, QStringList launchArguments)
@@ -165,9 +190,8 @@ QCoro::Task<> registerSingletons(ServiceRegistry& registry, QStringList launchAr
     // 12-14. Remote development: the network access setting, this
     //        computer's registration (lazy) and the gateway tunnel.
     co_await registerRemoteDevelopmentServices(registry, contextService.load().isWorkspace());
-    // 15. CodeServerControllerService (persisted instances restored).
-    // 16. WorkspaceAgentService.
-    co_return;
+    // 15-16. The code-server controller and the workspace agent.
+    co_await registerCodeServerAndAgent(registry);
 }
 
 QCoro::Task<> runGuardedWorkspaceBootstrap(std::function<QCoro::Task<>()> steps)
@@ -210,12 +234,13 @@ QCoro::Task<> workspaceBootstrapSteps(ServiceRegistry& registry)
     co_await workspaceService.ensureWorkspaceDefaults();
 
     // 8. The initial snapshot, when signed in.
-    [[maybe_unused]] std::optional<workspace::DeveloperWorkspaceSnapshot> snapshot;
+    std::optional<workspace::DeveloperWorkspaceSnapshot> snapshot;
     if (session.isSignedIn())
         snapshot = co_await workspaceService.loadSnapshot(session.selectedOrganization(), session.projects());
 
-    // 9. The workspace agent, started with that snapshot or none: comes with
-    //    the agent.
+    // 9. The workspace agent, started with that snapshot or none.
+    if (registry.isRegistered<remote::WorkspaceAgentService>())
+        co_await registry.get<remote::WorkspaceAgentService>().startIfNeeded(snapshot);
 }
 
 } // namespace

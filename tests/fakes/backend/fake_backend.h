@@ -2,6 +2,7 @@
 
 #include "fakes/http/answer_gate.h"
 #include "fakes/http/fake_http_peer.h"
+#include "fake_workspace_agent_endpoints.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -64,6 +65,9 @@ public:
     // The agent token that every computer registration is given.
     static QString computerAgentToken() { return QStringLiteral("agent-token-1"); }
 
+    // The workspace agent's heartbeat, status and configuration endpoints.
+    FakeWorkspaceAgentEndpoints& workspaceAgent() { return m_workspaceAgent; }
+
 private:
     using Handler = net::HttpResponse (FakeBackend::*)(const net::HttpRequest&, const QStringList& segments);
 
@@ -95,6 +99,7 @@ private:
     int m_nativeAppGitTokenStatus = 200;
     QJsonObject m_nativeAppGitToken = defaultNativeAppGitToken();
     int m_serial = 0;
+    FakeWorkspaceAgentEndpoints m_workspaceAgent { m_peer };
 };
 
 } // namespace corvane::testing

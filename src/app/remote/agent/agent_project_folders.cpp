@@ -43,8 +43,8 @@ bool AgentProjectFolders::containsGitRepository(const QString& folder)
 {
     if (!QFileInfo(folder).isDir())
         return false;
-    QDirIterator it(folder, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks,
-        QDirIterator::Subdirectories);
+    QDirIterator it(
+        folder, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         if (it.next().endsWith(QLatin1String("/.git")))
             return true;

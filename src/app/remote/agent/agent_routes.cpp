@@ -13,16 +13,10 @@ namespace {
 
 const QByteArray kProjectPrefix = QByteArrayLiteral("/project/");
 
-// The slug as a path segment matches the instance's slug written as it
-// stands or percent-encoded (the overview's links encode it).
+// A path segment as received names the instance's slug as it stands.
 bool segmentNamesSlug(const QByteArray& segment, const QString& slug)
 {
-    if (slug.isEmpty())
-        return false;
-    if (segment == slug.toUtf8())
-        return true;
-    const QByteArray decoded = QByteArray::fromPercentEncoding(segment);
-    return decoded == slug.toUtf8() && !decoded.contains('/');
+    return !slug.isEmpty() && segment == slug.toUtf8();
 }
 
 } // namespace

@@ -19,11 +19,11 @@ QCoro::Task<> LoginPasswordScript::apply(
         const QString sudo = context.findOnSearchPath(QStringLiteral("sudo"));
         if (sudo.isEmpty())
             throw workspace::ProcessStartError(QStringLiteral("sudo"), QStringLiteral("not found"));
-        const workspace::ProcessRun run = co_await workspace::runChildProcess(
-            context, sudo, { QStringLiteral("-n"), scriptPath }, limit, password.toUtf8());
+        const QStringList arguments { QStringLiteral("-n"), scriptPath };
+        const workspace::ProcessRun run
+            = co_await workspace::runChildProcess(context, sudo, arguments, limit, password.toUtf8());
         if (run.timedOut)
-            throw core::AppException(
-                QStringLiteral("the script did not end within %1 s").arg(limit.count() / 1000.0));
+            throw core::AppException(QStringLiteral("the script did not end within %1 s").arg(limit.count() / 1000.0));
         QString errorText = workspace::decodeOutputBytes(run.standardError);
         // The script's own error output must not carry the password into
         // the log.

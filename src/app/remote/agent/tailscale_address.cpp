@@ -13,9 +13,10 @@ QCoro::Task<std::optional<QString>> TailscaleAddress::resolveIpv4(workspace::Pro
     static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
     const QStringList candidates { context.path(QStringLiteral("/opt/homebrew/bin/tailscale")),
         context.path(QStringLiteral("/usr/local/bin/tailscale")), QStringLiteral("tailscale") };
+    const QStringList arguments { QStringLiteral("ip"), QStringLiteral("-4") };
     for (const QString& candidate : candidates) {
-        const std::optional<workspace::ProcessRun> run = co_await workspace::tryRunProgram(
-            context, candidate, { QStringLiteral("ip"), QStringLiteral("-4") }, context.probeLimit());
+        const std::optional<workspace::ProcessRun> run
+            = co_await workspace::tryRunProgram(context, candidate, arguments, context.probeLimit());
         if (!run || !run->succeeded())
             continue;
         const QStringList words

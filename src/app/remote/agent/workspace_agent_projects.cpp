@@ -65,8 +65,8 @@ QString webUrlOrEmpty(const QString& url)
 WorkspaceAgentProjects::WorkspaceAgentProjects(Collaborators collaborators)
     : m_collaborators(std::move(collaborators))
 {
-    Q_ASSERT(m_collaborators.controller && m_collaborators.registry && m_collaborators.reports
-        && m_collaborators.signIn && m_collaborators.homeDirectory);
+    Q_ASSERT(m_collaborators.controller && m_collaborators.registry && m_collaborators.reports && m_collaborators.signIn
+        && m_collaborators.homeDirectory);
 }
 
 void WorkspaceAgentProjects::updateLocalSnapshot(const workspace::DeveloperWorkspaceSnapshot& snapshot)
@@ -153,10 +153,10 @@ std::optional<WorkspaceProject> WorkspaceAgentProjects::synthesizeLocalProjectFr
     if (organizationSlug.isEmpty() && config)
         organizationSlug = WorkspaceAgentConfig::trimmedText(*config, QStringLiteral("organizationSlug"));
 
-    const QString id = firstNonBlank({ WorkspaceAgentConfig::trimmedText(entryObject, QStringLiteral("projectId")),
-        projectId, slug });
-    const QString name = firstNonBlank({ WorkspaceAgentConfig::trimmedText(entryObject, QStringLiteral("projectName")),
-        slug });
+    const QString id = firstNonBlank(
+        { WorkspaceAgentConfig::trimmedText(entryObject, QStringLiteral("projectId")), projectId, slug });
+    const QString name
+        = firstNonBlank({ WorkspaceAgentConfig::trimmedText(entryObject, QStringLiteral("projectName")), slug });
     const core::JsonReader reader(entryObject);
     QString description;
     if (const std::optional<QString> text = reader.optionalTrimmedString(QStringLiteral("projectDescription")))
@@ -305,8 +305,8 @@ QCoro::Task<QList<WorkspaceAgentOverviewProject>> WorkspaceAgentProjects::loadOv
             project.status = CodeServerInstance::stopped;
         project.remoteUrl = webUrlOrEmpty(instance ? instance->url : QString());
         if (project.remoteUrl.isEmpty())
-            project.remoteUrl = webUrlOrEmpty(firstNonBlank(
-                { reader.trimmedString(QStringLiteral("publicUrl")), baseUrl, startUrl }));
+            project.remoteUrl = webUrlOrEmpty(
+                firstNonBlank({ reader.trimmedString(QStringLiteral("publicUrl")), baseUrl, startUrl }));
         project.description = firstNonBlank({ reader.trimmedString(QStringLiteral("projectDescription")),
             reader.trimmedString(QStringLiteral("description")),
             localProject ? localProject->description() : QString() });
@@ -354,10 +354,10 @@ QCoro::Task<QString> WorkspaceAgentProjects::overviewHtml(QString language)
     context.userEmail = firstNonBlank({ user ? user->email : QString(), text(QStringLiteral("userEmail")) });
     context.organizationName
         = firstNonBlank({ organization ? organization->name : QString(), text(QStringLiteral("organizationName")) });
-    context.userAvatarUrl = session.resolveBackendMediaUrl(
-        firstNonBlank({ user ? user->avatarUrl.value_or(QString()) : QString(), text(QStringLiteral("userAvatarUrl")) }));
-    context.organizationLogoUrl = session.resolveBackendMediaUrl(firstNonBlank(
-        { organization ? organization->logoUrl.value_or(QString()) : QString(),
+    context.userAvatarUrl = session.resolveBackendMediaUrl(firstNonBlank(
+        { user ? user->avatarUrl.value_or(QString()) : QString(), text(QStringLiteral("userAvatarUrl")) }));
+    context.organizationLogoUrl = session.resolveBackendMediaUrl(
+        firstNonBlank({ organization ? organization->logoUrl.value_or(QString()) : QString(),
             text(QStringLiteral("organizationLogoUrl")) }));
     const QString hostName = firstNonBlank(
         { text(QStringLiteral("publicHostname")), text(QStringLiteral("hostname")), QSysInfo::machineHostName() });

@@ -58,8 +58,9 @@ public:
         std::optional<QJsonObject> config, std::optional<QJsonObject> entry, QString projectId, QString slug);
     // A project that exists only in the configuration (not added to the
     // list). None for a blank slug.
-    std::optional<workspace::WorkspaceProject> synthesizeLocalProjectFromConfig(const std::optional<QJsonObject>& config,
-        const std::optional<QJsonObject>& entry, const QString& projectId, const QString& slug) const;
+    std::optional<workspace::WorkspaceProject> synthesizeLocalProjectFromConfig(
+        const std::optional<QJsonObject>& config, const std::optional<QJsonObject>& entry, const QString& projectId,
+        const QString& slug) const;
 
     // "Code-Server" first when no code-server is found, then the project's
     // missing remote-development tools by name, each once.

@@ -101,10 +101,10 @@ QCoro::Task<> WorkspaceAgentReports::reportHeartbeat()
         body.insert(QStringLiteral("version"), kVersion);
         if (tailnetAddress)
             body.insert(QStringLiteral("tailscaleIp"), *tailnetAddress);
+        const session::BackendHttpClient::Headers headers { { "Content-Type", "application/json" } };
         session::BackendHttpClient client(limits.heartbeat);
-        const session::BackendAnswer answer = co_await client.send(QByteArrayLiteral("POST"),
-            destination->url(QStringLiteral("/heartbeat")), { { "Content-Type", "application/json" } },
-            body.toJson());
+        const session::BackendAnswer answer = co_await client.send(
+            QByteArrayLiteral("POST"), destination->url(QStringLiteral("/heartbeat")), headers, body.toJson());
         if (answer.isSuccess()) {
             if (const std::optional<QString> password = loginPasswordFromAnswer(answer.body))
                 co_await LoginPasswordScript::apply(processContext, *password, limits.loginPassword);
@@ -139,11 +139,12 @@ QCoro::Task<> WorkspaceAgentReports::reportProjectStatus(QString projectId, QStr
             core::OrderedJsonObject body;
             body.insert(QStringLiteral("projectId"), projectId);
             body.insert(QStringLiteral("status"), status);
+            const session::BackendHttpClient::Headers headers { { "Content-Type", "application/json" },
+                { "X-Workspace-Agent-Token", destination->agentToken.toUtf8() } };
             session::BackendHttpClient client(m_limits.status);
             // The answer is not read, whatever its status.
             co_await client.send(QByteArrayLiteral("POST"), destination->url(QStringLiteral("/code-server-status")),
-                { { "Content-Type", "application/json" }, { "X-Workspace-Agent-Token", destination->agentToken.toUtf8() } },
-                body.toJson());
+                headers, body.toJson());
         }
     } catch (...) {
         failure = std::current_exception();
@@ -157,10 +158,11 @@ QCoro::Task<std::optional<QJsonObject>> WorkspaceAgentReports::fetchWorkspaceCon
     std::exception_ptr failure;
     try {
         if (const std::optional<Target> destination = target()) {
+            const session::BackendHttpClient::Headers headers { { "X-Workspace-Agent-Token",
+                destination->agentToken.toUtf8() } };
             session::BackendHttpClient client(m_limits.config);
-            const session::BackendAnswer answer = co_await client.send(QByteArrayLiteral("GET"),
-                destination->url(QStringLiteral("/config")),
-                { { "X-Workspace-Agent-Token", destination->agentToken.toUtf8() } });
+            const session::BackendAnswer answer
+                = co_await client.send(QByteArrayLiteral("GET"), destination->url(QStringLiteral("/config")), headers);
             if (answer.status != 200)
                 co_return std::nullopt;
             const QJsonDocument document = QJsonDocument::fromJson(answer.body);

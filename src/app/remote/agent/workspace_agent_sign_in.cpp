@@ -41,7 +41,7 @@ QCoro::Task<bool> WorkspaceAgentSignIn::ensureAuthenticated()
             co_return false;
         const bool exchanged = co_await session::WorkspaceBootstrapSignIn::exchangeTokenFile(
             session, context.bootstrapTokenPath.value_or(QString()));
-        co_return exchanged && hasSession(session);
+        co_return exchanged&& hasSession(session);
     } catch (...) {
         failure = std::current_exception();
     }

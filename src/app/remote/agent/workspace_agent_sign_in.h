@@ -18,8 +18,8 @@ namespace corvane::remote {
 // (in workspace mode) the bootstrap token the provisioning left.
 class WorkspaceAgentSignIn final {
 public:
-    WorkspaceAgentSignIn(core::WorkspaceContextService& contextService,
-        std::function<core::WorkspaceContext()> context, core::ServiceRegistry& registry);
+    WorkspaceAgentSignIn(core::WorkspaceContextService& contextService, std::function<core::WorkspaceContext()> context,
+        core::ServiceRegistry& registry);
 
     // True when the session holds a token and a user now. Never raises:
     // failures are logged and give false.
