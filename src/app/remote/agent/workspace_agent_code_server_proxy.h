@@ -7,12 +7,17 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
 #include <optional>
 
 class QTcpSocket;
+
+namespace corvane::core {
+class ServiceRegistry;
+}
 
 namespace corvane::net {
 class HttpClient;
@@ -53,7 +58,9 @@ public:
     };
 
     explicit WorkspaceAgentCodeServerProxy(QObject* parent = nullptr);
-    explicit WorkspaceAgentCodeServerProxy(Options options, QObject* parent = nullptr);
+    // The overview URL, whose host is a trusted WebSocket origin, comes from
+    // the registry's RemoteDevelopmentConfigService (none: core::di()).
+    WorkspaceAgentCodeServerProxy(Options options, core::ServiceRegistry* registry, QObject* parent = nullptr);
     ~WorkspaceAgentCodeServerProxy() override;
     Q_DISABLE_COPY_MOVE(WorkspaceAgentCodeServerProxy)
 
@@ -100,7 +107,15 @@ public:
     static QString injectWorkspaceFolderBootstrap(const QString& page, const std::optional<QString>& workspacePath);
 
 private:
+    static QCoro::Task<net::HttpResponse> proxyHttp(QPointer<net::HttpClient> client, Options options,
+        CodeServerInstance instance, QString publicPrefix, net::HttpRequest request, bool stripPrefix);
+    // No Origin, or one naming the request's public host or the overview
+    // URL's host.
+    bool isTrustedOrigin(const net::HttpRequest& request) const;
+    std::optional<QString> trustedOverviewHost() const;
+
     Options m_options;
+    core::ServiceRegistry& m_registry;
     net::HttpClient* m_client;
 };
 
