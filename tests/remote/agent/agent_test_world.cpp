@@ -133,9 +133,9 @@ AgentTestWorld::AgentTestWorld(Options worldOptions)
     agentSetup.port = port;
     agentSetup.gatewaySyncRetryWait = std::chrono::milliseconds(20);
     agentSetup.processContext = kit.processContext(std::chrono::seconds(5));
-    agentSetup.reportLimits.heartbeat = std::chrono::seconds(5);
-    agentSetup.reportLimits.status = std::chrono::seconds(5);
-    agentSetup.reportLimits.config = std::chrono::seconds(5);
+    agentSetup.reportLimits.heartbeat = options.reportLimit;
+    agentSetup.reportLimits.status = options.reportLimit;
+    agentSetup.reportLimits.config = options.reportLimit;
     agentSetup.reportLimits.loginPassword = std::chrono::seconds(5);
     auto agentService = std::make_unique<remote::WorkspaceAgentService>(
         *controller, *context, *config, *tunnel, registry.get(), agentSetup);
@@ -219,6 +219,12 @@ net::HttpClientResponse AgentTestWorld::request(const QByteArray& method, const 
     request.body = body;
     request.headTimeout = std::chrono::seconds(20);
     return awaitTask(m_client.fetch(request, 16 * 1024 * 1024), std::chrono::seconds(25));
+}
+
+void AgentTestWorld::signIn()
+{
+    session.storeTokens(session.provider.issueTokens());
+    awaitTask(auth->restoreSession());
 }
 
 void AgentTestWorld::startServing(const QList<workspace::WorkspaceProject>& projects)

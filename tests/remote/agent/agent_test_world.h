@@ -48,6 +48,8 @@ public:
         bool codeServerInstalled = true;
         // The agent's port; 0: a free one.
         quint16 port = 0;
+        // The time limit of each backend report.
+        std::chrono::milliseconds reportLimit { std::chrono::seconds(5) };
     };
 
     static inline const QString workspaceId = QStringLiteral("ws-1");
@@ -74,6 +76,8 @@ public:
     // A request to the agent's server; Host is 127.0.0.1:<port> unless given.
     net::HttpClientResponse request(const QByteArray& method, const QByteArray& target,
         const QList<QPair<QByteArray, QByteArray>>& headers = {}, const QByteArray& body = {});
+    // Signed in through a restore of freshly issued tokens.
+    void signIn();
     // Starts the server the way the remote-development section does.
     void startServing(const QList<workspace::WorkspaceProject>& projects);
 

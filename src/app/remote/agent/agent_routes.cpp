@@ -101,7 +101,7 @@ QString AgentRoutes::decodeSlug(const QByteArray& rawSlug)
                 QStringLiteral("Der Projekt-Slug ist falsch kodiert: %1").arg(QString::fromLatin1(rawSlug)));
     }
     const QByteArray bytes = QByteArray::fromPercentEncoding(rawSlug);
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     const QString slug = decoder.decode(bytes);
     if (decoder.hasError())
         throw core::AppException(

@@ -60,6 +60,16 @@ QString webUrlOrEmpty(const QString& url)
     return OverviewMarkup::isWebUrl(trimmed) ? trimmed : QString();
 }
 
+// The first candidate that is such a URL; empty when none is.
+QString firstWebUrl(std::initializer_list<QString> candidates)
+{
+    for (const QString& candidate : candidates) {
+        if (const QString url = webUrlOrEmpty(candidate); !url.isEmpty())
+            return url;
+    }
+    return {};
+}
+
 } // namespace
 
 WorkspaceAgentProjects::WorkspaceAgentProjects(Collaborators collaborators)
@@ -303,10 +313,8 @@ QCoro::Task<QList<WorkspaceAgentOverviewProject>> WorkspaceAgentProjects::loadOv
             project.status = *status;
         else
             project.status = CodeServerInstance::stopped;
-        project.remoteUrl = webUrlOrEmpty(instance ? instance->url : QString());
-        if (project.remoteUrl.isEmpty())
-            project.remoteUrl = webUrlOrEmpty(
-                firstNonBlank({ reader.trimmedString(QStringLiteral("publicUrl")), baseUrl, startUrl }));
+        project.remoteUrl = firstWebUrl({ instance ? instance->url : QString(),
+            reader.trimmedString(QStringLiteral("publicUrl")), baseUrl, startUrl });
         project.description = firstNonBlank({ reader.trimmedString(QStringLiteral("projectDescription")),
             reader.trimmedString(QStringLiteral("description")),
             localProject ? localProject->description() : QString() });

@@ -23,6 +23,8 @@
 #include "session/auth_session_service.h"
 #include "workspace/service/developer_workspace_service.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QStringDecoder>
 
@@ -62,6 +64,28 @@ HttpResponse refusal(const QString& text)
     return HttpResponse::text(409, text);
 }
 
+// The project folder a start made. When the start ends without code-server
+// (refused, failed) and the folder is still empty, it goes again: a later
+// start would take the empty folder for a cloned project and never clone.
+class CreatedFolder final {
+public:
+    explicit CreatedFolder(QString path)
+        : m_path(std::move(path))
+    {
+    }
+    Q_DISABLE_COPY_MOVE(CreatedFolder)
+    ~CreatedFolder()
+    {
+        if (!m_kept && !m_path.isEmpty())
+            QDir().rmdir(m_path); // only when empty
+    }
+    void keep() { m_kept = true; }
+
+private:
+    QString m_path;
+    bool m_kept = false;
+};
+
 } // namespace
 
 WorkspaceAgentRouter::WorkspaceAgentRouter(Collaborators collaborators)
@@ -91,7 +115,7 @@ std::unique_ptr<l10n::AppLocalizations> WorkspaceAgentRouter::l10nForRequest(con
 
 QJsonObject WorkspaceAgentRouter::readJsonBody(const HttpRequest& request)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     const QString text = decoder.decode(request.body);
     if (decoder.hasError())
         throw core::JsonSyntaxError(QStringLiteral("Der Inhalt der Anfrage ist kein gültiges UTF-8."));
@@ -267,7 +291,10 @@ QCoro::Task<HttpResponse> WorkspaceAgentRouter::startProject(HttpRequest request
     if (!missing.isEmpty())
         co_return refusal(messages->local_remote_agent_missing_tools(missing.join(QStringLiteral(", "))));
 
+    const QString folder = project->localPath().trimmed();
+    const bool folderWasThere = folder.isEmpty() || QFileInfo(folder).isDir();
     AgentProjectFolders::ensureLocalProjectDirectory(*project);
+    CreatedFolder createdFolder(folderWasThere ? QString() : folder);
     if (AgentProjectFolders::projectNeedsClone(*project)) {
         const bool signedIn = co_await m_collaborators.signIn->ensureAuthenticated();
         if (!signedIn)
@@ -289,6 +316,7 @@ QCoro::Task<HttpResponse> WorkspaceAgentRouter::startProject(HttpRequest request
         root = m_collaborators.homeDirectory();
     const CodeServerInstance instance = co_await m_collaborators.controller->startLocal(
         projectId, project->localPath(), slug, project->repositories(), root, port);
+    createdFolder.keep();
     co_await m_collaborators.reports->reportProjectStatus(instance.projectId, CodeServerInstance::running);
     co_return jsonResponse(instance.toJson());
 }

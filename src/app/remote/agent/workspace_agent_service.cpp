@@ -41,7 +41,7 @@ WorkspaceAgentService::WorkspaceAgentService(CodeServerControllerService& contro
     , m_tunnel(tunnel)
     , m_registry(registry ? *registry : core::di())
     , m_setup(std::move(setup))
-    , m_proxy(std::make_unique<WorkspaceAgentCodeServerProxy>())
+    , m_proxy(std::make_unique<WorkspaceAgentCodeServerProxy>(WorkspaceAgentCodeServerProxy::Options(), &m_registry))
 {
     const auto context = [this] { return currentContext(); };
     const auto home = [this] { return homeDirectory(); };
@@ -137,7 +137,8 @@ void WorkspaceAgentService::dispose()
     if (m_server) {
         m_server->close();
         // Later: a handler of this server may be the caller.
-        m_server.release()->deleteLater();
+        m_server->deleteLater();
+        m_server = nullptr;
     }
 }
 
@@ -173,14 +174,14 @@ void WorkspaceAgentService::startServer(bool withHeartbeat)
         return;
     WorkspaceAgentRouter* router = m_router.get();
     auto server = std::make_unique<net::HttpServer>(
-        [router](net::HttpRequest request) { return router->handleRequest(std::move(request)); });
+        [router](net::HttpRequest request) { return router->handleRequest(std::move(request)); }, this);
     server->setLimits(m_setup.serverLimits.value_or(WorkspaceAgentCodeServerProxy::serverLimits()));
     server->setUpgradeHandler(
         [router](const net::HttpRequest& request, QTcpSocket* socket) { router->handleUpgrade(request, socket); });
     if (!server->listen(m_config.serverBindAddress(), m_setup.port))
         throw core::StateError(QStringLiteral("Der Workspace-Agent kann nicht auf %1:%2 lauschen: %3")
                                    .arg(m_config.bindAddress(), QString::number(m_setup.port), server->errorString()));
-    m_server = std::move(server);
+    m_server = server.release();
     QbLogger::info(QStringLiteral("[WorkspaceAgent] listening on %1:%2").arg(m_config.bindAddress()).arg(m_setup.port));
     if (!withHeartbeat)
         return;

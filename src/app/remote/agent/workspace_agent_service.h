@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -121,7 +122,9 @@ private:
     std::unique_ptr<WorkspaceAgentProjects> m_projects;
     std::unique_ptr<WorkspaceAgentRouter> m_router;
 
-    std::unique_ptr<net::HttpServer> m_server;
+    // A child of the agent, so that one whose deletion is still pending
+    // goes with it.
+    QPointer<net::HttpServer> m_server;
     std::unique_ptr<QTimer> m_heartbeatTimer;
     std::optional<core::WorkspaceContext> m_context;
     bool m_remoteDevelopmentEnabled = false;
