@@ -30,15 +30,4 @@ core::OrderedJsonObject WorkspaceAgentOverviewProject::listJson(const QList<Work
     return json;
 }
 
-QByteArray WorkspaceAgentOverviewProject::listArrayJson(const QList<WorkspaceAgentOverviewProject>& projects)
-{
-    QByteArray json = "[";
-    for (qsizetype i = 0; i < projects.size(); ++i) {
-        if (i > 0)
-            json += ',';
-        json += projects.at(i).toJson().toJson();
-    }
-    return json + ']';
-}
-
 } // namespace corvane::remote

@@ -25,7 +25,6 @@ struct WorkspaceAgentOverviewProject {
     core::OrderedJsonObject toJson() const;
     // The JSON answer of the overview API: {"projects": [...]}.
     static core::OrderedJsonObject listJson(const QList<WorkspaceAgentOverviewProject>& projects);
-    static QByteArray listArrayJson(const QList<WorkspaceAgentOverviewProject>& projects);
 };
 
 // Who is signed in, for the page's session panel.
