@@ -21,6 +21,7 @@
 #include "ui/corvane_app.h"
 #include "update/app_update_service.h"
 #include "update/app_version_check_service.h"
+#include "workspace/extension/editor_trust_settings_service.h"
 #include "workspace/queue/tool_install_queue_service.h"
 #include "workspace/service/developer_workspace_service.h"
 #include "workspace/service/session_workspace_backend.h"
@@ -86,8 +87,13 @@ QCoro::Task<> registerRemoteDevelopmentServices(ServiceRegistry& registry, bool 
     if (!registry.isRegistered<remote::RemoteDevelopmentConfigService>()) {
         auto config = std::make_unique<remote::RemoteDevelopmentConfigService>(core::AppPlatform::preferences());
         co_await config->initialize();
-        if (workspaceMode)
+        if (workspaceMode) {
             co_await config->setNetworkAccess(remote::RemoteDevelopmentNetworkAccess::cloud);
+            // The editors open the workspace's projects without asking
+            // whether their authors are trusted.
+            const workspace::EditorTrustSettingsService trust(true, workspace::ProcessContext());
+            co_await trust.ensureConfigured();
+        }
         registry.registerSingleton(std::move(config));
     }
     registry.registerLazySingleton<remote::DeveloperComputerService>([&registry] {
@@ -102,27 +108,30 @@ QCoro::Task<> registerRemoteDevelopmentServices(ServiceRegistry& registry, bool 
     }
 }
 
-// 15. The code-server controller, with the instances of the last run restored
-//     (all stopped).
+// 15. The code-server controller; the instances of an earlier run come back
+//     as stopped before anyone can look it up.
+QCoro::Task<> registerCodeServerController(ServiceRegistry& registry)
+{
+    if (registry.isRegistered<remote::CodeServerControllerService>())
+        co_return;
+    auto controller = std::make_unique<remote::CodeServerControllerService>(workspace::ProcessContext(), &registry);
+    co_await controller->restorePersistedState();
+    registry.registerSingleton(std::move(controller));
+}
+
 // 16. The workspace agent, on the services of steps 15, 2, 12 and 14. It
 //     serves nothing until it is started.
-QCoro::Task<> registerCodeServerAndAgent(ServiceRegistry& registry)
+void registerWorkspaceAgent(ServiceRegistry& registry)
 {
-    if (!registry.isRegistered<remote::CodeServerControllerService>()) {
-        auto controller = std::make_unique<remote::CodeServerControllerService>(
-            workspace::ProcessContext(core::SystemPaths::system()), &registry);
-        co_await controller->restorePersistedState();
-        registry.registerSingleton(std::move(controller));
-    }
-    if (!registry.isRegistered<remote::WorkspaceAgentService>()) {
-        remote::WorkspaceAgentService::Setup setup;
-        setup.port = remote::RemoteDevelopmentConfigService::agentPort;
-        setup.processContext = workspace::ProcessContext(core::SystemPaths::system());
-        registry.registerSingleton(
-            std::make_unique<remote::WorkspaceAgentService>(registry.get<remote::CodeServerControllerService>(),
-                registry.get<WorkspaceContextService>(), registry.get<remote::RemoteDevelopmentConfigService>(),
-                registry.get<remote::RemoteDevelopmentTunnelService>(), &registry, setup));
-    }
+    if (registry.isRegistered<remote::WorkspaceAgentService>())
+        return;
+    remote::WorkspaceAgentService::Setup setup;
+    setup.port = remote::RemoteDevelopmentConfigService::agentPort;
+    setup.processContext = workspace::ProcessContext(core::SystemPaths::system());
+    registry.registerSingleton(std::make_unique<remote::WorkspaceAgentService>(
+        registry.get<remote::CodeServerControllerService>(), registry.get<WorkspaceContextService>(),
+        registry.get<remote::RemoteDevelopmentConfigService>(), registry.get<remote::RemoteDevelopmentTunnelService>(),
+        &registry, setup));
 }
 
 } // namespace
@@ -190,8 +199,10 @@ QCoro::Task<> registerSingletons(ServiceRegistry& registry, QStringList launchAr
     // 12-14. Remote development: the network access setting, this
     //        computer's registration (lazy) and the gateway tunnel.
     co_await registerRemoteDevelopmentServices(registry, contextService.load().isWorkspace());
-    // 15-16. The code-server controller and the workspace agent.
-    co_await registerCodeServerAndAgent(registry);
+    // 15. The code-server controller, its persisted instances restored.
+    co_await registerCodeServerController(registry);
+    // 16. The workspace agent.
+    registerWorkspaceAgent(registry);
 }
 
 QCoro::Task<> runGuardedWorkspaceBootstrap(std::function<QCoro::Task<>()> steps)

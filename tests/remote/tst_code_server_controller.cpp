@@ -112,6 +112,17 @@ private:
         return awaitTask(m_controller->startLocal(id, path, slug, {}, root, port));
     }
 
+    // The text of the state error that the start of project "p" raises.
+    QString startError(const QString& project)
+    {
+        try {
+            start(QStringLiteral("p"), project, QStringLiteral("p"));
+        } catch (const core::StateError& error) {
+            return error.message();
+        }
+        return QStringLiteral("<the start did not fail>");
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -428,14 +439,8 @@ private Q_SLOTS:
         awaitTask(m_controller->restorePersistedState());
         QVERIFY(!awaitTask(m_controller->isCodeServerInstalled()));
         const QString project = m_kit->makeFolder(m_kit->home() + QStringLiteral("/p"));
-        try {
-            start(QStringLiteral("p"), project, QStringLiteral("p"));
-            QFAIL("the start did not fail");
-        } catch (const core::StateError& error) {
-            QCOMPARE(error.message(),
-                QStringLiteral(
-                    "Code-Server ist nicht installiert. Bitte in der Corvane App unter Devtools installieren."));
-        }
+        QCOMPARE(startError(project),
+            QStringLiteral("Code-Server ist nicht installiert. Bitte in der Corvane App unter Devtools installieren."));
         QCOMPARE(m_controller->listInstances().size(), 1);
         QCOMPARE(m_controller->listInstances().first().status, QStringLiteral("stopped"));
     }
@@ -448,13 +453,8 @@ private Q_SLOTS:
         limits.readinessLimit = std::chrono::milliseconds(600);
         makeController(limits);
         const QString project = m_kit->makeFolder(m_kit->home() + QStringLiteral("/p"));
-        try {
-            start(QStringLiteral("p"), project, QStringLiteral("p"));
-            QFAIL("the start did not fail");
-        } catch (const core::StateError& error) {
-            QCOMPARE(error.message(),
-                QStringLiteral("Code-Server hat nicht rechtzeitig geantwortet (Port %1).").arg(m_base));
-        }
+        QCOMPARE(startError(project),
+            QStringLiteral("Code-Server hat nicht rechtzeitig geantwortet (Port %1).").arg(m_base));
         QVERIFY(ends(codeServer().invocations().first().processId));
         // A new project that never ran leaves no entry.
         QVERIFY(m_controller->listInstances().isEmpty());
