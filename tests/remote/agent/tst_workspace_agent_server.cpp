@@ -187,6 +187,9 @@ private Q_SLOTS:
 
         const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(world.port);
         QCOMPARE(world.request("POST", "/projects/shop/start", { { "Origin", origin.toUtf8() } }).head.status, 200);
+        // A running project's upgrade goes to the proxy, which cannot open
+        // the fake code-server's WebSocket.
+        QVERIFY(upgradeAnswer(world.port, "/project/shop/", "127.0.0.1").startsWith("HTTP/1.1 502"));
     }
 
     // A slug that is not one folder name: 400, and no folder made.
