@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QtTest>
@@ -44,15 +45,13 @@ const QByteArray listener = "import socket, sys\n"
                             "    connection.close()\n";
 
 // A port with a few free ones after it, for the controller's first port.
+// It lies below the system's range of ephemeral ports, where the outgoing
+// connections of parallel tests come and go.
 int freeBasePort()
 {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0))
-            continue;
-        const int base = probe.serverPort();
-        probe.close();
-        bool free = base + 8 < 65536;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int base = 20000 + static_cast<int>(QRandomGenerator::global()->bounded(12000));
+        bool free = true;
         for (int port = base; free && port < base + 8; ++port) {
             QTcpServer server;
             free = server.listen(QHostAddress::LocalHost, static_cast<quint16>(port));
@@ -110,6 +109,17 @@ private:
         std::optional<int> port = std::nullopt, const QString& root = {})
     {
         return awaitTask(m_controller->startLocal(id, path, slug, {}, root, port));
+    }
+
+    // The text of the state error that the start of project "p" raises.
+    QString startError(const QString& project)
+    {
+        try {
+            start(QStringLiteral("p"), project, QStringLiteral("p"));
+        } catch (const core::StateError& error) {
+            return error.message();
+        }
+        return QStringLiteral("<the start did not fail>");
     }
 
 private Q_SLOTS:
@@ -428,14 +438,8 @@ private Q_SLOTS:
         awaitTask(m_controller->restorePersistedState());
         QVERIFY(!awaitTask(m_controller->isCodeServerInstalled()));
         const QString project = m_kit->makeFolder(m_kit->home() + QStringLiteral("/p"));
-        try {
-            start(QStringLiteral("p"), project, QStringLiteral("p"));
-            QFAIL("the start did not fail");
-        } catch (const core::StateError& error) {
-            QCOMPARE(error.message(),
-                QStringLiteral(
-                    "Code-Server ist nicht installiert. Bitte in der Corvane App unter Devtools installieren."));
-        }
+        QCOMPARE(startError(project),
+            QStringLiteral("Code-Server ist nicht installiert. Bitte in der Corvane App unter Devtools installieren."));
         QCOMPARE(m_controller->listInstances().size(), 1);
         QCOMPARE(m_controller->listInstances().first().status, QStringLiteral("stopped"));
     }
@@ -448,13 +452,8 @@ private Q_SLOTS:
         limits.readinessLimit = std::chrono::milliseconds(600);
         makeController(limits);
         const QString project = m_kit->makeFolder(m_kit->home() + QStringLiteral("/p"));
-        try {
-            start(QStringLiteral("p"), project, QStringLiteral("p"));
-            QFAIL("the start did not fail");
-        } catch (const core::StateError& error) {
-            QCOMPARE(error.message(),
-                QStringLiteral("Code-Server hat nicht rechtzeitig geantwortet (Port %1).").arg(m_base));
-        }
+        QCOMPARE(startError(project),
+            QStringLiteral("Code-Server hat nicht rechtzeitig geantwortet (Port %1).").arg(m_base));
         QVERIFY(ends(codeServer().invocations().first().processId));
         // A new project that never ran leaves no entry.
         QVERIFY(m_controller->listInstances().isEmpty());

@@ -2,6 +2,7 @@
 
 #include "app_exception.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
@@ -13,6 +14,12 @@ QByteArray readFileContent(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         throw AppException(QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()));
     return file.readAll();
+}
+
+void createFolder(const QString& path)
+{
+    if (!QDir().mkpath(path))
+        throw AppException(QStringLiteral("The folder %1 cannot be created.").arg(path));
 }
 
 void writeFileAtomically(const QString& path, const QByteArray& content)

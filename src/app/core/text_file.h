@@ -8,6 +8,10 @@ namespace corvane::core {
 // The whole content of a file. Raises AppException when it cannot be read.
 QByteArray readFileContent(const QString& path);
 
+// Creates the folder with its parents when it is missing. Raises
+// AppException when that fails.
+void createFolder(const QString& path);
+
 // Replaces a file's content as one step: the bytes go to a temporary file
 // beside it, which then takes the file's place, so a failed write leaves the
 // old content whole. A link is followed and its target replaced; the file

@@ -153,7 +153,7 @@ private Q_SLOTS:
         for (const QString& tool : tools)
             addEditor(*m_kit, place(tool), QStringLiteral("1.0.0"));
 
-        const CorvaneExtensionService service(setup({ editor }));
+        CorvaneExtensionService service(setup({ editor }));
         const QList<EditorExtensionStatus> statuses = awaitTask(service.inspectEditorExtensionStatuses());
         const EditorExtensionStatus expected = found.isEmpty()
             ? EditorExtensionStatus { editor, false, false, std::nullopt }
@@ -167,7 +167,7 @@ private Q_SLOTS:
         addEditor(*m_kit, m_kit->path(bundleTool), QStringLiteral("1.4.2"));
         // Not executable itself: only bash can run it.
         QFile::setPermissions(m_kit->path(bundleTool), QFile::ReadOwner | QFile::WriteOwner);
-        const CorvaneExtensionService service(setup({ QStringLiteral("cursor") }));
+        CorvaneExtensionService service(setup({ QStringLiteral("cursor") }));
         QCOMPARE(awaitTask(service.getHighestInstalledExtensionVersion()), std::optional<QString>("1.4.2"));
     }
 
@@ -176,7 +176,7 @@ private Q_SLOTS:
         addEditor(*m_kit, m_kit->path(codePath), QStringLiteral("1.4.2"));
         addEditor(*m_kit, m_kit->path(QStringLiteral("/usr/local/bin/cursor")), QStringLiteral("1.10.0"));
         addEditor(*m_kit, m_kit->path(QStringLiteral("/usr/local/bin/antigravity")), QStringLiteral("1.10"));
-        const CorvaneExtensionService service(setup(CorvaneExtensionService::defaultEditors()));
+        CorvaneExtensionService service(setup(CorvaneExtensionService::defaultEditors()));
         QCOMPARE(awaitTask(service.getHighestInstalledExtensionVersion()), std::optional<QString>("1.10.0"));
     }
 
@@ -250,8 +250,7 @@ private Q_SLOTS:
                 QByteArray(manifest).replace("<url>", packageUrl().toUtf8()).replace("<base>", base.toUtf8()));
         addEditor(*m_kit, m_kit->path(codePath), installed);
 
-        const CorvaneExtensionService service(
-            setup({ QStringLiteral("code") }, fallbackUrl ? packageUrl() : QString()));
+        CorvaneExtensionService service(setup({ QStringLiteral("code") }, fallbackUrl ? packageUrl() : QString()));
         const QStringList results = awaitTask(service.installInAvailableEditors(options(force)));
 
         QStringList expected { QStringLiteral("code: Suche Editor-CLI...") };
@@ -285,7 +284,7 @@ private Q_SLOTS:
     void noEditorFound()
     {
         serveManifest("\"version\": \"1.4.10\"");
-        const CorvaneExtensionService service(setup(CorvaneExtensionService::defaultEditors()));
+        CorvaneExtensionService service(setup(CorvaneExtensionService::defaultEditors()));
         QCOMPARE(awaitTask(service.installInAvailableEditors(options())), QStringList {});
         QStringList expected;
         for (const QString& editor : CorvaneExtensionService::defaultEditors())
@@ -305,7 +304,7 @@ private Q_SLOTS:
                       .arg(core::shellQuote(signalsFile)));
         CorvaneExtensionService::Setup hung = setup({ QStringLiteral("code") });
         hung.limits.install = std::chrono::seconds(1);
-        const CorvaneExtensionService service(std::move(hung));
+        CorvaneExtensionService service(std::move(hung));
         const QStringList results = awaitTask(service.installInAvailableEditors(options()));
 
         QCOMPARE(results,
@@ -334,7 +333,7 @@ private Q_SLOTS:
         m_kit->tool(path).answersTo(listWithVersions, 0, "quelbrook.corvane@1.2.0\n");
         m_homepage->reply("GET", QStringLiteral("/vscode-plugin-version.json"), answer(503, {}));
 
-        const CorvaneExtensionService service(setup({ QStringLiteral("code-server") }));
+        CorvaneExtensionService service(setup({ QStringLiteral("code-server") }));
         awaitTask(service.migrateLegacyCodeServerExtensionIfNeeded());
 
         QVERIFY(QFileInfo(shared).isDir());
@@ -358,7 +357,7 @@ private Q_SLOTS:
                     m_kit->home() + QStringLiteral("/.config/corvane/code-server-extensions") });
         codeServer.answers(1, {}, " boom \n");
 
-        const CorvaneExtensionService service(setup(CorvaneExtensionService::defaultEditors()));
+        CorvaneExtensionService service(setup(CorvaneExtensionService::defaultEditors()));
         const QStringList results = awaitTask(
             service.uninstallFromAvailableEditors([this](const QString& text) { m_progress.append(text); }));
         QCOMPARE(results,

@@ -6,23 +6,16 @@
 #include "core/app_exception.h"
 #include "core/invalid_argument_error.h"
 #include "core/service_registry.h"
+#include "core/text_file.h"
 #include "remote/config/remote_development_config_service.h"
 
 #include "platform/plugins/memory_preference_store.h"
-
-#include <QDir>
 
 #include <utility>
 
 namespace corvane::remote {
 
 namespace {
-
-void makeFolder(const QString& path)
-{
-    if (!QDir().mkpath(path))
-        throw core::AppException(QStringLiteral("The folder %1 cannot be created.").arg(path));
-}
 
 } // namespace
 
@@ -65,6 +58,8 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::startLocal(QString 
         throw core::InvalidArgumentError(QStringLiteral("projectSlug"), QStringLiteral("must not be empty"));
     const QString key = CodeServerInstanceStore::keyOf(projectId, slug);
     int port = 0;
+    if (upstreamPort && (*upstreamPort < 1 || *upstreamPort > 65535))
+        throw core::InvalidArgumentError(QStringLiteral("upstreamPort"), QStringLiteral("must be a TCP port"));
     if (upstreamPort)
         port = *upstreamPort;
     else if (m_instances.contains(key))
@@ -80,8 +75,8 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::startLocal(QString 
         m_context.environmentValue(QStringLiteral("XDG_DATA_HOME")), files.home()));
     const QString storageName = CodeServerPaths::safeProjectStorageName(key, slug);
     const QString userData = files.userDataDirectory(storageName);
-    makeFolder(userData);
-    makeFolder(files.sharedExtensionsDirectory());
+    core::createFolder(userData);
+    core::createFolder(files.sharedExtensionsDirectory());
     CodeServerSettingsFiles::resetWorkspaceSessionState(userData);
     CodeServerSettingsFiles::writeProjectUserSettings(userData);
     CodeServerSettingsFiles::writeCoderStartupQuery(userData, workspaceFolder);
@@ -229,7 +224,7 @@ QCoro::Task<int> CodeServerControllerService::allocateLocalPort() const
     QSet<int> reserved;
     for (const CodeServerInstance& instance : m_instances)
         reserved.insert(instance.upstreamPort);
-    for (int port = m_firstPort;; ++port) {
+    for (int port = m_firstPort; port <= 65535; ++port) {
         if (reserved.contains(port))
             continue;
         // A port another program listens on is passed over.
@@ -237,6 +232,7 @@ QCoro::Task<int> CodeServerControllerService::allocateLocalPort() const
         if (!taken)
             co_return port;
     }
+    throw core::StateError(QStringLiteral("Code-Server kann nicht starten: Es ist kein Port mehr frei."));
 }
 
 void CodeServerControllerService::put(const QString& key, const CodeServerInstance& instance)

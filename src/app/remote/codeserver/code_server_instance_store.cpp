@@ -6,7 +6,6 @@
 #include "core/stack_trace.h"
 #include "core/text_file.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,9 +21,7 @@ CodeServerInstanceStore::CodeServerInstanceStore(QString path)
 
 void CodeServerInstanceStore::save(const QList<CodeServerInstance>& instances) const
 {
-    const QString folder = QFileInfo(m_path).path();
-    if (!QDir().mkpath(folder))
-        throw core::AppException(QStringLiteral("The folder %1 cannot be created.").arg(folder));
+    core::createFolder(QFileInfo(m_path).path());
     QList<core::OrderedJsonObject> entries;
     for (const CodeServerInstance& instance : instances)
         entries.append(instance.toJson());

@@ -3,6 +3,7 @@
 #include "core/app_exception.h"
 #include "core/home_directory.h"
 #include "core/invalid_argument_error.h"
+#include "core/text_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -102,8 +103,7 @@ QString CodeServerPaths::resolveWorkspacePath(const QString& projectPath, const 
                 QStringLiteral("projectSlug"), QStringLiteral("must be a single folder name"));
         folder = joinPath(workspaceRoot, slug.trimmed());
     }
-    if (!QDir().mkpath(folder))
-        throw core::AppException(QStringLiteral("The folder %1 cannot be created.").arg(folder));
+    core::createFolder(folder);
     return QFileInfo(folder).absoluteFilePath();
 }
 

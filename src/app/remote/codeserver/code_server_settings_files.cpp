@@ -25,15 +25,9 @@ void logFailure(const QString& message)
     core::QbLogger::error(message, std::current_exception(), core::currentStackTrace());
 }
 
-void makeFolder(const QString& path)
-{
-    if (!QDir().mkpath(path))
-        throw core::AppException(QStringLiteral("The folder %1 cannot be created.").arg(path));
-}
-
 void writeJsonFile(const QString& path, const QByteArray& content)
 {
-    makeFolder(QFileInfo(path).path());
+    core::createFolder(QFileInfo(path).path());
     core::writeFileAtomically(path, content);
 }
 
@@ -116,7 +110,7 @@ void CodeServerSettingsFiles::ensureAutoDetectColorScheme(const QStringList& set
 {
     for (const QString& path : settingsPaths) {
         try {
-            makeFolder(QFileInfo(path).path());
+            core::createFolder(QFileInfo(path).path());
             const QString text = QFileInfo::exists(path) ? QString::fromUtf8(core::readFileContent(path)) : QString();
             const std::optional<QString> updated = settingsWithAutoDetectColorScheme(text);
             if (!updated)

@@ -90,6 +90,13 @@ QFrame#corvane-notice[tone="inverse"] { background: @inverseNotice; }
 QLineEdit, QPlainTextEdit, QTextEdit { background: @surface; color: @textPrimary; border: 1px solid @border;
     border-radius: 6px; padding: 6px 8px; selection-background-color: @primary; }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus { border: 1px solid @primary; }
+QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }
+QScrollBar::handle { background: @border; border-radius: 3px; margin: 2px; }
+QScrollBar::handle:vertical { min-height: 32px; }
+QScrollBar::handle:horizontal { min-width: 32px; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 )");
     return fill(rules,
         {

@@ -63,7 +63,7 @@ CorvaneExtensionService::CorvaneExtensionService(Setup setup)
 {
 }
 
-QCoro::Task<QList<EditorExtensionStatus>> CorvaneExtensionService::inspectEditorExtensionStatuses() const
+QCoro::Task<QList<EditorExtensionStatus>> CorvaneExtensionService::inspectEditorExtensionStatuses()
 {
     QList<EditorExtensionStatus> statuses;
     for (const QString& editor : m_editors) {
@@ -82,7 +82,7 @@ QCoro::Task<QList<EditorExtensionStatus>> CorvaneExtensionService::inspectEditor
     co_return statuses;
 }
 
-QCoro::Task<std::optional<QString>> CorvaneExtensionService::getHighestInstalledExtensionVersion() const
+QCoro::Task<std::optional<QString>> CorvaneExtensionService::getHighestInstalledExtensionVersion()
 {
     std::optional<QString> best;
     for (const QString& editor : m_editors) {
@@ -193,7 +193,7 @@ QCoro::Task<QStringList> CorvaneExtensionService::uninstallFromAvailableEditors(
     co_return results;
 }
 
-QCoro::Task<> CorvaneExtensionService::migrateLegacyCodeServerExtensionIfNeeded() const
+QCoro::Task<> CorvaneExtensionService::migrateLegacyCodeServerExtensionIfNeeded()
 {
     const std::optional<QString> cli = co_await m_resolver.resolveEditorCli(codeServer);
     if (!cli)

@@ -2,6 +2,7 @@
 
 #include "editor_cli_resolver.h"
 #include "editor_command_runner.h"
+#include "editor_extension_inspection.h"
 #include "editor_extension_status.h"
 #include "vsix_package_source.h"
 
@@ -37,7 +38,7 @@ struct CorvaneExtensionLimits {
 // failure: a missing tool, a failing or hanging run and a failed download
 // become result lines (German, passed on as progress texts) or statuses, and
 // the other editors are still handled. Keeps no state between calls.
-class CorvaneExtensionService final {
+class CorvaneExtensionService final : public EditorExtensionInspection {
 public:
     using Progress = std::function<void(const QString&)>;
     // Stops every code-server instance of the app before code-server installs.
@@ -73,10 +74,10 @@ public:
     const QStringList& editors() const { return m_editors; }
 
     // One status per editor, in the service's order.
-    QCoro::Task<QList<EditorExtensionStatus>> inspectEditorExtensionStatuses() const;
+    QCoro::Task<QList<EditorExtensionStatus>> inspectEditorExtensionStatuses() override;
     // The highest installed version over all editors (the first of equal
     // ones), or none.
-    QCoro::Task<std::optional<QString>> getHighestInstalledExtensionVersion() const;
+    QCoro::Task<std::optional<QString>> getHighestInstalledExtensionVersion() override;
     // One result line per editor whose tool was found. The package is
     // fetched only when an editor needs it: the installed version is older
     // than the homepage's, unknown, or the install is forced.
@@ -85,7 +86,7 @@ public:
     QCoro::Task<QStringList> uninstallFromAvailableEditors(Progress onProgress) const;
     // Moves an extension that only code-server's own default folder holds
     // into the shared folder (the old copy stays).
-    QCoro::Task<> migrateLegacyCodeServerExtensionIfNeeded() const;
+    QCoro::Task<> migrateLegacyCodeServerExtensionIfNeeded() override;
 
 private:
     struct InstallTarget {

@@ -9,17 +9,6 @@
 
 namespace corvane::workspace {
 
-namespace {
-
-qint64 buildNumberOf(const QString& text)
-{
-    bool readable = false;
-    const qint64 number = text.trimmed().toLongLong(&readable, 10);
-    return readable ? number : 0;
-}
-
-} // namespace
-
 CvCliVersionCheckService::CvCliVersionCheckService(std::chrono::milliseconds manifestTimeLimit)
     : m_homepage(manifestTimeLimit)
 {
@@ -55,7 +44,7 @@ bool CvCliVersionCheckService::isUpdateAvailable(const QString& local, const QSt
     const QStringList remoteParts = remote.split(QLatin1Char('-'));
     if (localParts.size() == 2 && remoteParts.size() == 2) {
         if (localParts.first() == remoteParts.first())
-            return buildNumberOf(remoteParts.last()) > buildNumberOf(localParts.last());
+            return core::readVersionNumber(remoteParts.last()) > core::readVersionNumber(localParts.last());
         return core::compareVersions(remoteParts.first(), localParts.first()) > 0;
     }
     return core::compareVersions(remote, local) > 0;

@@ -3,10 +3,9 @@
 #include "editor_command_timeout.h"
 
 #include "core/app_exception.h"
+#include "core/text_file.h"
 #include "workspace/process/child_process.h"
 #include "workspace/process/process_output.h"
-
-#include <QDir>
 
 #include <utility>
 
@@ -49,7 +48,8 @@ QCoro::Task<ProcessResult> EditorCommandRunner::run(
         program = m_context.path(QStringLiteral("/bin/bash"));
         programArguments.prepend(path);
     }
-    const ProcessRun run = co_await runChildProcess(m_context, program, programArguments, timeout, std::nullopt, m_terminationGrace);
+    const ProcessRun run
+        = co_await runChildProcess(m_context, program, programArguments, timeout, std::nullopt, m_terminationGrace);
     if (run.timedOut)
         throw EditorCommandTimeout(timeout);
     co_return ProcessResult { run.exitCode, decodeOutputBytes(run.standardOutput),
@@ -65,8 +65,7 @@ QCoro::Task<QStringList> EditorCommandRunner::withCodeServerExtensionsDirectory(
     const QString trimmed = folder.value_or(QString()).trimmed();
     if (trimmed.isEmpty())
         co_return arguments;
-    if (!QDir().mkpath(trimmed))
-        throw core::AppException(QStringLiteral("The folder %1 cannot be created.").arg(trimmed));
+    core::createFolder(trimmed);
     co_return QStringList { QStringLiteral("--extensions-dir"), trimmed } + arguments;
 }
 

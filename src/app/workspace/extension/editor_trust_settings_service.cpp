@@ -8,7 +8,6 @@
 #include "core/text_file.h"
 #include "core/workspace_context_service.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QJsonValue>
 
@@ -72,6 +71,13 @@ QStringList EditorTrustSettingsService::launchArgumentsFor(const QString& editor
     return {};
 }
 
+QCoro::Task<QStringList> EditorTrustSettingsService::prepareEditorLaunch(QString editor)
+{
+    const EditorTrustSettingsService trust;
+    co_await trust.ensureConfigured();
+    co_return launchArgumentsFor(editor);
+}
+
 QCoro::Task<> EditorTrustSettingsService::ensureConfigured() const
 {
     if (!m_onWorkspaceMachine)
@@ -102,9 +108,7 @@ std::optional<QString> EditorTrustSettingsService::userSettingsPath(const QStrin
 
 void EditorTrustSettingsService::mergeSettings(const QString& path)
 {
-    const QString folder = QFileInfo(path).path();
-    if (!QDir().mkpath(folder))
-        throw core::AppException(QStringLiteral("The folder %1 cannot be created.").arg(folder));
+    core::createFolder(QFileInfo(path).path());
 
     const bool exists = QFileInfo::exists(path);
     core::OrderedJsonObject settings;

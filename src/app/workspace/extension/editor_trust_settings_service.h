@@ -29,6 +29,9 @@ public:
 
     // The arguments put before the project folder when the editor is started.
     static QStringList launchArgumentsFor(const QString& editor);
+    // Before a project opens in an editor: ensureConfigured on a new
+    // instance, then the editor's launch arguments.
+    static QCoro::Task<QStringList> prepareEditorLaunch(QString editor);
 
     // Merges the trust keys into the settings of "code", "cursor" and
     // "antigravity", in this order. A file that is not a JSON object (one

@@ -19,6 +19,8 @@ namespace {
 
 const QString packageFileName = QStringLiteral("corvane.vsix");
 const QString temporaryFolderPrefix = QStringLiteral("corvane-vsix-");
+// An extension package with bundled tools is larger than a backend answer.
+constexpr qint64 maxPackageBytes = 128 * 1024 * 1024;
 
 QString shownUrl(const QUrl& url)
 {
@@ -87,7 +89,8 @@ QCoro::Task<QString> VsixPackageSource::download(QString url) const
 {
     checkDownloadUrl(url);
     const QUrl parsed(url.trimmed(), QUrl::StrictMode);
-    session::BackendHttpClient http(m_downloadLimit);
+    // The whole answer within the limit; redirects stay within the origin.
+    session::BackendHttpClient http(m_downloadLimit, maxPackageBytes);
     const session::BackendAnswer answer = co_await http.send(QByteArrayLiteral("GET"), parsed, {});
     if (answer.status != 200)
         throw core::AppException(QStringLiteral("VSIX-Download fehlgeschlagen (%1): %2")

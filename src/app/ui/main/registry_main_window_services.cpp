@@ -1,0 +1,63 @@
+#include "registry_main_window_services.h"
+
+#include "core/service_registry.h"
+#include "remote/config/remote_development_config_service.h"
+#include "workspace/service/developer_workspace_service.h"
+
+namespace corvane::ui {
+
+using workspace::DeveloperWorkspaceService;
+
+QCoro::Task<bool> RegistryMainWindowServices::hasPersistedToolStatuses()
+{
+    co_return co_await core::di().get<DeveloperWorkspaceService>().hasPersistedToolStatuses();
+}
+
+QCoro::Task<RegistryMainWindowServices::Snapshot> RegistryMainWindowServices::loadSnapshot(
+    std::optional<session::UserOrganization> organization, QList<session::UserProject> projects,
+    workspace::GitIdentity expectedGitIdentity, std::optional<Snapshot> reuseToolsFrom)
+{
+    DeveloperWorkspaceService::SnapshotOptions options;
+    options.expectedGitIdentity = std::move(expectedGitIdentity);
+    options.reuseToolsFrom = std::move(reuseToolsFrom);
+    DeveloperWorkspaceService& service = core::di().get<DeveloperWorkspaceService>();
+    co_return co_await service.loadSnapshot(std::move(organization), std::move(projects), std::move(options));
+}
+
+QCoro::Task<RegistryMainWindowServices::Snapshot> RegistryMainWindowServices::refreshToolStatuses(
+    Snapshot snapshot, workspace::GitIdentity identity)
+{
+    DeveloperWorkspaceService& service = core::di().get<DeveloperWorkspaceService>();
+    co_return co_await service.refreshToolStatuses(std::move(snapshot), std::move(identity));
+}
+
+QCoro::Task<RegistryMainWindowServices::ToolList> RegistryMainWindowServices::autoInstallCvCliIfNeeded(ToolList tools)
+{
+    DeveloperWorkspaceService& service = core::di().get<DeveloperWorkspaceService>();
+    co_return co_await service.autoInstallCvCliIfNeeded(std::move(tools));
+}
+
+QCoro::Task<RegistryMainWindowServices::ToolList> RegistryMainWindowServices::autoConfigureGitIfNeeded(
+    QString email, QString credentialUsername, QString name, ToolList tools)
+{
+    DeveloperWorkspaceService& service = core::di().get<DeveloperWorkspaceService>();
+    co_return co_await service.autoConfigureGitIfNeeded(
+        std::move(email), std::move(credentialUsername), std::move(name), std::move(tools));
+}
+
+void RegistryMainWindowServices::updateWorkspaceAgentSnapshot(const Snapshot& snapshot)
+{
+    // Stand-in until the workspace agent lands ("Workspace agent: life
+    // cycle, HTTP server, projects, overview page and reverse proxy"):
+    //   if (core::di().isRegistered<remote::WorkspaceAgentService>())
+    //       core::di().get<remote::WorkspaceAgentService>().updateLocalSnapshot(snapshot);
+    Q_UNUSED(snapshot)
+}
+
+bool RegistryMainWindowServices::remoteDevelopmentUsesCloud()
+{
+    return core::di().get<remote::RemoteDevelopmentConfigService>().networkAccess()
+        == remote::RemoteDevelopmentNetworkAccess::cloud;
+}
+
+} // namespace corvane::ui

@@ -1,0 +1,37 @@
+#include "search_result_leading.h"
+
+#include "icon_tile.h"
+#include "organization_logo.h"
+#include "project_icons.h"
+#include "sidebar_item_data.h"
+
+#include <QVBoxLayout>
+
+namespace corvane::ui {
+
+SearchResultLeading::SearchResultLeading(
+    const session::AuthSessionService& session, const SearchTarget& target, QWidget* parent)
+    : QWidget(parent)
+    , m_glyph(glyphFor(target))
+{
+    setFixedSize(size, size);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (target.project)
+        layout->addWidget(buildProjectIconTile(target.project, target.iconUrl, size));
+    else if (target.organization)
+        layout->addWidget(new OrganizationLogo(session, *target.organization, size));
+    else
+        layout->addWidget(IconTile::withGlyph(m_glyph, 18, size, { &AppColorPalette::primary, 0.18 }));
+}
+
+QString SearchResultLeading::glyphFor(const SearchTarget& target)
+{
+    if (target.project || target.organization)
+        return {};
+    if (target.isDocs)
+        return QStringLiteral("menu_book");
+    return SidebarItemData::glyphFor(target.section);
+}
+
+} // namespace corvane::ui
