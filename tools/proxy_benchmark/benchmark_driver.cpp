@@ -206,10 +206,17 @@ int BenchmarkDriver::run(const Options& options)
     report.line(QStringLiteral("  (direct to the upstream: median, p99)"), QString(),
         ms(direct.percentile(0.5)) + QStringLiteral(", ") + ms(direct.percentile(0.99)), QString(), std::nullopt);
 
-    // 2. Throughput and tail latency under load: 64 connections, 5 s.
-    const LoadResult directLoad = LoadClient::closedLoop(upstream.port, "/1k", 64, 5s);
-    const LoadResult agentLoad = LoadClient::closedLoop(agent.port, kilobyte, 64, 5s);
-    const LoadResult nginxLoad = LoadClient::closedLoop(nginx.port(), kilobyte, 64, 5s);
+    // 2. Throughput and tail latency under load: 64 connections, three
+    //    rounds of 2 s each, the agent and nginx taking turns (so that a
+    //    passing disturbance of the machine hits both alike).
+    LoadResult directLoad;
+    LoadResult agentLoad;
+    LoadResult nginxLoad;
+    for (int round = 0; round < 3; ++round) {
+        directLoad.add(LoadClient::closedLoop(upstream.port, "/1k", 64, 2s));
+        agentLoad.add(LoadClient::closedLoop(agent.port, kilobyte, 64, 2s));
+        nginxLoad.add(LoadClient::closedLoop(nginx.port(), kilobyte, 64, 2s));
+    }
     const double rpsRatio
         = nginxLoad.requestsPerSecond() > 0 ? agentLoad.requestsPerSecond() / nginxLoad.requestsPerSecond() : 0;
     const double p99Ratio

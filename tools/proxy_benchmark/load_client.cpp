@@ -226,6 +226,15 @@ double LoadResult::percentile(double fraction) const
     return sorted[at];
 }
 
+void LoadResult::add(const LoadResult& other)
+{
+    answered += other.answered;
+    failed += other.failed;
+    bodyBytes += other.bodyBytes;
+    seconds += other.seconds;
+    latenciesMs.insert(latenciesMs.end(), other.latenciesMs.cbegin(), other.latenciesMs.cend());
+}
+
 LoadResult LoadClient::closedLoop(quint16 port, const QByteArray& path, int connections,
     std::chrono::milliseconds duration, qint64 requestsPerConnection)
 {

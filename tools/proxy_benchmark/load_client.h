@@ -20,6 +20,8 @@ struct LoadResult {
     std::vector<double> latenciesMs; // one per answer
 
     double percentile(double fraction) const; // of latenciesMs
+    // Takes another run's figures in (as one longer run).
+    void add(const LoadResult& other);
     double requestsPerSecond() const { return seconds > 0 ? double(answered) / seconds : 0; }
 };
 

@@ -41,10 +41,10 @@ class WorkspaceAgentCodeServerProxy final : public QObject {
 public:
     struct Options {
         // Until code-server's answer head has arrived; 0: no limit.
-        std::chrono::milliseconds upstreamHeadTimeout { std::chrono::seconds(60) };
+        std::chrono::milliseconds upstreamHeadTimeout { std::chrono::seconds(120) };
         // Longest pause inside an answer body (not while the browser reads
         // slowly); 0: no limit.
-        std::chrono::milliseconds upstreamBodyIdleTimeout { std::chrono::seconds(120) };
+        std::chrono::milliseconds upstreamBodyIdleTimeout { std::chrono::seconds(300) };
         // Until code-server has accepted a WebSocket.
         std::chrono::milliseconds webSocketConnectTimeout { std::chrono::seconds(25) };
         // The workspace page is read whole for its bootstrap; a larger one
