@@ -1,5 +1,7 @@
 #include "http_client_connection.h"
 
+#include "http_client_exchange.h"
+
 #include <QTcpSocket>
 
 namespace corvane::net {
@@ -23,16 +25,34 @@ HttpClientConnection::HttpClientConnection(QString key, QObject* parent)
         }
         Q_EMIT expired(this);
     });
-    // While idle, anything from the peer ends the connection: a close, or
-    // bytes nobody asked for.
+    // The socket's signals go to the exchange that carries a request on it
+    // (connected once here, not for every request). While idle, anything
+    // from the peer ends the connection: a close, or bytes nobody asked for.
+    connect(m_socket, &QTcpSocket::connected, this, [this] {
+        if (m_exchange)
+            m_exchange->writeRequest();
+    });
     connect(m_socket, &QTcpSocket::readyRead, this, [this] {
-        if (m_idle)
+        if (m_exchange)
+            m_exchange->readInput();
+        else if (m_idle)
             Q_EMIT expired(this);
     });
     connect(m_socket, &QTcpSocket::disconnected, this, [this] {
-        if (m_idle)
+        if (m_exchange)
+            m_exchange->onPeerClosed();
+        else if (m_idle)
             Q_EMIT expired(this);
     });
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this] {
+        if (m_exchange)
+            m_exchange->onSocketError();
+    });
+}
+
+void HttpClientConnection::setExchange(HttpClientExchange* exchange)
+{
+    m_exchange = exchange;
 }
 
 // Idle times come and go with every request: they only note the time, and
@@ -60,6 +80,7 @@ void HttpClientConnection::discard()
 {
     stopIdle();
     m_idleTimer.stop();
+    m_exchange = nullptr;
     m_socket->disconnect(this);
     m_socket->abort();
     deleteLater();

@@ -9,6 +9,8 @@ class QTcpSocket;
 
 namespace corvane::net {
 
+class HttpClientExchange;
+
 // One TCP connection of HttpClient to host:port. While it carries a request
 // it belongs to that request's exchange; between requests it waits in the
 // client's pool, where it ends itself (expired()) when the peer closes it,
@@ -34,6 +36,10 @@ public:
     // Connected, and nothing arrived since the last answer.
     bool isReusable() const;
 
+    // The exchange whose request it carries (its socket's signals go
+    // there); none between requests.
+    void setExchange(HttpClientExchange* exchange);
+
     // Cuts the connection and deletes the object later.
     void discard();
 
@@ -43,6 +49,7 @@ Q_SIGNALS:
 private:
     QString m_key;
     QTcpSocket* m_socket;
+    HttpClientExchange* m_exchange = nullptr;
     QTimer m_idleTimer;
     QElapsedTimer m_idleSince;
     std::chrono::milliseconds m_idleTime { 0 };

@@ -2,6 +2,7 @@
 
 #include "http_client.h"
 #include "http_client_connection.h"
+#include "socket_write.h"
 
 #include <QCoroSignal>
 #include <QTcpSocket>
@@ -65,26 +66,21 @@ void HttpClientExchange::openNewConnection()
     m_reusedConnection = false;
     auto* connection = new HttpClientConnection(m_poolKey, this);
     attach(connection);
-    QTcpSocket* socket = connection->socket();
-    connect(socket, &QTcpSocket::connected, this, &HttpClientExchange::writeRequest);
-    socket->connectToHost(m_request.host, m_request.port);
+    connection->socket()->connectToHost(m_request.host, m_request.port);
 }
 
 void HttpClientExchange::attach(HttpClientConnection* connection)
 {
     connection->setParent(this);
     m_connection = connection;
-    QTcpSocket* socket = connection->socket();
-    connect(socket, &QTcpSocket::readyRead, this, &HttpClientExchange::readInput);
-    connect(socket, &QTcpSocket::disconnected, this, &HttpClientExchange::onPeerClosed);
-    connect(socket, &QTcpSocket::errorOccurred, this, &HttpClientExchange::onSocketError);
+    connection->setExchange(this);
 }
 
 void HttpClientExchange::detach()
 {
     if (!m_connection)
         return;
-    m_connection->socket()->disconnect(this);
+    m_connection->setExchange(nullptr);
     m_connection->discard();
     m_connection = nullptr;
 }
@@ -93,10 +89,7 @@ void HttpClientExchange::writeRequest()
 {
     if (!m_connection || hasEnded())
         return;
-    QTcpSocket* socket = m_connection->socket();
-    socket->write(m_encoded);
-    // Out now rather than on the next turn of the event loop.
-    socket->flush();
+    writeThrough(*m_connection->socket(), m_encoded);
 }
 
 void HttpClientExchange::pause()
@@ -255,7 +248,7 @@ void HttpClientExchange::finish(bool reusable)
     m_deadlineTimer.stop();
     if (m_connection) {
         HttpClientConnection* connection = m_connection;
-        connection->socket()->disconnect(this);
+        connection->setExchange(nullptr);
         m_connection = nullptr;
         connection->markUsed();
         if (reusable && m_client)

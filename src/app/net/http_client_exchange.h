@@ -67,6 +67,7 @@ Q_SIGNALS:
 
 private:
     friend class HttpClient;
+    friend class HttpClientConnection;
     HttpClientExchange(HttpClient* client, HttpClientRequest request, QByteArray encoded, qsizetype maxHeadBytes);
 
     void begin();

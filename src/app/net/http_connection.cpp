@@ -1,6 +1,7 @@
 #include "http_connection.h"
 
 #include "header_tokens.h"
+#include "socket_write.h"
 
 #include "core/async.h"
 #include "core/qb_logger.h"
@@ -303,7 +304,7 @@ void HttpConnection::writeAnswers()
         if (!front.answer)
             break;
         if (!front.headWritten) {
-            m_socket->write(*front.answer);
+            writeThrough(*m_socket, *front.answer);
             front.headWritten = true;
         }
         if (front.stream && !writeStream(front))
@@ -355,11 +356,11 @@ bool HttpConnection::writeStream(Exchange& exchange)
                 exchange.remaining -= piece.size();
             }
             if (exchange.framing == Framing::chunked) {
-                m_socket->write(QByteArray::number(piece.size(), 16) + "\r\n");
-                m_socket->write(piece);
-                m_socket->write("\r\n", 2);
+                writeThrough(*m_socket, QByteArray::number(piece.size(), 16) + "\r\n");
+                writeThrough(*m_socket, piece);
+                writeThrough(*m_socket, "\r\n");
             } else {
-                m_socket->write(piece);
+                writeThrough(*m_socket, piece);
             }
         }
         // Handed to the system now; while it takes everything and more
@@ -381,7 +382,7 @@ bool HttpConnection::writeStream(Exchange& exchange)
     if (!stream.atEnd())
         return false;
     if (exchange.framing == Framing::chunked)
-        m_socket->write("0\r\n\r\n", 5);
+        writeThrough(*m_socket, "0\r\n\r\n");
     return true;
 }
 
