@@ -2,6 +2,8 @@
 
 #include "main_scaffold_placeholders.h"
 
+#include "ui/projects/projects_tab.h"
+
 namespace corvane::ui {
 
 MainScaffoldSlots MainScaffoldSlots::defaults()
@@ -10,8 +12,7 @@ MainScaffoldSlots MainScaffoldSlots::defaults()
     // "Development-setup tab, tool actions, tool cards and the first-run
     // tool check view": the tool check view.
     views.toolCheckView = &placeholders::toolCheckView;
-    // "Projects tab, project details and the clone flow": the projects tab.
-    views.projectsTab = &placeholders::sectionView;
+    views.projectsTab = &buildProjectsTab;
     // "Remote-development section, card and remote project cards".
     views.remoteDevelopmentSection = &placeholders::sectionView;
     // "Development-setup tab, tool actions, tool cards and the first-run
