@@ -107,7 +107,8 @@ QCoro::Task<bool> FakeMainWindowServices::isWorkspaceRootICloudSynced()
 QCoro::Task<std::optional<QString>> FakeMainWindowServices::resolveGitAccessTokenForOperations(QString username)
 {
     calls.append(QStringLiteral("token ") + username);
-    co_return gitToken;
+    std::optional<QString> token = gitToken; // co_return would move the member
+    co_return token;
 }
 
 workspace::ToolInstallSession FakeMainWindowServices::cloneProjectGroup(

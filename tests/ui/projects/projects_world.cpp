@@ -16,6 +16,7 @@
 #include "ui/main/main_shell.h"
 #include "ui/main/registry_main_window_services.h"
 #include "ui/main/shell_content_pane.h"
+#include "ui/main/workspace_snapshot_notifier.h"
 #include "ui/projects/projects_tab.h"
 #include "workspace/launch/default_project_tool.h"
 #include "workspace/service/developer_workspace_service.h"
@@ -61,7 +62,7 @@ ProjectsWorld::ProjectsWorld(Workspace kind)
     if (kind == Workspace::fake)
         return;
 
-    kit.linkRealTools({ QStringLiteral("mkdir") });
+    kit.linkRealTools({ QStringLiteral("mkdir"), QStringLiteral("which") });
     kit.addTool(QStringLiteral("git")).runs(fakeGit);
     kit.addTool(QStringLiteral("open"));
     preferences.setValue(workspace::WorkspaceRoot::preferenceKey, kit.home() + QStringLiteral("/Developer/corvane"));
@@ -78,8 +79,23 @@ ProjectsWorld::ProjectsWorld(Workspace kind)
     useTools({ tool(QStringLiteral("git")), tool(QStringLiteral("cursor")) });
 }
 
+void ProjectsWorld::initializeWorkspace()
+{
+    if (workspace && !m_initialized) {
+        m_initialized = true;
+        awaitTask(workspace->initialize());
+    }
+}
+
 ProjectsWorld::~ProjectsWorld()
 {
+    // A reload still running uses the workspace service, which goes with the
+    // fixture.
+    if (f.home()) {
+        const ui::WorkspaceSnapshotNotifier& notifier = f.home()->state().workspace();
+        if (!QTest::qWaitFor([&notifier] { return !notifier.isRefreshing() && !notifier.isInitialLoading(); }))
+            qWarning("A workspace reload is still running");
+    }
     ui::NoticeArea::setTimeScale(1.0);
 }
 
@@ -106,7 +122,8 @@ void ProjectsWorld::serveGitServer()
 
 QString ProjectsWorld::workspaceRoot() const
 {
-    return workspace ? workspace->workspaceRoot() : QStringLiteral("/work");
+    return workspace ? preferences.value(workspace::WorkspaceRoot::preferenceKey).value_or(QString())
+                     : QStringLiteral("/work");
 }
 
 QString ProjectsWorld::makeProjectOnDisk(const QString& projectSlug, const QStringList& repositories)
@@ -120,8 +137,7 @@ QString ProjectsWorld::makeProjectOnDisk(const QString& projectSlug, const QStri
 
 ui::ProjectsTab* ProjectsWorld::openProjects()
 {
-    if (workspace)
-        awaitTask(workspace->initialize());
+    initializeWorkspace();
     if (!f.openSignedInShell())
         return nullptr;
     if (!QTest::qWaitFor([this] { return tab() && tab()->shown() != ui::ProjectsTab::Shown::nothing; }))

@@ -52,6 +52,9 @@ public:
     QString makeProjectOnDisk(const QString& projectSlug, const QStringList& repositories = { "app" });
     QString workspaceRoot() const;
 
+    // Reads the stored settings (default launcher, workspace root); done by
+    // openProjects when the test did not.
+    void initializeWorkspace();
     // Signs in and opens the window on the projects section; the tab once
     // it shows.
     ui::ProjectsTab* openProjects();
@@ -75,6 +78,9 @@ public:
 
     QList<ui::MissingDevToolsRequest> missingToolsRequests;
     std::optional<ui::MissingDevToolsDialogResult> missingToolsAnswer = ui::MissingDevToolsDialogResult::proceedAnyway;
+
+private:
+    bool m_initialized = false;
 };
 
 } // namespace corvane::testing

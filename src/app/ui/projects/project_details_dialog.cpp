@@ -21,6 +21,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corvane::ui {
 
 namespace {
@@ -216,11 +218,14 @@ void ProjectDetailsDialog::fitBody()
     QWidget* body = m_body->widget();
     if (!body)
         return;
-    // As tall as the content, within 720 px (and the window) for the whole
-    // dialog; the body scrolls beyond that.
+    // 640 px wide where the window allows; as tall as the content, within
+    // 720 px (and the window) for the whole dialog; the body scrolls beyond
+    // that.
+    const int surfaceWidth = width() > 0 ? std::clamp(width() - 80, 320, dialogWidthLimit) : dialogWidthLimit;
+    setSurfaceWidth(surfaceWidth, surfaceWidth);
     const QMargins margins = contentLayout()->contentsMargins();
-    const int width = surface()->maximumWidth() - margins.left() - margins.right();
-    const int wanted = body->layout()->totalHeightForWidth(width);
+    const int bodyWidth = surfaceWidth - margins.left() - margins.right();
+    const int wanted = body->layout()->totalHeightForWidth(bodyWidth);
     const int available = std::min(dialogHeightLimit, height() > 0 ? height() - 48 : dialogHeightLimit);
     const int chrome = margins.top() + margins.bottom() + m_header->sizeHint().height() + contentLayout()->spacing();
     m_body->setFixedHeight(std::max(80, std::min(wanted, available - chrome)));
