@@ -13,6 +13,8 @@ packages=(
   gnome-keyring dbus-daemon dbus xvfb xauth x11-apps imagemagick git
   # the local demo's sign-in without a browser (see README)
   curl
+  # tests: the install scripts unpack an archive
+  unzip
 )
 
 missing=()

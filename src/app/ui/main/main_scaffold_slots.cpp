@@ -2,6 +2,7 @@
 
 #include "main_scaffold_placeholders.h"
 
+#include "ui/dialogs/missing_dev_tools_dialog.h"
 #include "ui/projects/projects_tab.h"
 
 namespace corvane::ui {
@@ -23,10 +24,9 @@ MainScaffoldSlots MainScaffoldSlots::defaults()
     // "Install queue, install task, install tool, tool settings, Git and
     // confirmation dialogs": the install queue dialog.
     views.installQueueDialog = &placeholders::installQueueDialog;
-    // The same work brings the missing developer tools dialog; until then
-    // the openers get no answer, which they take as a dismissal.
-    views.missingDevToolsDialog = [](MainWindowOperations&, QWidget*, MissingDevToolsRequest)
-        -> QCoro::Task<std::optional<MissingDevToolsDialogResult>> { co_return std::nullopt; };
+    views.missingDevToolsDialog = [](MainWindowOperations&, QWidget* context, MissingDevToolsRequest request) {
+        return showMissingDevToolsDialog(context, std::move(request));
+    };
     // "Development-setup tab, tool actions, tool cards and the first-run
     // tool check view": the bottom notifications of finished jobs and the
     // refresh of their tools.

@@ -34,10 +34,8 @@ QCoro::Task<RegistryMainWindowServices::Snapshot> RegistryMainWindowServices::re
 
 QCoro::Task<RegistryMainWindowServices::ToolList> RegistryMainWindowServices::autoInstallCvCliIfNeeded(ToolList tools)
 {
-    // Stand-in until the cv CLI install lands ("Tool installation, removal,
-    // the cv CLI and the install step table"):
-    //   co_return co_await core::di().get<DeveloperWorkspaceService>().autoInstallCvCliIfNeeded(tools);
-    co_return tools;
+    DeveloperWorkspaceService& service = core::di().get<DeveloperWorkspaceService>();
+    co_return co_await service.autoInstallCvCliIfNeeded(std::move(tools));
 }
 
 QCoro::Task<RegistryMainWindowServices::ToolList> RegistryMainWindowServices::autoConfigureGitIfNeeded(

@@ -10,6 +10,11 @@
 #include "workspace_root.h"
 
 #include "core/qb_logger.h"
+#include "workspace/install/cv_cli_installation.h"
+#include "workspace/install/developer_installs.h"
+#include "workspace/install/tool_installer.h"
+#include "workspace/install/tool_uninstaller.h"
+#include "workspace/process/privileged_install_steps.h"
 #include "workspace/tools/asdf_commands.h"
 #include "workspace/tools/developer_tools.h"
 #include "workspace/tools/git_tool_inspector.h"
@@ -60,6 +65,8 @@ DeveloperWorkspaceService::DeveloperWorkspaceService(Setup setup, QObject* paren
           setup.processContext, *m_toolStatusCache, withWorkspaceGitIdentity(std::move(setup.tools))))
     , m_credentials(std::move(setup.credentials))
     , m_scriptRunner(std::make_unique<ShellScriptRunner>(setup.processContext, m_tools->homebrew()))
+    , m_installs(std::make_unique<DeveloperInstalls>(
+          setup.processContext, *m_tools, *m_scriptRunner, *m_toolStatusCache, std::move(setup.installs)))
 {
     Q_ASSERT(setup.preferences && m_backend && m_credentials);
 
@@ -68,11 +75,12 @@ DeveloperWorkspaceService::DeveloperWorkspaceService(Setup setup, QObject* paren
     // - the editor trust settings (EditorTrustSettingsService: ensureConfigured
     //   on a new instance, then launchArgumentsFor): no settings, no arguments;
     ProjectLauncher::EditorPreparation prepareEditor = [](QString) -> QCoro::Task<QStringList> { co_return {}; };
-    // - the cv CLI installation (_ensureCvCliInstalled) and the editor
-    //   extension's installInAvailableEditors.
+    // - the editor extension's installInAvailableEditors.
     ProjectCloner::Neighbours cloneNeighbours {
         [this]() { return isWorkspaceRootICloudSynced(); },
-        [this](LineCallback, std::function<bool()>) { return standInEnsureCvCliInstalled(); },
+        [this](LineCallback log, std::function<bool()> shouldCancel) {
+            return m_installs->cvCli().ensureCvCliInstalled(std::move(log), std::move(shouldCancel));
+        },
         [](LineCallback) -> QCoro::Task<> { co_return; },
     };
 
@@ -295,6 +303,47 @@ QCoro::Task<QStringList> DeveloperWorkspaceService::loadAsdfPluginVersions(QStri
     co_return co_await m_tools->asdf().loadAsdfPluginVersions(std::move(plugin));
 }
 
+ToolInstallSession DeveloperWorkspaceService::installTool(const QString& toolId)
+{
+    return m_installs->installer().installTool(toolId);
+}
+
+ToolInstallSession DeveloperWorkspaceService::installCorvaneExtension(bool forceReinstall)
+{
+    return m_installs->installer().installCorvaneExtension(forceReinstall);
+}
+
+QCoro::Task<bool> DeveloperWorkspaceService::revealDockerDesktopOnWindows()
+{
+    co_return co_await m_installs->installer().revealDockerDesktopOnWindows();
+}
+
+bool DeveloperWorkspaceService::supportsToolUninstall(const QString& toolId) const
+{
+    return m_installs->uninstaller().supportsToolUninstall(toolId);
+}
+
+ToolInstallSession DeveloperWorkspaceService::uninstallTool(const QString& toolId)
+{
+    return m_installs->uninstaller().uninstallTool(toolId);
+}
+
+ToolInstallSession DeveloperWorkspaceService::uninstallCorvaneExtension()
+{
+    return m_installs->uninstaller().uninstallCorvaneExtension();
+}
+
+QCoro::Task<QList<DeveloperToolStatus>> DeveloperWorkspaceService::autoInstallCvCliIfNeeded(
+    QList<DeveloperToolStatus> tools)
+{
+    co_return co_await m_installs->cvCli().autoInstallCvCliIfNeeded(std::move(tools));
+}
+
+QCoro::Task<bool> DeveloperWorkspaceService::openManualHomebrewInstallTerminal()
+{
+    co_return co_await m_installs->privilegedSteps().openManualHomebrewInstallTerminal();
+}
+
 // ---- Launchers, Git, token and cloning: forwarded to their classes ----------
 
 QCoro::Task<QList<ProjectLaunchToolOption>> DeveloperWorkspaceService::installedProjectLaunchTools()
@@ -390,13 +439,6 @@ ToolInstallSession DeveloperWorkspaceService::cloneProjectGroup(
     WorkspaceProject project, QString gitToken, const l10n::AppLocalizations& localizations)
 {
     return m_cloner->cloneProjectGroup(std::move(project), std::move(gitToken), localizations);
-}
-
-QCoro::Task<bool> DeveloperWorkspaceService::standInEnsureCvCliInstalled()
-{
-    // Stand-in for the cv CLI installation: installs nothing, answers
-    // whether the cv CLI is there.
-    co_return co_await m_tools->lookup().commandExists(QStringLiteral("cv"));
 }
 
 } // namespace corvane::workspace

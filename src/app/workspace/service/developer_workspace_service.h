@@ -3,6 +3,7 @@
 #include "session/user_organization.h"
 #include "session/user_project.h"
 
+#include "workspace/install/tool_install_setup.h"
 #include "workspace/models/developer_workspace_snapshot.h"
 #include "workspace/models/git_connection_status.h"
 #include "workspace/models/git_identity.h"
@@ -41,6 +42,7 @@ class PreferenceStore;
 namespace corvane::workspace {
 
 class DefaultProjectTool;
+class DeveloperInstalls;
 class DeveloperTools;
 class GitAccessToken;
 class GitCommands;
@@ -79,6 +81,8 @@ public:
         std::shared_ptr<core::SecureCredentialStore> credentials;
         // The absolute path of the app's Git credential helper program.
         QString gitCredentialHelperPath;
+        // The neighbours of the tool installs, likewise.
+        ToolInstallSetup installs;
     };
 
     struct SnapshotOptions {
@@ -172,6 +176,19 @@ public:
     WorkspaceGitSetup& gitSetup() { return *m_gitSetup; }
     GitCommands& gitCommands() { return *m_gitCommands; }
 
+    // Tool installs and removals: sessions that start at once (the install
+    // queue runs them), the extension's own sessions, the automatic cv CLI
+    // install and the Terminal hand-off of the Homebrew installer.
+    DeveloperInstalls& developerInstalls() { return *m_installs; }
+    ToolInstallSession installTool(const QString& toolId);
+    ToolInstallSession installCorvaneExtension(bool forceReinstall);
+    QCoro::Task<bool> revealDockerDesktopOnWindows();
+    bool supportsToolUninstall(const QString& toolId) const;
+    ToolInstallSession uninstallTool(const QString& toolId);
+    ToolInstallSession uninstallCorvaneExtension();
+    QCoro::Task<QList<DeveloperToolStatus>> autoInstallCvCliIfNeeded(QList<DeveloperToolStatus> tools);
+    QCoro::Task<bool> openManualHomebrewInstallTerminal();
+
 private:
     ToolInspectionSetup withWorkspaceGitIdentity(ToolInspectionSetup tools);
     QCoro::Task<bool> isWorkspaceRuntime();
@@ -190,9 +207,9 @@ private:
     std::unique_ptr<DeveloperTools> m_tools;
 
     // Launchers, Git, token and cloning.
-    QCoro::Task<bool> standInEnsureCvCliInstalled();
     std::shared_ptr<core::SecureCredentialStore> m_credentials;
     std::unique_ptr<ShellScriptRunner> m_scriptRunner;
+    std::unique_ptr<DeveloperInstalls> m_installs;
     std::unique_ptr<DefaultProjectTool> m_defaultTool;
     std::unique_ptr<ProjectLauncher> m_launcher;
     std::unique_ptr<GitCommands> m_gitCommands;
