@@ -10,6 +10,8 @@
 #include "core/async.h"
 #include "l10n/app_localizations.h"
 #include "session/auth_session_service.h"
+#include "ui/dialogs/install_cancel_confirm_dialog.h"
+#include "ui/dialogs/install_tool_dialog.h"
 #include "ui/main/desktop_section.h"
 #include "ui/main/main_scaffold_state.h"
 #include "ui/main/section_selection.h"
@@ -91,18 +93,50 @@ private Q_SLOTS:
         QVERIFY(world.missingToolsRequests.isEmpty());
     }
 
-    // A clone that fails (no repositories) starts no tool and asks nothing.
-    void aFailedCloneStartsNothing()
+    // A clone that fails (no repositories) or is cancelled starts no tool
+    // and asks nothing; its dialog stays until Close.
+    void aFailedOrCancelledCloneStartsNothing_data()
     {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("failed") << false;
+        QTest::newRow("cancelled") << true;
+    }
+    void aFailedOrCancelledCloneStartsNothing()
+    {
+        QFETCH(bool, cancel);
         ProjectsWorld world(ProjectsWorld::Workspace::real);
-        prepareRealClone(world, {});
+        QJsonArray repositories;
+        if (cancel) {
+            // The clone waits until it is stopped.
+            repositories.append(QJsonObject { { "name", "app" }, { "source", "project" } });
+            world.kit.linkRealTools({ QStringLiteral("sleep") });
+            world.kit.tool(QStringLiteral("git"))
+                .runs(QStringLiteral("case \" $* \" in *\" clone \"*) sleep 30 ;; esac"));
+        }
+        prepareRealClone(world, repositories);
         testing::FakeTool& cursor = world.kit.addTool(QStringLiteral("/usr/local/bin/cursor"));
         QVERIFY(world.openProjects());
 
         QVERIFY(world.press(QStringLiteral("local-project-alpha-one-open")));
-        QTest::qWait(300);
+        auto* dialog = world.f.openDialog<ui::InstallToolDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->isBarrierDismissible(), false);
+        if (cancel) {
+            QTRY_VERIFY(gitClones(world) == 1);
+            QVERIFY(dialog->cancelButton());
+            dialog->cancelButton()->click();
+            auto* confirm = world.f.openDialog<ui::InstallCancelConfirmDialog>();
+            QVERIFY(confirm);
+            confirm->confirmButton()->click();
+        }
+        QTRY_VERIFY(dialog->isSessionFinished());
+        QVERIFY(!dialog->succeeded());
+        if (!cancel)
+            shoot(world, QStringLiteral("clone-failed"));
+        dialog->mainButton()->click();
+        QTRY_VERIFY(world.f.openDialogs().isEmpty());
+        QTest::qWait(100);
         QVERIFY(cursor.invocations().isEmpty());
-        QCOMPARE(gitClones(world), 0);
         QVERIFY(world.missingToolsRequests.isEmpty());
         QCOMPARE(world.tab()->grid()->headingOf(0), world.texts().local_date_not_opened_yet());
     }

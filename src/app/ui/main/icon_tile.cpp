@@ -30,13 +30,6 @@ IconTile* IconTile::withText(const QString& text, int size, Outline outline)
     return tile;
 }
 
-IconTile* IconTile::tinted(const QString& glyph, int glyphSize, int size, ColorRole tint)
-{
-    IconTile* tile = withGlyph(glyph, glyphSize, size, { tint, 0.28 });
-    tile->m_tint = tint;
-    return tile;
-}
-
 void IconTile::paintEvent(QPaintEvent*)
 {
     const AppColorPalette& colors = AppColors::of(this);
@@ -45,27 +38,20 @@ void IconTile::paintEvent(QPaintEvent*)
     QColor outline = colors.*m_outline.role;
     outline.setAlphaF(static_cast<float>(outline.alphaF() * m_outline.opacity));
     painter.setPen(QPen(outline, 1));
-    QColor fill = colors.primarySoft;
-    QColor ink = colors.primary;
-    if (m_tint) {
-        ink = colors.*m_tint;
-        fill = ink;
-        fill.setAlphaF(0.14F);
-    }
-    painter.setBrush(fill);
+    painter.setBrush(colors.primarySoft);
     const qreal radius = 0.22 * m_size;
     painter.drawRoundedRect(QRectF(0.5, 0.5, m_size - 1, m_size - 1), radius, radius);
     if (!m_glyph.isEmpty()) {
         const int inset = (m_size - m_glyphSize) / 2;
         painter.drawPixmap(QRect(inset, inset, m_glyphSize, m_glyphSize),
-            IconFont::pixmap(m_glyph, ink, m_glyphSize, devicePixelRatioF()));
+            IconFont::pixmap(m_glyph, colors.primary, m_glyphSize, devicePixelRatioF()));
         return;
     }
     QFont font = this->font();
     font.setPixelSize(qMax(1, qRound(0.34 * m_size)));
     font.setWeight(QFont::Black);
     painter.setFont(font);
-    painter.setPen(ink);
+    painter.setPen(colors.primary);
     painter.drawText(QRectF(0, 0, m_size, m_size), Qt::AlignCenter, m_text);
 }
 

@@ -23,9 +23,6 @@ public:
     static IconTile* withGlyph(const QString& glyph, int glyphSize, int size, Outline outline);
     // The text at 0.34 x size in black weight.
     static IconTile* withText(const QString& text, int size, Outline outline);
-    // A glyph in a status colour on that colour at 14 %, outlined at 28 %
-    // (the warning tiles of dialogs).
-    static IconTile* tinted(const QString& glyph, int glyphSize, int size, ColorRole tint);
 
     const QString& glyph() const { return m_glyph; }
     const QString& text() const { return m_text; }
@@ -41,7 +38,6 @@ private:
     QString m_text;
     int m_size;
     Outline m_outline;
-    ColorRole m_tint = nullptr;
 };
 
 } // namespace corvane::ui

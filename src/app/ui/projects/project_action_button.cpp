@@ -1,9 +1,8 @@
 #include "project_action_button.h"
 
 #include "ui/kit/automation_id.h"
-#include "ui/kit/icon_view.h"
-#include "ui/kit/media_image.h"
 #include "ui/kit/themed_label.h"
+#include "ui/tools/asset_or_icon.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -13,13 +12,6 @@ namespace corvane::ui {
 namespace {
 
 constexpr int glyphSize = 16;
-
-QWidget* glyphView(const QString& glyph, bool active)
-{
-    auto* icon = new IconView(glyph, glyphSize);
-    icon->setColorRole(active ? &AppColorPalette::textPrimary : &AppColorPalette::textSecondary);
-    return icon;
-}
 
 } // namespace
 
@@ -35,15 +27,8 @@ ProjectActionButton::ProjectActionButton(const QString& label, const QString& gl
     if (!automationId.isEmpty())
         setAutomationId(this, automationId);
 
-    QWidget* icon = nullptr;
-    if (assetPath && !assetPath->isEmpty()) {
-        const bool active = m_hasAction;
-        auto* image = new MediaImage(*assetPath, glyphSize, [glyph, active] { return glyphView(glyph, active); });
-        image->setFit(MediaImage::Fit::contain);
-        icon = image;
-    } else {
-        icon = glyphView(glyph, m_hasAction);
-    }
+    auto* icon = new AssetOrIcon(assetPath, glyph, glyphSize);
+    icon->setColorRole(m_hasAction ? &AppColorPalette::textPrimary : &AppColorPalette::textSecondary);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* text = new ThemedLabel(label);
     text->setFontSpec(15, QFont::Bold);

@@ -1,6 +1,5 @@
 #include "project_clone_flow.h"
 
-#include "clone_session_dialog.h"
 #include "icloud_workspace_blocked_dialog.h"
 #include "project_membership_required_dialog.h"
 
@@ -9,6 +8,7 @@
 #include "core/service_links.h"
 #include "l10n/app_localizations.h"
 #include "session/auth_session_service.h"
+#include "ui/dialogs/install_tool_dialog.h"
 #include "ui/kit/localized.h"
 #include "ui/kit/route_stack.h"
 #include "ui/main/main_window_notices.h"
@@ -130,7 +130,7 @@ QCoro::Task<bool> ProjectCloneFlow::runChecksAndClone(WorkspaceProject project)
         co_return false;
     const QString title = texts->local_clone_project_title(project.name());
     workspace::ToolInstallSession session = services->cloneProjectGroup(project, token.value_or(QString()), *texts);
-    const bool succeeded = co_await showCloneSessionDialog(m_view, title, std::move(session));
+    const bool succeeded = co_await showInstallToolDialog(m_view, title, std::move(session));
     if (!self || !succeeded)
         co_return false;
 

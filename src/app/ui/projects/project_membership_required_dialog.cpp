@@ -5,9 +5,10 @@
 #include "ui/kit/button_variant.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/icon_font.h"
+#include "ui/kit/icon_view.h"
 #include "ui/kit/localized.h"
 #include "ui/kit/themed_label.h"
-#include "ui/main/icon_tile.h"
+#include "ui/kit/tint_box.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -48,8 +49,15 @@ ProjectMembershipRequiredDialog::ProjectMembershipRequiredDialog(const QString& 
     closeRow->addWidget(m_close);
     contentLayout()->setSpacing(12);
     contentLayout()->addLayout(closeRow);
-    contentLayout()->addWidget(
-        IconTile::tinted(QStringLiteral("group_off"), 32, 64, &AppColorPalette::warning), 0, Qt::AlignHCenter);
+    // The warning tile: the colour at 14 % with an outline at 28 %.
+    auto* tile = new TintBox(&AppColorPalette::warning, 0.14, 0.28, 16);
+    tile->setFixedSize(64, 64);
+    auto* icon = new IconView(QStringLiteral("group_off"), 32);
+    icon->setColorRole(&AppColorPalette::warning);
+    auto* tileLayout = new QVBoxLayout(tile);
+    tileLayout->setContentsMargins(0, 0, 0, 0);
+    tileLayout->addWidget(icon, 0, Qt::AlignCenter);
+    contentLayout()->addWidget(tile, 0, Qt::AlignHCenter);
     contentLayout()->addWidget(m_title);
     contentLayout()->addWidget(m_body);
     contentLayout()->addSpacing(8);
