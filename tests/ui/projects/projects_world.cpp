@@ -169,6 +169,14 @@ bool ProjectsWorld::press(const QString& automationId)
     return true;
 }
 
+void ProjectsWorld::shoot(const QString& name)
+{
+    f.saveScreenshot(name + QStringLiteral("-light"));
+    f.setDark(true);
+    f.saveScreenshot(name + QStringLiteral("-dark"));
+    f.setDark(false);
+}
+
 const l10n::AppLocalizations& ProjectsWorld::texts() const
 {
     return *ui::findLocalizations(f.home());

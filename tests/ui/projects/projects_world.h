@@ -63,6 +63,9 @@ public:
     // Presses the automation id's button in the window, or in the open
     // dialog on top; false when there is none.
     bool press(const QString& automationId);
+    // Writes the window in the light and the dark theme to
+    // screenshots/<name>-light.png and -dark.png.
+    void shoot(const QString& name);
     // The message table of the window.
     const l10n::AppLocalizations& texts() const;
     // The text of the visible notice; empty without one.

@@ -200,7 +200,7 @@ private Q_SLOTS:
             actionButton(dialog, QStringLiteral("local-action-open-in-corvane")) != nullptr, !id.trimmed().isEmpty());
         QVERIFY(actionButton(dialog, QStringLiteral("local-action-clone-project"))->hasAction());
         if (id == QLatin1String("p1") && linked)
-            shoot(world, QStringLiteral("project-details"));
+            world.shoot(QStringLiteral("project-details"));
 
         // A dimmed button does nothing; a link closes the dialog, then opens.
         const qsizetype opened = world.f.browser().openedUrls().size();
@@ -251,15 +251,6 @@ private Q_SLOTS:
         QVERIFY(world.press(QStringLiteral("local-action-copy-path")));
         QCOMPARE(QGuiApplication::clipboard()->text(), path);
         QTRY_COMPARE(world.noticeText(), world.texts().local_snackbar_copied(world.texts().local_project_path_label()));
-    }
-
-private:
-    void shoot(ProjectsWorld& world, const QString& name)
-    {
-        world.f.saveScreenshot(name + QStringLiteral("-light"));
-        world.f.setDark(true);
-        world.f.saveScreenshot(name + QStringLiteral("-dark"));
-        world.f.setDark(false);
     }
 };
 

@@ -132,7 +132,7 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog->isSessionFinished());
         QVERIFY(!dialog->succeeded());
         if (!cancel)
-            shoot(world, QStringLiteral("clone-failed"));
+            world.shoot(QStringLiteral("clone-failed"));
         dialog->mainButton()->click();
         QTRY_VERIFY(world.f.openDialogs().isEmpty());
         QTest::qWait(100);
@@ -191,7 +191,7 @@ private Q_SLOTS:
         auto* dialog = world.f.openDialog<ui::ProjectMembershipRequiredDialog>();
         QVERIFY(dialog);
         QCOMPARE(dialog->body(), world.texts().local_clone_membership_required_body(QStringLiteral("Alpha One")));
-        shoot(world, QStringLiteral("clone-membership-required"));
+        world.shoot(QStringLiteral("clone-membership-required"));
         dialog->openButton()->click();
         QTRY_COMPARE(world.f.browser().openedUrls().size(), opened + 1);
         QCOMPARE(
@@ -238,7 +238,7 @@ private Q_SLOTS:
         if (answer == MissingDevToolsDialogResult::proceedAnyway) {
             auto* dialog = world.f.openDialog<ui::ICloudWorkspaceBlockedDialog>();
             QVERIFY(dialog);
-            shoot(world, QStringLiteral("clone-icloud-workspace"));
+            world.shoot(QStringLiteral("clone-icloud-workspace"));
             dialog->settingsButton()->click();
         }
         QTRY_COMPARE(world.state().sections().section(), section);
@@ -291,14 +291,6 @@ private:
         workspace::GitCredentialVault vault(*world.credentials);
         testing::awaitTask(vault.write(QStringLiteral("https"), QStringLiteral("git.example.test"),
             { QStringLiteral("dev@example.test"), QStringLiteral("glpat-local") }));
-    }
-
-    void shoot(ProjectsWorld& world, const QString& name)
-    {
-        world.f.saveScreenshot(name + QStringLiteral("-light"));
-        world.f.setDark(true);
-        world.f.saveScreenshot(name + QStringLiteral("-dark"));
-        world.f.setDark(false);
     }
 };
 

@@ -160,7 +160,7 @@ private Q_SLOTS:
         QVERIFY(!world.f.session().selectedOrganization());
         QCOMPARE(tab->shown(), ProjectsTab::Shown::noOrganization);
         QVERIFY(!tab->grid());
-        shoot(world, QStringLiteral("projects-no-organization"));
+        world.shoot(QStringLiteral("projects-no-organization"));
     }
 
     void noProjectsOffersToCreateOne()
@@ -174,7 +174,7 @@ private Q_SLOTS:
         QCOMPARE(tab->noProjectsBox()->height(), 500);
         QCOMPARE(ProjectsTab::noProjectsHeight(400), 280);
         QCOMPARE(ProjectsTab::noProjectsHeight(900), 560);
-        shoot(world, QStringLiteral("projects-no-projects"));
+        world.shoot(QStringLiteral("projects-no-projects"));
 
         // It asks first, then opens the wizard.
         world.f.browser().setFollowLinks(false);
@@ -218,7 +218,7 @@ private Q_SLOTS:
         QCoreApplication::sendEvent(card, &enter);
         QVERIFY(card->isHovered());
         QTRY_COMPARE(card->hoverProgress(), 1.0);
-        shoot(world, QStringLiteral("projects-grid-hovered"));
+        world.shoot(QStringLiteral("projects-grid-hovered"));
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(card, &leave);
         QVERIFY(!card->isHovered());
@@ -269,16 +269,7 @@ private Q_SLOTS:
         QCOMPARE(tab->grid()->headingOf(1), QString());
         QCOMPARE(tab->grid()->headingOf(2), world.texts().local_date_last_30_days());
         QCOMPARE(tab->grid()->headingOf(3), world.texts().local_date_not_opened_yet());
-        shoot(world, QStringLiteral("projects-grid"));
-    }
-
-private:
-    void shoot(ProjectsWorld& world, const QString& name)
-    {
-        world.f.saveScreenshot(name + QStringLiteral("-light"));
-        world.f.setDark(true);
-        world.f.saveScreenshot(name + QStringLiteral("-dark"));
-        world.f.setDark(false);
+        world.shoot(QStringLiteral("projects-grid"));
     }
 };
 

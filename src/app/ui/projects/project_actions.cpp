@@ -210,22 +210,23 @@ QCoro::Task<> ProjectActions::openLocalProjectOverviewDetails(WorkspaceProject p
 
 QCoro::Task<> ProjectActions::openInTerminal(QString path)
 {
-    QPointer<ProjectActions> self(this);
-    const bool opened = co_await launchLocalPath(m_services, std::move(path), true);
-    if (!self || opened)
-        co_return;
-    if (const l10n::AppLocalizations* texts = findLocalizations(m_view))
-        showNotice(l10n::LocalClientMessages::openInTerminalFailureMessage(*texts));
+    co_await openLocalPath(std::move(path), true);
 }
 
 QCoro::Task<> ProjectActions::openInFileManager(QString path)
 {
+    co_await openLocalPath(std::move(path), false);
+}
+
+QCoro::Task<> ProjectActions::openLocalPath(QString path, bool inTerminal)
+{
     QPointer<ProjectActions> self(this);
-    const bool opened = co_await launchLocalPath(m_services, std::move(path), false);
+    const bool opened = co_await launchLocalPath(m_services, std::move(path), inTerminal);
     if (!self || opened)
         co_return;
     if (const l10n::AppLocalizations* texts = findLocalizations(m_view))
-        showNotice(l10n::LocalClientMessages::openInFileManagerFailureMessage(*texts));
+        showNotice(inTerminal ? l10n::LocalClientMessages::openInTerminalFailureMessage(*texts)
+                              : l10n::LocalClientMessages::openInFileManagerFailureMessage(*texts));
 }
 
 void ProjectActions::copy(const QString& text, const QString& label)

@@ -45,6 +45,8 @@ public:
     static bool launcherToolMissing(const Snapshot& snapshot, const QString& launchId);
 
 private:
+    // Terminal or the file manager, with the failure notice.
+    QCoro::Task<> openLocalPath(QString path, bool inTerminal);
     void showNotice(const QString& text) const;
 
     MainWindowOperations& m_window;
