@@ -68,7 +68,10 @@ MainWindowFixture::MainWindowFixture()
         { ui::AppRoutes::signIn, [] { return new QLabel(QStringLiteral("sign-in")); } },
         { ui::AppRoutes::home,
             [this] {
-                return new ui::MainScaffold(ui::MainScaffold::Setup { services, views });
+                std::shared_ptr<ui::MainWindowServices> chosen = windowServices;
+                if (!chosen)
+                    chosen = services;
+                return new ui::MainScaffold(ui::MainScaffold::Setup { chosen, views });
             } },
     });
     m_window->setCentralWidget(m_app);

@@ -81,6 +81,9 @@ public:
     // openHome).
     ui::MainScaffoldSlots views;
     std::shared_ptr<FakeMainWindowServices> services = std::make_shared<FakeMainWindowServices>();
+    // When set before openHome, the window gets these services in place of
+    // the fake (the registry's, for tests on the real workspace service).
+    std::shared_ptr<ui::MainWindowServices> windowServices;
 
     // Switches the desktop to dark or light and waits for the theme.
     void setDark(bool dark);

@@ -2,6 +2,9 @@
 
 #include "main_scaffold_placeholders.h"
 
+#include "ui/dialogs/missing_dev_tools_dialog.h"
+#include "ui/projects/projects_tab.h"
+
 namespace corvane::ui {
 
 MainScaffoldSlots MainScaffoldSlots::defaults()
@@ -10,8 +13,7 @@ MainScaffoldSlots MainScaffoldSlots::defaults()
     // "Development-setup tab, tool actions, tool cards and the first-run
     // tool check view": the tool check view.
     views.toolCheckView = &placeholders::toolCheckView;
-    // "Projects tab, project details and the clone flow": the projects tab.
-    views.projectsTab = &placeholders::sectionView;
+    views.projectsTab = &buildProjectsTab;
     // "Remote-development section, card and remote project cards".
     views.remoteDevelopmentSection = &placeholders::sectionView;
     // "Development-setup tab, tool actions, tool cards and the first-run
@@ -22,10 +24,9 @@ MainScaffoldSlots MainScaffoldSlots::defaults()
     // "Install queue, install task, install tool, tool settings, Git and
     // confirmation dialogs": the install queue dialog.
     views.installQueueDialog = &placeholders::installQueueDialog;
-    // The same work brings the missing developer tools dialog; until then
-    // the openers get no answer, which they take as a dismissal.
-    views.missingDevToolsDialog = [](MainWindowOperations&, QWidget*, MissingDevToolsRequest)
-        -> QCoro::Task<std::optional<MissingDevToolsDialogResult>> { co_return std::nullopt; };
+    views.missingDevToolsDialog = [](MainWindowOperations&, QWidget* context, MissingDevToolsRequest request) {
+        return showMissingDevToolsDialog(context, std::move(request));
+    };
     // "Development-setup tab, tool actions, tool cards and the first-run
     // tool check view": the bottom notifications of finished jobs and the
     // refresh of their tools.
