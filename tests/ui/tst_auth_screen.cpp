@@ -5,20 +5,28 @@
 #include "fakes/backend/fake_browser.h"
 #include "fakes/backend/fake_sign_in_provider.h"
 
+#include "core/async.h"
 #include "core/build_settings.h"
 #include "core/secure_store/memory_credential_store.h"
 #include "core/service_registry.h"
 #include "l10n/app_localizations.h"
 #include "session/auth_session_service.h"
+#include "session/corvane_deep_link_service.h"
+#include "session/tray_icon_service.h"
 #include "ui/app_routes.h"
 #include "ui/corvane_app.h"
 #include "ui/kit/circular_spinner.h"
 #include "ui/kit/modal_dialog.h"
 #include "ui/kit/route_stack.h"
+#include "ui/main/main_scaffold.h"
+#include "ui/main/main_scaffold_state.h"
+#include "ui/main/main_shell.h"
 #include "ui/screens/auth_error_banner.h"
 #include "ui/screens/auth_screen.h"
-#include "ui/screens/home_placeholder_screen.h"
 #include "ui/theme/app_colors.h"
+#include "workspace/queue/tool_install_queue_service.h"
+#include "workspace/service/developer_workspace_service.h"
+#include "workspace/service/session_workspace_backend.h"
 
 #include "platform/plugins/memory_preference_store.h"
 
@@ -83,6 +91,14 @@ private slots:
                 m_browser.get(), std::chrono::seconds(5), std::chrono::milliseconds(1500) });
         m_session = service.get();
         core::di().registerSingleton(std::move(service));
+        // What the main window at "/home" uses.
+        workspace::DeveloperWorkspaceService::Setup workspaceSetup;
+        workspaceSetup.preferences = &m_preferences;
+        workspaceSetup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(core::di());
+        core::di().registerSingleton(std::make_unique<workspace::DeveloperWorkspaceService>(std::move(workspaceSetup)));
+        core::di().registerSingleton(std::make_unique<workspace::ToolInstallQueueService>());
+        core::di().registerSingleton(std::make_unique<session::TrayIconService>());
+        core::di().registerSingleton(std::make_unique<session::CorvaneDeepLinkService>(nullptr));
         openApp();
     }
 
@@ -154,9 +170,9 @@ private slots:
         QTRY_COMPARE(navigator()->currentRouteName(), AppRoutes::home);
         QCOMPARE(navigator()->pageCount(), 1);
         QTRY_VERIFY(guarded.isNull());
-        auto* home = qobject_cast<HomePlaceholderScreen*>(navigator()->currentPage());
+        auto* home = qobject_cast<MainScaffold*>(navigator()->currentPage());
         QVERIFY(home);
-        QCOMPARE(home->shownUser(), m_session->user()->name);
+        QTRY_COMPARE(home->shown(), MainScaffold::Shown::shell);
     }
 
     void signedInTheScreenForwardsOnlyWhenItIsTheCurrentRoute()
@@ -179,9 +195,9 @@ private slots:
 
     void logoutFromHomeReturnsToSignIn()
     {
-        auto* home = qobject_cast<HomePlaceholderScreen*>(navigator()->currentPage());
+        auto* home = qobject_cast<MainScaffold*>(navigator()->currentPage());
         QVERIFY(home);
-        home->logoutButton()->click();
+        core::spawnDetached(home->state().logout());
         QTRY_VERIFY(!m_session->isSignedIn());
         QTRY_COMPARE(navigator()->currentRouteName(), AppRoutes::signIn);
         QVERIFY(authScreen()->signInButton()->isEnabled());

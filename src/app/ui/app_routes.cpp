@@ -1,7 +1,8 @@
 #include "app_routes.h"
 
+#include "main/main_scaffold.h"
+
 #include "screens/auth_screen.h"
-#include "screens/home_placeholder_screen.h"
 #include "screens/startup_screen.h"
 
 namespace corvane::ui {
@@ -11,8 +12,7 @@ QList<RouteBuilder> AppRoutes::builders()
     return {
         { startup, [] { return new StartupScreen; } },
         { signIn, [] { return new AuthScreen; } },
-        // Until the main window is built.
-        { home, [] { return new HomePlaceholderScreen; } },
+        { home, [] { return new MainScaffold; } },
         // The settings screen plugs in here.
         { settings, {} },
     };

@@ -29,6 +29,13 @@ void IconView::setColor(const QColor& color)
     update();
 }
 
+void IconView::setColorRole(QColor AppColorPalette::*role)
+{
+    m_role = role;
+    m_color = QColor();
+    update();
+}
+
 void IconView::setIconSize(int size)
 {
     m_size = size;
@@ -54,7 +61,8 @@ void IconView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(IconFont::font(m_size));
-    painter.setPen(m_color.isValid() ? m_color : AppColors::of(this).textPrimary);
+    const AppColorPalette& colors = AppColors::of(this);
+    painter.setPen(m_color.isValid() ? m_color : m_role ? colors.*m_role : colors.textPrimary);
     painter.drawText(rect(), Qt::AlignCenter, text);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme/app_color_palette.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -15,6 +17,8 @@ public:
     void setName(const QString& name);
     QString name() const { return m_name; }
     void setColor(const QColor& color);
+    // A colour of the app's palette, which follows the theme.
+    void setColorRole(QColor AppColorPalette::*role);
     void setIconSize(int size);
     // True when the font has the glyph, so the view shows something.
     bool hasGlyph() const;
@@ -27,6 +31,7 @@ protected:
 private:
     QString m_name;
     QColor m_color;
+    QColor AppColorPalette::*m_role = nullptr;
     int m_size;
 };
 

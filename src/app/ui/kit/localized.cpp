@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QWidget>
 
 namespace corvane::ui {
@@ -23,8 +24,13 @@ void announceLanguageChange(QWidget* root)
 {
     QEvent event(QEvent::LanguageChange);
     QCoreApplication::sendEvent(root, &event);
-    const QList<QWidget*> views = root->findChildren<QWidget*>();
-    for (QWidget* view : views) {
+    // A view may rebuild (and delete) others as it retranslates.
+    QList<QPointer<QWidget>> views;
+    for (QWidget* view : root->findChildren<QWidget*>())
+        views.append(view);
+    for (const QPointer<QWidget>& view : std::as_const(views)) {
+        if (!view)
+            continue;
         QEvent childEvent(QEvent::LanguageChange);
         QCoreApplication::sendEvent(view, &childEvent);
     }

@@ -87,6 +87,8 @@ Notice* NoticeArea::showText(const QString& text, std::chrono::milliseconds dura
 {
     auto* label = new QLabel(text);
     label->setObjectName(QStringLiteral("corvane-notice-text"));
+    // Notices carry outside texts too (a server's message): never rich text.
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return showContent(label, duration);

@@ -1,0 +1,46 @@
+#include "themed_label.h"
+
+#include "ui/theme/app_colors.h"
+#include "ui/theme/corvane_theme.h"
+
+#include <QEvent>
+
+namespace corvane::ui {
+
+ThemedLabel::ThemedLabel(const QString& text, QWidget* parent)
+    : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    applyColor();
+}
+
+void ThemedLabel::setColorRole(ColorRole role)
+{
+    m_role = role;
+    applyColor();
+}
+
+void ThemedLabel::setFontSpec(int pixelSize, QFont::Weight weight)
+{
+    QFont f = font();
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    setFont(f);
+}
+
+void ThemedLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange)
+        applyColor();
+    QLabel::changeEvent(event);
+}
+
+void ThemedLabel::applyColor()
+{
+    const QString rule = QStringLiteral("color: %1;").arg(CorvaneTheme::css(AppColors::of(this).*m_role));
+    if (styleSheet() != rule)
+        setStyleSheet(rule);
+}
+
+} // namespace corvane::ui

@@ -1,0 +1,172 @@
+#include "main_scaffold.h"
+
+#include "main_scaffold_gate.h"
+#include "main_scaffold_state.h"
+#include "main_shell.h"
+#include "registry_main_window_services.h"
+
+#include "l10n/app_localizations.h"
+#include "ui/kit/localized.h"
+#include "ui/theme/app_colors.h"
+#include "ui/theme/system_appearance.h"
+#include "ui/widgets/local_client_launch_body.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QTimer>
+
+namespace corvane::ui {
+
+namespace {
+
+// The main window whose state was built last, for isDarkMode().
+QPointer<MainScaffold>& lastBuiltMainScaffold()
+{
+    static QPointer<MainScaffold> scaffold;
+    return scaffold;
+}
+
+} // namespace
+
+bool isDarkMode()
+{
+    if (const QPointer<MainScaffold>& scaffold = lastBuiltMainScaffold())
+        return AppColors::brightnessOf(scaffold) == Brightness::dark;
+    return SystemAppearance::brightness() == Brightness::dark;
+}
+
+MainScaffold::Setup MainScaffold::Setup::app()
+{
+    return { std::make_shared<RegistryMainWindowServices>(), MainScaffoldSlots::defaults() };
+}
+
+MainScaffold::MainScaffold(QWidget* parent)
+    : MainScaffold(Setup::app(), parent)
+{
+}
+
+MainScaffold::MainScaffold(Setup setup, QWidget* parent)
+    : QWidget(parent)
+    , m_pages(new QStackedLayout(this))
+    , m_loadingBody(new LocalClientLaunchBody)
+{
+    setObjectName(QStringLiteral("local-main-scaffold"));
+    m_state = std::make_unique<MainScaffoldState>(this, std::move(setup.services), std::move(setup.views));
+    m_pages->addWidget(m_loadingBody);
+    connect(&m_state->gate(), &MainScaffoldGate::changed, this, &MainScaffold::rebuild);
+    rebuild();
+}
+
+MainScaffold::~MainScaffold()
+{
+    if (lastBuiltMainScaffold() == this)
+        lastBuiltMainScaffold() = nullptr;
+    // The views go before the state they read.
+    delete m_shell.data();
+    delete m_toolCheck.data();
+    m_state.reset();
+}
+
+MainShell* MainScaffold::shell() const
+{
+    return m_shell.data();
+}
+
+MainScaffold::Shown MainScaffold::shown() const
+{
+    QWidget* current = m_pages->currentWidget();
+    if (current && current == m_shell.data())
+        return Shown::shell;
+    if (current && current == m_toolCheck.data())
+        return Shown::toolCheck;
+    return Shown::loadingBody;
+}
+
+void MainScaffold::rebuild()
+{
+    // Each build records this window and its theme's brightness.
+    lastBuiltMainScaffold() = this;
+    AppColors::recordBrightness(AppColors::brightnessOf(this));
+
+    const MainScaffoldGate::View view = m_state->gate().view();
+    if (view != MainScaffoldGate::View::toolCheck && m_toolCheck) {
+        m_pages->removeWidget(m_toolCheck);
+        m_toolCheck->hide();
+        m_toolCheck->deleteLater();
+    }
+    switch (view) {
+    case MainScaffoldGate::View::loading:
+        m_pages->setCurrentWidget(m_loadingBody);
+        break;
+    case MainScaffoldGate::View::leavingForSignIn:
+        m_pages->setCurrentWidget(m_loadingBody);
+        leaveForSignInAfterFrame();
+        break;
+    case MainScaffoldGate::View::toolCheck:
+        showToolCheck();
+        break;
+    case MainScaffoldGate::View::shell:
+        showShell();
+        break;
+    }
+}
+
+void MainScaffold::showToolCheck()
+{
+    if (!m_toolCheck) {
+        const MainScaffoldSlots& views = m_state->views();
+        m_toolCheck = views.toolCheckView ? views.toolCheckView(*m_state) : new QWidget;
+        m_toolCheck->setObjectName(QStringLiteral("workspace_tool_check"));
+        m_pages->addWidget(m_toolCheck);
+        announceLanguageChange(m_toolCheck);
+    }
+    m_pages->setCurrentWidget(m_toolCheck);
+}
+
+void MainScaffold::showShell()
+{
+    if (!m_shell) {
+        m_shell = new MainShell(*m_state, m_state->views());
+        m_pages->addWidget(m_shell);
+        announceLanguageChange(m_shell);
+    }
+    m_pages->setCurrentWidget(m_shell);
+}
+
+void MainScaffold::leaveForSignInAfterFrame()
+{
+    if (m_leaveScheduled)
+        return;
+    m_leaveScheduled = true;
+    QPointer<MainScaffold> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        self->m_leaveScheduled = false;
+        if (self->m_state->gate().view() == MainScaffoldGate::View::leavingForSignIn)
+            self->m_state->replaceWithSignIn();
+    });
+}
+
+void MainScaffold::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange) {
+        // Now in the tree: every view takes its texts.
+        announceLanguageChange(this);
+        rebuild();
+    } else if (event->type() == QEvent::LanguageChange) {
+        if (const l10n::AppLocalizations* texts = findLocalizations(this))
+            m_loadingBody->setStatus(texts->local_startup_preparing());
+    } else if (event->type() == QEvent::PaletteChange) {
+        rebuild();
+    }
+    QWidget::changeEvent(event);
+}
+
+void MainScaffold::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), AppColors::of(this).background);
+}
+
+} // namespace corvane::ui

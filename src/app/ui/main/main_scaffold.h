@@ -1,0 +1,69 @@
+#pragma once
+
+#include "main_scaffold_slots.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QStackedLayout;
+
+namespace corvane::ui {
+
+class LocalClientLaunchBody;
+class MainScaffoldState;
+class MainShell;
+class MainWindowServices;
+
+// The main window ("/home"). It shows what its gates select: the launch body
+// until the session is restored (and, signed out, until the sign-in screen
+// replaces it), the first-run tool check while it is due, else the shell.
+// Its state (MainScaffoldState) holds the data and the operations.
+class MainScaffold final : public QWidget {
+    Q_OBJECT
+public:
+    struct Setup {
+        std::shared_ptr<MainWindowServices> services;
+        MainScaffoldSlots views;
+
+        // The registry's services and the app's views.
+        static Setup app();
+    };
+
+    enum class Shown { loadingBody, toolCheck, shell };
+
+    explicit MainScaffold(QWidget* parent = nullptr);
+    explicit MainScaffold(Setup setup, QWidget* parent = nullptr);
+    ~MainScaffold() override;
+
+    MainScaffoldState& state() const { return *m_state; }
+    Shown shown() const;
+    // Null until the shell is first shown.
+    MainShell* shell() const;
+    LocalClientLaunchBody* loadingBody() const { return m_loadingBody; }
+    QWidget* toolCheckView() const { return m_toolCheck; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuild();
+    void showToolCheck();
+    void showShell();
+    void leaveForSignInAfterFrame();
+
+    std::unique_ptr<MainScaffoldState> m_state;
+    QStackedLayout* m_pages;
+    LocalClientLaunchBody* m_loadingBody;
+    QPointer<QWidget> m_toolCheck;
+    QPointer<MainShell> m_shell;
+    bool m_leaveScheduled = false;
+};
+
+// True when the theme of the last main window built is dark; without a main
+// window, when the platform's appearance is.
+bool isDarkMode();
+
+} // namespace corvane::ui

@@ -1,0 +1,236 @@
+#include "main_scaffold_placeholders.h"
+
+#include "empty_state.h"
+#include "main_window_operations.h"
+#include "project_icons.h"
+#include "section_selection.h"
+#include "workspace_snapshot_notifier.h"
+
+#include "core/async.h"
+#include "l10n/app_localizations.h"
+#include "l10n/local_client_messages.h"
+#include "session/auth_session_service.h"
+#include "ui/kit/button_variant.h"
+#include "ui/kit/elided_label.h"
+#include "ui/kit/localized.h"
+#include "ui/kit/modal_dialog.h"
+#include "ui/kit/rounded_box.h"
+#include "ui/kit/route_stack.h"
+#include "ui/kit/themed_label.h"
+#include "ui/widgets/local_client_launch_body.h"
+#include "workspace/queue/tool_install_queue_service.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace corvane::ui::placeholders {
+
+namespace {
+
+// A bordered row with an optional leading view, a title and a line below.
+QWidget* row(QWidget* leading, const QString& title, const QString& line)
+{
+    auto* box = new RoundedBox(&AppColorPalette::panel, 12);
+    box->setOutline(&AppColorPalette::border);
+    auto* name = new ElidedLabel(title);
+    name->setFontSpec(15, QFont::Bold);
+    auto* detail = new ElidedLabel(line);
+    detail->setFontSpec(12);
+    detail->setColorRole(&AppColorPalette::textSecondary);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    column->addWidget(name);
+    column->addWidget(detail);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(14, 10, 14, 10);
+    layout->setSpacing(12);
+    if (leading)
+        layout->addWidget(leading);
+    layout->addLayout(column, 1);
+    return box;
+}
+
+QWidget* column(const QList<QWidget*>& views)
+{
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    for (QWidget* view : views)
+        layout->addWidget(view);
+    return box;
+}
+
+// Texts come once the view is in the window; the builder fills it then.
+class TextsWhenShown final : public QObject {
+public:
+    TextsWhenShown(QWidget* view, std::function<void(QWidget*, const l10n::AppLocalizations&)> fill)
+        : QObject(view)
+        , m_fill(std::move(fill))
+    {
+        view->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::LanguageChange || event->type() == QEvent::ParentChange) {
+            auto* view = static_cast<QWidget*>(watched);
+            if (const l10n::AppLocalizations* texts = findLocalizations(view))
+                m_fill(view, *texts);
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QWidget*, const l10n::AppLocalizations&)> m_fill;
+};
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+} // namespace
+
+QWidget* toolCheckView(MainWindowOperations& window)
+{
+    auto* body = new LocalClientLaunchBody;
+    new TextsWhenShown(body, [](QWidget* view, const l10n::AppLocalizations& texts) {
+        static_cast<LocalClientLaunchBody*>(view)->setStatus(texts.local_tool_check_title());
+    });
+    // No inspection yet: the check ends with the tools the window holds.
+    QPointer<QWidget> guard(body);
+    MainWindowOperations* operations = &window;
+    QTimer::singleShot(0, body, [guard, operations] {
+        if (!guard)
+            return;
+        const std::optional<MainWindowOperations::Snapshot>& snapshot = operations->workspace().snapshot();
+        core::spawnDetached(
+            operations->completeToolCheckWithGit(snapshot ? snapshot->tools() : MainWindowOperations::ToolList()));
+    });
+    return body;
+}
+
+QWidget* sectionView(MainWindowOperations& window, const MainScaffoldSlots::Snapshot& snapshot)
+{
+    const DesktopSection section = window.sections().section();
+    const session::AuthSessionService& session = window.session();
+    auto* view = new QWidget;
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    new TextsWhenShown(view, [section, snapshot, &session](QWidget* target, const l10n::AppLocalizations& texts) {
+        clearLayout(target->layout());
+        QList<QWidget*> rows;
+        if (section == DesktopSection::devSetup) {
+            for (const workspace::DeveloperToolStatus& tool : snapshot.tools())
+                rows.append(
+                    row(nullptr, tool.name(), l10n::LocalClientMessages::localizedToolVersionLabel(texts, tool)));
+        } else if (!session.selectedOrganization()) {
+            rows.append(
+                new EmptyState(texts.local_empty_no_organization_title(), texts.local_empty_no_organization_body()));
+        } else if (snapshot.projects().isEmpty()) {
+            rows.append(new EmptyState(texts.local_empty_no_projects_title(), texts.local_empty_no_projects_body()));
+        } else {
+            for (const workspace::WorkspaceProject& project : snapshot.projects())
+                rows.append(row(buildProjectIconTile(
+                                    project, projectIconUrlForProject(session, project.id(), session.projects()), 40),
+                    project.name(), project.localPath()));
+        }
+        target->layout()->addWidget(column(rows));
+    });
+    return view;
+}
+
+QWidget* settingsContent(MainWindowOperations& window)
+{
+    auto* view = new QWidget;
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    MainWindowOperations* operations = &window;
+    new TextsWhenShown(view, [operations](QWidget* target, const l10n::AppLocalizations& texts) {
+        clearLayout(target->layout());
+        const std::optional<session::AuthenticatedUser>& user = operations->session().user();
+        auto* switchOrganization = new QPushButton(texts.corvane_tooltip_switch_org());
+        setButtonVariant(switchOrganization, ButtonVariant::outlined);
+        QObject::connect(switchOrganization, &QPushButton::clicked, switchOrganization,
+            [operations] { core::spawnDetached(operations->showOrganizationSwitcher()); });
+        auto* logout = new QPushButton(texts.corvane_action_logout());
+        logout->setObjectName(QStringLiteral("local-settings-logout"));
+        setButtonVariant(logout, ButtonVariant::outlined);
+        QObject::connect(
+            logout, &QPushButton::clicked, logout, [operations] { core::spawnDetached(operations->logout()); });
+        auto* buttons = new QWidget;
+        auto* buttonRow = new QHBoxLayout(buttons);
+        buttonRow->setContentsMargins(0, 8, 0, 0);
+        buttonRow->addWidget(switchOrganization);
+        buttonRow->addWidget(logout);
+        buttonRow->addStretch(1);
+        const std::optional<session::UserOrganization> organization = operations->session().selectedOrganization();
+        target->layout()->addWidget(column({
+            row(nullptr, user ? user->name : QString(), user ? user->email : QString()),
+            row(nullptr, organization ? organization->name : texts.corvane_sidebar_no_org_selected(),
+                organization ? l10n::LocalClientMessages::organizationProjectLine(
+                    texts, organization->role, static_cast<int>(organization->projectCount))
+                             : QString()),
+            buttons,
+        }));
+    });
+    return view;
+}
+
+QCoro::Task<> installQueueDialog(MainWindowOperations& window, QWidget* context)
+{
+    const l10n::AppLocalizations* texts = findLocalizations(context);
+    if (!texts)
+        co_return;
+    auto* dialog = new ModalDialog;
+    dialog->setObjectName(QStringLiteral("local-install-queue-dialog"));
+    auto* title = new ThemedLabel(texts->local_install_queue_title());
+    title->setFontSpec(20, QFont::Bold);
+    dialog->contentLayout()->addWidget(title);
+    const QList<std::shared_ptr<workspace::ToolInstallTask>> tasks = window.installQueue().tasks();
+    if (tasks.isEmpty()) {
+        auto* empty = new ThemedLabel(texts->local_install_queue_empty());
+        empty->setColorRole(&AppColorPalette::textSecondary);
+        empty->setWordWrap(true);
+        dialog->contentLayout()->addWidget(empty);
+    }
+    for (const std::shared_ptr<workspace::ToolInstallTask>& task : tasks) {
+        QString state;
+        switch (task->status()) {
+        case workspace::ToolInstallTaskStatus::queued:
+            state = texts->local_install_queue_status_queued();
+            break;
+        case workspace::ToolInstallTaskStatus::running:
+            state = texts->local_install_queue_status_running();
+            break;
+        case workspace::ToolInstallTaskStatus::success:
+            state = texts->local_install_queue_status_success();
+            break;
+        case workspace::ToolInstallTaskStatus::failure:
+            state = texts->local_install_queue_status_failure();
+            break;
+        case workspace::ToolInstallTaskStatus::cancelled:
+            state = texts->local_install_queue_status_cancelled();
+            break;
+        }
+        dialog->contentLayout()->addWidget(row(nullptr, task->label(), state));
+    }
+    auto* close = new QPushButton(texts->corvane_action_close());
+    setButtonVariant(close, ButtonVariant::text);
+    QObject::connect(close, &QPushButton::clicked, dialog, &ModalDialog::dismissWithoutResult);
+    dialog->contentLayout()->addWidget(close, 0, Qt::AlignRight);
+    co_await dialog->open(RouteStack::of(context));
+}
+
+} // namespace corvane::ui::placeholders

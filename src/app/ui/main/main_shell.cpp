@@ -1,0 +1,112 @@
+#include "main_shell.h"
+
+#include "app_sidebar.h"
+#include "main_window_operations.h"
+#include "section_selection.h"
+#include "shell_content_pane.h"
+#include "shell_page_header.h"
+#include "workspace_snapshot_notifier.h"
+
+#include "core/async.h"
+#include "l10n/app_localizations.h"
+#include "session/auth_session_service.h"
+#include "ui/kit/localized.h"
+#include "ui/theme/app_colors.h"
+#include "workspace/queue/tool_install_queue_service.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace corvane::ui {
+
+MainShell::MainShell(MainWindowOperations& window, const MainScaffoldSlots& views, QWidget* parent)
+    : QWidget(parent)
+    , m_window(window)
+    , m_sidebar(nullptr)
+    , m_header(nullptr)
+    , m_content(nullptr)
+{
+    setObjectName(QStringLiteral("local-main-shell"));
+    setFocusPolicy(Qt::StrongFocus);
+    MainWindowOperations* operations = &window;
+    AppSidebar::Actions actions;
+    actions.onSelectSection
+        = [operations](DesktopSection section) { core::spawnDetached(operations->selectDesktopSection(section)); };
+    actions.onOrganizationTap = [operations] { core::spawnDetached(operations->showOrganizationSwitcher()); };
+    actions.onSearch = [this] { openSearch(); };
+    m_sidebar = new AppSidebar(window.session(), window.sections().section(), isCompactWidth(width()), actions);
+    m_header = new ShellPageHeader([operations] { core::spawnDetached(operations->openHelp()); },
+        [operations] { core::spawnDetached(operations->openInstallQueueDialog()); });
+    m_content = new ShellContentPane(window, views, m_pageStorage);
+
+    auto* right = new QVBoxLayout;
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    right->addWidget(m_header);
+    right->addWidget(m_content, 1);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_sidebar);
+    layout->addLayout(right, 1);
+
+    // Command+K and Control+K, each without another modifier; a held key
+    // repeats.
+    for (const QKeySequence& keys : { QKeySequence(Qt::CTRL | Qt::Key_K), QKeySequence(Qt::META | Qt::Key_K) }) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setAutoRepeat(true);
+        connect(shortcut, &QShortcut::activated, this, &MainShell::openSearch);
+    }
+
+    connect(&window.session(), &session::AuthSessionService::changed, m_sidebar, &AppSidebar::rebuildOrganization);
+    connect(&window.sections(), &SectionSelection::sectionChanged, this, [this] {
+        m_sidebar->setSelectedSection(m_window.sections().section());
+        refreshHeader();
+    });
+    connect(&window.installQueue(), &workspace::ToolInstallQueueService::changed, this, &MainShell::refreshHeader);
+    refreshHeader();
+}
+
+void MainShell::openSearch()
+{
+    core::spawnDetached(m_window.openSearch(m_window.workspace().snapshot()));
+}
+
+void MainShell::refreshHeader()
+{
+    workspace::ToolInstallQueueService& queue = m_window.installQueue();
+    m_header->setInstallState(queue.activeCount(), queue.hasFailedTasks());
+    if (const l10n::AppLocalizations* texts = findLocalizations(this))
+        m_header->setTitle(desktopSectionTitle(*texts, m_window.sections().section()));
+}
+
+void MainShell::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_sidebar->setCompact(isCompactWidth(event->size().width()));
+}
+
+void MainShell::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
+}
+
+void MainShell::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::LanguageChange)
+        refreshHeader();
+    QWidget::changeEvent(event);
+}
+
+void MainShell::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), AppColors::of(this).background);
+}
+
+} // namespace corvane::ui

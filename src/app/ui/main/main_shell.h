@@ -1,0 +1,49 @@
+#pragma once
+
+#include "page_storage.h"
+
+#include <QWidget>
+
+namespace corvane::ui {
+
+class AppSidebar;
+class MainWindowOperations;
+class ShellContentPane;
+class ShellPageHeader;
+struct MainScaffoldSlots;
+
+// What the main window shows once a user is signed in and no tool check is
+// due: the sidebar, and beside it the page header above the content pane.
+// Below 880 px of width the sidebar is compact. Ctrl+K and Meta+K (the
+// Command key) open the quick search while the shell has the keyboard.
+class MainShell final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int compactBelowWidth = 880;
+    static bool isCompactWidth(int width) { return width < compactBelowWidth; }
+
+    MainShell(MainWindowOperations& window, const MainScaffoldSlots& views, QWidget* parent = nullptr);
+
+    AppSidebar* sidebar() const { return m_sidebar; }
+    ShellPageHeader* header() const { return m_header; }
+    ShellContentPane* contentPane() const { return m_content; }
+    PageStorage& pageStorage() { return m_pageStorage; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void openSearch();
+    void refreshHeader();
+
+    MainWindowOperations& m_window;
+    PageStorage m_pageStorage;
+    AppSidebar* m_sidebar;
+    ShellPageHeader* m_header;
+    ShellContentPane* m_content;
+};
+
+} // namespace corvane::ui

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "session/user_organization.h"
+#include "session/user_project.h"
+#include "workspace/models/developer_tool_status.h"
+#include "workspace/models/developer_workspace_snapshot.h"
+#include "workspace/models/git_identity.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace corvane::ui {
+
+// What the main window asks of the workspace and remote-development
+// services, in one place: the app's implementation forwards to the services
+// of the registry (RegistryMainWindowServices), tests give their own.
+class MainWindowServices {
+public:
+    using Snapshot = workspace::DeveloperWorkspaceSnapshot;
+    using ToolList = QList<workspace::DeveloperToolStatus>;
+
+    virtual ~MainWindowServices() = default;
+
+    // Whether a valid tool status cache of an earlier run is stored.
+    virtual QCoro::Task<bool> hasPersistedToolStatuses() = 0;
+    // The snapshot of the organization's projects; the tools of
+    // reuseToolsFrom when given, else the stored or freshly inspected ones.
+    virtual QCoro::Task<Snapshot> loadSnapshot(std::optional<session::UserOrganization> organization,
+        QList<session::UserProject> projects, workspace::GitIdentity expectedGitIdentity,
+        std::optional<Snapshot> reuseToolsFrom)
+        = 0;
+    // Every tool inspected anew; root and projects kept.
+    virtual QCoro::Task<Snapshot> refreshToolStatuses(Snapshot snapshot, workspace::GitIdentity identity) = 0;
+    // The cv tool installed silently when it is missing; the patched list.
+    virtual QCoro::Task<ToolList> autoInstallCvCliIfNeeded(ToolList tools) = 0;
+    // Git's identity configured when Git needs it; the patched list.
+    virtual QCoro::Task<ToolList> autoConfigureGitIfNeeded(
+        QString email, QString credentialUsername, QString name, ToolList tools)
+        = 0;
+    // Hands a snapshot to the workspace agent when one is registered.
+    virtual void updateWorkspaceAgentSnapshot(const Snapshot& snapshot) = 0;
+    // Remote development reaches this computer through the cloud gateway.
+    virtual bool remoteDevelopmentUsesCloud() = 0;
+};
+
+} // namespace corvane::ui

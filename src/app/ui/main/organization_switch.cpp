@@ -1,0 +1,81 @@
+#include "organization_switch.h"
+
+#include "main_window_operations.h"
+#include "main_window_services.h"
+#include "section_selection.h"
+#include "workspace_snapshot_notifier.h"
+
+#include "core/async.h"
+#include "core/qb_logger.h"
+#include "session/auth_session_service.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace corvane::ui {
+
+OrganizationSwitch::OrganizationSwitch(
+    MainWindowOperations& window, std::shared_ptr<MainWindowServices> services, QObject* parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_services(std::move(services))
+{
+}
+
+QCoro::Task<> OrganizationSwitch::run(QString organizationId)
+{
+    QPointer<OrganizationSwitch> self(this);
+    session::AuthSessionService& session = m_window.session();
+    co_await session.selectOrganization(organizationId);
+    if (!self)
+        co_return;
+
+    SectionSelection& sections = m_window.sections();
+    if (const std::optional<QString>& filter = sections.projectFilter()) {
+        const QList<session::UserProject>& projects = session.projects();
+        const bool known = std::any_of(projects.cbegin(), projects.cend(),
+            [&filter](const session::UserProject& project) { return project.id == *filter; });
+        if (!known)
+            sections.setProjectFilter(std::nullopt);
+    }
+
+    // Loads begun for the previous organization must not bring its projects
+    // back when they end after the patch.
+    m_window.workspace().discardRunningLoads();
+    if (sections.section() == DesktopSection::settings) {
+        core::spawnDetached(patchWorkspaceSnapshotForSession());
+        co_return;
+    }
+    co_await patchWorkspaceSnapshotForSession();
+}
+
+QCoro::Task<> OrganizationSwitch::patchWorkspaceSnapshotForSession()
+{
+    QPointer<OrganizationSwitch> self(this);
+    WorkspaceSnapshotNotifier& workspace = m_window.workspace();
+    if (!workspace.snapshot()) {
+        const SnapshotReloadOptions quietReuse { .quiet = true, .reuseTools = true };
+        co_await m_window.restartWorkspaceSnapshot(quietReuse);
+        co_return;
+    }
+    const quint64 patch = ++m_patches;
+    session::AuthSessionService& session = m_window.session();
+    // Kept alive for the load even when the window goes meanwhile.
+    const std::shared_ptr<MainWindowServices> services = m_services;
+    try {
+        QCoro::Task<MainWindowServices::Snapshot> load = services->loadSnapshot(
+            session.selectedOrganization(), session.projects(), m_window.sessionGitIdentity(), workspace.snapshot());
+        MainWindowServices::Snapshot snapshot = co_await std::move(load);
+        if (!self || patch != m_patches)
+            co_return;
+        m_window.workspace().applySnapshot(std::move(snapshot));
+    } catch (...) {
+        // The previous snapshot stays; nothing is shown.
+        core::QbLogger::error(QStringLiteral("[MainWindow] Patching the workspace snapshot after an organization "
+                                             "switch failed"),
+            std::current_exception());
+    }
+}
+
+} // namespace corvane::ui

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "main_window_services.h"
+
+namespace corvane::ui {
+
+// The main window's services in the app: the services of the registry.
+//
+// Some operations come with services that are still being built; until they
+// land, a stand-in below answers in their place, and the merge swaps only
+// that stand-in for the forwarding call written in its comment.
+class RegistryMainWindowServices final : public MainWindowServices {
+public:
+    QCoro::Task<bool> hasPersistedToolStatuses() override;
+    QCoro::Task<Snapshot> loadSnapshot(std::optional<session::UserOrganization> organization,
+        QList<session::UserProject> projects, workspace::GitIdentity expectedGitIdentity,
+        std::optional<Snapshot> reuseToolsFrom) override;
+    QCoro::Task<Snapshot> refreshToolStatuses(Snapshot snapshot, workspace::GitIdentity identity) override;
+    QCoro::Task<ToolList> autoInstallCvCliIfNeeded(ToolList tools) override;
+    QCoro::Task<ToolList> autoConfigureGitIfNeeded(
+        QString email, QString credentialUsername, QString name, ToolList tools) override;
+    void updateWorkspaceAgentSnapshot(const Snapshot& snapshot) override;
+    bool remoteDevelopmentUsesCloud() override;
+};
+
+} // namespace corvane::ui

@@ -1,0 +1,212 @@
+#include "shell_content_pane.h"
+
+#include "main_scaffold_slots.h"
+#include "main_window_operations.h"
+#include "page_storage.h"
+#include "panel_surface.h"
+#include "section_selection.h"
+#include "workspace_load_failure_panel.h"
+#include "workspace_snapshot_notifier.h"
+
+#include "core/app_exception.h"
+#include "core/async.h"
+#include "session/auth_session_service.h"
+#include "ui/kit/circular_spinner.h"
+#include "ui/kit/linear_progress_bar.h"
+#include "ui/kit/localized.h"
+#include "workspace/queue/tool_install_queue_service.h"
+
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace corvane::ui {
+
+namespace {
+
+constexpr int paneSideMargin = 28;
+
+QScrollArea* makeScroll(const QString& objectName)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(objectName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
+}
+
+// Puts new content into the area. The old content goes after the event in
+// progress: the click of one of its buttons may be what rebuilds the pane.
+void replaceContent(QScrollArea* scroll, QWidget* content)
+{
+    if (QWidget* old = scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    scroll->setWidget(content);
+    // Views built outside the tree take their texts now.
+    announceLanguageChange(content);
+}
+
+// The pane's content with its margins.
+QWidget* padded(QWidget* content)
+{
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(paneSideMargin, 8, paneSideMargin, 28);
+    layout->addWidget(content);
+    layout->addStretch(1);
+    return box;
+}
+
+} // namespace
+
+ShellContentPane::ShellContentPane(
+    MainWindowOperations& window, const MainScaffoldSlots& views, PageStorage& pageStorage, QWidget* parent)
+    : QWidget(parent)
+    , m_window(window)
+    , m_views(views)
+    , m_pageStorage(pageStorage)
+    , m_pages(new QStackedLayout(this))
+    , m_settingsScroll(makeScroll(settingsScrollKey))
+    , m_snapshotPage(new QWidget)
+    , m_snapshotBodies(new QStackedLayout(m_snapshotPage))
+    , m_progressPage(new QWidget)
+    , m_spinner(new CircularSpinner(36, 3.5))
+    , m_failurePage(new QWidget)
+    , m_contentPage(new QWidget)
+    , m_progressBar(new LinearProgressBar)
+    , m_progressGap(new QWidget)
+    , m_mainScroll(makeScroll(mainScrollKey))
+{
+    setObjectName(QStringLiteral("local-content-pane"));
+    m_pageStorage.bind(m_settingsScroll, settingsScrollKey);
+    m_pageStorage.bind(m_mainScroll, mainScrollKey);
+
+    m_progressPage->setObjectName(QStringLiteral("local-workspace-loading"));
+    auto* progressLayout = new QVBoxLayout(m_progressPage);
+    progressLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
+    auto* failureLayout = new QVBoxLayout(m_failurePage);
+    failureLayout->setContentsMargins(0, 0, 0, 0);
+    auto* contentLayout = new QVBoxLayout(m_contentPage);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(0);
+    m_progressBar->setObjectName(QStringLiteral("local-workspace-refreshing"));
+    m_progressBar->setFixedHeight(2);
+    // Bar and gap move the content down 4 px while a visible reload runs.
+    m_progressGap->setFixedHeight(2);
+    contentLayout->addWidget(m_progressBar);
+    contentLayout->addWidget(m_progressGap);
+    contentLayout->addWidget(m_mainScroll, 1);
+    m_snapshotBodies->addWidget(m_progressPage);
+    m_snapshotBodies->addWidget(m_failurePage);
+    m_snapshotBodies->addWidget(m_contentPage);
+
+    m_pages->addWidget(m_snapshotPage);
+    m_pages->addWidget(m_settingsScroll);
+
+    connect(&m_window.sections(), &SectionSelection::tabPaneChanged, this, &ShellContentPane::rebuild);
+    connect(&m_window.session(), &session::AuthSessionService::changed, this, [this] {
+        if (showsSettings())
+            rebuildSettings();
+    });
+    auto snapshotChanged = [this] {
+        if (!showsSettings())
+            rebuildSnapshotPane();
+    };
+    connect(&m_window.workspace(), &WorkspaceSnapshotNotifier::changed, this, snapshotChanged);
+    connect(&m_window.installQueue(), &workspace::ToolInstallQueueService::changed, this, snapshotChanged);
+    rebuild();
+}
+
+bool ShellContentPane::showsSettings() const
+{
+    return m_window.sections().section() == DesktopSection::settings;
+}
+
+WorkspaceLoadFailurePanel* ShellContentPane::loadFailurePanel() const
+{
+    return m_failure.data();
+}
+
+bool ShellContentPane::showsProgressBar() const
+{
+    return m_body == SnapshotPaneState::Body::content && !m_progressBar->isHidden();
+}
+
+void ShellContentPane::rebuild()
+{
+    if (showsSettings()) {
+        m_pages->setCurrentWidget(m_settingsScroll);
+        rebuildSettings();
+    } else {
+        m_pages->setCurrentWidget(m_snapshotPage);
+        rebuildSnapshotPane();
+    }
+}
+
+void ShellContentPane::rebuildSettings()
+{
+    QWidget* content = m_views.settingsContent ? m_views.settingsContent(m_window) : new QWidget;
+    replaceContent(m_settingsScroll, padded(new PanelSurface(content)));
+    m_pageStorage.restore(m_settingsScroll);
+}
+
+void ShellContentPane::rebuildSnapshotPane()
+{
+    const SnapshotPaneState state = SnapshotPaneState::of(m_window.workspace());
+    m_body = state.body;
+    switch (state.body) {
+    case SnapshotPaneState::Body::progress:
+        m_snapshotBodies->setCurrentWidget(m_progressPage);
+        break;
+    case SnapshotPaneState::Body::loadFailure: {
+        if (m_failure) {
+            m_failure->hide();
+            m_failure->deleteLater();
+        }
+        MainWindowOperations* window = &m_window;
+        m_failure = new WorkspaceLoadFailurePanel(
+            core::describeException(m_window.workspace().loadError()),
+            [window] { core::spawnDetached(window->restartWorkspaceSnapshot({})); },
+            [window] { core::spawnDetached(window->logout()); });
+        m_failurePage->layout()->addWidget(m_failure);
+        announceLanguageChange(m_failure);
+        m_snapshotBodies->setCurrentWidget(m_failurePage);
+        break;
+    }
+    case SnapshotPaneState::Body::content:
+        m_progressBar->setVisible(state.showsProgressBar);
+        m_progressGap->setVisible(state.showsProgressBar);
+        m_sectionContent = buildSectionContent();
+        replaceContent(m_mainScroll, padded(m_sectionContent));
+        m_pageStorage.restore(m_mainScroll);
+        m_snapshotBodies->setCurrentWidget(m_contentPage);
+        break;
+    }
+}
+
+QWidget* ShellContentPane::buildSectionContent()
+{
+    const WorkspaceSnapshotNotifier::Snapshot& snapshot = *m_window.workspace().snapshot();
+    const MainScaffoldSlots::SnapshotView* view = nullptr;
+    switch (m_window.sections().section()) {
+    case DesktopSection::projects:
+        view = &m_views.projectsTab;
+        break;
+    case DesktopSection::remoteDevelopment:
+        view = &m_views.remoteDevelopmentSection;
+        break;
+    case DesktopSection::devSetup:
+        view = &m_views.devSetupTab;
+        break;
+    case DesktopSection::settings:
+        break;
+    }
+    if (!view || !*view)
+        return new QWidget;
+    return (*view)(m_window, snapshot);
+}
+
+} // namespace corvane::ui

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "snapshot_reload_options.h"
+
+#include "workspace/models/developer_workspace_snapshot.h"
+
+#include <QCoroTask>
+#include <QObject>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corvane::ui {
+
+// The main window's current workspace snapshot with its load state, and the
+// first-run tool-check gate. It knows nothing of the session or the
+// services: the window hands it its behaviours and it decides when to call
+// which. changed() follows every change until dispose(); from then on
+// nobody hears of it.
+//
+// It is shared: a load that is still running when the window goes keeps it
+// alive and still stores its result (the initial load drops it).
+class WorkspaceSnapshotNotifier final : public QObject, public std::enable_shared_from_this<WorkspaceSnapshotNotifier> {
+    Q_OBJECT
+public:
+    using Snapshot = workspace::DeveloperWorkspaceSnapshot;
+
+    struct Behaviours {
+        // Whether tool statuses of an earlier run are stored.
+        std::function<QCoro::Task<bool>()> hasPersistedToolStatuses;
+        // A full load.
+        std::function<QCoro::Task<Snapshot>()> loadFresh;
+        // The projects rebuilt, the tools of the given snapshot kept.
+        std::function<QCoro::Task<Snapshot>(Snapshot)> loadReusingTools;
+        // Called after toolCheckRequired() changed.
+        std::function<void()> onToolCheckRequiredChanged;
+        // Every tool inspected anew, root and projects kept.
+        std::function<QCoro::Task<Snapshot>(Snapshot)> refreshTools;
+        // Hands a snapshot given to applySnapshot() on to the workspace
+        // agent; its errors are ignored.
+        std::function<void(const Snapshot&)> handToWorkspaceAgent;
+    };
+
+    static std::shared_ptr<WorkspaceSnapshotNotifier> create(Behaviours behaviours);
+    ~WorkspaceSnapshotNotifier() override;
+    Q_DISABLE_COPY_MOVE(WorkspaceSnapshotNotifier)
+
+    // Starts the notifier the first time: the initial load when tool
+    // statuses are stored, else the tool-check gate. Returns at once.
+    void ensureStarted();
+    // Reloads the snapshot: a tools-only refresh, a silent project reload
+    // (quiet and reuseTools over a snapshot) or a (full or project) reload.
+    QCoro::Task<> restart(SnapshotReloadOptions options);
+    // Takes a snapshot a caller built, and hands it to the workspace agent.
+    void applySnapshot(Snapshot snapshot);
+    // Raises the tool-check gate (nothing when it is up).
+    void requestToolCheck();
+    // Lowers the gate with the statuses the tool check found: they replace
+    // the snapshot's tools, or the initial load starts when there is none.
+    void completeToolCheck(QList<workspace::DeveloperToolStatus> tools);
+    // Loads running now store nothing when they end (their flags still
+    // clear): the window calls it when the organization changed, so that a
+    // load begun for the previous organization cannot bring its projects
+    // back.
+    void discardRunningLoads();
+    // Silences the notifier for good.
+    void dispose();
+
+    const std::optional<Snapshot>& snapshot() const { return m_snapshot; }
+    const std::exception_ptr& loadError() const { return m_loadError; }
+    bool isQuietRefresh() const { return m_isQuietRefresh; }
+    bool isInitialLoading() const { return m_isInitialLoading; }
+    bool isRefreshing() const { return m_isRefreshing; }
+    bool hasStarted() const { return m_hasStarted; }
+    bool toolCheckRequired() const { return m_toolCheckRequired; }
+    bool isDisposed() const { return m_isDisposed; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    explicit WorkspaceSnapshotNotifier(Behaviours behaviours);
+
+    QCoro::Task<> start();
+    QCoro::Task<> initialLoad();
+    void raiseToolCheck();
+    void notify();
+
+    Behaviours m_behaviours;
+    std::optional<Snapshot> m_snapshot;
+    std::exception_ptr m_loadError;
+    bool m_isQuietRefresh = false;
+    bool m_isInitialLoading = false;
+    bool m_isRefreshing = false;
+    bool m_hasStarted = false;
+    bool m_toolCheckRequired = false;
+    bool m_isDisposed = false;
+    quint64 m_loadGeneration = 0;
+};
+
+} // namespace corvane::ui

@@ -1,0 +1,84 @@
+#include "fake_main_window_services.h"
+
+#include "core/app_exception.h"
+
+namespace corvane::testing {
+
+workspace::DeveloperToolStatus FakeMainWindowServices::tool(const QString& executable, bool installed)
+{
+    workspace::DeveloperToolStatus::Fields fields;
+    fields.name = executable;
+    fields.executable = executable;
+    fields.installed = installed;
+    fields.versionLabel = installed ? QStringLiteral("1.0") : QStringLiteral("Nicht installiert");
+    return workspace::DeveloperToolStatus(fields);
+}
+
+QCoro::Task<bool> FakeMainWindowServices::hasPersistedToolStatuses()
+{
+    calls.append(QStringLiteral("persisted"));
+    co_return persisted;
+}
+
+QCoro::Task<FakeMainWindowServices::Snapshot> FakeMainWindowServices::loadSnapshot(
+    std::optional<session::UserOrganization> organization, QList<session::UserProject> projects,
+    workspace::GitIdentity expectedGitIdentity, std::optional<Snapshot> reuseToolsFrom)
+{
+    const QString slug = organization ? organization->slug : QStringLiteral("-");
+    calls.append(
+        QStringLiteral("load %1 %2").arg(slug, reuseToolsFrom ? QStringLiteral("reuse") : QStringLiteral("fresh")));
+    loadIdentities.append(expectedGitIdentity);
+    if (loadGate && !loadGate->isOpen())
+        co_await loadGate->wait();
+    if (loadFailure)
+        throw core::AppException(*loadFailure);
+    QList<workspace::WorkspaceProject> built;
+    if (organization && !organization->slug.isEmpty()) {
+        for (const session::UserProject& project : projects) {
+            workspace::WorkspaceProject::Fields fields;
+            fields.id = project.id;
+            fields.name = project.name;
+            fields.slug = project.slug;
+            fields.organizationSlug = organization->slug;
+            fields.localPath = QStringLiteral("/work/%1/%2").arg(organization->slug, project.slug);
+            built.append(workspace::WorkspaceProject(fields));
+        }
+    }
+    co_return Snapshot(QStringLiteral("/work"), reuseToolsFrom ? reuseToolsFrom->tools() : freshTools, built);
+}
+
+QCoro::Task<FakeMainWindowServices::Snapshot> FakeMainWindowServices::refreshToolStatuses(
+    Snapshot snapshot, workspace::GitIdentity)
+{
+    calls.append(QStringLiteral("refresh"));
+    if (loadGate && !loadGate->isOpen())
+        co_await loadGate->wait();
+    if (loadFailure)
+        throw core::AppException(*loadFailure);
+    co_return Snapshot(snapshot.workspaceRoot(), freshTools, snapshot.projects());
+}
+
+QCoro::Task<FakeMainWindowServices::ToolList> FakeMainWindowServices::autoInstallCvCliIfNeeded(ToolList tools)
+{
+    calls.append(QStringLiteral("cv"));
+    if (failAutoInstall)
+        throw core::AppException(QStringLiteral("cv konnte nicht installiert werden."));
+    tools.append(tool(QStringLiteral("cv")));
+    co_return tools;
+}
+
+QCoro::Task<FakeMainWindowServices::ToolList> FakeMainWindowServices::autoConfigureGitIfNeeded(
+    QString email, QString credentialUsername, QString name, ToolList tools)
+{
+    calls.append(QStringLiteral("git %1 %2 %3").arg(email, credentialUsername, name));
+    if (failAutoConfigure)
+        throw core::AppException(QStringLiteral("Git konnte nicht konfiguriert werden."));
+    co_return tools;
+}
+
+void FakeMainWindowServices::updateWorkspaceAgentSnapshot(const Snapshot& snapshot)
+{
+    agentSnapshots.append(snapshot);
+}
+
+} // namespace corvane::testing

@@ -1,0 +1,440 @@
+// The main window's state and gates: what it shows for the session and the
+// tool check, its sections, organization switches, open-project links, web
+// pages, logout and the tray's navigation.
+
+#include "main_window_fixture.h"
+
+#include "support/await_task.h"
+#include "support/test_environment.h"
+
+#include "core/async.h"
+#include "core/service_links.h"
+#include "l10n/app_localizations.h"
+#include "session/auth_session_service.h"
+#include "session/corvane_deep_link_service.h"
+#include "session/tray_icon_service.h"
+#include "ui/app_routes.h"
+#include "ui/kit/notice.h"
+#include "ui/kit/notice_area.h"
+#include "ui/kit/route_stack.h"
+#include "ui/main/browser_page_confirm_dialog.h"
+#include "ui/main/main_scaffold.h"
+#include "ui/main/main_scaffold_gate.h"
+#include "ui/main/main_scaffold_state.h"
+#include "ui/main/section_selection.h"
+#include "ui/main/web_page_opener.h"
+#include "ui/main/workspace_snapshot_notifier.h"
+#include "ui/theme/app_colors.h"
+#include "ui/widgets/local_client_launch_body.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+
+using namespace corvane;
+using corvane::testing::awaitTask;
+using corvane::testing::MainWindowFixture;
+using ui::DesktopSection;
+using ui::MainScaffold;
+
+// The desktop host's two window functions, counted.
+namespace {
+int g_windowWanted = 0;
+int g_shownWindows = 0;
+int g_window = 0;
+} // namespace
+
+extern "C" Q_DECL_EXPORT void* native_window_manager_get_current()
+{
+    ++g_windowWanted;
+    return &g_window;
+}
+
+extern "C" Q_DECL_EXPORT void native_window_show(void*)
+{
+    ++g_shownWindows;
+}
+
+namespace {
+
+QString currentNoticeText()
+{
+    ui::NoticeArea* area = ui::NoticeArea::root();
+    ui::Notice* notice = area ? area->currentNotice() : nullptr;
+    if (!notice || !notice->frame())
+        return {};
+    const QLabel* label = notice->frame()->findChild<QLabel*>(QStringLiteral("corvane-notice-text"));
+    return label ? label->text() : QString();
+}
+
+ui::BrowserPageConfirmDialog* openConfirmation(ui::RouteStack* navigator)
+{
+    ui::BrowserPageConfirmDialog* dialog = nullptr;
+    const bool found = QTest::qWaitFor([&] {
+        for (ui::ModalDialog* open : navigator->openDialogs())
+            if ((dialog = qobject_cast<ui::BrowserPageConfirmDialog*>(open)))
+                return true;
+        return false;
+    });
+    return found ? dialog : nullptr;
+}
+
+} // namespace
+
+class TestMainScaffold : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<MainWindowFixture> f;
+
+    ui::MainScaffoldState& state() const { return f->home()->state(); }
+    DesktopSection section() const { return state().sections().section(); }
+    std::optional<QString> filter() const { return state().sections().projectFilter(); }
+    const l10n::AppLocalizations& texts() const { return l10n::AppLocalizations::of(f->home()); }
+
+    void openSignedIn()
+    {
+        f->signIn();
+        QVERIFY(f->openShell());
+        QTRY_VERIFY(state().workspace().snapshot());
+        // Past the first frame.
+        QTest::qWait(20);
+        f->services->calls.clear();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<MainWindowFixture>();
+        g_windowWanted = g_shownWindows = 0;
+    }
+    void cleanup() { f.reset(); }
+
+    void untilRestoredItShowsTheLoadBodyThenLeavesWhenNobodySignedIn()
+    {
+        MainScaffold* home = f->openHome();
+        QCOMPARE(home->shown(), MainScaffold::Shown::loadingBody);
+        QVERIFY(home->loadingBody()->isVisible());
+        QTest::qWait(50);
+        QCOMPARE(f->navigator()->currentRouteName(), ui::AppRoutes::home);
+        awaitTask(f->session().restoreSession());
+        QTRY_COMPARE(f->navigator()->currentRouteName(), ui::AppRoutes::signIn);
+    }
+
+    void signedInItShowsTheShellAndLoadsTheSnapshotOnce()
+    {
+        openSignedIn();
+        MainScaffold* home = f->home();
+        QCOMPARE(home->shown(), MainScaffold::Shown::shell);
+        QCOMPARE(state().workspace().snapshot()->projects().size(), 2);
+        QCOMPARE(f->services->loadIdentities.last().email(), QStringLiteral("dev@example.test"));
+        QCOMPARE(f->services->loadIdentities.last().name(), QStringLiteral("Dev Example"));
+        // Session notifications that change neither flag do not rebuild.
+        QSignalSpy gate(&state().gate(), &ui::MainScaffoldGate::changed);
+        awaitTask(f->session().refreshOrganizations());
+        QCOMPARE(gate.count(), 0);
+    }
+
+    void signingOutLeadsToSignInAndTheSectionIsKeptForTheNextWindow()
+    {
+        openSignedIn();
+        awaitTask(state().selectDesktopSection(DesktopSection::remoteDevelopment));
+        QCOMPARE(section(), DesktopSection::remoteDevelopment);
+        awaitTask(f->session().logout(false));
+        QTRY_COMPARE(f->navigator()->currentRouteName(), ui::AppRoutes::signIn);
+
+        f->signIn();
+        QVERIFY(f->openShell());
+        QCOMPARE(section(), DesktopSection::remoteDevelopment);
+        // The window's own logout also opens the provider's end-session page.
+        const int opened = static_cast<int>(f->browser().openedUrls().size());
+        awaitTask(state().logout());
+        QTRY_COMPARE(f->navigator()->currentRouteName(), ui::AppRoutes::signIn);
+        QCOMPARE(f->browser().openedUrls().size(), opened + 1);
+    }
+
+    void theToolCheckShowsAloneUntilItCompletes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<bool>("failAutoInstall");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("name and e-mail") << "  Dev Example "
+                                         << "dev@example.test" << false
+                                         << QStringList { "cv", "git dev@example.test dev@example.test Dev Example",
+                                                "load alpha fresh" };
+        QTest::newRow("no name: no Git") << "   "
+                                         << "dev@example.test" << false << QStringList { "cv", "load alpha fresh" };
+        QTest::newRow("the cv install fails: the gate lowers all the same")
+            << "Dev Example"
+            << "dev@example.test" << true
+            << QStringList { "cv", "git dev@example.test dev@example.test Dev Example", "load alpha fresh" };
+    }
+    void theToolCheckShowsAloneUntilItCompletes()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, email);
+        QFETCH(bool, failAutoInstall);
+        QFETCH(QStringList, calls);
+        QJsonObject user = testing::FakeBackend::defaultUser();
+        user.insert("name", name);
+        user.insert("email", email);
+        f->backend().setUser(user);
+        f->services->persisted = false;
+        f->services->failAutoInstall = failAutoInstall;
+        f->views.toolCheckView = [](ui::MainWindowOperations&) { return new QLabel(QStringLiteral("checking")); };
+        f->signIn();
+        MainScaffold* home = f->openHome();
+        QTRY_COMPARE(home->shown(), MainScaffold::Shown::toolCheck);
+        QCOMPARE(home->toolCheckView()->objectName(), QStringLiteral("workspace_tool_check"));
+        QVERIFY(!state().workspace().snapshot());
+        f->services->calls.clear();
+
+        awaitTask(state().completeToolCheckWithGit({ testing::FakeMainWindowServices::tool(QStringLiteral("git")) }));
+        QCOMPARE(home->shown(), MainScaffold::Shown::shell);
+        QTRY_VERIFY(state().workspace().snapshot());
+        QCOMPARE(f->services->calls, calls);
+    }
+
+    void selectingProjectsAgainMakesNoCall()
+    {
+        openSignedIn();
+        QCOMPARE(section(), DesktopSection::projects);
+        const qsizetype requests = f->backend().projectRequests().size();
+        awaitTask(state().selectDesktopSection(DesktopSection::projects));
+        QCOMPARE(f->backend().projectRequests().size(), requests);
+
+        // From another section: the list is asked for; unchanged, no reload.
+        awaitTask(state().selectDesktopSection(DesktopSection::settings));
+        awaitTask(state().selectDesktopSection(DesktopSection::projects));
+        QCOMPARE(f->backend().projectRequests().size(), requests + 1);
+        QVERIFY(f->services->calls.isEmpty());
+
+        // A changed list reloads the projects quietly, keeping the tools.
+        f->backend().setProjects(QStringLiteral("org-a"),
+            QJsonArray { QJsonObject { { "id", "p-a3" }, { "name", "Alpha Three" }, { "slug", "alpha-three" } } });
+        awaitTask(state().selectDesktopSection(DesktopSection::settings));
+        awaitTask(state().selectDesktopSection(DesktopSection::projects));
+        QCOMPARE(f->services->calls, QStringList { "load alpha reuse" });
+        QCOMPARE(state().workspace().snapshot()->projects().first().id(), QStringLiteral("p-a3"));
+    }
+
+    void theSidebarsDevSetupClearsTheFilter()
+    {
+        openSignedIn();
+        awaitTask(state().activateDevSetupTab(QStringLiteral("p-a1")));
+        QCOMPARE(section(), DesktopSection::devSetup);
+        QCOMPARE(filter(), QStringLiteral("p-a1"));
+        awaitTask(state().selectDesktopSection(DesktopSection::devSetup));
+        QCOMPARE(filter(), std::nullopt);
+    }
+
+    void anOrganizationSwitchKeepsOnlyAFilterTheNewOrganizationHas_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("project of the old organization") << "p-a1" << false;
+        QTest::newRow("project of the new organization") << "p-b1" << true;
+    }
+    void anOrganizationSwitchKeepsOnlyAFilterTheNewOrganizationHas()
+    {
+        QFETCH(QString, filter);
+        QFETCH(bool, kept);
+        openSignedIn();
+        awaitTask(state().activateDevSetupTab(filter));
+        awaitTask(state().selectOrganization(QStringLiteral("org-b")));
+        QCOMPARE(f->session().selectedOrganizationId(), QStringLiteral("org-b"));
+        QCOMPARE(this->filter().has_value(), kept);
+        // The snapshot is patched with the new projects, the tools kept, and
+        // handed to the workspace agent.
+        QCOMPARE(f->services->calls, QStringList { "load beta reuse" });
+        QCOMPARE(state().workspace().snapshot()->projects().first().id(), QStringLiteral("p-b1"));
+        QCOMPARE(f->services->agentSnapshots.size(), 1);
+    }
+
+    void aSwitchFromTheSettingsReturnsBeforeThePatch()
+    {
+        openSignedIn();
+        awaitTask(state().selectDesktopSection(DesktopSection::settings));
+        testing::AnswerGate gate;
+        f->services->loadGate = &gate;
+        awaitTask(state().selectOrganization(QStringLiteral("org-b")));
+        QTRY_COMPARE(gate.waiting(), 1);
+        QVERIFY(f->services->agentSnapshots.isEmpty());
+        gate.open();
+        QTRY_COMPARE(f->services->agentSnapshots.size(), 1);
+    }
+
+    void aReloadBegunForTheOldOrganizationDoesNotComeBack()
+    {
+        openSignedIn();
+        testing::AnswerGate gate;
+        f->services->loadGate = &gate;
+        core::spawnDetached(state().restartWorkspaceSnapshot({ .quiet = true, .reuseTools = true }));
+        QTRY_COMPARE(gate.waiting(), 1);
+        f->services->loadGate = nullptr;
+        awaitTask(state().selectOrganization(QStringLiteral("org-b")));
+        gate.open();
+        QTRY_VERIFY(!state().workspace().isQuietRefresh());
+        QCOMPARE(state().workspace().snapshot()->projects().first().organizationSlug(), QStringLiteral("beta"));
+    }
+
+    void openProjectLinks_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<QString>("organization");
+        QTest::newRow("no slug") << ""
+                                 << "org-a";
+        QTest::newRow("the selected organization's slug") << " alpha "
+                                                          << "org-a";
+        QTest::newRow("a slug nobody has") << "gamma"
+                                           << "org-a";
+        QTest::newRow("a slug in another case") << "BETA"
+                                                << "org-a";
+        QTest::newRow("another organization's slug") << "beta"
+                                                     << "org-b";
+    }
+    void openProjectLinks()
+    {
+        QFETCH(QString, slug);
+        QFETCH(QString, organization);
+        openSignedIn();
+        const qsizetype requests = f->backend().projectRequests().size();
+        f->deepLinks().handleUri(QStringLiteral("corvane://open-project?projectId=p-x&organizationSlug=%1").arg(slug));
+        QTRY_VERIFY(!f->deepLinks().pendingOpenProject());
+        QCOMPARE(g_shownWindows, 1);
+        QCOMPARE(f->session().selectedOrganizationId(), organization);
+        QCOMPARE(f->backend().projectRequests().size(), requests + (organization == "org-a" ? 0 : 1));
+        QCOMPARE(section(), DesktopSection::devSetup);
+        QCOMPARE(filter(), QStringLiteral("p-x"));
+    }
+
+    void aLinkWhileSignedOutWaitsForTheSignIn()
+    {
+        MainScaffold* home = f->openHome();
+        QTest::qWait(20);
+        f->deepLinks().handleUri(QStringLiteral("corvane://open-project?projectId=p-a2"));
+        // The window comes forward; nothing else happens.
+        QTRY_COMPARE(g_shownWindows, 1);
+        QVERIFY(f->deepLinks().pendingOpenProject());
+        QCOMPARE(home->state().sections().section(), DesktopSection::projects);
+
+        const bool signedIn = awaitTask(f->session().startSignIn(), std::chrono::seconds(10));
+        QVERIFY(signedIn);
+        QTRY_VERIFY(!f->deepLinks().pendingOpenProject());
+        QCOMPARE(g_shownWindows, 2);
+        QCOMPARE(home->state().sections().section(), DesktopSection::devSetup);
+        QCOMPARE(home->state().sections().projectFilter(), QStringLiteral("p-a2"));
+    }
+
+    void aLinkBeforeTheWindowIsHandledAfterItsFirstFrame()
+    {
+        f->signIn();
+        f->deepLinks().handleUri(QStringLiteral("corvane://open-project?projectId=p-a1"));
+        QVERIFY(f->openHome());
+        QTRY_VERIFY(!f->deepLinks().pendingOpenProject());
+        QCOMPARE(section(), DesktopSection::devSetup);
+        QCOMPARE(filter(), QStringLiteral("p-a1"));
+    }
+
+    void webPagesAreAskedForFirst()
+    {
+        openSignedIn();
+        const QUrl page(core::corvaneSupportUrl(QLocale(texts().localeName())));
+
+        core::spawnDetached(state().openHelp());
+        ui::BrowserPageConfirmDialog* dialog = openConfirmation(f->navigator());
+        QVERIFY(dialog);
+        dialog->cancelButton()->click();
+        QTRY_VERIFY(f->navigator()->openDialogs().isEmpty());
+        QTest::qWait(20);
+        QVERIFY(!f->browser().openedUrls().contains(page));
+
+        core::spawnDetached(state().openHelp());
+        dialog = openConfirmation(f->navigator());
+        dialog->dismissWithoutResult();
+        QTRY_VERIFY(f->navigator()->openDialogs().isEmpty());
+        QVERIFY(!f->browser().openedUrls().contains(page));
+
+        f->browser().setFollowLinks(false);
+        core::spawnDetached(state().openHelp());
+        openConfirmation(f->navigator())->openButton()->click();
+        QTRY_VERIFY(f->browser().openedUrls().contains(page));
+
+        // A URL the system does not take: a notice names the page.
+        f->browser().setAvailable(false);
+        awaitTask(state().openUrl(QUrl(QStringLiteral("https://example.test/x")), QStringLiteral("Dashboard")));
+        QCOMPARE(currentNoticeText(), texts().local_snackbar_open_failed(QStringLiteral("Dashboard")));
+    }
+
+    void theRemoteDevelopmentOverview()
+    {
+        openSignedIn();
+        f->browser().setFollowLinks(false);
+        const QUrl overview(QStringLiteral("http://127.0.0.1:9400/"));
+        awaitTask(state().openRemoteDevelopmentOverview(overview, QStringLiteral("Overview")));
+        QCOMPARE(f->browser().openedUrls().last(), overview);
+
+        // In cloud mode through the backend's browser session.
+        f->services->cloud = true;
+        awaitTask(state().openRemoteDevelopmentOverview(overview, QStringLiteral("Overview")));
+        const QUrl opened = f->browser().openedUrls().last();
+        QCOMPARE(opened.host(), QStringLiteral("gateway.example.test"));
+        QCOMPARE(opened.scheme(), QStringLiteral("https"));
+
+        // Signed out: a notice, and no backend call.
+        const int count = static_cast<int>(f->browser().openedUrls().size());
+        const qsizetype requests = f->backend().peer().requests().size();
+        awaitTask(f->session().logout(false));
+        awaitTask(state().openRemoteDevelopmentOverview(overview, QStringLiteral("Overview")));
+        QCOMPARE(f->browser().openedUrls().size(), count);
+        QCOMPARE(f->backend().peer().requests().size(), requests);
+        QCOMPARE(currentNoticeText(), texts().local_snackbar_open_failed(QStringLiteral("Overview")));
+    }
+
+    void onlyWebPagesOfTheBackendAreOpened_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("https") << "https://gateway.example.test/establish?x=1" << true;
+        QTest::newRow("http") << "http://127.0.0.1:3005/establish" << true;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("custom scheme") << "corvane://open-project?projectId=p1" << false;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("no host") << "https:///path" << false;
+        QTest::newRow("relative") << "/establish" << false;
+    }
+    void onlyWebPagesOfTheBackendAreOpened()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, opened);
+        QCOMPARE(ui::WebPageOpener::isBrowserUrl(QUrl(url)), opened);
+    }
+
+    void theTrayNavigatesAndIsConsumed()
+    {
+        openSignedIn();
+        f->tray().setNavigationTarget(session::TrayNavigationTarget::settings);
+        QCOMPARE(section(), DesktopSection::settings);
+        QCOMPARE(f->tray().navigationTarget(), std::nullopt);
+        awaitTask(state().activateDevSetupTab(QStringLiteral("p-a1")));
+        f->tray().setNavigationTarget(session::TrayNavigationTarget::developmentSetup);
+        QCOMPARE(filter(), std::nullopt);
+        f->tray().setNavigationTarget(session::TrayNavigationTarget::showWindow);
+        QCOMPARE(section(), DesktopSection::devSetup);
+        QCOMPARE(f->tray().navigationTarget(), std::nullopt);
+    }
+
+    void darkModeFollowsTheLastWindow()
+    {
+        openSignedIn();
+        QVERIFY(!ui::isDarkMode());
+        f->setDark(true);
+        QVERIFY(ui::isDarkMode());
+        QCOMPARE(ui::AppColors::recordedBrightness(), ui::Brightness::dark);
+        f->setDark(false);
+        QVERIFY(!ui::isDarkMode());
+    }
+};
+
+CORVANE_TEST_MAIN(TestMainScaffold)
+#include "tst_main_scaffold.moc"

@@ -1,0 +1,325 @@
+// The main window's snapshot notifier: its start, the tool-check gate, the
+// three kinds of reload, snapshots handed in and its silence after dispose.
+
+#include "fakes/http/answer_gate.h"
+#include "support/await_task.h"
+#include "support/test_environment.h"
+
+#include "core/app_exception.h"
+#include "ui/main/workspace_snapshot_notifier.h"
+
+#include <QSignalSpy>
+
+using namespace corvane;
+using corvane::testing::AnswerGate;
+using corvane::testing::awaitTask;
+using ui::SnapshotReloadOptions;
+using ui::WorkspaceSnapshotNotifier;
+using Snapshot = workspace::DeveloperWorkspaceSnapshot;
+
+namespace {
+
+workspace::DeveloperToolStatus tool(const QString& executable)
+{
+    workspace::DeveloperToolStatus::Fields fields;
+    fields.name = executable;
+    fields.executable = executable;
+    return workspace::DeveloperToolStatus(fields);
+}
+
+workspace::WorkspaceProject project(const QString& id)
+{
+    workspace::WorkspaceProject::Fields fields;
+    fields.id = id;
+    fields.name = id;
+    return workspace::WorkspaceProject(fields);
+}
+
+// The behaviours: each call is recorded ("persisted", "fresh", "reuse
+// <root>", "tools <root>", "check", "agent <root>") and, while the gate is
+// closed, waits for it. Loads answer a snapshot whose root names the call.
+struct Script {
+    bool persisted = true;
+    std::optional<QString> failure;
+    // None: calls answer at once.
+    std::shared_ptr<AnswerGate> gate;
+    QStringList calls;
+    int serial = 0;
+
+    void hold() { gate = std::make_shared<AnswerGate>(); }
+    void release() { gate->open(); }
+    // Lets the waiting calls go on and holds the next ones.
+    void releaseAndHold()
+    {
+        const std::shared_ptr<AnswerGate> waiting = gate;
+        hold();
+        waiting->open();
+    }
+
+    QCoro::Task<> passGate()
+    {
+        if (const std::shared_ptr<AnswerGate> held = gate)
+            co_await held->wait();
+    }
+
+    QCoro::Task<Snapshot> answer(QString kind, std::optional<Snapshot> from)
+    {
+        calls.append(from ? kind + QLatin1Char(' ') + from->workspaceRoot() : kind);
+        co_await passGate();
+        if (failure)
+            throw core::AppException(*failure);
+        const QString root = QStringLiteral("%1-%2").arg(kind).arg(++serial);
+        co_return Snapshot(root, from ? from->tools() : QList { tool(QStringLiteral("git")) },
+            from ? from->projects() : QList { project(QStringLiteral("p1")) });
+    }
+
+    QCoro::Task<bool> hasPersisted()
+    {
+        calls.append(QStringLiteral("persisted"));
+        co_await passGate();
+        co_return persisted;
+    }
+
+    WorkspaceSnapshotNotifier::Behaviours behaviours()
+    {
+        WorkspaceSnapshotNotifier::Behaviours b;
+        b.hasPersistedToolStatuses = [this] { return hasPersisted(); };
+        b.loadFresh = [this] { return answer(QStringLiteral("fresh"), std::nullopt); };
+        b.loadReusingTools = [this](Snapshot s) { return answer(QStringLiteral("reuse"), std::move(s)); };
+        b.refreshTools = [this](Snapshot s) { return answer(QStringLiteral("tools"), std::move(s)); };
+        b.onToolCheckRequiredChanged = [this] { calls.append(QStringLiteral("check")); };
+        b.handToWorkspaceAgent
+            = [this](const Snapshot& s) { calls.append(QStringLiteral("agent ") + s.workspaceRoot()); };
+        return b;
+    }
+};
+
+// Waits until the notifier has nothing running.
+bool settles(const WorkspaceSnapshotNotifier& notifier)
+{
+    return QTest::qWaitFor([&notifier] {
+        return notifier.hasStarted() && !notifier.isInitialLoading() && !notifier.isRefreshing()
+            && !notifier.isQuietRefresh()
+            && (notifier.snapshot() || notifier.loadError() || notifier.toolCheckRequired());
+    });
+}
+
+// A notifier that has loaded its first snapshot ("fresh-1").
+std::shared_ptr<WorkspaceSnapshotNotifier> loaded(Script& script)
+{
+    auto notifier = WorkspaceSnapshotNotifier::create(script.behaviours());
+    notifier->ensureStarted();
+    settles(*notifier);
+    script.calls.clear();
+    return notifier;
+}
+
+} // namespace
+
+class TestWorkspaceSnapshotNotifier : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void withStoredStatusesTheFirstLoadRunsOnce()
+    {
+        Script script;
+        script.hold();
+        auto notifier = WorkspaceSnapshotNotifier::create(script.behaviours());
+        QSignalSpy changed(notifier.get(), &WorkspaceSnapshotNotifier::changed);
+        notifier->ensureStarted();
+        notifier->ensureStarted();
+        QVERIFY(notifier->hasStarted());
+        QCOMPARE(script.calls, QStringList { "persisted" });
+        script.releaseAndHold();
+        QTRY_VERIFY(notifier->isInitialLoading());
+        QVERIFY(!notifier->isRefreshing());
+        script.release();
+        QTRY_VERIFY(notifier->snapshot());
+        QVERIFY(!notifier->isInitialLoading());
+        QCOMPARE(notifier->snapshot()->workspaceRoot(), QStringLiteral("fresh-1"));
+        QCOMPARE(script.calls, (QStringList { "persisted", "fresh" }));
+        QVERIFY(!notifier->toolCheckRequired());
+        QCOMPARE(changed.count(), 2);
+    }
+
+    void withoutStoredStatusesTheGateRisesAndItsCompletionLoads()
+    {
+        Script script;
+        script.persisted = false;
+        auto notifier = WorkspaceSnapshotNotifier::create(script.behaviours());
+        QSignalSpy changed(notifier.get(), &WorkspaceSnapshotNotifier::changed);
+        notifier->ensureStarted();
+        QTRY_VERIFY(notifier->toolCheckRequired());
+        QCOMPARE(script.calls, (QStringList { "persisted", "check" }));
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(!notifier->snapshot());
+
+        // Asked again while it is up: nothing.
+        notifier->requestToolCheck();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(script.calls.count(QStringLiteral("check")), 1);
+
+        notifier->completeToolCheck({ tool(QStringLiteral("cv")) });
+        QVERIFY(!notifier->toolCheckRequired());
+        QTRY_VERIFY(notifier->snapshot());
+        QCOMPARE(script.calls, (QStringList { "persisted", "check", "check", "fresh" }));
+    }
+
+    void aCompletedCheckReplacesOnlyTheTools()
+    {
+        Script script;
+        auto notifier = loaded(script);
+        notifier->requestToolCheck();
+        QVERIFY(notifier->toolCheckRequired());
+        notifier->completeToolCheck({ tool(QStringLiteral("cv")), tool(QStringLiteral("brew")) });
+        QVERIFY(!notifier->toolCheckRequired());
+        const Snapshot& snapshot = *notifier->snapshot();
+        QCOMPARE(snapshot.workspaceRoot(), QStringLiteral("fresh-1"));
+        QCOMPARE(snapshot.projects().size(), 1);
+        QCOMPARE(snapshot.tools().size(), 2);
+        QCOMPARE(snapshot.tools().first().executable(), QStringLiteral("cv"));
+        // Neither a loader nor the workspace agent hears of it.
+        QCOMPARE(script.calls, (QStringList { "check", "check" }));
+    }
+
+    void restartPicksItsKind_data()
+    {
+        QTest::addColumn<bool>("withSnapshot");
+        QTest::addColumn<bool>("quiet");
+        QTest::addColumn<bool>("refreshToolsOnly");
+        QTest::addColumn<bool>("reuseTools");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<bool>("refreshing");
+        QTest::addColumn<bool>("quietFlag");
+
+        QTest::newRow("full, visible") << true << false << false << false << "fresh" << true << false;
+        QTest::newRow("full, quiet") << true << true << false << false << "fresh" << true << true;
+        QTest::newRow("projects, visible") << true << false << false << true << "reuse fresh-1" << true << false;
+        QTest::newRow("projects, silent") << true << true << false << true << "reuse fresh-1" << false << true;
+        QTest::newRow("tools only, visible") << true << false << true << false << "tools fresh-1" << true << false;
+        QTest::newRow("tools only, quiet") << true << true << true << true << "tools fresh-1" << true << true;
+        QTest::newRow("tools only without snapshot") << false << true << true << false << "fresh" << true << true;
+        QTest::newRow("silent without snapshot") << false << true << false << true << "fresh" << true << true;
+    }
+    void restartPicksItsKind()
+    {
+        QFETCH(bool, withSnapshot);
+        QFETCH(bool, quiet);
+        QFETCH(bool, refreshToolsOnly);
+        QFETCH(bool, reuseTools);
+        QFETCH(QString, call);
+        QFETCH(bool, refreshing);
+        QFETCH(bool, quietFlag);
+
+        Script script;
+        std::shared_ptr<WorkspaceSnapshotNotifier> notifier;
+        if (withSnapshot) {
+            notifier = loaded(script);
+        } else {
+            script.failure = QStringLiteral("offline");
+            notifier = loaded(script);
+            QVERIFY(notifier->loadError());
+            script.failure.reset();
+        }
+        script.hold();
+        QCoro::Task<> reload = notifier->restart({ quiet, refreshToolsOnly, reuseTools });
+        QCOMPARE(script.calls, QStringList { call });
+        QCOMPARE(notifier->isRefreshing(), refreshing);
+        QCOMPARE(notifier->isQuietRefresh(), quietFlag);
+        script.release();
+        awaitTask(std::move(reload));
+        QVERIFY(!notifier->isRefreshing());
+        QVERIFY(!notifier->isQuietRefresh());
+        QVERIFY(!notifier->loadError());
+        QVERIFY(notifier->snapshot()->workspaceRoot().startsWith(call.section(QLatin1Char(' '), 0, 0)));
+    }
+
+    void aFailedReloadKeepsTheSnapshotUntilTheNextSuccess()
+    {
+        Script script;
+        auto notifier = loaded(script);
+        script.failure = QStringLiteral("Backend nicht erreichbar.");
+        awaitTask(notifier->restart({}));
+        QCOMPARE(notifier->snapshot()->workspaceRoot(), QStringLiteral("fresh-1"));
+        QVERIFY(notifier->loadError());
+        QCOMPARE(core::describeException(notifier->loadError()), QStringLiteral("Backend nicht erreichbar."));
+
+        // A snapshot handed in leaves the error; the next load clears it.
+        notifier->applySnapshot(Snapshot(QStringLiteral("applied"), {}, {}));
+        QVERIFY(notifier->loadError());
+        script.failure.reset();
+        awaitTask(notifier->restart({ .quiet = true }));
+        QVERIFY(!notifier->loadError());
+    }
+
+    void onlyAppliedSnapshotsReachTheWorkspaceAgent()
+    {
+        Script script;
+        auto notifier = loaded(script);
+        awaitTask(notifier->restart({ .quiet = true, .reuseTools = true }));
+        notifier->applySnapshot(Snapshot(QStringLiteral("applied"), {}, {}));
+        QCOMPARE(notifier->snapshot()->workspaceRoot(), QStringLiteral("applied"));
+        QCOMPARE(script.calls, (QStringList { "reuse fresh-1", "agent applied" }));
+
+        // An agent that refuses changes nothing.
+        WorkspaceSnapshotNotifier::Behaviours refusing = script.behaviours();
+        refusing.handToWorkspaceAgent = [](const Snapshot&) { throw std::runtime_error("agent gone"); };
+        auto other = WorkspaceSnapshotNotifier::create(refusing);
+        QSignalSpy changed(other.get(), &WorkspaceSnapshotNotifier::changed);
+        other->applySnapshot(Snapshot(QStringLiteral("kept"), {}, {}));
+        QCOMPARE(other->snapshot()->workspaceRoot(), QStringLiteral("kept"));
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void afterDisposeAReloadStillStoresButNobodyHears()
+    {
+        Script script;
+        auto notifier = loaded(script);
+        QSignalSpy changed(notifier.get(), &WorkspaceSnapshotNotifier::changed);
+        script.hold();
+        QCoro::Task<> reload = notifier->restart({});
+        const int before = changed.count();
+        std::weak_ptr<WorkspaceSnapshotNotifier> weak = notifier;
+        WorkspaceSnapshotNotifier* raw = notifier.get();
+        raw->dispose();
+        notifier.reset();
+        // The running reload keeps it alive and stores its result.
+        QVERIFY(!weak.expired());
+        script.release();
+        awaitTask(std::move(reload));
+        QCOMPARE(changed.count(), before);
+        QVERIFY(weak.expired());
+
+        // A disposed notifier's first load drops its result.
+        Script other;
+        other.hold();
+        other.persisted = true;
+        auto starting = WorkspaceSnapshotNotifier::create(other.behaviours());
+        starting->ensureStarted();
+        other.releaseAndHold();
+        QTRY_VERIFY(starting->isInitialLoading());
+        starting->dispose();
+        other.release();
+        QTRY_VERIFY(!starting->isInitialLoading());
+        QVERIFY(!starting->snapshot());
+    }
+
+    void loadsBegunBeforeAnOrganizationChangeStoreNothing()
+    {
+        Script script;
+        auto notifier = loaded(script);
+        script.hold();
+        QCoro::Task<> stale = notifier->restart({ .quiet = true, .reuseTools = true });
+        notifier->discardRunningLoads();
+        notifier->applySnapshot(Snapshot(QStringLiteral("new organization"), {}, {}));
+        script.release();
+        awaitTask(std::move(stale));
+        QCOMPARE(notifier->snapshot()->workspaceRoot(), QStringLiteral("new organization"));
+        QVERIFY(!notifier->isQuietRefresh());
+        // Loads begun afterwards store as usual.
+        awaitTask(notifier->restart({}));
+        QVERIFY(notifier->snapshot()->workspaceRoot().startsWith(QStringLiteral("fresh")));
+    }
+};
+
+CORVANE_TEST_MAIN(TestWorkspaceSnapshotNotifier)
+#include "tst_workspace_snapshot_notifier.moc"
