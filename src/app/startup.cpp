@@ -60,6 +60,9 @@ std::unique_ptr<DeveloperWorkspaceService> newWorkspaceService(
     setup.processContext = workspace::ProcessContext(core::SystemPaths::system());
     setup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(registry);
     setup.workspaceContext = &context;
+    setup.credentials = std::make_shared<core::KeychainCredentialStore>();
+    // The Git credential helper is built beside the host.
+    setup.gitCredentialHelperPath = QCoreApplication::applicationDirPath() + QStringLiteral("/corvane-git-credential");
     return std::make_unique<DeveloperWorkspaceService>(std::move(setup));
 }
 

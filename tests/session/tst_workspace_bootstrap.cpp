@@ -56,6 +56,7 @@ std::unique_ptr<workspace::DeveloperWorkspaceService> newWorkspaceService(
     setup.processContext
         = workspace::ProcessContext(core::SystemPaths::under(QDir::homePath()), [environment] { return environment; });
     setup.workspaceContext = &registry.get<WorkspaceContextService>();
+    setup.credentials = fixture.credentials;
     return std::make_unique<workspace::DeveloperWorkspaceService>(std::move(setup));
 }
 

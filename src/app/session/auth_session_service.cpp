@@ -195,6 +195,11 @@ QCoro::Task<QJsonObject> AuthSessionService::postJson(QString path, core::Ordere
     co_return answer.decodeObject();
 }
 
+QCoro::Task<BackendAnswer> AuthSessionService::postJsonForAnswer(QString path, core::OrderedJsonObject body)
+{
+    co_return co_await sendAuthenticated(kPost, path, body.toJson());
+}
+
 QCoro::Task<QJsonObject> AuthSessionService::patchJson(QString path, QJsonObject body)
 {
     const BackendAnswer answer

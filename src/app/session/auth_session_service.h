@@ -88,6 +88,9 @@ public:
     QCoro::Task<QJsonObject> postJson(QString path, QJsonObject body);
     QCoro::Task<QJsonObject> postJson(QString path, core::OrderedJsonObject body);
     QCoro::Task<QJsonObject> patchJson(QString path, QJsonObject body);
+    // The same authenticated POST, giving the answer whatever its status,
+    // for callers that read error answers with texts of their own.
+    QCoro::Task<BackendAnswer> postJsonForAnswer(QString path, core::OrderedJsonObject body);
 
     // Organizations and projects.
     QCoro::Task<> refreshSession();

@@ -71,6 +71,7 @@ FakeBackend::FakeBackend(FakeSignInProvider& provider, QObject* parent)
     authenticated("GET", "/my/local-app/projects/", &FakeBackend::cloneRepositories, true);
     authenticated("POST", "/auth/remote-development/session", &FakeBackend::remoteDevelopmentSession);
     authenticated("PATCH", "/my/computers/", &FakeBackend::updateComputer, true);
+    authenticated("POST", "/my/gitlab-tokens/ensure-native-app", &FakeBackend::nativeAppGitToken);
 }
 
 QJsonObject FakeBackend::defaultUser()
@@ -88,6 +89,23 @@ QJsonArray FakeBackend::defaultOrganizations()
 void FakeBackend::setProjects(const QString& organizationId, const QJsonArray& projects)
 {
     m_projects.insert(organizationId, projects);
+}
+
+void FakeBackend::setNativeAppGitTokenAnswer(int status, const QJsonObject& answer)
+{
+    m_nativeAppGitTokenStatus = status;
+    m_nativeAppGitToken = answer;
+}
+
+QJsonObject FakeBackend::defaultNativeAppGitToken()
+{
+    return { { "patName", "corvane-native-app" }, { "patExists", false }, { "action", "created" },
+        { "token", "glpat-fake-token" } };
+}
+
+net::HttpResponse FakeBackend::nativeAppGitToken(const net::HttpRequest&, const QStringList&)
+{
+    return json(m_nativeAppGitTokenStatus, m_nativeAppGitToken);
 }
 
 void FakeBackend::setCloneRepositories(const QString& projectId, const QJsonObject& payload)

@@ -39,6 +39,11 @@ public:
     void setOidcConfig(const QJsonObject& config) { m_oidcConfig = config; }
     QJsonObject oidcConfig() const;
 
+    // The answer of "/my/gitlab-tokens/ensure-native-app"; by default 200
+    // with defaultNativeAppGitToken().
+    void setNativeAppGitTokenAnswer(int status, const QJsonObject& answer);
+    static QJsonObject defaultNativeAppGitToken();
+
     // Answers on this path (the decoded path) wait until the gate opens.
     void setGate(const QString& path, AnswerGate* gate);
     // Bootstrap tokens the exchange accepts (each once).
@@ -72,6 +77,7 @@ private:
     net::HttpResponse cloneRepositories(const net::HttpRequest&, const QStringList& segments);
     net::HttpResponse remoteDevelopmentSession(const net::HttpRequest& request, const QStringList&);
     net::HttpResponse updateComputer(const net::HttpRequest& request, const QStringList& segments);
+    net::HttpResponse nativeAppGitToken(const net::HttpRequest& request, const QStringList&);
     QCoro::Task<net::HttpResponse> bootstrapExchange(net::HttpRequest request);
 
     FakeSignInProvider& m_provider;
@@ -86,6 +92,8 @@ private:
     QSet<QString> m_bootstrapTokens;
     QSet<QString> m_sessionTokens;
     QStringList m_projectRequests;
+    int m_nativeAppGitTokenStatus = 200;
+    QJsonObject m_nativeAppGitToken = defaultNativeAppGitToken();
     int m_serial = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "workspace_service_harness.h"
 
 #include "core/app_exception.h"
+#include "session/backend_request_exception.h"
 
 #include <QCoroTimer>
 #include <QTimer>
@@ -18,7 +19,21 @@ QCoro::Task<workspace::ProjectCloneRepositoriesPayload> FakeWorkspaceBackend::fe
     --inFlight;
     if (failingProjects.contains(projectId))
         throw core::AppException(QStringLiteral("Backend nicht erreichbar."));
+    if (refusingProjects.contains(projectId))
+        throw session::BackendRequestException(refusingProjects.value(projectId), 403);
     co_return workspace::ProjectCloneRepositoriesPayload::fromJson(cloneLists.value(projectId));
+}
+
+QCoro::Task<QList<session::UserProject>> FakeWorkspaceBackend::refreshProjectsForSelectedOrganization()
+{
+    ++projectRefreshes;
+    co_return QList<session::UserProject>(userProjects); // a copy: co_return would move the member
+}
+
+QCoro::Task<session::BackendAnswer> FakeWorkspaceBackend::postForAnswer(QString path, core::OrderedJsonObject body)
+{
+    posts.append({ path, body.toJson() });
+    co_return postAnswers.value(path, session::BackendAnswer { 404, QByteArrayLiteral("{\"message\":\"Not found\"}") });
 }
 
 WorkspaceServiceHarness::WorkspaceServiceHarness(bool workspaceMode)
@@ -36,6 +51,7 @@ WorkspaceServiceHarness::WorkspaceServiceHarness(bool workspaceMode)
         core::SystemPaths::under(fixture.root()), [environment = fixture.environment()] { return environment; });
     setup.backend = std::move(fakeBackend);
     setup.workspaceContext = &context;
+    setup.credentials = credentials;
     service = std::make_unique<workspace::DeveloperWorkspaceService>(std::move(setup));
 }
 

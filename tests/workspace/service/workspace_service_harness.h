@@ -3,6 +3,7 @@
 #include "fake_tool_fixture.h"
 #include "fakes/http/fake_http_peer.h"
 
+#include "core/secure_store/memory_credential_store.h"
 #include "core/workspace_context_service.h"
 #include "platform/plugins/memory_preference_store.h"
 #include "workspace/service/developer_workspace_service.h"
@@ -21,10 +22,20 @@ class FakeWorkspaceBackend final : public workspace::WorkspaceBackend {
 public:
     QString apiBaseUrl() const override { return baseUrl; }
     QCoro::Task<workspace::ProjectCloneRepositoriesPayload> fetchProjectCloneRepositories(QString projectId) override;
+    std::optional<QString> accessToken() const override { return sessionToken; }
+    QCoro::Task<QList<session::UserProject>> refreshProjectsForSelectedOrganization() override;
+    QCoro::Task<session::BackendAnswer> postForAnswer(QString path, core::OrderedJsonObject body) override;
 
     QString baseUrl;
+    std::optional<QString> sessionToken = QStringLiteral("session-token");
+    QList<session::UserProject> userProjects; // the session's list after a refresh
+    int projectRefreshes = 0;
+    // POST answers by path (404 without one) and the bodies sent, in order.
+    QHash<QString, session::BackendAnswer> postAnswers;
+    QList<QPair<QString, QByteArray>> posts;
     QHash<QString, QJsonObject> cloneLists; // a project without one gets an empty list
-    QSet<QString> failingProjects;
+    QSet<QString> failingProjects; // fail with a plain error
+    QHash<QString, QString> refusingProjects; // fail with a backend error of this message
     QStringList fetchedProjects;
     int inFlight = 0;
     int maxInFlight = 0;
@@ -38,6 +49,7 @@ public:
 
     FakeToolFixture fixture;
     platform::MemoryPreferenceStore preferences;
+    std::shared_ptr<core::MemoryCredentialStore> credentials = std::make_shared<core::MemoryCredentialStore>();
     FakeHttpPeer server;
     core::WorkspaceContextService context;
     FakeWorkspaceBackend* backend = nullptr; // owned by the service

@@ -83,6 +83,7 @@ struct ServiceFixture {
         setup.workspaceContext = &context;
         setup.tools.extensionUpdates = tools.extensionUpdates;
         setup.tools.editorExtensions = tools.extensions;
+        setup.credentials = std::make_shared<corvane::core::MemoryCredentialStore>();
         service = std::make_unique<DeveloperWorkspaceService>(std::move(setup));
     }
 

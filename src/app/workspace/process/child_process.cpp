@@ -86,13 +86,19 @@ int exitCodeOf(const QProcess& process)
     return process.exitStatus() == QProcess::CrashExit ? 128 + process.exitCode() : process.exitCode();
 }
 
-QCoro::Task<ProcessRun> runChildProcess(
-    ProcessContext context, QString program, QStringList arguments, std::optional<std::chrono::milliseconds> limit)
+QCoro::Task<ProcessRun> runChildProcess(ProcessContext context, QString program, QStringList arguments,
+    std::optional<std::chrono::milliseconds> limit, std::optional<QByteArray> standardInput)
 {
     const ChildProcessHandle process = createChildProcess(context);
+    if (standardInput)
+        process->setStandardInputFile(QString()); // a pipe again
     const bool started = co_await startChildProcess(*process, program, arguments);
     if (!started)
         throw ProcessStartError(program, process->errorString());
+    if (standardInput) {
+        process->write(*standardInput);
+        process->closeWriteChannel();
+    }
 
     ProcessRun run;
     const bool ended = co_await awaitProcessEnd(*process, limit);

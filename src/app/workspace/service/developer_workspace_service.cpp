@@ -9,22 +9,40 @@
 #include "workspace_project_builder.h"
 #include "workspace_root.h"
 
+#include "core/qb_logger.h"
 #include "workspace/tools/asdf_commands.h"
 #include "workspace/tools/developer_tools.h"
+#include "workspace/tools/git_tool_inspector.h"
 #include "workspace/tools/install_prerequisites.h"
 #include "workspace/tools/managed_tool_versions.h"
 #include "workspace/tools/tool_inspection.h"
 
 #include "core/workspace_context_service.h"
 #include "platform/plugins/preference_store.h"
+#include "workspace/clone/project_cloner.h"
+#include "workspace/git/git_access_token.h"
+#include "workspace/git/git_commands.h"
+#include "workspace/git/git_identity_configurator.h"
+#include "workspace/git/git_token_inspector.h"
+#include "workspace/git/workspace_git_setup.h"
+#include "workspace/launch/default_project_tool.h"
+#include "workspace/launch/project_launcher.h"
+#include "workspace/process/executable_lookup.h"
+#include "workspace/process/shell_script_runner.h"
+
+#include <QFileInfo>
+#include <QSysInfo>
 
 namespace corvane::workspace {
 
-namespace {
-
-const QString defaultProjectToolKey = QStringLiteral("corvane_default_project_tool");
-
-} // namespace
+ToolInspectionSetup DeveloperWorkspaceService::withWorkspaceGitIdentity(ToolInspectionSetup tools)
+{
+    // The tool inspection reads the identity of the workspace Git
+    // configuration, which the Git set-up (built after it) keeps.
+    if (!tools.gitIdentity)
+        tools.gitIdentity = [this]() { return loadGitIdentity(); };
+    return tools;
+}
 
 DeveloperWorkspaceService::DeveloperWorkspaceService(Setup setup, QObject* parent)
     : QObject(parent)
@@ -38,22 +56,69 @@ DeveloperWorkspaceService::DeveloperWorkspaceService(Setup setup, QObject* paren
     , m_toolStatusCache(std::make_unique<ToolStatusCache>(m_preferences))
     , m_gitlabConfig(std::make_unique<GitlabPublicConfigLoader>(*m_backend))
     , m_projectBuilder(std::make_unique<WorkspaceProjectBuilder>(*m_backend))
-    // Without a Git identity source the tools read the workspace identity as
-    // empty; the workspace Git set-up hands in its loadGitIdentity here.
-    , m_tools(std::make_unique<DeveloperTools>(setup.processContext, *m_toolStatusCache, std::move(setup.tools)))
+    , m_tools(std::make_unique<DeveloperTools>(
+          setup.processContext, *m_toolStatusCache, withWorkspaceGitIdentity(std::move(setup.tools))))
+    , m_credentials(std::move(setup.credentials))
+    , m_scriptRunner(std::make_unique<ShellScriptRunner>(setup.processContext, m_tools->homebrew()))
 {
-    Q_ASSERT(setup.preferences && m_backend);
+    Q_ASSERT(setup.preferences && m_backend && m_credentials);
+
+    // The neighbours that come with other parts of the workspace stand in
+    // here until they are joined up:
+    // - the editor trust settings (EditorTrustSettingsService: ensureConfigured
+    //   on a new instance, then launchArgumentsFor): no settings, no arguments;
+    ProjectLauncher::EditorPreparation prepareEditor = [](QString) -> QCoro::Task<QStringList> { co_return {}; };
+    // - the cv CLI installation (_ensureCvCliInstalled) and the editor
+    //   extension's installInAvailableEditors.
+    ProjectCloner::Neighbours cloneNeighbours {
+        [this]() { return isWorkspaceRootICloudSynced(); },
+        [this](LineCallback, std::function<bool()>) { return standInEnsureCvCliInstalled(); },
+        [](LineCallback) -> QCoro::Task<> { co_return; },
+    };
+
+    // The Git inspector and the tool status cache of the tool inspection.
+    GitIdentityConfigurator::ToolStatusAccess toolStatuses {
+        [this](GitIdentity expected) { return m_tools->gitInspector().inspect(std::move(expected)); },
+        [this](QList<DeveloperToolStatus> tools) { return persistToolStatuses(std::move(tools)); },
+    };
+
+    const ExecutableLookup& lookup = m_tools->lookup();
+    m_defaultTool = std::make_unique<DefaultProjectTool>(m_preferences, lookup, *m_toolStatusCache);
+    m_launcher = std::make_unique<ProjectLauncher>(lookup, std::move(prepareEditor));
+    m_gitCommands = std::make_unique<GitCommands>(lookup);
+    m_gitSetup = std::make_unique<WorkspaceGitSetup>(
+        *m_gitCommands, setup.gitCredentialHelperPath, [this] { return workspaceRoot(); });
+    m_gitToken = std::make_unique<GitAccessToken>(*m_gitCommands, *m_gitSetup, *m_gitlabConfig, *m_backend,
+        *m_credentials, [] { return QSysInfo::machineHostName(); });
+    m_gitTokenInspector = std::make_unique<GitTokenInspector>(*m_gitlabConfig);
+    m_gitIdentity = std::make_unique<GitIdentityConfigurator>(
+        *m_gitCommands, *m_gitSetup, *m_gitToken, *m_gitlabConfig, std::move(toolStatuses));
+    m_cloner = std::make_unique<ProjectCloner>(
+        *m_backend, lookup, *m_gitlabConfig, *m_gitSetup, *m_scriptRunner, std::move(cloneNeighbours));
 }
 
 DeveloperWorkspaceService::~DeveloperWorkspaceService() = default;
 
 QCoro::Task<> DeveloperWorkspaceService::initialize()
 {
-    m_defaultProjectToolExecutable = m_preferences.value(defaultProjectToolKey);
+    m_defaultTool->loadStored();
     m_root->loadStored();
-    // The reconciliation of the default launcher with the installed tools and
-    // the workspace Git hooks join here with the launcher and Git set-up.
-    co_return;
+    co_await m_defaultTool->reconcileWithInstalled();
+    if (QFileInfo::exists(m_gitSetup->paths().configPath())) {
+        // A Git configuration the app cannot update (an unreadable
+        // ~/.gitconfig, a failing git) must not keep the app from starting:
+        // the next Git set-up reports it to the user.
+        std::exception_ptr failure;
+        try {
+            co_await m_gitSetup->ensureWorkspaceGitHooksConfigured();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            core::QbLogger::error(
+                QStringLiteral("[DeveloperWorkspace] Workspace Git hooks could not be configured at start-up"),
+                failure);
+    }
 }
 
 QCoro::Task<> DeveloperWorkspaceService::ensureWorkspaceDefaults()
@@ -66,6 +131,11 @@ QCoro::Task<bool> DeveloperWorkspaceService::isWorkspaceRuntime()
 {
     const bool workspace = m_workspaceContext && m_workspaceContext->load().isWorkspace();
     co_return workspace;
+}
+
+const std::optional<QString>& DeveloperWorkspaceService::defaultProjectToolExecutable() const
+{
+    return m_defaultTool->stored();
 }
 
 QString DeveloperWorkspaceService::workspaceRoot() const
@@ -97,7 +167,7 @@ QCoro::Task<bool> DeveloperWorkspaceService::setWorkspaceRoot(QString path)
             co_return false;
     }
     m_root->choose(trimmed);
-    // The workspace Git hooks follow the new root once Git set-up is here.
+    co_await m_gitSetup->ensureWorkspaceGitHooksConfigured();
     co_return true;
 }
 
@@ -223,6 +293,110 @@ QCoro::Task<QStringList> DeveloperWorkspaceService::loadManagedToolVersions(Deve
 QCoro::Task<QStringList> DeveloperWorkspaceService::loadAsdfPluginVersions(QString plugin)
 {
     co_return co_await m_tools->asdf().loadAsdfPluginVersions(std::move(plugin));
+}
+
+// ---- Launchers, Git, token and cloning: forwarded to their classes ----------
+
+QCoro::Task<QList<ProjectLaunchToolOption>> DeveloperWorkspaceService::installedProjectLaunchTools()
+{
+    co_return co_await m_defaultTool->installedProjectLaunchTools();
+}
+
+ProjectLaunchToolOption DeveloperWorkspaceService::defaultProjectToolOption() const
+{
+    return m_defaultTool->defaultProjectToolOption();
+}
+
+QCoro::Task<> DeveloperWorkspaceService::reconcileDefaultProjectToolWithInstalled()
+{
+    co_await m_defaultTool->reconcileWithInstalled();
+}
+
+QCoro::Task<> DeveloperWorkspaceService::setDefaultProjectToolExecutable(QString toolId)
+{
+    co_await m_defaultTool->setDefault(std::move(toolId));
+}
+
+QCoro::Task<bool> DeveloperWorkspaceService::launchToolForProject(QString toolId, QString projectPath)
+{
+    co_return co_await m_launcher->launchToolForProject(std::move(toolId), std::move(projectPath));
+}
+
+QCoro::Task<> DeveloperWorkspaceService::markProjectOpened(QString projectId)
+{
+    m_lastOpened->markOpened(projectId, QDateTime::currentDateTime());
+    co_return;
+}
+
+QCoro::Task<> DeveloperWorkspaceService::ensureWorkspaceGitHooksConfigured()
+{
+    co_await m_gitSetup->ensureWorkspaceGitHooksConfigured();
+}
+
+QCoro::Task<GitIdentity> DeveloperWorkspaceService::loadGitIdentity()
+{
+    co_return co_await m_gitSetup->loadGitIdentity();
+}
+
+ToolInstallSession DeveloperWorkspaceService::configureGitIdentitySession(
+    QString email, QString credentialUsername, QString name)
+{
+    return m_gitIdentity->configureGitIdentitySession(std::move(email), std::move(credentialUsername), std::move(name));
+}
+
+QCoro::Task<QList<DeveloperToolStatus>> DeveloperWorkspaceService::autoConfigureGitIfNeeded(
+    QString email, QString credentialUsername, QString name, QList<DeveloperToolStatus> tools)
+{
+    co_return co_await m_gitIdentity->autoConfigureGitIfNeeded(
+        std::move(email), std::move(credentialUsername), std::move(name), std::move(tools));
+}
+
+QCoro::Task<> DeveloperWorkspaceService::storeGitAccessTokenLocally(QString token, QString username)
+{
+    co_await m_gitToken->storeGitAccessTokenLocally(std::move(token), std::move(username));
+}
+
+QCoro::Task<std::optional<QString>> DeveloperWorkspaceService::loadLocalGitAccessToken()
+{
+    co_return co_await m_gitToken->loadLocalGitAccessToken();
+}
+
+QCoro::Task<bool> DeveloperWorkspaceService::hasLocalGitAccessToken()
+{
+    co_return co_await m_gitToken->hasLocalGitAccessToken();
+}
+
+QCoro::Task<std::optional<QString>> DeveloperWorkspaceService::resolveGitAccessTokenForOperations(QString username)
+{
+    co_return co_await m_gitToken->resolveGitAccessTokenForOperations(std::move(username));
+}
+
+QCoro::Task<NativeAppGitTokenResult> DeveloperWorkspaceService::ensureNativeAppGitToken()
+{
+    co_return co_await m_gitToken->ensureNativeAppGitToken();
+}
+
+QCoro::Task<GitConnectionStatus> DeveloperWorkspaceService::inspectGitToken(QString token)
+{
+    co_return co_await m_gitTokenInspector->inspectGitToken(std::move(token));
+}
+
+QCoro::Task<GitlabCliConnectionStatus> DeveloperWorkspaceService::inspectGitlabCliConnection(QString token)
+{
+    co_return co_await m_gitTokenInspector->inspectGitlabCliConnection(std::move(token));
+}
+
+ToolInstallSession DeveloperWorkspaceService::cloneProjectGroup(
+    WorkspaceProject project, QString gitToken, const l10n::AppLocalizations& localizations)
+{
+    return m_cloner->cloneProjectGroup(std::move(project), std::move(gitToken), localizations);
+}
+
+QCoro::Task<bool> DeveloperWorkspaceService::standInEnsureCvCliInstalled()
+{
+    // Stand-in for the cv CLI installation: installs nothing, answers
+    // whether the cv CLI is there.
+    co_return co_await m_tools->lookup().commandExists(QStringLiteral("cv"));
 }
 
 } // namespace corvane::workspace

@@ -4,11 +4,16 @@
 #include "session/user_project.h"
 
 #include "workspace/models/developer_workspace_snapshot.h"
+#include "workspace/models/git_connection_status.h"
 #include "workspace/models/git_identity.h"
+#include "workspace/models/gitlab_cli_connection_status.h"
 #include "workspace/models/gitlab_public_config.h"
+#include "workspace/models/native_app_git_token_result.h"
+#include "workspace/models/project_launch_tool_option.h"
 #include "workspace/process/process_context.h"
 #include "workspace/progress/progress_stream.h"
 #include "workspace/progress/tool_check_progress.h"
+#include "workspace/progress/tool_install_session.h"
 #include "workspace/tools/tool_inspection_setup.h"
 
 #include <QCoroTask>
@@ -23,7 +28,11 @@
 #include <optional>
 
 namespace corvane::core {
+class SecureCredentialStore;
 class WorkspaceContextService;
+} // namespace corvane::core
+namespace corvane::l10n {
+class AppLocalizations;
 }
 namespace corvane::platform {
 class PreferenceStore;
@@ -31,9 +40,18 @@ class PreferenceStore;
 
 namespace corvane::workspace {
 
+class DefaultProjectTool;
 class DeveloperTools;
+class GitAccessToken;
+class GitCommands;
+class GitIdentityConfigurator;
+class GitTokenInspector;
 class GitlabPublicConfigLoader;
 class MacOsICloudPath;
+class ProjectCloner;
+class ProjectLauncher;
+class ShellScriptRunner;
+class WorkspaceGitSetup;
 class NativePlatformShell;
 class ProjectLastOpenedStore;
 class ToolStatusCache;
@@ -55,8 +73,12 @@ public:
         // None: never in the workspace runtime.
         core::WorkspaceContextService* workspaceContext = nullptr;
         // The neighbours of the tool inspection; empty members take the
-        // built-in ones.
+        // built-in ones (the Git identity: the workspace Git set-up's).
         ToolInspectionSetup tools;
+        // Where the Git access token is kept (required).
+        std::shared_ptr<core::SecureCredentialStore> credentials;
+        // The absolute path of the app's Git credential helper program.
+        QString gitCredentialHelperPath;
     };
 
     struct SnapshotOptions {
@@ -82,7 +104,7 @@ public:
     QCoro::Task<bool> setWorkspaceRoot(QString path);
     QCoro::Task<bool> isWorkspaceRootICloudSynced();
 
-    const std::optional<QString>& defaultProjectToolExecutable() const { return m_defaultProjectToolExecutable; }
+    const std::optional<QString>& defaultProjectToolExecutable() const;
 
     // organization: the selected one, none without a selection; userProjects:
     // its projects as the session loaded them.
@@ -119,7 +141,39 @@ public:
     QCoro::Task<QStringList> loadManagedToolVersions(DeveloperToolStatus tool);
     QCoro::Task<QStringList> loadAsdfPluginVersions(QString plugin);
 
+    // Opening projects in tools.
+    QCoro::Task<QList<ProjectLaunchToolOption>> installedProjectLaunchTools();
+    ProjectLaunchToolOption defaultProjectToolOption() const;
+    QCoro::Task<> reconcileDefaultProjectToolWithInstalled();
+    QCoro::Task<> setDefaultProjectToolExecutable(QString toolId);
+    QCoro::Task<bool> launchToolForProject(QString toolId, QString projectPath);
+    QCoro::Task<> markProjectOpened(QString projectId);
+
+    // Git set-up for the workspace.
+    QCoro::Task<> ensureWorkspaceGitHooksConfigured();
+    QCoro::Task<GitIdentity> loadGitIdentity();
+    ToolInstallSession configureGitIdentitySession(QString email, QString credentialUsername, QString name);
+    QCoro::Task<QList<DeveloperToolStatus>> autoConfigureGitIfNeeded(
+        QString email, QString credentialUsername, QString name, QList<DeveloperToolStatus> tools);
+
+    // The Git access token.
+    QCoro::Task<> storeGitAccessTokenLocally(QString token, QString username);
+    QCoro::Task<std::optional<QString>> loadLocalGitAccessToken();
+    QCoro::Task<bool> hasLocalGitAccessToken();
+    QCoro::Task<std::optional<QString>> resolveGitAccessTokenForOperations(QString username);
+    QCoro::Task<NativeAppGitTokenResult> ensureNativeAppGitToken();
+    QCoro::Task<GitConnectionStatus> inspectGitToken(QString token);
+    QCoro::Task<GitlabCliConnectionStatus> inspectGitlabCliConnection(QString token);
+
+    // Cloning a project's repositories.
+    ToolInstallSession cloneProjectGroup(
+        WorkspaceProject project, QString gitToken, const l10n::AppLocalizations& localizations);
+
+    WorkspaceGitSetup& gitSetup() { return *m_gitSetup; }
+    GitCommands& gitCommands() { return *m_gitCommands; }
+
 private:
+    ToolInspectionSetup withWorkspaceGitIdentity(ToolInspectionSetup tools);
     QCoro::Task<bool> isWorkspaceRuntime();
     QCoro::Task<QList<DeveloperToolStatus>> loadSnapshotTools(const SnapshotOptions& options);
 
@@ -133,8 +187,20 @@ private:
     std::unique_ptr<ToolStatusCache> m_toolStatusCache;
     std::unique_ptr<GitlabPublicConfigLoader> m_gitlabConfig;
     std::unique_ptr<WorkspaceProjectBuilder> m_projectBuilder;
-    std::optional<QString> m_defaultProjectToolExecutable;
     std::unique_ptr<DeveloperTools> m_tools;
+
+    // Launchers, Git, token and cloning.
+    QCoro::Task<bool> standInEnsureCvCliInstalled();
+    std::shared_ptr<core::SecureCredentialStore> m_credentials;
+    std::unique_ptr<ShellScriptRunner> m_scriptRunner;
+    std::unique_ptr<DefaultProjectTool> m_defaultTool;
+    std::unique_ptr<ProjectLauncher> m_launcher;
+    std::unique_ptr<GitCommands> m_gitCommands;
+    std::unique_ptr<WorkspaceGitSetup> m_gitSetup;
+    std::unique_ptr<GitAccessToken> m_gitToken;
+    std::unique_ptr<GitTokenInspector> m_gitTokenInspector;
+    std::unique_ptr<GitIdentityConfigurator> m_gitIdentity;
+    std::unique_ptr<ProjectCloner> m_cloner;
 };
 
 } // namespace corvane::workspace

@@ -23,4 +23,9 @@ QHash<QString, QDateTime> ProjectLastOpenedStore::load(const QStringList& projec
     return lastOpened;
 }
 
+void ProjectLastOpenedStore::markOpened(const QString& projectId, const QDateTime& time)
+{
+    m_preferences.setValue(keyPrefix + projectId, time.toLocalTime().toString(Qt::ISODateWithMs));
+}
+
 } // namespace corvane::workspace

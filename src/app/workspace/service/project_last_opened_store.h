@@ -23,6 +23,8 @@ public:
     // Ids without a stored value, and values that are no ISO 8601 date-time,
     // are left out.
     QHash<QString, QDateTime> load(const QStringList& projectIds) const;
+    // Records the time (local) of a launch under the project id as given.
+    void markOpened(const QString& projectId, const QDateTime& time);
 
 private:
     platform::PreferenceStore& m_preferences;

@@ -22,4 +22,22 @@ QCoro::Task<ProjectCloneRepositoriesPayload> SessionWorkspaceBackend::fetchProje
     co_return ProjectCloneRepositoriesPayload::fromJson(answer);
 }
 
+std::optional<QString> SessionWorkspaceBackend::accessToken() const
+{
+    return m_registry.get<session::AuthSessionService>().accessToken();
+}
+
+QCoro::Task<QList<session::UserProject>> SessionWorkspaceBackend::refreshProjectsForSelectedOrganization()
+{
+    session::AuthSessionService& session = m_registry.get<session::AuthSessionService>();
+    co_await session.refreshProjectsForSelectedOrganization();
+    co_return session.projects();
+}
+
+QCoro::Task<session::BackendAnswer> SessionWorkspaceBackend::postForAnswer(QString path, core::OrderedJsonObject body)
+{
+    co_return co_await m_registry.get<session::AuthSessionService>().postJsonForAnswer(
+        std::move(path), std::move(body));
+}
+
 } // namespace corvane::workspace

@@ -19,6 +19,9 @@ public:
 
     QString apiBaseUrl() const override;
     QCoro::Task<ProjectCloneRepositoriesPayload> fetchProjectCloneRepositories(QString projectId) override;
+    std::optional<QString> accessToken() const override;
+    QCoro::Task<QList<session::UserProject>> refreshProjectsForSelectedOrganization() override;
+    QCoro::Task<session::BackendAnswer> postForAnswer(QString path, core::OrderedJsonObject body) override;
 
 private:
     core::ServiceRegistry& m_registry;

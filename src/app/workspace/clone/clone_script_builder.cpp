@@ -1,0 +1,113 @@
+#include "clone_script_builder.h"
+
+#include "clone_repository_paths.h"
+
+#include "core/app_exception.h"
+#include "core/shell_quote.h"
+#include "workspace/git/git_server_address.h"
+
+namespace corvane::workspace {
+
+namespace {
+
+using core::shellQuote;
+
+const char* const syncFunction = R"SCRIPT(corvane_sync_repository() {
+  local REPO_PATH="$1" LOCAL_PATH="$2" REPO_NAME="$3"
+  [ -n "$REPO_PATH" ] || return 0
+  [ -n "$LOCAL_PATH" ] || LOCAL_PATH="$REPO_NAME"
+  local REMOTE_URL="https://${GIT_HOST}/${REPO_PATH}.git"
+  if [ -d "$LOCAL_PATH/.git" ]; then
+    if [ -n "$(corvane_git -C "$LOCAL_PATH" status --porcelain --untracked-files=no)" ]; then
+      corvane_git -C "$LOCAL_PATH" remote set-url origin "$REMOTE_URL" >/dev/null 2>&1 || true
+      printf '%s\n' "Übersprungen (lokale Änderungen): $LOCAL_PATH"
+      return 0
+    fi
+    printf '%s\n' "Aktualisiere: $LOCAL_PATH"
+    if corvane_git -C "$LOCAL_PATH" remote set-url origin "$REMOTE_URL" \
+      && corvane_git -C "$LOCAL_PATH" fetch origin \
+      && corvane_git -C "$LOCAL_PATH" checkout "$WORKING_BRANCH" \
+      && corvane_git -C "$LOCAL_PATH" pull --ff-only origin "$WORKING_BRANCH"; then
+      printf '%s\n' "Abgeschlossen: $LOCAL_PATH"
+    else
+      printf '%s\n' "Aktualisieren fehlgeschlagen: $LOCAL_PATH"
+      CLONE_FAILED=1
+    fi
+    return 0
+  fi
+  local PARENT_PATH="${LOCAL_PATH%/*}"
+  [ "$PARENT_PATH" != "$LOCAL_PATH" ] || PARENT_PATH=.
+  mkdir -p -- "$PARENT_PATH"
+  printf '%s\n' "Klonen: $REPO_PATH -> $LOCAL_PATH"
+  if corvane_git clone -b "$WORKING_BRANCH" -- "$REMOTE_URL" "$LOCAL_PATH"; then
+    printf '%s\n' "Abgeschlossen: $LOCAL_PATH"
+  else
+    printf '%s\n' "Klonen fehlgeschlagen: $LOCAL_PATH"
+    CLONE_FAILED=1
+  fi
+}
+)SCRIPT";
+
+} // namespace
+
+QString CloneScriptBuilder::scriptGitPath(const ProjectCloneRepository& repository, const QString& groupPath)
+{
+    const QString path = repository.gitlabRepositoryPath(groupPath);
+    QString encoded;
+    encoded.reserve(path.size());
+    for (const QChar c : path) {
+        if (c.category() == QChar::Other_Control)
+            encoded += QStringLiteral("%%1").arg(uint(c.unicode()), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            encoded += c;
+    }
+    return encoded;
+}
+
+QString CloneScriptBuilder::build(const QString& webOrigin, const QString& groupPath, const QString& projectPath,
+    const QList<ProjectCloneRepository>& repositories, const QString& credentialHelper)
+{
+    const QString host = GitServerAddress::hostOf(webOrigin);
+    if (host.isEmpty())
+        throw core::StateError(QStringLiteral("GIT_API_BASE_URL or GitLab web origin must be configured."));
+
+    QStringList calls;
+    for (const ProjectCloneRepository& repository : repositories) {
+        if (repository.name().isEmpty())
+            continue;
+        calls.append(QStringLiteral("corvane_sync_repository %1 %2 %3")
+                         .arg(shellQuote(scriptGitPath(repository, groupPath)),
+                             shellQuote(CloneRepositoryPaths::localRepositoryRelativePath(repository)),
+                             shellQuote(repository.name())));
+    }
+
+    QStringList lines {
+        QStringLiteral("set -e"),
+        QStringLiteral("set -o pipefail"),
+        QStringLiteral("export GIT_TERMINAL_PROMPT=0"),
+        QStringLiteral("PROJECT_PATH=") + shellQuote(projectPath),
+        QStringLiteral("mkdir -p -- \"$PROJECT_PATH\""),
+        QStringLiteral("cd -- \"$PROJECT_PATH\""),
+    };
+    if (calls.isEmpty()) {
+        lines << QStringLiteral("printf '%s\\n' 'Keine Repositories zum Klonen hinterlegt.'")
+              << QStringLiteral("exit 1");
+        return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    }
+    lines << QStringLiteral("GIT_HOST=") + shellQuote(host)
+          << QStringLiteral("WORKING_BRANCH=") + shellQuote(workingBranch) << QStringLiteral("CLONE_FAILED=0");
+    // The empty entry clears every helper of the user's configuration (a
+    // plain-text store would otherwise receive the token), then the
+    // workspace helper alone answers; also for a folder that is no
+    // repository yet.
+    QString gitCall = QStringLiteral("git");
+    if (!credentialHelper.isEmpty())
+        gitCall += QStringLiteral(" -c credential.helper= -c ")
+            + shellQuote(QStringLiteral("credential.helper=") + credentialHelper);
+    lines << QStringLiteral("corvane_git() {") << QStringLiteral("  ") + gitCall + QStringLiteral(" \"$@\"")
+          << QStringLiteral("}") << QString::fromUtf8(syncFunction).trimmed();
+    lines << calls << QStringLiteral("exit \"$CLONE_FAILED\"");
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+} // namespace corvane::workspace

@@ -1,0 +1,288 @@
+#include "project_cloner.h"
+
+#include "clone_repository_paths.h"
+#include "clone_script_builder.h"
+#include "project_configuration_links.h"
+
+#include "core/app_exception.h"
+#include "core/qb_logger.h"
+#include "l10n/app_localizations.h"
+#include "session/backend_request_exception.h"
+#include "workspace/git/workspace_git_setup.h"
+#include "workspace/models/project_access.h"
+#include "workspace/models/project_clone_progress_event.h"
+#include "workspace/process/executable_lookup.h"
+#include "workspace/process/process_tree.h"
+#include "workspace/process/shell_script_runner.h"
+#include "workspace/service/gitlab_public_config_loader.h"
+#include "workspace/service/workspace_backend.h"
+
+#include <QPointer>
+#include <QProcess>
+
+#include <stdexcept>
+#include <utility>
+
+namespace corvane::workspace {
+
+using core::QbLogger;
+using Status = InstallProgressStepStatus;
+
+namespace {
+
+const QString loadReposStep = QStringLiteral("load-repos");
+const QString cvCliStep = QStringLiteral("cv-cli");
+const QString configLinksStep = QStringLiteral("config-links");
+const QString extensionStep = QStringLiteral("extension");
+const QString repoStepPrefix = QStringLiteral("repo:");
+
+QString repoStepId(const QString& relativePath)
+{
+    return repoStepPrefix + relativePath;
+}
+
+void setStep(const ToolInstallReporter& reporter, const QString& id, Status status)
+{
+    QList<InstallProgressStep> steps = reporter.steps();
+    for (InstallProgressStep& step : steps) {
+        if (step.id() == id)
+            step = step.withStatus(status);
+    }
+    reporter.setSteps(std::move(steps));
+}
+
+// Running events stop with a cancel: the cancelled event is the last one.
+void emitRunning(const ToolInstallReporter& reporter, const QString& message)
+{
+    if (!reporter.isCancelled())
+        reporter.emitProgress(message);
+}
+
+} // namespace
+
+struct ProjectCloner::Run {
+    WorkspaceProject project;
+    QString gitToken;
+    std::unique_ptr<l10n::AppLocalizations> texts;
+    QList<ProjectCloneRepository> repositories;
+    QStringList relativePaths;
+    QString listGroupPath;
+    // The clone script while it runs, for the cancel.
+    std::shared_ptr<QPointer<QProcess>> script = std::make_shared<QPointer<QProcess>>();
+};
+
+ProjectCloner::ProjectCloner(WorkspaceBackend& backend, const ExecutableLookup& lookup,
+    GitlabPublicConfigLoader& gitlabConfig, const WorkspaceGitSetup& gitSetup, const ShellScriptRunner& runner,
+    Neighbours neighbours)
+    : m_backend(backend)
+    , m_lookup(lookup)
+    , m_gitlabConfig(gitlabConfig)
+    , m_gitSetup(gitSetup)
+    , m_runner(runner)
+    , m_neighbours(std::move(neighbours))
+{
+}
+
+ToolInstallSession ProjectCloner::cloneProjectGroup(
+    WorkspaceProject project, QString gitToken, const l10n::AppLocalizations& localizations)
+{
+    auto run = std::make_shared<Run>();
+    run->project = std::move(project);
+    run->gitToken = std::move(gitToken);
+    // A table of our own: the caller's may go before the session ends.
+    run->texts = l10n::lookupAppLocalizations(localizations.localeName());
+    const QString cancelled = run->texts->local_clone_cancelled();
+    return ToolInstallSession::start(cancelled, [this, run](ToolInstallReporter reporter) {
+        reporter.setCancelHandler([script = run->script] { killProcessTree(script->data()); });
+        return runSession(std::move(reporter), run);
+    });
+}
+
+QCoro::Task<> ProjectCloner::runSession(ToolInstallReporter reporter, std::shared_ptr<Run> run)
+{
+    std::exception_ptr failure;
+    try {
+        co_await runSteps(reporter, run);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        QbLogger::error(QStringLiteral("[DeveloperWorkspace] Projekt-Klon für %1 ist unerwartet fehlgeschlagen")
+                            .arg(run->project.slug()),
+            failure);
+        reporter.fail(run->texts->local_clone_incomplete());
+    }
+    reporter.close();
+}
+
+QCoro::Task<> ProjectCloner::runSteps(ToolInstallReporter reporter, std::shared_ptr<Run> run)
+{
+    const WorkspaceProject& project = run->project;
+    const l10n::AppLocalizations& texts = *run->texts;
+
+    // 1-4: membership, cloud-synced folder, Git, token.
+    const QList<session::UserProject> userProjects = co_await m_backend.refreshProjectsForSelectedOrganization();
+    if (!canCloneWorkspaceProject(project, userProjects)) {
+        reporter.fail(texts.local_clone_membership_required_body(project.name()));
+        co_return;
+    }
+    const bool cloudSynced = co_await m_neighbours.isWorkspaceRootICloudSynced();
+    if (cloudSynced) {
+        reporter.fail(texts.local_clone_icloud_blocked());
+        co_return;
+    }
+    const bool hasGit = co_await m_lookup.commandExists(QStringLiteral("git"));
+    if (!hasGit) {
+        reporter.fail(texts.local_clone_git_required());
+        co_return;
+    }
+    if (run->gitToken.trimmed().isEmpty()) {
+        reporter.fail(texts.local_clone_git_token_missing());
+        co_return;
+    }
+
+    // 5-8: the repository list and the plan.
+    reporter.setSteps({ InstallProgressStep(loadReposStep, texts.local_clone_step_load_repos(), Status::running) });
+    emitRunning(reporter, texts.local_clone_loading_repos());
+    ProjectCloneRepositoriesPayload payload;
+    std::exception_ptr loadError;
+    try {
+        payload = co_await m_backend.fetchProjectCloneRepositories(project.id());
+    } catch (...) {
+        loadError = std::current_exception();
+    }
+    if (loadError) {
+        setStep(reporter, loadReposStep, Status::failed);
+        QbLogger::error(QStringLiteral("[DeveloperWorkspace] Repository-Liste für %1 konnte nicht geladen werden")
+                            .arg(project.slug()),
+            loadError);
+        try {
+            std::rethrow_exception(loadError);
+        } catch (const session::BackendRequestException& error) {
+            reporter.fail(error.message());
+        } catch (...) {
+            reporter.fail(texts.local_clone_load_repos_failed(core::describeException(loadError)));
+        }
+        co_return;
+    }
+    if (payload.repositories().isEmpty()) {
+        setStep(reporter, loadReposStep, Status::failed);
+        reporter.fail(texts.local_clone_no_repositories());
+        co_return;
+    }
+    QList<InstallProgressStep> plan { InstallProgressStep(
+        loadReposStep, texts.local_clone_step_load_repos(), Status::done) };
+    for (const ProjectCloneRepository& repository : payload.repositories()) {
+        if (repository.name().isEmpty())
+            continue;
+        const QString path = CloneRepositoryPaths::localRepositoryRelativePath(repository);
+        run->repositories.append(repository);
+        run->relativePaths.append(path);
+        plan.append(InstallProgressStep(repoStepId(path), path, Status::pending));
+    }
+    plan << InstallProgressStep(cvCliStep, texts.local_clone_step_cv_cli(), Status::pending)
+         << InstallProgressStep(configLinksStep, texts.local_clone_step_config_links(), Status::pending)
+         << InstallProgressStep(extensionStep, texts.local_clone_step_extension(), Status::pending);
+    reporter.setSteps(std::move(plan));
+    run->listGroupPath = payload.gitlabGroupPath();
+
+    // 9-12: the clone script.
+    bool cloneFailed = co_await runCloneScript(reporter, run);
+    if (reporter.isCancelled())
+        co_return;
+
+    // 13: cv CLI and Git hooks.
+    setStep(reporter, cvCliStep, Status::running);
+    emitRunning(reporter, texts.local_clone_install_cv_cli());
+    LineCallback cvLog = [reporter](const QString& line) {
+        if (!line.trimmed().isEmpty())
+            emitRunning(reporter, line.trimmed());
+    };
+    std::function<bool()> shouldCancel = [reporter] { return reporter.isCancelled(); };
+    const bool cvInstalled = co_await m_neighbours.ensureCvCliInstalled(std::move(cvLog), std::move(shouldCancel));
+    if (!cvInstalled && !reporter.isCancelled())
+        emitRunning(reporter, texts.local_clone_cv_cli_failed());
+    if (!reporter.isCancelled())
+        co_await m_gitSetup.ensureWorkspaceGitHooksConfigured();
+    setStep(reporter, cvCliStep, reporter.isCancelled() ? Status::skipped : Status::done);
+    if (reporter.isCancelled())
+        co_return;
+
+    // 14: configuration links.
+    setStep(reporter, configLinksStep, Status::running);
+    emitRunning(reporter, texts.local_clone_config_links());
+    const ProjectConfigurationLinks::Log linkLog
+        = [reporter](const QString& message) { emitRunning(reporter, message); };
+    if (ProjectConfigurationLinks::linkLocalConfigurationEntries(linkLog, project.localPath()) == 1) {
+        setStep(reporter, configLinksStep, Status::failed);
+        cloneFailed = true;
+    } else {
+        setStep(reporter, configLinksStep, Status::done);
+    }
+    if (reporter.isCancelled())
+        co_return;
+
+    // 15: editor extension; its result is not examined.
+    setStep(reporter, extensionStep, Status::running);
+    emitRunning(reporter, texts.local_clone_install_extension());
+    LineCallback extensionProgress = [reporter](const QString& text) { emitRunning(reporter, text); };
+    co_await m_neighbours.installExtensionInAvailableEditors(std::move(extensionProgress));
+    if (reporter.isCancelled())
+        co_return;
+    setStep(reporter, extensionStep, Status::done);
+
+    // 16.
+    if (cloneFailed)
+        reporter.fail(texts.local_clone_incomplete());
+    else
+        reporter.succeed(texts.local_clone_success());
+}
+
+QCoro::Task<bool> ProjectCloner::runCloneScript(ToolInstallReporter reporter, std::shared_ptr<Run> run)
+{
+    const GitlabPublicConfig config = co_await m_gitlabConfig.ensureLoaded();
+    emitRunning(reporter, run->texts->local_clone_progress(int(run->repositories.size()), run->listGroupPath));
+    const QString groupPath = CloneRepositoryPaths::resolveGitlabGroupPathForClone(
+        run->listGroupPath, run->project.organizationSlug(), run->project.slug());
+    if (reporter.isCancelled())
+        co_return false;
+
+    const QString script = CloneScriptBuilder::build(
+        config.webOrigin(), groupPath, run->project.localPath(), run->repositories, m_gitSetup.credentialHelperValue());
+    const QString slug = run->project.slug();
+    LineCallback onLine = [reporter, run, slug](const QString& line) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || reporter.isCancelled())
+            return;
+        if (const std::optional<ProjectCloneProgressEvent> event
+            = parseProjectCloneProgressLine(trimmed, run->relativePaths)) {
+            setStep(reporter, repoStepId(event->stepLabel()), event->status());
+            if (isProjectCloneFailureLogLine(trimmed))
+                QbLogger::error(QStringLiteral("[DeveloperWorkspace] Klonen von %1/%2 fehlgeschlagen")
+                                    .arg(slug, event->stepLabel()),
+                    std::make_exception_ptr(std::runtime_error(trimmed.toStdString())));
+        }
+        reporter.emitProgress(trimmed);
+    };
+    ProcessCallback onProcess = [script = run->script](QProcess* process) { *script = process; };
+    const int exitCode = co_await m_runner.runShellScript(script, std::move(onLine), std::move(onProcess));
+    *run->script = nullptr;
+    if (reporter.isCancelled())
+        co_return false;
+
+    bool failed = exitCode != 0;
+    QList<InstallProgressStep> steps = reporter.steps();
+    for (InstallProgressStep& step : steps) {
+        if (!step.id().startsWith(repoStepPrefix))
+            continue;
+        if (step.status() == Status::running)
+            step = step.withStatus(exitCode == 0 ? Status::done : Status::failed);
+        else if (step.status() == Status::pending)
+            step = step.withStatus(Status::skipped);
+        failed = failed || step.status() == Status::failed;
+    }
+    reporter.setSteps(std::move(steps));
+    co_return failed;
+}
+
+} // namespace corvane::workspace

@@ -1,0 +1,83 @@
+#include "git_commands.h"
+
+#include "workspace/process/executable_lookup.h"
+#include "workspace/process/process_exception.h"
+#include "workspace/process/process_output.h"
+
+#include <utility>
+
+namespace corvane::workspace {
+
+GitCommands::GitCommands(const ExecutableLookup& lookup, std::chrono::milliseconds timeLimit)
+    : m_lookup(lookup)
+    , m_timeLimit(timeLimit)
+{
+}
+
+QCoro::Task<std::optional<QString>> GitCommands::resolveGit() const
+{
+    co_return co_await m_lookup.resolveExecutable(QStringLiteral("git"));
+}
+
+QCoro::Task<ProcessRun> GitCommands::run(QString git, QStringList arguments, std::optional<QByteArray> input) const
+{
+    ProcessRun result = co_await runChildProcess(m_lookup.context(), git, arguments, m_timeLimit, std::move(input));
+    if (result.timedOut)
+        throw ProcessException(git, arguments, QStringLiteral("Git hat nicht rechtzeitig geantwortet."), -1);
+    co_return result;
+}
+
+QCoro::Task<> GitCommands::runConfigWrite(QString git, QStringList arguments, QString key) const
+{
+    const ProcessRun result = co_await run(git, arguments);
+    if (result.succeeded())
+        co_return;
+    QString message = decodeProcessOutput(result.standardError);
+    if (message.isEmpty())
+        message = QStringLiteral("Git-Konfiguration für %1 konnte nicht gesetzt werden.").arg(key);
+    throw ProcessException(git, arguments, message, result.exitCode);
+}
+
+QCoro::Task<> GitCommands::setFileValue(QString git, QString file, QString key, QString value) const
+{
+    const QStringList arguments { QStringLiteral("config"), QStringLiteral("--file"), file, key, value };
+    co_await runConfigWrite(git, arguments, key);
+}
+
+QCoro::Task<QString> GitCommands::fileValue(QString git, QString file, QString key) const
+{
+    const QStringList arguments { QStringLiteral("config"), QStringLiteral("--file"), file, key };
+    const ProcessRun result = co_await run(git, arguments);
+    if (!result.succeeded())
+        co_return QString();
+    co_return decodeProcessOutput(result.standardOutput);
+}
+
+QCoro::Task<> GitCommands::setFileCredentialHelper(QString git, QString file, QString helper) const
+{
+    const QString key = QStringLiteral("credential.helper");
+    const QStringList reset { QStringLiteral("config"), QStringLiteral("--file"), file, QStringLiteral("--replace-all"),
+        key, QString() };
+    co_await runConfigWrite(git, reset, key);
+    const QStringList add { QStringLiteral("config"), QStringLiteral("--file"), file, QStringLiteral("--add"), key,
+        helper };
+    co_await runConfigWrite(git, add, key);
+}
+
+QCoro::Task<std::optional<QString>> GitCommands::globalValue(QString git, QString key) const
+{
+    const QStringList arguments { QStringLiteral("config"), QStringLiteral("--global"), key };
+    const ProcessRun result = co_await run(git, arguments);
+    if (!result.succeeded())
+        co_return std::nullopt;
+    co_return decodeProcessOutput(result.standardOutput);
+}
+
+QCoro::Task<> GitCommands::unsetGlobalValue(QString git, QString key) const
+{
+    const QStringList arguments { QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--unset"),
+        key };
+    co_await run(git, arguments);
+}
+
+} // namespace corvane::workspace

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "workspace/process/child_process.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+namespace corvane::workspace {
+
+class ExecutableLookup;
+
+// Runs git for the workspace's Git set-up and token: an explicit argument
+// list without a shell, the children's environment, and a time limit after
+// which git is killed with its process group. Configuration files are only
+// ever written through "git config", which quotes and escapes the values.
+class GitCommands final {
+public:
+    // Long enough for a credential helper that waits for the keyring to be
+    // unlocked.
+    static constexpr std::chrono::milliseconds defaultTimeLimit = std::chrono::seconds(60);
+
+    // The lookup must outlive the commands.
+    explicit GitCommands(const ExecutableLookup& lookup, std::chrono::milliseconds timeLimit = defaultTimeLimit);
+    Q_DISABLE_COPY_MOVE(GitCommands)
+
+    const ExecutableLookup& lookup() const { return m_lookup; }
+    void setTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
+
+    // The git executable; none when Git is not installed.
+    QCoro::Task<std::optional<QString>> resolveGit() const;
+
+    // Runs git to its end. The input, when given, is git's standard input.
+    // Raises ProcessStartError when git cannot start, and ProcessException
+    // when it runs past the time limit.
+    QCoro::Task<ProcessRun> run(QString git, QStringList arguments, std::optional<QByteArray> input = {}) const;
+
+    // "config --file <file> <key> <value>". Raises ProcessException with
+    // git's error output, or "Git-Konfiguration für <key> konnte nicht
+    // gesetzt werden.", when git fails.
+    QCoro::Task<> setFileValue(QString git, QString file, QString key, QString value) const;
+    // The value of "config --file <file> <key>", decoded and trimmed; "" when
+    // git fails (a missing key or file).
+    QCoro::Task<QString> fileValue(QString git, QString file, QString key) const;
+    // Makes the credential helpers of the file exactly: an empty entry, which
+    // clears every helper configured before the file (a plain-text "store"
+    // helper of the global configuration must never see the token), then
+    // the given helper. Raises as setFileValue does.
+    QCoro::Task<> setFileCredentialHelper(QString git, QString file, QString helper) const;
+
+    // The value of "config --global <key>"; none when git fails (absent).
+    QCoro::Task<std::optional<QString>> globalValue(QString git, QString key) const;
+    // "config --global --unset <key>"; the result is ignored.
+    QCoro::Task<> unsetGlobalValue(QString git, QString key) const;
+
+private:
+    QCoro::Task<> runConfigWrite(QString git, QStringList arguments, QString key) const;
+
+    const ExecutableLookup& m_lookup;
+    std::chrono::milliseconds m_timeLimit;
+};
+
+} // namespace corvane::workspace

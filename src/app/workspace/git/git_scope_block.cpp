@@ -1,0 +1,115 @@
+#include "git_scope_block.h"
+
+#include "core/app_exception.h"
+
+#include <QByteArrayList>
+
+namespace corvane::workspace {
+
+namespace {
+
+void refuseLineBreaks(const QString& path)
+{
+    if (path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r')) || path.contains(QChar(0)))
+        throw core::AppException(QStringLiteral("Der Pfad „%1“ enthält einen Zeilenumbruch und kann nicht in die "
+                                                "Git-Konfiguration übernommen werden.")
+                                     .arg(QString(path).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+}
+
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+QByteArray trimmedEnd(const QByteArray& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && isAsciiSpace(text.at(end - 1)))
+        --end;
+    return text.left(end);
+}
+
+QByteArray trimmedStart(const QByteArray& text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && isAsciiSpace(text.at(start)))
+        ++start;
+    return text.mid(start);
+}
+
+QByteArray trimmed(const QByteArray& text)
+{
+    return trimmedStart(trimmedEnd(text));
+}
+
+} // namespace
+
+QString GitScopeBlock::build(const QString& gitdirPath, const QString& configPath)
+{
+    return beginMarker + QLatin1Char('\n') + QStringLiteral("[includeIf \"gitdir:") + gitdirCondition(gitdirPath)
+        + QStringLiteral("\"]\n\tpath = ") + configValue(configPath) + QLatin1Char('\n') + endMarker;
+}
+
+QString GitScopeBlock::gitdirCondition(const QString& gitdirPath)
+{
+    refuseLineBreaks(gitdirPath);
+    QString condition;
+    condition.reserve(gitdirPath.size() + 8);
+    for (const QChar c : gitdirPath) {
+        // Git's wildmatch reads these as pattern characters; a backslash
+        // makes them literal. The section name then needs every backslash
+        // and double quote escaped once more.
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
+            condition += QStringLiteral("\\\\") + c;
+        else if (c == QLatin1Char('\\'))
+            condition += QStringLiteral("\\\\\\\\");
+        else if (c == QLatin1Char('"'))
+            condition += QStringLiteral("\\\"");
+        else
+            condition += c;
+    }
+    return condition;
+}
+
+QString GitScopeBlock::configValue(const QString& path)
+{
+    refuseLineBreaks(path);
+    static const QString special = QStringLiteral("\"\\#;\t");
+    bool needsQuotes = path.isEmpty() || path.front().isSpace() || path.back().isSpace();
+    for (const QChar c : path)
+        needsQuotes = needsQuotes || special.contains(c);
+    if (!needsQuotes)
+        return path;
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : path) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
+    return quoted + QLatin1Char('"');
+}
+
+QByteArray GitScopeBlock::replace(const QByteArray& text, const QByteArray& block)
+{
+    const QByteArray begin = beginMarker.toUtf8();
+    const QByteArray end = endMarker.toUtf8();
+    const qsizetype beginAt = text.indexOf(begin);
+    const qsizetype endAt = text.indexOf(end);
+    if (beginAt < 0 || endAt < 0 || endAt <= beginAt) {
+        const QByteArray rest = trimmed(text);
+        if (rest.isEmpty())
+            return block + '\n';
+        return rest + "\n\n" + block + '\n';
+    }
+    const QByteArray before = trimmedEnd(text.left(beginAt));
+    const QByteArray after = trimmedStart(text.mid(endAt + end.size()));
+    QList<QByteArray> parts;
+    if (!before.isEmpty())
+        parts.append(before);
+    parts.append(block);
+    if (!after.isEmpty())
+        parts.append(after);
+    return parts.join("\n\n") + '\n';
+}
+
+} // namespace corvane::workspace

@@ -1,0 +1,167 @@
+#include "workspace_git_setup.h"
+
+#include "git_commands.h"
+#include "git_scope_block.h"
+
+#include "core/app_exception.h"
+#include "core/qb_logger.h"
+#include "core/shell_quote.h"
+#include "workspace/process/executable_lookup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <utility>
+
+namespace corvane::workspace {
+
+using core::QbLogger;
+
+namespace {
+
+void makeFolder(const QString& path)
+{
+    if (!QDir().mkpath(path))
+        throw core::AppException(QStringLiteral("Der Ordner %1 konnte nicht angelegt werden.").arg(path));
+}
+
+void writeWholeFile(const QString& path, const QByteArray& contents)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit())
+        throw core::AppException(
+            QStringLiteral("%1 konnte nicht geschrieben werden: %2").arg(path, file.errorString()));
+}
+
+} // namespace
+
+WorkspaceGitSetup::WorkspaceGitSetup(const GitCommands& git, QString helperProgram, RootSource workspaceRoot)
+    : m_git(git)
+    , m_helperProgram(std::move(helperProgram))
+    , m_workspaceRoot(std::move(workspaceRoot))
+{
+}
+
+WorkspaceGitPaths WorkspaceGitSetup::paths() const
+{
+    return WorkspaceGitPaths(m_git.lookup().homeDirectory());
+}
+
+QString WorkspaceGitSetup::credentialHelperValue() const
+{
+    // Git runs a helper value that begins with "!" as a shell command, so
+    // the path stays one word whatever it holds.
+    return QLatin1Char('!') + core::shellQuote(m_helperProgram);
+}
+
+QString WorkspaceGitSetup::legacyCredentialHelperValue() const
+{
+    return QStringLiteral("store --file ") + WorkspaceGitPaths::normalizeForGitConfig(paths().legacyCredentialsPath());
+}
+
+QString WorkspaceGitSetup::credentialOrigin(const QString& webOrigin)
+{
+    QString origin = webOrigin.trimmed();
+    while (origin.endsWith(QLatin1Char('/')))
+        origin.chop(1);
+    return origin;
+}
+
+void WorkspaceGitSetup::ensureConfigDirectory() const
+{
+    makeFolder(paths().configDirectory());
+}
+
+void WorkspaceGitSetup::ensureHooks() const
+{
+    const WorkspaceGitPaths where = paths();
+    makeFolder(where.hooksDirectory());
+    writeWholeFile(where.preCommitHookPath(), preCommitHook.toUtf8());
+    QFile hook(where.preCommitHookPath());
+    hook.setPermissions(hook.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+}
+
+QCoro::Task<> WorkspaceGitSetup::configureHooks(QString configPath, QString git) const
+{
+    ensureHooks();
+    const QString hooks = WorkspaceGitPaths::normalizeForGitConfig(paths().hooksDirectory());
+    co_await m_git.setFileValue(git, configPath, QStringLiteral("core.hooksPath"), hooks);
+}
+
+QCoro::Task<> WorkspaceGitSetup::configurePullRebase(QString configPath, QString git) const
+{
+    co_await m_git.setFileValue(git, configPath, QStringLiteral("pull.rebase"), QStringLiteral("false"));
+}
+
+void WorkspaceGitSetup::syncWorkspaceGitScope() const
+{
+    const WorkspaceGitPaths where = paths();
+    const QString block = GitScopeBlock::build(WorkspaceGitPaths::normalizeGitdir(m_workspaceRoot()),
+        WorkspaceGitPaths::normalizeForGitConfig(where.configPath()));
+
+    const QString globalPath = where.globalConfigPath();
+    QByteArray current;
+    QFile file(globalPath);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            throw core::AppException(
+                QStringLiteral("%1 konnte nicht gelesen werden: %2").arg(globalPath, file.errorString()));
+        current = file.readAll();
+        file.close();
+    }
+    const QByteArray updated = GitScopeBlock::replace(current, block.toUtf8());
+    if (file.exists() && updated == current)
+        return;
+    makeFolder(QFileInfo(globalPath).absolutePath());
+    writeWholeFile(globalPath, updated);
+}
+
+QCoro::Task<> WorkspaceGitSetup::ensureWorkspaceGitHooksConfigured() const
+{
+    const std::optional<QString> git = co_await m_git.resolveGit();
+    if (!git)
+        co_return;
+    ensureConfigDirectory();
+    co_await configureHooks(paths().configPath(), *git);
+    syncWorkspaceGitScope();
+}
+
+QCoro::Task<GitIdentity> WorkspaceGitSetup::loadGitIdentity() const
+{
+    try {
+        const std::optional<QString> git = co_await m_git.resolveGit();
+        const QString configPath = paths().configPath();
+        if (!git || !QFileInfo::exists(configPath))
+            co_return GitIdentity();
+        const QString name = co_await m_git.fileValue(*git, configPath, QStringLiteral("user.name"));
+        const QString email = co_await m_git.fileValue(*git, configPath, QStringLiteral("user.email"));
+        co_return GitIdentity(name.trimmed(), email.trimmed());
+    } catch (...) {
+        QbLogger::error(
+            QStringLiteral("[DeveloperWorkspace] Git identity could not be read"), std::current_exception());
+    }
+    co_return GitIdentity();
+}
+
+QCoro::Task<> WorkspaceGitSetup::removeLegacyGlobalGitIdentity(QString git, WrittenIdentity written) const
+{
+    const std::optional<QString> helper = co_await m_git.globalValue(git, QStringLiteral("credential.helper"));
+    if (!helper || *helper != legacyCredentialHelperValue())
+        co_return;
+
+    const auto unsetWhenEqual = [this, git](QString key, QString value) -> QCoro::Task<> {
+        const std::optional<QString> global = co_await m_git.globalValue(git, key);
+        if (global && *global == value)
+            co_await m_git.unsetGlobalValue(git, key);
+    };
+    co_await unsetWhenEqual(QStringLiteral("user.name"), written.name);
+    co_await unsetWhenEqual(QStringLiteral("user.email"), written.email);
+    co_await m_git.unsetGlobalValue(git, QStringLiteral("credential.helper"));
+    const QString origin = credentialOrigin(written.origin);
+    if (!origin.isEmpty() && !written.credentialUsername.isEmpty())
+        co_await unsetWhenEqual(QStringLiteral("credential.%1.username").arg(origin), written.credentialUsername);
+}
+
+} // namespace corvane::workspace

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "workspace_git_paths.h"
+
+#include "workspace/models/git_identity.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace corvane::workspace {
+
+class GitCommands;
+
+// Git for the repositories below the workspace root only: the app's own
+// workspace Git configuration (identity, credential helper, pull.rebase,
+// hooks folder), the pre-commit hook that runs the cv CLI's check, and the
+// marked block in the global Git configuration that includes the workspace
+// configuration for the workspace root.
+class WorkspaceGitSetup final {
+public:
+    using RootSource = std::function<QString()>;
+
+    static inline const QString preCommitHook = QStringLiteral("#!/bin/sh\n"
+                                                               "set -e\n"
+                                                               "if ! command -v cv >/dev/null 2>&1; then\n"
+                                                               "  echo \"cv CLI is not installed.\" >&2\n"
+                                                               "  exit 1\n"
+                                                               "fi\n"
+                                                               "exec cv git pre-commit check\n");
+
+    // helperProgram: the absolute path of the app's Git credential helper;
+    // workspaceRoot: the current workspace root, asked at each use.
+    WorkspaceGitSetup(const GitCommands& git, QString helperProgram, RootSource workspaceRoot);
+    Q_DISABLE_COPY_MOVE(WorkspaceGitSetup)
+
+    // The paths below the children's home folder.
+    WorkspaceGitPaths paths() const;
+
+    // The workspace's credential.helper value: the helper program by its
+    // absolute path, as one shell word.
+    QString credentialHelperValue() const;
+    // The helper value that earlier versions wrote (a plain-text store).
+    QString legacyCredentialHelperValue() const;
+
+    // Each raises core::AppException (ProcessException for git) on failure.
+    void ensureConfigDirectory() const;
+    // Writes the pre-commit hook (replacing it) and makes it executable; a
+    // failing permission change is ignored.
+    void ensureHooks() const;
+    QCoro::Task<> configureHooks(QString configPath, QString git) const;
+    QCoro::Task<> configurePullRebase(QString configPath, QString git) const;
+    // Rewrites the global configuration with the current scope block. The
+    // file is replaced as a whole only once the new text is written (a
+    // failed write leaves the old file), its bytes outside the block stay
+    // as they are, and an unreadable file is not touched.
+    void syncWorkspaceGitScope() const;
+    // With Git installed: the configuration folder, the hooks, the scope.
+    // Without Git: nothing.
+    QCoro::Task<> ensureWorkspaceGitHooksConfigured() const;
+
+    // user.name and user.email of the workspace configuration, trimmed; the
+    // empty identity without Git or without that file. Never fails.
+    QCoro::Task<GitIdentity> loadGitIdentity() const;
+
+    // What the identity session wrote, to tell the app's own global values
+    // from the user's.
+    struct WrittenIdentity {
+        QString name;
+        QString email;
+        QString credentialUsername; // empty: none written
+        QString origin; // the Git server's web origin, trimmed, no trailing "/"
+    };
+    // Removes the global values an earlier version of the app set, and only
+    // those: nothing unless the global credential.helper is the app's old
+    // plain-text store helper.
+    QCoro::Task<> removeLegacyGlobalGitIdentity(QString git, WrittenIdentity written) const;
+
+    // The Git server's web origin as the credential key uses it: trimmed,
+    // every trailing "/" removed.
+    static QString credentialOrigin(const QString& webOrigin);
+
+private:
+    const GitCommands& m_git;
+    QString m_helperProgram;
+    RootSource m_workspaceRoot;
+};
+
+} // namespace corvane::workspace

@@ -1,0 +1,52 @@
+#include "project_clone_progress_event.h"
+
+#include <utility>
+
+namespace corvane::workspace {
+
+ProjectCloneProgressEvent::ProjectCloneProgressEvent(QString stepLabel, InstallProgressStepStatus status)
+    : m_stepLabel(std::move(stepLabel))
+    , m_status(status)
+{
+}
+
+std::optional<ProjectCloneProgressEvent> parseProjectCloneProgressLine(
+    const QString& line, const QStringList& relativePaths)
+{
+    const QString trimmed = line.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const QString* match = nullptr;
+    for (const QString& path : relativePaths) {
+        if (!path.isEmpty() && trimmed.contains(path) && (!match || path.size() > match->size()))
+            match = &path;
+    }
+    if (!match)
+        return std::nullopt;
+    const std::optional<InstallProgressStepStatus> status = cloneProgressStatusFromLine(trimmed);
+    if (!status)
+        return std::nullopt;
+    return ProjectCloneProgressEvent(*match, *status);
+}
+
+std::optional<InstallProgressStepStatus> cloneProgressStatusFromLine(const QString& line)
+{
+    if (line.startsWith(QStringLiteral("Übersprungen")))
+        return InstallProgressStepStatus::skipped;
+    if (line.contains(QStringLiteral("fehlgeschlagen")))
+        return InstallProgressStepStatus::failed;
+    if (line.startsWith(QStringLiteral("Abgeschlossen")))
+        return InstallProgressStepStatus::done;
+    if (line.startsWith(QStringLiteral("Klonen:")) || line.startsWith(QStringLiteral("Aktualisiere:")))
+        return InstallProgressStepStatus::running;
+    return std::nullopt;
+}
+
+bool isProjectCloneFailureLogLine(const QString& line)
+{
+    const QString trimmed = line.trimmed();
+    return trimmed.startsWith(QStringLiteral("Klonen fehlgeschlagen"))
+        || trimmed.startsWith(QStringLiteral("Aktualisieren fehlgeschlagen"));
+}
+
+} // namespace corvane::workspace

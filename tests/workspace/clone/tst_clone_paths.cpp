@@ -1,0 +1,247 @@
+// Where each repository lands, how the script's lines read back, and what
+// the clone script holds.
+
+#include "support/test_environment.h"
+
+#include "core/app_exception.h"
+#include "workspace/clone/clone_repository_paths.h"
+#include "workspace/clone/clone_script_builder.h"
+#include "workspace/models/project_clone_progress_event.h"
+
+#include <QtTest>
+
+using namespace corvane::workspace;
+
+namespace {
+
+std::optional<QString> optional(const QString& text)
+{
+    return text == QLatin1String("-") ? std::nullopt : std::optional<QString>(text);
+}
+
+ProjectCloneRepository repository(const QString& name, const QString& gitlabPath = QStringLiteral("-"),
+    const QString& componentType = QStringLiteral("-"), const QString& techStack = QStringLiteral("-"),
+    const QString& readAccessScope = QStringLiteral("-"))
+{
+    return ProjectCloneRepository({ name, QStringLiteral("component"), optional(gitlabPath), optional(componentType),
+        optional(techStack), optional(readAccessScope) });
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::optional<InstallProgressStepStatus>)
+
+class TestClonePaths : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void localPaths_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("gitlabPath");
+        QTest::addColumn<QString>("componentType");
+        QTest::addColumn<QString>("techStack");
+        QTest::addColumn<QString>("readAccessScope");
+        QTest::addColumn<QString>("relativePath");
+        QTest::newRow("slash in the name") << "web/app"
+                                           << "-"
+                                           << "-"
+                                           << "-"
+                                           << "-"
+                                           << "web-app";
+        QTest::newRow("backslash in the name") << "web\\app"
+                                               << "-"
+                                               << "-"
+                                               << "-"
+                                               << "-"
+                                               << "web-app";
+        QTest::newRow("package by type") << "ui kit"
+                                         << "-"
+                                         << "package"
+                                         << "npm"
+                                         << " Public "
+                                         << "packages/open-source/npm/ui kit";
+        QTest::newRow("package by Git path") << "aws"
+                                             << "internal-share/packages/terraform/aws"
+                                             << "-"
+                                             << "-"
+                                             << "-"
+                                             << "packages/internal-share/terraform/aws";
+        QTest::newRow("packages last: misc") << "tools"
+                                             << "group/packages"
+                                             << "-"
+                                             << "-"
+                                             << "-"
+                                             << "packages/project/misc/tools";
+        QTest::newRow("category from the table") << "m"
+                                                 << "-"
+                                                 << "package"
+                                                 << "terraform-module"
+                                                 << "system"
+                                                 << "packages/internal-share/terraform-modules/m";
+        QTest::newRow("unknown category is one segment") << "p"
+                                                         << "-"
+                                                         << "package"
+                                                         << "a/../b"
+                                                         << "organisation"
+                                                         << "packages/organization/a-..-b/p";
+        QTest::newRow("scope from the Git path") << "lib"
+                                                 << "open-source-stuff/packages/go/lib"
+                                                 << "-"
+                                                 << "-"
+                                                 << "unknown"
+                                                 << "packages/open-source/go/lib";
+        // No segment of a backend value leaves the project folder.
+        QTest::newRow("dot dot") << ".."
+                                 << "-"
+                                 << "-"
+                                 << "-"
+                                 << "-"
+                                 << "--";
+        QTest::newRow("dot") << " . "
+                             << "-"
+                             << "-"
+                             << "-"
+                             << "-"
+                             << "-";
+        QTest::newRow("dot dot category") << "p"
+                                          << "g/packages/.."
+                                          << "-"
+                                          << "-"
+                                          << "-"
+                                          << "packages/project/--/p";
+        QTest::newRow("control characters") << "a\tb\nc"
+                                            << "-"
+                                            << "-"
+                                            << "-"
+                                            << "-"
+                                            << "a-b-c";
+        QTest::newRow("option-like name stays a name") << "--config=x"
+                                                       << "-"
+                                                       << "-"
+                                                       << "-"
+                                                       << "-"
+                                                       << "--config=x";
+    }
+    void localPaths()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, gitlabPath);
+        QFETCH(QString, componentType);
+        QFETCH(QString, techStack);
+        QFETCH(QString, readAccessScope);
+        QFETCH(QString, relativePath);
+        QCOMPARE(CloneRepositoryPaths::localRepositoryRelativePath(
+                     repository(name, gitlabPath, componentType, techStack, readAccessScope)),
+            relativePath);
+    }
+
+    void groupPaths()
+    {
+        QCOMPARE(CloneRepositoryPaths::resolveGitlabGroupPathForClone(
+                     QStringLiteral(" g/p "), QStringLiteral("acme"), QStringLiteral("shop")),
+            QStringLiteral("g/p"));
+        QCOMPARE(CloneRepositoryPaths::resolveGitlabGroupPathForClone(
+                     QString(), QStringLiteral(" acme "), QStringLiteral("shop")),
+            QStringLiteral("orgs-local/acme/shop"));
+        QCOMPARE(CloneRepositoryPaths::resolveGitlabGroupPathForClone(QString(), QString(), QStringLiteral("shop")),
+            QString());
+        QCOMPARE(repository(QStringLiteral("api")).gitlabRepositoryPath(QStringLiteral("orgs-local/acme/shop")),
+            QStringLiteral("orgs-local/acme/shop/api"));
+        QCOMPARE(CloneRepositoryPaths::gitlabPathSegments(QStringLiteral(" a\\ b //c/ ")),
+            QStringList({ QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") }));
+    }
+
+    void progressLines_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("path"); // "-" for no event
+        QTest::addColumn<std::optional<InstallProgressStepStatus>>("status");
+        QTest::addColumn<bool>("failureLog");
+        using S = InstallProgressStepStatus;
+        QTest::newRow("clone starts: longest path") << "Klonen: g/api-client -> api-client"
+                                                    << "api-client" << std::optional(S::running) << false;
+        QTest::newRow("update starts") << "  Aktualisiere: api  "
+                                       << "api" << std::optional(S::running) << false;
+        QTest::newRow("done") << "Abgeschlossen: api"
+                              << "api" << std::optional(S::done) << false;
+        QTest::newRow("skipped") << "Übersprungen (lokale Änderungen): api"
+                                 << "api" << std::optional(S::skipped) << false;
+        QTest::newRow("clone failed") << "Klonen fehlgeschlagen: api"
+                                      << "api" << std::optional(S::failed) << true;
+        QTest::newRow("update failed") << "Aktualisieren fehlgeschlagen: api-client"
+                                       << "api-client" << std::optional(S::failed) << true;
+        QTest::newRow("git's own line with fehlgeschlagen") << "fatal: Zugriff auf api fehlgeschlagen"
+                                                            << "api" << std::optional(S::failed) << false;
+        QTest::newRow("no path") << "Abgeschlossen: web"
+                                 << "-" << std::optional<S>() << false;
+        QTest::newRow("no status") << "Cloning into 'api'..."
+                                   << "-" << std::optional<S>() << false;
+        QTest::newRow("empty") << "   "
+                               << "-" << std::optional<S>() << false;
+    }
+    void progressLines()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, path);
+        QFETCH(std::optional<InstallProgressStepStatus>, status);
+        QFETCH(bool, failureLog);
+        const QStringList paths { QString(), QStringLiteral("api"), QStringLiteral("api-client") };
+        const std::optional<ProjectCloneProgressEvent> event = parseProjectCloneProgressLine(line, paths);
+        QCOMPARE(event.has_value(), path != QLatin1String("-"));
+        if (event) {
+            QCOMPARE(event->stepLabel(), path);
+            QCOMPARE(std::optional(event->status()), status);
+        }
+        QCOMPARE(isProjectCloneFailureLogLine(line), failureLog);
+    }
+
+    void lineStatusOrder()
+    {
+        // "Übersprungen" wins over "fehlgeschlagen"; the tests read the line
+        // as given (leading blanks count).
+        QCOMPARE(cloneProgressStatusFromLine(QStringLiteral("Übersprungen fehlgeschlagen")),
+            std::optional(InstallProgressStepStatus::skipped));
+        QCOMPARE(cloneProgressStatusFromLine(QStringLiteral(" Abgeschlossen: x")), std::nullopt);
+    }
+
+    void scriptNeedsAGitServerHost()
+    {
+        bool raised = false;
+        try {
+            CloneScriptBuilder::build(QStringLiteral(" "), QString(), QStringLiteral("/p"), {}, QString());
+        } catch (const corvane::core::StateError& error) {
+            raised = error.message() == QLatin1String("GIT_API_BASE_URL or GitLab web origin must be configured.");
+        }
+        QVERIFY(raised);
+    }
+
+    // Every backend value is one shell word of one call: a TAB, line feed or
+    // quote in a name adds no repository, field or command.
+    void scriptQuotesEveryValue()
+    {
+        const QString script = CloneScriptBuilder::build(QStringLiteral("https://git.example.test:8443/"),
+            QStringLiteral("g"), QStringLiteral("/w/it's here"),
+            { repository(QStringLiteral("a\tb\nKlonen fehlgeschlagen: x")), repository(QStringLiteral("ok")),
+                repository(QStringLiteral("q'uote"), QStringLiteral("g/q'uote;rm -rf ~")) },
+            QStringLiteral("!'/opt/helper'"));
+        QVERIFY(script.contains(QStringLiteral("PROJECT_PATH='/w/it'\\''s here'")));
+        QVERIFY(script.contains(QStringLiteral("GIT_HOST='git.example.test:8443'")));
+        QVERIFY(script.contains(QStringLiteral("corvane_sync_repository 'g/a%09b%0AKlonen fehlgeschlagen: x' "
+                                               "'a-b-Klonen fehlgeschlagen: x' '")));
+        QVERIFY(script.contains(QStringLiteral("corvane_sync_repository 'g/ok' 'ok' 'ok'")));
+        QVERIFY(script.contains(
+            QStringLiteral("corvane_sync_repository 'g/q'\\''uote;rm -rf ~' 'q'\\''uote' 'q'\\''uote'")));
+        QCOMPARE(script.count(QStringLiteral("\ncorvane_sync_repository ")), 3);
+        QVERIFY(
+            script.contains(QStringLiteral("git -c credential.helper= -c 'credential.helper=!'\\''/opt/helper'\\'''")));
+        QVERIFY(script.contains(QStringLiteral("clone -b \"$WORKING_BRANCH\" -- \"$REMOTE_URL\" \"$LOCAL_PATH\"")));
+
+        const QString empty = CloneScriptBuilder::build(
+            QStringLiteral("https://h"), QString(), QStringLiteral("/p"), { repository(QString()) }, QString());
+        QVERIFY(empty.contains(QStringLiteral("Keine Repositories zum Klonen hinterlegt.")));
+        QVERIFY(empty.trimmed().endsWith(QStringLiteral("exit 1")));
+    }
+};
+
+CORVANE_TEST_MAIN(TestClonePaths)
+#include "tst_clone_paths.moc"

@@ -1,0 +1,490 @@
+// The clone session against local bare repositories: the children's Git
+// maps the Git server's https addresses to file:// folders (url.insteadOf
+// in their environment), so the generated script runs the real git.
+
+#include "git_test_world.h"
+#include "support/await_task.h"
+#include "support/test_environment.h"
+
+#include "l10n/app_localizations.h"
+#include "workspace/clone/project_cloner.h"
+#include "workspace/clone/project_configuration_links.h"
+#include "workspace/process/homebrew_shell.h"
+#include "workspace/process/shell_script_runner.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <unistd.h>
+
+using namespace corvane::workspace;
+using corvane::testing::awaitTask;
+using corvane::testing::FakeToolKit;
+using corvane::testing::GitTestWorld;
+using Status = InstallProgressStepStatus;
+
+namespace {
+
+QJsonObject repo(const QString& name, const QJsonObject& more = {})
+{
+    QJsonObject entry = more;
+    entry.insert(QStringLiteral("name"), name);
+    entry.insert(QStringLiteral("source"), QStringLiteral("component"));
+    return entry;
+}
+
+struct CloneWorld {
+    CloneWorld()
+        : runner(world.kit.processContext(), HomebrewShell(world.kit.systemPaths()))
+        , texts(corvane::l10n::lookupAppLocalizations(QStringLiteral("de")))
+        , cloner(world.backend, world.lookup, world.gitlabConfig, world.setup, runner,
+              { [this]() -> QCoro::Task<bool> { co_return cloudSynced; },
+                  [this](LineCallback log, std::function<bool()> shouldCancel) -> QCoro::Task<bool> {
+                      ++cvCalls;
+                      log(QStringLiteral("  cv CLI ist bereit  "));
+                      log(QStringLiteral("   "));
+                      co_return !shouldCancel() && cvInstalled;
+                  },
+                  [this](LineCallback onProgress) -> QCoro::Task<> {
+                      ++extensionCalls;
+                      onProgress(QStringLiteral("Extension installiert"));
+                      co_return;
+                  } })
+    {
+        // A project folder with a blank and an apostrophe on its way.
+        world.workspaceRoot = world.kit.home() + QStringLiteral("/work space/it's");
+        remotes = world.kit.root() + QStringLiteral("/remotes");
+        world.kit.setEnvironmentValue(QStringLiteral("GIT_CONFIG_COUNT"), QStringLiteral("1"));
+        world.kit.setEnvironmentValue(
+            QStringLiteral("GIT_CONFIG_KEY_0"), QStringLiteral("url.file://%1/.insteadOf").arg(remotes));
+        world.kit.setEnvironmentValue(QStringLiteral("GIT_CONFIG_VALUE_0"), GitTestWorld::webOrigin + QLatin1Char('/'));
+        world.kit.setEnvironmentValue(QStringLiteral("GIT_AUTHOR_NAME"), QStringLiteral("Fixture"));
+        world.kit.setEnvironmentValue(QStringLiteral("GIT_AUTHOR_EMAIL"), QStringLiteral("fixture@example.test"));
+        world.kit.setEnvironmentValue(QStringLiteral("GIT_COMMITTER_NAME"), QStringLiteral("Fixture"));
+        world.kit.setEnvironmentValue(QStringLiteral("GIT_COMMITTER_EMAIL"), QStringLiteral("fixture@example.test"));
+
+        corvane::session::UserProject member;
+        member.id = QStringLiteral("p1");
+        member.accessLevel = QStringLiteral("developer");
+        world.backend.userProjects = { member };
+    }
+
+    WorkspaceProject project() const
+    {
+        WorkspaceProject::Fields fields;
+        fields.id = QStringLiteral("p1");
+        fields.name = QStringLiteral("Shop");
+        fields.slug = QStringLiteral("shop");
+        fields.organizationSlug = QStringLiteral("acme");
+        fields.localPath = projectPath();
+        return WorkspaceProject(fields);
+    }
+    QString projectPath() const { return world.workspaceRoot + QStringLiteral("/acme/shop"); }
+
+    // A bare repository on the "Git server" with one commit on main.
+    void addRemote(const QString& path)
+    {
+        const QString work = world.kit.root() + QStringLiteral("/seed/") + QString::number(seeds.size());
+        seeds.insert(path, work);
+        world.makeRepository(work);
+        world.runGit({ QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("--bare"), QStringLiteral("--"),
+            work, remotes + QLatin1Char('/') + path + QStringLiteral(".git") });
+    }
+    // A new commit on the remote's main.
+    void pushChange(const QString& path, const QString& file) const
+    {
+        const QString work = seeds.value(path);
+        QFile change(work + QLatin1Char('/') + file);
+        QVERIFY(change.open(QIODevice::WriteOnly));
+        change.write("new\n");
+        change.close();
+        world.runGit({ QStringLiteral("-C"), work, QStringLiteral("add"), QStringLiteral(".") });
+        world.runGit({ QStringLiteral("-C"), work, QStringLiteral("commit"), QStringLiteral("-qm"), file });
+        world.runGit({ QStringLiteral("-C"), work, QStringLiteral("push"), QStringLiteral("-q"),
+            remotes + QLatin1Char('/') + path + QStringLiteral(".git"), QStringLiteral("main") });
+    }
+
+    void setRepositories(const QJsonArray& repositories, const QString& groupPath = QString())
+    {
+        world.backend.cloneLists.insert(QStringLiteral("p1"),
+            { { QStringLiteral("gitlabGroupPath"), groupPath }, { QStringLiteral("repositories"), repositories } });
+    }
+
+    QCoro::Task<QList<ToolInstallProgress>> read(
+        ToolInstallSession session, std::function<void(const ToolInstallProgress&)> onEvent)
+    {
+        QList<ToolInstallProgress> events;
+        while (const std::optional<ToolInstallProgress> event = co_await session.next()) {
+            events.append(*event);
+            if (onEvent)
+                onEvent(*event);
+        }
+        co_return events;
+    }
+
+    QList<ToolInstallProgress> clone(const QString& token = QStringLiteral("glpat-x"),
+        std::function<void(const ToolInstallSession&, const ToolInstallProgress&)> onEvent = {})
+    {
+        const ToolInstallSession session = cloner.cloneProjectGroup(project(), token, *texts);
+        std::function<void(const ToolInstallProgress&)> handler;
+        if (onEvent)
+            handler = [session, onEvent](const ToolInstallProgress& event) { onEvent(session, event); };
+        return awaitTask(read(session, handler), std::chrono::seconds(60));
+    }
+
+    QString originOf(const QString& relativePath) const
+    {
+        // As configured ("remote get-url" would show the insteadOf mapping).
+        return world
+            .runGit({ QStringLiteral("-C"), projectPath() + QLatin1Char('/') + relativePath, QStringLiteral("config"),
+                QStringLiteral("remote.origin.url") })
+            .output();
+    }
+
+    GitTestWorld world;
+    ShellScriptRunner runner;
+    std::unique_ptr<corvane::l10n::AppLocalizations> texts;
+    bool cloudSynced = false;
+    bool cvInstalled = true;
+    int cvCalls = 0;
+    int extensionCalls = 0;
+    ProjectCloner cloner;
+    QString remotes;
+    QHash<QString, QString> seeds; // remote path -> its working repository
+};
+
+QStringList messagesOf(const QList<ToolInstallProgress>& events)
+{
+    QStringList messages;
+    for (const ToolInstallProgress& event : events)
+        messages.append(event.message());
+    return messages;
+}
+
+QHash<QString, Status> stepsOf(const ToolInstallProgress& event)
+{
+    QHash<QString, Status> steps;
+    for (const InstallProgressStep& step : event.steps())
+        steps.insert(step.id(), step.status());
+    return steps;
+}
+
+void writeFile(const QString& path, const QByteArray& contents = "x\n")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(contents);
+}
+
+} // namespace
+
+class TestProjectClone : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void freshCloneThenUpdate()
+    {
+        CloneWorld clone;
+        clone.addRemote(QStringLiteral("orgs-local/acme/shop/api"));
+        clone.addRemote(QStringLiteral("libs/packages/npm/ui kit"));
+        clone.setRepositories({ repo(QStringLiteral("api")),
+            repo(QStringLiteral("ui kit"),
+                { { "gitlabPath", "libs/packages/npm/ui kit" }, { "componentType", "package" }, { "techStack", "npm" },
+                    { "readAccessScope", "Public" } }),
+            repo(QStringLiteral(" ")) });
+
+        QList<ToolInstallProgress> events = clone.clone();
+        QCOMPARE(events.last().state(), DeveloperToolInstallState::success);
+        QCOMPARE(events.last().message(), clone.texts->local_clone_success());
+        const QStringList messages = messagesOf(events);
+        QCOMPARE(messages.first(), clone.texts->local_clone_loading_repos());
+        QVERIFY(messages.contains(clone.texts->local_clone_progress(2, QString())));
+        QVERIFY(messages.contains(QStringLiteral("Klonen: orgs-local/acme/shop/api -> api")));
+        QVERIFY(
+            messages.contains(QStringLiteral("Klonen: libs/packages/npm/ui kit -> packages/open-source/npm/ui kit")));
+        QVERIFY(messages.contains(QStringLiteral("Abgeschlossen: packages/open-source/npm/ui kit")));
+        QVERIFY(messages.contains(QStringLiteral("cv CLI ist bereit")));
+        QVERIFY(messages.contains(QStringLiteral("Extension installiert")));
+        QVERIFY(!messages.contains(QString()));
+
+        // The plan, in order, all done.
+        QStringList ids;
+        for (const InstallProgressStep& step : events.last().steps()) {
+            ids.append(step.id());
+            QCOMPARE(step.status(), Status::done);
+        }
+        QCOMPARE(ids,
+            QStringList({ QStringLiteral("load-repos"), QStringLiteral("repo:api"),
+                QStringLiteral("repo:packages/open-source/npm/ui kit"), QStringLiteral("cv-cli"),
+                QStringLiteral("config-links"), QStringLiteral("extension") }));
+        QCOMPARE(events.last().steps().at(1).label(), QStringLiteral("api"));
+        QVERIFY(QFile::exists(clone.projectPath() + QStringLiteral("/packages/open-source/npm/ui kit/README.md")));
+        // The origin is the Git server's address, without credentials.
+        QCOMPARE(clone.originOf(QStringLiteral("api")),
+            QStringLiteral("https://git.example.test/orgs-local/acme/shop/api.git"));
+        // cv CLI, hooks and scope, extension.
+        QCOMPARE(clone.cvCalls, 1);
+        QCOMPARE(clone.extensionCalls, 1);
+        QVERIFY(QFile::exists(clone.world.setup.paths().preCommitHookPath()));
+        QCOMPARE(clone.world
+                     .runGit({ QStringLiteral("-C"), clone.projectPath() + QStringLiteral("/api"),
+                         QStringLiteral("config"), QStringLiteral("core.hooksPath") })
+                     .output(),
+            clone.world.setup.paths().hooksDirectory());
+        // The script holds no token.
+        for (const QString& argument : clone.world.recordedGitArguments())
+            QVERIFY(!argument.contains(QStringLiteral("glpat-x")));
+
+        // Again: an update, which pulls what is new.
+        clone.pushChange(QStringLiteral("orgs-local/acme/shop/api"), QStringLiteral("CHANGES.md"));
+        events = clone.clone();
+        QCOMPARE(events.last().state(), DeveloperToolInstallState::success);
+        QVERIFY(messagesOf(events).contains(QStringLiteral("Aktualisiere: api")));
+        QVERIFY(messagesOf(events).contains(QStringLiteral("Abgeschlossen: api")));
+        QVERIFY(QFile::exists(clone.projectPath() + QStringLiteral("/api/CHANGES.md")));
+    }
+
+    void localChangesAFolderInTheWayAndAMissingRepository()
+    {
+        CloneWorld clone;
+        clone.addRemote(QStringLiteral("g/changed"));
+        clone.addRemote(QStringLiteral("g/blocked"));
+        clone.addRemote(QStringLiteral("g/fine"));
+        clone.setRepositories({ repo(QStringLiteral("changed")), repo(QStringLiteral("blocked")),
+                                  repo(QStringLiteral("missing")), repo(QStringLiteral("fine")) },
+            QStringLiteral("g"));
+        QCOMPARE(clone.clone().last().state(), DeveloperToolInstallState::failure); // "missing"
+
+        // Uncommitted change and an origin with credentials an earlier version
+        // left; a folder that is no repository where "blocked" goes.
+        writeFile(clone.projectPath() + QStringLiteral("/changed/README.md"), "edited\n");
+        clone.world.runGit({ QStringLiteral("-C"), clone.projectPath() + QStringLiteral("/changed"),
+            QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
+            QStringLiteral("https://u:secret@git.example.test/g/changed.git") });
+        QDir(clone.projectPath() + QStringLiteral("/blocked")).removeRecursively();
+        writeFile(clone.projectPath() + QStringLiteral("/blocked/notes.txt"));
+
+        const QList<ToolInstallProgress> events = clone.clone();
+        const QStringList messages = messagesOf(events);
+        QVERIFY(messages.contains(QStringLiteral("Übersprungen (lokale Änderungen): changed")));
+        QVERIFY(messages.contains(QStringLiteral("Klonen fehlgeschlagen: blocked")));
+        QVERIFY(messages.contains(QStringLiteral("Klonen fehlgeschlagen: missing")));
+        QVERIFY(messages.contains(QStringLiteral("Abgeschlossen: fine")));
+        QCOMPARE(events.last().state(), DeveloperToolInstallState::failure);
+        QCOMPARE(events.last().message(), clone.texts->local_clone_incomplete());
+        const QHash<QString, Status> steps = stepsOf(events.last());
+        QCOMPARE(steps.value(QStringLiteral("repo:changed")), Status::skipped);
+        QCOMPARE(steps.value(QStringLiteral("repo:blocked")), Status::failed);
+        QCOMPARE(steps.value(QStringLiteral("repo:missing")), Status::failed);
+        QCOMPARE(steps.value(QStringLiteral("repo:fine")), Status::done);
+        // The rest of the session ran all the same.
+        QCOMPARE(steps.value(QStringLiteral("extension")), Status::done);
+        QCOMPARE(clone.originOf(QStringLiteral("changed")), QStringLiteral("https://git.example.test/g/changed.git"));
+        QCOMPARE(
+            clone.world.readFile(clone.projectPath() + QStringLiteral("/changed/README.md")), QByteArray("edited\n"));
+    }
+
+    // Names from the backend stay folder names below the project folder and
+    // never reach git as options.
+    void hostileNames()
+    {
+        CloneWorld clone;
+        const QString option = QStringLiteral("--config=core.fsmonitor=touch PWNED");
+        clone.addRemote(QStringLiteral("g/..")); // the Git server path g/...git
+        clone.addRemote(QStringLiteral("g/") + option);
+        clone.setRepositories(
+            { repo(QStringLiteral("..")), repo(option), repo(QStringLiteral("tab\tname\nAbgeschlossen: x")) },
+            QStringLiteral("g"));
+
+        const QList<ToolInstallProgress> events = clone.clone();
+        const QStringList messages = messagesOf(events);
+        QVERIFY(messages.contains(QStringLiteral("Abgeschlossen: --")));
+        QVERIFY(messages.contains(QStringLiteral("Abgeschlossen: ") + option));
+        QVERIFY(messages.contains(QStringLiteral("Klonen fehlgeschlagen: tab-name-Abgeschlossen: x")));
+        QVERIFY(QFileInfo(clone.projectPath() + QStringLiteral("/--/.git")).isDir());
+        QVERIFY(QFileInfo(clone.projectPath() + QLatin1Char('/') + option + QStringLiteral("/.git")).isDir());
+        // Nothing landed beside the project folder, and no hook command ran.
+        QCOMPARE(QDir(clone.world.workspaceRoot + QStringLiteral("/acme"))
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList({ QStringLiteral("shop") }));
+        QDirIterator everything(clone.world.kit.home(), QDirIterator::Subdirectories);
+        while (everything.hasNext())
+            QVERIFY(!everything.next().endsWith(QStringLiteral("/PWNED")));
+        QCOMPARE(clone.world
+                     .runGit({ QStringLiteral("-C"), clone.projectPath() + QLatin1Char('/') + option,
+                         QStringLiteral("config"), QStringLiteral("core.fsmonitor") })
+                     .exitCode,
+            1);
+    }
+
+    // The cancel stops the script and the git it started at once; nothing
+    // follows the cancelled event.
+    void cancelDuringTheScript()
+    {
+        CloneWorld clone;
+        clone.setRepositories({ repo(QStringLiteral("api")) }, QStringLiteral("g"));
+        const QString pidFile = clone.world.kit.root() + QStringLiteral("/hanging.pid");
+        clone.world.kit.makeFile(clone.world.kit.binFolder() + QStringLiteral("/git"),
+            QStringLiteral("#!/bin/bash\necho $$ > '%1'\nexec /bin/sleep 30\n").arg(pidFile).toUtf8(), true);
+
+        int afterCancel = -1;
+        const QList<ToolInstallProgress> events = clone.clone(
+            QStringLiteral("glpat-x"), [&](const ToolInstallSession& session, const ToolInstallProgress& event) {
+                if (afterCancel >= 0) {
+                    ++afterCancel;
+                    return;
+                }
+                if (event.message().startsWith(QStringLiteral("Klonen: "))) {
+                    QTRY_VERIFY(QFile::exists(pidFile));
+                    session.cancel();
+                    afterCancel = 0;
+                }
+            });
+        QCOMPARE(events.last().state(), DeveloperToolInstallState::cancelled);
+        QCOMPARE(events.last().message(), clone.texts->local_clone_cancelled());
+        QCOMPARE(stepsOf(events.last()).value(QStringLiteral("repo:api")), Status::running);
+        QCOMPARE(afterCancel, 1); // the cancelled event itself, then the end
+        const qint64 hanging = clone.world.readFile(pidFile).trimmed().toLongLong();
+        QVERIFY(hanging > 0);
+        QTRY_VERIFY(!FakeToolKit::processIsAlive(hanging));
+        QCOMPARE(clone.cvCalls, 0);
+    }
+
+    void checksBeforeAnything_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("not a member") << "member";
+        QTest::newRow("cloud-synced root") << "cloud";
+        QTest::newRow("no git") << "git";
+        QTest::newRow("blank token") << "token";
+        QTest::newRow("backend refuses the list") << "refused";
+        QTest::newRow("list cannot be loaded") << "failing";
+        QTest::newRow("empty list") << "empty";
+    }
+    void checksBeforeAnything()
+    {
+        QFETCH(QString, situation);
+        CloneWorld clone;
+        clone.setRepositories({ repo(QStringLiteral("api")) });
+        QString token = QStringLiteral("glpat-x");
+        QString expected;
+        const corvane::l10n::AppLocalizations& texts = *clone.texts;
+        if (situation == QLatin1String("member")) {
+            clone.world.backend.userProjects.first().accessLevel.reset();
+            expected = texts.local_clone_membership_required_body(QStringLiteral("Shop"));
+        } else if (situation == QLatin1String("cloud")) {
+            clone.cloudSynced = true;
+            clone.world.removeGit(); // the cloud folder is told first
+            expected = texts.local_clone_icloud_blocked();
+        } else if (situation == QLatin1String("git")) {
+            clone.world.removeGit();
+            token.clear(); // Git is told first
+            expected = texts.local_clone_git_required();
+        } else if (situation == QLatin1String("token")) {
+            token = QStringLiteral("   ");
+            expected = texts.local_clone_git_token_missing();
+        } else if (situation == QLatin1String("refused")) {
+            clone.world.backend.refusingProjects.insert(
+                QStringLiteral("p1"), QStringLiteral("Kein Zugriff auf das Projekt."));
+            expected = QStringLiteral("Kein Zugriff auf das Projekt.");
+        } else if (situation == QLatin1String("failing")) {
+            clone.world.backend.failingProjects.insert(QStringLiteral("p1"));
+            expected = texts.local_clone_load_repos_failed(QStringLiteral("Backend nicht erreichbar."));
+        } else {
+            clone.setRepositories({});
+            expected = texts.local_clone_no_repositories();
+        }
+
+        const QList<ToolInstallProgress> events = clone.clone(token);
+        QCOMPARE(events.last().state(), DeveloperToolInstallState::failure);
+        QCOMPARE(events.last().message(), expected);
+        QCOMPARE(clone.world.backend.projectRefreshes, 1);
+        const bool listAsked = situation == QLatin1String("refused") || situation == QLatin1String("failing")
+            || situation == QLatin1String("empty");
+        QCOMPARE(clone.world.backend.fetchedProjects.size(), listAsked ? 1 : 0);
+        if (listAsked)
+            QCOMPARE(stepsOf(events.last()).value(QStringLiteral("load-repos")), Status::failed);
+        QCOMPARE(clone.cvCalls, 0);
+    }
+
+    void configurationLinks()
+    {
+        CloneWorld clone;
+        clone.addRemote(QStringLiteral("g/api"));
+        clone.setRepositories({ repo(QStringLiteral("api")) }, QStringLiteral("g"));
+        const QString project = clone.projectPath();
+        const QString local = project + QStringLiteral("/local-configuration");
+        QDir().mkpath(local + QStringLiteral("/.git"));
+        QDir().mkpath(local + QStringLiteral("/scripts"));
+        QDir().mkpath(local + QStringLiteral("/B-dir"));
+        writeFile(local + QStringLiteral("/.env"));
+        writeFile(local + QStringLiteral("/a.txt"));
+        QVERIFY(QFile::link(QStringLiteral("local-configuration/scripts"), project + QStringLiteral("/scripts")));
+
+        for (int round = 0; round < 2; ++round) {
+            const QList<ToolInstallProgress> events = clone.clone();
+            QCOMPARE(events.last().state(), DeveloperToolInstallState::success);
+            const QStringList messages = messagesOf(events);
+            const qsizetype first = messages.indexOf(QStringLiteral("OK .env -> local-configuration/.env"));
+            QVERIFY(first > 0);
+            QCOMPARE(messages.mid(first, 3),
+                QStringList({ QStringLiteral("OK .env -> local-configuration/.env"),
+                    QStringLiteral("OK a.txt -> local-configuration/a.txt"),
+                    QStringLiteral("OK B-dir -> local-configuration/B-dir") }));
+            QCOMPARE(messages.contains(QStringLiteral("Entfernt: veralteter Link scripts")), round == 0);
+            QCOMPARE(QFileInfo(project + QStringLiteral("/.env")).symLinkTarget(), local + QStringLiteral("/.env"));
+            QCOMPARE(QFile(project + QStringLiteral("/B-dir")).symLinkTarget(), local + QStringLiteral("/B-dir"));
+            QVERIFY(!QFileInfo::exists(project + QStringLiteral("/scripts")));
+            QVERIFY(!QFileInfo(project + QStringLiteral("/.git")).exists());
+        }
+        // The link's target is relative: the project folder can move.
+        char target[256] = {};
+        const QByteArray linkPath = QFile::encodeName(project + QStringLiteral("/.env"));
+        const ssize_t length = ::readlink(linkPath.constData(), target, sizeof(target) - 1);
+        QCOMPARE(QByteArray(target, int(length)), QByteArray("local-configuration/.env"));
+
+        // A file of that name is never replaced: the linking stops there.
+        QFile::remove(project + QStringLiteral("/.env"));
+        writeFile(project + QStringLiteral("/.env"), "mine\n");
+        const QList<ToolInstallProgress> events = clone.clone();
+        QVERIFY(messagesOf(events).contains(
+            QStringLiteral("Abbruch: %1/.env existiert bereits und ist kein Link.").arg(project)));
+        QCOMPARE(events.last().message(), clone.texts->local_clone_incomplete());
+        QCOMPARE(stepsOf(events.last()).value(QStringLiteral("config-links")), Status::failed);
+        QCOMPARE(clone.world.readFile(project + QStringLiteral("/.env")), QByteArray("mine\n"));
+    }
+
+    void linkingWithoutAFolderOrEntries()
+    {
+        QTemporaryDir project;
+        QStringList log;
+        const ProjectConfigurationLinks::Log record = [&log](const QString& message) { log.append(message); };
+        QCOMPARE(ProjectConfigurationLinks::linkLocalConfigurationEntries(record, project.path()), 0);
+        QCOMPARE(
+            log, QStringList({ QStringLiteral("local-configuration nicht gefunden – Links werden übersprungen.") }));
+        QDir().mkpath(project.path() + QStringLiteral("/local-configuration/.git"));
+        log.clear();
+        QCOMPARE(ProjectConfigurationLinks::linkLocalConfigurationEntries(record, project.path()), 0);
+        QCOMPARE(log, QStringList({ QStringLiteral("Keine Einträge in local-configuration gefunden.") }));
+        QCOMPARE(ProjectConfigurationLinks::basename(QStringLiteral("a\\b/c")), QStringLiteral("c"));
+    }
+
+    void cvCliFailureIsOnlyANotice()
+    {
+        CloneWorld clone;
+        clone.cvInstalled = false;
+        clone.addRemote(QStringLiteral("g/api"));
+        clone.setRepositories({ repo(QStringLiteral("api")) }, QStringLiteral("g"));
+        const QList<ToolInstallProgress> events = clone.clone();
+        QVERIFY(messagesOf(events).contains(clone.texts->local_clone_cv_cli_failed()));
+        QCOMPARE(events.last().state(), DeveloperToolInstallState::success);
+    }
+};
+
+CORVANE_TEST_MAIN(TestProjectClone)
+#include "tst_project_clone.moc"

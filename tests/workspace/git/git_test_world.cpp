@@ -1,0 +1,116 @@
+#include "git_test_world.h"
+
+#include "core/secure_store/memory_credential_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace corvane::testing {
+
+namespace {
+
+std::shared_ptr<core::SecureCredentialStore> orMemory(std::shared_ptr<core::SecureCredentialStore> store)
+{
+    return store ? std::move(store) : std::make_shared<core::MemoryCredentialStore>();
+}
+
+} // namespace
+
+GitTestWorld::GitTestWorld(std::shared_ptr<core::SecureCredentialStore> credentialStore)
+    : store(orMemory(std::move(credentialStore)))
+    , workspaceRoot(kit.home() + QStringLiteral("/work space"))
+    , gitlabConfig(backend)
+    , lookup(kit.processContext())
+    , git(lookup)
+    , setup(git, helperProgram(), [this] { return workspaceRoot; })
+    , token(git, setup, gitlabConfig, backend, *store, [] { return QStringLiteral("test-host"); })
+{
+    const QString realGit = QStandardPaths::findExecutable(QStringLiteral("git"));
+    if (realGit.isEmpty())
+        qFatal("GitTestWorld: git is not on this machine");
+    const QString log = kit.root() + QStringLiteral("/git-arguments.log");
+    const QString wrapper
+        = QStringLiteral("#!/bin/bash\nprintf '%s\\n' \"$@\" >> '%1'\nexec '%2' \"$@\"\n").arg(log, realGit);
+    kit.makeFile(QStringLiteral("/usr/bin/git"), wrapper.toUtf8(), true);
+    kit.makeFile(kit.binFolder() + QStringLiteral("/git"), wrapper.toUtf8(), true);
+    kit.linkRealTools({ QStringLiteral("mkdir") });
+    kit.setEnvironmentValue(QStringLiteral("GIT_CONFIG_NOSYSTEM"), QStringLiteral("1"));
+    // The helper program reaches the keyring (when there is one) over the
+    // test's session bus, and runs with the test's sanitizer settings.
+    for (const char* name :
+        { "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS" }) {
+        if (qEnvironmentVariableIsSet(name))
+            kit.setEnvironmentValue(QString::fromLatin1(name), qEnvironmentVariable(name));
+    }
+    QDir().mkpath(workspaceRoot);
+
+    backend.baseUrl = server.baseUrl().toString();
+    serveGitServer(webOrigin, server.url(QStringLiteral("/api/v4")).toString());
+}
+
+GitTestWorld::~GitTestWorld() = default;
+
+QString GitTestWorld::helperProgram()
+{
+    return QStringLiteral(CORVANE_GIT_CREDENTIAL_HELPER);
+}
+
+void GitTestWorld::serveGitServer(const QString& origin, const QString& apiBaseUrl)
+{
+    const QJsonObject config { { QStringLiteral("webOrigin"), origin }, { QStringLiteral("apiBaseUrl"), apiBaseUrl } };
+    server.reply("GET", QStringLiteral("/auth/gitlab/config"), net::HttpResponse::json(200, QJsonDocument(config)));
+}
+
+void GitTestWorld::removeGit()
+{
+    QFile::remove(kit.path(QStringLiteral("/usr/bin/git")));
+    QFile::remove(kit.binFolder() + QStringLiteral("/git"));
+}
+
+GitTestWorld::GitResult GitTestWorld::runGit(
+    const QStringList& arguments, const QString& workingDirectory, const QByteArray& input) const
+{
+    QProcess process;
+    process.setProcessEnvironment(kit.environment());
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    process.start(QStandardPaths::findExecutable(QStringLiteral("git")), arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30000))
+        qFatal("GitTestWorld: git did not finish");
+    return { process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError() };
+}
+
+void GitTestWorld::makeRepository(const QString& path) const
+{
+    QDir().mkpath(path);
+    const QStringList identity { QStringLiteral("-c"), QStringLiteral("user.name=Fixture"), QStringLiteral("-c"),
+        QStringLiteral("user.email=fixture@example.test") };
+    runGit({ QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main"), path });
+    QFile readme(path + QStringLiteral("/README.md"));
+    if (!readme.open(QIODevice::WriteOnly) || readme.write("hello\n") != 6)
+        qFatal("GitTestWorld: cannot write a fixture file");
+    readme.close();
+    runGit(identity + QStringList { QStringLiteral("-C"), path, QStringLiteral("add"), QStringLiteral(".") });
+    runGit(identity
+        + QStringList { QStringLiteral("-C"), path, QStringLiteral("commit"), QStringLiteral("-q"),
+            QStringLiteral("-m"), QStringLiteral("first") });
+}
+
+QStringList GitTestWorld::recordedGitArguments() const
+{
+    return QString::fromUtf8(readFile(kit.root() + QStringLiteral("/git-arguments.log"))).split(QLatin1Char('\n'));
+}
+
+QByteArray GitTestWorld::readFile(const QString& path) const
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace corvane::testing

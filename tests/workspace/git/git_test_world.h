@@ -1,0 +1,72 @@
+#pragma once
+
+#include "fake_tool_kit.h"
+#include "fakes/http/fake_http_peer.h"
+#include "workspace/service/workspace_service_harness.h"
+
+#include "core/secure_store/secure_credential_store.h"
+#include "workspace/git/git_access_token.h"
+#include "workspace/git/git_commands.h"
+#include "workspace/git/workspace_git_setup.h"
+#include "workspace/process/executable_lookup.h"
+#include "workspace/service/gitlab_public_config_loader.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace corvane::testing {
+
+// The Git side of the workspace on a fixture tree: the real git behind a
+// wrapper that records the arguments of every call, a private HOME (with
+// its ~/.gitconfig), no system configuration, a fake backend that serves the
+// Git server's settings, and the workspace Git classes wired together. The
+// credential store is in memory unless a test hands in another one (the
+// keyring tests give the real one; git's children then reach it through
+// the helper program).
+class GitTestWorld final {
+public:
+    static inline const QString webOrigin = QStringLiteral("https://git.example.test");
+
+    explicit GitTestWorld(std::shared_ptr<core::SecureCredentialStore> store = {});
+    ~GitTestWorld();
+    Q_DISABLE_COPY_MOVE(GitTestWorld)
+
+    // The built helper program.
+    static QString helperProgram();
+
+    // The Git server settings the backend serves (before the first load).
+    void serveGitServer(const QString& origin, const QString& apiBaseUrl);
+    // The children see no Git (the lookup finds none).
+    void removeGit();
+
+    struct GitResult {
+        int exitCode = -1;
+        QByteArray standardOutput;
+        QByteArray standardError;
+        QString output() const { return QString::fromUtf8(standardOutput).trimmed(); }
+    };
+    // Runs the real git as the children do, from the test.
+    GitResult runGit(
+        const QStringList& arguments, const QString& workingDirectory = {}, const QByteArray& input = {}) const;
+    // A new repository (with one commit on main) at the path.
+    void makeRepository(const QString& path) const;
+    // Every argument of every git call the wrapper saw, in order.
+    QStringList recordedGitArguments() const;
+    QByteArray readFile(const QString& path) const;
+
+    FakeToolKit kit;
+    FakeHttpPeer server;
+    FakeWorkspaceBackend backend;
+    std::shared_ptr<core::SecureCredentialStore> store;
+    QString workspaceRoot;
+    workspace::GitlabPublicConfigLoader gitlabConfig;
+    workspace::ExecutableLookup lookup;
+    workspace::GitCommands git;
+    workspace::WorkspaceGitSetup setup;
+    workspace::GitAccessToken token;
+};
+
+} // namespace corvane::testing

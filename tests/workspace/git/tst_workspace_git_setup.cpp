@@ -1,0 +1,539 @@
+// Git for the workspace root only: the scope block in ~/.gitconfig (checked
+// through Git's own includeIf), the workspace configuration written by the
+// identity session, the removal of the app's old global values, and the
+// automatic set-up.
+
+#include "git_test_world.h"
+#include "support/await_task.h"
+#include "support/test_environment.h"
+#include "workspace/service/workspace_service_harness.h"
+
+#include "core/app_exception.h"
+#include "core/qb_logger.h"
+#include "workspace/git/git_identity_configurator.h"
+#include "workspace/git/git_scope_block.h"
+#include "workspace/service/developer_workspace_service.h"
+#include "workspace/tools/developer_tools.h"
+#include "workspace/tools/git_tool_inspector.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+using namespace corvane::workspace;
+using corvane::testing::awaitTask;
+using corvane::testing::GitTestWorld;
+
+namespace {
+
+struct Event {
+    QString message;
+    DeveloperToolInstallState state;
+};
+
+// Reads a session to its end; afterFirst runs once the first event is read.
+QCoro::Task<QList<Event>> readEvents(ToolInstallSession session, std::function<void()> afterFirst = {})
+{
+    QList<Event> events;
+    while (const std::optional<ToolInstallProgress> event = co_await session.next()) {
+        events.append({ event->message(), event->state() });
+        if (events.size() == 1 && afterFirst)
+            afterFirst();
+    }
+    co_return events;
+}
+
+QStringList messages(const QList<Event>& events)
+{
+    QStringList texts;
+    for (const Event& event : events)
+        texts.append(event.message);
+    return texts;
+}
+
+void writeFile(const QString& path, const QByteArray& contents)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(contents), contents.size());
+}
+
+DeveloperToolStatus gitStatus(bool installed, bool needsAttention)
+{
+    DeveloperToolStatus::Fields fields;
+    fields.name = QStringLiteral("Git");
+    fields.executable = QStringLiteral("git");
+    fields.installed = installed;
+    fields.needsAttention = needsAttention;
+    return DeveloperToolStatus(fields);
+}
+
+DeveloperToolStatus otherStatus(const QString& id)
+{
+    DeveloperToolStatus::Fields fields;
+    fields.name = id;
+    fields.executable = id;
+    fields.installed = true;
+    return DeveloperToolStatus(fields);
+}
+
+// An identity configurator on the world, with the tool seams recorded.
+struct Configurator {
+    explicit Configurator(GitTestWorld& world)
+        : configurator(world.git, world.setup, world.token, world.gitlabConfig,
+            { [this](GitIdentity expected) -> QCoro::Task<DeveloperToolStatus> {
+                 inspected.append(expected);
+                 DeveloperToolStatus::Fields fields = gitStatus(true, false).fields();
+                 fields.versionLabel = expected.name() + QStringLiteral(" <") + expected.email() + QLatin1Char('>');
+                 co_return DeveloperToolStatus(fields);
+             },
+                [this](QList<DeveloperToolStatus> tools) -> QCoro::Task<> {
+                    persisted.append(tools);
+                    co_return;
+                } })
+    {
+    }
+
+    QList<GitIdentity> inspected;
+    QList<QList<DeveloperToolStatus>> persisted;
+    GitIdentityConfigurator configurator;
+};
+
+const QString noTokenAnswer = QStringLiteral("{\"patName\":\"corvane-test-host\",\"action\":\"unchanged\"}");
+
+} // namespace
+
+class TestWorkspaceGitSetup : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void replacingTheScopeBlock_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray begin = GitScopeBlock::beginMarker.toUtf8();
+        const QByteArray end = GitScopeBlock::endMarker.toUtf8();
+        const QByteArray block = begin + "\nNEW\n" + end;
+        QTest::newRow("missing file") << QByteArray() << block + "\n";
+        QTest::newRow("white space only") << QByteArray(" \n\t\n") << block + "\n";
+        QTest::newRow("settings before") << QByteArray("[user]\n\tname = A\n\n\n")
+                                         << "[user]\n\tname = A\n\n" + block + "\n";
+        QTest::newRow("END before BEGIN: appended, old markers stay") << end + "\n" + begin + "\n"
+                                                                      << end + "\n" + begin + "\n\n" + block + "\n";
+        QTest::newRow("block in the middle") << "[a]\n\tx = 1\n" + begin + "\nOLD\n" + end + "\n[b]\n\ty = 2\n"
+                                             << "[a]\n\tx = 1\n\n" + block + "\n\n[b]\n\ty = 2\n\n";
+        QTest::newRow("already in place") << block + "\n" << block + "\n";
+        // Only ASCII white space is trimmed: a Latin-1 "à" (0xE0) and a
+        // UTF-8 "à" (C3 A0) at the end keep their bytes.
+        QTest::newRow("bytes of other encodings stay")
+            << QByteArray("[user]\n\tname = J\xe9r\xf4me \xc3\xa0")
+            << QByteArray("[user]\n\tname = J\xe9r\xf4me \xc3\xa0\n\n") + block + "\n";
+    }
+    void replacingTheScopeBlock()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        const QByteArray block = GitScopeBlock::beginMarker.toUtf8() + "\nNEW\n" + GitScopeBlock::endMarker.toUtf8();
+        QCOMPARE(GitScopeBlock::replace(before, block), after);
+    }
+
+    void plainPathsAreWrittenAsTheyStand()
+    {
+        QCOMPARE(
+            GitScopeBlock::build(QStringLiteral("/ws/"), QStringLiteral("/h/.config/corvane/workspace-git.config")),
+            QStringLiteral("# BEGIN corvane workspace git scope\n[includeIf \"gitdir:/ws/\"]\n"
+                           "\tpath = /h/.config/corvane/workspace-git.config\n# END corvane workspace git scope"));
+        QCOMPARE(WorkspaceGitPaths::normalizeGitdir(QStringLiteral("/ws")), QStringLiteral("/ws/"));
+        QCOMPARE(WorkspaceGitPaths::normalizeGitdir(QStringLiteral("/ws/")), QStringLiteral("/ws/"));
+        QCOMPARE(WorkspaceGitPaths::normalizeForGitConfig(QStringLiteral("rel")), QDir::currentPath() + "/rel");
+    }
+
+    // Git reads the block back: the workspace configuration applies inside
+    // the root and nowhere else, also to a neighbour whose name a glob in
+    // the root would match.
+    void scopeAppliesBelowTheRootOnly_data()
+    {
+        QTest::addColumn<QString>("rootName");
+        QTest::addColumn<QString>("neighbourName");
+        QTest::newRow("space") << "work space"
+                               << "work spaceX";
+        QTest::newRow("quotes") << "it's \"quoted\""
+                                << "it's \"quoted\"X";
+        QTest::newRow("comment characters") << "a#b;c"
+                                            << "a#b;cX";
+        QTest::newRow("glob star") << "star*dir"
+                                   << "starXdir";
+        QTest::newRow("glob question mark and bracket") << "q?[ab]"
+                                                        << "qXa";
+        QTest::newRow("trailing blank") << "blank "
+                                        << "blankX";
+    }
+    void scopeAppliesBelowTheRootOnly()
+    {
+        QFETCH(QString, rootName);
+        QFETCH(QString, neighbourName);
+        GitTestWorld world;
+        world.workspaceRoot = world.kit.home() + QStringLiteral("/") + rootName;
+        const QString inside = world.workspaceRoot + QStringLiteral("/org/project/app");
+        const QString outside = world.kit.home() + QStringLiteral("/") + neighbourName + QStringLiteral("/app");
+        world.makeRepository(inside);
+        world.makeRepository(outside);
+        // The configuration folder itself carries a quote and a comment sign.
+        world.kit.setEnvironmentValue(QStringLiteral("HOME"), world.kit.home() + QStringLiteral("/h'o#me"));
+        QDir().mkpath(world.kit.home() + QStringLiteral("/h'o#me"));
+
+        const QString config = world.setup.paths().configPath();
+        world.setup.ensureConfigDirectory();
+        awaitTask(world.git.setFileValue(world.kit.path(QStringLiteral("/usr/bin/git")), config,
+            QStringLiteral("user.name"), QStringLiteral("Workspace Name")));
+        world.setup.syncWorkspaceGitScope();
+
+        const auto name = [&world](const QString& repository) {
+            return world.runGit(
+                { QStringLiteral("-C"), repository, QStringLiteral("config"), QStringLiteral("user.name") });
+        };
+        QCOMPARE(name(inside).output(), QStringLiteral("Workspace Name"));
+        QCOMPARE(name(outside).exitCode, 1);
+        QCOMPARE(name(outside).output(), QString());
+        // A second sync leaves the file as it was.
+        const QByteArray first = world.readFile(world.setup.paths().globalConfigPath());
+        world.setup.syncWorkspaceGitScope();
+        QCOMPARE(world.readFile(world.setup.paths().globalConfigPath()), first);
+    }
+
+    void syncKeepsTheUsersFile()
+    {
+        GitTestWorld world;
+        const QString global = world.setup.paths().globalConfigPath();
+
+        // Missing: created with its folder, holding only the block.
+        world.kit.setEnvironmentValue(QStringLiteral("HOME"), world.kit.home() + QStringLiteral("/new/home"));
+        world.setup.syncWorkspaceGitScope();
+        const QByteArray created = world.readFile(world.setup.paths().globalConfigPath());
+        QVERIFY(created.startsWith(GitScopeBlock::beginMarker.toUtf8()));
+        QVERIFY(created.endsWith(GitScopeBlock::endMarker.toUtf8() + "\n"));
+        world.kit.setEnvironmentValue(QStringLiteral("HOME"), world.kit.home());
+
+        // A link (a dotfiles folder) stays a link; its target is updated.
+        const QString target = world.kit.home() + QStringLiteral("/dotfiles/gitconfig");
+        writeFile(target, "[user]\n\tname = Someone\n");
+        QVERIFY(QFile::link(target, global));
+        world.setup.syncWorkspaceGitScope();
+        QVERIFY(QFileInfo(global).isSymLink());
+        QVERIFY(world.readFile(target).startsWith("[user]\n\tname = Someone\n\n# BEGIN"));
+
+        // Unreadable (here: a folder in its place): an error, nothing written.
+        QFile::remove(global);
+        QVERIFY(QDir().mkpath(global));
+        bool raised = false;
+        try {
+            world.setup.syncWorkspaceGitScope();
+        } catch (const corvane::core::AppException&) {
+            raised = true;
+        }
+        QVERIFY(raised);
+        QVERIFY(QFileInfo(global).isDir());
+    }
+
+    void rootWithALineBreakIsRefused()
+    {
+        GitTestWorld world;
+        writeFile(world.setup.paths().globalConfigPath(), "[core]\n\teditor = vim\n");
+        world.workspaceRoot = world.kit.home() + QStringLiteral("/evil\n[core]\n\tfsmonitor = touch pwned");
+        bool raised = false;
+        try {
+            world.setup.syncWorkspaceGitScope();
+        } catch (const corvane::core::AppException& error) {
+            raised = error.message().contains(QStringLiteral("Zeilenumbruch"));
+        }
+        QVERIFY(raised);
+        QCOMPARE(world.readFile(world.setup.paths().globalConfigPath()), QByteArray("[core]\n\teditor = vim\n"));
+    }
+
+    void identitySessionWritesTheWorkspaceConfiguration()
+    {
+        GitTestWorld world;
+        world.backend.postAnswers.insert(GitAccessToken::ensureNativeAppPath, { 200, noTokenAnswer.toUtf8() });
+        Configurator configurator(world);
+        const QList<Event> events = awaitTask(readEvents(configurator.configurator.configureGitIdentitySession(
+            QStringLiteral("dev@example.test"), QStringLiteral("dev@example.test"), QStringLiteral("Dev Example"))));
+
+        QCOMPARE(messages(events),
+            QStringList({ QStringLiteral("Erstelle Konfigurationsverzeichnis…"),
+                QStringLiteral("Setze user.name=Dev Example"), QStringLiteral("Setze user.email=dev@example.test"),
+                QStringLiteral("Setze credential.helper für Workspace…"),
+                QStringLiteral("Setze pull.rebase=false für git.example.test…"),
+                QStringLiteral("Richte Git Pre-Commit Hook ein…"), QStringLiteral("GitLab Token wird vorbereitet…"),
+                QStringLiteral("Kein Git-Token lokal verfügbar – Credentials werden übersprungen."),
+                QStringLiteral("Aktualisiere Workspace-Scope in ~/.gitconfig…"),
+                QStringLiteral("Entferne alte globale Corvane-Git-Einstellungen…"),
+                QStringLiteral("Git-Konfiguration abgeschlossen.") }));
+        QCOMPARE(events.last().state, DeveloperToolInstallState::success);
+        for (qsizetype i = 0; i + 1 < events.size(); ++i)
+            QCOMPARE(events.at(i).state, DeveloperToolInstallState::running);
+
+        const QString config = world.setup.paths().configPath();
+        const auto values = [&](const QString& key) {
+            return world
+                .runGit(
+                    { QStringLiteral("config"), QStringLiteral("--file"), config, QStringLiteral("--get-all"), key })
+                .output();
+        };
+        QCOMPARE(values(QStringLiteral("user.name")), QStringLiteral("Dev Example"));
+        QCOMPARE(values(QStringLiteral("user.email")), QStringLiteral("dev@example.test"));
+        QCOMPARE(values(QStringLiteral("pull.rebase")), QStringLiteral("false"));
+        // An empty entry first: helpers of the global configuration never
+        // see the token; then the helper program by its absolute path.
+        const GitTestWorld::GitResult helpers = world.runGit({ QStringLiteral("config"), QStringLiteral("--file"),
+            config, QStringLiteral("--get-all"), QStringLiteral("credential.helper") });
+        QCOMPARE(QString::fromUtf8(helpers.standardOutput),
+            QStringLiteral("\n!'") + GitTestWorld::helperProgram() + QStringLiteral("'\n"));
+        QCOMPARE(values(QStringLiteral("core.hooksPath")), world.setup.paths().hooksDirectory());
+        QCOMPARE(QString::fromUtf8(world.readFile(world.setup.paths().preCommitHookPath())),
+            WorkspaceGitSetup::preCommitHook);
+        QVERIFY(QFileInfo(world.setup.paths().preCommitHookPath()).isExecutable());
+        QVERIFY(world.readFile(world.setup.paths().globalConfigPath())
+                    .contains("gitdir:" + world.workspaceRoot.toUtf8() + "/"));
+        // The backend learnt there is no local token.
+        QCOMPARE(world.backend.posts.size(), 1);
+        QCOMPARE(
+            world.backend.posts.first().second, QByteArray("{\"hostname\":\"test-host\",\"hasLocalToken\":false}"));
+
+        // loadGitIdentity reads the workspace file.
+        QCOMPARE(awaitTask(world.setup.loadGitIdentity()).name(), QStringLiteral("Dev Example"));
+        QCOMPARE(awaitTask(world.setup.loadGitIdentity()).email(), QStringLiteral("dev@example.test"));
+    }
+
+    void identitySessionFailures_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("lastRunning"); // the last running event before the failure; "" for none
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("no git") << "no git"
+                                << ""
+                                << "Git wurde nicht gefunden.";
+        QTest::newRow("git config fails") << "failing git"
+                                          << "Setze user.name=Dev"
+                                          << "error: could not lock config file";
+        QTest::newRow("backend refuses") << "backend 403"
+                                         << "GitLab Token wird vorbereitet…"
+                                         << "Kein Zugriff.";
+        QTest::newRow("backend without message") << "backend 500"
+                                                 << "GitLab Token wird vorbereitet…"
+                                                 << "GitLab Token konnte nicht vorbereitet werden (HTTP 500).";
+    }
+    void identitySessionFailures()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QString, lastRunning);
+        QFETCH(QString, failure);
+        GitTestWorld world;
+        if (situation == QLatin1String("no git"))
+            world.removeGit();
+        if (situation == QLatin1String("failing git")) {
+            const QByteArray failing = "#!/bin/bash\necho 'error: could not lock config file' >&2\nexit 255\n";
+            world.kit.makeFile(QStringLiteral("/usr/bin/git"), failing, true);
+        }
+        world.backend.postAnswers.insert(GitAccessToken::ensureNativeAppPath,
+            situation == QLatin1String("backend 500")
+                ? corvane::session::BackendAnswer { 500, {} }
+                : corvane::session::BackendAnswer { 403, "{\"message\":\"Kein Zugriff.\"}" });
+        Configurator configurator(world);
+        const QList<Event> events = awaitTask(readEvents(configurator.configurator.configureGitIdentitySession(
+            QStringLiteral("dev@example.test"), QString(), QStringLiteral("Dev"))));
+        QCOMPARE(events.last().state, DeveloperToolInstallState::failure);
+        QCOMPARE(events.last().message, failure);
+        if (lastRunning.isEmpty())
+            QCOMPARE(events.size(), 1);
+        else
+            QCOMPARE(events.at(events.size() - 2).message, lastRunning);
+    }
+
+    void cancelMidwayEndsWithTheCancelledEvent()
+    {
+        GitTestWorld world;
+        world.backend.postAnswers.insert(
+            GitAccessToken::ensureNativeAppPath, { 403, "{\"message\":\"Kein Zugriff.\"}" });
+        Configurator configurator(world);
+        const ToolInstallSession session = configurator.configurator.configureGitIdentitySession(
+            QStringLiteral("dev@example.test"), QString(), QStringLiteral("Dev"));
+        const QList<Event> events = awaitTask(readEvents(session, [session] {
+            session.cancel();
+            session.cancel(); // acts once
+        }));
+        // The steps under way run on and their events still come; no
+        // failure (the backend refused) and no success follows the cancel.
+        qsizetype cancelledAt = -1;
+        for (qsizetype i = 0; i < events.size(); ++i) {
+            if (events.at(i).state == DeveloperToolInstallState::cancelled) {
+                QCOMPARE(cancelledAt, -1);
+                cancelledAt = i;
+                QCOMPARE(events.at(i).message, QStringLiteral("Konfiguration abgebrochen."));
+            } else {
+                QCOMPARE(events.at(i).state, DeveloperToolInstallState::running);
+            }
+        }
+        QVERIFY(cancelledAt >= 1);
+        QCOMPARE(events.first().message, QStringLiteral("Erstelle Konfigurationsverzeichnis…"));
+        QCOMPARE(events.last().message, QStringLiteral("GitLab Token wird vorbereitet…"));
+    }
+
+    // Only the global values an earlier version set go, and only when its
+    // plain-text store helper is there.
+    void legacyGlobalValues_data()
+    {
+        QTest::addColumn<QString>("helper"); // "legacy", "other" or "" (absent)
+        QTest::addColumn<QString>("globalName");
+        QTest::addColumn<bool>("nameRemoved");
+        QTest::addColumn<bool>("helperRemoved");
+        QTest::addColumn<bool>("usernameRemoved");
+        QTest::newRow("app's helper, same name") << "legacy"
+                                                 << "Dev" << true << true << true;
+        QTest::newRow("app's helper, other name") << "legacy"
+                                                  << "Someone" << false << true << true;
+        QTest::newRow("other helper") << "other"
+                                      << "Dev" << false << false << false;
+        QTest::newRow("no helper") << ""
+                                   << "Dev" << false << false << false;
+    }
+    void legacyGlobalValues()
+    {
+        QFETCH(QString, helper);
+        QFETCH(QString, globalName);
+        QFETCH(bool, nameRemoved);
+        QFETCH(bool, helperRemoved);
+        QFETCH(bool, usernameRemoved);
+        GitTestWorld world;
+        const auto setGlobal = [&world](const QString& key, const QString& value) {
+            world.runGit({ QStringLiteral("config"), QStringLiteral("--global"), key, value });
+        };
+        const QString usernameKey = QStringLiteral("credential.https://git.example.test.username");
+        if (helper == QLatin1String("legacy"))
+            setGlobal(QStringLiteral("credential.helper"), world.setup.legacyCredentialHelperValue());
+        else if (helper == QLatin1String("other"))
+            setGlobal(QStringLiteral("credential.helper"), QStringLiteral("osxkeychain"));
+        setGlobal(QStringLiteral("user.name"), globalName);
+        setGlobal(QStringLiteral("user.email"), QStringLiteral("dev@example.test"));
+        setGlobal(usernameKey, QStringLiteral("dev@example.test"));
+
+        const WorkspaceGitSetup::WrittenIdentity written { QStringLiteral("Dev"), QStringLiteral("dev@example.test"),
+            QStringLiteral("dev@example.test"), QStringLiteral("https://git.example.test//") };
+        awaitTask(world.setup.removeLegacyGlobalGitIdentity(world.kit.path(QStringLiteral("/usr/bin/git")), written));
+
+        const auto present = [&world](const QString& key) {
+            return world.runGit({ QStringLiteral("config"), QStringLiteral("--global"), key }).exitCode == 0;
+        };
+        QCOMPARE(present(QStringLiteral("user.name")), !nameRemoved);
+        QCOMPARE(present(QStringLiteral("user.email")), !helperRemoved);
+        QCOMPARE(present(QStringLiteral("credential.helper")), !helperRemoved && !helper.isEmpty());
+        QCOMPARE(present(usernameKey), !usernameRemoved);
+    }
+
+    void identityIsReadFromTheWorkspaceFileOnly()
+    {
+        GitTestWorld world;
+        world.runGit({ QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("user.name"),
+            QStringLiteral("Global") });
+        QCOMPARE(awaitTask(world.setup.loadGitIdentity()).name(), QString());
+
+        world.setup.ensureConfigDirectory();
+        const QString config = world.setup.paths().configPath();
+        world.runGit({ QStringLiteral("config"), QStringLiteral("--file"), config, QStringLiteral("user.name"),
+            QStringLiteral("  Spaced  ") });
+        const GitIdentity identity = awaitTask(world.setup.loadGitIdentity());
+        QCOMPARE(identity.name(), QStringLiteral("Spaced"));
+        QCOMPARE(identity.email(), QString());
+
+        world.removeGit();
+        QCOMPARE(awaitTask(world.setup.loadGitIdentity()).name(), QString());
+    }
+
+    void automaticSetUp_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<bool>("needsAttention");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<int>("backendStatus");
+        QTest::addColumn<bool>("configured");
+        QTest::newRow("needs attention") << true << true << "dev@example.test" << 200 << true;
+        QTest::newRow("blank e-mail") << true << true << "  " << 200 << false;
+        QTest::newRow("no attention needed") << true << false << "dev@example.test" << 200 << false;
+        QTest::newRow("not installed") << false << true << "dev@example.test" << 200 << false;
+        QTest::newRow("session fails") << true << true << "dev@example.test" << 403 << false;
+    }
+    void automaticSetUp()
+    {
+        QFETCH(bool, installed);
+        QFETCH(bool, needsAttention);
+        QFETCH(QString, email);
+        QFETCH(int, backendStatus);
+        QFETCH(bool, configured);
+        GitTestWorld world;
+        world.backend.postAnswers.insert(GitAccessToken::ensureNativeAppPath,
+            { backendStatus, backendStatus == 200 ? noTokenAnswer.toUtf8() : QByteArray("{\"message\":\"nein\"}") });
+        Configurator configurator(world);
+        const QList<DeveloperToolStatus> tools = { otherStatus(QStringLiteral("brew")),
+            gitStatus(installed, needsAttention), otherStatus(QStringLiteral("cv")) };
+
+        const QList<DeveloperToolStatus> result = awaitTask(
+            configurator.configurator.autoConfigureGitIfNeeded(email, QString(), QStringLiteral(" Dev "), tools));
+
+        QCOMPARE(result.size(), 3);
+        QCOMPARE(result.at(0).executable(), QStringLiteral("brew"));
+        QCOMPARE(result.at(2).executable(), QStringLiteral("cv"));
+        if (!configured) {
+            QCOMPARE(result.at(1).needsAttention(), needsAttention);
+            QVERIFY(configurator.persisted.isEmpty());
+            QVERIFY(configurator.inspected.isEmpty());
+            if (email.trimmed().isEmpty() || !needsAttention || !installed)
+                QCOMPARE(world.recordedGitArguments(), QStringList({ QString() })); // no git ran
+            return;
+        }
+        QCOMPARE(configurator.inspected.size(), 1);
+        QCOMPARE(configurator.inspected.first().name(), QStringLiteral("Dev"));
+        QCOMPARE(result.at(1).versionLabel(), QStringLiteral("Dev <dev@example.test>"));
+        QCOMPARE(configurator.persisted.size(), 1);
+        QCOMPARE(configurator.persisted.first().at(1).versionLabel(), QStringLiteral("Dev <dev@example.test>"));
+    }
+
+    // The service: a Git configuration it cannot update does not stop the
+    // start-up; a new workspace root moves the scope.
+    void serviceStartsDespiteABrokenGlobalConfiguration()
+    {
+        corvane::testing::WorkspaceServiceHarness harness;
+        const QString home = harness.fixture.home();
+        writeFile(home + QStringLiteral("/.config/corvane/workspace-git.config"), "[user]\n\tname = Dev\n");
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/.gitconfig"))); // unreadable as a file
+        QStringList logged;
+        corvane::core::QbLogger::setSinkForTesting(
+            [&logged](const corvane::core::QbLogger::Record& record) { logged.append(record.message); });
+        awaitTask(harness.service->initialize());
+        corvane::core::QbLogger::setSinkForTesting({});
+        QVERIFY(logged.contains(
+            QStringLiteral("[DeveloperWorkspace] Workspace Git hooks could not be configured at start-up")));
+
+        QDir(home + QStringLiteral("/.gitconfig")).removeRecursively();
+        const QString root = harness.fixture.path(QStringLiteral("projects"));
+        QVERIFY(awaitTask(harness.service->setWorkspaceRoot(root)));
+        QFile global(home + QStringLiteral("/.gitconfig"));
+        QVERIFY(global.open(QIODevice::ReadOnly));
+        QVERIFY(global.readAll().contains("[includeIf \"gitdir:" + root.toUtf8() + "/\"]"));
+    }
+
+    // The tool inspection reads the identity the Git set-up keeps.
+    void inspectionReadsTheWorkspaceIdentity()
+    {
+        corvane::testing::WorkspaceServiceHarness harness;
+        writeFile(harness.fixture.home() + QStringLiteral("/.config/corvane/workspace-git.config"),
+            "[user]\n\tname = Dev Example\n\temail = dev@example.test\n");
+        const DeveloperToolStatus git = awaitTask(harness.service->developerTools().gitInspector().inspect(
+            GitIdentity(QStringLiteral("Dev Example"), QStringLiteral("DEV@example.test"))));
+        QVERIFY(git.installed());
+        QCOMPARE(git.versionLabel(), QStringLiteral("Dev Example <dev@example.test>"));
+        QVERIFY(!git.needsAttention());
+    }
+};
+
+CORVANE_TEST_MAIN(TestWorkspaceGitSetup)
+#include "tst_workspace_git_setup.moc"
