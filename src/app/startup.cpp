@@ -8,6 +8,9 @@
 #include "core/service_registry.h"
 #include "core/stack_trace.h"
 #include "core/workspace_context_service.h"
+#include "remote/computer/developer_computer_service.h"
+#include "remote/config/remote_development_config_service.h"
+#include "remote/tunnel/remote_development_tunnel_service.h"
 #include "session/auth_session_service.h"
 #include "session/corvane_deep_link_service.h"
 #include "session/tray_icon_service.h"
@@ -74,6 +77,32 @@ std::unique_ptr<update::AppUpdateService> newUpdateService()
     return std::make_unique<update::AppUpdateService>(std::move(setup));
 }
 
+// 12. The network access setting, read from the preferences; a workspace is
+//     always reached through the gateway.
+// 13. This computer's registration, built at its first lookup.
+// 14. The gateway tunnel. Only the workspace agent and the remote-development
+//     section start it (and the heartbeat).
+QCoro::Task<> registerRemoteDevelopmentServices(ServiceRegistry& registry, bool workspaceMode)
+{
+    if (!registry.isRegistered<remote::RemoteDevelopmentConfigService>()) {
+        auto config = std::make_unique<remote::RemoteDevelopmentConfigService>(core::AppPlatform::preferences());
+        co_await config->initialize();
+        if (workspaceMode)
+            co_await config->setNetworkAccess(remote::RemoteDevelopmentNetworkAccess::cloud);
+        registry.registerSingleton(std::move(config));
+    }
+    registry.registerLazySingleton<remote::DeveloperComputerService>([&registry] {
+        return std::make_unique<remote::DeveloperComputerService>(
+            remote::DeveloperComputerService::Dependencies { &registry.get<AuthSessionService>(),
+                &core::AppPlatform::preferences(), std::make_shared<core::KeychainCredentialStore>() });
+    });
+    if (!registry.isRegistered<remote::RemoteDevelopmentTunnelService>()) {
+        remote::RemoteDevelopmentTunnelService::Settings tunnel;
+        tunnel.localPort = remote::RemoteDevelopmentConfigService::agentPort;
+        registry.registerSingleton(std::make_unique<remote::RemoteDevelopmentTunnelService>(tunnel));
+    }
+}
+
 } // namespace
 
 QCoro::Task<> registerSingletons(ServiceRegistry& registry, QStringList launchArguments)
@@ -130,9 +159,9 @@ QCoro::Task<> registerSingletons(ServiceRegistry& registry, QStringList launchAr
         registry.registerSingleton(std::move(deepLinks));
     }
 
-    // 12. RemoteDevelopmentConfigService (initialized).
-    // 13. DeveloperComputerService (lazy).
-    // 14. RemoteDevelopmentTunnelService.
+    // 12-14. Remote development: the network access setting, this
+    //        computer's registration (lazy) and the gateway tunnel.
+    co_await registerRemoteDevelopmentServices(registry, contextService.load().isWorkspace());
     // 15. CodeServerControllerService (persisted instances restored).
     // 16. WorkspaceAgentService.
     co_return;

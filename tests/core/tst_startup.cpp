@@ -3,6 +3,9 @@
 #include "core/qb_logger.h"
 #include "core/service_registry.h"
 #include "core/workspace_context_service.h"
+#include "remote/computer/developer_computer_service.h"
+#include "remote/config/remote_development_config_service.h"
+#include "remote/tunnel/remote_development_tunnel_service.h"
 #include "startup.h"
 #include "support/await_task.h"
 #include "support/support_debug_service.h"
@@ -118,6 +121,39 @@ private Q_SLOTS:
         core::di().clear();
         core::AppPlatform::install({});
         QFile::remove(folder);
+    }
+
+    void registersRemoteDevelopment_data()
+    {
+        QTest::addColumn<bool>("workspaceMode");
+        QTest::addColumn<QString>("access");
+        QTest::newRow("local") << false << QStringLiteral("localhost");
+        QTest::newRow("workspace") << true << QStringLiteral("cloud");
+    }
+    void registersRemoteDevelopment()
+    {
+        QFETCH(bool, workspaceMode);
+        platform::MemoryPreferenceStore preferences;
+        preferences.setValue(remote::RemoteDevelopmentConfigService::networkAccessKey, QStringLiteral("localhost"));
+        core::AppPlatform::install({ .preferences = &preferences });
+        core::ServiceRegistry registry;
+        QStringList arguments { QStringLiteral("app") };
+        if (workspaceMode)
+            arguments.append(QStringLiteral("--workspace-mode"));
+        awaitTask(registerSingletons(registry, arguments));
+
+        // The setting is read, and a workspace is reached through the gateway.
+        QTEST(remote::networkAccessName(registry.get<remote::RemoteDevelopmentConfigService>().networkAccess()),
+            "access");
+        QTEST(
+            preferences.value(remote::RemoteDevelopmentConfigService::networkAccessKey).value_or(QString()), "access");
+        QVERIFY(registry.isRegistered<remote::DeveloperComputerService>());
+        QVERIFY(!registry.get<remote::DeveloperComputerService>().isHeartbeatRunning());
+        // Nothing starts the tunnel at start-up.
+        QCOMPARE(registry.get<remote::RemoteDevelopmentTunnelService>().connectionState(),
+            remote::RemoteDevelopmentTunnelConnectionState::disconnected);
+        registry.clear();
+        core::AppPlatform::install({});
     }
 
     void deviceIdentifier()

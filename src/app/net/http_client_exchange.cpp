@@ -1,0 +1,316 @@
+#include "http_client_exchange.h"
+
+#include "http_client.h"
+#include "http_client_connection.h"
+
+#include <QCoroSignal>
+#include <QTcpSocket>
+
+namespace corvane::net {
+
+namespace {
+
+// The socket is read in pieces of this size, so that a pause takes effect
+// between two of them.
+constexpr qint64 kReadPieceBytes = 64 * 1024;
+
+QString timeText(std::chrono::milliseconds time)
+{
+    if (time.count() % 1000 == 0)
+        return QStringLiteral("%1 s").arg(time.count() / 1000);
+    return QStringLiteral("%1 ms").arg(time.count());
+}
+
+} // namespace
+
+HttpClientExchange::HttpClientExchange(
+    HttpClient* client, HttpClientRequest request, QByteArray encoded, qsizetype maxHeadBytes)
+    : m_client(client)
+    , m_request(std::move(request))
+    , m_encoded(std::move(encoded))
+    , m_parser(maxHeadBytes)
+{
+    m_headTimer.setSingleShot(true);
+    m_bodyTimer.setSingleShot(true);
+    connect(&m_headTimer, &QTimer::timeout, this, [this] {
+        fail(HttpClientError::Kind::timedOut,
+            QStringLiteral("No answer within %1.").arg(timeText(m_request.headTimeout)));
+    });
+    connect(&m_bodyTimer, &QTimer::timeout, this, [this] {
+        fail(HttpClientError::Kind::timedOut,
+            QStringLiteral("The answer stalled for %1.").arg(timeText(m_request.bodyIdleTimeout)));
+    });
+}
+
+HttpClientExchange::~HttpClientExchange()
+{
+    if (m_connection) {
+        detach();
+    }
+}
+
+void HttpClientExchange::begin()
+{
+    m_parser.expectAnswer(m_request.method == "HEAD");
+    if (m_request.headTimeout.count() > 0)
+        m_headTimer.start(m_request.headTimeout);
+    HttpClientConnection* idle = m_client ? m_client->takeIdleConnection(m_request.host, m_request.port) : nullptr;
+    if (idle) {
+        m_reusedConnection = true;
+        attach(idle);
+        writeRequest();
+    } else {
+        openNewConnection();
+    }
+}
+
+void HttpClientExchange::openNewConnection()
+{
+    m_reusedConnection = false;
+    auto* connection = new HttpClientConnection(HttpClient::poolKey(m_request.host, m_request.port), this);
+    attach(connection);
+    QTcpSocket* socket = connection->socket();
+    connect(socket, &QTcpSocket::connected, this, &HttpClientExchange::writeRequest);
+    socket->connectToHost(m_request.host, m_request.port);
+}
+
+void HttpClientExchange::attach(HttpClientConnection* connection)
+{
+    connection->setParent(this);
+    m_connection = connection;
+    QTcpSocket* socket = connection->socket();
+    connect(socket, &QTcpSocket::readyRead, this, &HttpClientExchange::readInput);
+    connect(socket, &QTcpSocket::disconnected, this, &HttpClientExchange::onPeerClosed);
+    connect(socket, &QTcpSocket::errorOccurred, this, &HttpClientExchange::onSocketError);
+}
+
+void HttpClientExchange::detach()
+{
+    if (!m_connection)
+        return;
+    m_connection->socket()->disconnect(this);
+    m_connection->discard();
+    m_connection = nullptr;
+}
+
+void HttpClientExchange::writeRequest()
+{
+    if (!m_connection || hasEnded())
+        return;
+    m_connection->socket()->write(m_encoded);
+}
+
+void HttpClientExchange::pause()
+{
+    if (hasEnded() || m_paused)
+        return;
+    m_paused = true;
+    m_bodyTimer.stop(); // the reader is slow, not the peer
+}
+
+void HttpClientExchange::resume()
+{
+    if (hasEnded() || !m_paused)
+        return;
+    m_paused = false;
+    if (m_state == State::readingBody)
+        restartBodyTimer();
+    // What waits in the socket is read from the event loop, not inside this
+    // call.
+    QMetaObject::invokeMethod(this, &HttpClientExchange::readInput, Qt::QueuedConnection);
+}
+
+void HttpClientExchange::abort(const QString& reason)
+{
+    fail(HttpClientError::Kind::aborted, reason);
+}
+
+void HttpClientExchange::readInput()
+{
+    if (!m_connection || hasEnded() || m_reading)
+        return;
+    QTcpSocket* socket = m_connection->socket();
+    m_reading = true;
+    const QPointer<HttpClientExchange> self(this);
+    while (self && !hasEnded() && !m_paused && socket->bytesAvailable() > 0) {
+        const QByteArray piece = socket->read(kReadPieceBytes);
+        if (!feed(piece))
+            break;
+    }
+    if (self)
+        m_reading = false;
+}
+
+// Parses one piece of input and passes on what it holds. False when the
+// exchange ended (or went away) on the way.
+bool HttpClientExchange::feed(QByteArrayView data)
+{
+    const QPointer<HttpClientExchange> self(this);
+    while (!data.isEmpty()) {
+        qsizetype used = 0;
+        const HttpResponseParser::Result result = m_parser.parse(data, &used);
+        data = data.sliced(used);
+
+        if (QByteArray body = m_parser.takeBody(); !body.isEmpty()) {
+            restartBodyTimer();
+            Q_EMIT bodyReceived(body);
+            if (!self || hasEnded())
+                return false;
+        }
+        switch (result) {
+        case HttpResponseParser::Result::needMore:
+            break;
+        case HttpResponseParser::Result::headComplete:
+            m_headTimer.stop();
+            m_head = m_parser.head();
+            m_state = State::readingBody;
+            restartBodyTimer();
+            Q_EMIT headReceived();
+            if (!self || hasEnded())
+                return false;
+            Q_EMIT headSettled();
+            if (!self || hasEnded())
+                return false;
+            break;
+        case HttpResponseParser::Result::messageComplete:
+            // Bytes after the answer were not asked for: the connection
+            // cannot be trusted with another request.
+            finish(m_parser.keepAlive() && data.isEmpty());
+            return false;
+        case HttpResponseParser::Result::failed:
+            fail(HttpClientError::Kind::malformedAnswer,
+                m_parser.failure() == HttpResponseParser::Failure::headTooLarge
+                    ? QStringLiteral("The answer's head is too large.")
+                    : m_parser.failure() == HttpResponseParser::Failure::upgrade
+                    ? QStringLiteral("The peer switched protocols unasked.")
+                    : QStringLiteral("The answer is not valid HTTP."));
+            return false;
+        }
+    }
+    return true;
+}
+
+void HttpClientExchange::onPeerClosed()
+{
+    if (!m_connection || hasEnded())
+        return;
+    // What the peer sent before it closed is read now, paused or not.
+    const QPointer<HttpClientExchange> self(this);
+    QTcpSocket* socket = m_connection->socket();
+    while (self && !hasEnded() && socket->bytesAvailable() > 0) {
+        if (!feed(socket->read(kReadPieceBytes)))
+            return;
+    }
+    if (!self || hasEnded())
+        return;
+    if (m_parser.isIdle() && retryOnFreshConnection())
+        return;
+    if (m_state == State::readingBody) {
+        const HttpResponseParser::Result result = m_parser.finish();
+        if (QByteArray body = m_parser.takeBody(); !body.isEmpty()) {
+            Q_EMIT bodyReceived(body);
+            if (!self || hasEnded())
+                return;
+        }
+        if (result == HttpResponseParser::Result::messageComplete) {
+            finish(false);
+            return;
+        }
+    }
+    fail(HttpClientError::Kind::connectionClosed, QStringLiteral("The connection closed before the answer ended."));
+}
+
+void HttpClientExchange::onSocketError()
+{
+    if (!m_connection || hasEnded())
+        return;
+    QTcpSocket* socket = m_connection->socket();
+    if (socket->error() == QAbstractSocket::RemoteHostClosedError) {
+        onPeerClosed();
+        return;
+    }
+    if (m_parser.isIdle() && retryOnFreshConnection())
+        return;
+    const bool connected = m_reusedConnection || socket->state() == QAbstractSocket::ConnectedState;
+    fail(connected ? HttpClientError::Kind::connectionClosed : HttpClientError::Kind::connectFailed,
+        socket->errorString());
+}
+
+// A kept-alive connection that the peer closed just as this request went out
+// says nothing about the request: an idempotent one is sent once more on a
+// new connection.
+bool HttpClientExchange::retryOnFreshConnection()
+{
+    if (!m_reusedConnection || m_retried || !m_request.isIdempotent())
+        return false;
+    m_retried = true;
+    detach();
+    openNewConnection();
+    return true;
+}
+
+void HttpClientExchange::finish(bool reusable)
+{
+    if (hasEnded())
+        return;
+    m_headTimer.stop();
+    m_bodyTimer.stop();
+    if (m_connection) {
+        HttpClientConnection* connection = m_connection;
+        connection->socket()->disconnect(this);
+        m_connection = nullptr;
+        connection->markUsed();
+        if (reusable && m_client)
+            m_client->returnConnection(connection);
+        else
+            connection->discard();
+    }
+    m_state = State::finished;
+    const QPointer<HttpClientExchange> self(this);
+    Q_EMIT finished();
+    if (self)
+        Q_EMIT ended();
+}
+
+void HttpClientExchange::fail(HttpClientError::Kind kind, const QString& message)
+{
+    if (hasEnded())
+        return;
+    m_headTimer.stop();
+    m_bodyTimer.stop();
+    detach();
+    const bool beforeHead = m_state == State::waitingForHead;
+    m_state = State::failed;
+    m_error = HttpClientError(kind, message);
+    const QPointer<HttpClientExchange> self(this);
+    if (beforeHead)
+        Q_EMIT headSettled();
+    if (self)
+        Q_EMIT failed();
+    if (self)
+        Q_EMIT ended();
+}
+
+void HttpClientExchange::restartBodyTimer()
+{
+    if (m_state == State::readingBody && !m_paused && m_request.bodyIdleTimeout.count() > 0)
+        m_bodyTimer.start(m_request.bodyIdleTimeout);
+}
+
+QCoro::Task<> HttpClientExchange::waitForHead()
+{
+    if (m_state == State::waitingForHead)
+        co_await qCoro(this, &HttpClientExchange::headSettled);
+    if (m_state == State::failed)
+        throw *m_error;
+}
+
+QCoro::Task<> HttpClientExchange::waitForEnd()
+{
+    if (!hasEnded())
+        co_await qCoro(this, &HttpClientExchange::ended);
+    if (m_state == State::failed)
+        throw *m_error;
+}
+
+} // namespace corvane::net

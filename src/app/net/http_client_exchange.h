@@ -1,0 +1,101 @@
+#pragma once
+
+#include "http_client_error.h"
+#include "http_client_request.h"
+#include "http_client_response.h"
+#include "http_response_parser.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <optional>
+
+namespace corvane::net {
+
+class HttpClient;
+class HttpClientConnection;
+
+// One request of HttpClient and its answer, streamed: headReceived() once
+// the head is read, bodyReceived() for every piece of the body, then exactly
+// one of finished() and failed(). A reader that cannot take more (a proxy
+// whose browser reads slowly) calls pause(); the connection then stops
+// reading and TCP holds the peer back, until resume(). Signals come from the
+// event loop, never from inside a call on the exchange.
+//
+// Whoever starts the exchange owns it; it must outlive a waitForHead() or
+// waitForEnd() that runs. Delete it (later, not from inside one of its
+// signals) to drop the request; its connection is then cut.
+class HttpClientExchange final : public QObject {
+    Q_OBJECT
+public:
+    enum class State { waitingForHead, readingBody, finished, failed };
+
+    ~HttpClientExchange() override;
+    Q_DISABLE_COPY_MOVE(HttpClientExchange)
+
+    State state() const { return m_state; }
+    bool hasEnded() const { return m_state == State::finished || m_state == State::failed; }
+    // Valid from headReceived() on.
+    const HttpClientResponseHead& head() const { return m_head; }
+    // Set once failed.
+    const std::optional<HttpClientError>& error() const { return m_error; }
+
+    void pause();
+    void resume();
+    bool isPaused() const { return m_paused; }
+    // Ends the exchange as failed (aborted); the connection is cut.
+    void abort(const QString& reason);
+
+    // Complete when the head is read; raises the HttpClientError of a failure
+    // before that.
+    QCoro::Task<> waitForHead();
+    // Complete when the answer has ended; raises the failure.
+    QCoro::Task<> waitForEnd();
+
+Q_SIGNALS:
+    void headReceived();
+    void bodyReceived(const QByteArray& chunk);
+    void finished();
+    void failed();
+    // Once, when the head is read or the exchange failed before it.
+    void headSettled();
+    // Once, after finished() or failed().
+    void ended();
+
+private:
+    friend class HttpClient;
+    HttpClientExchange(HttpClient* client, HttpClientRequest request, QByteArray encoded, qsizetype maxHeadBytes);
+
+    void begin();
+    void openNewConnection();
+    void attach(HttpClientConnection* connection);
+    void detach();
+    void writeRequest();
+    void readInput();
+    bool feed(QByteArrayView data);
+    void onPeerClosed();
+    void onSocketError();
+    bool retryOnFreshConnection();
+    void finish(bool reusable);
+    void fail(HttpClientError::Kind kind, const QString& message);
+    void restartBodyTimer();
+
+    QPointer<HttpClient> m_client;
+    HttpClientRequest m_request;
+    QByteArray m_encoded;
+    HttpResponseParser m_parser;
+    QPointer<HttpClientConnection> m_connection;
+    QTimer m_headTimer;
+    QTimer m_bodyTimer;
+    HttpClientResponseHead m_head;
+    std::optional<HttpClientError> m_error;
+    State m_state = State::waitingForHead;
+    bool m_paused = false;
+    bool m_reusedConnection = false;
+    bool m_retried = false;
+    bool m_reading = false; // inside readInput()
+};
+
+} // namespace corvane::net

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <chrono>
+
+namespace corvane::net {
+
+// One request of HttpClient. The client frames it: it writes Host (unless
+// given here), Content-Length, and decides on keep-alive itself, so
+// "content-length", "transfer-encoding", "connection" and "keep-alive" given
+// here are left out. Headers go out in the given order, each as one line.
+struct HttpClientRequest {
+    QByteArray method = QByteArrayLiteral("GET");
+    QString host = QStringLiteral("127.0.0.1");
+    quint16 port = 80;
+    // In origin form: "/path?query", already percent-encoded.
+    QByteArray target = QByteArrayLiteral("/");
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    // Time from the start until the head of the answer is read; 0: none.
+    std::chrono::milliseconds headTimeout { 0 };
+    // Longest pause between two pieces of the body while it is read (not
+    // while the reader has paused it); 0: none.
+    std::chrono::milliseconds bodyIdleTimeout { 0 };
+
+    // The bytes on the wire. Raises HttpClientError (invalidRequest) for a
+    // method that is no token, a target that is not in origin form, and a
+    // header name or value that would break the head (CR, LF, NUL).
+    QByteArray encode() const;
+    // Whether sending the request twice does what sending it once does.
+    bool isIdempotent() const;
+};
+
+} // namespace corvane::net

@@ -1,0 +1,195 @@
+#include "http_response_parser.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace corvane::net {
+
+namespace {
+
+HttpResponseParser* self(http_parser* parser)
+{
+    return static_cast<HttpResponseParser*>(parser->data);
+}
+
+} // namespace
+
+HttpResponseParser::HttpResponseParser(qsizetype maxHeadBytes)
+    : m_maxHeadBytes(std::max<qsizetype>(maxHeadBytes, 1))
+{
+    m_parser.data = this;
+    http_parser_init(&m_parser, HTTP_RESPONSE);
+}
+
+const http_parser_settings& HttpResponseParser::settings()
+{
+    static const http_parser_settings value = [] {
+        http_parser_settings s;
+        http_parser_settings_init(&s);
+        s.on_message_begin = &HttpResponseParser::onMessageBegin;
+        s.on_status = &HttpResponseParser::onStatus;
+        s.on_header_field = &HttpResponseParser::onHeaderField;
+        s.on_header_value = &HttpResponseParser::onHeaderValue;
+        s.on_headers_complete = &HttpResponseParser::onHeadersComplete;
+        s.on_body = &HttpResponseParser::onBody;
+        s.on_message_complete = &HttpResponseParser::onMessageComplete;
+        return s;
+    }();
+    return value;
+}
+
+void HttpResponseParser::expectAnswer(bool headRequest)
+{
+    m_headRequest = headRequest;
+    m_started = false;
+}
+
+HttpResponseParser::Result HttpResponseParser::parse(QByteArrayView data, qsizetype* consumed)
+{
+    *consumed = 0;
+    if (m_failure != Failure::none)
+        return Result::failed;
+    if (data.isEmpty()) // a zero length would tell http-parser that the stream ended
+        return Result::needMore;
+    m_started = true;
+
+    // Inside a head, at most one byte past the limit: a head that has not
+    // ended by then is too long.
+    qsizetype length = data.size();
+    if (m_inHead)
+        length = std::min(length, m_maxHeadBytes + 1 - m_headBytes);
+    const Result result = run(data.data(), length, consumed);
+    if (result == Result::needMore && m_inHead) {
+        m_headBytes += *consumed;
+        if (m_headBytes > m_maxHeadBytes) {
+            m_failure = Failure::headTooLarge;
+            return Result::failed;
+        }
+    }
+    return result;
+}
+
+HttpResponseParser::Result HttpResponseParser::finish()
+{
+    if (m_failure != Failure::none)
+        return Result::failed;
+    qsizetype consumed = 0;
+    const Result result = run(nullptr, 0, &consumed);
+    if (result != Result::messageComplete && m_failure == Failure::none)
+        m_failure = Failure::malformed; // the answer stopped half-way
+    return m_failure == Failure::none ? result : Result::failed;
+}
+
+HttpResponseParser::Result HttpResponseParser::run(const char* data, qsizetype length, qsizetype* consumed)
+{
+    m_headDone = false;
+    m_messageDone = false;
+    *consumed = qsizetype(http_parser_execute(&m_parser, &settings(), data, size_t(length)));
+
+    const http_errno error = HTTP_PARSER_ERRNO(&m_parser);
+    if (error == HPE_PAUSED) {
+        http_parser_pause(&m_parser, 0);
+    } else if (error != HPE_OK) {
+        if (m_failure == Failure::none)
+            m_failure = error == HPE_HEADER_OVERFLOW ? Failure::headTooLarge : Failure::malformed;
+        return Result::failed;
+    }
+
+    if (m_messageDone)
+        return Result::messageComplete;
+    if (m_headDone)
+        return Result::headComplete;
+    return Result::needMore;
+}
+
+QByteArray HttpResponseParser::takeBody()
+{
+    return std::exchange(m_body, QByteArray {});
+}
+
+int HttpResponseParser::onMessageBegin(http_parser* parser)
+{
+    HttpResponseParser* p = self(parser);
+    p->m_head = {};
+    p->m_headerName.clear();
+    p->m_headerValue.clear();
+    p->m_inHeaderValue = false;
+    p->m_inHead = true;
+    return 0;
+}
+
+int HttpResponseParser::onStatus(http_parser* parser, const char* at, size_t length)
+{
+    self(parser)->m_head.reason.append(at, qsizetype(length));
+    return 0;
+}
+
+int HttpResponseParser::onHeaderField(http_parser* parser, const char* at, size_t length)
+{
+    HttpResponseParser* p = self(parser);
+    if (p->m_inHeaderValue)
+        p->finishHeader();
+    p->m_headerName.append(at, qsizetype(length));
+    return 0;
+}
+
+int HttpResponseParser::onHeaderValue(http_parser* parser, const char* at, size_t length)
+{
+    HttpResponseParser* p = self(parser);
+    p->m_inHeaderValue = true;
+    p->m_headerValue.append(at, qsizetype(length));
+    return 0;
+}
+
+void HttpResponseParser::finishHeader()
+{
+    m_head.headers.append({ std::exchange(m_headerName, {}), std::exchange(m_headerValue, {}).trimmed() });
+    m_inHeaderValue = false;
+}
+
+int HttpResponseParser::onHeadersComplete(http_parser* parser)
+{
+    HttpResponseParser* p = self(parser);
+    if (!p->m_headerName.isEmpty() || p->m_inHeaderValue)
+        p->finishHeader();
+    p->m_head.status = int(parser->status_code);
+    if (parser->status_code == 101) { // this client asks for no protocol switch
+        p->m_failure = Failure::upgrade;
+        return -1;
+    }
+    p->m_inHead = false;
+    p->m_headBytes = 0;
+    // An interim answer (100 Continue, 103 Early Hints) has no body; the
+    // real answer follows on the same connection.
+    p->m_interim = parser->status_code >= 100 && parser->status_code < 200;
+    if (p->m_interim)
+        return 0;
+    p->m_keepAlive = http_should_keep_alive(parser) != 0;
+    p->m_headDone = true;
+    http_parser_pause(parser, 1);
+    // 1: no body follows (the answer to a HEAD request).
+    return p->m_headRequest ? 1 : 0;
+}
+
+int HttpResponseParser::onBody(http_parser* parser, const char* at, size_t length)
+{
+    self(parser)->m_body.append(at, qsizetype(length));
+    return 0;
+}
+
+int HttpResponseParser::onMessageComplete(http_parser* parser)
+{
+    HttpResponseParser* p = self(parser);
+    if (p->m_interim) {
+        p->m_interim = false;
+        return 0;
+    }
+    p->m_messageDone = true;
+    p->m_inHead = true;
+    p->m_headBytes = 0;
+    // After a message complete http-parser looks at the next answer's bytes.
+    http_parser_pause(parser, 1);
+    return 0;
+}
+
+} // namespace corvane::net

@@ -1,0 +1,374 @@
+#include "remote_development_tunnel_service.h"
+
+#include "remote/computer/developer_computer_registration.h"
+
+#include "core/async.h"
+#include "core/json_reader.h"
+#include "core/qb_logger.h"
+#include "core/stack_trace.h"
+
+#include <QJsonObject>
+#include <QNetworkRequest>
+#include <QUrl>
+#include <QWebSocket>
+
+#include <algorithm>
+
+namespace corvane::remote {
+
+using core::QbLogger;
+using State = RemoteDevelopmentTunnelConnectionState;
+
+namespace {
+
+constexpr qint64 kFirstBackoffMs = 1000;
+constexpr qint64 kLongestBackoffMs = 30000;
+constexpr qint64 kReplacedDelayMs = 15000;
+constexpr int kReplacedCloseCode = 4000;
+// A closed tunnel socket gets this long for its closing handshake.
+constexpr std::chrono::milliseconds kCloseGrace { 5000 };
+
+QString tunnelBaseUrl(const QString& backendUrl)
+{
+    QString url = backendUrl;
+    if (url.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive))
+        url = QStringLiteral("wss://") + url.mid(8);
+    if (url.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive))
+        url = QStringLiteral("ws://") + url.mid(7);
+    return url;
+}
+
+QString percentEncoded(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+} // namespace
+
+RemoteDevelopmentTunnelService::RemoteDevelopmentTunnelService(QObject* parent)
+    : RemoteDevelopmentTunnelService(Settings {}, parent)
+{
+}
+
+RemoteDevelopmentTunnelService::RemoteDevelopmentTunnelService(Settings settings, QObject* parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_bridge(TunnelWebSocketBridge::Limits { settings.localPort, settings.localConnectTimeout,
+                   settings.maxQueuedFrameBytes, settings.maxMessageBytes },
+          [this](const core::OrderedJsonObject& message) { return send(message); })
+{
+    m_reconnectTimer.setSingleShot(true);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, &RemoteDevelopmentTunnelService::connectTunnel);
+    m_connectTimer.setSingleShot(true);
+    connect(&m_connectTimer, &QTimer::timeout, this, [this] {
+        if (m_socket && !m_socketOpen)
+            onTunnelEnded(m_socket, m_generation, true,
+                QStringLiteral("No connection within %1 s.")
+                    .arg(std::chrono::duration<double>(m_settings.connectTimeout).count()));
+    });
+}
+
+RemoteDevelopmentTunnelService::~RemoteDevelopmentTunnelService()
+{
+    m_running = false;
+    m_bridge.closeAll();
+    dropTunnelSocket();
+}
+
+QCoro::Task<> RemoteDevelopmentTunnelService::start(QString backendBaseUrl, DeveloperComputerRegistration registration)
+{
+    startTunnel(Kind::computer, registration.id, registration.agentToken, backendBaseUrl);
+    co_return;
+}
+
+QCoro::Task<> RemoteDevelopmentTunnelService::startForWorkspace(
+    QString agentToken, QString backendBaseUrl, QString workspaceId)
+{
+    startTunnel(Kind::workspace, workspaceId, agentToken, backendBaseUrl);
+    co_return;
+}
+
+void RemoteDevelopmentTunnelService::startTunnel(
+    Kind kind, const QString& id, const QString& token, const QString& backendUrl)
+{
+    const QString trimmedUrl = backendUrl.trimmed();
+    const QString trimmedId = id.trimmed();
+    const QString trimmedToken = token.trimmed();
+    const bool runningForId
+        = kind == Kind::computer ? isRunningForComputer(trimmedId) : isRunningForWorkspace(trimmedId);
+    if (m_running && runningForId && trimmedUrl == m_backendUrl && trimmedToken == m_agentToken)
+        return;
+    m_backendUrl = trimmedUrl;
+    m_computerId = kind == Kind::computer ? trimmedId : QString();
+    m_workspaceId = kind == Kind::workspace ? trimmedId : QString();
+    m_agentToken = trimmedToken;
+    m_running = true;
+    connectTunnel();
+}
+
+QCoro::Task<> RemoteDevelopmentTunnelService::stop()
+{
+    m_running = false;
+    ++m_generation;
+    m_reconnectTimer.stop();
+    m_bridge.closeAll();
+    dropTunnelSocket();
+    setState(State::disconnected);
+    co_return;
+}
+
+bool RemoteDevelopmentTunnelService::isRunningForComputer(const QString& computerId) const
+{
+    return isRunningFor(m_computerId, computerId);
+}
+
+bool RemoteDevelopmentTunnelService::isRunningForWorkspace(const QString& workspaceId) const
+{
+    return isRunningFor(m_workspaceId, workspaceId);
+}
+
+bool RemoteDevelopmentTunnelService::isRunningFor(const QString& storedId, const QString& id) const
+{
+    const QString trimmed = id.trimmed();
+    return !trimmed.isEmpty() && m_running && storedId == trimmed && m_state != State::disconnected;
+}
+
+void RemoteDevelopmentTunnelService::connectTunnel()
+{
+    if (!m_running || m_backendUrl.isEmpty() || m_agentToken.isEmpty())
+        return;
+    m_reconnectTimer.stop();
+    setState(m_state == State::disconnected || m_state == State::connecting ? State::connecting : State::reconnecting);
+
+    // The token travels only in the header, never in the URL.
+    QString url = tunnelBaseUrl(m_backendUrl) + QStringLiteral("/remote-development-tunnel?");
+    QByteArray tokenHeader;
+    if (!m_workspaceId.isEmpty()) {
+        url += QStringLiteral("workspaceId=") + percentEncoded(m_workspaceId);
+        tokenHeader = QByteArrayLiteral("X-Workspace-Agent-Token");
+    } else if (!m_computerId.isEmpty()) {
+        url += QStringLiteral("computerId=") + percentEncoded(m_computerId);
+        tokenHeader = QByteArrayLiteral("X-Computer-Agent-Token");
+    } else {
+        return;
+    }
+
+    const quint64 generation = ++m_generation;
+    dropTunnelSocket();
+    auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    socket->setMaxAllowedIncomingMessageSize(quint64(m_settings.maxMessageBytes));
+    m_socket = socket;
+    m_socketOpen = false;
+    connect(
+        socket, &QWebSocket::connected, this, [this, socket, generation] { onTunnelConnected(socket, generation); });
+    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+        [this, socket, generation] { onTunnelEnded(socket, generation, true); });
+    connect(socket, &QWebSocket::disconnected, this,
+        [this, socket, generation] { onTunnelEnded(socket, generation, false); });
+    connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& text) {
+        if (socket == m_socket && m_socketOpen)
+            handleMessage(text);
+    });
+    // Messages that are not text are ignored.
+
+    QNetworkRequest request { QUrl(url) };
+    request.setRawHeader(tokenHeader, m_agentToken.toUtf8());
+    m_connectTimer.start(m_settings.connectTimeout);
+    socket->open(request);
+}
+
+void RemoteDevelopmentTunnelService::onTunnelConnected(QWebSocket* socket, quint64 generation)
+{
+    if (!m_running || m_generation != generation || socket != m_socket) {
+        if (socket != m_socket) {
+            socket->disconnect(this);
+            socket->abort();
+            socket->deleteLater();
+        } else {
+            dropTunnelSocket();
+        }
+        return;
+    }
+    m_connectTimer.stop();
+    m_socketOpen = true;
+    m_backoffMs = kFirstBackoffMs;
+    setState(State::connected);
+    QbLogger::info(
+        QStringLiteral("[RemoteDevTunnel] connected for ") + (m_workspaceId.isEmpty() ? m_computerId : m_workspaceId));
+}
+
+void RemoteDevelopmentTunnelService::onTunnelEnded(
+    QWebSocket* socket, quint64 generation, bool error, const QString& failure)
+{
+    if (socket != m_socket)
+        return;
+    const bool wasOpen = m_socketOpen;
+    const int closeCode = int(socket->closeCode());
+    const QString closeReason = socket->closeReason();
+    const QString errorText = failure.isEmpty() ? socket->errorString() : failure;
+    // The first end counts: later signals of this socket are not heard.
+    dropTunnelSocket();
+    if (!wasOpen) {
+        if (m_generation != generation)
+            return;
+        QbLogger::error(QStringLiteral("[RemoteDevTunnel] connect failed: ") + errorText);
+        scheduleReconnect(generation, QStringLiteral("connectFailed"));
+    } else if (error) {
+        scheduleReconnect(generation, QStringLiteral("onError"));
+    } else {
+        scheduleReconnect(generation, QStringLiteral("onDone"), closeCode, closeReason);
+    }
+}
+
+void RemoteDevelopmentTunnelService::scheduleReconnect(
+    quint64 generation, const QString& reason, std::optional<int> closeCode, const QString& closeReason)
+{
+    if (!m_running || m_generation != generation)
+        return;
+    const bool replaced = closeCode == kReplacedCloseCode || closeReason.toLower().contains(QStringLiteral("replaced"));
+    qint64 delayMs = kReplacedDelayMs;
+    if (!replaced) {
+        delayMs = m_backoffMs;
+        m_backoffMs = std::clamp(m_backoffMs * 2, kFirstBackoffMs, kLongestBackoffMs);
+    }
+
+    QString text = QStringLiteral("[RemoteDevTunnel] scheduling reconnect (") + reason;
+    if (closeCode)
+        text += QStringLiteral(", code=") + QString::number(*closeCode);
+    if (!closeReason.isEmpty())
+        text += QStringLiteral(", reason=") + closeReason;
+    text += QStringLiteral(") in %1s").arg(delayMs / 1000);
+    QbLogger::info(text);
+
+    dropTunnelSocket();
+    m_bridge.closeAll();
+    setState(State::reconnecting);
+    m_reconnectTimer.start(std::chrono::milliseconds(delayMs * m_settings.second.count() / 1000));
+}
+
+void RemoteDevelopmentTunnelService::forceReconnect(const QString& reason)
+{
+    if (!m_running)
+        return;
+    QbLogger::info(QStringLiteral("[RemoteDevTunnel] forcing reconnect (%1)").arg(reason));
+    ++m_generation;
+    dropTunnelSocket();
+    m_bridge.closeAll();
+    scheduleReconnect(m_generation, reason);
+}
+
+void RemoteDevelopmentTunnelService::dropTunnelSocket()
+{
+    m_connectTimer.stop();
+    QWebSocket* socket = std::exchange(m_socket, nullptr);
+    const bool wasOpen = std::exchange(m_socketOpen, false);
+    if (!socket)
+        return;
+    socket->disconnect(this);
+    if (socket->state() == QAbstractSocket::UnconnectedState) {
+        socket->deleteLater();
+        return;
+    }
+    connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(kCloseGrace, socket, &QObject::deleteLater);
+    if (wasOpen)
+        socket->close();
+    else
+        socket->abort();
+}
+
+bool RemoteDevelopmentTunnelService::send(const core::OrderedJsonObject& message)
+{
+    if (m_socket && m_socketOpen) {
+        const QString text = QString::fromUtf8(message.toJson());
+        if (m_socket->sendTextMessage(text) > 0)
+            return true;
+        QbLogger::error(QStringLiteral("[RemoteDevTunnel] send failed"));
+        forceReconnect(QStringLiteral("sendFailed"));
+        return false;
+    }
+    // No open tunnel. While a connect or a scheduled reconnect is under way
+    // the message is dropped: forcing another reconnect would only give up
+    // that attempt and double the wait.
+    if (m_running && !m_socket && !m_reconnectTimer.isActive()) {
+        forceReconnect(QStringLiteral("socketNotOpen"));
+        return false;
+    }
+    if (m_running)
+        QbLogger::info(QStringLiteral("[RemoteDevTunnel] message dropped: the tunnel is not open"));
+    return false;
+}
+
+void RemoteDevelopmentTunnelService::handleMessage(const QString& text)
+{
+    try {
+        const QJsonValue value = core::JsonReader::parseAnyJson(text.toUtf8());
+        if (!value.isObject())
+            return;
+        const QJsonObject message = value.toObject();
+        const QString type = core::JsonReader(message).string(QStringLiteral("type"));
+        if (type == QLatin1String("http"))
+            handleHttpRequest(message);
+        else if (type == QLatin1String("ws_connect"))
+            handleWebSocketConnect(message);
+        else if (type == QLatin1String("ws_frame"))
+            m_bridge.forwardFrame(message);
+        else if (type == QLatin1String("ws_close"))
+            m_bridge.closeOne(core::JsonReader(message).string(QStringLiteral("id")));
+        else if (type == QLatin1String("ping"))
+            send(TunnelMessages::pong());
+    } catch (...) {
+        QbLogger::error(TunnelMessages::handlingFailedLog, std::current_exception(), core::currentStackTrace());
+    }
+}
+
+void RemoteDevelopmentTunnelService::handleHttpRequest(const QJsonObject& message)
+{
+    const core::JsonReader reader(message);
+    TunnelHttpReplay::Request request;
+    request.id = reader.string(QStringLiteral("id"));
+    if (request.id.isEmpty())
+        return;
+    const QString method = reader.string(QStringLiteral("method"), QStringLiteral("GET")).toUpper();
+    request.method = method.toUtf8();
+    request.path = reader.string(QStringLiteral("path"), QStringLiteral("/"));
+    request.headers
+        = TunnelMessages::filterRequestHeaders(TunnelMessages::decodeHeaders(message.value(QStringLiteral("headers"))));
+    if (TunnelMessages::requestMayHaveBody(method)) {
+        if (const QString body = reader.string(QStringLiteral("body")); !body.isEmpty())
+            request.body = TunnelMessages::decodeBase64(body);
+    }
+    const TunnelHttpReplay::Limits limits { m_settings.localPort, m_settings.replayHeadTimeout,
+        m_settings.replayBodyIdleTimeout, m_settings.maxReplayBodyBytes };
+    // Each replay runs on its own: a slow one holds up no later message.
+    core::spawnDetached(answerHttp(this, std::move(request), limits));
+}
+
+QCoro::Task<> RemoteDevelopmentTunnelService::answerHttp(
+    QPointer<RemoteDevelopmentTunnelService> self, TunnelHttpReplay::Request request, TunnelHttpReplay::Limits limits)
+{
+    const core::OrderedJsonObject reply = co_await TunnelHttpReplay::run(self->m_http, std::move(request), limits);
+    // Sent on whatever tunnel connection is open now; dropped without one.
+    if (self)
+        self->send(reply);
+}
+
+void RemoteDevelopmentTunnelService::handleWebSocketConnect(const QJsonObject& message)
+{
+    const core::JsonReader reader(message);
+    const QString id = reader.string(QStringLiteral("id"));
+    if (id.isEmpty())
+        return;
+    m_bridge.connectLocal(id, reader.string(QStringLiteral("path"), QStringLiteral("/")),
+        TunnelMessages::filterRequestHeaders(TunnelMessages::decodeHeaders(message.value(QStringLiteral("headers")))));
+}
+
+void RemoteDevelopmentTunnelService::setState(State state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    Q_EMIT changed();
+}
+
+} // namespace corvane::remote

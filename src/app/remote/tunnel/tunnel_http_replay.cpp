@@ -1,0 +1,82 @@
+#include "tunnel_http_replay.h"
+
+#include "net/http_client.h"
+#include "net/http_client_error.h"
+
+#include <QHash>
+
+namespace corvane::remote {
+
+namespace {
+
+net::HttpClientRequest localRequest(const TunnelHttpReplay::Request& request, const TunnelHttpReplay::Limits& limits)
+{
+    const std::optional<QByteArray> target = TunnelMessages::localTarget(request.path);
+    if (!target)
+        throw net::HttpClientError(
+            net::HttpClientError::Kind::invalidRequest, QStringLiteral("The path must begin with \"/\"."));
+    net::HttpClientRequest local;
+    local.method = request.method;
+    local.host = QStringLiteral("127.0.0.1");
+    local.port = limits.localPort;
+    local.target = *target;
+    local.headers.append({ QByteArrayLiteral("accept-encoding"), QByteArrayLiteral("identity") });
+    for (const auto& [name, value] : request.headers) {
+        // One value each; a later header of the same name replaces an
+        // earlier one.
+        const QByteArray encodedName = name.toUtf8();
+        local.headers.removeIf([&encodedName](const QPair<QByteArray, QByteArray>& known) {
+            return known.first.compare(encodedName, Qt::CaseInsensitive) == 0;
+        });
+        local.headers.append({ encodedName, value.toUtf8() });
+    }
+    local.body = request.body;
+    local.headTimeout = limits.headTimeout;
+    local.bodyIdleTimeout = limits.bodyIdleTimeout;
+    return local;
+}
+
+core::OrderedJsonObject forwardedHeaders(const net::HttpClientResponseHead& head)
+{
+    // Several values of one name are joined by ", ", in the order of the
+    // first of them.
+    QList<QByteArray> names;
+    QHash<QByteArray, QList<QByteArray>> values;
+    for (const auto& [name, value] : head.headers) {
+        if (!TunnelMessages::shouldForwardResponseHeader(name))
+            continue;
+        const QByteArray lower = name.toLower();
+        if (!values.contains(lower))
+            names.append(lower);
+        values[lower].append(value);
+    }
+    core::OrderedJsonObject headers;
+    for (const QByteArray& name : names)
+        headers.insert(QString::fromLatin1(name), QString::fromUtf8(values.value(name).join(", ")));
+    return headers;
+}
+
+core::OrderedJsonObject failureResponse(const QString& id, const QString& error)
+{
+    core::OrderedJsonObject headers;
+    headers.insert(QStringLiteral("content-type"), QStringLiteral("text/plain"));
+    return TunnelMessages::httpResponse(id, 502, headers, error.toUtf8());
+}
+
+} // namespace
+
+QCoro::Task<core::OrderedJsonObject> TunnelHttpReplay::run(net::HttpClient& client, Request request, Limits limits)
+{
+    QString failure;
+    try {
+        net::HttpClientRequest local = localRequest(request, limits);
+        const net::HttpClientResponse answer = co_await client.fetch(std::move(local), limits.maxBodyBytes);
+        co_return TunnelMessages::httpResponse(
+            request.id, answer.head.status, forwardedHeaders(answer.head), answer.body);
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    co_return failureResponse(request.id, failure);
+}
+
+} // namespace corvane::remote

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "tunnel_messages.h"
+
+#include "core/ordered_json_object.h"
+#include "remote/config/remote_development_config_service.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+
+#include <chrono>
+
+namespace corvane::net {
+class HttpClient;
+}
+
+namespace corvane::remote {
+
+// Replays one "http" message of the gateway against the agent's server on
+// 127.0.0.1 and gives the "http_response" message to send back: the local
+// answer (no redirect followed, the body read whole), or 502 with the error
+// text when the replay fails.
+class TunnelHttpReplay final {
+public:
+    struct Request {
+        QString id;
+        QByteArray method;
+        QString path;
+        TunnelMessages::HeaderList headers; // filtered already
+        QByteArray body;
+    };
+    struct Limits {
+        quint16 localPort = RemoteDevelopmentConfigService::agentPort;
+        std::chrono::milliseconds headTimeout { std::chrono::seconds(25) };
+        std::chrono::milliseconds bodyIdleTimeout { std::chrono::seconds(60) };
+        qsizetype maxBodyBytes = 32 * 1024 * 1024;
+    };
+
+    // The client is used only before the first wait; it may go away while
+    // the answer is read.
+    static QCoro::Task<core::OrderedJsonObject> run(net::HttpClient& client, Request request, Limits limits);
+};
+
+} // namespace corvane::remote

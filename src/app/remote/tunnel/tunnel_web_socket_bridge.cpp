@@ -1,0 +1,236 @@
+#include "tunnel_web_socket_bridge.h"
+
+#include "core/json_reader.h"
+#include "core/qb_logger.h"
+#include "core/stack_trace.h"
+#include "net/header_validation.h"
+
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+#include <QWebSocket>
+
+namespace corvane::remote {
+
+using core::QbLogger;
+
+namespace {
+
+// A local socket that is closed gets this long for its closing handshake.
+constexpr std::chrono::milliseconds kCloseGrace { 5000 };
+
+qsizetype payloadSize(const QJsonObject& message)
+{
+    return message.value(QStringLiteral("payload")).toString().size();
+}
+
+} // namespace
+
+TunnelWebSocketBridge::TunnelWebSocketBridge(Limits limits, Send send, QObject* parent)
+    : QObject(parent)
+    , m_limits(limits)
+    , m_send(std::move(send))
+{
+}
+
+TunnelWebSocketBridge::~TunnelWebSocketBridge()
+{
+    closeAll();
+}
+
+int TunnelWebSocketBridge::openCount() const
+{
+    int count = 0;
+    for (const Local& local : m_locals)
+        count += local.open ? 1 : 0;
+    return count;
+}
+
+void TunnelWebSocketBridge::connectLocal(
+    const QString& id, const QString& path, const TunnelMessages::HeaderList& headers)
+{
+    if (m_locals.contains(id))
+        discard(m_locals.take(id));
+
+    const std::optional<QByteArray> target = TunnelMessages::localTarget(path);
+    if (!target) {
+        dropQueue(id);
+        m_send(TunnelMessages::webSocketClose(id, QStringLiteral("The path must begin with \"/\".")));
+        return;
+    }
+    QNetworkRequest request(QUrl::fromEncoded("ws://127.0.0.1:" + QByteArray::number(m_limits.localPort) + *target));
+    for (const auto& [name, value] : headers) {
+        const QByteArray encodedName = name.toUtf8();
+        const QByteArray encodedValue = value.toUtf8();
+        if (!net::isHttpToken(encodedName) || !net::isValidHeaderValue(encodedValue)) {
+            dropQueue(id);
+            m_send(TunnelMessages::webSocketClose(id, QStringLiteral("Invalid request header.")));
+            return;
+        }
+        request.setRawHeader(encodedName, encodedValue);
+    }
+
+    auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    socket->setMaxAllowedIncomingMessageSize(quint64(m_limits.maxMessageBytes));
+    auto* timer = new QTimer(socket);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, id, socket] {
+        onLocalEnded(id, socket,
+            QStringLiteral("No answer within %1 s.")
+                .arg(std::chrono::duration<double>(m_limits.connectTimeout).count()));
+    });
+    connect(socket, &QWebSocket::connected, this, [this, id, socket] { onLocalConnected(id, socket); });
+    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, id, socket] {
+        onLocalEnded(id, socket, m_locals.value(id).open ? std::nullopt : std::optional(socket->errorString()));
+    });
+    connect(socket, &QWebSocket::disconnected, this, [this, id, socket] {
+        const bool open = m_locals.value(id).open;
+        onLocalEnded(id, socket,
+            open ? std::nullopt : std::optional(QStringLiteral("The local WebSocket closed before it opened.")));
+    });
+    connect(socket, &QWebSocket::textMessageReceived, this, [this, id, socket](const QString& text) {
+        if (isCurrent(id, socket))
+            m_send(TunnelMessages::webSocketFrame(id, true, text.toUtf8()));
+    });
+    connect(socket, &QWebSocket::binaryMessageReceived, this, [this, id, socket](const QByteArray& bytes) {
+        if (isCurrent(id, socket))
+            m_send(TunnelMessages::webSocketFrame(id, false, bytes));
+    });
+    m_locals.insert(id, Local { socket, timer, false });
+    timer->start(m_limits.connectTimeout);
+    socket->open(request);
+}
+
+void TunnelWebSocketBridge::onLocalConnected(const QString& id, QWebSocket* socket)
+{
+    if (!isCurrent(id, socket))
+        return;
+    m_locals[id].connectTimer->stop();
+    // A failed send may have closed every local socket already.
+    const bool announced = m_send(TunnelMessages::webSocketOpen(id));
+    if (!isCurrent(id, socket))
+        return;
+    if (!announced) {
+        dropQueue(id);
+        discard(m_locals.take(id));
+        return;
+    }
+    m_locals[id].open = true;
+    // Frames that came before the socket opened go first, in their order.
+    const QList<QJsonObject> queued = m_queues.value(id);
+    dropQueue(id);
+    for (const QJsonObject& frame : queued) {
+        if (!isCurrent(id, socket))
+            return;
+        try {
+            deliver(socket, frame);
+        } catch (...) {
+            QbLogger::error(TunnelMessages::handlingFailedLog, std::current_exception(), core::currentStackTrace());
+        }
+    }
+}
+
+void TunnelWebSocketBridge::onLocalEnded(const QString& id, QWebSocket* socket, const std::optional<QString>& reason)
+{
+    if (!isCurrent(id, socket))
+        return;
+    dropQueue(id);
+    discard(m_locals.take(id));
+    m_send(TunnelMessages::webSocketClose(id, reason));
+}
+
+void TunnelWebSocketBridge::forwardFrame(const QJsonObject& message)
+{
+    const core::JsonReader reader(message);
+    const QString id = reader.string(QStringLiteral("id"));
+    reader.string(QStringLiteral("payload")); // a payload of the wrong kind fails the message
+    if (id.isEmpty())
+        return;
+    const auto found = m_locals.constFind(id);
+    if (found == m_locals.constEnd() || !found->open) {
+        enqueue(id, message);
+        return;
+    }
+    deliver(found->socket, message);
+}
+
+void TunnelWebSocketBridge::deliver(QWebSocket* socket, const QJsonObject& message)
+{
+    const QString payload = core::JsonReader(message).string(QStringLiteral("payload"));
+    if (payload.isEmpty())
+        return;
+    const QByteArray bytes = TunnelMessages::decodeBase64(payload);
+    if (message.value(QStringLiteral("opcode")).toString() == QLatin1String("text"))
+        socket->sendTextMessage(TunnelMessages::decodeUtf8(bytes));
+    else
+        socket->sendBinaryMessage(bytes);
+}
+
+void TunnelWebSocketBridge::enqueue(const QString& id, const QJsonObject& message)
+{
+    const qsizetype size = payloadSize(message);
+    if (m_queuedBytes + size > m_limits.maxQueuedBytes) {
+        QbLogger::error(QStringLiteral("[RemoteDevTunnel] too many frames wait for a local WebSocket; closing it"));
+        dropQueue(id);
+        if (m_locals.contains(id))
+            discard(m_locals.take(id));
+        m_send(TunnelMessages::webSocketClose(id, QStringLiteral("Too many frames wait for the local WebSocket.")));
+        return;
+    }
+    m_queues[id].append(message);
+    m_queuedBytes += size;
+}
+
+void TunnelWebSocketBridge::closeOne(const QString& id)
+{
+    dropQueue(id);
+    if (!m_locals.contains(id))
+        return;
+    discard(m_locals.take(id));
+    // Sent now rather than at the socket's end, so that it cannot reach the
+    // gateway after a new socket of the same id has opened.
+    m_send(TunnelMessages::webSocketClose(id));
+}
+
+void TunnelWebSocketBridge::closeAll()
+{
+    const QHash<QString, Local> locals = std::exchange(m_locals, {});
+    m_queues.clear();
+    m_queuedBytes = 0;
+    for (const Local& local : locals)
+        discard(local);
+}
+
+void TunnelWebSocketBridge::dropQueue(const QString& id)
+{
+    const QList<QJsonObject> dropped = m_queues.take(id);
+    for (const QJsonObject& frame : dropped)
+        m_queuedBytes -= payloadSize(frame);
+}
+
+void TunnelWebSocketBridge::discard(Local local)
+{
+    QWebSocket* socket = local.socket;
+    if (!socket)
+        return;
+    socket->disconnect(this);
+    local.connectTimer->stop();
+    if (socket->state() == QAbstractSocket::UnconnectedState) {
+        socket->deleteLater();
+        return;
+    }
+    connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(kCloseGrace, socket, &QObject::deleteLater);
+    if (local.open)
+        socket->close();
+    else
+        socket->abort();
+}
+
+bool TunnelWebSocketBridge::isCurrent(const QString& id, const QWebSocket* socket) const
+{
+    const auto found = m_locals.constFind(id);
+    return found != m_locals.constEnd() && found->socket == socket;
+}
+
+} // namespace corvane::remote

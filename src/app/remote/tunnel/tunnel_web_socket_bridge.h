@@ -1,0 +1,83 @@
+#pragma once
+
+#include "tunnel_messages.h"
+
+#include "core/ordered_json_object.h"
+#include "remote/config/remote_development_config_service.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+class QTimer;
+class QWebSocket;
+
+namespace corvane::remote {
+
+// The browser WebSockets that the gateway carries through the tunnel: one
+// local WebSocket to the agent's server per message id. Frames for an id
+// whose local socket is not open yet wait, and go out right after "ws_open".
+// What the local sockets receive, and their end, goes back through the send
+// function.
+class TunnelWebSocketBridge final : public QObject {
+    Q_OBJECT
+public:
+    // Sends one message on the tunnel; false when it could not be sent.
+    using Send = std::function<bool(const core::OrderedJsonObject& message)>;
+
+    struct Limits {
+        quint16 localPort = RemoteDevelopmentConfigService::agentPort;
+        std::chrono::milliseconds connectTimeout { std::chrono::seconds(25) };
+        // Payload bytes waiting for local sockets that are not open, over
+        // all ids. The id whose frame would go beyond it is closed.
+        qsizetype maxQueuedBytes = 16 * 1024 * 1024;
+        qsizetype maxMessageBytes = 32 * 1024 * 1024;
+    };
+
+    TunnelWebSocketBridge(Limits limits, Send send, QObject* parent = nullptr);
+    ~TunnelWebSocketBridge() override;
+    Q_DISABLE_COPY_MOVE(TunnelWebSocketBridge)
+
+    // "ws_connect": opens the local WebSocket of the id. A failure comes back
+    // as "ws_close" with the reason.
+    void connectLocal(const QString& id, const QString& path, const TunnelMessages::HeaderList& headers);
+    // "ws_frame": forwarded, or queued while the id's socket is not open.
+    // Raises core::JsonFormatError for a bad payload.
+    void forwardFrame(const QJsonObject& message);
+    // "ws_close": drops the id's queue and closes its socket; the socket's
+    // end then sends "ws_close" back.
+    void closeOne(const QString& id);
+    // The tunnel went away: every local socket is closed and every queue
+    // dropped, without messages (there is no tunnel to carry them).
+    void closeAll();
+
+    int openCount() const;
+
+private:
+    struct Local {
+        QWebSocket* socket = nullptr;
+        QTimer* connectTimer = nullptr;
+        bool open = false;
+    };
+
+    void onLocalConnected(const QString& id, QWebSocket* socket);
+    void onLocalEnded(const QString& id, QWebSocket* socket, const std::optional<QString>& reason);
+    void deliver(QWebSocket* socket, const QJsonObject& message);
+    void enqueue(const QString& id, const QJsonObject& message);
+    void dropQueue(const QString& id);
+    void discard(Local local);
+    bool isCurrent(const QString& id, const QWebSocket* socket) const;
+
+    Limits m_limits;
+    Send m_send;
+    QHash<QString, Local> m_locals;
+    QHash<QString, QList<QJsonObject>> m_queues;
+    qsizetype m_queuedBytes = 0;
+};
+
+} // namespace corvane::remote
