@@ -7,6 +7,7 @@
 #include "core/sentry_bootstrap.h"
 #include "core/service_registry.h"
 #include "core/stack_trace.h"
+#include "core/workspace_bootstrap_token.h"
 #include "core/workspace_context_service.h"
 #include "remote/computer/developer_computer_service.h"
 #include "remote/config/remote_development_config_service.h"
@@ -31,8 +32,6 @@
 #include <QFile>
 #include <QPointer>
 #include <QSysInfo>
-
-#include <stdexcept>
 
 namespace corvane {
 
@@ -179,15 +178,6 @@ QCoro::Task<> runGuardedWorkspaceBootstrap(std::function<QCoro::Task<>()> steps)
 
 namespace {
 
-QString readBootstrapToken(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            "The workspace bootstrap token file cannot be read: " + file.errorString().toStdString());
-    return QString::fromUtf8(file.readAll()).trimmed();
-}
-
 QCoro::Task<> workspaceBootstrapSteps(ServiceRegistry& registry)
 {
     WorkspaceContextService& contextService = registry.get<WorkspaceContextService>();
@@ -200,14 +190,11 @@ QCoro::Task<> workspaceBootstrapSteps(ServiceRegistry& registry)
     // 4. The one-time bootstrap token, exchanged for a session; the file goes
     //    only after a successful exchange.
     const QString tokenPath = context.bootstrapTokenPath.value_or(QString()).trimmed();
-    if (!tokenPath.isEmpty() && QFile::exists(tokenPath)) {
-        const QString token = readBootstrapToken(tokenPath);
-        if (!token.isEmpty()) {
-            const bool exchanged
-                = co_await session.restoreWorkspaceBootstrapSession(token, workspaceDeviceIdentifier());
-            if (exchanged && !QFile::remove(tokenPath))
-                QbLogger::error(QStringLiteral("[main] The used workspace bootstrap token file could not be deleted"));
-        }
+    const std::optional<QString> token = core::WorkspaceBootstrapToken::read(tokenPath);
+    if (token && !token->isEmpty()) {
+        const bool exchanged = co_await session.restoreWorkspaceBootstrapSession(*token, workspaceDeviceIdentifier());
+        if (exchanged && !QFile::remove(tokenPath))
+            QbLogger::error(QStringLiteral("[main] The used workspace bootstrap token file could not be deleted"));
     }
 
     // 5. The stored session, unless the exchange gave one.
