@@ -18,6 +18,8 @@
 #include "ui/main/main_scaffold.h"
 #include "ui/theme/app_colors.h"
 #include "workspace/queue/tool_install_queue_service.h"
+#include "workspace/service/developer_workspace_service.h"
+#include "workspace/service/session_workspace_backend.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -58,6 +60,13 @@ MainWindowFixture::MainWindowFixture()
     auto deepLinks = std::make_unique<session::CorvaneDeepLinkService>(nullptr);
     m_deepLinks = deepLinks.get();
     core::di().registerSingleton(std::move(deepLinks));
+    // The settings content's workspace service, on fake tools.
+    workspace::DeveloperWorkspaceService::Setup workspaceSetup;
+    workspaceSetup.preferences = &m_preferences;
+    workspaceSetup.processContext = m_tools.processContext();
+    workspaceSetup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(core::di());
+    workspaceSetup.credentials = std::make_shared<core::MemoryCredentialStore>();
+    core::di().registerSingleton(std::make_unique<workspace::DeveloperWorkspaceService>(std::move(workspaceSetup)));
 
     m_window = std::make_unique<QMainWindow>();
     m_window->resize(1100, 720);

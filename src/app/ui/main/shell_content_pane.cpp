@@ -107,10 +107,8 @@ ShellContentPane::ShellContentPane(
     m_pages->addWidget(m_settingsScroll);
 
     connect(&m_window.sections(), &SectionSelection::tabPaneChanged, this, &ShellContentPane::rebuild);
-    connect(&m_window.session(), &session::AuthSessionService::changed, this, [this] {
-        if (showsSettings())
-            rebuildSettings();
-    });
+    // The settings content follows the session itself and keeps its state
+    // (a running folder change or update check) across session changes.
     auto snapshotChanged = [this] {
         if (!showsSettings())
             rebuildSnapshotPane();
