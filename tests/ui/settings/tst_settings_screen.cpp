@@ -23,6 +23,7 @@
 #include "ui/main/organization_switcher_dialog.h"
 #include "ui/settings/default_tool_dialog.h"
 #include "ui/settings/default_tool_option_tile.h"
+#include "ui/settings/initials_avatar.h"
 #include "ui/settings/selected_organization_row.h"
 #include "ui/settings/settings_action_row.h"
 #include "ui/settings/settings_content.h"
@@ -313,6 +314,51 @@ private Q_SLOTS:
             screen->content()->findChild<QWidget*>(QStringLiteral("local-settings-initials-avatar"))->accessibleName(),
             QStringLiteral("U"));
         QVERIFY(!screen->content()->organizationRow());
+    }
+
+    void anAvatarThatCannotBeLoadedShowsTheInitials()
+    {
+        // The backend answers 404 for the picture.
+        f->backend().setUser(QJsonObject { { "id", "user-1" }, { "username", "dev" }, { "email", "dev@example.test" },
+            { "name", "Dev Example" }, { "avatarUrl", "/media/avatar.png" } });
+        SettingsScreen* screen = openSettings();
+        SettingsUserCard* user = screen->content()->userCard();
+        QVERIFY(!qobject_cast<InitialsAvatar*>(user->avatar()));
+        QTRY_VERIFY(user->showsInitials());
+        QCOMPARE(f->backend().peer().requests("GET", QStringLiteral("/media/avatar.png")).size(), 1);
+    }
+
+    void theHostsActionsReplaceTheContentsOwn()
+    {
+        // As the main window passes them.
+        int logouts = 0;
+        int switches = 0;
+        int rootChanges = 0;
+        f->tools().addTool(QStringLiteral("osascript")).answers(0, f->tools().home().toUtf8() + "/projects\n");
+        navigator()->setRoute(QStringLiteral("/hosted"), [&] {
+            return new SettingsContent(
+                [&logouts]() -> QCoro::Task<> {
+                    ++logouts;
+                    co_return;
+                },
+                [&switches]() -> QCoro::Task<> {
+                    ++switches;
+                    co_return;
+                },
+                [&rootChanges] { ++rootChanges; });
+        });
+        f->signIn();
+        auto* content = qobject_cast<SettingsContent*>(navigator()->pushReplacement(QStringLiteral("/hosted")));
+        QTRY_VERIFY(!content->isLoading());
+        content->organizationRow()->click();
+        QTRY_COMPARE(switches, 1);
+        QVERIFY(clickMenuItem(content->workspaceRootMenu(), QStringLiteral("local-settings-edit-workspace-root")));
+        QTRY_COMPARE(rootChanges, 1);
+        QVERIFY(clickMenuItem(content->userCard()->menu(), QStringLiteral("local-settings-logout")));
+        QTRY_COMPARE(logouts, 1);
+        QTest::qWait(20);
+        QVERIFY(navigator()->openDialogs().isEmpty());
+        QVERIFY(f->session().isSignedIn());
     }
 
     void theDefaultToolDialogChoosesAmongInstalledLaunchers()

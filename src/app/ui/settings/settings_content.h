@@ -1,6 +1,8 @@
 #pragma once
 
+#include "settings_blocks.h"
 #include "settings_links.h"
+#include "settings_state.h"
 
 #include "workspace/models/project_launch_tool_option.h"
 
@@ -52,16 +54,17 @@ public:
     ~SettingsContent() override;
 
     // State.
-    bool isLoading() const { return m_isLoading; }
-    bool isSavingWorkspaceRoot() const { return m_isSavingWorkspaceRoot; }
-    bool isCheckingForUpdates() const { return m_isCheckingForUpdates; }
-    bool workspaceRootInICloud() const { return m_workspaceRootInICloud; }
-    const QString& workspaceRoot() const { return m_workspaceRoot; }
-    const QString& defaultToolExecutable() const { return m_defaultToolExecutable; }
-    const QList<workspace::ProjectLaunchToolOption>& installedLaunchTools() const { return m_installedLaunchTools; }
-    // The installed launcher of the default tool; none when it is not
-    // installed.
-    std::optional<workspace::ProjectLaunchToolOption> selectedInstalledProjectLaunchTool() const;
+    const SettingsState& state() const { return m_state; }
+    bool isLoading() const { return m_state.isLoading; }
+    bool isSavingWorkspaceRoot() const { return m_state.isSavingWorkspaceRoot; }
+    bool isCheckingForUpdates() const { return m_state.isCheckingForUpdates; }
+    bool workspaceRootInICloud() const { return m_state.workspaceRootInICloud; }
+    const QString& workspaceRoot() const { return m_state.workspaceRoot; }
+    const QString& defaultToolExecutable() const { return m_state.defaultToolExecutable; }
+    const QList<workspace::ProjectLaunchToolOption>& installedLaunchTools() const
+    {
+        return m_state.installedLaunchTools;
+    }
 
     // The views of the current build; null where a view is not shown.
     SettingsUserCard* userCard() const;
@@ -100,15 +103,10 @@ private:
     QCoro::Task<> loadWorkspaceSettings();
     QCoro::Task<> selectOrganization(QString organizationId);
     QCoro::Task<> openLink(std::optional<QUrl> url, QString failureText);
+    SettingsActions makeActions();
     QString storedDefaultTool() const;
     void showNotice(const QString& text);
     void rebuild();
-    QWidget* buildUserBlock(const l10n::AppLocalizations& texts);
-    QWidget* buildOrganizationBlock(const l10n::AppLocalizations& texts);
-    QWidget* buildWorkspaceBlock(const l10n::AppLocalizations& texts);
-    QWidget* buildWebBlock(const l10n::AppLocalizations& texts);
-    QWidget* buildApplicationBlock(const l10n::AppLocalizations& texts);
-    QWidget* buildAboutBlock(const l10n::AppLocalizations& texts);
 
     session::AuthSessionService& m_session;
     workspace::DeveloperWorkspaceService& m_workspace;
@@ -116,28 +114,12 @@ private:
     AsyncAction m_onSwitchOrganization;
     std::function<void()> m_onWorkspaceRootChanged;
     const SettingsLinks m_links;
-
-    bool m_isLoading = true;
-    bool m_isSavingWorkspaceRoot = false;
-    bool m_isCheckingForUpdates = false;
-    bool m_workspaceRootInICloud = false;
-    QString m_workspaceRoot;
-    QString m_defaultToolExecutable;
-    QList<workspace::ProjectLaunchToolOption> m_installedLaunchTools;
+    SettingsState m_state;
+    const SettingsActions m_actions;
 
     QVBoxLayout* m_layout;
     QPointer<QWidget> m_body;
-    QPointer<SettingsUserCard> m_userCard;
-    QPointer<SelectedOrganizationRow> m_organizationRow;
-    QPointer<QWidget> m_skeleton;
-    QPointer<SettingsActionRow> m_defaultToolRow;
-    QPointer<SettingsMenuButton> m_defaultToolMenu;
-    QPointer<SettingsActionRow> m_workspaceRootRow;
-    QPointer<SettingsMenuButton> m_workspaceRootMenu;
-    QPointer<QWidget> m_iCloudWarning;
-    QPointer<SettingsActionRow> m_webPanelRow;
-    QPointer<SettingsActionRow> m_wikiRow;
-    QPointer<SettingsActionRow> m_updateRow;
+    SettingsViews m_views;
 };
 
 } // namespace corvane::ui
