@@ -14,6 +14,7 @@
 #include "session/auth_session_service.h"
 #include "ui/app_routes.h"
 #include "ui/corvane_app.h"
+#include "ui/kit/automation_id.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/notice.h"
@@ -296,6 +297,17 @@ private Q_SLOTS:
         QCOMPARE(content->iCloudWarning()->accessibleName(), texts().local_icloud_workspace_current_warning());
         QVERIFY(content->defaultToolRow());
         screenshots(QStringLiteral("settings-loaded"));
+        // The user menu's popup, on its own.
+        for (const bool dark : { false, true }) {
+            f->setDark(dark);
+            QFrame* popup = content->userCard()->menu()->openMenu();
+            QVERIFY(findByAutomationId(popup, QStringLiteral("local-settings-logout")));
+            QVERIFY(popup->grab().save(QStringLiteral("screenshots/settings-user-menu-")
+                + (dark ? QStringLiteral("dark") : QStringLiteral("light")) + QStringLiteral(".png")));
+            popup->close();
+            QTRY_VERIFY(!content->userCard()->menu()->menu());
+        }
+        f->setDark(false);
         // The application and About blocks at the end.
         auto* scroll = screen->findChild<QScrollArea*>();
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
