@@ -13,3 +13,22 @@ set(CORVANE_CRASH_REPORTING_DSN "" CACHE STRING "Crash-reporting DSN (empty: cra
 set(CORVANE_SUPPORT_EMAIL "not-configured" CACHE STRING "Support e-mail address")
 
 set(CORVANE_BUILD_NUMBER "0" CACHE STRING "Build number shown after the version")
+
+# corvane_c_string_literal(<out-var> <value>): the value as the inside of a C
+# string literal, so that a value holding a double quote, a backslash or a
+# line break still builds and reads back unchanged. Generated headers take
+# their values through it.
+function(corvane_c_string_literal out value)
+  string(REPLACE "\\" "\\\\" value "${value}")
+  string(REPLACE "\"" "\\\"" value "${value}")
+  string(REPLACE "\n" "\\n" value "${value}")
+  string(REPLACE "\r" "\\r" value "${value}")
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
+# Sets <name>_LITERAL for each named variable.
+macro(corvane_c_string_literals)
+  foreach(_corvane_name IN ITEMS ${ARGN})
+    corvane_c_string_literal(${_corvane_name}_LITERAL "${${_corvane_name}}")
+  endforeach()
+endmacro()

@@ -14,7 +14,9 @@ namespace {
 
 void destroyServices()
 {
-    // Services outlive every screen; they go when the application object does.
+    // Services outlive every screen. They go with the hosting view, before
+    // the plugin halves they hold pointers to; at the latest with the
+    // application object.
     corvane::core::di().clear();
 }
 
@@ -23,6 +25,7 @@ void destroyServices()
 extern "C" Q_DECL_EXPORT void corvane_app_main(corvane::platform::HostingView* view)
 {
     corvane::core::AppPlatform::installFromRegistry(view->pluginRegistry());
+    view->setTeardown(destroyServices);
     qAddPostRoutine(destroyServices);
     corvane::core::spawnDetached(corvane::appMain(QCoreApplication::arguments(), view));
 }

@@ -3,22 +3,25 @@
 #include "core/app_platform.h"
 #include "core/app_version_info.h"
 #include "core/qb_logger.h"
-#include "core/secure_store/keychain_credential_store.h"
+#include "core/secure_store/shared_credential_store.h"
 #include "core/sentry_bootstrap.h"
 #include "core/service_registry.h"
 #include "core/stack_trace.h"
-#include "core/workspace_bootstrap_token.h"
 #include "core/workspace_context_service.h"
+#include "remote/agent/workspace_agent_service.h"
+#include "remote/codeserver/code_server_controller_service.h"
 #include "remote/computer/developer_computer_service.h"
 #include "remote/config/remote_development_config_service.h"
 #include "remote/tunnel/remote_development_tunnel_service.h"
 #include "session/auth_session_service.h"
 #include "session/corvane_deep_link_service.h"
 #include "session/tray_icon_service.h"
+#include "session/workspace_bootstrap_sign_in.h"
 #include "support/support_debug_service.h"
 #include "ui/corvane_app.h"
 #include "update/app_update_service.h"
 #include "update/app_version_check_service.h"
+#include "workspace/extension/editor_trust_settings_service.h"
 #include "workspace/queue/tool_install_queue_service.h"
 #include "workspace/service/developer_workspace_service.h"
 #include "workspace/service/session_workspace_backend.h"
@@ -29,9 +32,7 @@
 #include "platform/plugins/url_launcher.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QPointer>
-#include <QSysInfo>
 
 namespace corvane {
 
@@ -45,11 +46,11 @@ using workspace::DeveloperWorkspaceService;
 
 namespace {
 
-std::unique_ptr<AuthSessionService> newSessionService()
+std::unique_ptr<AuthSessionService> newSessionService(std::shared_ptr<core::SecureCredentialStore> credentials)
 {
     AuthSessionService::Dependencies dependencies;
     dependencies.preferences = &core::AppPlatform::preferences();
-    dependencies.credentials = std::make_shared<core::KeychainCredentialStore>();
+    dependencies.credentials = std::move(credentials);
     dependencies.urlLauncher = core::AppPlatform::plugins().urlLauncher;
     return std::make_unique<AuthSessionService>(std::move(dependencies));
 }
@@ -62,7 +63,7 @@ std::unique_ptr<DeveloperWorkspaceService> newWorkspaceService(
     setup.processContext = workspace::ProcessContext(core::SystemPaths::system());
     setup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(registry);
     setup.workspaceContext = &context;
-    setup.credentials = std::make_shared<core::KeychainCredentialStore>();
+    setup.credentials = registry.get<core::SharedCredentialStore>().store;
     // The Git credential helper is built beside the host.
     setup.gitCredentialHelperPath = QCoreApplication::applicationDirPath() + QStringLiteral("/corvane-git-credential");
     return std::make_unique<DeveloperWorkspaceService>(std::move(setup));
@@ -86,20 +87,51 @@ QCoro::Task<> registerRemoteDevelopmentServices(ServiceRegistry& registry, bool 
     if (!registry.isRegistered<remote::RemoteDevelopmentConfigService>()) {
         auto config = std::make_unique<remote::RemoteDevelopmentConfigService>(core::AppPlatform::preferences());
         co_await config->initialize();
-        if (workspaceMode)
+        if (workspaceMode) {
             co_await config->setNetworkAccess(remote::RemoteDevelopmentNetworkAccess::cloud);
+            // The editors open the workspace's projects without asking
+            // whether their authors are trusted.
+            const workspace::EditorTrustSettingsService trust(true, workspace::ProcessContext());
+            co_await trust.ensureConfigured();
+        }
         registry.registerSingleton(std::move(config));
     }
     registry.registerLazySingleton<remote::DeveloperComputerService>([&registry] {
         return std::make_unique<remote::DeveloperComputerService>(
             remote::DeveloperComputerService::Dependencies { &registry.get<AuthSessionService>(),
-                &core::AppPlatform::preferences(), std::make_shared<core::KeychainCredentialStore>() });
+                &core::AppPlatform::preferences(), registry.get<core::SharedCredentialStore>().store });
     });
     if (!registry.isRegistered<remote::RemoteDevelopmentTunnelService>()) {
         remote::RemoteDevelopmentTunnelService::Settings tunnel;
         tunnel.localPort = remote::RemoteDevelopmentConfigService::agentPort;
         registry.registerSingleton(std::make_unique<remote::RemoteDevelopmentTunnelService>(tunnel));
     }
+}
+
+// 15. The code-server controller; the instances of an earlier run come back
+//     as stopped before anyone can look it up.
+QCoro::Task<> registerCodeServerController(ServiceRegistry& registry)
+{
+    if (registry.isRegistered<remote::CodeServerControllerService>())
+        co_return;
+    auto controller = std::make_unique<remote::CodeServerControllerService>(workspace::ProcessContext(), &registry);
+    co_await controller->restorePersistedState();
+    registry.registerSingleton(std::move(controller));
+}
+
+// 16. The workspace agent, on the services of steps 15, 2, 12 and 14. It
+//     serves nothing until it is started.
+void registerWorkspaceAgent(ServiceRegistry& registry)
+{
+    if (registry.isRegistered<remote::WorkspaceAgentService>())
+        return;
+    remote::WorkspaceAgentService::Setup setup;
+    setup.port = remote::RemoteDevelopmentConfigService::agentPort;
+    setup.processContext = workspace::ProcessContext(core::SystemPaths::system());
+    registry.registerSingleton(std::make_unique<remote::WorkspaceAgentService>(
+        registry.get<remote::CodeServerControllerService>(), registry.get<WorkspaceContextService>(),
+        registry.get<remote::RemoteDevelopmentConfigService>(), registry.get<remote::RemoteDevelopmentTunnelService>(),
+        &registry, setup));
 }
 
 } // namespace
@@ -119,8 +151,14 @@ QCoro::Task<> registerSingletons(ServiceRegistry& registry, QStringList launchAr
         registry.registerSingleton(std::move(context));
     }
 
-    // 3. The session, built at its first lookup.
-    registry.registerLazySingleton<AuthSessionService>(newSessionService);
+    // 3. The session, built at its first lookup, on the app's one credential
+    //    store (the keyring, or the user-only file where no keyring service
+    //    answers).
+    if (!registry.isRegistered<core::SharedCredentialStore>())
+        registry.registerSingleton(std::make_unique<core::SharedCredentialStore>(
+            core::SharedCredentialStore { std::make_shared<core::PlatformCredentialStore>() }));
+    registry.registerLazySingleton<AuthSessionService>(
+        [&registry] { return newSessionService(registry.get<core::SharedCredentialStore>().store); });
 
     // 4. The context is loaded; in workspace mode the session's base URL
     //    follows it (this first lookup builds the session service).
@@ -161,9 +199,10 @@ QCoro::Task<> registerSingletons(ServiceRegistry& registry, QStringList launchAr
     // 12-14. Remote development: the network access setting, this
     //        computer's registration (lazy) and the gateway tunnel.
     co_await registerRemoteDevelopmentServices(registry, contextService.load().isWorkspace());
-    // 15. CodeServerControllerService (persisted instances restored).
-    // 16. WorkspaceAgentService.
-    co_return;
+    // 15. The code-server controller, its persisted instances restored.
+    co_await registerCodeServerController(registry);
+    // 16. The workspace agent.
+    registerWorkspaceAgent(registry);
 }
 
 QCoro::Task<> runGuardedWorkspaceBootstrap(std::function<QCoro::Task<>()> steps)
@@ -188,14 +227,9 @@ QCoro::Task<> workspaceBootstrapSteps(ServiceRegistry& registry)
     session.configureWorkspaceBackendUrl(contextService);
 
     // 4. The one-time bootstrap token, exchanged for a session; the file goes
-    //    only after a successful exchange.
-    const QString tokenPath = context.bootstrapTokenPath.value_or(QString()).trimmed();
-    const std::optional<QString> token = core::WorkspaceBootstrapToken::read(tokenPath);
-    if (token && !token->isEmpty()) {
-        const bool exchanged = co_await session.restoreWorkspaceBootstrapSession(*token, workspaceDeviceIdentifier());
-        if (exchanged && !QFile::remove(tokenPath))
-            QbLogger::error(QStringLiteral("[main] The used workspace bootstrap token file could not be deleted"));
-    }
+    //    only after the exchange succeeded and its tokens were stored.
+    co_await session::WorkspaceBootstrapSignIn::exchangeTokenFile(
+        session, context.bootstrapTokenPath.value_or(QString()));
 
     // 5. The stored session, unless the exchange gave one.
     if (!session.accessToken() || !session.user())
@@ -211,12 +245,13 @@ QCoro::Task<> workspaceBootstrapSteps(ServiceRegistry& registry)
     co_await workspaceService.ensureWorkspaceDefaults();
 
     // 8. The initial snapshot, when signed in.
-    [[maybe_unused]] std::optional<workspace::DeveloperWorkspaceSnapshot> snapshot;
+    std::optional<workspace::DeveloperWorkspaceSnapshot> snapshot;
     if (session.isSignedIn())
         snapshot = co_await workspaceService.loadSnapshot(session.selectedOrganization(), session.projects());
 
-    // 9. The workspace agent, started with that snapshot or none: comes with
-    //    the agent.
+    // 9. The workspace agent, started with that snapshot or none.
+    if (registry.isRegistered<remote::WorkspaceAgentService>())
+        co_await registry.get<remote::WorkspaceAgentService>().startIfNeeded(snapshot);
 }
 
 } // namespace
@@ -226,10 +261,20 @@ QCoro::Task<> bootstrapWorkspaceAgentBeforeUi(ServiceRegistry& registry)
     const core::WorkspaceContext& context = registry.get<WorkspaceContextService>().load();
     if (!context.isWorkspace())
         co_return;
+    // No hang before the window: a keyring that does not answer in time
+    // counts as unavailable. Later, an unlock prompt may take as long as
+    // the user needs.
+    std::shared_ptr<core::PlatformCredentialStore> credentials;
+    if (registry.isRegistered<core::SharedCredentialStore>())
+        credentials = registry.get<core::SharedCredentialStore>().store;
+    if (credentials)
+        credentials->setAnswerTimeLimit(preUiKeyringAnswerLimit);
     // A lambda never stands inside a co_await expression: GCC 12 destroys
     // such a temporary twice.
     std::function<QCoro::Task<>()> steps = [&registry]() { return workspaceBootstrapSteps(registry); };
     co_await runGuardedWorkspaceBootstrap(std::move(steps));
+    if (credentials)
+        credentials->setAnswerTimeLimit(std::nullopt);
 }
 
 QCoro::Task<> initializeTrayIconSafely(ServiceRegistry& registry)
@@ -247,12 +292,7 @@ QCoro::Task<> initializeTrayIconSafely(ServiceRegistry& registry)
 
 QString workspaceDeviceIdentifier()
 {
-    QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty())
-        user = qEnvironmentVariable("USERNAME");
-    if (user.isEmpty())
-        user = QStringLiteral("user");
-    return QSysInfo::machineHostName() + QLatin1Char('-') + user + QStringLiteral("-local-client");
+    return session::WorkspaceBootstrapSignIn::deviceIdentifier();
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 
 namespace corvane::platform {
@@ -24,8 +25,10 @@ QCoro::Task<> registerSingletons(core::ServiceRegistry& registry, QStringList la
 
 // Workspace mode, before the first screen: signs the machine in, prepares the
 // workspace and starts the agent. A failure is logged once and start-up goes
-// on; the start-up screen repeats the steps.
+// on; the start-up screen repeats the steps. Meanwhile the credential store
+// waits at most preUiKeyringAnswerLimit for the keyring.
 QCoro::Task<> bootstrapWorkspaceAgentBeforeUi(core::ServiceRegistry& registry);
+inline constexpr std::chrono::milliseconds preUiKeyringAnswerLimit = std::chrono::seconds(10);
 
 // The guard around the workspace bootstrap's steps.
 QCoro::Task<> runGuardedWorkspaceBootstrap(std::function<QCoro::Task<>()> steps);

@@ -2,11 +2,12 @@
 // workspace Git configuration names it by its absolute path; Git runs it as
 // "corvane-git-credential get|store|erase" with the credential's attributes
 // on standard input. It keeps the credentials in the platform's secure
-// credential store, in the same items the app reads directly. It never
+// credential store (the keyring, or the app's user-only file where no
+// keyring service answers), in the same items the app reads directly. It never
 // prints a secret except the answer to "get", which goes to Git alone.
 
 #include "core/async.h"
-#include "core/secure_store/keychain_credential_store.h"
+#include "core/secure_store/platform_credential_store.h"
 #include "core/secure_store/secure_store_exception.h"
 #include "workspace/git/git_credential_helper.h"
 
@@ -28,7 +29,9 @@ struct Run {
 
 QCoro::Task<> handle(Run* run)
 {
-    corvane::core::KeychainCredentialStore store;
+    // The same store the app uses: the keyring, or the user-only file where
+    // no keyring service answers.
+    corvane::core::PlatformCredentialStore store;
     corvane::workspace::GitCredentialHelper helper(store);
     try {
         run->output = co_await helper.handle(run->operation, run->input);

@@ -3,22 +3,8 @@
 #include "platform/plugins/local_socket_deep_link_receiver.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QStandardPaths>
 
 #include <cstdio>
-
-namespace {
-
-QString instanceServerName()
-{
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder + QStringLiteral("/corvane-app.socket");
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -31,10 +17,24 @@ int main(int argc, char** argv)
     using corvane::platform::LocalSocketDeepLinkReceiver;
     const std::optional<QString> link
         = LocalSocketDeepLinkReceiver::linkFromArguments(QApplication::arguments(), QStringLiteral("corvane"));
-    const QString serverName = instanceServerName();
     // One instance per user: a later launch hands its link over and ends.
-    if (LocalSocketDeepLinkReceiver::forwardToRunningInstance(serverName, link.value_or(QString())))
-        return 0;
+    // Without a private runtime folder every launch runs alone.
+    const QString serverName = LocalSocketDeepLinkReceiver::defaultServerName().value_or(QString());
+    if (serverName.isEmpty()) {
+        std::fprintf(
+            stderr, "corvane-app: no private runtime folder; this instance takes no links of later launches\n");
+    } else {
+        switch (LocalSocketDeepLinkReceiver::forwardToRunningInstance(serverName, link.value_or(QString()))) {
+        case LocalSocketDeepLinkReceiver::Forward::delivered:
+            return 0;
+        case LocalSocketDeepLinkReceiver::Forward::notAnswering:
+            // A live instance is never replaced: this launch ends instead.
+            std::fprintf(stderr, "corvane-app: the running instance does not answer; try again\n");
+            return 1;
+        case LocalSocketDeepLinkReceiver::Forward::noInstance:
+            break;
+        }
+    }
 
     corvane::host::HostWindow::Options options;
     options.appLibraryPath = QApplication::applicationDirPath() + QStringLiteral("/libcorvane-app.so");

@@ -19,6 +19,10 @@ HostingView::~HostingView()
     // The root widget's code lives in the library: destroy it while the
     // library is still loaded. The library itself stays mapped until exit.
     delete m_root;
+    // Then the app's services, which use the plugin halves; the halves (our
+    // children) go after this destructor.
+    if (const std::function<void()> teardown = std::exchange(m_teardown, {}))
+        teardown();
 }
 
 bool HostingView::loadApp(const QString& libraryPath)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QLibrary;
 class QStackedLayout;
 
@@ -41,12 +43,18 @@ public:
     void setRootWidget(QWidget* root);
     QWidget* rootWidget() const { return m_root; }
 
+    // Set by the app library: runs once when this view goes, after the root
+    // view and before the plugin halves. The app's services go there, while
+    // the halves they use still exist.
+    void setTeardown(std::function<void()> teardown) { m_teardown = std::move(teardown); }
+
 private:
     PluginRegistry m_registry;
     QStackedLayout* m_layout;
     QPointer<QWidget> m_root;
     QLibrary* m_library = nullptr;
     QString m_loadError;
+    std::function<void()> m_teardown;
 };
 
 } // namespace corvane::platform

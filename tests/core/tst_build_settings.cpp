@@ -4,6 +4,7 @@
 #include "core/service_links.h"
 #include "core/workspace_backend_url.h"
 #include "support/test_environment.h"
+#include "tricky_build_value.h"
 
 #include <QtTest>
 
@@ -119,7 +120,8 @@ private Q_SLOTS:
         QTest::newRow("compiled localhost normalized") << "http://localhost:3000"
                                                        << "<none>" << false << "http://127.0.0.1:3000";
         QTest::newRow("plain http to another host is refused") << api << "http://ws.example.test" << true << api;
-        QTest::newRow("plain http to this machine") << api << "http://127.0.0.1:8080" << true << "http://127.0.0.1:8080";
+        QTest::newRow("plain http to this machine")
+            << api << "http://127.0.0.1:8080" << true << "http://127.0.0.1:8080";
         QTest::newRow("unparsable context is refused") << api << "::not a url" << true << api;
         QTest::newRow("other scheme is refused") << api << "file:///etc/passwd" << true << api;
     }
@@ -185,6 +187,14 @@ private Q_SLOTS:
         QFETCH(QString, code);
         const auto value = header == QLatin1String("<none>") ? std::nullopt : std::optional<QString>(header);
         QCOMPARE(resolveOverviewLanguageFromAcceptLanguage(value), code);
+    }
+
+    void generatedValuesAreEscapedCStrings()
+    {
+        // A quote or backslash in a build setting neither breaks the build
+        // nor changes the value.
+        QCOMPARE(
+            QStringLiteral(CORVANE_TEST_TRICKY_BUILD_VALUE), QStringLiteral("https://api.example.test/a\"b\\c\nd;e"));
     }
 };
 

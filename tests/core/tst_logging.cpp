@@ -10,45 +10,77 @@
 #include <QCoroTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
+#include <QThread>
 #include <QtTest>
 
 using namespace corvane::core;
+
+namespace {
+
+QMutex g_qtMessagesLock;
+QStringList g_qtMessages;
+
+void recordQtMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    const QMutexLocker lock(&g_qtMessagesLock);
+    g_qtMessages.append(message);
+}
+
+} // namespace
 
 class TestLogging : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void redaction_data()
     {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("secret");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("logged");
+        // Credentials go.
         QTest::newRow("bearer header") << "Authorization: Bearer abc.DEF-123"
-                                       << "abc.DEF-123";
+                                       << "Authorization: Bearer [redacted]";
         QTest::newRow("jwt") << "token eyJhbGciOi.eyJzdWIiOiIx.c2lnbmF0dXJl seen"
-                             << "eyJzdWIiOiIx";
-        QTest::newRow("query member") << "GET /cb?code=s3cr3t&state=ok"
-                                      << "s3cr3t";
+                             << "token [redacted] seen";
+        QTest::newRow("code in a URL") << "GET /auth/callback?code=s3cr3t&state=ok"
+                                       << "GET /auth/callback?code=[redacted]&state=ok";
+        QTest::newRow("token request form")
+            << "grant_type=authorization_code&client_id=app&code=abc123&code_verifier=v3r1f13r"
+            << "grant_type=authorization_code&client_id=app&code=[redacted]&code_verifier=[redacted]";
+        QTest::newRow("form beginning with the code") << "code=abc123&state=x"
+                                                      << "code=[redacted]&state=x";
         QTest::newRow("id token hint") << "logout?id_token_hint=zzz999&x=1"
-                                       << "zzz999";
+                                       << "logout?id_token_hint=[redacted]&x=1";
         QTest::newRow("json member") << "{\"refreshToken\": \"rt-777\"}"
-                                     << "rt-777";
+                                     << "{\"refreshToken\": \"[redacted]\"}";
         QTest::newRow("url user info") << "https://oauth2:glpat-xyz@git.example.test/a.git"
-                                       << "glpat-xyz";
+                                       << "https://[redacted]@git.example.test/a.git";
+        QTest::newRow("url token as user") << "clone https://ghp_abc123@github.example.test/x.git failed"
+                                           << "clone https://[redacted]@github.example.test/x.git failed";
         QTest::newRow("private token header") << "PRIVATE-TOKEN: glpat-abc"
-                                              << "glpat-abc";
+                                              << "PRIVATE-TOKEN: [redacted]";
+        QTest::newRow("password") << "login with password=hunter2 refused"
+                                  << "login with password=[redacted] refused";
+        // What the reader needs stays.
+        QTest::newRow("exit code") << "Exit code: 127"
+                                   << "Exit code: 127";
+        QTest::newRow("npm error code") << "npm ERR! code ENOENT"
+                                        << "npm ERR! code ENOENT";
+        QTest::newRow("word containing code") << "Unicode: ok"
+                                              << "Unicode: ok";
+        QTest::newRow("code member outside a URL") << "failed with error code=E42"
+                                                   << "failed with error code=E42";
+        QTest::newRow("basic as a word") << "Basic authentication is not supported"
+                                         << "Basic authentication is not supported";
+        QTest::newRow("plain log line") << "[AuthSession] Organization switch to org-1 failed (HTTP 500)"
+                                        << "[AuthSession] Organization switch to org-1 failed (HTTP 500)";
+        QTest::newRow("mail address in a URL query") << "https://example.test/help?mail=a@b.test"
+                                                     << "https://example.test/help?mail=a@b.test";
     }
     void redaction()
     {
-        QFETCH(QString, text);
-        QFETCH(QString, secret);
-        const QString safe = redactSecrets(text);
-        QVERIFY2(!safe.contains(secret), qPrintable(safe));
-        QVERIFY(safe.contains(QStringLiteral("[redacted]")));
-    }
-
-    void plainTextIsKept()
-    {
-        const QString text = QStringLiteral("[AuthSession] Organization switch to org-1 failed (HTTP 500)");
-        QCOMPARE(redactSecrets(text), text);
+        QFETCH(QString, line);
+        QFETCH(QString, logged);
+        QCOMPARE(redactSecrets(line), logged);
     }
 
     void recordsCarryNoToken()
@@ -150,6 +182,10 @@ private Q_SLOTS:
         dsn.setUserName(QStringLiteral("public-key"));
         settings.setCrashReportingDsn(dsn.toString());
         BuildSettings::overrideForTesting(settings);
+        // Qt's own complaints (a network manager used from the wrong thread)
+        // land here: the handler in front of ours passes every message on.
+        g_qtMessages.clear();
+        const QtMessageHandler outer = qInstallMessageHandler(recordQtMessage);
 
         bool bodyRan = false;
         std::function<QCoro::Task<>()> body = [&bodyRan]() -> QCoro::Task<> {
@@ -168,7 +204,7 @@ private Q_SLOTS:
         QVERIFY(report.header("x-sentry-auth").contains("sentry_key=public-key"));
         const QJsonObject event = QJsonDocument::fromJson(report.body.split('\n').at(2)).object();
         QCOMPARE(event.value(QStringLiteral("extra")).toObject().value(QStringLiteral("qb_hint")).toString(),
-                 QStringLiteral("[Test] refresh failed"));
+            QStringLiteral("[Test] refresh failed"));
 
         // A framework error (Qt's critical messages) is reported with the
         // stack at the handler.
@@ -176,19 +212,34 @@ private Q_SLOTS:
         QTRY_COMPARE(service.requestCount(), 2);
         QVERIFY(service.lastRequest().body.contains("\"frames\""));
 
+        // A framework error written on another thread (a worker of Qt or of
+        // the keychain library) is reported from the main thread, where the
+        // client's network manager lives.
+        QThread* worker = QThread::create([] { qCritical("QSocketNotifier: Invalid socket on a worker"); });
+        worker->start();
+        QVERIFY(worker->wait(5000));
+        delete worker;
+        QTRY_COMPARE(service.requestCount(), 3);
+        QVERIFY(service.lastRequest().body.contains("Invalid socket on a worker"));
+        QVERIFY2(!g_qtMessages.join(u'\n').contains(QStringLiteral("different thread")),
+            qPrintable(g_qtMessages.join(u'\n')));
+
         // An uncaught asynchronous error is reported once; the previous
-        // handler (the log) still runs.
+        // handler (the log) still runs, and its log entry is not sent again.
         QList<QbLogger::Record> records;
         QbLogger::setSinkForTesting([&](const QbLogger::Record& r) { records.append(r); });
         spawnDetached([]() -> QCoro::Task<> {
             co_await QCoro::sleepFor(std::chrono::milliseconds(1));
             throw std::runtime_error("escaped");
         }());
-        // Reported by the handler and once more by the log entry it leads to.
+        QTRY_COMPARE(records.size(), 1);
         QTRY_COMPARE(service.requestCount(), 4);
-        QCOMPARE(records.size(), 1);
+        QTest::qWait(200); // a second report would be on its way by now
+        QCOMPARE(service.requestCount(), 4);
+        QVERIFY(service.lastRequest().body.contains("escaped"));
         QbLogger::setSinkForTesting({});
         SentryBootstrap::resetForTesting();
+        qInstallMessageHandler(outer);
         BuildSettings::overrideForTesting(std::nullopt);
     }
 

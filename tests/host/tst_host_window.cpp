@@ -45,6 +45,18 @@ private Q_SLOTS:
                            "PreferenceStorePlugin,UrlLauncherPlugin"));
     }
 
+    void theAppIsTornDownBeforeThePluginHalves()
+    {
+        // The app's services hold pointers to the plugin halves: they go
+        // first, after the screens.
+        {
+            HostWindow window(options());
+            QTRY_VERIFY(window.hostingView()->rootWidget());
+        }
+        QCOMPARE(qApp->property("stubTeardownSawPluginHalves"), QVariant(true));
+        QCOMPARE(qApp->property("stubTeardownSawRoot"), QVariant(false));
+    }
+
     void missingLibraryIsReported()
     {
         HostWindow::Options broken = options();

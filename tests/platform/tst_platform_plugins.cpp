@@ -6,10 +6,63 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace corvane::platform;
+using Forward = LocalSocketDeepLinkReceiver::Forward;
+
+namespace {
+
+// A Unix socket bound at the path by hand: listening with a full backlog (an
+// instance that is alive but does not take connections), or not listening at
+// all (the file a crashed instance left behind).
+class RawUnixSocket final {
+public:
+    enum class Kind { liveButBusy, leftBehind };
+
+    RawUnixSocket(const QString& path, Kind kind)
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray encoded = QFile::encodeName(path);
+        std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+        m_server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        m_bound = ::bind(m_server, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        if (kind == Kind::leftBehind) {
+            ::close(m_server);
+            m_server = -1;
+            return;
+        }
+        ::listen(m_server, 0);
+        // The backlog of 0 holds one connection nobody accepts; then it is full.
+        for (int i = 0; i < 2; ++i) {
+            const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+            m_clients.append(client);
+        }
+    }
+    ~RawUnixSocket()
+    {
+        for (int client : m_clients)
+            ::close(client);
+        if (m_server >= 0)
+            ::close(m_server);
+    }
+    Q_DISABLE_COPY_MOVE(RawUnixSocket)
+
+    bool isBound() const { return m_bound; }
+
+private:
+    int m_server = -1;
+    bool m_bound = false;
+    QList<int> m_clients;
+};
+
+} // namespace
 
 class TestPlatformPlugins : public QObject {
     Q_OBJECT
@@ -37,7 +90,8 @@ private Q_SLOTS:
     void laterLaunchesHandTheirLinkOver()
     {
         const QString name = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/corvane-test.socket");
-        QVERIFY(!LocalSocketDeepLinkReceiver::forwardToRunningInstance(name, QStringLiteral("corvane:x")));
+        QCOMPARE(LocalSocketDeepLinkReceiver::forwardToRunningInstance(name, QStringLiteral("corvane:x")),
+            Forward::noInstance);
 
         LocalSocketDeepLinkReceiver receiver(QStringLiteral("corvane://open-project?projectId=start"));
         QVERIFY(receiver.listen(name));
@@ -50,13 +104,74 @@ private Q_SLOTS:
 
         QSignalSpy links(&receiver, &DeepLinkReceiver::linkReceived);
         QSignalSpy activations(&receiver, &LocalSocketDeepLinkReceiver::activationRequested);
-        QVERIFY(LocalSocketDeepLinkReceiver::forwardToRunningInstance(
-            name, QStringLiteral("corvane:open-project?projectId=p2")));
+        QCOMPARE(LocalSocketDeepLinkReceiver::forwardToRunningInstance(
+                     name, QStringLiteral("corvane:open-project?projectId=p2")),
+            Forward::delivered);
         QVERIFY(links.wait(5000));
         QCOMPARE(links.takeFirst().at(0).toString(), QStringLiteral("corvane:open-project?projectId=p2"));
-        QVERIFY(LocalSocketDeepLinkReceiver::forwardToRunningInstance(name, QString()));
+        QCOMPARE(LocalSocketDeepLinkReceiver::forwardToRunningInstance(name, QString()), Forward::delivered);
         QVERIFY(activations.wait(5000));
         QCOMPARE(links.count(), 0);
+
+        // A second receiver leaves the live one alone.
+        LocalSocketDeepLinkReceiver second(std::nullopt);
+        QVERIFY(!second.listen(name));
+        QCOMPARE(LocalSocketDeepLinkReceiver::forwardToRunningInstance(name, QStringLiteral("corvane:y")),
+            Forward::delivered);
+        QVERIFY(links.wait(5000));
+    }
+
+    void aSocketWhoseOwnerIsGoneIsTakenOver()
+    {
+        const QString name = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/corvane-stale.socket");
+        RawUnixSocket leftBehind(name, RawUnixSocket::Kind::leftBehind);
+        QVERIFY(leftBehind.isBound());
+        QVERIFY(QFile::exists(name));
+        QCOMPARE(LocalSocketDeepLinkReceiver::forwardToRunningInstance(name, QStringLiteral("corvane:x")),
+            Forward::noInstance);
+
+        LocalSocketDeepLinkReceiver receiver(std::nullopt);
+        QVERIFY(receiver.listen(name));
+        QSignalSpy links(&receiver, &DeepLinkReceiver::linkReceived);
+        QCOMPARE(LocalSocketDeepLinkReceiver::forwardToRunningInstance(name, QStringLiteral("corvane:z")),
+            Forward::delivered);
+        QVERIFY(links.wait(5000));
+    }
+
+    void aLiveInstanceThatDoesNotTakeTheLinkIsNeverReplaced()
+    {
+        // Before: the second launch removed the socket after 500 ms and ran
+        // as a second instance.
+        const QString name = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/corvane-busy.socket");
+        RawUnixSocket busy(name, RawUnixSocket::Kind::liveButBusy);
+        QVERIFY(busy.isBound());
+        const QFileInfo before(name);
+        QCOMPARE(LocalSocketDeepLinkReceiver::forwardToRunningInstance(name, QStringLiteral("corvane:x")),
+            Forward::notAnswering);
+
+        LocalSocketDeepLinkReceiver receiver(std::nullopt);
+        QVERIFY(!receiver.listen(name));
+        // The socket is still the first instance's.
+        const QFileInfo after(name);
+        QVERIFY(after.exists());
+        QCOMPARE(after.birthTime(), before.birthTime());
+        QCOMPARE(
+            after.fileTime(QFileDevice::FileMetadataChangeTime), before.fileTime(QFileDevice::FileMetadataChangeTime));
+    }
+
+    void theSocketLivesInThePrivateRuntimeFolderOnly()
+    {
+        const std::optional<QString> name = LocalSocketDeepLinkReceiver::defaultServerName();
+        QCOMPARE(name,
+            std::optional<QString>(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/corvane-app.socket")));
+        // A runtime folder that is not private is refused: no socket at all,
+        // never one in the shared temporary folder.
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        QVERIFY(QFile::setPermissions(runtime, QFile::permissions(runtime) | QFile::ReadOther | QFile::ExeOther));
+        const std::optional<QString> shared = LocalSocketDeepLinkReceiver::defaultServerName();
+        QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        if (shared)
+            QVERIFY2(!shared->startsWith(QDir::tempPath() + QStringLiteral("/corvane")), qPrintable(*shared));
     }
 
     void preferencesArePersisted()

@@ -28,6 +28,8 @@ public:
     struct Options {
         std::chrono::milliseconds requestTimeLimit = std::chrono::seconds(5);
         std::chrono::milliseconds signInWait = std::chrono::seconds(5);
+        // The session's credential store; none: the in-memory `credentials`.
+        std::shared_ptr<core::SecureCredentialStore> credentialStore;
     };
 
     SessionFixture()
@@ -42,8 +44,23 @@ public:
         core::BuildSettings settings = core::BuildSettings::compiled();
         settings.setApiBaseUrl(backend.baseUrl());
         core::BuildSettings::overrideForTesting(settings);
-        session = std::make_unique<session::AuthSessionService>(session::AuthSessionService::Dependencies {
-            &preferences, credentials, &browser, options.requestTimeLimit, options.signInWait });
+        std::shared_ptr<core::SecureCredentialStore> store = options.credentialStore;
+        if (!store)
+            store = credentials;
+        session = newSession(store, options);
+    }
+
+    // Another session service on the same stores, backend and browser, as a
+    // restart of the app builds it.
+    std::unique_ptr<session::AuthSessionService> newSession(std::shared_ptr<core::SecureCredentialStore> store)
+    {
+        return newSession(std::move(store), Options {});
+    }
+    std::unique_ptr<session::AuthSessionService> newSession(
+        std::shared_ptr<core::SecureCredentialStore> store, const Options& options)
+    {
+        return std::make_unique<session::AuthSessionService>(session::AuthSessionService::Dependencies {
+            &preferences, std::move(store), &browser, options.requestTimeLimit, options.signInWait });
     }
 
     ~SessionFixture()

@@ -102,7 +102,7 @@ private Q_SLOTS:
         SessionFixture f;
         f.signIn();
         const QString oldBearer = *f.session->accessToken();
-        const QString oldRefresh = *f.session->refreshToken();
+        const QString oldRefresh = *f.credentials->value(SessionTokenStore::refreshTokenKey);
         f.provider.revoke(oldBearer);
         f.backend.peer().clearRequests();
         QSignalSpy changes(f.session.get(), &session::AuthSessionService::changed);
@@ -117,8 +117,9 @@ private Q_SLOTS:
         QCOMPARE(f.provider.refreshCount(), 1);
         // The refreshed tokens are kept, and the refresh was silent.
         QCOMPARE(f.credentials->value(SessionTokenStore::accessTokenKey), f.session->accessToken());
-        QCOMPARE(f.credentials->value(SessionTokenStore::refreshTokenKey), f.session->refreshToken());
-        QVERIFY(*f.session->refreshToken() != oldRefresh);
+        QCOMPARE(f.credentials->value(SessionTokenStore::refreshTokenKey),
+            std::optional<QString>(f.provider.lastIssued().refreshToken));
+        QVERIFY(f.provider.lastIssued().refreshToken != oldRefresh);
         QCOMPARE(changes.size(), 0);
 
         // The refresh request is the provider's form, without authorization.
@@ -366,6 +367,100 @@ private Q_SLOTS:
                                                   "werden.")
                                        .arg(backendUrl)));
         QCOMPARE(projectIds(*f.session), (QStringList { "p-a1", "p-a2" }));
+    }
+
+    void aSignOutWinsOverAReloadThatWasRunning_data()
+    {
+        QTest::addColumn<bool>("signInAgain");
+        QTest::newRow("sign-out") << false;
+        QTest::newRow("sign-out and a new sign-in") << true;
+    }
+    void aSignOutWinsOverAReloadThatWasRunning()
+    {
+        QFETCH(bool, signInAgain);
+        SessionFixture f;
+        f.signIn();
+        AnswerGate organizations;
+        f.backend.setGate(QStringLiteral("/my/organizations"), &organizations);
+        QCoro::Task<> reload = f.session->refreshSession();
+        QTRY_COMPARE(organizations.waiting(), 1);
+
+        awaitTask(f.session->logout(false));
+        f.backend.setGate(QStringLiteral("/my/organizations"), nullptr);
+        if (signInAgain) {
+            f.backend.setOrganizations(QJsonArray {
+                QJsonObject { { "id", "org-c" }, { "name", "Gamma" }, { "slug", "gamma" }, { "role", "member" } } });
+            f.backend.setProjects(QStringLiteral("org-c"), QJsonArray {});
+            f.signIn();
+            QCOMPARE(f.session->selectedOrganizationId(), std::optional<QString>(QStringLiteral("org-c")));
+        }
+        const qsizetype projectLoads = f.backend.projectRequests().size();
+        organizations.open();
+        awaitTask(std::move(reload));
+
+        // The old reload wrote nothing back and loaded no projects.
+        QCOMPARE(f.backend.projectRequests().size(), projectLoads);
+        QVERIFY(!f.session->isLoading());
+        if (signInAgain) {
+            QVERIFY(f.session->isSignedIn());
+            QCOMPARE(f.session->organizations().size(), 1);
+            QCOMPARE(f.session->selectedOrganizationId(), std::optional<QString>(QStringLiteral("org-c")));
+        } else {
+            QVERIFY(!f.session->isSignedIn());
+            QVERIFY(f.session->organizations().isEmpty());
+            QVERIFY(f.session->projects().isEmpty());
+            QCOMPARE(f.session->selectedOrganizationId(), std::nullopt);
+            QVERIFY(f.credentials->keys().isEmpty());
+        }
+    }
+
+    void aSignOutWinsOverATokenRefreshThatWasRunning()
+    {
+        SessionFixture f;
+        f.signIn();
+        AnswerGate refresh;
+        f.provider.setRefreshGate(&refresh);
+        f.provider.revoke(*f.session->accessToken());
+        QCoro::Task<QJsonObject> call = f.session->getJson(QStringLiteral("/auth/me"));
+        QTRY_COMPARE(refresh.waiting(), 1);
+        awaitTask(f.session->logout(false));
+        refresh.open();
+        try {
+            awaitTask(std::move(call));
+        } catch (const BackendRequestException&) {
+            // Signed out: the call is refused, which is fine.
+        }
+        QCOMPARE(f.session->accessToken(), std::nullopt);
+        QVERIFY(f.credentials->keys().isEmpty());
+    }
+
+    void credentialsNeverFollowACrossOriginRedirect()
+    {
+        SessionFixture f;
+        f.provider.setTokenLifetimeSeconds(10); // every call refreshes first
+        f.signIn();
+        FakeHttpPeer elsewhere;
+        const QUrl stolen = elsewhere.url(QStringLiteral("/stolen"));
+        const auto redirect = [stolen](int status) {
+            net::HttpResponse response = net::HttpResponse::text(status, QString());
+            response.headers.append({ "Location", stolen.toEncoded() });
+            return response;
+        };
+
+        // The provider's token request with the refresh token.
+        f.provider.peer().reply("POST", QUrl(f.provider.tokenUrl()).path(), redirect(307));
+        QVERIFY_THROWS_EXCEPTION(
+            session::BackendTransportError, awaitTask(f.session->getJson(QStringLiteral("/auth/me"))));
+        // A backend call with the bearer token.
+        f.provider.setTokenLifetimeSeconds(3600);
+        f.storeTokens(f.provider.issueTokens());
+        f.backend.peer().reply("GET", QStringLiteral("/auth/me"), redirect(302));
+        awaitTask(f.session->restoreSession());
+        QVERIFY(!f.session->isSignedIn());
+        QVERIFY(!f.backend.peer().requests("GET", QStringLiteral("/auth/me")).isEmpty());
+
+        QTest::qWait(50);
+        QCOMPARE(elsewhere.requestCount(), 0);
     }
 
     void organizationForWorkspace()

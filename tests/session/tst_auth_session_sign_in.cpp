@@ -240,14 +240,20 @@ private Q_SLOTS:
     {
         SessionFixture f;
         f.signIn();
-        const QString refresh = *f.session->refreshToken();
+        const QString refresh = *f.credentials->value(SessionTokenStore::refreshTokenKey);
         f.provider.setRotateRefreshTokens(false);
         f.provider.revoke(*f.session->accessToken());
         awaitTask(f.session->getJson(QStringLiteral("/auth/me")));
         QCOMPARE(f.provider.refreshCount(), 1);
         QCOMPARE(f.session->accessToken(), std::optional<QString>(f.provider.lastIssued().idToken));
-        QCOMPARE(f.session->refreshToken(), std::optional<QString>(refresh));
         QCOMPARE(f.credentials->value(SessionTokenStore::refreshTokenKey), std::optional<QString>(refresh));
+        // Kept in memory too: the next refresh sends it again.
+        f.provider.revoke(*f.session->accessToken());
+        awaitTask(f.session->getJson(QStringLiteral("/auth/me")));
+        QCOMPARE(f.provider.refreshCount(), 2);
+        const QUrlQuery second(
+            QString::fromLatin1(f.provider.peer().requests("POST", "/application/o/token/").constLast().body));
+        QCOMPARE(second.queryItemValue(QStringLiteral("refresh_token")), refresh);
     }
 
     void hostedServiceSessionIsNeverRefreshedByTheProvider()
@@ -278,7 +284,6 @@ private Q_SLOTS:
         QVERIFY(f.session->organizations().isEmpty());
         QVERIFY(f.session->projects().isEmpty());
         QCOMPARE(f.session->selectedOrganizationId(), std::nullopt);
-        QCOMPARE(f.session->refreshToken(), std::nullopt);
         QVERIFY(storeIsEmpty(f));
 
         const QUrl endSession = f.browser.openedUrls().constLast();
@@ -356,6 +361,7 @@ private Q_SLOTS:
         QTest::newRow("no connection") << "closed";
         QTest::newRow("server error") << "503";
         QTest::newRow("error page of a proxy") << "502";
+        QTest::newRow("a page that is not JSON") << "200";
         QTest::newRow("secure store unavailable") << "store";
     }
 
@@ -374,6 +380,9 @@ private Q_SLOTS:
         else if (outage == "502")
             f.backend.peer().reply(
                 "GET", "/auth/me", net::HttpResponse::html(502, QStringLiteral("<h1>Bad Gateway</h1>")));
+        else if (outage == "200")
+            f.backend.peer().reply(
+                "GET", "/auth/me", net::HttpResponse::html(200, QStringLiteral("<h1>Sign in to the Wi-Fi</h1>")));
         else
             f.credentials->setUnavailable(true);
 
@@ -386,7 +395,7 @@ private Q_SLOTS:
         QCOMPARE(f.session->accessToken(), std::nullopt);
         QCOMPARE(f.credentials->keys(), storedKeys);
         QVERIFY(f.preferences.contains(SessionTokenStore::sessionTypeKey));
-        if (outage == "closed" || outage == "502")
+        if (outage == "closed" || outage == "502" || outage == "200")
             QCOMPARE(f.session->errorMessage(), std::optional<QString>(connectionMessage(backendUrl)));
         if (outage == "503")
             QCOMPARE(f.session->errorMessage(), std::optional<QString>(QStringLiteral("Wartung.")));
@@ -398,6 +407,21 @@ private Q_SLOTS:
             awaitTask(f.session->restoreSession());
             QVERIFY(f.session->isSignedIn());
         }
+    }
+
+    void restoreWithAnAnswerOfTheWrongKindSignsOut()
+    {
+        // The backend answered, with JSON it does not promise: that says no
+        // more about reaching it later than a refusal does.
+        SessionFixture f;
+        f.storeTokens(f.provider.issueTokens());
+        QJsonObject user = FakeBackend::defaultUser();
+        user.insert(QStringLiteral("email"), 42);
+        f.backend.setUser(user);
+        awaitTask(f.session->restoreSession());
+        QVERIFY(f.session->isInitialized());
+        QVERIFY(!f.session->isSignedIn());
+        QVERIFY(storeIsEmpty(f));
     }
 
     void restoreRefusedByTheProviderSignsOut()

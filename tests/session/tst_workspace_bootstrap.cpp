@@ -2,11 +2,16 @@
 // URL, the bootstrap token exchange, the session restore, the workspace's
 // organization, the workspace defaults and the initial snapshot; the
 // workspace service's backend on the session; and the tray service's guarded
-// initialization.
+// initialization. The test runs without a session bus, as a headless
+// workspace machine does: the platform credential store keeps the session in
+// its user-only file.
 
 #include "session_fixture.h"
 
 #include "core/qb_logger.h"
+#include "core/secure_store/file_credential_store.h"
+#include "core/secure_store/platform_credential_store.h"
+#include "core/secure_store/shared_credential_store.h"
 #include "core/service_registry.h"
 #include "core/workspace_context_service.h"
 #include "session/backend_request_exception.h"
@@ -91,6 +96,13 @@ QString cloneListPath(const QString& projectId)
 }
 
 QStringList errorLog;
+QStringList infoLog;
+
+QFileDevice::Permissions privateBits(const QString& path)
+{
+    // The owner's bits as the user's: QFileInfo reports both.
+    return QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
 
 } // namespace
 
@@ -102,10 +114,11 @@ private Q_SLOTS:
         QDir(configFile(QString())).removeRecursively();
         QDir(workspaceFolder()).removeRecursively();
         QFile::remove(workspaceFolder());
+        QDir(QDir::homePath() + QStringLiteral("/.config/corvane")).removeRecursively();
         errorLog.clear();
+        infoLog.clear();
         core::QbLogger::setSinkForTesting([](const core::QbLogger::Record& record) {
-            if (record.level == core::QbLogger::Level::error)
-                errorLog.append(record.message);
+            (record.level == core::QbLogger::Level::error ? errorLog : infoLog).append(record.message);
         });
     }
 
@@ -163,6 +176,86 @@ private Q_SLOTS:
         QVERIFY(start.session->isSignedIn());
         QVERIFY(start.session->isInitialized());
         QCOMPARE(start.session->selectedOrganizationId(), std::optional<QString>(QStringLiteral("org-b")));
+    }
+
+    void withoutAKeyringTheSessionIsKeptInAUserOnlyFile()
+    {
+        // No session bus here: the platform store falls back to its file.
+        auto store = std::make_shared<core::PlatformCredentialStore>();
+        SessionFixture f(SessionFixture::Options { .credentialStore = store });
+        f.backend.acceptBootstrapToken(QStringLiteral("boot-7"));
+        writeFile(configFile("workspace-bootstrap.token"), "boot-7");
+        WorkspaceStart start(f);
+
+        awaitTask(bootstrapWorkspaceAgentBeforeUi(start.registry));
+
+        QVERIFY(errorLog.filter(QStringLiteral("[main]")).isEmpty());
+        QVERIFY(errorLog.filter(QStringLiteral("[AuthSession]")).isEmpty());
+        QVERIFY(start.session->isSignedIn());
+        QVERIFY(!QFile::exists(configFile("workspace-bootstrap.token")));
+        QCOMPARE(store->backend(), core::PlatformCredentialStore::Backend::file);
+        const QStringList fallbackNotes = infoLog.filter(QStringLiteral("[SecureStore] No Secret Service answers"));
+        QCOMPARE(fallbackNotes.size(), 1);
+
+        // The file and its folder are the user's alone.
+        const QString file = core::FileCredentialStore::defaultPath();
+        QCOMPARE(file, QDir::homePath() + QStringLiteral("/.config/corvane/credentials.json"));
+        QCOMPARE(privateBits(file), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(privateBits(QFileInfo(file).absolutePath()),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile contents(file);
+        QVERIFY(contents.open(QIODevice::ReadOnly));
+        QCOMPARE(QJsonDocument::fromJson(contents.readAll()).object().value("corvane_access_token").toString(),
+            *start.session->accessToken());
+
+        // The next start finds the session there.
+        const QString bearer = *start.session->accessToken();
+        std::unique_ptr<session::AuthSessionService> restarted
+            = f.newSession(std::make_shared<core::PlatformCredentialStore>());
+        awaitTask(restarted->restoreSession());
+        QVERIFY(restarted->isSignedIn());
+        QCOMPARE(restarted->accessToken(), std::optional<QString>(bearer));
+    }
+
+    void theTokenFileStaysWhenTheTokensCannotBeStored()
+    {
+        SessionFixture f;
+        f.credentials->setUnavailable(true);
+        f.backend.acceptBootstrapToken(QStringLiteral("boot-8"));
+        writeFile(configFile("workspace-bootstrap.token"), "boot-8");
+        WorkspaceStart start(f);
+
+        awaitTask(bootstrapWorkspaceAgentBeforeUi(start.registry));
+
+        QVERIFY(QFile::exists(configFile("workspace-bootstrap.token")));
+        QVERIFY(!start.session->isSignedIn());
+        QCOMPARE(start.session->accessToken(), std::nullopt);
+        QVERIFY(errorLog.contains(
+            QStringLiteral("[main] Workspace agent pre-UI bootstrap failed; StartupScreen may retry")));
+    }
+
+    void beforeTheFirstScreenTheKeyringMayTakeTenSeconds()
+    {
+        QList<std::optional<std::chrono::milliseconds>> asked;
+        core::PlatformCredentialStore::Options options;
+        options.probe
+            = [&asked](std::optional<std::chrono::milliseconds> limit) -> QCoro::Task<core::SecretServicePresence> {
+            asked.append(limit);
+            co_return core::SecretServicePresence { core::SecretServicePresence::State::absent,
+                QStringLiteral("test") };
+        };
+        auto store = std::make_shared<core::PlatformCredentialStore>(options);
+        SessionFixture f(SessionFixture::Options { .credentialStore = store });
+        WorkspaceStart start(f);
+        start.registry.registerSingleton(
+            std::make_unique<core::SharedCredentialStore>(core::SharedCredentialStore { store }));
+
+        awaitTask(bootstrapWorkspaceAgentBeforeUi(start.registry));
+
+        QCOMPARE(asked, (QList<std::optional<std::chrono::milliseconds>> { preUiKeyringAnswerLimit }));
+        QCOMPARE(preUiKeyringAnswerLimit, std::chrono::milliseconds(10000));
+        // With the first screen up, the wait has no limit again.
+        QCOMPARE(store->answerTimeLimit(), std::nullopt);
     }
 
     void backendFailureIsLoggedOnceAndStartUpGoesOn()

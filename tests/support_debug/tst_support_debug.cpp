@@ -247,6 +247,10 @@ private Q_SLOTS:
         QCOMPARE(thirdPath, folder + QStringLiteral("/debug-git-2026-03-01T10-00-05-3.txt"));
         QVERIFY(readFile(firstPath).endsWith(QStringLiteral("] [failure] first\n")));
         QCOMPARE(readFile(secondPath), service().buildDebugReport(*second));
+        // Private to the user: 0600, whatever the umask allows.
+        for (const QString& path : { firstPath, secondPath, thirdPath })
+            QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
     void unwritableSupportFolderRaises()

@@ -5,6 +5,7 @@
 #include "fakes/backend/fake_backend.h"
 #include "fakes/backend/fake_browser.h"
 #include "fakes/backend/fake_sign_in_provider.h"
+#include "main/fake_main_window_services.h"
 #include "support/await_task.h"
 
 #include "core/async.h"
@@ -36,6 +37,7 @@
 #include "platform/plugins/memory_preference_store.h"
 
 #include <QDir>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -44,6 +46,41 @@
 
 using namespace corvane;
 using namespace corvane::ui;
+
+namespace {
+
+double relativeLuminance(const QColor& color)
+{
+    const auto channel
+        = [](double value) { return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of the sign-in button's label against its fill, as painted
+// in the window: the fill beside the label, the label's strongest pixel.
+double labelContrast(QWidget* window, QPushButton* button)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QImage image = window->grab(QRect(button->mapTo(window, QPoint(0, 0)), button->size())).toImage();
+    const QColor fill = image.pixelColor(8, image.height() / 2);
+    const auto* label = button->findChild<QLabel*>();
+    double strongest = 1;
+    const QRect area = label->geometry() & image.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            strongest = std::max(strongest, contrastRatio(fill, image.pixelColor(x, y)));
+    }
+    return strongest;
+}
+
+} // namespace
 
 // The sign-in screen against the session service, whose backend and
 // sign-in provider are fakes on 127.0.0.1 and whose browser follows the
@@ -67,7 +104,15 @@ private:
     {
         m_window = std::make_unique<QMainWindow>();
         m_window->resize(1100, 760);
-        m_app = new CorvaneApp;
+        // The main window at "/home" with fake workspace services.
+        QList<RouteBuilder> routes = AppRoutes::builders();
+        for (RouteBuilder& route : routes)
+            if (route.name == AppRoutes::home)
+                route.build = [] {
+                    return new MainScaffold(MainScaffold::Setup {
+                        std::make_shared<testing::FakeMainWindowServices>(), MainScaffoldSlots::defaults() });
+                };
+        m_app = new CorvaneApp(routes);
         m_window->setCentralWidget(m_app);
         m_window->show();
     }
@@ -113,6 +158,7 @@ private slots:
         git.executable = QStringLiteral("git");
         testing::awaitTask(workspaceService->persistToolStatuses({ workspace::DeveloperToolStatus(git) }));
         core::di().registerSingleton(std::move(workspaceService));
+        // What the main window at "/home" looks up.
         core::di().registerSingleton(std::make_unique<workspace::ToolInstallQueueService>());
         core::di().registerSingleton(std::make_unique<session::TrayIconService>());
         core::di().registerSingleton(std::make_unique<session::CorvaneDeepLinkService>(nullptr));
@@ -135,7 +181,6 @@ private slots:
         QVERIFY(!screen->showsSignedInPage());
         QPushButton* button = screen->signInButton();
         QCOMPARE(button->objectName(), QStringLiteral("local-auth-sign-in"));
-        QCOMPARE(button->accessibleName(), QStringLiteral("local-auth-sign-in"));
         QVERIFY(button->isEnabled());
         QVERIFY(screen->errorBanner()->isHidden());
 
@@ -143,7 +188,12 @@ private slots:
         QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("local-auth-title"))->text(), texts.intro_title());
         QCOMPARE(
             screen->findChild<QLabel*>(QStringLiteral("local-auth-subtitle"))->text(), texts.local_auth_subtitle());
-        QCOMPARE(button->accessibleDescription(), texts.local_auth_sign_in_cta());
+        // A screen reader announces the visible label, not the automation id.
+        QCOMPARE(button->accessibleName(), texts.local_auth_sign_in_cta());
+        QVERIFY(!button->accessibleDescription().contains(QStringLiteral("local-auth")));
+        // White on the primary fill, as the theme paints every filled button.
+        QVERIFY2(labelContrast(m_window.get(), button) >= 4.4,
+            qPrintable(QString::number(labelContrast(m_window.get(), button))));
         saveScreenshot(QStringLiteral("sign-in-light"));
     }
 
@@ -158,6 +208,11 @@ private slots:
         QVERIFY(!button->isEnabled());
         QVERIFY(button->findChild<CircularSpinner*>()->isVisible());
         QVERIFY(screen->errorBanner()->isHidden());
+        // The label stays readable on the muted fill of the busy button.
+        const double busyContrast = labelContrast(m_window.get(), button);
+        QVERIFY2(busyContrast >= 4.5, qPrintable(QString::number(busyContrast)));
+        QTest::qWait(300); // the spinner's arc has grown
+        saveScreenshot(QStringLiteral("sign-in-loading-light"));
         // A second press while it runs does nothing.
         button->click();
 
@@ -228,6 +283,29 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_window->grab().toImage().pixel(4, 4), QRgb(0xFF050508), 5000);
         saveScreenshot(QStringLiteral("sign-in-dark"));
         QGuiApplication::setPalette(testing::desktopPalette(false));
+    }
+
+    void theBusyButtonStaysReadableInTheDark()
+    {
+        QGuiApplication::setPalette(testing::desktopPalette(true));
+        QTRY_COMPARE(m_app->brightness(), Brightness::dark);
+        // Until the cross-fades end, a snapshot of an earlier look lies on top.
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->findChildren<QGraphicsOpacityEffect*>().isEmpty(), 5000);
+        QPushButton* button = authScreen()->signInButton();
+        // Enabled: white on the dark theme's primary fill, as the palette has it.
+        const double enabledContrast = labelContrast(m_window.get(), button);
+        QVERIFY2(enabledContrast >= 2.9, qPrintable(QString::number(enabledContrast)));
+
+        m_browser->setFollowLinks(false);
+        button->click();
+        QTRY_VERIFY(m_session->isLoading());
+        QTest::qWait(300); // the spinner's arc has grown
+        saveScreenshot(QStringLiteral("sign-in-loading-dark"));
+        const double busyContrast = labelContrast(m_window.get(), button);
+        QVERIFY2(busyContrast >= 4.5, qPrintable(QString::number(busyContrast)));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_session->isLoading(), 8000);
+        QGuiApplication::setPalette(testing::desktopPalette(false));
+        QTRY_COMPARE(m_app->brightness(), Brightness::light);
     }
 
     void startupGoesHomeWhenASessionIsStored()

@@ -8,6 +8,7 @@
 #include "ui/kit/icon_font.h"
 #include "ui/kit/icon_view.h"
 #include "ui/kit/media_image.h"
+#include "ui/kit/text_block.h"
 #include "ui/theme/corvane_theme.h"
 #include "ui/widgets/corvane_brand_lockup.h"
 #include "ui/widgets/corvane_logo_mark.h"
@@ -17,11 +18,13 @@
 #include "ui/widgets/shimmer_scope.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 using namespace corvane::ui;
 
@@ -90,6 +93,66 @@ private slots:
         QVERIFY(body.spinner()->isVisible());
         QVERIFY(body.spinner()->isSpinning());
         QVERIFY(body.findChild<CorvaneBrandLockup*>());
+    }
+
+    void launchBodyColumnIsAsWideAsTheRoomUpTo420_data()
+    {
+        QTest::addColumn<int>("bodyWidth");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("columnWidth");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("window, short status") << 1100 << QStringLiteral("Corvane App wird vorbereitet …") << 420 << 1;
+        QTest::newRow("window, long status")
+            << 1100 << QStringLiteral("Iniciando sesión y preparando el área de trabajo local...") << 420 << 2;
+        QTest::newRow("narrow") << 300 << QStringLiteral("Corvane App wird vorbereitet …") << 300 << 1;
+    }
+    void launchBodyColumnIsAsWideAsTheRoomUpTo420()
+    {
+        QFETCH(int, bodyWidth);
+        QFETCH(QString, status);
+        QFETCH(int, columnWidth);
+        QFETCH(int, lines);
+        QWidget root;
+        CorvaneTheme::apply(&root, Brightness::light);
+        auto* layout = new QVBoxLayout(&root);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* body = new LocalClientLaunchBody(status);
+        layout->addWidget(body);
+        root.resize(bodyWidth, 700);
+        root.show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+        // Not the width of the lockup: the column the design gives, with
+        // 32 px at each side of the status line.
+        QCOMPARE(body->column()->width(), columnWidth);
+        TextBlock* text = body->statusText();
+        QCOMPARE(text->width(), columnWidth - 64);
+        QCOMPARE(text->lineHeight(), 19.6);
+        QCOMPARE(text->lineCount(text->width()), lines);
+        QVERIFY(text->heightForWidth(text->width()) <= 44);
+        QCOMPARE(text->parentWidget()->height(), 20 + 44);
+    }
+
+    void launchBodyScreenshots()
+    {
+        for (const Brightness brightness : { Brightness::light, Brightness::dark }) {
+            QWidget root;
+            CorvaneTheme::apply(&root, brightness);
+            auto* layout = new QVBoxLayout(&root);
+            layout->setContentsMargins(0, 0, 0, 0);
+            // The dark one with a status of two lines.
+            layout->addWidget(new LocalClientLaunchBody(brightness == Brightness::dark
+                    ? QStringLiteral("Iniciando sesión y preparando el área de trabajo local...")
+                    : QStringLiteral("Corvane App wird vorbereitet …")));
+            root.resize(1100, 760);
+            root.show();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QTest::qWait(400); // the spinner's arc has grown
+            QDir().mkpath(QStringLiteral("screenshots"));
+            const QString name = brightness == Brightness::dark ? QStringLiteral("launch-body-dark")
+                                                                : QStringLiteral("launch-body-light");
+            QVERIFY(root.grab().save(QStringLiteral("screenshots/") + name + QStringLiteral(".png")));
+        }
     }
 
     void lockupWordmarkScalesWithItsSize()

@@ -1,6 +1,7 @@
 #include "json_reader.h"
 
 #include "json_format_error.h"
+#include "json_syntax_error.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -110,7 +111,7 @@ QJsonValue JsonReader::parseAnyJson(const QByteArray& text)
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray("[") + text + QByteArray("]"), &error);
     if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1)
-        throw JsonFormatError(
+        throw JsonSyntaxError(
             QStringLiteral("The answer is not JSON: %1")
                 .arg(error.error != QJsonParseError::NoError ? error.errorString()
                                                              : QStringLiteral("more than one value")));

@@ -4,10 +4,13 @@
 
 namespace corvane::core {
 
-// Removes what looks like a credential from a text bound for a log line or a
-// crash report: bearer tokens, JSON web tokens, token-like query and JSON
-// members ("access_token", "refresh_token", "id_token_hint", "token", "code",
-// "password", ...) and user:password in URLs.
+// Removes credentials from a text bound for a log line, a crash report or a
+// debug report, and keeps everything else a reader needs (exit codes, error
+// codes such as ENOENT): bearer and basic credentials, JSON web tokens,
+// token-like query, form and JSON members ("access_token", "refresh_token",
+// "id_token_hint", "token", "password", ...), an authorization code where it
+// travels (a "code" member of a URL query or a form body), and the user info
+// of URLs.
 QString redactSecrets(const QString& text);
 
 } // namespace corvane::core

@@ -10,6 +10,9 @@
 
 #include "platform/plugins/crash_reporting_bridge.h"
 
+#include <QCoreApplication>
+#include <QScopedValueRollback>
+#include <QThread>
 #include <QtGlobal>
 
 #include <memory>
@@ -24,6 +27,9 @@ struct State {
     bool handlersInstalled = false;
     QtMessageHandler previousMessageHandler = nullptr;
     UncaughtErrorHandler previousUncaughtHandler;
+    // Set while the handler before ours runs for an error that was sent
+    // already: what it logs is not sent a second time.
+    bool forwardingReportedError = false;
 };
 
 State& state()
@@ -56,13 +62,38 @@ void send(const QString& type, const QString& value, const QString& message, con
     }
 }
 
-// Framework errors: Qt's critical and fatal messages. The app's own log
+// The client and its network manager live on the main thread: a report made
+// on another thread goes there through the event loop.
+void sendFromAnyThread(const QString& type, const QString& value, const QString& stackTrace)
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    if (QThread::currentThread() == application->thread()) {
+        send(type, value, {}, stackTrace);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        application, [type, value, stackTrace] { send(type, value, {}, stackTrace); }, Qt::QueuedConnection);
+}
+
+// Framework errors: Qt's critical and fatal messages, from whatever thread
+// wrote them (Qt's own workers, the keychain library's). The app's own log
 // records go through Qt's logging too; they are reported by QbLogger itself.
+// A message written while one is being handled on the same thread (by the
+// report itself, or by the handler before ours) is not reported again.
 void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
+    static thread_local bool handling = false;
+    if (handling) {
+        if (state().previousMessageHandler)
+            state().previousMessageHandler(type, context, message);
+        return;
+    }
+    const QScopedValueRollback guard(handling, true);
     const bool ownLogRecord = context.category && qstrcmp(context.category, "LocalClient") == 0;
     if ((type == QtCriticalMsg || type == QtFatalMsg) && !ownLogRecord)
-        send(QStringLiteral("QtFrameworkError"), message, {}, currentStackTrace());
+        sendFromAnyThread(QStringLiteral("QtFrameworkError"), message, currentStackTrace());
     if (state().previousMessageHandler)
         state().previousMessageHandler(type, context, message);
 }
@@ -110,15 +141,18 @@ void SentryBootstrap::installGlobalErrorHandlers()
     s.previousMessageHandler = qInstallMessageHandler(onQtMessage);
     s.previousUncaughtHandler = setUncaughtErrorHandler([](std::exception_ptr error, const QString& stackTrace) {
         send(errorTypeOf(error), describeException(error), {}, stackTrace);
-        if (state().previousUncaughtHandler)
+        if (state().previousUncaughtHandler) {
+            // The handler before ours logs the error; it is reported already.
+            const QScopedValueRollback forwarding(state().forwardingReportedError, true);
             state().previousUncaughtHandler(error, stackTrace);
+        }
         // Reported: the error counts as handled.
     });
 }
 
 void SentryBootstrap::captureException(std::exception_ptr error, const QString& message, const QString& stackTrace)
 {
-    if (!enabled())
+    if (!enabled() || state().forwardingReportedError)
         return;
     send(errorTypeOf(error), describeException(error), message, stackTrace);
 }

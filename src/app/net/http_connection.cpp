@@ -19,6 +19,10 @@ namespace {
 constexpr std::size_t maxOpenExchanges = 32;
 // Bytes looked at in one step, on top of a head held in the socket.
 constexpr qsizetype readChunk = 64 * 1024;
+// A streamed body is read while the socket holds less than this unsent, in
+// pieces of at most streamPiece.
+constexpr qint64 streamWriteLimit = 512 * 1024;
+constexpr qsizetype streamPiece = 64 * 1024;
 
 HttpResponse plainStatus(int status)
 {
@@ -40,22 +44,47 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     // much waits unread (a held head always fits).
     m_socket->setReadBufferSize(m_settings.limits.maxHeaderBytes + readChunk);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readInput);
-    connect(m_socket, &QTcpSocket::bytesWritten, this, &HttpConnection::restartIdleTimer);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+        restartIdleTimer();
+        if (!m_exchanges.empty() && m_exchanges.front().stream && m_exchanges.front().headWritten)
+            writeAnswers();
+    });
     connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnection::onDisconnected);
 
     m_idleTimer.setSingleShot(true);
     m_idleTimer.setInterval(m_settings.limits.idleTimeoutMs);
     connect(&m_idleTimer, &QTimer::timeout, this, &HttpConnection::onIdleTimeout);
     restartIdleTimer();
+    m_headTimer.setSingleShot(true);
+    m_headTimer.setInterval(m_settings.limits.headTimeoutMs);
+    connect(&m_headTimer, &QTimer::timeout, this, &HttpConnection::onHeadTimeout);
 }
 
-HttpConnection::~HttpConnection() = default;
+HttpConnection::~HttpConnection()
+{
+    dropExchanges();
+}
+
+// Streams of answers that will never be sent are cancelled, so that their
+// producers stop.
+void HttpConnection::dropExchanges()
+{
+    std::deque<Exchange> dropped;
+    dropped.swap(m_exchanges);
+    for (Exchange& exchange : dropped) {
+        if (exchange.stream) {
+            exchange.stream->disconnect(this);
+            exchange.stream->cancel();
+        }
+    }
+}
 
 void HttpConnection::abort()
 {
     m_ended = true;
-    m_exchanges.clear();
+    dropExchanges();
     m_idleTimer.stop();
+    m_headTimer.stop();
     if (m_socket) {
         m_socket->flush();
         m_socket->abort();
@@ -81,12 +110,17 @@ void HttpConnection::readInput()
         qsizetype used = 0;
         switch (m_parser.parse(QByteArrayView(data).sliced(m_heldHeadBytes), &used)) {
         case HttpRequestParser::Result::needMore:
-            if (m_parser.inHead())
+            if (m_parser.inHead()) {
                 m_heldHeadBytes += used;
-            else
+                // The head's deadline counts from its first byte.
+                if (used > 0 && !m_headTimer.isActive() && m_settings.limits.headTimeoutMs > 0)
+                    m_headTimer.start();
+            } else {
                 consume(used);
+            }
             break;
         case HttpRequestParser::Result::headComplete:
+            m_headTimer.stop();
             m_heldHeadBytes += used;
             if (m_parser.isWebSocketUpgrade() && m_settings.handOver) {
                 Exchange upgrade;
@@ -104,6 +138,7 @@ void HttpConnection::readInput()
                 m_socket->write(QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n"));
             break;
         case HttpRequestParser::Result::messageComplete:
+            m_headTimer.stop();
             consume(used);
             startRequest(m_parser.takeRequest());
             break;
@@ -135,19 +170,28 @@ void HttpConnection::startRequest(HttpRequest request)
     const quint64 id = exchange.id;
     m_exchanges.push_back(std::move(exchange));
 
+    // Too many handlers at work on this server: refused, in its turn.
+    const std::shared_ptr<int> active = m_settings.activeRequests;
+    if (active && *active >= m_settings.limits.maxActiveRequests) {
+        answer(id, plainStatus(503));
+        return;
+    }
+    if (active)
+        ++*active;
+
     // The handler starts from the event loop, never inside this connection's
     // own call stack: whatever it does (close the server, even delete it)
     // cannot pull the connection away under a running member function.
     QMetaObject::invokeMethod(
         this,
-        [this, id, request = std::move(request)] {
-            core::spawnDetached(serve(QPointer<HttpConnection>(this), m_settings.handler, request, id));
+        [this, id, active, request = std::move(request)] {
+            core::spawnDetached(serve(QPointer<HttpConnection>(this), m_settings.handler, request, id, active));
         },
         Qt::QueuedConnection);
 }
 
-QCoro::Task<> HttpConnection::serve(
-    QPointer<HttpConnection> connection, HttpServer::Handler handler, HttpRequest request, quint64 id)
+QCoro::Task<> HttpConnection::serve(QPointer<HttpConnection> connection, HttpServer::Handler handler,
+    HttpRequest request, quint64 id, std::shared_ptr<int> activeRequests)
 {
     // The handler object lives in this frame until its task ends, so a
     // handler made from a lambda keeps its captures alive even when the
@@ -160,6 +204,8 @@ QCoro::Task<> HttpConnection::serve(
         core::QbLogger::error(QStringLiteral("[HttpServer] Request handler failed: ") + what, std::current_exception());
         response = plainStatus(500);
     }
+    if (activeRequests)
+        --*activeRequests;
     if (connection)
         connection->answer(id, std::move(response));
 }
@@ -179,9 +225,27 @@ void HttpConnection::answer(quint64 id, HttpResponse response)
     }
     exchange->closeAfter = !exchange->keepAlive || hasHeaderToken(response.header("connection"), "close");
     using Connection = HttpResponse::ConnectionHeader;
+    using Framing = HttpResponse::Framing;
+    const bool bodyAllowed = !exchange->headRequest && response.status != 204 && response.status != 304;
+    if (response.bodyStream && bodyAllowed) {
+        exchange->framing = response.bodyLength ? Framing::length
+            : exchange->http10                  ? Framing::untilClose
+                                                : Framing::chunked;
+        if (exchange->framing == Framing::untilClose)
+            exchange->closeAfter = true;
+        exchange->remaining = response.bodyLength.value_or(0);
+        exchange->stream = std::move(response.bodyStream);
+        connect(exchange->stream.get(), &HttpBodyStream::readyRead, this, [this] {
+            if (!m_exchanges.empty() && m_exchanges.front().headWritten)
+                writeAnswers();
+        });
+    } else if (response.bodyStream) {
+        response.bodyStream->cancel();
+    }
     const Connection header
         = exchange->closeAfter ? Connection::close : (exchange->http10 ? Connection::keepAlive : Connection::none);
-    exchange->answer = response.encode(exchange->headRequest, header);
+    exchange->answer = exchange->stream ? response.encodeStreamHead(header, exchange->framing)
+                                        : response.encode(exchange->headRequest, header);
     writeAnswers();
 }
 
@@ -190,6 +254,19 @@ void HttpConnection::fail(HttpRequestParser::Failure failure)
     const int status = failure == HttpRequestParser::Failure::headTooLarge ? 431
         : failure == HttpRequestParser::Failure::bodyTooLarge              ? 413
                                                                            : 400;
+    refuseAndClose(status);
+}
+
+void HttpConnection::onHeadTimeout()
+{
+    if (m_ended || m_input != Input::reading)
+        return;
+    refuseAndClose(408);
+}
+
+void HttpConnection::refuseAndClose(int status)
+{
+    m_headTimer.stop();
     m_input = Input::discarding;
     consume(0);
     m_socket->skip(m_socket->bytesAvailable());
@@ -204,24 +281,40 @@ void HttpConnection::fail(HttpRequestParser::Failure failure)
 
 void HttpConnection::writeAnswers()
 {
+    if (m_writing)
+        return;
+    m_writing = true;
+    const QPointer<HttpConnection> self(this);
     while (!m_ended && !m_exchanges.empty()) {
         Exchange& front = m_exchanges.front();
         if (front.upgrade) {
             HttpRequest request = std::move(*front.upgrade);
             m_exchanges.pop_front();
+            m_writing = false;
             handOverSocket(std::move(request));
             return;
         }
         if (!front.answer)
             break;
-        m_socket->write(*front.answer);
+        if (!front.headWritten) {
+            m_socket->write(*front.answer);
+            front.headWritten = true;
+        }
+        if (front.stream && !writeStream(front))
+            break;
+        if (front.stream)
+            front.stream->disconnect(this);
         const bool close = front.closeAfter;
         m_exchanges.pop_front();
         if (close) {
+            m_writing = false;
             closeAfterWriting();
             return;
         }
     }
+    if (!self)
+        return;
+    m_writing = false;
     if (m_ended)
         return;
     restartIdleTimer();
@@ -230,10 +323,47 @@ void HttpConnection::writeAnswers()
         QMetaObject::invokeMethod(this, &HttpConnection::readInput, Qt::QueuedConnection);
 }
 
+bool HttpConnection::writeStream(Exchange& exchange)
+{
+    using Framing = HttpResponse::Framing;
+    HttpBodyStream& stream = *exchange.stream;
+    while (m_socket->bytesToWrite() < streamWriteLimit) {
+        const QByteArray piece = stream.read(streamPiece);
+        if (piece.isEmpty())
+            break;
+        if (exchange.framing == Framing::length) {
+            if (piece.size() > exchange.remaining) {
+                core::QbLogger::error(QStringLiteral("[HttpServer] A streamed body ran past its length"));
+                abort();
+                return false;
+            }
+            exchange.remaining -= piece.size();
+        }
+        if (exchange.framing == Framing::chunked) {
+            m_socket->write(QByteArray::number(piece.size(), 16) + "\r\n");
+            m_socket->write(piece);
+            m_socket->write("\r\n", 2);
+        } else {
+            m_socket->write(piece);
+        }
+    }
+    if (stream.hasFailed() || (stream.atEnd() && exchange.framing == Framing::length && exchange.remaining != 0)) {
+        // The client must not take a cut body for a whole one.
+        abort();
+        return false;
+    }
+    if (!stream.atEnd())
+        return false;
+    if (exchange.framing == Framing::chunked)
+        m_socket->write("0\r\n\r\n", 5);
+    return true;
+}
+
 void HttpConnection::handOverSocket(HttpRequest request)
 {
     m_ended = true;
     m_idleTimer.stop();
+    m_headTimer.stop();
     QTcpSocket* socket = std::exchange(m_socket, nullptr);
     socket->disconnect(this);
     socket->setReadBufferSize(0);
@@ -244,8 +374,9 @@ void HttpConnection::handOverSocket(HttpRequest request)
 void HttpConnection::closeAfterWriting()
 {
     m_ended = true;
+    m_headTimer.stop();
     m_input = Input::discarding;
-    m_exchanges.clear();
+    dropExchanges();
     // Sends what is written, then closes; a client that stops reading is cut
     // by the idle timer.
     restartIdleTimer();
@@ -262,13 +393,16 @@ void HttpConnection::onIdleTimeout()
 {
     const bool handlerRunning = std::any_of(
         m_exchanges.cbegin(), m_exchanges.cend(), [](const Exchange& exchange) { return !exchange.answer; });
-    if (!m_ended && handlerRunning) {
+    // A streamed body that waits for its producer, not for the client.
+    const bool streamWaiting
+        = !m_exchanges.empty() && m_exchanges.front().stream && m_socket && m_socket->bytesToWrite() == 0;
+    if (!m_ended && (handlerRunning || streamWaiting)) {
         // Waiting for an answer is not idleness.
         restartIdleTimer();
         return;
     }
     m_ended = true;
-    m_exchanges.clear();
+    dropExchanges();
     if (m_socket)
         m_socket->abort();
     deleteLater();
@@ -277,8 +411,9 @@ void HttpConnection::onIdleTimeout()
 void HttpConnection::onDisconnected()
 {
     m_ended = true;
-    m_exchanges.clear();
+    dropExchanges();
     m_idleTimer.stop();
+    m_headTimer.stop();
     deleteLater();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http_body_stream.h"
 #include "http_request_parser.h"
 #include "http_server.h"
 
@@ -9,6 +10,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QTcpSocket;
@@ -18,7 +20,9 @@ namespace corvane::net {
 // One client connection of HttpServer: reads the requests, starts the
 // handler for each one, and writes the answers in request order. The socket
 // keeps every byte of a request head until the head is read, so that a
-// WebSocket upgrade can be handed over from its first byte.
+// WebSocket upgrade can be handed over from its first byte. A streamed body
+// is written while the client takes it: the stream is read only while the
+// socket holds less than a few pieces unsent.
 class HttpConnection final : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +32,8 @@ public:
         // the handler like every other request.
         std::function<void(const HttpRequest&, QTcpSocket*)> handOver;
         HttpServer::Limits limits;
+        // Handlers running on every connection of the server.
+        std::shared_ptr<int> activeRequests;
     };
 
     HttpConnection(QTcpSocket* socket, Settings settings, QObject* parent);
@@ -48,6 +54,11 @@ private:
         std::optional<QByteArray> answer; // encoded, once the handler gave it
         bool closeAfter = false;
         std::optional<HttpRequest> upgrade; // a WebSocket upgrade waiting for its turn
+        // A streamed body, sent after the answer's head.
+        std::shared_ptr<HttpBodyStream> stream;
+        HttpResponse::Framing framing = HttpResponse::Framing::length;
+        qint64 remaining = 0; // bytes still due with length framing
+        bool headWritten = false;
     };
     enum class Input {
         reading,
@@ -55,14 +66,21 @@ private:
         discarding, // no further request will be read
     };
 
-    static QCoro::Task<> serve(
-        QPointer<HttpConnection> connection, HttpServer::Handler handler, HttpRequest request, quint64 id);
+    static QCoro::Task<> serve(QPointer<HttpConnection> connection, HttpServer::Handler handler, HttpRequest request,
+        quint64 id, std::shared_ptr<int> activeRequests);
 
     void readInput();
     void startRequest(HttpRequest request);
     void answer(quint64 id, HttpResponse response);
     void fail(HttpRequestParser::Failure failure);
+    // Answers with the status and closes once the answers before it are out.
+    void refuseAndClose(int status);
+    void onHeadTimeout();
     void writeAnswers();
+    // Writes what the front answer's stream holds, as far as the socket takes
+    // it. True once the whole body is written.
+    bool writeStream(Exchange& exchange);
+    void dropExchanges();
     void handOverSocket(HttpRequest request);
     void closeAfterWriting();
     void consume(qsizetype bytes);
@@ -74,6 +92,7 @@ private:
     Settings m_settings;
     HttpRequestParser m_parser;
     QTimer m_idleTimer;
+    QTimer m_headTimer; // runs from the first byte of a head to its end
     std::deque<Exchange> m_exchanges;
     QHostAddress m_peerAddress;
     quint16 m_peerPort = 0;
@@ -81,6 +100,7 @@ private:
     qsizetype m_heldHeadBytes = 0; // parsed bytes of the current head, still in the socket
     Input m_input = Input::reading;
     bool m_ended = false; // no further answer is written
+    bool m_writing = false; // inside writeAnswers()
 };
 
 } // namespace corvane::net

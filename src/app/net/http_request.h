@@ -10,11 +10,14 @@
 
 namespace corvane::net {
 
-// One request as the HTTP server received it.
+// One request as the HTTP server received it. Route on `target`, the raw
+// request target: in `path` an encoded "/" (%2F) has become a separator and
+// %00 a NUL, which must not decide where a request goes. `path` serves exact
+// matches of fixed paths such as the sign-in callback.
 struct HttpRequest {
     QByteArray method; // "GET"
     QByteArray target; // raw request target, e.g. "/auth/callback?code=x&state=y"
-    QString path; // percent-decoded path
+    QString path; // percent-decoded path of the target
     QUrlQuery query; // parsed query of the target
     QList<QPair<QByteArray, QByteArray>> headers; // as received, in order
     QByteArray body;

@@ -80,10 +80,21 @@ void HttpServer::respondAndClose(QTcpSocket* socket, const HttpResponse& respons
     socket->disconnectFromHost();
 }
 
+int HttpServer::openConnections()
+{
+    m_handedOver.removeIf([](const QPointer<QTcpSocket>& known) { return known.isNull(); });
+    return int(findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly).size() + m_handedOver.size());
+}
+
 void HttpServer::acceptConnections()
 {
     while (QTcpSocket* socket = m_listener->nextPendingConnection()) {
-        HttpConnection::Settings settings { m_handler, {}, m_limits };
+        if (openConnections() >= m_limits.maxConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        HttpConnection::Settings settings { m_handler, {}, m_limits, m_activeRequests };
         if (m_upgradeHandler)
             settings.handOver
                 = [this](const HttpRequest& request, QTcpSocket* upgraded) { handOver(request, upgraded); };

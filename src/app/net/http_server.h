@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QTcpServer;
 class QTcpSocket;
@@ -24,7 +25,11 @@ namespace corvane::net {
 // keep-alive). Over-long heads get 431, over-long bodies 413, malformed
 // requests 400, and the connection closes after that answer; a handler that
 // throws gets 500 (and a log entry). Chunked request bodies are decoded;
-// every answer carries Content-Length.
+// every answer carries Content-Length. A request head that has not arrived
+// whole within its deadline gets 408 and the connection closes (a client
+// sending one byte at a time is dropped). Beyond the connection cap a new
+// connection is closed at once; beyond the cap of requests being handled at
+// once, a request gets 503 without reaching the handler.
 //
 // close() cuts every open connection at once; a handler still running
 // finishes, and its answer goes nowhere. Answers already given are sent on
@@ -45,6 +50,9 @@ public:
         qsizetype maxHeaderBytes = 64 * 1024;
         qsizetype maxBodyBytes = 8 * 1024 * 1024;
         int idleTimeoutMs = 60000; // 0 or less: no time-out
+        int headTimeoutMs = 10000; // from the first byte of a head to its end
+        int maxConnections = 512; // open connections, handed-over sockets included
+        int maxActiveRequests = 256; // handlers running at once
     };
 
     explicit HttpServer(Handler handler, QObject* parent = nullptr);
@@ -77,6 +85,7 @@ public:
 private:
     void acceptConnections();
     void handOver(const HttpRequest& request, QTcpSocket* socket);
+    int openConnections();
 
     QTcpServer* m_listener;
     Handler m_handler;
@@ -84,6 +93,9 @@ private:
     Limits m_limits;
     QString m_errorString;
     QList<QPointer<QTcpSocket>> m_handedOver;
+    // Handlers running on all connections; shared with them, since a handler
+    // may end after its connection and this server.
+    std::shared_ptr<int> m_activeRequests = std::make_shared<int>(0);
 };
 
 } // namespace corvane::net

@@ -69,7 +69,7 @@ core::OrderedJsonObject registrationBody(const QString& deviceId, const QString&
 AuthSessionService::AuthSessionService(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , m_dependencies(std::move(dependencies))
-    , m_http(std::make_unique<BackendHttpClient>(m_dependencies.requestTimeLimit))
+    , m_http(std::make_unique<BackendHttpClient>(m_dependencies.requestTimeLimit, m_dependencies.maxAnswerBytes))
 {
     Q_ASSERT(m_dependencies.preferences);
     Q_ASSERT(m_dependencies.credentials);
@@ -253,14 +253,22 @@ QCoro::Task<> AuthSessionService::refreshSession()
         notify();
         co_return;
     }
+    // A sign-out (which also ends the loading) or a new sign-in while this
+    // reload waits: what it loaded belongs to a session that is gone.
+    const quint64 epoch = m_sessionEpoch;
     m_isLoading = true;
     m_errorMessage.reset();
     notify();
     try {
         co_await refreshTokenIfNeeded();
         const QJsonObject me = co_await getJson(kMePath);
+        if (sessionChangedSince(epoch))
+            co_return;
         m_user = AuthenticatedUser::fromJson(me);
-        m_organizations = readOrganizations(co_await getJsonList(kOrganizationsPath));
+        QList<UserOrganization> organizations = readOrganizations(co_await getJsonList(kOrganizationsPath));
+        if (sessionChangedSince(epoch))
+            co_return;
+        m_organizations = std::move(organizations);
         if (m_organizations.isEmpty()) {
             m_selectedOrganizationId.reset();
             m_projects.clear();
@@ -269,13 +277,17 @@ QCoro::Task<> AuthSessionService::refreshSession()
                 m_selectedOrganizationId = m_organizations.first().id;
             const QString organizationId = *m_selectedOrganizationId;
             QList<UserProject> projects = co_await loadProjects(organizationId);
+            if (sessionChangedSince(epoch))
+                co_return;
             // Another selection made meanwhile keeps its own projects.
             if (m_selectedOrganizationId == organizationId)
                 m_projects = std::move(projects);
         }
     } catch (...) {
-        m_isLoading = false;
-        notify();
+        if (!sessionChangedSince(epoch)) {
+            m_isLoading = false;
+            notify();
+        }
         throw;
     }
     m_isLoading = false;
@@ -286,7 +298,11 @@ QCoro::Task<> AuthSessionService::refreshOrganizations()
 {
     if (!m_accessToken)
         co_return;
-    m_organizations = readOrganizations(co_await getJsonList(kOrganizationsPath));
+    const quint64 epoch = m_sessionEpoch;
+    QList<UserOrganization> organizations = readOrganizations(co_await getJsonList(kOrganizationsPath));
+    if (sessionChangedSince(epoch))
+        co_return;
+    m_organizations = std::move(organizations);
     if (m_organizations.isEmpty()) {
         m_selectedOrganizationId.reset();
         m_projects.clear();
@@ -294,6 +310,8 @@ QCoro::Task<> AuthSessionService::refreshOrganizations()
         const QString organizationId = m_organizations.first().id;
         m_selectedOrganizationId = organizationId;
         QList<UserProject> projects = co_await loadProjects(organizationId);
+        if (sessionChangedSince(epoch))
+            co_return;
         if (m_selectedOrganizationId == organizationId)
             m_projects = std::move(projects);
     }
@@ -312,9 +330,10 @@ QCoro::Task<bool> AuthSessionService::refreshProjectsForSelectedOrganization()
         co_return hadProjects;
     }
     const QString organizationId = *m_selectedOrganizationId;
+    const quint64 epoch = m_sessionEpoch;
     try {
         QList<UserProject> projects = co_await loadProjects(organizationId);
-        if (m_selectedOrganizationId != organizationId)
+        if (sessionChangedSince(epoch) || m_selectedOrganizationId != organizationId)
             co_return false; // the selection moved on; its own load fills the list
         m_errorMessage.reset();
         const bool listChanged = !UserProject::listsEqual(m_projects, projects);
@@ -327,6 +346,11 @@ QCoro::Task<bool> AuthSessionService::refreshProjectsForSelectedOrganization()
     } catch (...) {
         m_errorMessage = connectionFailureMessage();
     }
+    if (sessionChangedSince(epoch)) {
+        // The failure belongs to a session that is gone.
+        m_errorMessage.reset();
+        co_return false;
+    }
     notify();
     co_return true;
 }
@@ -337,16 +361,19 @@ QCoro::Task<> AuthSessionService::selectOrganization(QString organizationId)
         co_return;
     m_selectedOrganizationId = organizationId;
     m_errorMessage.reset();
+    const quint64 epoch = m_sessionEpoch;
     QList<UserProject> projects;
     try {
         projects = co_await loadProjects(organizationId);
     } catch (...) {
-        notify();
+        if (!sessionChangedSince(epoch))
+            notify();
         throw;
     }
     // A later selection made while this one loaded wins: its projects are not
-    // replaced by the ones of an organization no longer selected.
-    if (m_selectedOrganizationId != organizationId)
+    // replaced by the ones of an organization no longer selected. Nor are
+    // they put into a session that ended meanwhile.
+    if (sessionChangedSince(epoch) || m_selectedOrganizationId != organizationId)
         co_return;
     m_projects = std::move(projects);
     notify();
@@ -357,8 +384,11 @@ QCoro::Task<bool> AuthSessionService::selectOrganizationForWorkspaceCorvaneId(QS
     const QString id = workspaceId.trimmed();
     if (id.isEmpty() || !m_accessToken)
         co_return false;
+    const quint64 epoch = m_sessionEpoch;
     try {
         const QJsonArray workspaces = co_await getJsonList(kWorkspacesPath);
+        if (sessionChangedSince(epoch))
+            co_return false;
         for (const QJsonValue& element : workspaces) {
             const QJsonObject workspace = core::JsonReader::objectElement(element);
             const core::JsonReader reader(workspace);

@@ -49,10 +49,12 @@ public:
         platform::PreferenceStore* preferences = nullptr; // required
         std::shared_ptr<core::SecureCredentialStore> credentials; // required
         platform::UrlLauncher* urlLauncher = nullptr; // opens the sign-in and end-session pages
-        // Time limit of every backend and provider request (no data moving).
+        // Total time limit of every backend and provider request.
         std::chrono::milliseconds requestTimeLimit = defaultRequestTimeLimit;
         // How long the sign-in waits for the browser's callback.
         std::chrono::milliseconds signInWait = defaultSignInWait;
+        // Largest answer body of a backend or provider request.
+        qint64 maxAnswerBytes = BackendHttpClient::defaultMaxAnswerBytes;
     };
 
     explicit AuthSessionService(Dependencies dependencies, QObject* parent = nullptr);
@@ -64,7 +66,6 @@ public:
     bool isLoading() const { return m_isLoading; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     const std::optional<QString>& accessToken() const { return m_accessToken; }
-    const std::optional<QString>& refreshToken() const { return m_refreshToken; }
     const std::optional<AuthenticatedUser>& user() const { return m_user; }
     const QList<UserOrganization>& organizations() const { return m_organizations; }
     const QList<UserProject>& projects() const { return m_projects; }
@@ -125,12 +126,21 @@ private:
     QCoro::Task<QList<UserProject>> loadProjects(QString organizationId);
     QString connectionFailureMessage() const;
     void notify();
+    // A sign-out or a new sign-in starts another session: a reload that was
+    // waiting meanwhile drops what it loaded.
+    void beginNewSession() { ++m_sessionEpoch; }
+    bool sessionChangedSince(quint64 epoch) const { return epoch != m_sessionEpoch; }
 
     // Tokens.
     QCoro::Task<OidcClientConfig> loadOidcConfig();
     QCoro::Task<BackendAnswer> postProviderForm(QString tokenUrl, QList<QPair<QString, QString>> form);
     QCoro::Task<bool> runSignIn();
-    QCoro::Task<> storeTokens(QJsonObject answer, std::optional<QString> sessionType);
+    // A store that fails is logged and the session goes on in memory, unless
+    // the tokens must be kept (the one-time bootstrap exchange): then the
+    // failure propagates.
+    enum class Keeping { bestEffort, required };
+    QCoro::Task<> storeTokens(
+        QJsonObject answer, std::optional<QString> sessionType, Keeping keeping = Keeping::bestEffort);
     bool isCorvaneSession() const;
     QCoro::Task<> refreshTokenIfNeeded(bool force = false);
     QCoro::Task<> performTokenRefresh();
@@ -153,6 +163,7 @@ private:
     QList<UserProject> m_projects;
     std::optional<QString> m_selectedOrganizationId;
     std::shared_ptr<TokenRefreshFlight> m_refreshInFlight;
+    quint64 m_sessionEpoch = 0;
 };
 
 } // namespace corvane::session

@@ -6,8 +6,8 @@
 
 #include "backend_request_exception.h"
 #include "backend_transport_error.h"
-#include "core/json_format_error.h"
 #include "core/json_reader.h"
+#include "core/json_syntax_error.h"
 #include "jwt_claims.h"
 #include "loopback_callback_server.h"
 #include "pkce.h"
@@ -95,14 +95,16 @@ QUrl requireTrustedEndpoint(const QString& url)
 
 // A failure of restoring that says nothing about the stored session: the
 // backend or the provider could not be reached, failed on its side, or
-// something other than it answered (such as a proxy's error page).
+// something other than it answered (such as a proxy's error page). An answer
+// that is JSON but not what the backend promises (a member of the wrong
+// kind) came from the backend: like any other refusal, it ends the session.
 bool isUnreachable(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const BackendTransportError&) {
         return true;
-    } catch (const core::JsonFormatError&) {
+    } catch (const core::JsonSyntaxError&) {
         return true;
     } catch (const BackendRequestException& backendError) {
         return backendError.statusCode().value_or(0) >= 500;
@@ -178,7 +180,9 @@ QCoro::Task<bool> AuthSessionService::runSignIn()
             { QStringLiteral("client_id"), config.clientId }, { QStringLiteral("code"), callback->code },
             { QStringLiteral("redirect_uri"), redirectUri }, { QStringLiteral("code_verifier"), verifier } };
         const BackendAnswer answer = co_await postProviderForm(config.tokenUrl, form);
-        co_await storeTokens(answer.decodeObject(), std::nullopt);
+        const QJsonObject tokens = answer.decodeObject();
+        beginNewSession();
+        co_await storeTokens(tokens, std::nullopt);
         co_await refreshSession();
         server.close();
         co_return true;
@@ -195,7 +199,7 @@ QCoro::Task<bool> AuthSessionService::runSignIn()
 
 // ---- Tokens -----------------------------------------------------------------
 
-QCoro::Task<> AuthSessionService::storeTokens(QJsonObject answer, std::optional<QString> sessionType)
+QCoro::Task<> AuthSessionService::storeTokens(QJsonObject answer, std::optional<QString> sessionType, Keeping keeping)
 {
     const core::JsonReader reader(answer);
     const std::optional<QString> id = reader.optionalTrimmedString(QStringLiteral("id_token"));
@@ -230,6 +234,8 @@ QCoro::Task<> AuthSessionService::storeTokens(QJsonObject answer, std::optional<
             co_await m_tokens->writeToken(SessionTokenStore::refreshTokenKey, *m_refreshToken);
     } catch (const core::SecureStoreException& error) {
         QbLogger::error(QStringLiteral("[AuthSession] Storing the session tokens failed: %1").arg(error.detail()));
+        if (keeping == Keeping::required)
+            throw;
     }
 }
 
@@ -286,10 +292,14 @@ QCoro::Task<> AuthSessionService::performTokenRefresh()
         co_await logout(false);
         throw BackendRequestException(QStringLiteral("Die Authentik-Session ist abgelaufen."));
     }
+    const quint64 epoch = m_sessionEpoch;
     const OidcClientConfig config = co_await loadOidcConfig();
     const QueryMembers form { { QStringLiteral("grant_type"), QStringLiteral("refresh_token") },
         { QStringLiteral("client_id"), config.clientId }, { QStringLiteral("refresh_token"), refresh } };
     const BackendAnswer answer = co_await postProviderForm(config.tokenUrl, form);
+    // Signed out meanwhile: the new tokens would undo the sign-out.
+    if (sessionChangedSince(epoch))
+        co_return;
     co_await storeTokens(answer.decodeObject(), std::nullopt);
 }
 
@@ -297,6 +307,8 @@ QCoro::Task<> AuthSessionService::performTokenRefresh()
 
 void AuthSessionService::clearSessionState()
 {
+    beginNewSession();
+    m_isLoading = false;
     m_accessToken.reset();
     m_refreshToken.reset();
     m_user.reset();
@@ -355,6 +367,7 @@ QCoro::Task<> AuthSessionService::logout(bool openBrowser)
 
 QCoro::Task<> AuthSessionService::restoreSession()
 {
+    beginNewSession();
     m_accessToken = co_await readStoredToken(SessionTokenStore::accessTokenKey);
     m_refreshToken = co_await readStoredToken(SessionTokenStore::refreshTokenKey);
 
@@ -410,7 +423,16 @@ QCoro::Task<bool> AuthSessionService::restoreWorkspaceBootstrapSession(QString b
     const QJsonValue value = core::JsonReader::parseAnyJson(answer.body);
     if (!value.isObject())
         co_return false;
-    co_await storeTokens(value.toObject(), kSessionTypeCorvane);
+    // The bootstrap token is used up: a session that cannot be kept would be
+    // lost at the next start, so a failing store fails the exchange (and the
+    // caller keeps the token file).
+    beginNewSession();
+    try {
+        co_await storeTokens(value.toObject(), kSessionTypeCorvane, Keeping::required);
+    } catch (const core::SecureStoreException&) {
+        clearSessionState();
+        throw;
+    }
     co_await refreshSession();
     m_isInitialized = true;
     notify();

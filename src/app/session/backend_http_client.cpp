@@ -5,6 +5,7 @@
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include <memory>
 
@@ -16,26 +17,41 @@ struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
 
-QString describeFailure(const QNetworkReply& reply, const QUrl& url)
+QString displayed(const QUrl& url)
 {
-    const QString where = url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
-    if (reply.error() == QNetworkReply::OperationCanceledError || reply.error() == QNetworkReply::TimeoutError)
+    return url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+// Why a request ended without an answer the caller may read.
+enum class Cut { none, deadline, tooLarge };
+
+QString describeFailure(const QNetworkReply& reply, const QUrl& url, Cut cut, qint64 maxAnswerBytes)
+{
+    const QString where = displayed(url);
+    if (cut == Cut::tooLarge)
+        return QStringLiteral("The answer of %1 is larger than %2 bytes.").arg(where).arg(maxAnswerBytes);
+    if (cut == Cut::deadline || reply.error() == QNetworkReply::TimeoutError)
         return QStringLiteral("The request to %1 timed out.").arg(where);
+    if (reply.error() == QNetworkReply::InsecureRedirectError)
+        return QStringLiteral("The request to %1 was redirected to another origin; it was not followed.").arg(where);
     return QStringLiteral("The request to %1 failed: %2").arg(where, reply.errorString());
 }
 
 } // namespace
 
-BackendHttpClient::BackendHttpClient(std::chrono::milliseconds timeLimit, QObject* parent)
+BackendHttpClient::BackendHttpClient(std::chrono::milliseconds timeLimit, qint64 maxAnswerBytes, QObject* parent)
     : QObject(parent)
     , m_timeLimit(timeLimit)
+    , m_maxAnswerBytes(maxAnswerBytes)
 {
 }
 
 QCoro::Task<BackendAnswer> BackendHttpClient::send(QByteArray method, QUrl url, Headers headers, QByteArray body)
 {
     QNetworkRequest request(url);
-    request.setTransferTimeout(static_cast<int>(m_timeLimit.count()));
+    // Within the same origin only; a redirect elsewhere ends the request
+    // before anything is sent there.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
 
@@ -48,11 +64,36 @@ QCoro::Task<BackendAnswer> BackendHttpClient::send(QByteArray method, QUrl url, 
         sent = m_network.sendCustomRequest(request, method, body);
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(sent);
 
+    // The watchers below go with this frame.
+    Cut cut = Cut::none;
+    const auto stop = [&cut, raw = reply.get()](Cut reason) {
+        if (cut == Cut::none)
+            cut = reason;
+        raw->abort();
+    };
+    QObject watchers;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &watchers, [&stop] { stop(Cut::deadline); });
+    deadline.start(m_timeLimit);
+    const qint64 cap = m_maxAnswerBytes;
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &watchers, [&stop, raw = reply.get(), cap] {
+        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > cap)
+            stop(Cut::tooLarge);
+    });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &watchers, [&stop, raw = reply.get(), cap] {
+        if (raw->bytesAvailable() > cap)
+            stop(Cut::tooLarge);
+    });
+
     co_await reply.get();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        throw BackendTransportError(describeFailure(*reply, url));
+    if (cut != Cut::none || !status.isValid() || reply->error() == QNetworkReply::InsecureRedirectError
+        || reply->bytesAvailable() > cap)
+        throw BackendTransportError(
+            describeFailure(*reply, url, reply->bytesAvailable() > cap ? Cut::tooLarge : cut, cap));
     co_return BackendAnswer { status.toInt(), reply->readAll() };
 }
 

@@ -15,23 +15,32 @@
 namespace corvane::session {
 
 // Sends one HTTP request to the backend or the sign-in provider and gives its
-// answer, whatever the status. Every request has a time limit: when no data
-// moves for that long the request ends. A request that gets no HTTP answer
-// raises BackendTransportError.
+// answer, whatever the status. Every request has a total deadline (however
+// slowly the answer trickles in) and its answer body a size cap; a request
+// that passes either, that gets no HTTP answer, or that is redirected to
+// another origin (scheme, host or port) raises BackendTransportError.
+// Redirects within the same origin are followed: the credentials of a
+// request (its Authorization header, a token form) never reach another host.
 class BackendHttpClient final : public QObject {
     Q_OBJECT
 public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 
-    explicit BackendHttpClient(std::chrono::milliseconds timeLimit, QObject* parent = nullptr);
+    static constexpr qint64 defaultMaxAnswerBytes = 16 * 1024 * 1024;
+
+    BackendHttpClient(
+        std::chrono::milliseconds timeLimit, qint64 maxAnswerBytes = defaultMaxAnswerBytes, QObject* parent = nullptr);
 
     std::chrono::milliseconds timeLimit() const { return m_timeLimit; }
+    void setTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
+    qint64 maxAnswerBytes() const { return m_maxAnswerBytes; }
 
     QCoro::Task<BackendAnswer> send(QByteArray method, QUrl url, Headers headers, QByteArray body = {});
 
 private:
     QNetworkAccessManager m_network;
     std::chrono::milliseconds m_timeLimit;
+    qint64 m_maxAnswerBytes;
 };
 
 } // namespace corvane::session

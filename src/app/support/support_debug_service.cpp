@@ -5,6 +5,7 @@
 #include "core/app_exception.h"
 #include "core/app_version_info.h"
 #include "core/build_settings.h"
+#include "core/home_directory.h"
 #include "core/log_redaction.h"
 #include "workspace/process/child_process.h"
 #include "workspace/queue/tool_install_task.h"
@@ -103,7 +104,8 @@ QString SupportDebugService::writeDebugReport(const ToolInstallTask& task) const
     for (int number = 1; number < 1000; ++number) {
         const QString path = folder + QLatin1Char('/') + (number == 1 ? fileName : withSuffix(fileName, number));
         QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        // The report holds install logs: readable by the user only.
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             if (file.write(report) != report.size() || !file.flush())
                 throw DebugReportException(QStringLiteral("Die Debug-Datei %1 konnte nicht geschrieben werden (%2).")
                                                .arg(path, file.errorString()));
@@ -200,10 +202,7 @@ QString SupportDebugService::encodeMailtoQuery(const QList<std::pair<QString, QS
 
 QString SupportDebugService::supportDirectoryPath()
 {
-    QString home = qEnvironmentVariable("HOME");
-    if (home.isEmpty())
-        home = QStringLiteral(".");
-    return home + QStringLiteral("/.config/corvane/support");
+    return core::homeDirectory() + QStringLiteral("/.config/corvane/support");
 }
 
 QString SupportDebugService::reportFileName(const QString& executable, const QDateTime& now)

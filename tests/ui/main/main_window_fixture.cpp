@@ -16,6 +16,8 @@
 #include "ui/kit/route_stack.h"
 #include "ui/main/desktop_section.h"
 #include "ui/main/main_scaffold.h"
+#include "ui/main/main_scaffold_state.h"
+#include "ui/main/workspace_snapshot_notifier.h"
 #include "ui/theme/app_colors.h"
 #include "workspace/queue/tool_install_queue_service.h"
 #include "workspace/service/developer_workspace_service.h"
@@ -119,6 +121,22 @@ ui::MainShell* MainWindowFixture::openShell()
     if (!QTest::qWaitFor([scaffold] { return scaffold->shown() == ui::MainScaffold::Shown::shell; }))
         return nullptr;
     return scaffold->shell();
+}
+
+ui::MainShell* MainWindowFixture::openSignedInShell()
+{
+    signIn();
+    ui::MainShell* shell = openShell();
+    if (!shell || !QTest::qWaitFor([this] { return home()->state().workspace().snapshot().has_value(); }))
+        return nullptr;
+    QTest::qWait(20);
+    services->calls.clear();
+    return shell;
+}
+
+QList<ui::ModalDialog*> MainWindowFixture::openDialogs() const
+{
+    return navigator()->openDialogs();
 }
 
 ui::RouteStack* MainWindowFixture::navigator() const

@@ -11,6 +11,7 @@
 #include "ui/main/main_scaffold_slots.h"
 
 #include <QMainWindow>
+#include <QTest>
 
 #include <memory>
 
@@ -25,6 +26,7 @@ class ToolInstallQueueService;
 namespace corvane::ui {
 class CorvaneApp;
 class MainScaffold;
+class ModalDialog;
 class MainShell;
 class RouteStack;
 } // namespace corvane::ui
@@ -47,6 +49,23 @@ public:
     ui::MainScaffold* openHome();
     // The main window once its shell shows.
     ui::MainShell* openShell();
+    // Signs in and opens the shell; returns once the first snapshot is there
+    // and the first frame has passed, with the recorded service calls
+    // cleared. Null when the shell did not show.
+    ui::MainShell* openSignedInShell();
+    // The open dialog of that kind, once there is one (null after a while).
+    template <typename Dialog> Dialog* openDialog()
+    {
+        Dialog* found = nullptr;
+        const bool open = QTest::qWaitFor([&] {
+            for (ui::ModalDialog* dialog : openDialogs())
+                if ((found = qobject_cast<Dialog*>(dialog)))
+                    return true;
+            return false;
+        });
+        return open ? found : nullptr;
+    }
+    QList<ui::ModalDialog*> openDialogs() const;
 
     ui::RouteStack* navigator() const;
     ui::MainScaffold* home() const;

@@ -67,18 +67,6 @@ QString currentNoticeText()
     return label ? label->text() : QString();
 }
 
-ui::BrowserPageConfirmDialog* openConfirmation(ui::RouteStack* navigator)
-{
-    ui::BrowserPageConfirmDialog* dialog = nullptr;
-    const bool found = QTest::qWaitFor([&] {
-        for (ui::ModalDialog* open : navigator->openDialogs())
-            if ((dialog = qobject_cast<ui::BrowserPageConfirmDialog*>(open)))
-                return true;
-        return false;
-    });
-    return found ? dialog : nullptr;
-}
-
 } // namespace
 
 class TestMainScaffold : public QObject {
@@ -91,15 +79,7 @@ private:
     std::optional<QString> filter() const { return state().sections().projectFilter(); }
     const l10n::AppLocalizations& texts() const { return l10n::AppLocalizations::of(f->home()); }
 
-    void openSignedIn()
-    {
-        f->signIn();
-        QVERIFY(f->openShell());
-        QTRY_VERIFY(state().workspace().snapshot());
-        // Past the first frame.
-        QTest::qWait(20);
-        f->services->calls.clear();
-    }
+    void openSignedIn() { QVERIFY(f->openSignedInShell()); }
 
 private Q_SLOTS:
     void init()
@@ -308,6 +288,26 @@ private Q_SLOTS:
         QCOMPARE(filter(), QStringLiteral("p-x"));
     }
 
+    void aFailedSwitchSaysWhyAndKeepsTheOrganization()
+    {
+        QJsonArray organizations = testing::FakeBackend::defaultOrganizations();
+        // An organization whose projects the backend cannot find.
+        organizations.append(
+            QJsonObject { { "id", "org-c" }, { "name", "Gamma" }, { "slug", "gamma" }, { "role", "developer" } });
+        f->backend().setOrganizations(organizations);
+        openSignedIn();
+        awaitTask(state().activateDevSetupTab(QStringLiteral("p-a1")));
+        f->deepLinks().handleUri(QStringLiteral("corvane://open-project?projectId=p-c1&organizationSlug=gamma"));
+        QTRY_COMPARE(currentNoticeText(), QStringLiteral("Organisation nicht gefunden."));
+        // The previous organization is selected again, with its projects;
+        // the filter, the snapshot and the pending link stay.
+        QTRY_COMPARE(f->session().selectedOrganizationId(), QStringLiteral("org-a"));
+        QCOMPARE(f->session().projects().first().id, QStringLiteral("p-a1"));
+        QCOMPARE(filter(), QStringLiteral("p-a1"));
+        QVERIFY(f->deepLinks().pendingOpenProject());
+        QVERIFY(f->services->calls.isEmpty());
+    }
+
     void aLinkWhileSignedOutWaitsForTheSignIn()
     {
         MainScaffold* home = f->openHome();
@@ -342,7 +342,7 @@ private Q_SLOTS:
         const QUrl page(core::corvaneSupportUrl(QLocale(texts().localeName())));
 
         core::spawnDetached(state().openHelp());
-        ui::BrowserPageConfirmDialog* dialog = openConfirmation(f->navigator());
+        ui::BrowserPageConfirmDialog* dialog = f->openDialog<ui::BrowserPageConfirmDialog>();
         QVERIFY(dialog);
         dialog->cancelButton()->click();
         QTRY_VERIFY(f->navigator()->openDialogs().isEmpty());
@@ -350,14 +350,14 @@ private Q_SLOTS:
         QVERIFY(!f->browser().openedUrls().contains(page));
 
         core::spawnDetached(state().openHelp());
-        dialog = openConfirmation(f->navigator());
+        dialog = f->openDialog<ui::BrowserPageConfirmDialog>();
         dialog->dismissWithoutResult();
         QTRY_VERIFY(f->navigator()->openDialogs().isEmpty());
         QVERIFY(!f->browser().openedUrls().contains(page));
 
         f->browser().setFollowLinks(false);
         core::spawnDetached(state().openHelp());
-        openConfirmation(f->navigator())->openButton()->click();
+        f->openDialog<ui::BrowserPageConfirmDialog>()->openButton()->click();
         QTRY_VERIFY(f->browser().openedUrls().contains(page));
 
         // A URL the system does not take: a notice names the page.

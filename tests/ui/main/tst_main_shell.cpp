@@ -79,12 +79,12 @@ private:
     ui::MainScaffoldState& state() const { return f->home()->state(); }
     ui::ShellContentPane* pane() const { return shell()->contentPane(); }
 
+    // Without waiting for the snapshot: some tests hold or fail its load.
     ui::MainShell* openSignedIn()
     {
         f->signIn();
         ui::MainShell* opened = f->openShell();
-        if (opened)
-            QTest::qWait(20);
+        QTest::qWait(20);
         return opened;
     }
 

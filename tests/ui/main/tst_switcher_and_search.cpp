@@ -9,16 +9,17 @@
 #include "core/async.h"
 #include "l10n/app_localizations.h"
 #include "session/auth_session_service.h"
+#include "ui/kit/elided_label.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/media_image.h"
 #include "ui/kit/route_stack.h"
 #include "ui/kit/tile_button.h"
+#include "ui/main/icon_tile.h"
 #include "ui/main/main_scaffold.h"
 #include "ui/main/main_scaffold_state.h"
 #include "ui/main/main_shell.h"
 #include "ui/main/organization_logo.h"
 #include "ui/main/organization_switcher_dialog.h"
-#include "ui/main/project_icon_placeholder.h"
 #include "ui/main/project_icons.h"
 #include "ui/main/search_dialog.h"
 #include "ui/main/search_result_leading.h"
@@ -27,6 +28,7 @@
 #include "ui/main/workspace_snapshot_notifier.h"
 
 #include <QLineEdit>
+#include <QScrollArea>
 
 using namespace corvane;
 using corvane::testing::awaitTask;
@@ -43,18 +45,6 @@ session::UserOrganization organization(const QString& id, const QString& name, c
     result.slug = slug;
     result.role = role;
     return result;
-}
-
-template <typename Dialog> Dialog* openDialog(ui::RouteStack* navigator)
-{
-    Dialog* found = nullptr;
-    const bool open = QTest::qWaitFor([&] {
-        for (ui::ModalDialog* dialog : navigator->openDialogs())
-            if ((found = qobject_cast<Dialog*>(dialog)))
-                return true;
-        return false;
-    });
-    return open ? found : nullptr;
 }
 
 // Clicks the row of a dialog whose accessible name is the text.
@@ -77,14 +67,7 @@ private:
 
     ui::MainScaffoldState& state() const { return f->home()->state(); }
 
-    void openSignedIn()
-    {
-        f->signIn();
-        QVERIFY(f->openShell());
-        QTRY_VERIFY(state().workspace().snapshot());
-        QTest::qWait(20);
-        f->services->calls.clear();
-    }
+    void openSignedIn() { QVERIFY(f->openSignedInShell()); }
 
 private Q_SLOTS:
     void init() { f = std::make_unique<MainWindowFixture>(); }
@@ -127,7 +110,7 @@ private Q_SLOTS:
                 { "role", "developer" }, { "projectCount", 1 } },
         });
         core::spawnDetached(state().showOrganizationSwitcher());
-        auto* dialog = openDialog<ui::OrganizationSwitcherDialog>(f->navigator());
+        auto* dialog = f->openDialog<ui::OrganizationSwitcherDialog>();
         QVERIFY(dialog);
         // Reloaded before it opened; the selected one first marked.
         QCOMPARE(dialog->shownOrganizationIds(), (QStringList { "org-a", "org-b" }));
@@ -145,11 +128,11 @@ private Q_SLOTS:
     {
         openSignedIn();
         core::spawnDetached(state().showOrganizationSwitcher());
-        auto* dialog = openDialog<ui::OrganizationSwitcherDialog>(f->navigator());
+        auto* dialog = f->openDialog<ui::OrganizationSwitcherDialog>();
         QVERIFY(clickRow(dialog, QStringLiteral("Alpha")));
         QTRY_VERIFY(f->navigator()->openDialogs().isEmpty());
         core::spawnDetached(state().showOrganizationSwitcher());
-        dialog = openDialog<ui::OrganizationSwitcherDialog>(f->navigator());
+        dialog = f->openDialog<ui::OrganizationSwitcherDialog>();
         dialog->closeButton()->click();
         QTRY_VERIFY(f->navigator()->openDialogs().isEmpty());
         QTest::qWait(20);
@@ -220,11 +203,38 @@ private Q_SLOTS:
         QCOMPARE(kept, titles);
     }
 
+    void aLongSubtitleShowsOnTwoLines()
+    {
+        openSignedIn();
+        ui::SearchTarget target;
+        target.title = QStringLiteral("Netzkarte");
+        target.subtitle = QStringLiteral(
+            "/work/wt/a-rather-long-folder/build/demo/home/Documents/corvane/nordlicht/"
+            "netzkarte/and/some/more/folders/below/it/and/even/more/folders/that/do/not/fit/into/two/lines/of/text");
+        auto* dialog = new ui::SearchDialog(f->session(), { target });
+        core::spawnDetached([](ui::SearchDialog* opened, ui::RouteStack* navigator) -> QCoro::Task<> {
+            co_await opened->open(navigator);
+        }(dialog, f->navigator()));
+        QVERIFY(f->openDialog<ui::SearchDialog>());
+        QTest::qWait(20);
+        QList<ui::ElidedLabel*> labels = dialog->findChildren<ui::ElidedLabel*>();
+        QCOMPARE(labels.size(), 2);
+        ui::ElidedLabel* subtitle = labels.at(1);
+        QCOMPARE(subtitle->shownLines().size(), 2);
+        QVERIFY(subtitle->isElided());
+        // The whole row is in view, both lines included.
+        auto* scroll = dialog->findChild<QScrollArea*>();
+        const QRect inViewport(subtitle->mapTo(scroll->viewport(), QPoint(0, 0)), subtitle->size());
+        QVERIFY(scroll->viewport()->rect().contains(inViewport));
+        QVERIFY(subtitle->height() >= 2 * QFontMetrics(subtitle->font()).height());
+        dialog->dismissWithoutResult();
+    }
+
     void anOrganizationResultSwitchesThenShowsTheSettings()
     {
         openSignedIn();
         core::spawnDetached(state().openSearch(state().workspace().snapshot()));
-        auto* dialog = openDialog<ui::SearchDialog>(f->navigator());
+        auto* dialog = f->openDialog<ui::SearchDialog>();
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->field()->hasFocus());
         QTest::keyClicks(dialog->field(), QStringLiteral("beta"));
@@ -241,21 +251,21 @@ private Q_SLOTS:
         // Dev setup clears the filter.
         awaitTask(state().activateDevSetupTab(QStringLiteral("p-a1")));
         core::spawnDetached(state().openSearch(state().workspace().snapshot()));
-        QVERIFY(clickRow(openDialog<ui::SearchDialog>(f->navigator()), texts.local_search_dev_setup_title()));
+        QVERIFY(clickRow(f->openDialog<ui::SearchDialog>(), texts.local_search_dev_setup_title()));
         QTRY_COMPARE(state().sections().projectFilter(), std::nullopt);
         QCOMPARE(state().sections().section(), DesktopSection::devSetup);
 
         // A project reloads the list and the snapshot quietly first.
         const qsizetype requests = f->backend().projectRequests().size();
         core::spawnDetached(state().openSearch(state().workspace().snapshot()));
-        QVERIFY(clickRow(openDialog<ui::SearchDialog>(f->navigator()), QStringLiteral("Alpha Two")));
+        QVERIFY(clickRow(f->openDialog<ui::SearchDialog>(), QStringLiteral("Alpha Two")));
         QTRY_COMPARE(state().sections().section(), DesktopSection::projects);
         QCOMPARE(f->backend().projectRequests().size(), requests + 1);
         QCOMPARE(f->services->calls, QStringList { "load alpha reuse" });
 
         // Closing by a click outside does nothing.
         core::spawnDetached(state().openSearch(state().workspace().snapshot()));
-        openDialog<ui::SearchDialog>(f->navigator())->dismissWithoutResult();
+        f->openDialog<ui::SearchDialog>()->dismissWithoutResult();
         QTRY_VERIFY(f->navigator()->openDialogs().isEmpty());
         QCOMPARE(state().sections().section(), DesktopSection::projects);
     }
@@ -311,9 +321,9 @@ private Q_SLOTS:
         auto* image = qobject_cast<ui::MediaImage*>(tile.get());
         QVERIFY(image);
         QTRY_VERIFY(image->showsFallback());
-        QCOMPARE(tile->findChild<ui::ProjectIconPlaceholder*>()->initials(), QStringLiteral("AT"));
+        QCOMPARE(tile->findChild<ui::IconTile*>()->text(), QStringLiteral("AT"));
         std::unique_ptr<QWidget> none(ui::buildProjectIconTile(std::nullopt, std::nullopt, 36));
-        QVERIFY(qobject_cast<ui::ProjectIconPlaceholder*>(none.get())->initials().isEmpty());
+        QCOMPARE(qobject_cast<ui::IconTile*>(none.get())->glyph(), QStringLiteral("folder"));
 
         session::UserOrganization broken = organization("o9", "Broken", "broken", "admin");
         broken.logoUrl = QStringLiteral("file:///nowhere/logo.png");
@@ -342,7 +352,7 @@ private Q_SLOTS:
             openSignedIn();
 
             core::spawnDetached(state().showOrganizationSwitcher());
-            auto* switcher = openDialog<ui::OrganizationSwitcherDialog>(f->navigator());
+            auto* switcher = f->openDialog<ui::OrganizationSwitcherDialog>();
             QVERIFY(switcher);
             f->saveScreenshot(QStringLiteral("org-switcher-") + theme);
 
@@ -350,7 +360,7 @@ private Q_SLOTS:
             QTRY_VERIFY(f->navigator()->openDialogs().isEmpty());
 
             core::spawnDetached(state().openSearch(state().workspace().snapshot()));
-            auto* search = openDialog<ui::SearchDialog>(f->navigator());
+            auto* search = f->openDialog<ui::SearchDialog>();
             QVERIFY(search);
             f->saveScreenshot(QStringLiteral("search-results-") + theme);
             search->field()->setText(QStringLiteral("nichts dergleichen"));

@@ -156,24 +156,6 @@ private Q_SLOTS:
         QCOMPARE(run.lines, QStringList({ user, home }));
     }
 
-    void appleScriptQuote_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("quoted");
-        QTest::newRow("plain") << "ls -l"
-                               << "\"ls -l\"";
-        QTest::newRow("quotes and backslashes") << "echo \"a\\b\""
-                                                << "\"echo \\\"a\\\\b\\\"\"";
-        QTest::newRow("empty") << ""
-                               << "\"\"";
-    }
-    void appleScriptQuote()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, quoted);
-        QCOMPARE(MacOsPrivilegedShellService::appleScriptQuote(text), quoted);
-    }
-
     void terminalHandOff()
     {
         FakeToolKit kit;

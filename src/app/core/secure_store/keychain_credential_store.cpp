@@ -29,15 +29,35 @@ template <typename JobType> JobPointer<JobType> makeJob(const QString& service, 
     return job;
 }
 
-QCoro::Task<> run(QKeychain::Job* job)
+// Runs the job; false when it gave no answer within the limit. Such a job is
+// left to run and deletes itself once it ends.
+template <typename JobType>
+QCoro::Task<bool> run(JobPointer<JobType>& job, std::optional<std::chrono::milliseconds> limit)
 {
     // A job can finish inside start() (a backend that fails at once), before
     // anyone awaits its signal; the flag catches that.
-    bool finished = false;
-    QObject::connect(job, &QKeychain::Job::finished, job, [&finished] { finished = true; });
+    const auto finished = std::make_shared<bool>(false);
+    QObject::connect(job.get(), &QKeychain::Job::finished, job.get(), [finished] { *finished = true; });
     job->start();
-    if (!finished)
-        co_await qCoro(job, &QKeychain::Job::finished);
+    if (*finished)
+        co_return true;
+    if (!limit) {
+        co_await qCoro(job.get(), &QKeychain::Job::finished);
+        co_return true;
+    }
+    co_await qCoro(job.get(), &QKeychain::Job::finished, *limit);
+    if (*finished)
+        co_return true;
+    job->setAutoDelete(true);
+    job.release();
+    co_return false;
+}
+
+SecureStoreException noAnswer(std::optional<std::chrono::milliseconds> limit)
+{
+    return SecureStoreException(QStringLiteral("Der sichere Schlüsselbund antwortet nicht."),
+        QStringLiteral("The keyring gave no answer within %1 ms.")
+            .arg(limit.value_or(std::chrono::milliseconds(0)).count()));
 }
 
 } // namespace
@@ -52,7 +72,10 @@ KeychainCredentialStore::~KeychainCredentialStore() = default;
 QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(QString key)
 {
     auto job = makeJob<QKeychain::ReadPasswordJob>(m_serviceName, key, &m_jobs);
-    co_await run(job.get());
+    const std::optional<std::chrono::milliseconds> limit = m_answerTimeLimit;
+    const bool answered = co_await run(job, limit);
+    if (!answered)
+        throw noAnswer(limit);
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (job->error() != QKeychain::NoError)
@@ -65,7 +88,10 @@ QCoro::Task<> KeychainCredentialStore::write(QString key, QString value)
 {
     auto job = makeJob<QKeychain::WritePasswordJob>(m_serviceName, key, &m_jobs);
     job->setTextData(value);
-    co_await run(job.get());
+    const std::optional<std::chrono::milliseconds> limit = m_answerTimeLimit;
+    const bool answered = co_await run(job, limit);
+    if (!answered)
+        throw noAnswer(limit);
     if (job->error() != QKeychain::NoError)
         throw SecureStoreException(
             QStringLiteral("Der sichere Schlüsselbund konnte nicht beschrieben werden."), job->errorString());
@@ -74,7 +100,10 @@ QCoro::Task<> KeychainCredentialStore::write(QString key, QString value)
 QCoro::Task<> KeychainCredentialStore::remove(QString key)
 {
     auto job = makeJob<QKeychain::DeletePasswordJob>(m_serviceName, key, &m_jobs);
-    co_await run(job.get());
+    const std::optional<std::chrono::milliseconds> limit = m_answerTimeLimit;
+    const bool answered = co_await run(job, limit);
+    if (!answered)
+        throw noAnswer(limit);
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
         throw SecureStoreException(
             QStringLiteral("Ein Eintrag des sicheren Schlüsselbunds konnte nicht entfernt werden."),

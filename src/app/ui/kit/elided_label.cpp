@@ -15,7 +15,10 @@ ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
     , m_text(text)
     , m_maxLines(std::max(1, maxLines))
 {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Several lines: as tall as its width makes the text, up to the limit.
+    QSizePolicy policy(QSizePolicy::Preferred, m_maxLines > 1 ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    policy.setHeightForWidth(m_maxLines > 1);
+    setSizePolicy(policy);
     setAccessibleName(text);
 }
 

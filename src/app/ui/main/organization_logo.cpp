@@ -1,6 +1,6 @@
 #include "organization_logo.h"
 
-#include "organization_logo_fallback.h"
+#include "icon_tile.h"
 
 #include "session/auth_session_service.h"
 #include "ui/kit/media_image.h"
@@ -19,13 +19,22 @@ OrganizationLogo::OrganizationLogo(const session::AuthSessionService& session,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (m_logoUrl.isEmpty()) {
-        layout->addWidget(new OrganizationLogoFallback(size));
+        layout->addWidget(fallback(size));
         return;
     }
-    m_image = new MediaImage(m_logoUrl, size, [size] { return new OrganizationLogoFallback(size); });
+    m_image = new MediaImage(m_logoUrl, size, [size] { return fallback(size); });
     m_image->setFit(MediaImage::Fit::cover);
     m_image->setCornerRadius(0.22 * size);
     layout->addWidget(m_image);
+}
+
+QWidget* OrganizationLogo::fallback(int size)
+{
+    // A building glyph, outlined in the border colour.
+    IconTile* tile
+        = IconTile::withGlyph(QStringLiteral("business"), qRound(0.52 * size), size, { &AppColorPalette::border, 1.0 });
+    tile->setObjectName(QStringLiteral("organization-logo-fallback"));
+    return tile;
 }
 
 bool OrganizationLogo::showsFallback() const

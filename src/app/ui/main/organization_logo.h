@@ -27,6 +27,8 @@ public:
     bool showsFallback() const;
 
 private:
+    static QWidget* fallback(int size);
+
     QString m_logoUrl;
     MediaImage* m_image = nullptr;
 };

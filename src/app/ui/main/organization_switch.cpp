@@ -27,7 +27,28 @@ QCoro::Task<> OrganizationSwitch::run(QString organizationId)
 {
     QPointer<OrganizationSwitch> self(this);
     session::AuthSessionService& session = m_window.session();
-    co_await session.selectOrganization(organizationId);
+    const std::optional<QString> previous = session.selectedOrganizationId();
+    std::exception_ptr failure;
+    try {
+        co_await session.selectOrganization(organizationId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // The session keeps the new selection with the previous projects;
+        // selecting the previous organization again puts the two back
+        // together (its projects are still the list in force, even when this
+        // second load fails too).
+        if (previous && *previous != organizationId) {
+            try {
+                co_await session.selectOrganization(*previous);
+            } catch (...) {
+                core::QbLogger::error(QStringLiteral("[MainWindow] Reselecting the previous organization failed"),
+                    std::current_exception());
+            }
+        }
+        std::rethrow_exception(failure);
+    }
     if (!self)
         co_return;
 

@@ -28,9 +28,9 @@ public:
     OrganizationSwitch(
         MainWindowOperations& window, std::shared_ptr<MainWindowServices> services, QObject* parent = nullptr);
 
-    // Raises the session's error when selecting fails; nothing below that
-    // runs then. From the settings section it returns before the snapshot
-    // is patched.
+    // Raises the session's error when selecting fails, after selecting the
+    // previous organization again; nothing else runs then. From the settings
+    // section it returns before the snapshot is patched.
     QCoro::Task<> run(QString organizationId);
 
 private:

@@ -1,27 +1,20 @@
 #include "organization_switcher_dialog.h"
 
 #include "organization_logo.h"
-#include "search_field.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/local_client_messages.h"
 #include "session/auth_session_service.h"
-#include "ui/kit/automation_id.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/icon_view.h"
 #include "ui/kit/localized.h"
-#include "ui/kit/rounded_box.h"
 #include "ui/kit/route_stack.h"
 #include "ui/kit/themed_label.h"
 #include "ui/kit/tile_button.h"
-#include "ui/theme/app_colors.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace corvane::ui {
@@ -29,7 +22,6 @@ namespace corvane::ui {
 namespace {
 
 constexpr int listHeightLimit = 360;
-constexpr int rowGap = 8;
 
 } // namespace
 
@@ -46,47 +38,18 @@ QCoro::Task<std::optional<QString>> showOrganizationSwitcherDialog(
 
 OrganizationSwitcherDialog::OrganizationSwitcherDialog(const session::AuthSessionService& session,
     QList<session::UserOrganization> organizations, std::optional<QString> selectedOrganizationId, QWidget* parent)
-    : ModalDialog(parent)
+    : FilterListDialog(listHeightLimit, parent)
     , m_session(session)
     , m_organizations(std::move(organizations))
     , m_selectedId(std::move(selectedOrganizationId))
-    , m_title(new ThemedLabel)
     , m_close(new IconButton(QStringLiteral("close")))
-    , m_field(makeSearchField())
-    , m_scroll(new QScrollArea)
-    , m_noResults(new RoundedBox(&AppColorPalette::panel, 14))
-    , m_noResultsText(new ThemedLabel)
 {
     setObjectName(QStringLiteral("local-org-switcher"));
-    setSurfaceWidth(560, 560);
     surface()->setStyleSheet(QStringLiteral("QFrame#corvane-dialog-surface { border-radius: 24px; }"));
-    m_title->setFontSpec(22, QFont::ExtraBold);
+    title()->setFontSpec(22, QFont::ExtraBold);
     m_close->setObjectName(QStringLiteral("local-org-switcher-close"));
     connect(m_close, &IconButton::clicked, this, &ModalDialog::dismissWithoutResult);
-    auto* header = new QHBoxLayout;
-    header->addWidget(m_title, 1);
-    header->addWidget(m_close);
-
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_noResultsText->setColorRole(&AppColorPalette::textSecondary);
-    auto* noResultsLayout = new QVBoxLayout(m_noResults);
-    noResultsLayout->setContentsMargins(16, 16, 16, 16);
-    noResultsLayout->addWidget(m_noResultsText);
-    m_noResults->setObjectName(QStringLiteral("local-org-switcher-no-results"));
-
-    contentLayout()->setSpacing(0);
-    contentLayout()->addLayout(header);
-    contentLayout()->addSpacing(12);
-    contentLayout()->addWidget(m_field);
-    contentLayout()->addSpacing(14);
-    contentLayout()->addWidget(m_scroll);
-    contentLayout()->addWidget(m_noResults);
-
-    // The field has the keyboard when the dialog takes it.
-    setFocusProxy(m_field);
-    connect(m_field, &QLineEdit::textChanged, this, &OrganizationSwitcherDialog::rebuildList);
+    header()->addWidget(m_close);
     rebuildList();
 }
 
@@ -105,57 +68,22 @@ QList<session::UserOrganization> OrganizationSwitcherDialog::filter(
     return kept;
 }
 
-QStringList OrganizationSwitcherDialog::shownOrganizationIds() const
+void OrganizationSwitcherDialog::retranslate(const l10n::AppLocalizations& texts)
 {
-    return m_shownIds;
+    title()->setText(texts.local_org_switcher_title());
+    m_close->setToolTip(texts.corvane_action_close());
+    m_close->setAccessibleName(texts.corvane_action_close());
 }
 
-bool OrganizationSwitcherDialog::showsNoResults() const
+QList<QWidget*> OrganizationSwitcherDialog::buildRows(const QString& query)
 {
-    return !m_noResults->isHidden();
-}
-
-void OrganizationSwitcherDialog::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::ParentChange) {
-        retranslate();
-    } else if (event->type() == QEvent::LanguageChange) {
-        retranslate();
-    }
-    ModalDialog::changeEvent(event);
-}
-
-void OrganizationSwitcherDialog::retranslate()
-{
-    const l10n::AppLocalizations* texts = findLocalizations(this);
-    if (!texts)
-        return;
-    m_title->setText(texts->local_org_switcher_title());
-    m_close->setToolTip(texts->corvane_action_close());
-    m_close->setAccessibleName(texts->corvane_action_close());
-    m_field->setPlaceholderText(texts->local_search_hint());
-    m_noResultsText->setText(texts->local_search_no_results());
-    rebuildList();
-}
-
-void OrganizationSwitcherDialog::rebuildList()
-{
-    const QList<session::UserOrganization> shown = filter(m_organizations, m_field->text());
     m_shownIds.clear();
-    auto* list = new QWidget;
-    auto* layout = new QVBoxLayout(list);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(rowGap);
-    for (const session::UserOrganization& organization : shown) {
-        layout->addWidget(buildRow(organization));
+    QList<QWidget*> rows;
+    for (const session::UserOrganization& organization : filter(m_organizations, query)) {
+        rows.append(buildRow(organization));
         m_shownIds.append(organization.id);
     }
-    layout->addStretch(1);
-    m_scroll->setWidget(list);
-    // The list grows with its rows up to its limit, then scrolls.
-    m_scroll->setFixedHeight(std::min(list->sizeHint().height(), listHeightLimit));
-    m_scroll->setVisible(!shown.isEmpty());
-    m_noResults->setVisible(shown.isEmpty());
+    return rows;
 }
 
 QWidget* OrganizationSwitcherDialog::buildRow(const session::UserOrganization& organization)
@@ -193,8 +121,6 @@ QWidget* OrganizationSwitcherDialog::buildRow(const session::UserOrganization& o
         check->setColorRole(&AppColorPalette::primary);
         layout->addWidget(check);
     }
-    for (QWidget* child : row->findChildren<QWidget*>())
-        child->setAttribute(Qt::WA_TransparentForMouseEvents);
     const QString id = organization.id;
     connect(row, &TileButton::clicked, this, [this, id] { done(id); });
     return row;

@@ -1,16 +1,15 @@
 #pragma once
 
+#include "filter_list_dialog.h"
+
 #include "session/user_organization.h"
-#include "ui/kit/modal_dialog.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
-
-class QLineEdit;
-class QScrollArea;
 
 namespace corvane::session {
 class AuthSessionService;
@@ -19,7 +18,6 @@ class AuthSessionService;
 namespace corvane::ui {
 
 class IconButton;
-class ThemedLabel;
 
 // Reloads the user's organizations, then lets the user pick one: the chosen
 // organization's id, or none when the dialog was closed, no organization is
@@ -32,7 +30,7 @@ QCoro::Task<std::optional<QString>> showOrganizationSwitcherDialog(
 // The organization picker: a filter field over the organizations it was
 // given, the selected one marked; a tap on a row closes it with that
 // organization's id (the selected one too), a tap outside without one.
-class OrganizationSwitcherDialog final : public ModalDialog {
+class OrganizationSwitcherDialog final : public FilterListDialog {
     Q_OBJECT
 public:
     OrganizationSwitcherDialog(const session::AuthSessionService& session,
@@ -44,29 +42,21 @@ public:
     static QList<session::UserOrganization> filter(
         const QList<session::UserOrganization>& organizations, const QString& query);
 
-    QLineEdit* filterField() const { return m_field; }
     IconButton* closeButton() const { return m_close; }
     // The ids of the rows shown, in order.
-    QStringList shownOrganizationIds() const;
-    bool showsNoResults() const;
+    const QStringList& shownOrganizationIds() const { return m_shownIds; }
 
 protected:
-    void changeEvent(QEvent* event) override;
+    QList<QWidget*> buildRows(const QString& query) override;
+    void retranslate(const l10n::AppLocalizations& texts) override;
 
 private:
-    void retranslate();
-    void rebuildList();
     QWidget* buildRow(const session::UserOrganization& organization);
 
     const session::AuthSessionService& m_session;
     QList<session::UserOrganization> m_organizations;
     std::optional<QString> m_selectedId;
-    ThemedLabel* m_title;
     IconButton* m_close;
-    QLineEdit* m_field;
-    QScrollArea* m_scroll;
-    QWidget* m_noResults;
-    ThemedLabel* m_noResultsText;
     QStringList m_shownIds;
 };
 

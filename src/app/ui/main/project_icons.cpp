@@ -1,6 +1,6 @@
 #include "project_icons.h"
 
-#include "project_icon_placeholder.h"
+#include "icon_tile.h"
 
 #include "session/auth_session_service.h"
 #include "ui/kit/media_image.h"
@@ -37,8 +37,11 @@ QWidget* buildProjectIconTile(
 
 QWidget* buildProjectIconPlaceholder(const std::optional<workspace::WorkspaceProject>& project, int size)
 {
-    const QString initials = project ? projectInitials(project->name(), project->slug()) : QString();
-    return new ProjectIconPlaceholder(initials, size);
+    // Outlined in primary at 18 %.
+    const IconTile::Outline outline { &AppColorPalette::primary, 0.18 };
+    if (!project)
+        return IconTile::withGlyph(QStringLiteral("folder"), qRound(0.5 * size), size, outline);
+    return IconTile::withText(projectInitials(project->name(), project->slug()), size, outline);
 }
 
 MediaImage* buildResolvedProjectIconImage(std::function<QWidget*()> fallback, const QString& url, int size)

@@ -1,6 +1,7 @@
 #include "registry_main_window_services.h"
 
 #include "core/service_registry.h"
+#include "remote/config/remote_development_config_service.h"
 #include "workspace/service/developer_workspace_service.h"
 
 namespace corvane::ui {
@@ -9,12 +10,7 @@ using workspace::DeveloperWorkspaceService;
 
 QCoro::Task<bool> RegistryMainWindowServices::hasPersistedToolStatuses()
 {
-    // Stand-in until the tool status cache lands ("Tool catalogue,
-    // inspection, status cache and the first-run tool check"):
-    //   co_return co_await core::di().get<DeveloperWorkspaceService>().hasPersistedToolStatuses();
-    // Until then the snapshot takes the stored statuses as they are, so the
-    // window loads at once.
-    co_return true;
+    co_return co_await core::di().get<DeveloperWorkspaceService>().hasPersistedToolStatuses();
 }
 
 QCoro::Task<RegistryMainWindowServices::Snapshot> RegistryMainWindowServices::loadSnapshot(
@@ -31,32 +27,22 @@ QCoro::Task<RegistryMainWindowServices::Snapshot> RegistryMainWindowServices::lo
 QCoro::Task<RegistryMainWindowServices::Snapshot> RegistryMainWindowServices::refreshToolStatuses(
     Snapshot snapshot, workspace::GitIdentity identity)
 {
-    // Stand-in until the tool inspection lands ("Tool catalogue, inspection,
-    // status cache and the first-run tool check"):
-    //   co_return co_await core::di().get<DeveloperWorkspaceService>().refreshToolStatuses(snapshot, identity);
-    Q_UNUSED(identity)
-    co_return snapshot;
+    DeveloperWorkspaceService& service = core::di().get<DeveloperWorkspaceService>();
+    co_return co_await service.refreshToolStatuses(std::move(snapshot), std::move(identity));
 }
 
 QCoro::Task<RegistryMainWindowServices::ToolList> RegistryMainWindowServices::autoInstallCvCliIfNeeded(ToolList tools)
 {
-    // Stand-in until the cv CLI install lands ("Tool installation, removal,
-    // the cv CLI and the install step table"):
-    //   co_return co_await core::di().get<DeveloperWorkspaceService>().autoInstallCvCliIfNeeded(tools);
-    co_return tools;
+    DeveloperWorkspaceService& service = core::di().get<DeveloperWorkspaceService>();
+    co_return co_await service.autoInstallCvCliIfNeeded(std::move(tools));
 }
 
 QCoro::Task<RegistryMainWindowServices::ToolList> RegistryMainWindowServices::autoConfigureGitIfNeeded(
     QString email, QString credentialUsername, QString name, ToolList tools)
 {
-    // Stand-in until the Git set-up lands ("Git set-up, Git token, project
-    // cloning and opening projects in tools"):
-    //   co_return co_await core::di().get<DeveloperWorkspaceService>().autoConfigureGitIfNeeded(
-    //       email, credentialUsername, name, tools);
-    Q_UNUSED(email)
-    Q_UNUSED(credentialUsername)
-    Q_UNUSED(name)
-    co_return tools;
+    DeveloperWorkspaceService& service = core::di().get<DeveloperWorkspaceService>();
+    co_return co_await service.autoConfigureGitIfNeeded(
+        std::move(email), std::move(credentialUsername), std::move(name), std::move(tools));
 }
 
 void RegistryMainWindowServices::updateWorkspaceAgentSnapshot(const Snapshot& snapshot)
@@ -70,11 +56,8 @@ void RegistryMainWindowServices::updateWorkspaceAgentSnapshot(const Snapshot& sn
 
 bool RegistryMainWindowServices::remoteDevelopmentUsesCloud()
 {
-    // Stand-in until the network-access setting lands ("Network access,
-    // developer computer registration and the gateway tunnel"):
-    //   return core::di().get<remote::RemoteDevelopmentConfigService>().networkAccess()
-    //       == remote::RemoteDevelopmentNetworkAccess::cloud;
-    return false;
+    return core::di().get<remote::RemoteDevelopmentConfigService>().networkAccess()
+        == remote::RemoteDevelopmentNetworkAccess::cloud;
 }
 
 } // namespace corvane::ui

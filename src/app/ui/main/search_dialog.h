@@ -1,13 +1,10 @@
 #pragma once
 
+#include "filter_list_dialog.h"
 #include "search_target.h"
 
-#include "ui/kit/modal_dialog.h"
-
 #include <QList>
-
-class QLineEdit;
-class QScrollArea;
+#include <QStringList>
 
 namespace corvane::session {
 class AuthSessionService;
@@ -15,37 +12,27 @@ class AuthSessionService;
 
 namespace corvane::ui {
 
-class RoundedBox;
-class ThemedLabel;
-
 // The quick search: a field over the targets it was given; a tap on a result
 // closes it with that target's index in the given list, a tap outside
 // without a result. Submitting the field does nothing.
-class SearchDialog final : public ModalDialog {
+class SearchDialog final : public FilterListDialog {
     Q_OBJECT
 public:
     SearchDialog(const session::AuthSessionService& session, QList<SearchTarget> targets, QWidget* parent = nullptr);
 
-    QLineEdit* field() const { return m_field; }
+    QLineEdit* field() const { return filterField(); }
     // The titles of the results shown, in order.
-    QStringList shownTitles() const;
-    bool showsNoResults() const;
+    const QStringList& shownTitles() const { return m_shownTitles; }
 
 protected:
-    void changeEvent(QEvent* event) override;
+    QList<QWidget*> buildRows(const QString& query) override;
+    void retranslate(const l10n::AppLocalizations& texts) override;
 
 private:
-    void retranslate();
-    void rebuildList();
     QWidget* buildRow(const SearchTarget& target, int index);
 
     const session::AuthSessionService& m_session;
     QList<SearchTarget> m_targets;
-    ThemedLabel* m_title;
-    QLineEdit* m_field;
-    QScrollArea* m_scroll;
-    RoundedBox* m_noResults;
-    ThemedLabel* m_noResultsText;
     QStringList m_shownTitles;
 };
 

@@ -1,12 +1,10 @@
 #include "search_result_leading.h"
 
+#include "icon_tile.h"
 #include "organization_logo.h"
 #include "project_icons.h"
+#include "sidebar_item_data.h"
 
-#include "ui/kit/icon_font.h"
-#include "ui/theme/app_colors.h"
-
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace corvane::ui {
@@ -23,6 +21,8 @@ SearchResultLeading::SearchResultLeading(
         layout->addWidget(buildProjectIconTile(target.project, target.iconUrl, size));
     else if (target.organization)
         layout->addWidget(new OrganizationLogo(session, *target.organization, size));
+    else
+        layout->addWidget(IconTile::withGlyph(m_glyph, 18, size, { &AppColorPalette::primary, 0.18 }));
 }
 
 QString SearchResultLeading::glyphFor(const SearchTarget& target)
@@ -31,35 +31,7 @@ QString SearchResultLeading::glyphFor(const SearchTarget& target)
         return {};
     if (target.isDocs)
         return QStringLiteral("menu_book");
-    switch (target.section) {
-    case DesktopSection::projects:
-        return QStringLiteral("folder_copy");
-    case DesktopSection::remoteDevelopment:
-        return QStringLiteral("terminal");
-    case DesktopSection::devSetup:
-        return QStringLiteral("build_circle");
-    case DesktopSection::settings:
-        return QStringLiteral("settings");
-    }
-    return {};
-}
-
-void SearchResultLeading::paintEvent(QPaintEvent*)
-{
-    if (m_glyph.isEmpty())
-        return;
-    const AppColorPalette& colors = AppColors::of(this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor outline = colors.primary;
-    outline.setAlphaF(0.18F);
-    painter.setPen(QPen(outline, 1));
-    painter.setBrush(colors.primarySoft);
-    const qreal radius = 0.22 * size;
-    painter.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), radius, radius);
-    constexpr int glyphSize = 18;
-    painter.drawPixmap(QRect((size - glyphSize) / 2, (size - glyphSize) / 2, glyphSize, glyphSize),
-        IconFont::pixmap(m_glyph, colors.primary, glyphSize, devicePixelRatioF()));
+    return SidebarItemData::glyphFor(target.section);
 }
 
 } // namespace corvane::ui

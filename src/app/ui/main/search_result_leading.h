@@ -25,9 +25,6 @@ public:
     const QString& glyph() const { return m_glyph; }
     static QString glyphFor(const SearchTarget& target);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     QString m_glyph;
 };

@@ -95,6 +95,7 @@ ShellContentPane::ShellContentPane(
     m_progressBar->setObjectName(QStringLiteral("local-workspace-refreshing"));
     m_progressBar->setFixedHeight(2);
     // Bar and gap move the content down 4 px while a visible reload runs.
+    m_progressBar->setFixedHeight(2);
     m_progressGap->setFixedHeight(2);
     contentLayout->addWidget(m_progressBar);
     contentLayout->addWidget(m_progressGap);

@@ -13,6 +13,7 @@
 #include "ui/kit/icon_view.h"
 #include "ui/kit/localized.h"
 #include "ui/kit/route_stack.h"
+#include "ui/theme/app_colors.h"
 #include "ui/theme/corvane_theme.h"
 #include "ui/widgets/corvane_brand_lockup.h"
 #include "ui/widgets/local_client_shell_background.h"
@@ -76,9 +77,6 @@ AuthScreen::AuthScreen(QWidget* parent)
     m_signIn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_signInLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_signInIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_signInIcon->setColor(Qt::white);
-    m_signInSpinner->setColor(Qt::white);
-    m_signInLabel->setStyleSheet(QStringLiteral("color: #ffffff;"));
     QFont labelFont = m_signInLabel->font();
     labelFont.setPixelSize(15);
     labelFont.setWeight(QFont::DemiBold);
@@ -158,6 +156,7 @@ void AuthScreen::changeEvent(QEvent* event)
         m_title->setStyleSheet(QStringLiteral("color: %1;").arg(CorvaneTheme::css(localClientShellHeadingColor(this))));
         m_subtitle->setStyleSheet(
             QStringLiteral("color: %1;").arg(CorvaneTheme::css(localClientShellMutedColor(this))));
+        applyButtonColors();
     }
     QWidget::changeEvent(event);
 }
@@ -170,7 +169,9 @@ void AuthScreen::retranslate()
     m_title->setText(texts->intro_title());
     m_subtitle->setText(texts->local_auth_subtitle());
     m_signInLabel->setText(texts->local_auth_sign_in_cta());
-    m_signIn->setAccessibleDescription(texts->local_auth_sign_in_cta());
+    // The label is drawn by a child: the button takes its text as the name a
+    // screen reader announces.
+    m_signIn->setAccessibleName(texts->local_auth_sign_in_cta());
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(CorvaneTheme::css(localClientShellHeadingColor(this))));
     m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(CorvaneTheme::css(localClientShellMutedColor(this))));
 }
@@ -190,6 +191,17 @@ void AuthScreen::rebuild()
     m_signIn->setEnabled(!loading);
     m_signInIcon->setVisible(!loading);
     m_signInSpinner->setVisible(loading);
+    applyButtonColors();
+}
+
+void AuthScreen::applyButtonColors()
+{
+    // Label, icon and spinner follow the button's fill: white on the primary
+    // colour, the main text colour on the muted fill while signing in.
+    const QColor content = CorvaneTheme::filledButtonContent(AppColors::of(this), m_signIn->isEnabled());
+    m_signInLabel->setStyleSheet(QStringLiteral("color: %1;").arg(CorvaneTheme::css(content)));
+    m_signInIcon->setColor(content);
+    m_signInSpinner->setColor(content);
 }
 
 void AuthScreen::forwardWhenCurrent()

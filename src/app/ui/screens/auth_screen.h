@@ -38,6 +38,7 @@ protected:
 private:
     void rebuild();
     void retranslate();
+    void applyButtonColors();
     void forwardWhenCurrent();
     void startSignIn();
 

@@ -2,9 +2,11 @@
 
 #include "core/service_registry.h"
 #include "core/workspace_context_service.h"
+#include "remote/agent/workspace_agent_service.h"
 #include "session/auth_session_service.h"
 #include "update/app_update_service.h"
 #include "update/app_version_check_service.h"
+#include "workspace/extension/editor_trust_settings_service.h"
 #include "workspace/service/developer_workspace_service.h"
 
 namespace corvane::ui {
@@ -76,18 +78,13 @@ workspace::ProgressStream<workspace::ToolCheckProgress> RegistryStartupServices:
 
 QCoro::Task<RegistryStartupServices::ToolList> RegistryStartupServices::autoInstallCvCliIfNeeded(ToolList tools)
 {
-    // Stand-in until the cv CLI install lands ("Tool installation, removal,
-    // the cv CLI and the install step table"):
-    //   co_return co_await di().get<DeveloperWorkspaceService>().autoInstallCvCliIfNeeded(tools);
-    co_return tools;
+    return di().get<DeveloperWorkspaceService>().autoInstallCvCliIfNeeded(std::move(tools));
 }
 
 QCoro::Task<> RegistryStartupServices::ensureEditorTrustConfigured()
 {
-    // Stand-in until the editor trust settings land ("Editor extension,
-    // editor trust and the code-server controller"):
-    //   co_await workspace::EditorTrustSettingsService().ensureConfigured();
-    co_return;
+    const workspace::EditorTrustSettingsService trust;
+    co_await trust.ensureConfigured();
 }
 
 QCoro::Task<RegistryStartupServices::ToolList> RegistryStartupServices::autoConfigureGitIfNeeded(
@@ -111,11 +108,8 @@ QCoro::Task<workspace::DeveloperWorkspaceSnapshot> RegistryStartupServices::load
 QCoro::Task<> RegistryStartupServices::startWorkspaceAgentIfNeeded(
     std::optional<workspace::DeveloperWorkspaceSnapshot> snapshot)
 {
-    // Stand-in until the workspace agent lands ("Workspace agent: life
-    // cycle, HTTP server, projects, overview page and reverse proxy"):
-    //   co_await di().get<remote::WorkspaceAgentService>().startIfNeeded(snapshot);
-    Q_UNUSED(snapshot)
-    co_return;
+    if (di().isRegistered<remote::WorkspaceAgentService>())
+        co_await di().get<remote::WorkspaceAgentService>().startIfNeeded(std::move(snapshot));
 }
 
 } // namespace corvane::ui

@@ -3,7 +3,7 @@
 #include "core/async.h"
 #include "core/qb_logger.h"
 #include "core/stack_trace.h"
-#include "core/workspace_bootstrap_token.h"
+#include "session/workspace_bootstrap_sign_in.h"
 #include "startup.h"
 
 #include <stdexcept>
@@ -125,14 +125,15 @@ QCoro::Task<StartupDeparture> StartupSequence::bootstrap(
 QCoro::Task<> StartupSequence::restoreWorkspaceBootstrapSession(const core::WorkspaceContext& context)
 {
     // An unreadable file raises: the failure path.
-    const std::optional<QString> token = core::WorkspaceBootstrapToken::read(context.bootstrapTokenPath);
+    const QString tokenPath = context.bootstrapTokenPath.value_or(QString());
+    const std::optional<QString> token = session::WorkspaceBootstrapSignIn::readTokenFile(tokenPath);
     if (!token || token->isEmpty())
         co_return;
     const bool exchanged = co_await m_services->restoreWorkspaceBootstrapSession(*token, workspaceDeviceIdentifier());
     // A refused token stays for the next try; a used one goes, and a file
     // that cannot be deleted is the failure path (the session stays).
     if (exchanged)
-        core::WorkspaceBootstrapToken::remove(context.bootstrapTokenPath.value_or(QString()));
+        session::WorkspaceBootstrapSignIn::removeTokenFile(tokenPath);
 }
 
 QCoro::Task<> StartupSequence::prepareWorkspaceIfNeeded()

@@ -74,7 +74,7 @@ QPushButton[variant="filled"] { background: @primary; color: #ffffff; border: no
     padding: 10px 20px; font-weight: 600; }
 QPushButton[variant="filled"]:hover { background: @primaryHover; }
 QPushButton[variant="filled"]:pressed { background: @primaryPressed; }
-QPushButton[variant="filled"]:disabled { background: @disabledFill; color: @disabledText; }
+QPushButton[variant="filled"]:disabled { background: @disabledFill; color: @filledDisabledContent; }
 QPushButton[variant="outlined"] { background: @surface; color: @textPrimary; border: 1px solid @border;
     border-radius: 6px; padding: 9px 19px; font-weight: 600; }
 QPushButton[variant="outlined"]:hover { background: @surfaceMuted; }
@@ -90,6 +90,13 @@ QFrame#corvane-notice[tone="inverse"] { background: @inverseNotice; }
 QLineEdit, QPlainTextEdit, QTextEdit { background: @surface; color: @textPrimary; border: 1px solid @border;
     border-radius: 6px; padding: 6px 8px; selection-background-color: @primary; }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus { border: 1px solid @primary; }
+QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }
+QScrollBar::handle { background: @border; border-radius: 3px; margin: 2px; }
+QScrollBar::handle:vertical { min-height: 32px; }
+QScrollBar::handle:horizontal { min-width: 32px; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 )");
     return fill(rules,
         {
@@ -107,7 +114,13 @@ QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus { border: 1px solid @prim
             { QStringLiteral("primary"), c.primary },
             { QStringLiteral("disabledFill"), withAlpha(c.textPrimary, 0.12) },
             { QStringLiteral("disabledText"), withAlpha(c.textPrimary, 0.38) },
+            { QStringLiteral("filledDisabledContent"), filledButtonContent(c, false) },
         });
+}
+
+QColor CorvaneTheme::filledButtonContent(const AppColorPalette& colors, bool enabled)
+{
+    return enabled ? QColor(Qt::white) : colors.textPrimary;
 }
 
 void CorvaneTheme::apply(QWidget* root, Brightness brightness)

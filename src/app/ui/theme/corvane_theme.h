@@ -25,6 +25,11 @@ public:
 
     // The colour as a style-sheet value.
     static QString css(const QColor& color);
+
+    // The label and icon colour of a filled button: white on the primary
+    // fill; on the muted fill of a disabled (or busy) button the main text
+    // colour, which stays readable there in both brightnesses.
+    static QColor filledButtonContent(const AppColorPalette& colors, bool enabled);
 };
 
 } // namespace corvane::ui

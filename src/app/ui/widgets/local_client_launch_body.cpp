@@ -3,11 +3,11 @@
 #include "corvane_brand_lockup.h"
 
 #include "ui/kit/circular_spinner.h"
+#include "ui/kit/text_block.h"
 #include "ui/theme/app_colors.h"
-#include "ui/theme/corvane_theme.h"
 
 #include <QEvent>
-#include <QLabel>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -15,24 +15,26 @@ namespace corvane::ui {
 
 LocalClientLaunchBody::LocalClientLaunchBody(const QString& status, QWidget* parent)
     : QWidget(parent)
+    , m_column(new QWidget)
     , m_statusBox(new QWidget)
-    , m_status(new QLabel)
+    , m_status(new TextBlock(14, 1.4))
     , m_spinner(new CircularSpinner(28, 2.5))
 {
     setObjectName(QStringLiteral("local-launch-body"));
     m_status->setObjectName(QStringLiteral("local-launch-status"));
-    m_status->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_status->setWordWrap(true);
-    QFont font = m_status->font();
-    font.setPixelSize(14);
-    m_status->setFont(font);
+    // 20 px above the text, then a box of the column's full width and 44 px.
     auto* statusLayout = new QVBoxLayout(m_statusBox);
     statusLayout->setContentsMargins(0, 20, 0, 0);
+    statusLayout->setSpacing(0);
     statusLayout->addWidget(m_status);
     m_statusBox->setFixedHeight(20 + 44);
 
-    auto* column = new QWidget;
+    // As wide as the room allows up to 420 px (the status box spans it), as
+    // high as its content.
+    QWidget* column = m_column;
+    column->setObjectName(QStringLiteral("local-launch-column"));
     column->setMaximumWidth(420);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(32, 0, 32, 0);
     columnLayout->setSpacing(0);
@@ -41,10 +43,17 @@ LocalClientLaunchBody::LocalClientLaunchBody(const QString& status, QWidget* par
     columnLayout->addWidget(m_spinner, 0, Qt::AlignHCenter);
     columnLayout->addWidget(m_statusBox);
 
+    // Centred both ways: the column takes the width first (up to its
+    // maximum), the two sides share what is left.
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(0);
+    row->addWidget(column, 1);
+    row->addStretch(0);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addStretch(1);
-    outer->addWidget(column, 0, Qt::AlignHCenter);
+    outer->addLayout(row);
     outer->addStretch(1);
     setStatus(status);
     applyColors();
@@ -76,7 +85,7 @@ void LocalClientLaunchBody::changeEvent(QEvent* event)
 
 void LocalClientLaunchBody::applyColors()
 {
-    m_status->setStyleSheet(QStringLiteral("color: %1;").arg(CorvaneTheme::css(AppColors::of(this).textSecondary)));
+    m_status->setColor(AppColors::of(this).textSecondary);
 }
 
 void LocalClientLaunchBody::paintEvent(QPaintEvent*)

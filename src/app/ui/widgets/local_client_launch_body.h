@@ -2,11 +2,10 @@
 
 #include <QWidget>
 
-class QLabel;
-
 namespace corvane::ui {
 
 class CircularSpinner;
+class TextBlock;
 
 // The launch body of the start-up screen and the main window's session gate:
 // on the background colour, centred, the brand lockup, a spinner and, when
@@ -21,6 +20,8 @@ public:
     // False when the trimmed status is empty: then only lockup and spinner.
     bool showsStatus() const;
     CircularSpinner* spinner() const { return m_spinner; }
+    TextBlock* statusText() const { return m_status; }
+    QWidget* column() const { return m_column; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -29,8 +30,9 @@ protected:
 private:
     void applyColors();
 
+    QWidget* m_column;
     QWidget* m_statusBox;
-    QLabel* m_status;
+    TextBlock* m_status;
     CircularSpinner* m_spinner;
 };
 

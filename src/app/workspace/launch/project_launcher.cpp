@@ -4,7 +4,7 @@
 #include "core/shell_quote.h"
 #include "workspace/process/child_process.h"
 #include "workspace/process/executable_lookup.h"
-#include "workspace/process/mac_os_privileged_shell_service.h"
+#include "core/apple_script_quote.h"
 
 #include <QDir>
 #include <QSet>
@@ -76,7 +76,7 @@ QCoro::Task<bool> ProjectLauncher::launchToolForProject(QString toolId, QString 
             co_return false;
         if (isTerminalTool(toolId)) {
             const QString statement = QStringLiteral("tell application \"Terminal\" to do script ")
-                + MacOsPrivilegedShellService::appleScriptQuote(terminalCommand(toolId, projectPath));
+                + core::appleScriptQuote(terminalCommand(toolId, projectPath));
             const QStringList arguments { QStringLiteral("-e"), statement };
             co_return co_await runToEnd(m_lookup.context().path(QStringLiteral("/usr/bin/osascript")), arguments);
         }

@@ -3,6 +3,8 @@
 #include "child_process.h"
 #include "process_output.h"
 
+#include "core/home_directory.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -94,7 +96,7 @@ ExecutableLookup::ExecutableLookup(ProcessContext context)
 
 QString ExecutableLookup::homeDirectory() const
 {
-    return m_context.environmentValue(QStringLiteral("HOME")).value_or(QStringLiteral("."));
+    return core::homeDirectoryFrom(m_context.environmentValue(QStringLiteral("HOME")));
 }
 
 QStringList ExecutableLookup::unixBrewBinDirectories() const
@@ -232,7 +234,7 @@ QCoro::Task<std::optional<QString>> ExecutableLookup::tryCandidate(QString candi
         co_return std::nullopt;
 
     QStringList lines;
-    const QString output = decodeProcessOutputRaw(run.standardOutput);
+    const QString output = decodeProcessOutput(run.standardOutput);
     if (!output.isEmpty()) {
         for (const QString& line : output.split(QLatin1Char('\n'))) {
             const QString normalized = normalizeExecutablePath(line);
@@ -293,8 +295,10 @@ QCoro::Task<std::optional<QString>> ExecutableLookup::resolveDesktopAppPath(QStr
         const bool exists = co_await desktopAppCandidateExists(bundle);
         if (!exists)
             continue;
-        const bool accepted = toolId != codexDesktopId || co_await isCodexLineageMacOsApp(bundle);
-        if (accepted)
+        if (toolId != codexDesktopId)
+            co_return bundle;
+        const bool codexLineage = co_await isCodexLineageMacOsApp(bundle);
+        if (codexLineage)
             co_return bundle;
     }
     if (toolId == codexDesktopId)

@@ -6,6 +6,7 @@
 #include "process_start_error.h"
 #include "shell_word.h"
 
+#include "core/apple_script_quote.h"
 #include "core/qb_logger.h"
 #include "core/shell_quote.h"
 
@@ -50,14 +51,6 @@ MacOsPrivilegedShellService::MacOsPrivilegedShellService(
     , m_homebrew(std::move(homebrew))
     , m_logPollInterval(logPollInterval)
 {
-}
-
-QString MacOsPrivilegedShellService::appleScriptQuote(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
 QString MacOsPrivilegedShellService::elevatedScriptText(
@@ -105,8 +98,9 @@ QCoro::Task<int> MacOsPrivilegedShellService::runElevatedShellScript(
 
     const QString command = shellWord(m_context.path(QStringLiteral("/bin/bash"))) + QLatin1Char(' ')
         + core::shellQuote(scriptPath) + QStringLiteral(" >> ") + core::shellQuote(logPath) + QStringLiteral(" 2>&1");
-    const QString statement = QStringLiteral("do shell script ") + appleScriptQuote(command)
-        + QStringLiteral(" user name ") + appleScriptQuote(user) + QStringLiteral(" with administrator privileges");
+    const QString statement = QStringLiteral("do shell script ") + core::appleScriptQuote(command)
+        + QStringLiteral(" user name ") + core::appleScriptQuote(user)
+        + QStringLiteral(" with administrator privileges");
 
     LogFollower log(logPath, onLine, m_logPollInterval);
     const QString osascript = m_context.path(QStringLiteral("/usr/bin/osascript"));
@@ -142,7 +136,7 @@ QCoro::Task<bool> MacOsPrivilegedShellService::openElevatedTerminalScript(QStrin
     const QString osascript = m_context.path(QStringLiteral("/usr/bin/osascript"));
     const QStringList arguments = {
         QStringLiteral("-e"),
-        QStringLiteral("tell application \"Terminal\" to do script ") + appleScriptQuote(command),
+        QStringLiteral("tell application \"Terminal\" to do script ") + core::appleScriptQuote(command),
         QStringLiteral("-e"),
         QStringLiteral("tell application \"Terminal\" to activate"),
     };

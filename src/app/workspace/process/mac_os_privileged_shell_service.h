@@ -18,9 +18,6 @@ public:
     MacOsPrivilegedShellService(ProcessContext context, HomebrewShell homebrew,
         std::chrono::milliseconds logPollInterval = defaultLogPollInterval);
 
-    // An AppleScript string literal of the text.
-    static QString appleScriptQuote(const QString& text);
-
     // The elevated script runs from a private folder (mode 0700, a name
     // nobody can guess) in the temporary folder, and its output goes to a
     // log there that is followed while it runs; both go when the run ends,

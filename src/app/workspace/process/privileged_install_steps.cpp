@@ -22,18 +22,21 @@ PrivilegedInstallSteps::PrivilegedInstallSteps(ProcessContext context, HomebrewS
 
 QCoro::Task<int> PrivilegedInstallSteps::runMacOsPrivilegedWithTerminalFallback(QString dialogNotice, QString script,
     InstalledTest installed, LineCallback onLine, ProcessCallback onProcess, QString waitingNotice,
-    QString fallbackNotice, QString terminalCommand, QString timeoutNotice) const
+    QString fallbackNotice, QString terminalCommand, QString timeoutNotice, StopTest stopped) const
 {
     const auto tell = [&onLine](const QString& line) {
         if (onLine)
             onLine(line);
     };
+    const auto stopRequested = [&stopped] { return stopped && stopped(); };
     const bool presentAtStart = co_await installed();
     if (presentAtStart)
         co_return 0;
 
     const bool cachedSudo = co_await m_shell.hasCachedSudoCredentials();
-    const bool dialog = !cachedSudo && co_await m_shell.canUsePrivilegedDialog();
+    bool dialog = false;
+    if (!cachedSudo)
+        dialog = co_await m_shell.canUsePrivilegedDialog();
     if (cachedSudo || dialog) {
         int exitCode = 0;
         if (cachedSudo) {
@@ -47,11 +50,15 @@ QCoro::Task<int> PrivilegedInstallSteps::runMacOsPrivilegedWithTerminalFallback(
         // Terminal after the user said stop.
         if (exitCode == 128 + SIGTERM || exitCode == 128 + SIGKILL)
             co_return exitCode;
-        const bool present = exitCode == 0 || co_await installed();
-        if (present)
+        if (exitCode == 0)
+            co_return 0;
+        const bool presentAfterRun = co_await installed();
+        if (presentAfterRun)
             co_return 0;
     }
 
+    if (stopRequested())
+        co_return stoppedExitCode;
     tell(fallbackNotice);
     const bool terminalAsked = co_await m_shell.openElevatedTerminalScript(terminalCommand);
     if (!terminalAsked) {
@@ -61,7 +68,11 @@ QCoro::Task<int> PrivilegedInstallSteps::runMacOsPrivilegedWithTerminalFallback(
     tell(waitingNotice);
     const QDeadlineTimer deadline(m_timing.terminalDeadline);
     while (!deadline.hasExpired()) {
+        if (stopRequested())
+            co_return stoppedExitCode;
         co_await QCoro::sleepFor(m_timing.terminalPollInterval);
+        if (stopRequested())
+            co_return stoppedExitCode;
         const bool present = co_await installed();
         if (present) {
             tell(QStringLiteral("Installation im Terminal abgeschlossen erkannt."));
@@ -75,7 +86,8 @@ QCoro::Task<int> PrivilegedInstallSteps::runMacOsPrivilegedWithTerminalFallback(
 // Every argument of a co_await call below is a named value: GCC 12 can
 // destroy temporaries of such a call twice.
 
-QCoro::Task<int> PrivilegedInstallSteps::runMacOsBrewEnsureStep(LineCallback onLine, ProcessCallback onProcess) const
+QCoro::Task<int> PrivilegedInstallSteps::runMacOsBrewEnsureStep(
+    LineCallback onLine, ProcessCallback onProcess, StopTest stopped) const
 {
     const bool present = co_await m_shell.isHomebrewInstalled();
     if (!present) {
@@ -90,7 +102,7 @@ QCoro::Task<int> PrivilegedInstallSteps::runMacOsBrewEnsureStep(LineCallback onL
         const QString timeoutNotice = QStringLiteral(
             "Homebrew-Installation im Terminal nicht rechtzeitig abgeschlossen (Timeout nach 15 Minuten).");
         const int result = co_await runMacOsPrivilegedWithTerminalFallback(dialogNotice, script, installed, onLine,
-            onProcess, waitingNotice, fallbackNotice, terminalCommand, timeoutNotice);
+            onProcess, waitingNotice, fallbackNotice, terminalCommand, timeoutNotice, stopped);
         if (result != 0)
             co_return result;
     }
@@ -98,7 +110,8 @@ QCoro::Task<int> PrivilegedInstallSteps::runMacOsBrewEnsureStep(LineCallback onL
     co_return co_await m_runner.runShellScript(versionScript, onLine, onProcess);
 }
 
-QCoro::Task<int> PrivilegedInstallSteps::runMacOsDockerInstallStep(LineCallback onLine, ProcessCallback onProcess) const
+QCoro::Task<int> PrivilegedInstallSteps::runMacOsDockerInstallStep(
+    LineCallback onLine, ProcessCallback onProcess, StopTest stopped) const
 {
     const QString checkScript = m_docker.checkScript();
     const int checked = co_await m_runner.runShellScript(checkScript, onLine, onProcess);
@@ -116,7 +129,7 @@ QCoro::Task<int> PrivilegedInstallSteps::runMacOsDockerInstallStep(LineCallback 
     const QString timeoutNotice = QStringLiteral(
         "Docker-Desktop-Installation im Terminal nicht rechtzeitig abgeschlossen (Timeout nach 15 Minuten).");
     const int result = co_await runMacOsPrivilegedWithTerminalFallback(dialogNotice, installScript, installed, onLine,
-        onProcess, waitingNotice, fallbackNotice, terminalCommand, timeoutNotice);
+        onProcess, waitingNotice, fallbackNotice, terminalCommand, timeoutNotice, stopped);
     if (result != 0)
         co_return result;
     const QString waitScript = m_docker.waitScript();

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
 namespace corvane::workspace {
 
@@ -31,18 +32,28 @@ public:
     PrivilegedInstallSteps(ProcessContext context, HomebrewShell homebrew, const ShellScriptRunner& runner,
         PrivilegedShell& shell, Timing timing);
 
+    // Answers true once the caller no longer wants the step (a cancelled
+    // install): no process of the app runs while the Terminal is awaited, so
+    // the wait asks this before and after every poll.
+    using StopTest = std::function<bool()>;
+    // The exit code of a step that stopped because the stop test said so.
+    static constexpr int stoppedExitCode = 128 + 15;
+
     // Runs the script with administrator rights unless the tool is already
     // there; 0 when the tool is present at the end, else 1. A script or
     // dialog stopped through the process callback ends the step with its
-    // exit code (128 + signal), without the Terminal.
+    // exit code (128 + signal), without the Terminal; a stop test that
+    // answers true ends the Terminal wait with stoppedExitCode.
     QCoro::Task<int> runMacOsPrivilegedWithTerminalFallback(QString dialogNotice, QString script,
         InstalledTest installed, LineCallback onLine, ProcessCallback onProcess, QString waitingNotice,
-        QString fallbackNotice, QString terminalCommand, QString timeoutNotice) const;
+        QString fallbackNotice, QString terminalCommand, QString timeoutNotice, StopTest stopped = {}) const;
 
     // Installs Homebrew when it is missing, then prints its version.
-    QCoro::Task<int> runMacOsBrewEnsureStep(LineCallback onLine, ProcessCallback onProcess) const;
+    QCoro::Task<int> runMacOsBrewEnsureStep(
+        LineCallback onLine, ProcessCallback onProcess, StopTest stopped = {}) const;
     // Makes Docker Desktop ready: starts it, or installs it first.
-    QCoro::Task<int> runMacOsDockerInstallStep(LineCallback onLine, ProcessCallback onProcess) const;
+    QCoro::Task<int> runMacOsDockerInstallStep(
+        LineCallback onLine, ProcessCallback onProcess, StopTest stopped = {}) const;
     QCoro::Task<bool> macOsDockerAppInstalled() const;
     // Asks the Terminal to run the interactive Homebrew installer.
     QCoro::Task<bool> openManualHomebrewInstallTerminal() const;

@@ -14,6 +14,22 @@ ProcessContext::ProcessContext(
 {
 }
 
+ProcessContext::Platform ProcessContext::hostPlatform()
+{
+#ifdef Q_OS_MACOS
+    return Platform::macOs;
+#else
+    return Platform::otherUnix;
+#endif
+}
+
+ProcessContext ProcessContext::withPlatform(Platform platform) const
+{
+    ProcessContext context = *this;
+    context.m_platform = platform;
+    return context;
+}
+
 QProcessEnvironment ProcessContext::environment() const
 {
     return m_environment ? m_environment() : QProcessEnvironment::systemEnvironment();

@@ -19,6 +19,12 @@ class ProcessContext final {
 public:
     using EnvironmentSource = std::function<QProcessEnvironment()>;
 
+    // The operating system the children run on. Some install steps exist on
+    // macOS only (the Xcode Command Line Tools); tests choose macOS to run
+    // them against fakes.
+    enum class Platform { macOs, otherUnix };
+    static Platform hostPlatform();
+
     static constexpr std::chrono::milliseconds defaultProbeLimit = std::chrono::seconds(15);
 
     // An empty source means the app's own environment.
@@ -29,6 +35,10 @@ public:
     // The location of a fixed absolute path on this system.
     QString path(const QString& absolutePath) const { return m_paths.path(absolutePath); }
     std::chrono::milliseconds probeLimit() const { return m_probeLimit; }
+    Platform platform() const { return m_platform; }
+    bool isMacOs() const { return m_platform == Platform::macOs; }
+    // The same context for another platform.
+    ProcessContext withPlatform(Platform platform) const;
 
     QProcessEnvironment environment() const;
     // None when the variable is not set (an empty value is set).
@@ -41,6 +51,7 @@ private:
     core::SystemPaths m_paths;
     EnvironmentSource m_environment;
     std::chrono::milliseconds m_probeLimit;
+    Platform m_platform = hostPlatform();
 };
 
 } // namespace corvane::workspace

@@ -21,9 +21,4 @@ QString decodeProcessOutput(const QByteArray& bytes)
     return text.trimmed();
 }
 
-QString decodeProcessOutputRaw(const QByteArray& bytes)
-{
-    return decodeProcessOutput(bytes);
-}
-
 } // namespace corvane::workspace

@@ -12,7 +12,5 @@ QString decodeOutputBytes(const QByteArray& bytes);
 // The output as the probes read it: decoded, carriage returns removed,
 // trimmed. No output gives the empty text.
 QString decodeProcessOutput(const QByteArray& bytes);
-// The same reading; kept apart for the path lookups that name it so.
-QString decodeProcessOutputRaw(const QByteArray& bytes);
 
 } // namespace corvane::workspace

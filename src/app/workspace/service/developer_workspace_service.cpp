@@ -10,6 +10,11 @@
 #include "workspace_root.h"
 
 #include "core/qb_logger.h"
+#include "workspace/install/cv_cli_installation.h"
+#include "workspace/install/developer_installs.h"
+#include "workspace/install/tool_installer.h"
+#include "workspace/install/tool_uninstaller.h"
+#include "workspace/process/privileged_install_steps.h"
 #include "workspace/tools/asdf_commands.h"
 #include "workspace/tools/developer_tools.h"
 #include "workspace/tools/git_tool_inspector.h"
@@ -20,6 +25,10 @@
 #include "core/workspace_context_service.h"
 #include "platform/plugins/preference_store.h"
 #include "workspace/clone/project_cloner.h"
+#include "workspace/extension/corvane_extension_setup.h"
+#include "workspace/extension/cv_cli_version_check_service.h"
+#include "workspace/extension/editor_trust_settings_service.h"
+#include "workspace/extension/vscode_plugin_version_check_service.h"
 #include "workspace/git/git_access_token.h"
 #include "workspace/git/git_commands.h"
 #include "workspace/git/git_identity_configurator.h"
@@ -44,6 +53,24 @@ ToolInspectionSetup DeveloperWorkspaceService::withWorkspaceGitIdentity(ToolInsp
     return tools;
 }
 
+ToolInspectionSetup DeveloperWorkspaceService::withEditorExtension(ToolInspectionSetup tools) const
+{
+    if (!tools.editorExtensions)
+        tools.editorExtensions = m_extensionService;
+    if (!tools.extensionUpdates)
+        tools.extensionUpdates = m_extensionVersionCheck;
+    if (!tools.cvCliUpdates)
+        tools.cvCliUpdates = m_cvCliVersionCheck;
+    return tools;
+}
+
+ToolInstallSetup DeveloperWorkspaceService::withEditorExtensionInstalls(ToolInstallSetup installs, const ProcessContext& context)
+{
+    if (!installs.extensions)
+        installs.extensions = corvaneExtensionInstallations(context);
+    return installs;
+}
+
 DeveloperWorkspaceService::DeveloperWorkspaceService(Setup setup, QObject* parent)
     : QObject(parent)
     , m_preferences(*setup.preferences)
@@ -56,24 +83,32 @@ DeveloperWorkspaceService::DeveloperWorkspaceService(Setup setup, QObject* paren
     , m_toolStatusCache(std::make_unique<ToolStatusCache>(m_preferences))
     , m_gitlabConfig(std::make_unique<GitlabPublicConfigLoader>(*m_backend))
     , m_projectBuilder(std::make_unique<WorkspaceProjectBuilder>(*m_backend))
-    , m_tools(std::make_unique<DeveloperTools>(
-          setup.processContext, *m_toolStatusCache, withWorkspaceGitIdentity(std::move(setup.tools))))
+    , m_extensionService(std::make_shared<CorvaneExtensionService>(corvaneExtensionSetup(setup.processContext)))
+    , m_extensionVersionCheck(std::make_shared<VscodePluginVersionCheckService>())
+    , m_cvCliVersionCheck(std::make_shared<CvCliVersionCheckService>())
+    , m_tools(std::make_unique<DeveloperTools>(setup.processContext, *m_toolStatusCache,
+          withEditorExtension(withWorkspaceGitIdentity(std::move(setup.tools)))))
     , m_credentials(std::move(setup.credentials))
     , m_scriptRunner(std::make_unique<ShellScriptRunner>(setup.processContext, m_tools->homebrew()))
+    , m_installs(std::make_unique<DeveloperInstalls>(
+          setup.processContext, *m_tools, *m_scriptRunner, *m_toolStatusCache,
+          withEditorExtensionInstalls(std::move(setup.installs), setup.processContext)))
 {
     Q_ASSERT(setup.preferences && m_backend && m_credentials);
 
-    // The neighbours that come with other parts of the workspace stand in
-    // here until they are joined up:
-    // - the editor trust settings (EditorTrustSettingsService: ensureConfigured
-    //   on a new instance, then launchArgumentsFor): no settings, no arguments;
-    ProjectLauncher::EditorPreparation prepareEditor = [](QString) -> QCoro::Task<QStringList> { co_return {}; };
-    // - the cv CLI installation (_ensureCvCliInstalled) and the editor
-    //   extension's installInAvailableEditors.
+    // The editors trust the projects they open (EditorTrustSettingsService).
+    ProjectLauncher::EditorPreparation prepareEditor
+        = [](QString editor) { return EditorTrustSettingsService::prepareEditorLaunch(std::move(editor)); };
+    // The clone installs the cv CLI when it is missing, and the editor
+    // extension into the editors found (its result lines are not examined).
     ProjectCloner::Neighbours cloneNeighbours {
         [this]() { return isWorkspaceRootICloudSynced(); },
-        [this](LineCallback, std::function<bool()>) { return standInEnsureCvCliInstalled(); },
-        [](LineCallback) -> QCoro::Task<> { co_return; },
+        [this](LineCallback log, std::function<bool()> shouldCancel) {
+            return m_installs->cvCli().ensureCvCliInstalled(std::move(log), std::move(shouldCancel));
+        },
+        [this](LineCallback onProgress) {
+            return installExtensionWhileCloning(*m_extensionService, std::move(onProgress));
+        },
     };
 
     // The Git inspector and the tool status cache of the tool inspection.
@@ -295,6 +330,47 @@ QCoro::Task<QStringList> DeveloperWorkspaceService::loadAsdfPluginVersions(QStri
     co_return co_await m_tools->asdf().loadAsdfPluginVersions(std::move(plugin));
 }
 
+ToolInstallSession DeveloperWorkspaceService::installTool(const QString& toolId)
+{
+    return m_installs->installer().installTool(toolId);
+}
+
+ToolInstallSession DeveloperWorkspaceService::installCorvaneExtension(bool forceReinstall)
+{
+    return m_installs->installer().installCorvaneExtension(forceReinstall);
+}
+
+QCoro::Task<bool> DeveloperWorkspaceService::revealDockerDesktopOnWindows()
+{
+    co_return co_await m_installs->installer().revealDockerDesktopOnWindows();
+}
+
+bool DeveloperWorkspaceService::supportsToolUninstall(const QString& toolId) const
+{
+    return m_installs->uninstaller().supportsToolUninstall(toolId);
+}
+
+ToolInstallSession DeveloperWorkspaceService::uninstallTool(const QString& toolId)
+{
+    return m_installs->uninstaller().uninstallTool(toolId);
+}
+
+ToolInstallSession DeveloperWorkspaceService::uninstallCorvaneExtension()
+{
+    return m_installs->uninstaller().uninstallCorvaneExtension();
+}
+
+QCoro::Task<QList<DeveloperToolStatus>> DeveloperWorkspaceService::autoInstallCvCliIfNeeded(
+    QList<DeveloperToolStatus> tools)
+{
+    co_return co_await m_installs->cvCli().autoInstallCvCliIfNeeded(std::move(tools));
+}
+
+QCoro::Task<bool> DeveloperWorkspaceService::openManualHomebrewInstallTerminal()
+{
+    co_return co_await m_installs->privilegedSteps().openManualHomebrewInstallTerminal();
+}
+
 // ---- Launchers, Git, token and cloning: forwarded to their classes ----------
 
 QCoro::Task<QList<ProjectLaunchToolOption>> DeveloperWorkspaceService::installedProjectLaunchTools()
@@ -390,13 +466,6 @@ ToolInstallSession DeveloperWorkspaceService::cloneProjectGroup(
     WorkspaceProject project, QString gitToken, const l10n::AppLocalizations& localizations)
 {
     return m_cloner->cloneProjectGroup(std::move(project), std::move(gitToken), localizations);
-}
-
-QCoro::Task<bool> DeveloperWorkspaceService::standInEnsureCvCliInstalled()
-{
-    // Stand-in for the cv CLI installation: installs nothing, answers
-    // whether the cv CLI is there.
-    co_return co_await m_tools->lookup().commandExists(QStringLiteral("cv"));
 }
 
 } // namespace corvane::workspace

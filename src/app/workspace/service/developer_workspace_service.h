@@ -3,6 +3,7 @@
 #include "session/user_organization.h"
 #include "session/user_project.h"
 
+#include "workspace/install/tool_install_setup.h"
 #include "workspace/models/developer_workspace_snapshot.h"
 #include "workspace/models/git_connection_status.h"
 #include "workspace/models/git_identity.h"
@@ -40,7 +41,10 @@ class PreferenceStore;
 
 namespace corvane::workspace {
 
+class CorvaneExtensionService;
+class CvCliVersionCheckService;
 class DefaultProjectTool;
+class DeveloperInstalls;
 class DeveloperTools;
 class GitAccessToken;
 class GitCommands;
@@ -55,6 +59,7 @@ class WorkspaceGitSetup;
 class NativePlatformShell;
 class ProjectLastOpenedStore;
 class ToolStatusCache;
+class VscodePluginVersionCheckService;
 class WorkspaceBackend;
 class WorkspaceProjectBuilder;
 class WorkspaceRoot;
@@ -79,6 +84,8 @@ public:
         std::shared_ptr<core::SecureCredentialStore> credentials;
         // The absolute path of the app's Git credential helper program.
         QString gitCredentialHelperPath;
+        // The neighbours of the tool installs, likewise.
+        ToolInstallSetup installs;
     };
 
     struct SnapshotOptions {
@@ -172,8 +179,30 @@ public:
     WorkspaceGitSetup& gitSetup() { return *m_gitSetup; }
     GitCommands& gitCommands() { return *m_gitCommands; }
 
+    // Tool installs and removals: sessions that start at once (the install
+    // queue runs them), the extension's own sessions, the automatic cv CLI
+    // install and the Terminal hand-off of the Homebrew installer.
+    DeveloperInstalls& developerInstalls() { return *m_installs; }
+    ToolInstallSession installTool(const QString& toolId);
+    ToolInstallSession installCorvaneExtension(bool forceReinstall);
+    QCoro::Task<bool> revealDockerDesktopOnWindows();
+    bool supportsToolUninstall(const QString& toolId) const;
+    ToolInstallSession uninstallTool(const QString& toolId);
+    ToolInstallSession uninstallCorvaneExtension();
+    QCoro::Task<QList<DeveloperToolStatus>> autoInstallCvCliIfNeeded(QList<DeveloperToolStatus> tools);
+    QCoro::Task<bool> openManualHomebrewInstallTerminal();
+
+    // The Corvane editor extension in the editors found, and the version
+    // checks of the extension and the cv CLI; the tool inspection uses them
+    // unless its setup brings its own.
+    CorvaneExtensionService& extensionService() { return *m_extensionService; }
+    VscodePluginVersionCheckService& extensionVersionCheckService() { return *m_extensionVersionCheck; }
+    CvCliVersionCheckService& cvCliVersionCheckService() { return *m_cvCliVersionCheck; }
+
 private:
     ToolInspectionSetup withWorkspaceGitIdentity(ToolInspectionSetup tools);
+    static ToolInstallSetup withEditorExtensionInstalls(ToolInstallSetup installs, const ProcessContext& context);
+    ToolInspectionSetup withEditorExtension(ToolInspectionSetup tools) const;
     QCoro::Task<bool> isWorkspaceRuntime();
     QCoro::Task<QList<DeveloperToolStatus>> loadSnapshotTools(const SnapshotOptions& options);
 
@@ -187,12 +216,15 @@ private:
     std::unique_ptr<ToolStatusCache> m_toolStatusCache;
     std::unique_ptr<GitlabPublicConfigLoader> m_gitlabConfig;
     std::unique_ptr<WorkspaceProjectBuilder> m_projectBuilder;
+    std::shared_ptr<CorvaneExtensionService> m_extensionService;
+    std::shared_ptr<VscodePluginVersionCheckService> m_extensionVersionCheck;
+    std::shared_ptr<CvCliVersionCheckService> m_cvCliVersionCheck;
     std::unique_ptr<DeveloperTools> m_tools;
 
     // Launchers, Git, token and cloning.
-    QCoro::Task<bool> standInEnsureCvCliInstalled();
     std::shared_ptr<core::SecureCredentialStore> m_credentials;
     std::unique_ptr<ShellScriptRunner> m_scriptRunner;
+    std::unique_ptr<DeveloperInstalls> m_installs;
     std::unique_ptr<DefaultProjectTool> m_defaultTool;
     std::unique_ptr<ProjectLauncher> m_launcher;
     std::unique_ptr<GitCommands> m_gitCommands;

@@ -3,13 +3,9 @@
 #include "workspace_backend.h"
 
 #include "core/qb_logger.h"
+#include "session/backend_transport_error.h"
 
-#include <QCoroNetworkReply>
 #include <QJsonDocument>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-
-#include <memory>
 
 namespace corvane::workspace {
 
@@ -52,6 +48,13 @@ QCoro::Task<GitlabPublicConfig> GitlabPublicConfigLoader::fetch()
     co_return *config;
 }
 
+namespace {
+
+const QByteArray kGet = QByteArrayLiteral("GET");
+const session::BackendHttpClient::Headers kJsonHeaders { { "Content-Type", "application/json" } };
+
+} // namespace
+
 QCoro::Task<std::optional<GitlabPublicConfig>> GitlabPublicConfigLoader::fetchFromBackend()
 {
     try {
@@ -60,27 +63,24 @@ QCoro::Task<std::optional<GitlabPublicConfig>> GitlabPublicConfigLoader::fetchFr
             QbLogger::info(QStringLiteral("[DeveloperWorkspace] No API base URL for the Git server settings"));
             co_return std::nullopt;
         }
-        QNetworkRequest request(url);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         // The first snapshot load waits for this answer: a backend that does
         // not answer must not hold it up for good.
-        request.setTransferTimeout(static_cast<int>(m_timeLimit.count()));
-        const std::unique_ptr<QNetworkReply> reply(m_network.get(request));
-        co_await reply.get();
-
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError && status == 0) {
+        std::optional<session::BackendAnswer> answer;
+        try {
+            answer = co_await m_http.send(kGet, url, kJsonHeaders);
+        } catch (const session::BackendTransportError& error) {
             QbLogger::info(QStringLiteral("[DeveloperWorkspace] Git server settings request failed: %1")
-                               .arg(reply->errorString()));
+                               .arg(QString::fromUtf8(error.what())));
             co_return std::nullopt;
         }
-        if (status < 200 || status > 299) {
+        const int status = answer->status;
+        if (!answer->isSuccess()) {
             QbLogger::info(
                 QStringLiteral("[DeveloperWorkspace] Git server settings request answered status %1").arg(status));
             co_return std::nullopt;
         }
         QJsonParseError parseError {};
-        const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &parseError);
+        const QJsonDocument document = QJsonDocument::fromJson(answer->body, &parseError);
         if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
             QbLogger::info(QStringLiteral("[DeveloperWorkspace] Git server settings answer is no JSON object"));
             co_return std::nullopt;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "session/backend_http_client.h"
 #include "workspace/models/gitlab_public_config.h"
 
 #include <QCoroTask>
-#include <QNetworkAccessManager>
 
 #include <chrono>
 #include <optional>
@@ -27,16 +27,17 @@ public:
     // StateError when that is not configured.
     GitlabPublicConfig current() const;
 
-    void setTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
+    void setTimeLimit(std::chrono::milliseconds limit) { m_http.setTimeLimit(limit); }
 
 private:
     QCoro::Task<GitlabPublicConfig> fetch();
     QCoro::Task<std::optional<GitlabPublicConfig>> fetchFromBackend();
 
     WorkspaceBackend& m_backend;
-    QNetworkAccessManager m_network;
+    // The backend client's limits: a total deadline, a capped answer and
+    // redirects within the backend's origin only.
+    session::BackendHttpClient m_http { std::chrono::seconds(10) };
     std::optional<GitlabPublicConfig> m_loaded;
-    std::chrono::milliseconds m_timeLimit { 10000 };
 };
 
 } // namespace corvane::workspace

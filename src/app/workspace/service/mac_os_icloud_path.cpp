@@ -1,6 +1,6 @@
 #include "mac_os_icloud_path.h"
 
-#include "home_directory.h"
+#include "core/home_directory.h"
 #include "workspace/process/child_process.h"
 
 #include <QDir>
@@ -32,9 +32,9 @@ if FileManager.default.fileExists(atPath: url.path) {
 QString expandLeadingTilde(const QString& path)
 {
     if (path == QStringLiteral("~"))
-        return homeDirectory();
+        return core::homeDirectory();
     if (path.startsWith(QStringLiteral("~/")))
-        return homeDirectory() + path.mid(1);
+        return core::homeDirectory() + path.mid(1);
     return path;
 }
 

@@ -1,5 +1,6 @@
 #include "native_platform_shell.h"
 
+#include "core/apple_script_quote.h"
 #include "l10n/app_localizations.h"
 
 #include "workspace/process/child_process.h"
@@ -64,20 +65,10 @@ QString NativePlatformShell::copyPathLabel(const l10n::AppLocalizations& localiz
 QString NativePlatformShell::chooseFolderScript(const QString& initialPath, const QString& prompt)
 {
     const QString initial = initialPath.trimmed();
-    QString script = QStringLiteral("POSIX path of (choose folder with prompt \"") + escapeAppleScriptString(prompt)
-        + QLatin1Char('"');
+    QString script = QStringLiteral("POSIX path of (choose folder with prompt ") + core::appleScriptQuote(prompt);
     if (!initial.isEmpty())
-        script
-            += QStringLiteral(" default location POSIX file \"") + escapeAppleScriptString(initial) + QLatin1Char('"');
+        script += QStringLiteral(" default location POSIX file ") + core::appleScriptQuote(initial);
     return script + QLatin1Char(')');
-}
-
-QString NativePlatformShell::escapeAppleScriptString(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    return escaped;
 }
 
 QCoro::Task<bool> NativePlatformShell::runOpen(QStringList arguments)

@@ -34,8 +34,6 @@ public:
 
     // The expression that asks for a folder.
     static QString chooseFolderScript(const QString& initialPath, const QString& prompt);
-    // The text as the content of an AppleScript string literal.
-    static QString escapeAppleScriptString(const QString& text);
 
 private:
     QCoro::Task<bool> runOpen(QStringList arguments);

@@ -1,8 +1,7 @@
 #include "workspace_root.h"
 
-#include "home_directory.h"
-
 #include "core/app_exception.h"
+#include "core/home_directory.h"
 #include "platform/plugins/preference_store.h"
 
 #include <QDir>
@@ -28,12 +27,12 @@ QString WorkspaceRoot::current() const
 
 QString WorkspaceRoot::suggested()
 {
-    return homeDirectory() + QStringLiteral("/Documents/corvane");
+    return core::homeDirectory() + QStringLiteral("/Documents/corvane");
 }
 
 QString WorkspaceRoot::workspaceModeSuggested()
 {
-    return homeDirectory() + QStringLiteral("/workspace");
+    return core::homeDirectory() + QStringLiteral("/workspace");
 }
 
 void WorkspaceRoot::choose(const QString& trimmedPath)

@@ -55,15 +55,20 @@ QStringList asdfShellRcAbsolutePaths(const QString& home, AsdfManagedShell shell
     return paths;
 }
 
-bool asdfShimsPathIsConfigured(const QString& text)
+const QStringList& asdfShimsPathMarkers()
 {
-    static const QString markers[] = {
+    static const QStringList markers = {
         QStringLiteral("# asdf shims (Corvane)"),
         QStringLiteral("${ASDF_DATA_DIR:-$HOME/.asdf}/shims"),
         QStringLiteral(".asdf/shims"),
         QStringLiteral("$ASDF_DATA_DIR/shims"),
     };
-    for (const QString& marker : markers) {
+    return markers;
+}
+
+bool asdfShimsPathIsConfigured(const QString& text)
+{
+    for (const QString& marker : asdfShimsPathMarkers()) {
         if (text.contains(marker))
             return true;
     }

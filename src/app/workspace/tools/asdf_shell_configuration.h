@@ -19,8 +19,13 @@ AsdfManagedShell detectAsdfManagedShell(const std::optional<QString>& shell);
 // configuration files, ~/.profile.
 QStringList asdfShellRcAbsolutePaths(const QString& home, AsdfManagedShell shell);
 
-// True when a start-up file's text already puts the asdf shims folder on the
-// search path: a plain substring test, comments included.
+// The texts that show a start-up file already puts the asdf shims folder on
+// the search path: the marker of the app's block and the usual spellings of
+// the folder. The shell set-up script of the install steps tests the same.
+const QStringList& asdfShimsPathMarkers();
+
+// True when a start-up file's text holds one of the markers: a plain
+// substring test, comments included.
 bool asdfShimsPathIsConfigured(const QString& text);
 
 } // namespace corvane::workspace

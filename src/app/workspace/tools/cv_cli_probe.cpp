@@ -28,10 +28,23 @@ QCoro::Task<bool> CvCliProbe::cvCliIsInstalled() const
 QCoro::Task<bool> CvCliProbe::cvCliDefaultShellPathIsConfigured() const
 {
     co_return m_startupFiles.anyHolds([](const QString& text) {
-        return text.contains(QLatin1String("# cv CLI (Corvane)"))
-            || text.contains(QLatin1String("# added by Corvane local client"))
-            || text.contains(QLatin1String("$HOME/.local/bin")) || text.contains(QLatin1String(".local/bin:"));
+        for (const QString& marker : shellPathMarkers()) {
+            if (text.contains(marker))
+                return true;
+        }
+        return false;
     });
+}
+
+const QStringList& CvCliProbe::shellPathMarkers()
+{
+    static const QStringList markers = {
+        QStringLiteral("# cv CLI (Corvane)"),
+        QStringLiteral("# added by Corvane local client"),
+        QStringLiteral("$HOME/.local/bin"),
+        QStringLiteral(".local/bin:"),
+    };
+    return markers;
 }
 
 std::optional<QString> CvCliProbe::parseCvCliVersion(const QString& output)

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -24,9 +25,12 @@ public:
     QCoro::Task<std::optional<QString>> readCvCliVersionOutput() const;
     // The version output exists and is not blank.
     QCoro::Task<bool> cvCliIsInstalled() const;
-    // A start-up file of the default shell names the cv PATH block's marker,
-    // the older marker, "$HOME/.local/bin" or ".local/bin:".
+    // A start-up file of the default shell holds one of shellPathMarkers().
     QCoro::Task<bool> cvCliDefaultShellPathIsConfigured() const;
+    // The cv PATH block's marker, the older marker, "$HOME/.local/bin" and
+    // ".local/bin:". The shell set-up script of the install steps tests the
+    // same, so that a repaired start-up file also counts as repaired here.
+    static const QStringList& shellPathMarkers();
 
     // The version in the output's first line ("cv 1.4.2-17 (build abc)" gives
     // 1.4.2-17); the whole first line when it holds none; none for a blank

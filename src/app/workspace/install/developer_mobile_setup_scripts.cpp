@@ -1,0 +1,294 @@
+#include "developer_mobile_setup_scripts.h"
+
+#include "install_script_parts.h"
+
+#include "workspace/process/homebrew_shell.h"
+#include "workspace/process/shell_word.h"
+
+#include "core/shell_quote.h"
+
+#include <QStringList>
+
+namespace corvane::workspace {
+
+namespace {
+
+using core::shellQuote;
+
+const QStringList androidPackages = {
+    QStringLiteral("platform-tools"),
+    QStringLiteral("tools"),
+    QStringLiteral("build-tools;33.0.2"),
+    QStringLiteral("build-tools;34.0.0"),
+    QStringLiteral("build-tools;35.0.0"),
+    QStringLiteral("build-tools;36.0.0"),
+    QStringLiteral("platforms;android-33"),
+    QStringLiteral("platforms;android-34"),
+    QStringLiteral("platforms;android-35"),
+    QStringLiteral("platforms;android-36"),
+    QStringLiteral("ndk;27.0.12077973"),
+    QStringLiteral("cmake;3.22.1"),
+    QStringLiteral("emulator"),
+};
+
+const QStringList simulatorRuntimes = { QStringLiteral("iOS 26.5"), QStringLiteral("iOS 18.5") };
+
+// Finds an SDK command-line tool ($2) in the SDK folder ($1).
+const char* const findSdkToolFunction = R"SH(_cv_find_sdk_tool() {
+  local sdk="$1" tool="$2" dir=""
+  for dir in "$sdk/cmdline-tools/latest/bin" "$sdk/tools/bin" "$sdk"/cmdline-tools/*/bin; do
+    [ -d "$dir" ] || continue
+    if [ -e "$dir/$tool.bat" ]; then
+      printf '%s\n' "$dir/$tool.bat"
+      return 0
+    fi
+    if [ -e "$dir/$tool" ]; then
+      printf '%s\n' "$dir/$tool"
+      return 0
+    fi
+  done
+  return 1
+}
+_cv_sdk_root() {
+  if [ -n "${ANDROID_HOME:-}" ] && [ -d "$ANDROID_HOME" ]; then
+    printf '%s\n' "$ANDROID_HOME"
+  elif [ -n "${ANDROID_SDK_ROOT:-}" ] && [ -d "$ANDROID_SDK_ROOT" ]; then
+    printf '%s\n' "$ANDROID_SDK_ROOT"
+  else
+    printf '%s\n' "${HOME}/Library/Android/sdk"
+  fi
+}
+)SH";
+
+// Downloads, checks and unpacks the command-line tools unless sdkmanager is
+// there; the temporary folder goes when the script exits.
+const char* const ensureCommandLineToolsFunction = R"SH(_cv_ensure_cmdline_tools() {
+  local sdk="$1" archive="" entry=""
+  if _cv_find_sdk_tool "$sdk" sdkmanager >/dev/null; then
+    return 0
+  fi
+  echo "Lade Android Command Line Tools..."
+  mkdir -p "$sdk/cmdline-tools"
+  CV_ANDROID_TMP="$(mktemp -d "${TMPDIR:-/tmp}/corvane-android-tools.XXXXXX")"
+  trap 'rm -rf "$CV_ANDROID_TMP"' EXIT
+  archive="$CV_ANDROID_TMP/cmdline-tools.zip"
+  %DOWNLOAD%
+  if ! _cv_sha256_matches "$archive" "$CV_CMDLINE_TOOLS_SHA256"; then
+    echo "Android Command Line Tools verworfen: Prüfsumme des Downloads stimmt nicht."
+    exit 1
+  fi
+  mkdir "$CV_ANDROID_TMP/unpacked"
+  unzip -q -o "$archive" -d "$CV_ANDROID_TMP/unpacked"
+  rm -rf "$sdk/cmdline-tools/latest"
+  mkdir -p "$sdk/cmdline-tools/latest"
+  local unpacked="$CV_ANDROID_TMP/unpacked"
+  if [ -d "$unpacked/cmdline-tools" ]; then
+    unpacked="$unpacked/cmdline-tools"
+  fi
+  for entry in "$unpacked"/* "$unpacked"/.[!.]*; do
+    [ -e "$entry" ] || continue
+    mv "$entry" "$sdk/cmdline-tools/latest/"
+  done
+  if ! _cv_find_sdk_tool "$sdk" sdkmanager >/dev/null; then
+    echo "sdkmanager wurde nicht installiert"
+    ls -la "$sdk/cmdline-tools/latest" "$sdk/cmdline-tools/latest/bin" >&2 || true
+    exit 1
+  fi
+}
+)SH";
+
+// Exports the SDK for the rest of the script and writes the profile block
+// once. The SDK folder goes into the block as a single-quoted word: a "$" or
+// "`" in it must not expand at every shell start.
+const char* const configureEnvironmentFunction = R"SH(_cv_configure_android_env() {
+  local sdk="$1" profile="" quoted=""
+  export ANDROID_HOME="$sdk"
+  export ANDROID_SDK_ROOT="$sdk"
+  export PATH="$sdk/emulator:$sdk/platform-tools:$sdk/cmdline-tools/latest/bin:$PATH"
+  if [ -f "$HOME/.zshrc" ]; then
+    profile="$HOME/.zshrc"
+  elif [ -f "$HOME/.bashrc" ]; then
+    profile="$HOME/.bashrc"
+  else
+    profile="$HOME/.zshrc"
+    : > "$profile"
+  fi
+  if ! grep -qF '# BEGIN corvane android-sdk' "$profile"; then
+    quoted="$(_cv_single_quote "$sdk")"
+    {
+      printf '\n'
+      printf '%s\n' '# BEGIN corvane android-sdk'
+      printf 'export ANDROID_HOME=%s\n' "$quoted"
+      printf 'export ANDROID_SDK_ROOT=%s\n' "$quoted"
+      printf 'export PATH=%s"$PATH"\n' "$(_cv_single_quote "$sdk/emulator:$sdk/platform-tools:$sdk/cmdline-tools/latest/bin:")"
+      printf '%s\n' '# END corvane android-sdk'
+    } >> "$profile"
+  fi
+}
+)SH";
+
+const char* const defaultEmulatorFunction = R"SH(_cv_create_default_avd() {
+  local sdk="$1" abi="$2" avdmanager="" emulator_bin=""
+  if ! avdmanager="$(_cv_find_sdk_tool "$sdk" avdmanager)"; then
+    echo "avdmanager nicht gefunden, überspringe AVD-Erstellung"
+    return 0
+  fi
+  emulator_bin="$sdk/emulator/emulator"
+  if [ ! -x "$emulator_bin" ] && [ ! -e "$emulator_bin" ]; then
+    echo "Emulator-Binary nicht gefunden, überspringe AVD-Erstellung"
+    return 0
+  fi
+  if "$emulator_bin" -list-avds 2>/dev/null | grep -qxF -- "$CV_AVD_NAME"; then
+    echo "AVD $CV_AVD_NAME existiert bereits"
+    return 0
+  fi
+  echo "Erstelle Android-Emulator $CV_AVD_NAME..."
+  echo no | "$avdmanager" create avd -n "$CV_AVD_NAME" -k "system-images;android-35;google_apis;$abi" -d pixel || true
+}
+)SH";
+
+const char* const androidMainPart = R"SH(case "$(uname -m)" in
+  x86_64|amd64) CV_ABI=x86_64 ;;
+  arm64|aarch64) CV_ABI=arm64-v8a ;;
+  *)
+    echo "Unbekannte Architektur, verwende x86_64"
+    CV_ABI=x86_64
+    ;;
+esac
+CV_SDK="$(_cv_sdk_root)"
+mkdir -p "$CV_SDK"
+CV_JAVA_HOME="$(_cv_java_home)"
+if [ -n "$CV_JAVA_HOME" ]; then
+  export JAVA_HOME="$CV_JAVA_HOME"
+  export PATH="$JAVA_HOME/bin:$PATH"
+fi
+_cv_ensure_cmdline_tools "$CV_SDK"
+_cv_configure_android_env "$CV_SDK"
+CV_SDKMANAGER="$(_cv_find_sdk_tool "$CV_SDK" sdkmanager)"
+echo "Akzeptiere Android SDK Lizenzen..."
+yes | "$CV_SDKMANAGER" --licenses >/dev/null 2>&1 || true
+echo "Installiere Android SDK Pakete..."
+"$CV_SDKMANAGER" --install \
+%PACKAGES%
+  "system-images;android-35;google_apis;$CV_ABI"
+_cv_create_default_avd "$CV_SDK" "$CV_ABI"
+echo "Android SDK bereit unter $CV_SDK"
+"$CV_SDK/platform-tools/adb" version
+)SH";
+
+QString javaHomeFunction(const core::SystemPaths& paths)
+{
+    QString candidates;
+    for (const QString& folder : { QStringLiteral("/Applications/Android Studio.app/Contents/jbr/Contents/Home"),
+             QStringLiteral("/usr/lib/jvm/java-17-openjdk"), QStringLiteral("/usr/lib/jvm/java-17") })
+        candidates += QLatin1Char(' ') + shellQuote(paths.path(folder));
+    return QStringLiteral("_cv_java_home() {\n"
+                          "  local candidate=\"\"\n"
+                          "  if [ -n \"${JAVA_HOME:-}\" ] && [ -d \"$JAVA_HOME\" ]; then\n"
+                          "    printf '%s\\n' \"$JAVA_HOME\"\n"
+                          "    return 0\n"
+                          "  fi\n"
+                          "  if command -v asdf >/dev/null 2>&1; then\n"
+                          "    candidate=\"$(asdf where java 2>/dev/null || true)\"\n"
+                          "    if [ -n \"$candidate\" ] && [ -d \"$candidate\" ]; then\n"
+                          "      printf '%s\\n' \"$candidate\"\n"
+                          "      return 0\n"
+                          "    fi\n"
+                          "  fi\n"
+                          "  for candidate in%1; do\n"
+                          "    if [ -d \"$candidate\" ]; then\n"
+                          "      printf '%s\\n' \"$candidate\"\n"
+                          "      return 0\n"
+                          "    fi\n"
+                          "  done\n"
+                          "}\n")
+        .arg(candidates);
+}
+
+} // namespace
+
+QString DeveloperMobileSetupScripts::androidSdkPackagesScript()
+{
+    QStringList lines;
+    for (const QString& package : androidPackages)
+        lines.append(QStringLiteral("  \"%1\" \\").arg(package));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString DeveloperMobileSetupScripts::androidSdkBootstrapScript(
+    const AndroidSources& sources, const core::SystemPaths& paths)
+{
+    QString repository = sources.repositoryUrl;
+    if (!repository.endsWith(QLatin1Char('/')))
+        repository += QLatin1Char('/');
+    QString script = QStringLiteral("set -euo pipefail\n");
+    script += QStringLiteral("CV_AVD_NAME=%1\n").arg(shellQuote(defaultAvdName));
+    script += QStringLiteral("CV_CMDLINE_TOOLS_URL=%1\n").arg(shellQuote(repository + commandLineToolsArchive));
+    script += QStringLiteral("CV_CMDLINE_TOOLS_SHA256=%1\n").arg(shellQuote(sources.commandLineToolsSha256.toLower()));
+    script += InstallScriptParts::sha256Function();
+    script += InstallScriptParts::singleQuoteFunction();
+    script += QString::fromUtf8(findSdkToolFunction);
+    script += javaHomeFunction(paths);
+    script += QString::fromUtf8(ensureCommandLineToolsFunction)
+                  .replace(QStringLiteral("%DOWNLOAD%"),
+                      InstallScriptParts::httpsDownload(
+                          QStringLiteral("\"$CV_CMDLINE_TOOLS_URL\""), QStringLiteral("\"$archive\"")));
+    script += QString::fromUtf8(configureEnvironmentFunction);
+    script += QString::fromUtf8(defaultEmulatorFunction);
+    script += QString::fromUtf8(androidMainPart).replace(QStringLiteral("%PACKAGES%"), androidSdkPackagesScript());
+    return script;
+}
+
+QString DeveloperMobileSetupScripts::xcodeSetupScript(const HomebrewShell& homebrew, const core::SystemPaths& paths)
+{
+    const QString developer = shellQuote(paths.path(QStringLiteral("/Applications/Xcode.app/Contents/Developer")));
+    QString runtimes;
+    for (const QString& runtime : simulatorRuntimes)
+        runtimes += QLatin1Char(' ') + shellQuote(runtime);
+    QString script = QStringLiteral("set -euo pipefail\n");
+    script += homebrew.macOsEnvironmentLine() + QLatin1Char('\n');
+    script += QStringLiteral(
+        "if ! command -v brew >/dev/null 2>&1; then\n"
+        "  echo \"Homebrew wird benötigt\"\n"
+        "  exit 1\n"
+        "fi\n"
+        "brew tap xcodesorg/made\n"
+        "brew install xcodes aria2 cocoapods\n"
+        "if ! command -v xcodes >/dev/null 2>&1; then\n"
+        "  echo \"xcodes CLI nicht gefunden\"\n"
+        "  exit 1\n"
+        "fi\n"
+        "CV_XCODE_VERSION=%1\n"
+        "CV_XCODE_DEVELOPER=%2\n"
+        "if [ ! -d \"$CV_XCODE_DEVELOPER\" ]; then\n"
+        "  echo \"Installiere Xcode $CV_XCODE_VERSION über xcodes (Apple-ID kann abgefragt werden)...\"\n"
+        "  xcodes install \"$CV_XCODE_VERSION\" --update || xcodes install \"$CV_XCODE_VERSION\"\n"
+        "fi\n"
+        "xcodes select \"$CV_XCODE_VERSION\" || true\n"
+        "if [ -d \"$CV_XCODE_DEVELOPER\" ] && [ \"$(xcode-select -p 2>/dev/null || true)\" != \"$CV_XCODE_DEVELOPER\" "
+        "]; "
+        "then\n"
+        "  echo \"Setze xcode-select auf $CV_XCODE_DEVELOPER (Administratorpasswort kann abgefragt werden)...\"\n"
+        "  sudo xcode-select -s \"$CV_XCODE_DEVELOPER\"\n"
+        "fi\n"
+        "if command -v xcodebuild >/dev/null 2>&1; then\n"
+        "  sudo xcodebuild -license accept || true\n"
+        "  sudo xcodebuild -runFirstLaunch || true\n"
+        "  xcodebuild -version\n"
+        "else\n"
+        "  echo \"xcodebuild nicht gefunden nach Xcode-Installation\"\n"
+        "  exit 1\n"
+        "fi\n"
+        "echo \"Installiere iOS Simulator-Runtimes...\"\n"
+        "for runtime in%3; do\n"
+        "  [ -n \"$runtime\" ] || continue\n"
+        "  echo \"Runtime: $runtime\"\n"
+        "  xcodes runtimes install \"$runtime\" || true\n"
+        "done\n"
+        "pod --version || true\n"
+        "echo \"Xcode/iOS-Entwicklungsumgebung bereit\"\n")
+                  .arg(shellQuote(xcodeVersion), developer, runtimes);
+    return script;
+}
+
+} // namespace corvane::workspace

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/system_paths.h"
+
+#include <QString>
+
+namespace corvane::workspace {
+
+class HomebrewShell;
+
+// The two long bash scripts that prepare this computer for mobile app
+// development: the Android SDK bootstrap (command-line tools, licences,
+// packages, a default emulator, the shell profile block) and the Xcode
+// set-up (xcodes, Xcode, xcode-select, licence, simulator runtimes). Both
+// run with "set -euo pipefail".
+class DeveloperMobileSetupScripts final {
+public:
+    struct AndroidSources {
+        // Google's Android repository, ending in "/".
+        QString repositoryUrl;
+        // The SHA-256 digest of the command-line tools archive: the archive
+        // is unpacked and run only when it matches.
+        QString commandLineToolsSha256;
+    };
+
+    static inline const QString commandLineToolsArchive = QStringLiteral("commandlinetools-mac-11076708_latest.zip");
+    static inline const QString defaultAvdName = QStringLiteral("corvane_api_35_pixel");
+    static inline const QString xcodeVersion = QStringLiteral("26.5");
+
+    // paths: where the fixed Java folders lie.
+    static QString androidSdkBootstrapScript(const AndroidSources& sources, const core::SystemPaths& paths);
+    // The package arguments of sdkmanager, one per line: two blanks, the id
+    // in double quotes, a blank and a backslash.
+    static QString androidSdkPackagesScript();
+    // paths: where /Applications/Xcode.app lies.
+    static QString xcodeSetupScript(const HomebrewShell& homebrew, const core::SystemPaths& paths);
+};
+
+} // namespace corvane::workspace

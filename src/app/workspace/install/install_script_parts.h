@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+namespace corvane::workspace {
+
+// Shell text that several install scripts share.
+class InstallScriptParts final {
+public:
+    // A curl command that downloads over HTTPS only (redirects too), fails on
+    // an HTTP error and writes the body to the output. Both arguments are
+    // shell words as they go into the script (a quoted text or "$variable").
+    static QString httpsDownload(const QString& urlWord, const QString& outputWord);
+
+    // Defines the shell function of that name that runs its arguments (a
+    // command or a shell function) while it holds the lock file of that name
+    // in "${XDG_CACHE_HOME:-$HOME/.cache}/corvane", where flock exists, so
+    // that scripts running at the same time take turns; without flock it
+    // runs them directly. The command runs in a subshell.
+    static QString lockFunction(const QString& functionName, const QString& lockFileName);
+
+    // Defines _cv_sha256_matches FILE DIGEST: true when the file's SHA-256
+    // digest (sha256sum, or macOS's shasum) is the given one; prints why
+    // not otherwise.
+    static QString sha256Function();
+
+    // Defines _cv_single_quote TEXT: prints the text as one single-quoted
+    // shell word, so that it can be written into a start-up file without
+    // being expanded there.
+    static QString singleQuoteFunction();
+};
+
+} // namespace corvane::workspace

@@ -1,0 +1,60 @@
+#include "install_step_runner.h"
+
+#include "workspace/process/privileged_install_steps.h"
+#include "workspace/process/process_tree.h"
+#include "workspace/process/shell_script_runner.h"
+
+#include <QPointer>
+#include <QProcess>
+
+#include <memory>
+
+namespace corvane::workspace {
+
+InstallStepRunner::InstallStepRunner(const ShellScriptRunner& scripts, const PrivilegedInstallSteps& privileged)
+    : m_scripts(scripts)
+    , m_privileged(privileged)
+{
+}
+
+QCoro::Task<InstallStepRunner::Outcome> InstallStepRunner::runSteps(
+    InstallSteps steps, ToolInstallReporter reporter, FailureMessage failureMessage) const
+{
+    // The child process of the step under way (the runner deletes it when
+    // the step ends, so the slot holds a guarded pointer).
+    const auto slot = std::make_shared<QPointer<QProcess>>();
+    reporter.setCancelHandler([slot] { killProcessTree(slot->data()); });
+
+    const LineCallback onLine = [reporter](const QString& line) {
+        if (reporter.isCancelled())
+            return;
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            reporter.emitProgress(trimmed);
+    };
+    const ProcessCallback onProcess = [slot](QProcess* process) { *slot = process; };
+    const PrivilegedInstallSteps::StopTest stopped = [reporter] { return reporter.isCancelled(); };
+
+    for (const InstallStep& step : steps) {
+        if (reporter.isCancelled())
+            co_return Outcome::cancelled;
+        reporter.emitProgress(QStringLiteral("Starte: ") + step.label);
+        int exitCode = 0;
+        if (step.ensuresHomebrew)
+            exitCode = co_await m_privileged.runMacOsBrewEnsureStep(onLine, onProcess, stopped);
+        else if (step.installsDockerDesktop)
+            exitCode = co_await m_privileged.runMacOsDockerInstallStep(onLine, onProcess, stopped);
+        else
+            exitCode = co_await m_scripts.runShellScript(step.script, onLine, onProcess);
+        *slot = nullptr;
+        if (reporter.isCancelled())
+            co_return Outcome::cancelled;
+        if (exitCode != 0) {
+            reporter.fail(failureMessage(step, exitCode));
+            co_return Outcome::failed;
+        }
+    }
+    co_return reporter.isCancelled() ? Outcome::cancelled : Outcome::completed;
+}
+
+} // namespace corvane::workspace

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "install_step.h"
+
+#include "workspace/progress/tool_install_session.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+
+namespace corvane::workspace {
+
+class PrivilegedInstallSteps;
+class ShellScriptRunner;
+
+// Runs the steps of an install or removal session one after another: each
+// announced "Starte: " + label, each output line trimmed and sent unless it
+// is blank or the session was cancelled, the step's child process stopped
+// with its whole process group on cancel. The Homebrew and Docker Desktop
+// steps run as the privileged steps; every other step is its script.
+class InstallStepRunner final {
+public:
+    enum class Outcome { completed, failed, cancelled };
+    // The failure message of a step that ended with a non-zero exit code.
+    using FailureMessage = std::function<QString(const InstallStep& step, int exitCode)>;
+
+    // Both must outlive the runner.
+    InstallStepRunner(const ShellScriptRunner& scripts, const PrivilegedInstallSteps& privileged);
+
+    // Sets the session's cancel handler and runs the steps. The first
+    // failing step sends its failure event (the remaining steps do not run);
+    // after a cancel nothing more is sent. Raises when a script cannot be
+    // started.
+    QCoro::Task<Outcome> runSteps(
+        InstallSteps steps, ToolInstallReporter reporter, FailureMessage failureMessage) const;
+
+private:
+    const ShellScriptRunner& m_scripts;
+    const PrivilegedInstallSteps& m_privileged;
+};
+
+} // namespace corvane::workspace

@@ -1,0 +1,178 @@
+#include "shell_path_block_script.h"
+
+#include "workspace/process/shell_word.h"
+#include "workspace/tools/asdf_shell_configuration.h"
+#include "workspace/tools/cv_cli_probe.h"
+
+#include "core/shell_quote.h"
+
+namespace corvane::workspace {
+
+namespace {
+
+QString printLines(const QStringList& lines)
+{
+    QString command = QStringLiteral("printf '%s\\n'");
+    for (const QString& line : lines)
+        command += QLatin1Char(' ') + core::shellQuote(line);
+    return command;
+}
+
+QString grepPatterns(const QStringList& markers)
+{
+    QString patterns;
+    for (const QString& marker : markers)
+        patterns += QStringLiteral(" -e ") + core::shellQuote(marker);
+    return patterns;
+}
+
+} // namespace
+
+ShellPathBlockScript::Definition ShellPathBlockScript::cvCli()
+{
+    Definition definition;
+    definition.functionName = QStringLiteral("_cv_cli_ensure_shell_path");
+    definition.subject = QStringLiteral("cv CLI");
+    definition.markers = CvCliProbe::shellPathMarkers();
+    definition.posixBlock = {
+        QStringLiteral("# cv CLI (Corvane)"),
+        QStringLiteral("export PATH=\"$HOME/.local/bin:$PATH\""),
+    };
+    definition.fishBlock = {
+        QStringLiteral("# cv CLI (Corvane)"),
+        QStringLiteral("if not contains \"$HOME/.local/bin\" $PATH"),
+        QStringLiteral("    set -gx --prepend PATH \"$HOME/.local/bin\""),
+        QStringLiteral("end"),
+    };
+    definition.powershellBlock = {
+        QStringLiteral("# cv CLI (Corvane)"),
+        QStringLiteral("$cvCliDir = Join-Path $HOME '.local/bin'"),
+        QStringLiteral("$env:PATH = \"$cvCliDir\" + [IO.Path]::PathSeparator + $env:PATH"),
+    };
+    return definition;
+}
+
+ShellPathBlockScript::Definition ShellPathBlockScript::asdfShims()
+{
+    Definition definition;
+    definition.functionName = QStringLiteral("_cv_asdf_ensure_shell_path");
+    definition.subject = QStringLiteral("asdf shims");
+    definition.markers = asdfShimsPathMarkers();
+    definition.posixBlock = {
+        QStringLiteral("# asdf shims (Corvane)"),
+        QStringLiteral("export PATH=\"${ASDF_DATA_DIR:-$HOME/.asdf}/shims:$PATH\""),
+    };
+    definition.fishBlock = {
+        QStringLiteral("# asdf shims (Corvane)"),
+        QStringLiteral("if test -z $ASDF_DATA_DIR"),
+        QStringLiteral("    set _asdf_shims \"$HOME/.asdf/shims\""),
+        QStringLiteral("else"),
+        QStringLiteral("    set _asdf_shims \"$ASDF_DATA_DIR/shims\""),
+        QStringLiteral("end"),
+        QStringLiteral("if not contains $_asdf_shims $PATH"),
+        QStringLiteral("    set -gx --prepend PATH $_asdf_shims"),
+        QStringLiteral("end"),
+        QStringLiteral("set --erase _asdf_shims"),
+    };
+    definition.powershellBlock = {
+        QStringLiteral("# asdf shims (Corvane)"),
+        QStringLiteral("if ($null -eq $env:ASDF_DATA_DIR -or $env:ASDF_DATA_DIR -eq '') {"),
+        QStringLiteral("  if ($env:HOME) { $_asdf_shims = Join-Path $env:HOME '.asdf/shims' }"),
+        QStringLiteral("  else { $_asdf_shims = Join-Path $env:USERPROFILE '.asdf\\shims' }"),
+        QStringLiteral("} else {"),
+        QStringLiteral("  $_asdf_shims = Join-Path $env:ASDF_DATA_DIR 'shims'"),
+        QStringLiteral("}"),
+        QStringLiteral("$env:PATH = \"$_asdf_shims\" + [IO.Path]::PathSeparator + $env:PATH"),
+    };
+    return definition;
+}
+
+QString ShellPathBlockScript::functions(const Definition& definition, const core::SystemPaths& paths)
+{
+    const QString& name = definition.functionName;
+    const QString passwd = shellWord(paths.path(QStringLiteral("/etc/passwd")));
+    const QString subject = definition.subject;
+    const auto announce = [&subject](const QString& shell, const QString& files) {
+        return QStringLiteral("echo %1").arg(
+            core::shellQuote(QStringLiteral("Standard-Shell: %1 — trage %2 in %3 ein").arg(shell, subject, files)));
+    };
+
+    QString text;
+    // The default shell: SHELL, else the account entry.
+    text += name
+        + QStringLiteral("_default_shell() {\n"
+                         "  local shell_path=\"${SHELL:-}\" account=\"\" entry=\"\" line=\"\"\n"
+                         "  if [ -z \"$shell_path\" ] && command -v getent >/dev/null 2>&1; then\n"
+                         "    account=\"$(id -un 2>/dev/null || true)\"\n"
+                         "    entry=\"$(getent passwd \"$account\" 2>/dev/null || true)\"\n"
+                         "    [ -z \"$entry\" ] || shell_path=\"${entry##*:}\"\n"
+                         "  fi\n"
+                         "  if [ -z \"$shell_path\" ] && [ -r %1 ]; then\n"
+                         "    [ -n \"$account\" ] || account=\"$(id -un 2>/dev/null || true)\"\n"
+                         "    while IFS= read -r line; do\n"
+                         "      if [ \"${line%%:*}\" = \"$account\" ]; then\n"
+                         "        shell_path=\"${line##*:}\"\n"
+                         "        break\n"
+                         "      fi\n"
+                         "    done < %1\n"
+                         "  fi\n"
+                         "  printf '%s\\n' \"$shell_path\"\n"
+                         "}\n")
+              .arg(passwd);
+    text += name
+        + QStringLiteral("_has_entry() {\n  [ -f \"$1\" ] && grep -qF%1 \"$1\"\n}\n")
+              .arg(grepPatterns(definition.markers));
+    text += name + QStringLiteral("_block_posix() {\n  ") + printLines(definition.posixBlock) + QStringLiteral("\n}\n");
+    text += name + QStringLiteral("_block_fish() {\n  ") + printLines(definition.fishBlock) + QStringLiteral("\n}\n");
+    text += name + QStringLiteral("_block_powershell() {\n  ") + printLines(definition.powershellBlock)
+        + QStringLiteral("\n}\n");
+    // Appends the block of the kind ($2) to the file ($1) unless it has it.
+    text += name
+        + QStringLiteral("_append() {\n"
+                         "  local file=\"$1\"\n"
+                         "  mkdir -p \"${file%/*}\" || return 1\n"
+                         "  [ -e \"$file\" ] || : > \"$file\" || return 1\n"
+                         "  if %1_has_entry \"$file\"; then\n"
+                         "    echo %2\"$file\"\n"
+                         "    return 0\n"
+                         "  fi\n"
+                         "  { printf '\\n'; %1_block_\"$2\"; } >> \"$file\" || return 1\n"
+                         "  echo %3\"$file\"%4\n"
+                         "}\n")
+              .arg(name, core::shellQuote(subject + QStringLiteral(" PATH bereits in ")),
+                  core::shellQuote(subject + QStringLiteral(" PATH in ")),
+                  core::shellQuote(QStringLiteral(" eingetragen")));
+    text += name
+        + QStringLiteral("() {\n"
+                         "  local shell_path shell_name\n"
+                         "  shell_path=\"$(%1_default_shell)\"\n"
+                         "  shell_name=\"$(printf '%s' \"${shell_path##*/}\" | tr '[:upper:]' '[:lower:]')\"\n"
+                         "  shell_name=\"${shell_name%.exe}\"\n"
+                         "  case \"$shell_name\" in\n"
+                         "    *zsh*)\n"
+                         "      %2\n"
+                         "      %1_append \"$HOME/.zshrc\" posix ;;\n"
+                         "    *fish*)\n"
+                         "      %3\n"
+                         "      %1_append \"$HOME/.config/fish/config.fish\" fish ;;\n"
+                         "    *pwsh*|*powershell*)\n"
+                         "      %4\n"
+                         "      %1_append \"$HOME/.config/powershell/profile.ps1\" powershell ;;\n"
+                         "    *bash*|'')\n"
+                         "      %5\n"
+                         "      %1_append \"$HOME/.bash_profile\" posix && %1_append \"$HOME/.bashrc\" posix ;;\n"
+                         "    *)\n"
+                         "      echo %6\"$shell_name\"%7\n"
+                         "      %1_append \"$HOME/.profile\" posix ;;\n"
+                         "  esac\n"
+                         "}\n")
+              .arg(name, announce(QStringLiteral("zsh"), QStringLiteral("~/.zshrc")),
+                  announce(QStringLiteral("fish"), QStringLiteral("config.fish")),
+                  announce(QStringLiteral("PowerShell"), QStringLiteral("profile.ps1")),
+                  announce(QStringLiteral("bash"), QStringLiteral("~/.bash_profile und ~/.bashrc")),
+                  core::shellQuote(QStringLiteral("Standard-Shell: ")),
+                  core::shellQuote(QStringLiteral(" — trage %1 in ~/.profile ein").arg(subject)));
+    return text;
+}
+
+} // namespace corvane::workspace

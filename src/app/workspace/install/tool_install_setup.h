@@ -1,0 +1,26 @@
+#pragma once
+
+#include "install_sources.h"
+
+#include "workspace/extension/editor_extension_installation.h"
+#include "workspace/process/privileged_install_steps.h"
+
+#include <memory>
+
+namespace corvane::workspace {
+
+class PrivilegedShell;
+
+// What the tool installs take from outside. An empty member takes the
+// built-in one.
+struct ToolInstallSetup {
+    // The administrator dialog and the Terminal; none: macOS's own.
+    std::shared_ptr<PrivilegedShell> privilegedShell;
+    PrivilegedInstallSteps::Timing privilegedTiming;
+    InstallSources sources;
+    // Builds the editor extension service for a list of editors; none: a
+    // stand-in that finds no editor.
+    EditorExtensionInstallationFactory extensions;
+};
+
+} // namespace corvane::workspace

@@ -1,0 +1,108 @@
+#include "tool_uninstaller.h"
+
+#include "install_step_runner.h"
+#include "uninstall_step_table.h"
+
+#include "core/app_exception.h"
+
+#include <utility>
+
+namespace corvane::workspace {
+
+namespace {
+
+bool allContain(const QStringList& lines, const char* text)
+{
+    for (const QString& line : lines) {
+        if (!line.contains(QLatin1String(text)))
+            return false;
+    }
+    return true;
+}
+
+bool anyContains(const QStringList& lines, const char* text)
+{
+    for (const QString& line : lines) {
+        if (line.contains(QLatin1String(text)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+ToolUninstaller::ToolUninstaller(const UninstallStepTable& steps, const InstallStepRunner& runner,
+    std::shared_ptr<EditorExtensionInstallation> workspaceExtensions)
+    : m_steps(steps)
+    , m_runner(runner)
+    , m_workspaceExtensions(std::move(workspaceExtensions))
+{
+}
+
+bool ToolUninstaller::supportsToolUninstall(const QString& toolId) const
+{
+    return m_steps.supportsToolUninstall(toolId);
+}
+
+ToolInstallSession ToolUninstaller::uninstallTool(const QString& toolId) const
+{
+    if (toolId == QLatin1String("corvane-extension"))
+        return uninstallCorvaneExtension();
+    return ToolInstallSession::start(QStringLiteral("Deinstallation abgebrochen."),
+        [this, toolId](ToolInstallReporter reporter) { return runRemoval(toolId, std::move(reporter)); });
+}
+
+QCoro::Task<> ToolUninstaller::runRemoval(QString toolId, ToolInstallReporter reporter) const
+{
+    try {
+        const InstallSteps steps = m_steps.resolveUninstallationSteps(toolId);
+        if (steps.isEmpty()) {
+            reporter.fail(QStringLiteral("Für \"%1\" ist keine Deinstallation hinterlegt.").arg(toolId));
+            co_return;
+        }
+        const InstallStepRunner::FailureMessage failure = [](const InstallStep& step, int exitCode) {
+            return QStringLiteral("%1 fehlgeschlagen (Exit-Code %2).").arg(step.label).arg(exitCode);
+        };
+        const InstallStepRunner::Outcome outcome = co_await m_runner.runSteps(steps, reporter, failure);
+        if (outcome == InstallStepRunner::Outcome::completed)
+            reporter.succeed(QStringLiteral("Deinstallation abgeschlossen."));
+    } catch (...) {
+        reporter.fail(QStringLiteral("Deinstallation fehlgeschlagen (%1)")
+                          .arg(core::describeException(std::current_exception())));
+    }
+}
+
+ToolInstallSession ToolUninstaller::uninstallCorvaneExtension() const
+{
+    return ToolInstallSession::start(
+        std::nullopt, [this](ToolInstallReporter reporter) { return runExtensionRemoval(std::move(reporter)); });
+}
+
+QCoro::Task<> ToolUninstaller::runExtensionRemoval(ToolInstallReporter reporter) const
+{
+    try {
+        reporter.emitProgress(
+            QStringLiteral("Entferne Corvane-Extension aus VS Code, Cursor, Antigravity und Code-Server..."));
+        const EditorExtensionInstallation::ProgressCallback onProgress
+            = [reporter](const QString& text) { reporter.emitProgress(text); };
+        const QStringList results = co_await m_workspaceExtensions->uninstallFromAvailableEditors(onProgress);
+        if (results.isEmpty()) {
+            reporter.fail(
+                QStringLiteral("Kein unterstützter Editor (VS Code, Cursor, Antigravity, Code-Server) gefunden."));
+            co_return;
+        }
+        const bool allFailed = allContain(results, "fehlgeschlagen");
+        const QString message = allFailed ? QStringLiteral("Extension konnte in keinem Editor entfernt werden.")
+                                          : QStringLiteral("Extension-Deinstallation abgeschlossen.");
+        const bool removedSomewhere = anyContains(results, "entfernt") || anyContains(results, "nicht installiert");
+        if (removedSomewhere && !allFailed)
+            reporter.succeed(message);
+        else
+            reporter.fail(message);
+    } catch (...) {
+        reporter.fail(QStringLiteral("Extension-Deinstallation fehlgeschlagen (%1)")
+                          .arg(core::describeException(std::current_exception())));
+    }
+}
+
+} // namespace corvane::workspace

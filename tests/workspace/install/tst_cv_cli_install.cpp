@@ -1,0 +1,449 @@
+#include "install_fixture.h"
+#include "support/await_task.h"
+#include "support/test_environment.h"
+
+#include "workspace/install/cv_cli_installation.h"
+#include "workspace/install/developer_installs.h"
+#include "workspace/install/install_step_table.h"
+#include "workspace/tools/cv_cli_probe.h"
+#include "workspace/tools/developer_tools.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+using namespace corvane::workspace;
+using corvane::testing::awaitTask;
+using corvane::testing::collect;
+using corvane::testing::InstallFixture;
+using corvane::testing::messages;
+using Platform = ProcessContext::Platform;
+
+namespace {
+
+const QString latestUrl = QStringLiteral("https://dl.test/cv/latest/cv-darwin-arm64");
+const QByteArray oldCv = "#!/bin/bash\necho 'cv 1.0.0-1'\n";
+const QByteArray newCv = "#!/bin/bash\necho 'cv 1.7.0-88'\n";
+
+QByteArray json(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject manifest(const QJsonObject& downloads, const QJsonObject& extra = {})
+{
+    QJsonObject object = extra;
+    object.insert(QStringLiteral("downloads"), downloads);
+    return object;
+}
+
+QJsonObject defaultManifest()
+{
+    return manifest({ { QStringLiteral("darwin_arm64"), latestUrl } },
+        { { QStringLiteral("version"), QStringLiteral("1.7.0") }, { QStringLiteral("build"), 88 } });
+}
+
+void addSigningTools(InstallFixture& f)
+{
+    f.kit.addTool(QStringLiteral("xattr"));
+    f.kit.addTool(QStringLiteral("codesign"));
+}
+
+InstallFixture::ScriptRun runInstallStep(InstallFixture& f)
+{
+    const CvCliInstallSteps& steps = f.service().developerInstalls().steps().cvCli();
+    return f.runStep(steps.installStep(CvCliInstallSteps::installLabel));
+}
+
+// Nothing of a run is left behind: no temporary folder, no staged download.
+void verifyNoLeftovers(const InstallFixture& f)
+{
+    QVERIFY(QDir(f.kit.temporaryFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    const QStringList bin = QDir(f.homeFile(QStringLiteral(".local/bin")))
+                                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QVERIFY2(bin.isEmpty() || bin == QStringList { QStringLiteral("cv") }, qPrintable(bin.join(QLatin1Char(' '))));
+}
+
+QCoro::Task<bool> ensure(const CvCliInstallation& installation, QStringList* log, bool cancelAtOnce)
+{
+    const CvCliInstallation::Log onLog = [log](const QString& line) { log->append(line); };
+    CvCliInstallation::ShouldCancel shouldCancel;
+    if (cancelAtOnce)
+        shouldCancel = [] { return true; };
+    co_return co_await installation.ensureCvCliInstalled(onLog, shouldCancel);
+}
+
+QByteArrayList asJson(const QList<DeveloperToolStatus>& tools)
+{
+    QByteArrayList list;
+    for (const DeveloperToolStatus& tool : tools)
+        list.append(tool.toJson().toJson());
+    return list;
+}
+
+DeveloperToolStatus status(const QString& id, bool installed)
+{
+    return DeveloperToolStatus({ .name = id, .executable = id, .installed = installed });
+}
+
+} // namespace
+
+class CvCliInstallTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void downloadsTheManifestsAddress_data();
+    void downloadsTheManifestsAddress();
+    void refusalsKeepTheOldCv_data();
+    void refusalsKeepTheOldCv();
+    void missingKeyFailsTheInstallSession();
+    void concurrentInstallsTakeTurns();
+    void shellPathBlockPerShell_data();
+    void shellPathBlockPerShell();
+    void pathRepairAgreesWithTheAppsTest();
+    void ensureCvCliInstalled();
+    void autoInstallCvCliIfNeeded();
+};
+
+void CvCliInstallTest::downloadsTheManifestsAddress_data()
+{
+    QTest::addColumn<QByteArray>("manifestBody");
+    QTest::addColumn<QString>("kernel");
+    QTest::addColumn<QString>("machine");
+    QTest::addColumn<QString>("expected");
+    const QJsonObject version { { QStringLiteral("version"), QStringLiteral("1.7.0") } };
+    QTest::newRow("version and build") << json(defaultManifest()) << "Darwin"
+                                       << "arm64"
+                                       << "https://dl.test/cv/1.7.0-88/cv-darwin-arm64";
+    QTest::newRow("version_label wins") << json(manifest({ { QStringLiteral("darwin_arm64"), latestUrl } },
+        { { QStringLiteral("version_label"), QStringLiteral(" 2.0.0-rc1 ") }, { QStringLiteral("version"), "1.7.0" },
+            { QStringLiteral("build"), 88 } }))
+                                        << "Darwin"
+                                        << "arm64"
+                                        << "https://dl.test/cv/2.0.0-rc1/cv-darwin-arm64";
+    QTest::newRow("build 0") << json(manifest({ { QStringLiteral("darwin_arm64"), latestUrl } },
+        { { QStringLiteral("version"), "1.7.0" }, { QStringLiteral("build"), 0 } }))
+                             << "Darwin"
+                             << "arm64"
+                             << "https://dl.test/cv/1.7.0/cv-darwin-arm64";
+    QTest::newRow("no build, first /latest/ only")
+        << json(manifest({ { QStringLiteral("darwin_arm64"), "https://dl.test/latest/cv/latest/x" } }, version))
+        << "Darwin"
+        << "arm64"
+        << "https://dl.test/1.7.0/cv/latest/x";
+    QTest::newRow("object entry on Linux")
+        << json(manifest({ { QStringLiteral("linux_amd64"),
+                             QJsonObject { { QStringLiteral("url"), "https://dl.test/cv/fixed/cv-linux" } } } },
+               version))
+        << "Linux"
+        << "x86_64"
+        << "https://dl.test/cv/fixed/cv-linux";
+}
+
+void CvCliInstallTest::downloadsTheManifestsAddress()
+{
+    QFETCH(QByteArray, manifestBody);
+    QFETCH(QString, kernel);
+    QFETCH(QString, machine);
+    QFETCH(QString, expected);
+    InstallFixture f;
+    addSigningTools(f);
+    f.setMachine(kernel, machine);
+    f.serve(InstallFixture::manifestUrl, manifestBody);
+    f.serve(expected, newCv);
+    f.build();
+
+    const InstallFixture::ScriptRun run = runInstallStep(f);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join(QLatin1Char('\n'))));
+    QCOMPARE(f.downloadedUrls(), QStringList({ InstallFixture::manifestUrl, expected }));
+    for (const auto& call : f.kit.invocations(QStringLiteral("curl"))) {
+        QVERIFY(call.arguments.join(QLatin1Char(' ')).contains(QLatin1String("--proto =https --proto-redir =https")));
+    }
+    QVERIFY(run.lines.contains(QStringLiteral("Lade cv CLI von ") + expected + QStringLiteral(" ...")));
+    QCOMPARE(f.readHomeFile(QStringLiteral(".local/bin/cv")), newCv);
+    QCOMPARE(run.lines.last(), QStringLiteral("cv 1.7.0-88"));
+    verifyNoLeftovers(f);
+
+    const auto signs = f.kit.invocations(QStringLiteral("codesign"));
+    if (kernel == QLatin1String("Darwin")) {
+        QCOMPARE(signs.size(), 1);
+        const QStringList arguments = signs.first().arguments;
+        QCOMPARE(arguments.mid(0, 4), QStringList({ "--force", "--sign", "-", "--timestamp=none" }));
+        // The signed file is the one that became cv.
+        QVERIFY(arguments.value(4).startsWith(f.homeFile(QStringLiteral(".local/bin/.cv-download."))));
+        QCOMPARE(f.kit.invocations(QStringLiteral("xattr")).first().arguments.value(0), QStringLiteral("-cr"));
+    } else {
+        QVERIFY(signs.isEmpty());
+        QVERIFY(f.kit.invocations(QStringLiteral("xattr")).isEmpty());
+    }
+}
+
+void CvCliInstallTest::refusalsKeepTheOldCv_data()
+{
+    QTest::addColumn<QString>("manifestUrl");
+    QTest::addColumn<QByteArray>("manifestBody");
+    QTest::addColumn<QByteArray>("download");
+    QTest::addColumn<int>("downloadExit");
+    QTest::addColumn<QString>("machine");
+    QTest::addColumn<bool>("withCodesign");
+    QTest::addColumn<QString>("line");
+    const QByteArray standard = json(defaultManifest());
+    const QString manifestUrl = InstallFixture::manifestUrl;
+    QTest::newRow("missing key") << manifestUrl
+                                 << json(manifest({ { QStringLiteral("linux_amd64"), latestUrl } },
+                                        { { QStringLiteral("version"), "1.7.0" } }))
+                                 << newCv << 0 << "arm64" << true << "Download-URL für darwin_arm64 nicht gefunden.";
+    QTest::newRow("plain HTTP download") << manifestUrl
+                                         << json(manifest({ { QStringLiteral("darwin_arm64"), "http://dl.test/cv" } },
+                                                { { "version", "1.7.0" } }))
+                                         << newCv << 0 << "arm64" << true
+                                         << "Download-URL für darwin_arm64 ist keine HTTPS-Adresse: http://dl.test/cv";
+    QTest::newRow("plain HTTP manifest") << "http://homepage.test/cv-cli-version.json" << standard << newCv << 0
+                                         << "arm64" << true
+                                         << "Das cv-CLI-Manifest muss über HTTPS geladen werden: "
+                                            "http://homepage.test/cv-cli-version.json";
+    QTest::newRow("cut-off download") << manifestUrl << standard << QByteArray("#!/bin/bash\necho 'cv") << 18 << "arm64"
+                                      << true << "";
+    QTest::newRow("download does not start")
+        << manifestUrl << standard << QByteArray("<html>Not found</html>") << 0 << "arm64" << true
+        << "Die heruntergeladene cv CLI startet nicht; die bisherige bleibt "
+           "erhalten.";
+    QTest::newRow("unsupported machine") << manifestUrl << standard << newCv << 0 << "ppc64" << true
+                                         << "Nicht unterstützte Plattform: Darwin/ppc64";
+    QTest::newRow("no codesign") << manifestUrl << standard << newCv << 0 << "arm64" << false
+                                 << "codesign nicht gefunden. cv CLI kann auf macOS nicht ausgeführt werden.";
+}
+
+void CvCliInstallTest::refusalsKeepTheOldCv()
+{
+    QFETCH(QString, manifestUrl);
+    QFETCH(QByteArray, manifestBody);
+    QFETCH(QByteArray, download);
+    QFETCH(int, downloadExit);
+    QFETCH(QString, machine);
+    QFETCH(bool, withCodesign);
+    QFETCH(QString, line);
+    InstallFixture f;
+    f.kit.addTool(QStringLiteral("xattr"));
+    if (withCodesign)
+        f.kit.addTool(QStringLiteral("codesign"));
+    f.setMachine(QStringLiteral("Darwin"), machine);
+    f.setup.sources.cvCliManifestUrl = manifestUrl;
+    f.serve(manifestUrl, manifestBody);
+    f.serve(QStringLiteral("https://dl.test/cv/1.7.0-88/cv-darwin-arm64"), download, downloadExit);
+    f.kit.makeFile(f.homeFile(QStringLiteral(".local/bin/cv")), oldCv, true);
+    f.build();
+
+    const InstallFixture::ScriptRun run = runInstallStep(f);
+    QVERIFY(run.exitCode != 0);
+    if (!line.isEmpty())
+        QVERIFY2(run.lines.contains(line), qPrintable(run.lines.join(QLatin1Char('\n'))));
+    QCOMPARE(f.readHomeFile(QStringLiteral(".local/bin/cv")), oldCv);
+    verifyNoLeftovers(f);
+    if (manifestUrl.startsWith(QLatin1String("http:")))
+        QVERIFY(f.downloadedUrls().isEmpty());
+}
+
+void CvCliInstallTest::missingKeyFailsTheInstallSession()
+{
+    InstallFixture f;
+    f.platform = Platform::otherUnix;
+    f.serve(InstallFixture::manifestUrl, json(manifest({}, { { QStringLiteral("version"), "1.7.0" } })));
+    const QList<ToolInstallProgress> events = collect(f.build().installTool(QStringLiteral("cv")));
+    QVERIFY(messages(events).contains(QStringLiteral("Download-URL für darwin_arm64 nicht gefunden.")));
+    QCOMPARE(events.last().state(), DeveloperToolInstallState::failure);
+    QCOMPARE(events.last().message(), QStringLiteral("Fehlgeschlagen bei: cv CLI installieren (Exit-Code 1)"));
+}
+
+// Start-up, a clone and the queue can each install cv: the runs take turns
+// on the lock, so the swap and the PATH block happen once at a time.
+void CvCliInstallTest::concurrentInstallsTakeTurns()
+{
+    InstallFixture f;
+    addSigningTools(f);
+    f.serve(InstallFixture::manifestUrl, json(defaultManifest()));
+    f.serve(QStringLiteral("https://dl.test/cv/1.7.0-88/cv-darwin-arm64"),
+        "#!/bin/bash\n"
+        "[ -e \"$HOME/.cv-busy\" ] && : > \"$HOME/.cv-overlap\"\n"
+        ": > \"$HOME/.cv-busy\"\n/bin/sleep 0.3\n/bin/rm -f \"$HOME/.cv-busy\"\necho 'cv 1.7.0-88'\n");
+    f.platform = Platform::otherUnix;
+    DeveloperWorkspaceService& service = f.build();
+    const ToolInstallSession first = service.installTool(QStringLiteral("cv"));
+    const ToolInstallSession second = service.installTool(QStringLiteral("cv"));
+    QCOMPARE(awaitTask(first.outcome(), std::chrono::seconds(60)), DeveloperToolInstallState::success);
+    QCOMPARE(awaitTask(second.outcome(), std::chrono::seconds(60)), DeveloperToolInstallState::success);
+    QVERIFY(!QFile::exists(f.homeFile(QStringLiteral(".cv-overlap"))));
+    QCOMPARE(f.readHomeFile(QStringLiteral(".zshrc")).count("# cv CLI (Corvane)"), 1);
+}
+
+void CvCliInstallTest::shellPathBlockPerShell_data()
+{
+    QTest::addColumn<QString>("shell"); // SHELL
+    QTest::addColumn<QString>("getentShell"); // the account's shell through getent; empty: no getent
+    QTest::addColumn<QString>("passwdShell"); // the account's shell in /etc/passwd; empty: no line
+    QTest::addColumn<QString>("announcement");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("blockLine");
+    const QString posix = QStringLiteral("export PATH=\"$HOME/.local/bin:$PATH\"");
+    QTest::newRow("zsh") << "/bin/zsh"
+                         << ""
+                         << ""
+                         << "Standard-Shell: zsh — trage cv CLI in ~/.zshrc ein" << QStringList { ".zshrc" } << posix;
+    QTest::newRow("fish") << "/opt/homebrew/bin/fish"
+                          << ""
+                          << ""
+                          << "Standard-Shell: fish — trage cv CLI in config.fish ein"
+                          << QStringList { ".config/fish/config.fish" }
+                          << "    set -gx --prepend PATH \"$HOME/.local/bin\"";
+    QTest::newRow("PowerShell") << "/usr/local/bin/pwsh"
+                                << ""
+                                << ""
+                                << "Standard-Shell: PowerShell — trage cv CLI in profile.ps1 ein"
+                                << QStringList { ".config/powershell/profile.ps1" }
+                                << "$cvCliDir = Join-Path $HOME '.local/bin'";
+    QTest::newRow("bash") << "/bin/bash"
+                          << ""
+                          << ""
+                          << "Standard-Shell: bash — trage cv CLI in ~/.bash_profile und ~/.bashrc ein"
+                          << QStringList { ".bash_profile", ".bashrc" } << posix;
+    QTest::newRow("other shell") << "/bin/dash"
+                                 << ""
+                                 << ""
+                                 << "Standard-Shell: dash — trage cv CLI in ~/.profile ein"
+                                 << QStringList { ".profile" } << posix;
+    QTest::newRow("account entry through getent")
+        << ""
+        << "/usr/bin/zsh"
+        << ""
+        << "Standard-Shell: zsh — trage cv CLI in ~/.zshrc ein" << QStringList { ".zshrc" } << posix;
+    QTest::newRow("account entry in /etc/passwd") << ""
+                                                  << ""
+                                                  << "/usr/bin/fish"
+                                                  << "Standard-Shell: fish — trage cv CLI in config.fish ein"
+                                                  << QStringList { ".config/fish/config.fish" } << "end";
+    QTest::newRow("no shell known") << ""
+                                    << ""
+                                    << ""
+                                    << "Standard-Shell: bash — trage cv CLI in ~/.bash_profile und ~/.bashrc ein"
+                                    << QStringList { ".bash_profile", ".bashrc" } << posix;
+}
+
+void CvCliInstallTest::shellPathBlockPerShell()
+{
+    QFETCH(QString, shell);
+    QFETCH(QString, getentShell);
+    QFETCH(QString, passwdShell);
+    QFETCH(QString, announcement);
+    QFETCH(QStringList, files);
+    QFETCH(QString, blockLine);
+    InstallFixture f;
+    // Empty rather than unset: bash fills an unset SHELL in itself.
+    f.kit.setEnvironmentValue(QStringLiteral("SHELL"), shell);
+    if (!getentShell.isEmpty()) {
+        f.kit.addTool(QStringLiteral("getent"))
+            .answersTo({ QStringLiteral("passwd"), QStringLiteral("corvane-test") }, 0,
+                ("corvane-test:x:1000:1000::/home/corvane-test:" + getentShell + "\n").toUtf8());
+    }
+    f.kit.makeFile(QStringLiteral("/etc/passwd"),
+        passwdShell.isEmpty()
+            ? QByteArray("root:x:0:0::/root:/bin/sh\n")
+            : ("root:x:0:0::/root:/bin/sh\ncorvane-test:x:1000:1000::/home:" + passwdShell + "\n").toUtf8());
+    const InstallStep step = f.build().developerInstalls().steps().cvCli().ensureShellPathStep();
+    QCOMPARE(step.label, QStringLiteral("cv CLI in der Standard-Shell einrichten"));
+
+    const InstallFixture::ScriptRun first = f.runStep(step);
+    QCOMPARE(first.exitCode, 0);
+    QCOMPARE(first.lines.first(), announcement);
+    const InstallFixture::ScriptRun second = f.runStep(step);
+    QCOMPARE(second.exitCode, 0);
+    for (const QString& file : files) {
+        const QString path = f.homeFile(file);
+        QVERIFY(first.lines.contains(QStringLiteral("cv CLI PATH in ") + path + QStringLiteral(" eingetragen")));
+        QVERIFY(second.lines.contains(QStringLiteral("cv CLI PATH bereits in ") + path));
+        const QString text = QString::fromUtf8(f.readHomeFile(file));
+        QCOMPARE(text.count(QStringLiteral("# cv CLI (Corvane)")), 1);
+        QVERIFY2(text.startsWith(QStringLiteral("\n# cv CLI (Corvane)\n")), qPrintable(text));
+        QVERIFY2(text.contains(blockLine + QLatin1Char('\n')), qPrintable(text));
+    }
+}
+
+// A start-up file that names ~/.local/bin in a way the app does not count
+// gets the block, so the status "Shell-PATH fehlt" goes away after the
+// repair.
+void CvCliInstallTest::pathRepairAgreesWithTheAppsTest()
+{
+    InstallFixture f;
+    f.kit.makeFile(f.homeFile(QStringLiteral(".zshrc")), "path+=(~/.local/bin)\n");
+    DeveloperWorkspaceService& service = f.build();
+    const CvCliProbe& probe = service.developerTools().cvCli();
+    QVERIFY(!awaitTask(probe.cvCliDefaultShellPathIsConfigured()));
+    const InstallFixture::ScriptRun run = f.runStep(service.developerInstalls().steps().cvCli().ensureShellPathStep());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.lines.contains(
+        QStringLiteral("cv CLI PATH in ") + f.homeFile(QStringLiteral(".zshrc")) + QStringLiteral(" eingetragen")));
+    QVERIFY(awaitTask(probe.cvCliDefaultShellPathIsConfigured()));
+}
+
+void CvCliInstallTest::ensureCvCliInstalled()
+{
+    {
+        InstallFixture f;
+        f.kit.makeFile(f.homeFile(QStringLiteral(".local/bin/cv")), oldCv, true);
+        QStringList log;
+        QVERIFY(awaitTask(ensure(f.build().developerInstalls().cvCli(), &log, false)));
+        QVERIFY(log.isEmpty());
+        QVERIFY(f.downloadedUrls().isEmpty());
+    }
+    {
+        InstallFixture f;
+        f.platform = Platform::otherUnix;
+        addSigningTools(f);
+        f.serve(InstallFixture::manifestUrl, json(defaultManifest()));
+        f.serve(QStringLiteral("https://dl.test/cv/1.7.0-88/cv-darwin-arm64"), newCv);
+        QStringList log;
+        QVERIFY(awaitTask(ensure(f.build().developerInstalls().cvCli(), &log, false), std::chrono::seconds(60)));
+        QCOMPARE(log.first(), QStringLiteral("cv CLI wird installiert..."));
+        QCOMPARE(log.value(1), QStringLiteral("Starte: cv CLI installieren"));
+        QCOMPARE(log.last(), QStringLiteral("Installation abgeschlossen."));
+    }
+    {
+        InstallFixture f;
+        f.platform = Platform::otherUnix;
+        QStringList log;
+        QVERIFY(!awaitTask(ensure(f.build().developerInstalls().cvCli(), &log, true)));
+        QCOMPARE(log, QStringList { QStringLiteral("cv CLI wird installiert...") });
+    }
+}
+
+void CvCliInstallTest::autoInstallCvCliIfNeeded()
+{
+    InstallFixture f;
+    f.platform = Platform::otherUnix;
+    addSigningTools(f);
+    f.serve(InstallFixture::manifestUrl, json(defaultManifest()));
+    f.serve(QStringLiteral("https://dl.test/cv/1.7.0-88/cv-darwin-arm64"), newCv);
+    DeveloperWorkspaceService& service = f.build();
+
+    const QList<DeveloperToolStatus> withoutCv = { status(QStringLiteral("git"), true) };
+    QCOMPARE(asJson(awaitTask(service.autoInstallCvCliIfNeeded(withoutCv))), asJson(withoutCv));
+    QVERIFY(f.downloadedUrls().isEmpty());
+    QVERIFY(!awaitTask(service.loadPersistedToolStatuses()));
+
+    const QList<DeveloperToolStatus> tools = { status(QStringLiteral("git"), true), status(QStringLiteral("cv"), false),
+        status(QStringLiteral("asdf"), false) };
+    const QList<DeveloperToolStatus> updated
+        = awaitTask(service.autoInstallCvCliIfNeeded(tools), std::chrono::seconds(60));
+    QCOMPARE(updated.size(), 3);
+    QCOMPARE(asJson(updated).at(0), asJson(tools).at(0));
+    QCOMPARE(asJson(updated).at(2), asJson(tools).at(2));
+    QCOMPARE(updated.at(1).executable(), QStringLiteral("cv"));
+    QVERIFY(updated.at(1).installed());
+    const std::optional<QList<DeveloperToolStatus>> persisted = awaitTask(service.loadPersistedToolStatuses());
+    QVERIFY(persisted);
+    QCOMPARE(asJson(*persisted), asJson(updated));
+}
+
+CORVANE_TEST_MAIN(CvCliInstallTest)
+
+#include "tst_cv_cli_install.moc"

@@ -1,0 +1,367 @@
+#include "install_fixture.h"
+#include "support/await_task.h"
+#include "support/test_environment.h"
+
+#include "workspace/install/developer_installs.h"
+#include "workspace/install/tool_installer.h"
+#include "workspace/queue/tool_install_queue_service.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace corvane::workspace;
+using corvane::testing::awaitTask;
+using corvane::testing::collect;
+using corvane::testing::collectCancellingAt;
+using corvane::testing::FakeToolKit;
+using corvane::testing::InstallFixture;
+using corvane::testing::messages;
+using corvane::testing::startedSteps;
+using State = DeveloperToolInstallState;
+using Platform = ProcessContext::Platform;
+
+Q_DECLARE_METATYPE(corvane::workspace::DeveloperToolInstallState)
+
+namespace {
+
+const QString xcodeClt = QStringLiteral("Xcode Command Line Tools sicherstellen");
+const QString homebrew = QStringLiteral("Homebrew sicherstellen");
+
+QStringList labels(const InstallSteps& steps)
+{
+    QStringList list;
+    for (const InstallStep& step : steps)
+        list.append(step.label);
+    return list;
+}
+
+void addCv(InstallFixture& f)
+{
+    f.kit.makeFile(f.homeFile(QStringLiteral(".local/bin/cv")), "#!/bin/bash\necho 'cv 1.2.3'\n", true);
+}
+
+DeveloperToolStatus status(const QString& id)
+{
+    return DeveloperToolStatus({ .name = id, .executable = id });
+}
+
+} // namespace
+
+class InstallSessionTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void gateStopsBeforeAnyStep_data();
+    void gateStopsBeforeAnyStep();
+    void resolvesSteps_data();
+    void resolvesSteps();
+    void idWithoutStepsFails_data();
+    void idWithoutStepsFails();
+    void runsStepsAndEndsInSuccess();
+    void failingStepStopsTheList();
+    void cancelStopsTheScriptAndItsGroup();
+    void extensionPhaseAfterAnEditor_data();
+    void extensionPhaseAfterAnEditor();
+    void extensionSession_data();
+    void extensionSession();
+    void queueRunsSessionsAndACancelInTheTerminalWaitFreesIt();
+};
+
+void InstallSessionTest::gateStopsBeforeAnyStep_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("withHomebrew");
+    QTest::addColumn<bool>("withAsdf");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("git without Homebrew") << "git" << false << true << "Homebrew muss zuerst installiert werden.";
+    QTest::newRow("plug-in without asdf")
+        << "asdf-plugin-ruby" << true << false << "asdf muss zuerst installiert werden.";
+    QTest::newRow("Homebrew's gate first") << "claude" << false << false << "Homebrew muss zuerst installiert werden.";
+}
+
+void InstallSessionTest::gateStopsBeforeAnyStep()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, withHomebrew);
+    QFETCH(bool, withAsdf);
+    QFETCH(QString, message);
+    InstallFixture f;
+    if (withHomebrew)
+        f.addHomebrew();
+    if (withAsdf)
+        f.addAsdf();
+    const QList<ToolInstallProgress> events = collect(f.build().installTool(id));
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events.first().state(), State::failure);
+    QCOMPARE(events.first().message(), message);
+    QVERIFY(startedSteps(events).isEmpty());
+    QVERIFY(f.kit.invocations(QStringLiteral("brew")).isEmpty());
+}
+
+void InstallSessionTest::resolvesSteps_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("macOs");
+    QTest::addColumn<QString>("cv"); // "missing", "answers", "answers on PATH"
+    QTest::addColumn<QStringList>("expected");
+    const QString cvInstall = QStringLiteral("cv CLI installieren");
+    const QString cvPath = QStringLiteral("cv CLI in der Standard-Shell einrichten");
+    QTest::newRow("brew on macOS") << "brew" << true << "missing" << QStringList { xcodeClt, homebrew };
+    QTest::newRow("brew elsewhere") << "brew" << false << "missing" << QStringList { homebrew };
+    QTest::newRow("xcode-clt once") << "xcode-clt" << true << "missing" << QStringList { xcodeClt };
+    QTest::newRow("cv missing") << "cv" << true << "missing" << QStringList { xcodeClt, cvInstall, cvPath };
+    QTest::newRow("cv missing elsewhere") << "cv" << false << "missing" << QStringList { cvInstall, cvPath };
+    QTest::newRow("cv update") << "cv" << true << "answers on PATH"
+                               << QStringList { QStringLiteral("cv CLI aktualisieren"), cvPath };
+    QTest::newRow("cv PATH repair") << "cv" << true << "answers" << QStringList { cvPath };
+    QTest::newRow("hugo plug-in") << "asdf-plugin-hugo" << true << "missing"
+                                  << QStringList { xcodeClt, homebrew, QStringLiteral("asdf sicherstellen"),
+                                         QStringLiteral("Hugo Plugin installieren") };
+    QTest::newRow("claude") << "claude" << false << "missing"
+                            << QStringList { homebrew, QStringLiteral("asdf und Plugins sicherstellen"),
+                                   QStringLiteral("Node Runtime über asdf sicherstellen"),
+                                   QStringLiteral("Claude Code CLI installieren") };
+    QTest::newRow("android-sdk") << "android-sdk" << true << "missing"
+                                 << QStringList { xcodeClt, homebrew, QStringLiteral("Android Studio installieren"),
+                                        QStringLiteral("asdf sicherstellen"),
+                                        QStringLiteral("Java Plugin installieren"),
+                                        QStringLiteral("Java für Android-Builds einrichten"),
+                                        QStringLiteral("Android SDK und Emulator einrichten") };
+    QTest::newRow("xcode") << "xcode" << true << "missing"
+                           << QStringList { xcodeClt, homebrew, QStringLiteral("Xcode und iOS-Tools installieren") };
+    QTest::newRow("docker") << "docker" << false << "missing"
+                            << QStringList { homebrew, QStringLiteral("Docker Desktop installieren und starten") };
+    QTest::newRow("unknown id") << "fvm" << true << "missing" << QStringList {};
+}
+
+void InstallSessionTest::resolvesSteps()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, macOs);
+    QFETCH(QString, cv);
+    QFETCH(QStringList, expected);
+    InstallFixture f;
+    f.platform = macOs ? Platform::macOs : Platform::otherUnix;
+    if (cv != QLatin1String("missing"))
+        addCv(f);
+    if (cv == QLatin1String("answers on PATH"))
+        f.kit.makeFile(f.homeFile(QStringLiteral(".zshrc")), "# cv CLI (Corvane)\n");
+    const ToolInstaller& installer = f.build().developerInstalls().installer();
+    const InstallSteps steps = awaitTask(installer.resolveInstallationSteps(id));
+    QCOMPARE(labels(steps), expected);
+    for (const InstallStep& step : steps) {
+        QCOMPARE(step.ensuresHomebrew, step.label == homebrew);
+        QCOMPARE(step.installsDockerDesktop, step.label.startsWith(QLatin1String("Docker Desktop")));
+    }
+}
+
+void InstallSessionTest::idWithoutStepsFails_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::newRow("Git token") << "gitlab-token";
+    // The Windows installer of nvm has no counterpart here: no success for
+    // an install that did not happen.
+    QTest::newRow("nvm") << "nvm";
+}
+
+void InstallSessionTest::idWithoutStepsFails()
+{
+    QFETCH(QString, id);
+    InstallFixture f;
+    const QList<ToolInstallProgress> events = collect(f.build().installTool(id));
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events.first().state(), State::failure);
+    QCOMPARE(events.first().message(), QStringLiteral("Für \"%1\" ist keine Installation hinterlegt.").arg(id));
+}
+
+void InstallSessionTest::runsStepsAndEndsInSuccess()
+{
+    InstallFixture f;
+    f.kit.addTool(QStringLiteral("xcode-select"))
+        .answersTo({ QStringLiteral("-p") }, 0, "/Library/Developer/CommandLineTools\n");
+    f.kit.addTool(QStringLiteral("xcodebuild")).answers(0, "Xcode 16.0\n\nBuild version 16A242d\n");
+    f.kit.addTool(QStringLiteral("brew")).answers(0, "  Homebrew 4.4.0  \n");
+    const QList<ToolInstallProgress> events = collect(f.build().installTool(QStringLiteral("brew")));
+    QCOMPARE(messages(events),
+        QStringList({ "Starte: " + xcodeClt,
+            "Xcode Command Line Tools bereits installiert: /Library/Developer/CommandLineTools", "Xcode 16.0",
+            "Build version 16A242d", "Starte: " + homebrew, "Homebrew 4.4.0", "Installation abgeschlossen." }));
+    QCOMPARE(events.last().state(), State::success);
+    for (const ToolInstallProgress& event : events.mid(0, events.size() - 1)) {
+        QCOMPARE(event.state(), State::running);
+        QVERIFY(event.steps().isEmpty());
+        QVERIFY(!event.userAction());
+    }
+    QVERIFY(f.shell->terminalCommands.isEmpty());
+}
+
+void InstallSessionTest::failingStepStopsTheList()
+{
+    InstallFixture f;
+    f.platform = Platform::otherUnix;
+    f.addHomebrew();
+    f.kit.tool(QStringLiteral("brew"))
+        .answersTo({ QStringLiteral("install"), QStringLiteral("asdf") }, 3, {}, "Error: no bottle\n");
+    const QList<ToolInstallProgress> events = collect(f.build().installTool(QStringLiteral("asdf")));
+    QCOMPARE(startedSteps(events), QStringList({ homebrew, QStringLiteral("asdf über Brew installieren") }));
+    QVERIFY(messages(events).contains(QStringLiteral("Error: no bottle")));
+    QCOMPARE(events.last().state(), State::failure);
+    QCOMPARE(events.last().message(), QStringLiteral("Fehlgeschlagen bei: asdf über Brew installieren (Exit-Code 3)"));
+    QVERIFY(!QFile::exists(f.homeFile(QStringLiteral(".zshrc")))); // the shell set-up never ran
+}
+
+void InstallSessionTest::cancelStopsTheScriptAndItsGroup()
+{
+    InstallFixture f;
+    f.platform = Platform::otherUnix;
+    f.addHomebrew();
+    const QString pidFile = f.kit.root() + QStringLiteral("/sleeper.pid");
+    f.kit.tool(QStringLiteral("brew"))
+        .runs(QStringLiteral("if [ \"$1\" = install ]; then\n"
+                             "  /bin/sleep 30 &\n"
+                             "  echo $! > '%1'\n"
+                             "  echo 'Downloading cocoapods'\n"
+                             "  wait\n"
+                             "  echo 'late line'\n"
+                             "  exit 1\n"
+                             "fi\n"
+                             "echo 'Homebrew 4.4.0'")
+                  .arg(pidFile));
+    const ToolInstallSession session = f.build().installTool(QStringLiteral("pod"));
+    const QList<ToolInstallProgress> events = collectCancellingAt(session, QStringLiteral("Downloading cocoapods"));
+
+    QCOMPARE(messages(events).last(), QStringLiteral("Installation abgebrochen."));
+    int finals = 0;
+    for (const ToolInstallProgress& event : events)
+        finals += event.isFinal() ? 1 : 0;
+    QCOMPARE(finals, 1);
+    QCOMPARE(events.last().state(), State::cancelled);
+    QVERIFY(!messages(events).contains(QStringLiteral("late line")));
+
+    QFile pid(pidFile);
+    QVERIFY(pid.open(QIODevice::ReadOnly));
+    const qint64 sleeper = pid.readAll().trimmed().toLongLong();
+    QTRY_VERIFY_WITH_TIMEOUT(!FakeToolKit::processIsAlive(sleeper), 3000);
+}
+
+void InstallSessionTest::extensionPhaseAfterAnEditor_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QStringList>("results");
+    QTest::addColumn<QString>("announcement");
+    QTest::addColumn<State>("state");
+    QTest::addColumn<QString>("message");
+    const QString fromVsix = QStringLiteral("Installiere Corvane-Extension aus VSIX...");
+    QTest::newRow("editor tool not found")
+        << "cursor" << QStringList() << fromVsix << State::success << "Installation abgeschlossen.";
+    QTest::newRow("installed") << "code" << QStringList { "code: Corvane-Extension installiert." } << fromVsix
+                               << State::success << "Installation abgeschlossen.";
+    QTest::newRow("extension failed")
+        << "antigravity" << QStringList { "antigravity: Extension-Installation fehlgeschlagen (Zeitüberschreitung)" }
+        << fromVsix << State::failure
+        << "Installation fehlgeschlagen: Corvane-Extension konnte nicht installiert werden.";
+    QTest::newRow("code-server") << "code-server" << QStringList { "code-server: Corvane-Extension installiert." }
+                                 << "Installiere Corvane-Extension in Code-Server..." << State::success
+                                 << "Installation abgeschlossen.";
+}
+
+void InstallSessionTest::extensionPhaseAfterAnEditor()
+{
+    QFETCH(QString, id);
+    QFETCH(QStringList, results);
+    QFETCH(QString, announcement);
+    QFETCH(State, state);
+    QFETCH(QString, message);
+    InstallFixture f;
+    f.platform = Platform::otherUnix;
+    f.addHomebrew();
+    f.extensions->installResults = results;
+    // code-server's installer: a standalone release below ~/.local.
+    f.serve(f.setup.sources.codeServerInstallerUrl,
+        "mkdir -p \"$HOME/.local/bin\"\nprintf '#!/bin/sh\\necho 4.96.2\\n' > \"$HOME/.local/bin/code-server\"\n"
+        "chmod +x \"$HOME/.local/bin/code-server\"\n");
+    const QList<ToolInstallProgress> events = collect(f.build().installTool(id));
+    QCOMPARE(events.last().state(), state);
+    QCOMPARE(events.last().message(), message);
+    const QStringList lines = messages(events);
+    const qsizetype announced = lines.indexOf(announcement);
+    QVERIFY(announced >= 0);
+    QCOMPARE(lines.mid(announced + 1, results.size()), results);
+    QCOMPARE(f.extensionEditorLists.last(), QStringList { id });
+    QCOMPARE(f.extensions->installs, QList<bool> { true });
+}
+
+void InstallSessionTest::extensionSession_data()
+{
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<QStringList>("results");
+    QTest::addColumn<State>("state");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no editor") << false << QStringList() << State::failure
+                               << "Kein unterstützter Editor (VS Code, Cursor, Antigravity, Code-Server) gefunden.";
+    QTest::newRow("all installed") << true
+                                   << QStringList { "code: Corvane-Extension installiert.",
+                                          "cursor: Corvane-Extension installiert." }
+                                   << State::success << "Extension-Installation abgeschlossen.";
+    QTest::newRow("one failed") << false
+                                << QStringList { "code: Corvane-Extension installiert.",
+                                       "cursor: Extension-Installation fehlgeschlagen" }
+                                << State::failure << "Extension konnte nicht in allen Editoren installiert werden.";
+}
+
+void InstallSessionTest::extensionSession()
+{
+    QFETCH(bool, force);
+    QFETCH(QStringList, results);
+    QFETCH(State, state);
+    QFETCH(QString, message);
+    InstallFixture f;
+    f.extensions->installResults = results;
+    const ToolInstallSession session = f.build().installCorvaneExtension(force);
+    QVERIFY(!session.canCancel());
+    const QList<ToolInstallProgress> events = collect(session);
+    QCOMPARE(events.first().message(),
+        force
+            ? QStringLiteral("Installiere Corvane-Extension erneut in VS Code, Cursor, Antigravity und Code-Server...")
+            : QStringLiteral("Installiere Corvane-Extension in VS Code, Cursor, Antigravity und Code-Server..."));
+    QCOMPARE(events.last().state(), state);
+    QCOMPARE(events.last().message(), message);
+    QCOMPARE(f.extensions->installs, QList<bool> { force });
+    QCOMPARE(f.extensionEditorLists.first(),
+        QStringList({ QStringLiteral("code"), QStringLiteral("cursor"), QStringLiteral("antigravity"),
+            QStringLiteral("code-server") }));
+}
+
+// Homebrew missing and no administrator dialog: the installer goes to the
+// Terminal, and the step waits (here up to ten minutes) for Homebrew to
+// appear. A cancel must end that wait, or the queue stays blocked.
+void InstallSessionTest::queueRunsSessionsAndACancelInTheTerminalWaitFreesIt()
+{
+    InstallFixture f;
+    f.platform = Platform::otherUnix;
+    f.shell->homebrewInstalled = false;
+    addCv(f);
+    DeveloperWorkspaceService& service = f.build();
+    ToolInstallQueueService queue;
+    const auto brewTask = queue.enqueue(
+        QStringLiteral("Homebrew"), [&service] { return service.installTool(QStringLiteral("brew")); },
+        status(QStringLiteral("brew")));
+    const auto cvTask = queue.enqueue(
+        QStringLiteral("cv CLI"), [&service] { return service.uninstallTool(QStringLiteral("cv")); },
+        status(QStringLiteral("cv")), ToolInstallTask::Operation::uninstall);
+    const QString waiting = QStringLiteral("Warte auf Abschluss der Homebrew-Installation im Terminal...");
+    QTRY_VERIFY_WITH_TIMEOUT(brewTask->lastMessage() == waiting, 10000);
+    QCOMPARE(f.shell->terminalCommands.size(), 1);
+
+    queue.cancel(brewTask);
+    QTRY_VERIFY_WITH_TIMEOUT(cvTask->isFinished(), 3000);
+    QCOMPARE(brewTask->status(), ToolInstallTaskStatus::cancelled);
+    QCOMPARE(brewTask->lastMessage(), QStringLiteral("Installation abgebrochen."));
+    QCOMPARE(cvTask->status(), ToolInstallTaskStatus::success);
+    QCOMPARE(cvTask->lastMessage(), QStringLiteral("Deinstallation abgeschlossen."));
+    QVERIFY(!QFile::exists(f.homeFile(QStringLiteral(".local/bin/cv"))));
+}
+
+CORVANE_TEST_MAIN(InstallSessionTest)
+
+#include "tst_install_session.moc"

@@ -1,0 +1,533 @@
+#include "install_fixture.h"
+#include "support/await_task.h"
+#include "support/test_environment.h"
+
+#include "workspace/install/developer_installs.h"
+#include "workspace/install/developer_mobile_setup_scripts.h"
+#include "workspace/install/install_step_table.h"
+#include "workspace/tools/asdf_shell_configuration.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QtTest>
+
+using namespace corvane::workspace;
+using corvane::testing::InstallFixture;
+
+namespace {
+
+const QString cltPath = QStringLiteral("/Library/Developer/CommandLineTools");
+const QString avdName = QStringLiteral("corvane_api_35_pixel");
+
+const InstallStepTable& table(DeveloperWorkspaceService& service)
+{
+    return service.developerInstalls().steps();
+}
+
+QString joined(const QStringList& lines)
+{
+    return lines.join(QLatin1Char('\n'));
+}
+
+// A fake asdf that keeps its plug-ins in a file; "plugin add" of a name in
+// FAILING_PLUGINS fails.
+QString statefulAsdf(const QString& failing = {})
+{
+    return QStringLiteral("list=\"$FAKE_TOOL_STATE/plugins\"\n"
+                          "case \"$1 $2\" in\n"
+                          "  'plugin list') [ -f \"$list\" ] && /bin/cat \"$list\"; exit 0 ;;\n"
+                          "  'plugin add') [ \"$3\" = '%1' ] && exit 2; echo \"$3\" >> \"$list\"; exit 0 ;;\n"
+                          "esac\n"
+                          "exit 0")
+        .arg(failing);
+}
+
+// A recording script (no fake tool: it must not read its input, which may
+// be "yes" without end): its arguments, one per line, go to NAME.calls next
+// to it.
+QByteArray recorder(const QByteArray& extra = {})
+{
+    return "#!/bin/bash\nprintf '%s\\n' \"$@\" \"--\" >> \"$0.calls\"\n" + extra;
+}
+
+// The fake SDK tools in an SDK folder: sdkmanager, avdmanager (adds the AVD
+// to the emulator's list), emulator and adb.
+void addSdkTools(InstallFixture& f, const QString& sdk, bool withSdkmanager = true)
+{
+    if (withSdkmanager)
+        f.kit.makeFile(sdk + QStringLiteral("/cmdline-tools/latest/bin/sdkmanager"), recorder(), true);
+    f.kit.makeFile(sdk + QStringLiteral("/cmdline-tools/latest/bin/avdmanager"),
+        recorder("[ \"$1\" = create ] && echo \"$4\" >> \"${0%/*}/../../../emulator/avds\"\n"
+                 "exit 0\n"),
+        true);
+    f.kit.makeFile(sdk + QStringLiteral("/emulator/emulator"),
+        "#!/bin/bash\n[ -f \"${0%/*}/avds\" ] && cat \"${0%/*}/avds\"\nexit 0\n", true);
+    f.kit.makeFile(
+        sdk + QStringLiteral("/platform-tools/adb"), "#!/bin/bash\necho 'Android Debug Bridge version 1.0.41'\n", true);
+}
+
+QStringList recordedCalls(const QString& recorderPath)
+{
+    QFile file(recorderPath + QStringLiteral(".calls"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// A zip archive with the command-line tools as Google lays them out.
+QByteArray commandLineToolsArchive(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/tools.zip");
+    const QString program
+        = QStringLiteral("import sys, zipfile\n"
+                         "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                         "    info = zipfile.ZipInfo('cmdline-tools/bin/sdkmanager')\n"
+                         "    info.external_attr = 0o755 << 16\n"
+                         "    z.writestr(info, '#!/bin/bash\\nprintf \"%s\\\\n\" \"$@\" -- >> \"$0.calls\"\\n')\n"
+                         "    z.writestr('cmdline-tools/NOTICE.txt', 'notice')\n");
+    if (QProcess::execute(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), program, path }) != 0)
+        qFatal("cannot build the archive");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read the archive");
+    return file.readAll();
+}
+
+} // namespace
+
+class InstallStepsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void xcodeCommandLineTools_data();
+    void xcodeCommandLineTools();
+    void asdfShellSetup_data();
+    void asdfShellSetup();
+    void asdfPluginStep_data();
+    void asdfPluginStep();
+    void nodeRuntimeAndNpmSteps();
+    void codeServerRunsOnlyAWholeInstaller_data();
+    void codeServerRunsOnlyAWholeInstaller();
+    void androidSdkFolder_data();
+    void androidSdkFolder();
+    void androidSdkRunsTwice();
+    void androidCommandLineToolsAreChecked_data();
+    void androidCommandLineToolsAreChecked();
+    void androidProfileBlockDoesNotExpandTheFolder();
+    void androidPackageArguments();
+    void xcodeSetup_data();
+    void xcodeSetup();
+};
+
+void InstallStepsTest::xcodeCommandLineTools_data()
+{
+    QTest::addColumn<bool>("withXcodeSelect");
+    QTest::addColumn<int>("presentAfterChecks"); // -p succeeds from this call on; 0: never
+    QTest::addColumn<int>("installExit");
+    QTest::addColumn<int>("waitLimit");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("expectedLines");
+    QTest::newRow("present") << true << 1 << 0 << 30 << 0
+                             << QStringList { "Xcode Command Line Tools bereits installiert: " + cltPath,
+                                    "Xcode 16.0" };
+    QTest::newRow("installed after a while") << true << 3 << 0 << 30 << 0
+                                             << QStringList { "Xcode Command Line Tools werden benötigt...",
+                                                    "Starte Installation (ein macOS-Dialog kann erscheinen)...",
+                                                    "Xcode Command Line Tools installiert: " + cltPath, "Xcode 16.0" };
+    QTest::newRow("dialog fails, time runs out")
+        << true << 0 << 1 << 0 << 1
+        << QStringList { "Xcode Command Line Tools werden benötigt...",
+               "Starte Installation (ein macOS-Dialog kann erscheinen)...",
+               "Installationsdialog konnte nicht gestartet werden (evtl. bereits aktiv).",
+               "Xcode Command Line Tools nicht installiert (Timeout oder Dialog abgebrochen)." };
+    QTest::newRow("no xcode-select: no wait")
+        << false << 0 << 0 << 30 << 1
+        << QStringList { "xcode-select nicht gefunden: Die Xcode Command Line Tools gibt es nur unter macOS." };
+}
+
+void InstallStepsTest::xcodeCommandLineTools()
+{
+    QFETCH(bool, withXcodeSelect);
+    QFETCH(int, presentAfterChecks);
+    QFETCH(int, installExit);
+    QFETCH(int, waitLimit);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, expectedLines);
+    InstallFixture f;
+    f.setup.sources.xcodeCltWaitLimit = std::chrono::seconds(waitLimit);
+    if (withXcodeSelect) {
+        f.kit.addTool(QStringLiteral("xcode-select"))
+            .runs(QStringLiteral("if [ \"$1\" = --install ]; then exit %1; fi\n"
+                                 "n=$(( $(/bin/cat \"$FAKE_TOOL_STATE/checks\" 2>/dev/null || echo 0) + 1 ))\n"
+                                 "echo \"$n\" > \"$FAKE_TOOL_STATE/checks\"\n"
+                                 "[ %2 -gt 0 ] && [ \"$n\" -ge %2 ] && { echo '%3'; exit 0; }\n"
+                                 "echo 'xcode-select: error: unable to get active developer directory' >&2\n"
+                                 "exit 2")
+                      .arg(installExit)
+                      .arg(presentAfterChecks)
+                      .arg(cltPath));
+        f.kit.addTool(QStringLiteral("xcodebuild")).answers(0, "Xcode 16.0\n");
+    }
+    const InstallStep step = table(f.build()).ensureXcodeCltStep();
+    QElapsedTimer clock;
+    clock.start();
+    const InstallFixture::ScriptRun run = f.runStep(step);
+    QCOMPARE(run.exitCode, exitCode);
+    QStringList lines = run.lines;
+    lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("xcode-select: error")); });
+    QCOMPARE(lines, expectedLines);
+    QVERIFY(clock.elapsed() < 5000);
+}
+
+void InstallStepsTest::asdfShellSetup_data()
+{
+    QTest::addColumn<QString>("shell");
+    QTest::addColumn<QByteArray>("existing"); // the start-up file before
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("announcement");
+    QTest::newRow("zsh") << "/bin/zsh" << QByteArray() << QStringList { ".zshrc" }
+                         << "Standard-Shell: zsh — trage asdf shims in ~/.zshrc ein";
+    QTest::newRow("fish") << "/usr/local/bin/fish" << QByteArray() << QStringList { ".config/fish/config.fish" }
+                          << "Standard-Shell: fish — trage asdf shims in config.fish ein";
+    QTest::newRow("bash") << "/bin/bash" << QByteArray() << QStringList { ".bash_profile", ".bashrc" }
+                          << "Standard-Shell: bash — trage asdf shims in ~/.bash_profile und ~/.bashrc ein";
+    QTest::newRow("zshrc already has the shims")
+        << "/bin/zsh" << QByteArray("export PATH=\"$HOME/.asdf/shims:$PATH\"\n") << QStringList { ".zshrc" }
+        << "Standard-Shell: zsh — trage asdf shims in ~/.zshrc ein";
+}
+
+void InstallStepsTest::asdfShellSetup()
+{
+    QFETCH(QString, shell);
+    QFETCH(QByteArray, existing);
+    QFETCH(QStringList, files);
+    QFETCH(QString, announcement);
+    InstallFixture f;
+    f.kit.setEnvironmentValue(QStringLiteral("SHELL"), shell);
+    if (!existing.isEmpty())
+        f.kit.makeFile(f.homeFile(files.first()), existing);
+    const InstallStep step = table(f.build()).asdf().ensureAsdfShellPathStep();
+    QCOMPARE(step.label, QStringLiteral("asdf in der Standard-Shell einrichten"));
+    const InstallFixture::ScriptRun first = f.runStep(step);
+    const InstallFixture::ScriptRun second = f.runStep(step);
+    QCOMPARE(first.exitCode, 0);
+    QCOMPARE(second.exitCode, 0);
+    QCOMPARE(first.lines.first(), announcement);
+    for (const QString& file : files) {
+        const QByteArray text = f.readHomeFile(file);
+        QVERIFY(second.lines.contains(QStringLiteral("asdf shims PATH bereits in ") + f.homeFile(file)));
+        // What the script wrote, the app's own test recognises.
+        QVERIFY(asdfShimsPathIsConfigured(QString::fromUtf8(text)));
+        if (existing.isEmpty()) {
+            QCOMPARE(text.count("# asdf shims (Corvane)"), 1);
+            QVERIFY(first.lines.contains(
+                QStringLiteral("asdf shims PATH in ") + f.homeFile(file) + QStringLiteral(" eingetragen")));
+        } else {
+            QCOMPARE(text, existing);
+        }
+    }
+}
+
+void InstallStepsTest::asdfPluginStep_data()
+{
+    QTest::addColumn<QString>("plugin");
+    QTest::addColumn<QString>("listed"); // already present
+    QTest::addColumn<QString>("failing"); // "plugin add" fails for it
+    QTest::addColumn<QStringList>("addCall");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("hugo without repository") << "hugo"
+                                             << ""
+                                             << "" << QStringList { "plugin", "add", "hugo" } << 0;
+    QTest::newRow("nodejs with repository")
+        << "nodejs"
+        << ""
+        << "" << QStringList { "plugin", "add", "nodejs", "https://plugins.test/asdf-vm/asdf-nodejs.git" } << 0;
+    QTest::newRow("already listed") << "ruby"
+                                    << "ruby"
+                                    << "" << QStringList() << 0;
+    QTest::newRow("cannot be added") << "php"
+                                     << ""
+                                     << "php"
+                                     << QStringList { "plugin", "add", "php",
+                                            "https://plugins.test/asdf-community/asdf-php.git" }
+                                     << 1;
+}
+
+void InstallStepsTest::asdfPluginStep()
+{
+    QFETCH(QString, plugin);
+    QFETCH(QString, listed);
+    QFETCH(QString, failing);
+    QFETCH(QStringList, addCall);
+    QFETCH(int, exitCode);
+    InstallFixture f;
+    f.addHomebrew();
+    f.kit.addTool(QStringLiteral("asdf")).runs(statefulAsdf(failing));
+    if (!listed.isEmpty())
+        f.runScript(QStringLiteral("asdf plugin add ") + listed);
+    const int before = f.kit.invocations(QStringLiteral("asdf")).size();
+    const InstallStep step = table(f.build()).asdf().pluginStep(QStringLiteral("Plugin installieren"), plugin);
+    const InstallFixture::ScriptRun run = f.runStep(step);
+    QCOMPARE(run.exitCode, exitCode);
+    QList<QStringList> adds;
+    for (const QStringList& call : f.callsOf(QStringLiteral("asdf")).mid(before)) {
+        if (call.mid(0, 2) == QStringList({ QStringLiteral("plugin"), QStringLiteral("add") }))
+            adds.append(call);
+    }
+    QCOMPARE(adds, addCall.isEmpty() ? QList<QStringList>() : QList<QStringList> { addCall });
+    // asdf was present: the preamble installed nothing.
+    QVERIFY(!f.callsOf(QStringLiteral("brew")).contains({ QStringLiteral("install"), QStringLiteral("asdf") }));
+}
+
+void InstallStepsTest::nodeRuntimeAndNpmSteps()
+{
+    InstallFixture f;
+    f.addHomebrew();
+    f.kit.addTool(QStringLiteral("asdf"))
+        .answersTo(
+            { QStringLiteral("set"), QStringLiteral("-u"), QStringLiteral("nodejs"), QStringLiteral("22.14.0") }, 1);
+    f.kit.addTool(QStringLiteral("node")).answers(0, "v22.14.0\n");
+    const AsdfInstallSteps& asdf = table(f.build()).asdf();
+
+    const InstallFixture::ScriptRun noNpm = f.runStep(
+        asdf.npmCliStep(QStringLiteral("Claude Code CLI installieren"), QStringLiteral("@anthropic-ai/claude-code")));
+    QCOMPARE(noNpm.exitCode, 127);
+    QCOMPARE(noNpm.lines, QStringList { QStringLiteral("npm nicht im PATH (asdf shims fehlen)") });
+
+    f.kit.addTool(QStringLiteral("npm")).answers(0, "10.9.2\n");
+    const InstallFixture::ScriptRun runtime = f.runStep(asdf.ensureNodeRuntimeStep());
+    QCOMPARE(runtime.exitCode, 0);
+    QCOMPARE(runtime.lines, QStringList({ QStringLiteral("v22.14.0"), QStringLiteral("10.9.2") }));
+    const QList<QStringList> calls = f.callsOf(QStringLiteral("asdf"));
+    QVERIFY(calls.contains({ QStringLiteral("install"), QStringLiteral("nodejs"), QStringLiteral("22.14.0") }));
+    QVERIFY(calls.contains({ QStringLiteral("global"), QStringLiteral("nodejs"), QStringLiteral("22.14.0") }));
+    QVERIFY(calls.contains({ QStringLiteral("reshim"), QStringLiteral("nodejs") }));
+    // The install ran under the install lock.
+    QVERIFY(QFile::exists(f.homeFile(QStringLiteral(".cache/corvane/asdf-install.lock"))));
+
+    const InstallFixture::ScriptRun npm
+        = f.runStep(asdf.npmCliStep(QStringLiteral("Codex CLI installieren"), QStringLiteral("@openai/codex")));
+    QCOMPARE(npm.exitCode, 0);
+    QVERIFY(f.callsOf(QStringLiteral("npm"))
+                .contains({ QStringLiteral("install"), QStringLiteral("-g"), QStringLiteral("@openai/codex") }));
+}
+
+void InstallStepsTest::codeServerRunsOnlyAWholeInstaller_data()
+{
+    QTest::addColumn<int>("curlExit");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("whole download") << 0 << 0;
+    QTest::newRow("cut-off download") << 18 << 1;
+}
+
+void InstallStepsTest::codeServerRunsOnlyAWholeInstaller()
+{
+    QFETCH(int, curlExit);
+    QFETCH(int, exitCode);
+    InstallFixture f;
+    f.serve(f.setup.sources.codeServerInstallerUrl,
+        "echo \"$@\" > \"$HOME/installer-ran\"\n"
+        "mkdir -p \"$HOME/.local/bin\"\n"
+        "printf '#!/bin/sh\\necho 4.96.2\\n' > \"$HOME/.local/bin/code-server\"\n"
+        "chmod +x \"$HOME/.local/bin/code-server\"\n",
+        curlExit);
+    const InstallStep step = table(f.build()).unixCodeServerInstallStep();
+    QCOMPARE(step.label, QStringLiteral("Code-Server installieren"));
+    const InstallFixture::ScriptRun run = f.runStep(step);
+    QCOMPARE(run.exitCode, exitCode);
+    // The cv CLI's PATH block comes first, so ~/.local/bin is on the search
+    // path of the default shell.
+    QCOMPARE(f.readHomeFile(QStringLiteral(".zshrc")).count("# cv CLI (Corvane)"), 1);
+    QVERIFY(QDir(f.kit.temporaryFolder()).isEmpty());
+    if (exitCode == 0) {
+        QCOMPARE(f.readHomeFile(QStringLiteral("installer-ran")).trimmed(),
+            ("--method standalone --prefix " + f.homeFile(QStringLiteral(".local"))).toUtf8());
+        QCOMPARE(run.lines.last(), QStringLiteral("4.96.2"));
+    } else {
+        QVERIFY(!QFile::exists(f.homeFile(QStringLiteral("installer-ran"))));
+        QVERIFY(run.lines.contains(QStringLiteral("code-server-Installer konnte nicht heruntergeladen werden.")));
+    }
+}
+
+void InstallStepsTest::androidSdkFolder_data()
+{
+    QTest::addColumn<bool>("androidHomeExists");
+    QTest::addColumn<bool>("sdkRootExists");
+    QTest::addColumn<QString>("expected"); // below HOME
+    QTest::newRow("ANDROID_HOME") << true << true << "android-home";
+    QTest::newRow("ANDROID_SDK_ROOT") << false << true << "sdk-root";
+    QTest::newRow("default folder") << false << false << "Library/Android/sdk";
+}
+
+void InstallStepsTest::androidSdkFolder()
+{
+    QFETCH(bool, androidHomeExists);
+    QFETCH(bool, sdkRootExists);
+    QFETCH(QString, expected);
+    InstallFixture f;
+    f.kit.setEnvironmentValue(QStringLiteral("ANDROID_HOME"), f.homeFile(QStringLiteral("android-home")));
+    f.kit.setEnvironmentValue(QStringLiteral("ANDROID_SDK_ROOT"), f.homeFile(QStringLiteral("sdk-root")));
+    if (androidHomeExists)
+        f.kit.makeFolder(f.homeFile(QStringLiteral("android-home")));
+    if (sdkRootExists)
+        f.kit.makeFolder(f.homeFile(QStringLiteral("sdk-root")));
+    addSdkTools(f, f.homeFile(expected));
+    const InstallSteps steps = table(f.build()).androidSdkInstallationSteps();
+    const InstallFixture::ScriptRun run = f.runStep(steps.last());
+    QVERIFY2(run.exitCode == 0, qPrintable(joined(run.lines)));
+    QVERIFY(run.lines.contains(QStringLiteral("Android SDK bereit unter ") + f.homeFile(expected)));
+    QCOMPARE(run.lines.last(), QStringLiteral("Android Debug Bridge version 1.0.41"));
+}
+
+void InstallStepsTest::androidSdkRunsTwice()
+{
+    InstallFixture f;
+    const QString sdk = f.homeFile(QStringLiteral("Library/Android/sdk"));
+    addSdkTools(f, sdk);
+    f.kit.makeFile(f.homeFile(QStringLiteral(".bashrc")), "# mine\n");
+    const InstallStep step = table(f.build()).androidSdkInstallationSteps().last();
+    QCOMPARE(step.label, QStringLiteral("Android SDK und Emulator einrichten"));
+
+    const InstallFixture::ScriptRun first = f.runStep(step);
+    QVERIFY2(first.exitCode == 0, qPrintable(joined(first.lines)));
+    QVERIFY(first.lines.contains(QStringLiteral("Erstelle Android-Emulator ") + avdName + QStringLiteral("...")));
+    const InstallFixture::ScriptRun second = f.runStep(step);
+    QVERIFY2(second.exitCode == 0, qPrintable(joined(second.lines)));
+    QVERIFY(second.lines.contains(QStringLiteral("AVD ") + avdName + QStringLiteral(" existiert bereits")));
+    QVERIFY(f.kit.invocations(QStringLiteral("curl")).isEmpty()); // sdkmanager was there
+
+    // No ~/.zshrc: the block goes to ~/.bashrc, once.
+    QCOMPARE(f.readHomeFile(QStringLiteral(".bashrc")).count("# BEGIN corvane android-sdk"), 1);
+    QVERIFY(!QFile::exists(f.homeFile(QStringLiteral(".zshrc"))));
+
+    // Each package id arrives as one argument, ";" and all.
+    const QStringList calls = recordedCalls(sdk + QStringLiteral("/cmdline-tools/latest/bin/sdkmanager"));
+    const qsizetype install = calls.indexOf(QStringLiteral("--install"));
+    QCOMPARE(calls.mid(0, 2), QStringList({ QStringLiteral("--licenses"), QStringLiteral("--") }));
+    QVERIFY(install > 0);
+    QCOMPARE(calls.mid(install + 1, 3),
+        QStringList(
+            { QStringLiteral("platform-tools"), QStringLiteral("tools"), QStringLiteral("build-tools;33.0.2") }));
+    QCOMPARE(calls.value(install + 14), QStringLiteral("system-images;android-35;google_apis;arm64-v8a"));
+    QCOMPARE(calls.value(install + 15), QStringLiteral("--"));
+    const QStringList avd = recordedCalls(sdk + QStringLiteral("/cmdline-tools/latest/bin/avdmanager"));
+    QCOMPARE(avd,
+        QStringList({ QStringLiteral("create"), QStringLiteral("avd"), QStringLiteral("-n"), avdName,
+            QStringLiteral("-k"), QStringLiteral("system-images;android-35;google_apis;arm64-v8a"),
+            QStringLiteral("-d"), QStringLiteral("pixel"), QStringLiteral("--") }));
+}
+
+void InstallStepsTest::androidCommandLineToolsAreChecked_data()
+{
+    QTest::addColumn<bool>("digestMatches");
+    QTest::newRow("matching digest") << true;
+    QTest::newRow("wrong digest") << false;
+}
+
+void InstallStepsTest::androidCommandLineToolsAreChecked()
+{
+    QFETCH(bool, digestMatches);
+    InstallFixture f;
+    const QString sdk = f.homeFile(QStringLiteral("Library/Android/sdk"));
+    addSdkTools(f, sdk, false);
+    const QByteArray archive = commandLineToolsArchive(f.kit.root());
+    f.serve(QStringLiteral("https://android.test/repository/commandlinetools-mac-11076708_latest.zip"), archive);
+    f.setup.sources.androidCommandLineToolsSha256 = digestMatches
+        ? QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex())
+        : QString(64, QLatin1Char('0'));
+    const InstallFixture::ScriptRun run = f.runStep(table(f.build()).androidSdkInstallationSteps().last());
+    QVERIFY(run.lines.contains(QStringLiteral("Lade Android Command Line Tools...")));
+    QVERIFY(QDir(f.kit.temporaryFolder()).isEmpty());
+    const QString sdkmanager = sdk + QStringLiteral("/cmdline-tools/latest/bin/sdkmanager");
+    if (digestMatches) {
+        QVERIFY2(run.exitCode == 0, qPrintable(joined(run.lines)));
+        QVERIFY(QFile::exists(sdk + QStringLiteral("/cmdline-tools/latest/NOTICE.txt")));
+        QVERIFY(recordedCalls(sdkmanager).contains(QStringLiteral("--install")));
+    } else {
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.lines.contains(
+            QStringLiteral("Android Command Line Tools verworfen: Prüfsumme des Downloads stimmt nicht.")));
+        QVERIFY(!QFile::exists(sdkmanager));
+        QVERIFY(!QFile::exists(sdk + QStringLiteral("/cmdline-tools/latest/NOTICE.txt")));
+    }
+}
+
+// The SDK folder comes from the environment: a "$" or "`" in it must stay
+// text in the profile, not run at every shell start.
+void InstallStepsTest::androidProfileBlockDoesNotExpandTheFolder()
+{
+    InstallFixture f;
+    const QString sdk = f.homeFile(QStringLiteral("sdk $(touch \"$HOME/pwned\") `id` it's"));
+    f.kit.makeFolder(sdk);
+    f.kit.setEnvironmentValue(QStringLiteral("ANDROID_HOME"), sdk);
+    addSdkTools(f, sdk);
+    const InstallFixture::ScriptRun run = f.runStep(table(f.build()).androidSdkInstallationSteps().last());
+    QVERIFY2(run.exitCode == 0, qPrintable(joined(run.lines)));
+
+    f.kit.removeEnvironmentValue(QStringLiteral("ANDROID_HOME"));
+    const InstallFixture::ScriptRun sourced
+        = f.runScript(QStringLiteral("source \"$HOME/.zshrc\"\nprintf '%s\\n' \"$ANDROID_HOME\" \"$ANDROID_SDK_ROOT\" "
+                                     "\"$PATH\""));
+    QCOMPARE(sourced.exitCode, 0);
+    QCOMPARE(sourced.lines.value(0), sdk);
+    QCOMPARE(sourced.lines.value(1), sdk);
+    QVERIFY(sourced.lines.value(2).startsWith(sdk + QStringLiteral("/emulator:") + sdk
+        + QStringLiteral("/platform-tools:") + sdk + QStringLiteral("/cmdline-tools/latest/bin:")));
+    QVERIFY(sourced.lines.value(2).endsWith(f.kit.binFolder()));
+    QVERIFY(!QFile::exists(f.homeFile(QStringLiteral("pwned"))));
+}
+
+void InstallStepsTest::androidPackageArguments()
+{
+    const QStringList lines = DeveloperMobileSetupScripts::androidSdkPackagesScript().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 13);
+    QCOMPARE(lines.first(), QStringLiteral("  \"platform-tools\" \\"));
+    QCOMPARE(lines.last(), QStringLiteral("  \"emulator\" \\"));
+}
+
+void InstallStepsTest::xcodeSetup_data()
+{
+    QTest::addColumn<bool>("xcodePresent");
+    QTest::newRow("Xcode in /Applications") << true;
+    QTest::newRow("Xcode missing") << false;
+}
+
+void InstallStepsTest::xcodeSetup()
+{
+    QFETCH(bool, xcodePresent);
+    InstallFixture f;
+    f.addHomebrew();
+    const QString developer = f.kit.path(QStringLiteral("/Applications/Xcode.app/Contents/Developer"));
+    if (xcodePresent)
+        f.kit.makeFolder(developer);
+    f.kit.addTool(QStringLiteral("xcodes"));
+    f.kit.addTool(QStringLiteral("xcode-select")).answers(0, "/Library/Developer/CommandLineTools\n");
+    f.kit.addTool(QStringLiteral("xcodebuild")).answers(0, "Xcode 26.5\n");
+    f.kit.addTool(QStringLiteral("sudo"));
+    f.kit.addTool(QStringLiteral("pod")).answers(0, "1.16.2\n");
+    const InstallSteps steps = table(f.build()).xcodeInstallationSteps();
+    QCOMPARE(steps.size(), 2);
+    QVERIFY(steps.first().ensuresHomebrew);
+    const InstallFixture::ScriptRun run = f.runStep(steps.last());
+    QVERIFY2(run.exitCode == 0, qPrintable(joined(run.lines)));
+    QCOMPARE(run.lines.last(), QStringLiteral("Xcode/iOS-Entwicklungsumgebung bereit"));
+
+    const QList<QStringList> xcodes = f.callsOf(QStringLiteral("xcodes"));
+    const QStringList install = { QStringLiteral("install"), QStringLiteral("26.5"), QStringLiteral("--update") };
+    QCOMPARE(xcodes.contains(install), !xcodePresent);
+    QVERIFY(xcodes.contains({ QStringLiteral("select"), QStringLiteral("26.5") }));
+    QVERIFY(xcodes.contains({ QStringLiteral("runtimes"), QStringLiteral("install"), QStringLiteral("iOS 26.5") }));
+    QVERIFY(xcodes.contains({ QStringLiteral("runtimes"), QStringLiteral("install"), QStringLiteral("iOS 18.5") }));
+    QVERIFY(f.callsOf(QStringLiteral("brew"))
+                .contains({ QStringLiteral("install"), QStringLiteral("xcodes"), QStringLiteral("aria2"),
+                    QStringLiteral("cocoapods") }));
+    const QList<QStringList> sudo = f.callsOf(QStringLiteral("sudo"));
+    QCOMPARE(sudo.contains({ QStringLiteral("xcode-select"), QStringLiteral("-s"), developer }), xcodePresent);
+    QVERIFY(sudo.contains({ QStringLiteral("xcodebuild"), QStringLiteral("-license"), QStringLiteral("accept") }));
+}
+
+CORVANE_TEST_MAIN(InstallStepsTest)
+
+#include "tst_install_steps.moc"

@@ -1,0 +1,263 @@
+#include "install_fixture.h"
+#include "support/test_environment.h"
+
+#include "workspace/install/developer_installs.h"
+#include "workspace/install/uninstall_step_table.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace corvane::workspace;
+using corvane::testing::collect;
+using corvane::testing::collectCancellingAt;
+using corvane::testing::InstallFixture;
+using corvane::testing::messages;
+using corvane::testing::startedSteps;
+using State = DeveloperToolInstallState;
+
+Q_DECLARE_METATYPE(corvane::workspace::DeveloperToolInstallState)
+
+namespace {
+
+} // namespace
+
+class UninstallSessionTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void supportsToolUninstall_data();
+    void supportsToolUninstall();
+    void removesAnAsdfPluginByItsQuotedName();
+    void pluginRemovalNeverInstallsAsdf();
+    void homebrewRemovals_data();
+    void homebrewRemovals();
+    void npmRemovals_data();
+    void npmRemovals();
+    void idWithoutStepsFailsAtOnce();
+    void cancelStopsTheRemoval();
+    void extensionRemoval_data();
+    void extensionRemoval();
+};
+
+void UninstallSessionTest::supportsToolUninstall_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("supported");
+    QTest::newRow("brew") << "brew" << false;
+    QTest::newRow("gitlab-token") << "gitlab-token" << false;
+    QTest::newRow("xcode-clt") << "xcode-clt" << false;
+    QTest::newRow("xcode, no steps") << "xcode" << false;
+    QTest::newRow("unknown") << "something-else" << false;
+    QTest::newRow("corvane-extension") << "corvane-extension" << true;
+    QTest::newRow("asdf-plugin-ruby") << "asdf-plugin-ruby" << true;
+    QTest::newRow("git") << "git" << true;
+    QTest::newRow("fvm") << "fvm" << true;
+}
+
+void UninstallSessionTest::supportsToolUninstall()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, supported);
+    InstallFixture f;
+    QCOMPARE(f.build().supportsToolUninstall(id), supported);
+}
+
+void UninstallSessionTest::removesAnAsdfPluginByItsQuotedName()
+{
+    InstallFixture f;
+    f.addHomebrew();
+    const QString plugin = QStringLiteral("x'; touch \"$HOME/pwned\"; '");
+    const QString id = QStringLiteral("asdf-plugin-") + plugin;
+    // The current command fails, the older one removes it.
+    f.kit.addTool(QStringLiteral("asdf")).answersTo({ QStringLiteral("plugin"), QStringLiteral("remove"), plugin }, 1);
+    const InstallSteps steps = f.build().developerInstalls().uninstallSteps().resolveUninstallationSteps(id);
+    QCOMPARE(steps.size(), 1);
+    QCOMPARE(steps.first().label, QStringLiteral("asdf Plugin ") + plugin + QStringLiteral(" entfernen"));
+
+    const QList<ToolInstallProgress> events = collect(f.service().uninstallTool(id));
+    QCOMPARE(events.last().state(), State::success);
+    QCOMPARE(events.last().message(), QStringLiteral("Deinstallation abgeschlossen."));
+    QCOMPARE(f.callsOf(QStringLiteral("asdf")),
+        QList<QStringList>({ { QStringLiteral("plugin"), QStringLiteral("remove"), plugin },
+            { QStringLiteral("plugin-remove"), plugin } }));
+    QVERIFY(!QFile::exists(f.homeFile(QStringLiteral("pwned"))));
+
+    const QList<ToolInstallProgress> java = collect(f.service().uninstallTool(QStringLiteral("asdf-plugin-java")));
+    QCOMPARE(startedSteps(java), QStringList { QStringLiteral("asdf Plugin java entfernen") });
+}
+
+void UninstallSessionTest::pluginRemovalNeverInstallsAsdf()
+{
+    InstallFixture f;
+    f.addHomebrew();
+    const QList<ToolInstallProgress> events = collect(f.build().uninstallTool(QStringLiteral("asdf-plugin-java")));
+    QVERIFY(messages(events).contains(QStringLiteral("asdf nicht gefunden")));
+    QCOMPARE(events.last().state(), State::failure);
+    QCOMPARE(events.last().message(), QStringLiteral("asdf Plugin java entfernen fehlgeschlagen (Exit-Code 1)."));
+    for (const QStringList& call : f.callsOf(QStringLiteral("brew")))
+        QVERIFY2(!call.contains(QStringLiteral("install")), qPrintable(call.join(QLatin1Char(' '))));
+}
+
+void UninstallSessionTest::homebrewRemovals_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("withHomebrew");
+    QTest::addColumn<QStringList>("installed"); // "kind name" that brew list finds
+    QTest::addColumn<int>("uninstallExit");
+    QTest::addColumn<QStringList>("expectedRemoval"); // brew uninstall's arguments, or empty
+    QTest::addColumn<State>("state");
+    QTest::addColumn<QString>("message");
+    const QString done = QStringLiteral("Deinstallation abgeschlossen.");
+    QTest::newRow("not installed") << "git" << true << QStringList() << 0 << QStringList() << State::success << done;
+    QTest::newRow("removed") << "git" << true << QStringList { "--formula git" } << 0
+                             << QStringList { "uninstall", "--formula", "git" } << State::success << done;
+    QTest::newRow("removal fails") << "git" << true << QStringList { "--formula git" } << 2
+                                   << QStringList { "uninstall", "--formula", "git" } << State::failure
+                                   << "Git deinstallieren fehlgeschlagen (Exit-Code 2).";
+    QTest::newRow("cursor as a formula") << "cursor" << true << QStringList { "--formula cursor" } << 0
+                                         << QStringList { "uninstall", "--formula", "cursor" } << State::success
+                                         << done;
+    QTest::newRow("VS Code cask") << "code" << true << QStringList { "--cask visual-studio-code" } << 0
+                                  << QStringList { "uninstall", "--cask", "visual-studio-code" } << State::success
+                                  << done;
+    QTest::newRow("Docker Desktop") << "docker" << true << QStringList { "--cask docker" } << 0
+                                    << QStringList { "uninstall", "--cask", "docker", "--force" } << State::success
+                                    << done;
+    QTest::newRow("no Homebrew") << "chrome" << false << QStringList() << 0 << QStringList() << State::failure
+                                 << "Google Chrome deinstallieren fehlgeschlagen (Exit-Code 1).";
+}
+
+void UninstallSessionTest::homebrewRemovals()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, withHomebrew);
+    QFETCH(QStringList, installed);
+    QFETCH(int, uninstallExit);
+    QFETCH(QStringList, expectedRemoval);
+    QFETCH(State, state);
+    QFETCH(QString, message);
+    InstallFixture f;
+    if (withHomebrew) {
+        f.addHomebrew();
+        f.kit.tool(QStringLiteral("brew"))
+            .runs(QStringLiteral("if [ \"$1\" = list ]; then\n"
+                                 "  case \" $2 $3\" in\n%1    *) exit 1 ;;\n  esac\n"
+                                 "fi\n"
+                                 "[ \"$1\" = uninstall ] && exit %2\n"
+                                 "exit 0")
+                      .arg([&installed] {
+                          QString cases;
+                          for (const QString& entry : installed)
+                              cases += QStringLiteral("    ' %1') exit 0 ;;\n").arg(entry);
+                          return cases;
+                      }())
+                      .arg(uninstallExit));
+    }
+    const QList<ToolInstallProgress> events = collect(f.build().uninstallTool(id));
+    QCOMPARE(events.last().state(), state);
+    QCOMPARE(events.last().message(), message);
+    QList<QStringList> removals;
+    for (const QStringList& call : f.callsOf(QStringLiteral("brew"))) {
+        if (call.value(0) == QLatin1String("uninstall"))
+            removals.append(call);
+    }
+    QCOMPARE(removals.value(0), expectedRemoval);
+    if (!withHomebrew)
+        QVERIFY(messages(events).contains(QStringLiteral("Homebrew nicht gefunden")));
+}
+
+void UninstallSessionTest::npmRemovals_data()
+{
+    QTest::addColumn<bool>("withNpm");
+    QTest::addColumn<int>("npmExit");
+    QTest::addColumn<State>("state");
+    QTest::newRow("removed") << true << 0 << State::success;
+    QTest::newRow("npm fails") << true << 1 << State::failure;
+    QTest::newRow("no npm, nothing to remove") << false << 0 << State::success;
+}
+
+void UninstallSessionTest::npmRemovals()
+{
+    QFETCH(bool, withNpm);
+    QFETCH(int, npmExit);
+    QFETCH(State, state);
+    InstallFixture f;
+    f.addHomebrew();
+    f.addAsdf();
+    if (withNpm)
+        f.kit.addTool(QStringLiteral("npm")).answers(npmExit);
+    const QList<ToolInstallProgress> events = collect(f.build().uninstallTool(QStringLiteral("codex")));
+    QCOMPARE(events.last().state(), state);
+    if (withNpm) {
+        QCOMPARE(f.kit.invocations(QStringLiteral("npm")).first().arguments,
+            QStringList({ QStringLiteral("uninstall"), QStringLiteral("-g"), QStringLiteral("@openai/codex") }));
+    }
+}
+
+void UninstallSessionTest::idWithoutStepsFailsAtOnce()
+{
+    InstallFixture f;
+    const ToolInstallSession session = f.build().uninstallTool(QStringLiteral("gitlab-token"));
+    // Resolved before the session is handed out: the event already waits.
+    const std::optional<ToolInstallProgress> event = session.progress().take();
+    QVERIFY(event);
+    QCOMPARE(event->state(), State::failure);
+    QCOMPARE(event->message(), QStringLiteral("Für \"gitlab-token\" ist keine Deinstallation hinterlegt."));
+    QVERIFY(collect(session).isEmpty());
+}
+
+void UninstallSessionTest::cancelStopsTheRemoval()
+{
+    InstallFixture f;
+    f.addHomebrew();
+    f.kit.tool(QStringLiteral("brew"))
+        .runs(QStringLiteral("[ \"$1\" = list ] && exit 0\n"
+                             "echo 'Uninstalling git'\n"
+                             "/bin/sleep 30\n"
+                             "echo 'late line'"));
+    const ToolInstallSession session = f.build().uninstallTool(QStringLiteral("git"));
+    const QList<ToolInstallProgress> events = collectCancellingAt(session, QStringLiteral("Uninstalling git"));
+    QCOMPARE(events.last().state(), State::cancelled);
+    QCOMPARE(events.last().message(), QStringLiteral("Deinstallation abgebrochen."));
+    QVERIFY(!messages(events).contains(QStringLiteral("late line")));
+}
+
+void UninstallSessionTest::extensionRemoval_data()
+{
+    QTest::addColumn<QStringList>("results");
+    QTest::addColumn<State>("state");
+    QTest::addColumn<QString>("message");
+    const QString done = QStringLiteral("Extension-Deinstallation abgeschlossen.");
+    QTest::newRow("no editor") << QStringList() << State::failure
+                               << "Kein unterstützter Editor (VS Code, Cursor, Antigravity, Code-Server) gefunden.";
+    QTest::newRow("every editor failed") << QStringList { "code: Extension-Deinstallation fehlgeschlagen (x)",
+        "cursor: Extension-Deinstallation fehlgeschlagen" }
+                                         << State::failure << "Extension konnte in keinem Editor entfernt werden.";
+    QTest::newRow("one removed, one failed")
+        << QStringList { "code: Corvane-Extension entfernt.", "cursor: Extension-Deinstallation fehlgeschlagen" }
+        << State::success << done;
+    QTest::newRow("not installed") << QStringList { "code: Corvane-Extension nicht installiert." } << State::success
+                                   << done;
+}
+
+void UninstallSessionTest::extensionRemoval()
+{
+    QFETCH(QStringList, results);
+    QFETCH(State, state);
+    QFETCH(QString, message);
+    InstallFixture f;
+    f.extensions->removalResults = results;
+    const ToolInstallSession session = f.build().uninstallTool(QStringLiteral("corvane-extension"));
+    QVERIFY(!session.canCancel());
+    const QList<ToolInstallProgress> events = collect(session);
+    QCOMPARE(events.first().message(),
+        QStringLiteral("Entferne Corvane-Extension aus VS Code, Cursor, Antigravity und Code-Server..."));
+    QCOMPARE(messages(events).mid(1, results.size()), results);
+    QCOMPARE(events.last().state(), state);
+    QCOMPARE(events.last().message(), message);
+    QCOMPARE(f.extensions->removals, 1);
+}
+
+CORVANE_TEST_MAIN(UninstallSessionTest)
+
+#include "tst_uninstall_session.moc"
