@@ -46,6 +46,8 @@ exit 0
 } // namespace
 
 ProjectsWorld::ProjectsWorld(Workspace kind)
+    : f(kind == Workspace::real ? MainWindowFixture::WorkspaceService::fromTest
+                                : MainWindowFixture::WorkspaceService::onFakeTools)
 {
     core::AppVersionInfo::initialize(QStringLiteral("1.2.3"), QStringLiteral("0"));
     core::BuildSettings settings = core::BuildSettings::current();
