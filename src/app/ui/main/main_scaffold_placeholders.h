@@ -12,8 +12,6 @@ namespace placeholders {
 QWidget* toolCheckView(MainWindowOperations& window);
 // The snapshot's projects, or (development setup) its tools.
 QWidget* sectionView(MainWindowOperations& window, const MainScaffoldSlots::Snapshot& snapshot);
-// The signed-in user with an organization switch and a logout.
-QWidget* settingsContent(MainWindowOperations& window);
 // The queue's jobs with their states.
 QCoro::Task<> installQueueDialog(MainWindowOperations& window, QWidget* context);
 

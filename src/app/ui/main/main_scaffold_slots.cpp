@@ -1,6 +1,13 @@
 #include "main_scaffold_slots.h"
 
 #include "main_scaffold_placeholders.h"
+#include "main_window_operations.h"
+
+#include "core/async.h"
+#include "ui/settings/settings_content.h"
+
+#include "ui/dialogs/missing_dev_tools_dialog.h"
+#include "ui/projects/projects_tab.h"
 
 namespace corvane::ui {
 
@@ -10,22 +17,26 @@ MainScaffoldSlots MainScaffoldSlots::defaults()
     // "Development-setup tab, tool actions, tool cards and the first-run
     // tool check view": the tool check view.
     views.toolCheckView = &placeholders::toolCheckView;
-    // "Projects tab, project details and the clone flow": the projects tab.
-    views.projectsTab = &placeholders::sectionView;
+    views.projectsTab = &buildProjectsTab;
     // "Remote-development section, card and remote project cards".
     views.remoteDevelopmentSection = &placeholders::sectionView;
     // "Development-setup tab, tool actions, tool cards and the first-run
     // tool check view": the development-setup tab.
     views.devSetupTab = &placeholders::sectionView;
-    // "Start-up sequence and the settings screen": the settings content.
-    views.settingsContent = &placeholders::settingsContent;
+    // The settings content, with the window's logout, organization switcher
+    // and a full reload of the snapshot after a new workspace folder.
+    views.settingsContent = [](MainWindowOperations& window) -> QWidget* {
+        MainWindowOperations* operations = &window;
+        return new SettingsContent([operations] { return operations->logout(); },
+            [operations] { return operations->showOrganizationSwitcher(); },
+            [operations] { core::spawnDetached(operations->restartWorkspaceSnapshot({})); });
+    };
     // "Install queue, install task, install tool, tool settings, Git and
     // confirmation dialogs": the install queue dialog.
     views.installQueueDialog = &placeholders::installQueueDialog;
-    // The same work brings the missing developer tools dialog; until then
-    // the openers get no answer, which they take as a dismissal.
-    views.missingDevToolsDialog = [](MainWindowOperations&, QWidget*, MissingDevToolsRequest)
-        -> QCoro::Task<std::optional<MissingDevToolsDialogResult>> { co_return std::nullopt; };
+    views.missingDevToolsDialog = [](MainWindowOperations&, QWidget* context, MissingDevToolsRequest request) {
+        return showMissingDevToolsDialog(context, std::move(request));
+    };
     // "Development-setup tab, tool actions, tool cards and the first-run
     // tool check view": the bottom notifications of finished jobs and the
     // refresh of their tools.

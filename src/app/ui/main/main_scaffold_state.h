@@ -20,6 +20,8 @@ namespace corvane::ui {
 class MainScaffoldGate;
 class MainWindowServices;
 class OrganizationSwitch;
+class ProjectActions;
+class ProjectCloneFlow;
 class WebPageOpener;
 
 // The main window's state and its operations. It composes the gates, the
@@ -69,6 +71,16 @@ public:
     QCoro::Task<> openInstallQueueDialog() override;
     QCoro::Task<> logout() override;
 
+    workspace::ProjectLaunchToolOption defaultProjectToolOption() override;
+    QCoro::Task<> openProjectWithDefaultTool(Snapshot snapshot, workspace::WorkspaceProject project) override;
+    QCoro::Task<> openProjectTool(QString toolName, QString launchId, workspace::WorkspaceProject project) override;
+    QCoro::Task<> openLocalProjectOverviewDetails(workspace::WorkspaceProject project, Snapshot snapshot) override;
+    QCoro::Task<bool> cloneProject(workspace::WorkspaceProject project) override;
+    QCoro::Task<> openInTerminal(QString path) override;
+    QCoro::Task<> openInFileManager(QString path) override;
+    void copy(QString text, QString label) override;
+    QCoro::Task<> openCreateProjectInCorvane() override;
+
     // Replaces the window by the sign-in screen ("/") while it is the route
     // "/home".
     void replaceWithSignIn();
@@ -92,6 +104,8 @@ private:
     SectionSelection* m_sections;
     OrganizationSwitch* m_organizationSwitch;
     WebPageOpener* m_webPages;
+    ProjectActions* m_projectActions;
+    ProjectCloneFlow* m_cloneFlow;
 };
 
 } // namespace corvane::ui
