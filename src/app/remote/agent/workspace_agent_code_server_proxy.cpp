@@ -153,10 +153,6 @@ std::optional<qint64> bodyLengthOf(const net::HttpClientResponseHead& head)
     return ok && length >= 0 ? std::optional(length) : std::nullopt;
 }
 
-struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
-
 } // namespace
 
 WorkspaceAgentCodeServerProxy::WorkspaceAgentCodeServerProxy(QObject* parent)
@@ -222,7 +218,9 @@ QCoro::Task<net::HttpResponse> WorkspaceAgentCodeServerProxy::proxyHttp(QPointer
     upstream.headTimeout = options.upstreamHeadTimeout;
     upstream.bodyIdleTimeout = options.upstreamBodyIdleTimeout;
 
-    std::unique_ptr<CodeServerUpstreamAnswer, DeleteLater> answer;
+    // Deleted here, not later: this coroutine runs from the event loop (its
+    // waits resume from there), never inside a signal of the answer.
+    std::unique_ptr<CodeServerUpstreamAnswer> answer;
     try {
         if (!client)
             throw net::HttpClientError(net::HttpClientError::Kind::aborted, QStringLiteral("The proxy was closed."));
