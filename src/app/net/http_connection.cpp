@@ -215,15 +215,20 @@ QCoro::Task<> HttpConnection::serve(QPointer<HttpConnection> connection, HttpSer
         --*activeRequests;
     if (connection)
         connection->answer(id, std::move(response));
+    else if (response.bodyStream)
+        response.bodyStream->cancel(); // nobody will read it: its producer stops
 }
 
 void HttpConnection::answer(quint64 id, HttpResponse response)
 {
-    if (m_ended)
-        return;
     const auto exchange = std::find_if(
         m_exchanges.begin(), m_exchanges.end(), [id](const Exchange& candidate) { return candidate.id == id; });
-    if (exchange == m_exchanges.end())
+    if (m_ended || exchange == m_exchanges.end() || response.status < 200 || response.status > 599) {
+        // A body stream nobody will read: its producer stops.
+        if (response.bodyStream)
+            response.bodyStream->cancel();
+    }
+    if (m_ended || exchange == m_exchanges.end())
         return;
     if (response.status < 200 || response.status > 599) {
         core::QbLogger::error(
