@@ -13,12 +13,9 @@
 #include "ui/kit/button_variant.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/localized.h"
-#include "ui/kit/modal_dialog.h"
 #include "ui/kit/rounded_box.h"
-#include "ui/kit/route_stack.h"
 #include "ui/kit/themed_label.h"
 #include "ui/widgets/local_client_launch_body.h"
-#include "workspace/queue/tool_install_queue_service.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -186,51 +183,6 @@ QWidget* settingsContent(MainWindowOperations& window)
         }));
     });
     return view;
-}
-
-QCoro::Task<> installQueueDialog(MainWindowOperations& window, QWidget* context)
-{
-    const l10n::AppLocalizations* texts = findLocalizations(context);
-    if (!texts)
-        co_return;
-    auto* dialog = new ModalDialog;
-    dialog->setObjectName(QStringLiteral("local-install-queue-dialog"));
-    auto* title = new ThemedLabel(texts->local_install_queue_title());
-    title->setFontSpec(20, QFont::Bold);
-    dialog->contentLayout()->addWidget(title);
-    const QList<std::shared_ptr<workspace::ToolInstallTask>> tasks = window.installQueue().tasks();
-    if (tasks.isEmpty()) {
-        auto* empty = new ThemedLabel(texts->local_install_queue_empty());
-        empty->setColorRole(&AppColorPalette::textSecondary);
-        empty->setWordWrap(true);
-        dialog->contentLayout()->addWidget(empty);
-    }
-    for (const std::shared_ptr<workspace::ToolInstallTask>& task : tasks) {
-        QString state;
-        switch (task->status()) {
-        case workspace::ToolInstallTaskStatus::queued:
-            state = texts->local_install_queue_status_queued();
-            break;
-        case workspace::ToolInstallTaskStatus::running:
-            state = texts->local_install_queue_status_running();
-            break;
-        case workspace::ToolInstallTaskStatus::success:
-            state = texts->local_install_queue_status_success();
-            break;
-        case workspace::ToolInstallTaskStatus::failure:
-            state = texts->local_install_queue_status_failure();
-            break;
-        case workspace::ToolInstallTaskStatus::cancelled:
-            state = texts->local_install_queue_status_cancelled();
-            break;
-        }
-        dialog->contentLayout()->addWidget(row(nullptr, task->label(), state));
-    }
-    auto* close = new QPushButton(texts->corvane_action_close());
-    setButtonVariant(close, ButtonVariant::text);
-    QObject::connect(close, &QPushButton::clicked, dialog, &ModalDialog::dismissWithoutResult);
-    dialog->contentLayout()->addWidget(close, 0, Qt::AlignRight);
-    co_await dialog->open(RouteStack::of(context));
 }
 
 } // namespace corvane::ui::placeholders

@@ -14,8 +14,6 @@ QWidget* toolCheckView(MainWindowOperations& window);
 QWidget* sectionView(MainWindowOperations& window, const MainScaffoldSlots::Snapshot& snapshot);
 // The signed-in user with an organization switch and a logout.
 QWidget* settingsContent(MainWindowOperations& window);
-// The queue's jobs with their states.
-QCoro::Task<> installQueueDialog(MainWindowOperations& window, QWidget* context);
 
 } // namespace placeholders
 

@@ -2,6 +2,9 @@
 
 #include "main_scaffold_placeholders.h"
 
+#include "main_window_operations.h"
+
+#include "ui/dialogs/install_queue_dialog.h"
 #include "ui/dialogs/missing_dev_tools_dialog.h"
 
 namespace corvane::ui {
@@ -21,9 +24,9 @@ MainScaffoldSlots MainScaffoldSlots::defaults()
     views.devSetupTab = &placeholders::sectionView;
     // "Start-up sequence and the settings screen": the settings content.
     views.settingsContent = &placeholders::settingsContent;
-    // "Install queue, install task, install tool, tool settings, Git and
-    // confirmation dialogs": the install queue dialog.
-    views.installQueueDialog = &placeholders::installQueueDialog;
+    views.installQueueDialog = [](MainWindowOperations& window, QWidget* context) {
+        return showInstallQueueDialog(context, window.installQueue());
+    };
     views.missingDevToolsDialog = [](MainWindowOperations&, QWidget* context, MissingDevToolsRequest request) {
         return showMissingDevToolsDialog(context, std::move(request));
     };
