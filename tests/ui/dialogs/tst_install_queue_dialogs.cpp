@@ -5,6 +5,7 @@
 #include "dialog_answer.h"
 #include "fake_tool_kit.h"
 #include "main_window_fixture.h"
+#include "support/test_environment.h"
 
 #include "core/build_settings.h"
 #include "core/service_registry.h"
@@ -501,5 +502,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestInstallQueueDialogs)
+CORVANE_TEST_MAIN(TestInstallQueueDialogs)
 #include "tst_install_queue_dialogs.moc"

@@ -2,6 +2,7 @@
 
 #include "git_token_check.h"
 #include "git_token_status_panel.h"
+#include "layout_refill.h"
 
 #include "core/app_exception.h"
 #include "core/async.h"
@@ -23,23 +24,6 @@
 #include <QVBoxLayout>
 
 namespace corvane::ui {
-
-namespace {
-
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        if (QLayout* inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
-}
-
-} // namespace
 
 GitSetupDialog::GitSetupDialog(
     session::AuthSessionService& session, workspace::DeveloperWorkspaceService& workspace, QWidget* parent)
@@ -142,6 +126,7 @@ void GitSetupDialog::rebuild()
         auto* spinner = new CircularSpinner(24, 2.5);
         spinner->setObjectName(QStringLiteral("local-git-setup-loading"));
         m_column->addWidget(spinner, 0, Qt::AlignCenter);
+        showLayoutItems(m_column);
         return;
     }
     const bool configured = m_identity && m_identity->isConfigured();
@@ -189,6 +174,7 @@ void GitSetupDialog::rebuild()
     connect(m_close, &QPushButton::clicked, this, &ModalDialog::dismissWithoutResult);
     m_column->addSpacing(4);
     m_column->addWidget(m_close, 0, Qt::AlignRight);
+    showLayoutItems(m_column);
 }
 
 QCoro::Task<> showGitSetupDialog(

@@ -2,6 +2,7 @@
 
 #include "git_token_check.h"
 #include "git_token_status_panel.h"
+#include "layout_refill.h"
 
 #include "core/app_exception.h"
 #include "core/async.h"
@@ -74,13 +75,7 @@ void GitlabTokenDialog::rebuild()
     const l10n::AppLocalizations* texts = findLocalizations(this);
     if (!texts)
         return;
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_column);
     m_checkAgain = nullptr;
     m_close = nullptr;
     m_panel = nullptr;
@@ -98,6 +93,7 @@ void GitlabTokenDialog::rebuild()
         // Nothing else: until the status is there, only a click outside
         // closes the dialog.
         m_column->addWidget(GitTokenStatusPanel::checkingLine(texts->local_token_checking()));
+        showLayoutItems(m_column);
         return;
     }
     const bool loaded = m_status.has_value();
@@ -125,6 +121,7 @@ void GitlabTokenDialog::rebuild()
     row->addWidget(m_checkAgain);
     row->addWidget(m_close);
     m_column->addWidget(buttons);
+    showLayoutItems(m_column);
 }
 
 QCoro::Task<bool> showGitlabTokenDialog(

@@ -3,6 +3,7 @@
 #include "install_cancel_confirm_dialog.h"
 #include "install_progress_header.h"
 #include "install_progress_step_row.h"
+#include "layout_refill.h"
 
 #include "core/async.h"
 #include "l10n/app_localizations.h"
@@ -189,13 +190,7 @@ void InstallToolDialog::rebuildSteps(const l10n::AppLocalizations& texts)
         && std::equal(m_steps.cbegin(), m_steps.cend(), m_stepsBuiltFor.cbegin(), same) && m_stepsLayout->count() > 0)
         return;
     m_stepsBuiltFor = m_steps;
-    while (QLayoutItem* item = m_stepsLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_stepsLayout);
     m_stepsView->setVisible(!m_steps.isEmpty());
     if (m_steps.isEmpty())
         return;
@@ -203,6 +198,7 @@ void InstallToolDialog::rebuildSteps(const l10n::AppLocalizations& texts)
     m_stepsLayout->addSpacing(8);
     for (qsizetype i = 0; i < m_steps.size(); ++i)
         m_stepsLayout->addWidget(new InstallProgressStepRow(texts, m_steps.at(i), i + 1 < m_steps.size()));
+    showLayoutItems(m_stepsLayout);
 }
 
 void InstallToolDialog::changeEvent(QEvent* event)

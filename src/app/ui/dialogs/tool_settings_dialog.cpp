@@ -85,8 +85,13 @@ QWidget* settingsRow(QWidget* leading, const QString& title, const std::optional
         line->setWordWrap(true);
         text->addWidget(line);
     }
-    for (QWidget* view : below)
-        text->addWidget(view, 0, Qt::AlignLeft);
+    for (QWidget* view : below) {
+        // Buttons keep their own width; texts take the row's.
+        if (qobject_cast<QAbstractButton*>(view))
+            text->addWidget(view, 0, Qt::AlignLeft);
+        else
+            text->addWidget(view);
+    }
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(action ? 8 : 0, 8, 8, 8);
     layout->setSpacing(14);
