@@ -15,12 +15,10 @@
 #include "ui/kit/localized.h"
 #include "ui/kit/rounded_box.h"
 #include "ui/kit/themed_label.h"
-#include "ui/widgets/local_client_launch_body.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace corvane::ui::placeholders {
@@ -99,40 +97,16 @@ void clearLayout(QLayout* layout)
 
 } // namespace
 
-QWidget* toolCheckView(MainWindowOperations& window)
-{
-    auto* body = new LocalClientLaunchBody;
-    new TextsWhenShown(body, [](QWidget* view, const l10n::AppLocalizations& texts) {
-        static_cast<LocalClientLaunchBody*>(view)->setStatus(texts.local_tool_check_title());
-    });
-    // No inspection yet: the check ends with the tools the window holds.
-    QPointer<QWidget> guard(body);
-    MainWindowOperations* operations = &window;
-    QTimer::singleShot(0, body, [guard, operations] {
-        if (!guard)
-            return;
-        const std::optional<MainWindowOperations::Snapshot>& snapshot = operations->workspace().snapshot();
-        core::spawnDetached(
-            operations->completeToolCheckWithGit(snapshot ? snapshot->tools() : MainWindowOperations::ToolList()));
-    });
-    return body;
-}
-
 QWidget* sectionView(MainWindowOperations& window, const MainScaffoldSlots::Snapshot& snapshot)
 {
-    const DesktopSection section = window.sections().section();
     const session::AuthSessionService& session = window.session();
     auto* view = new QWidget;
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
-    new TextsWhenShown(view, [section, snapshot, &session](QWidget* target, const l10n::AppLocalizations& texts) {
+    new TextsWhenShown(view, [snapshot, &session](QWidget* target, const l10n::AppLocalizations& texts) {
         clearLayout(target->layout());
         QList<QWidget*> rows;
-        if (section == DesktopSection::devSetup) {
-            for (const workspace::DeveloperToolStatus& tool : snapshot.tools())
-                rows.append(
-                    row(nullptr, tool.name(), l10n::LocalClientMessages::localizedToolVersionLabel(texts, tool)));
-        } else if (!session.selectedOrganization()) {
+        if (!session.selectedOrganization()) {
             rows.append(
                 new EmptyState(texts.local_empty_no_organization_title(), texts.local_empty_no_organization_body()));
         } else if (snapshot.projects().isEmpty()) {

@@ -1,9 +1,11 @@
 #include "main_scaffold_slots.h"
 
 #include "main_scaffold_placeholders.h"
-
 #include "main_window_operations.h"
 
+#include "core/async.h"
+#include "ui/devsetup/dev_setup_tab.h"
+#include "ui/devsetup/tool_check_view.h"
 #include "ui/dialogs/install_queue_dialog.h"
 #include "ui/dialogs/missing_dev_tools_dialog.h"
 
@@ -12,16 +14,18 @@ namespace corvane::ui {
 MainScaffoldSlots MainScaffoldSlots::defaults()
 {
     MainScaffoldSlots views;
-    // "Development-setup tab, tool actions, tool cards and the first-run
-    // tool check view": the tool check view.
-    views.toolCheckView = &placeholders::toolCheckView;
+    views.toolCheckView = [](MainWindowOperations& window) -> QWidget* {
+        MainWindowOperations* operations = &window;
+        return new ToolCheckView(ToolCheckView::workspaceInspection(), window.sessionGitIdentity(),
+            [operations](QList<workspace::DeveloperToolStatus> tools) {
+                core::spawnDetached(operations->completeToolCheckWithGit(std::move(tools)));
+            });
+    };
     // "Projects tab, project details and the clone flow": the projects tab.
     views.projectsTab = &placeholders::sectionView;
     // "Remote-development section, card and remote project cards".
     views.remoteDevelopmentSection = &placeholders::sectionView;
-    // "Development-setup tab, tool actions, tool cards and the first-run
-    // tool check view": the development-setup tab.
-    views.devSetupTab = &placeholders::sectionView;
+    views.devSetupTab = &DevSetupTab::build;
     // "Start-up sequence and the settings screen": the settings content.
     views.settingsContent = &placeholders::settingsContent;
     views.installQueueDialog = [](MainWindowOperations& window, QWidget* context) {
@@ -30,10 +34,10 @@ MainScaffoldSlots MainScaffoldSlots::defaults()
     views.missingDevToolsDialog = [](MainWindowOperations&, QWidget* context, MissingDevToolsRequest request) {
         return showMissingDevToolsDialog(context, std::move(request));
     };
-    // "Development-setup tab, tool actions, tool cards and the first-run
-    // tool check view": the bottom notifications of finished jobs and the
-    // refresh of their tools.
-    views.installTaskFinished = [](MainWindowOperations&, std::shared_ptr<workspace::ToolInstallTask>) {};
+    views.installTaskFinished = [](MainWindowOperations& window, std::shared_ptr<workspace::ToolInstallTask> task) {
+        window.handleInstallTaskFinished(std::move(task));
+    };
+    views.toolDialogs = ToolDialogSlots::defaults();
     return views;
 }
 

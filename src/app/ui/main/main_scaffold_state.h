@@ -20,6 +20,7 @@ namespace corvane::ui {
 class MainScaffoldGate;
 class MainWindowServices;
 class OrganizationSwitch;
+class ToolActions;
 class WebPageOpener;
 
 // The main window's state and its operations. It composes the gates, the
@@ -69,6 +70,22 @@ public:
     QCoro::Task<> openInstallQueueDialog() override;
     QCoro::Task<> logout() override;
 
+    // Tools (ToolActions).
+    std::optional<QDateTime> toolStatusSavedAt() override;
+    QCoro::Task<> installTool(workspace::DeveloperToolStatus tool) override;
+    QCoro::Task<> uninstallTool(workspace::DeveloperToolStatus tool) override;
+    QCoro::Task<bool> confirmToolUninstall(workspace::DeveloperToolStatus tool) override;
+    QCoro::Task<> showToolSettings(workspace::DeveloperToolStatus tool) override;
+    QCoro::Task<> configureGit() override;
+    QCoro::Task<> patchGitToolInSnapshot() override;
+    QCoro::Task<> showGitlabTokenInfo() override;
+    QCoro::Task<> showAsdfPluginVersions(workspace::DeveloperToolStatus tool) override;
+    QCoro::Task<std::optional<BrewInstallConsent>> confirmMacOsHomebrewInstall() override;
+    QCoro::Task<> openInstallTaskDetails(std::shared_ptr<workspace::ToolInstallTask> task) override;
+    std::shared_ptr<workspace::ToolInstallTask> installTaskFor(const workspace::DeveloperToolStatus& tool) override;
+    void handleInstallTaskFinished(std::shared_ptr<workspace::ToolInstallTask> task) override;
+    QCoro::Task<> refreshToolsAfterInstall(QString executable, bool succeeded) override;
+
     // Replaces the window by the sign-in screen ("/") while it is the route
     // "/home".
     void replaceWithSignIn();
@@ -92,6 +109,7 @@ private:
     SectionSelection* m_sections;
     OrganizationSwitch* m_organizationSwitch;
     WebPageOpener* m_webPages;
+    ToolActions* m_toolActions;
 };
 
 } // namespace corvane::ui
