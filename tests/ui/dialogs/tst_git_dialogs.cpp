@@ -216,7 +216,7 @@ private Q_SLOTS:
         screenshots(QStringLiteral("gitlab-token-valid"));
         dialog->closeButton()->click();
         QTRY_VERIFY(closed->done);
-        QCOMPARE(closed->value, std::optional(true));
+        QCOMPARE(*closed->value, std::optional(true));
     }
 
     void withoutASessionTheCheckFailsAndAClickOutsideGivesNone()

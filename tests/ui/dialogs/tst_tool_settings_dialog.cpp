@@ -58,7 +58,7 @@ private:
     QWidget* context() const { return f->navigator()->currentPage(); }
     const l10n::AppLocalizations& texts() const { return l10n::AppLocalizations::of(context()); }
 
-    ui::ToolSettingsDialog* open(ui::ToolSettingsDialog::Setup setup)
+    ui::ToolSettingsDialog* open(ui::ToolSettingsRequest setup)
     {
         auto* dialog = new ui::ToolSettingsDialog(std::move(setup));
         testing::startOpener([](ui::ToolSettingsDialog* shown, ui::RouteStack* stack) -> QCoro::Task<> {
@@ -122,7 +122,7 @@ private Q_SLOTS:
         int revealed = 0;
         int configured = 0;
         int uninstalled = 0;
-        ui::ToolSettingsDialog::Setup setup;
+        ui::ToolSettingsRequest setup;
         setup.status = extensionTool(QStringLiteral(
             "code=installed|/usr/local/bin/code;cursor=missing;code-server=unavailable;antigravity=|/opt/ag"));
         setup.installHint = QStringLiteral("Verbindet VS Code und Cursor mit Corvane.");
@@ -210,7 +210,7 @@ private Q_SLOTS:
         QFETCH(QString, info);
         QFETCH(QString, path);
         QFETCH(bool, infoShown);
-        ui::ToolSettingsDialog::Setup setup;
+        ui::ToolSettingsRequest setup;
         DeveloperToolStatus::Fields fields;
         fields.executable = QStringLiteral("asdf");
         fields.name = QStringLiteral("asdf");
@@ -238,7 +238,7 @@ private Q_SLOTS:
     void aConfigureRowWithoutTextsReadsConfigure()
     {
         bool closed = false;
-        ui::ToolSettingsDialog::Setup setup;
+        ui::ToolSettingsRequest setup;
         DeveloperToolStatus::Fields fields;
         fields.executable = QStringLiteral("git");
         fields.name = QStringLiteral("Git");

@@ -25,8 +25,7 @@ class ModalDialog;
 
 // The dialogs the main window's tool actions open. Each opens over the
 // context view's route stack and answers when it has closed. defaults()
-// gives the app's dialogs; until one is built, a stand-in written at its
-// line in defaults() answers in its place.
+// gives the app's dialogs (ui/dialogs); tests put their own in.
 struct ToolDialogSlots {
     // The Homebrew consent; none after a tap outside.
     std::function<QCoro::Task<std::optional<BrewInstallConsent>>(QWidget* context)> brewInstallConfirm;

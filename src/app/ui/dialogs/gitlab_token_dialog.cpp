@@ -124,12 +124,11 @@ void GitlabTokenDialog::rebuild()
     showLayoutItems(m_column);
 }
 
-QCoro::Task<bool> showGitlabTokenDialog(
+QCoro::Task<std::optional<bool>> showGitlabTokenDialog(
     QWidget* context, session::AuthSessionService& session, workspace::DeveloperWorkspaceService& workspace)
 {
     auto* dialog = new GitlabTokenDialog(session, workspace);
-    const std::optional<bool> closed = co_await showDialog<bool>(dialog, RouteStack::of(context));
-    co_return closed.value_or(false);
+    co_return co_await showDialog<bool>(dialog, RouteStack::of(context));
 }
 
 } // namespace corvane::ui

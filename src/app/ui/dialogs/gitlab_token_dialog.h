@@ -61,8 +61,8 @@ private:
 };
 
 // Shows the dialog over the context view's route stack: true when it was
-// closed with its close button.
-QCoro::Task<bool> showGitlabTokenDialog(
+// closed with its close button, none after a click outside.
+QCoro::Task<std::optional<bool>> showGitlabTokenDialog(
     QWidget* context, session::AuthSessionService& session, workspace::DeveloperWorkspaceService& workspace);
 
 } // namespace corvane::ui

@@ -2,7 +2,6 @@
 
 #include "install_cancel_confirm_dialog.h"
 #include "install_queue_task_row.h"
-#include "install_task_detail_dialog.h"
 
 #include "core/async.h"
 #include "l10n/app_localizations.h"
@@ -162,20 +161,18 @@ QCoro::Task<> InstallQueueDialog::cancelTask(TaskPtr task)
     m_queue.cancel(task);
 }
 
-QCoro::Task<> showInstallQueueDialog(QWidget* context, workspace::ToolInstallQueueService& queue)
+QCoro::Task<> showInstallQueueDialog(QWidget* context, workspace::ToolInstallQueueService& queue,
+    std::function<void(std::shared_ptr<workspace::ToolInstallTask>)> openDetails)
 {
-    const QPointer<QWidget> opener(context);
-    workspace::ToolInstallQueueService* jobs = &queue;
     auto* dialog = new InstallQueueDialog(queue, {});
     const QPointer<InstallQueueDialog> shown(dialog);
-    // A click on a job: this dialog closes and the job's details open.
-    auto openDetails = [opener, jobs, shown](InstallQueueDialog::TaskPtr task) {
+    const QPointer<QWidget> opener(context);
+    dialog->setOnOpenTask([shown, opener, openDetails = std::move(openDetails)](InstallQueueDialog::TaskPtr task) {
         if (shown)
             shown->dismissWithoutResult();
-        if (opener)
-            core::spawnDetached(showInstallTaskDetailDialog(opener, std::move(task), *jobs));
-    };
-    dialog->setOnOpenTask(std::move(openDetails));
+        if (opener && openDetails)
+            openDetails(std::move(task));
+    });
     co_await dialog->open(RouteStack::of(context));
 }
 

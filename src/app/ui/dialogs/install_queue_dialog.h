@@ -65,8 +65,10 @@ private:
     QPushButton* m_clearFinished = nullptr;
 };
 
-// The main window's downloads dialog: the queue's jobs; a click on a job
-// closes it and opens that job's details.
-QCoro::Task<> showInstallQueueDialog(QWidget* context, workspace::ToolInstallQueueService& queue);
+// The main window's downloads dialog over the context view's route stack: a
+// click on a job closes it, then openDetails opens that job's details (while
+// the context view still exists).
+QCoro::Task<> showInstallQueueDialog(QWidget* context, workspace::ToolInstallQueueService& queue,
+    std::function<void(std::shared_ptr<workspace::ToolInstallTask>)> openDetails);
 
 } // namespace corvane::ui

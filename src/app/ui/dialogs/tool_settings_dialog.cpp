@@ -147,12 +147,12 @@ ColorRole editorColor(const QString& status)
 
 } // namespace
 
-ToolSettingsDialog::ToolSettingsDialog(Setup setup, QWidget* parent)
+ToolSettingsDialog::ToolSettingsDialog(ToolSettingsRequest request, QWidget* parent)
     : ModalDialog(parent)
-    , m_setup(std::move(setup))
+    , m_request(std::move(request))
     , m_close(new DialogCloseIconButton([this] {
-        if (m_setup.onClose)
-            m_setup.onClose();
+        if (m_request.onClose)
+            m_request.onClose();
         else
             dismissWithoutResult();
     }))
@@ -165,7 +165,7 @@ ToolSettingsDialog::ToolSettingsDialog(Setup setup, QWidget* parent)
     auto* header = new QHBoxLayout(m_header);
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(8);
-    header->addWidget(new ToolDialogTitle(m_setup.status), 1);
+    header->addWidget(new ToolDialogTitle(m_request.status), 1);
     header->addWidget(m_close, 0, Qt::AlignTop);
     contentLayout()->setSpacing(16);
     contentLayout()->addWidget(m_header);
@@ -207,7 +207,7 @@ void ToolSettingsDialog::rebuild()
     const l10n::AppLocalizations* texts = findLocalizations(this);
     if (!texts)
         return;
-    const Setup& s = m_setup;
+    const ToolSettingsRequest& s = m_request;
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -255,8 +255,8 @@ void ToolSettingsDialog::rebuild()
             auto* reveal = new RevealButton(l10n::LocalClientMessages::openInFileManagerLabel(*texts));
             setAutomationId(reveal, QStringLiteral("local-tool-settings-reveal"));
             connect(reveal, &QPushButton::clicked, this, [this] {
-                if (m_setup.onOpenInstallPath)
-                    m_setup.onOpenInstallPath();
+                if (m_request.onOpenInstallPath)
+                    m_request.onOpenInstallPath();
             });
             below.append(reveal);
         }
@@ -299,8 +299,8 @@ void ToolSettingsDialog::rebuild()
             QWidget* row = settingsRow(rowIcon(QStringLiteral("settings")),
                 s.configureLabel.value_or(texts->local_action_configure()), s.configureTitle,
                 &AppColorPalette::textPrimary, [this] {
-                    if (m_setup.onConfigure)
-                        m_setup.onConfigure();
+                    if (m_request.onConfigure)
+                        m_request.onConfigure();
                 });
             setAutomationId(row, QStringLiteral("local-tool-settings-configure"));
             rows->addWidget(row);
@@ -309,8 +309,8 @@ void ToolSettingsDialog::rebuild()
             QWidget* row = settingsRow(rowIcon(QStringLiteral("delete_outline"), &AppColorPalette::warning),
                 texts->local_action_uninstall(), texts->local_tool_uninstall_description(s.status.name()),
                 &AppColorPalette::warning, [this] {
-                    if (m_setup.onUninstall)
-                        m_setup.onUninstall();
+                    if (m_request.onUninstall)
+                        m_request.onUninstall();
                 });
             setAutomationId(row, QStringLiteral("local-tool-settings-uninstall"));
             rows->addWidget(row);

@@ -1,15 +1,7 @@
 #pragma once
 
+#include "ui/devsetup/tool_settings_request.h"
 #include "ui/kit/modal_dialog.h"
-#include "workspace/models/developer_tool_status.h"
-
-#include <QString>
-
-#include <functional>
-#include <optional>
-
-class QAbstractButton;
-class QPushButton;
 
 namespace corvane::ui {
 
@@ -20,33 +12,17 @@ class DialogCloseIconButton;
 // text, version, install path with a reveal action, the Corvane extension's
 // state in each editor, and the configure and uninstall actions. The opener
 // computes every text and action; the dialog lays them out and shows only
-// the blocks that have something to show. A click outside closes it.
+// the blocks that have something to show. A click outside closes it, and so
+// does its close button when the request has no onClose.
 class ToolSettingsDialog final : public ModalDialog {
     Q_OBJECT
 public:
-    struct Setup {
-        workspace::DeveloperToolStatus status;
-        // Localized one-line description; may be empty.
-        QString installHint;
-        QString versionLabel;
-        std::optional<QString> installPath;
-        // Only when the tool's information text differs from its hint.
-        std::optional<QString> infoText;
-        // Closes the dialog; when none is given, the dialog closes itself.
-        std::function<void()> onClose;
-        std::function<void()> onOpenInstallPath;
-        std::function<void()> onConfigure;
-        std::optional<QString> configureLabel;
-        std::optional<QString> configureTitle;
-        std::function<void()> onUninstall;
-    };
-
     static constexpr int widest = 520;
     static constexpr int tallest = 640;
 
-    explicit ToolSettingsDialog(Setup setup, QWidget* parent = nullptr);
+    explicit ToolSettingsDialog(ToolSettingsRequest request, QWidget* parent = nullptr);
 
-    const Setup& setup() const { return m_setup; }
+    const ToolSettingsRequest& request() const { return m_request; }
 
     // The views of the blocks, by automation id, for the blocks shown.
     QWidget* block(const QString& automationId) const;
@@ -60,7 +36,7 @@ private:
     void rebuild();
     void fitBody();
 
-    Setup m_setup;
+    ToolSettingsRequest m_request;
     DialogCloseIconButton* m_close;
     QWidget* m_header;
     BoundedScrollArea* m_body;

@@ -29,7 +29,11 @@ MainScaffoldSlots MainScaffoldSlots::defaults()
     // "Start-up sequence and the settings screen": the settings content.
     views.settingsContent = &placeholders::settingsContent;
     views.installQueueDialog = [](MainWindowOperations& window, QWidget* context) {
-        return showInstallQueueDialog(context, window.installQueue());
+        MainWindowOperations* operations = &window;
+        return showInstallQueueDialog(
+            context, window.installQueue(), [operations](std::shared_ptr<workspace::ToolInstallTask> task) {
+                core::spawnDetached(operations->openInstallTaskDetails(std::move(task)));
+            });
     };
     views.missingDevToolsDialog = [](MainWindowOperations&, QWidget* context, MissingDevToolsRequest request) {
         return showMissingDevToolsDialog(context, std::move(request));
