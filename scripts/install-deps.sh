@@ -11,6 +11,8 @@ packages=(
   qt6-translations-l10n fonts-material-design-icons-iconfont qt6-qpa-plugins
   # tests: secret service, headless and real displays, screenshots
   gnome-keyring dbus-daemon dbus xvfb xauth x11-apps imagemagick git
+  # tests: the agent's overview page runs in a headless browser
+  chromium
   # the local demo's sign-in without a browser (see README)
   curl
   # tests: the install scripts unpack an archive

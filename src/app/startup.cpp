@@ -8,16 +8,20 @@
 #include "core/service_registry.h"
 #include "core/stack_trace.h"
 #include "core/workspace_context_service.h"
+#include "remote/agent/workspace_agent_service.h"
+#include "remote/codeserver/code_server_controller_service.h"
 #include "remote/computer/developer_computer_service.h"
 #include "remote/config/remote_development_config_service.h"
 #include "remote/tunnel/remote_development_tunnel_service.h"
 #include "session/auth_session_service.h"
 #include "session/corvane_deep_link_service.h"
 #include "session/tray_icon_service.h"
+#include "session/workspace_bootstrap_sign_in.h"
 #include "support/support_debug_service.h"
 #include "ui/corvane_app.h"
 #include "update/app_update_service.h"
 #include "update/app_version_check_service.h"
+#include "workspace/extension/editor_trust_settings_service.h"
 #include "workspace/queue/tool_install_queue_service.h"
 #include "workspace/service/developer_workspace_service.h"
 #include "workspace/service/session_workspace_backend.h"
@@ -28,11 +32,7 @@
 #include "platform/plugins/url_launcher.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QPointer>
-#include <QSysInfo>
-
-#include <stdexcept>
 
 namespace corvane {
 
@@ -87,8 +87,13 @@ QCoro::Task<> registerRemoteDevelopmentServices(ServiceRegistry& registry, bool 
     if (!registry.isRegistered<remote::RemoteDevelopmentConfigService>()) {
         auto config = std::make_unique<remote::RemoteDevelopmentConfigService>(core::AppPlatform::preferences());
         co_await config->initialize();
-        if (workspaceMode)
+        if (workspaceMode) {
             co_await config->setNetworkAccess(remote::RemoteDevelopmentNetworkAccess::cloud);
+            // The editors open the workspace's projects without asking
+            // whether their authors are trusted.
+            const workspace::EditorTrustSettingsService trust(true, workspace::ProcessContext());
+            co_await trust.ensureConfigured();
+        }
         registry.registerSingleton(std::move(config));
     }
     registry.registerLazySingleton<remote::DeveloperComputerService>([&registry] {
@@ -101,6 +106,32 @@ QCoro::Task<> registerRemoteDevelopmentServices(ServiceRegistry& registry, bool 
         tunnel.localPort = remote::RemoteDevelopmentConfigService::agentPort;
         registry.registerSingleton(std::make_unique<remote::RemoteDevelopmentTunnelService>(tunnel));
     }
+}
+
+// 15. The code-server controller; the instances of an earlier run come back
+//     as stopped before anyone can look it up.
+QCoro::Task<> registerCodeServerController(ServiceRegistry& registry)
+{
+    if (registry.isRegistered<remote::CodeServerControllerService>())
+        co_return;
+    auto controller = std::make_unique<remote::CodeServerControllerService>(workspace::ProcessContext(), &registry);
+    co_await controller->restorePersistedState();
+    registry.registerSingleton(std::move(controller));
+}
+
+// 16. The workspace agent, on the services of steps 15, 2, 12 and 14. It
+//     serves nothing until it is started.
+void registerWorkspaceAgent(ServiceRegistry& registry)
+{
+    if (registry.isRegistered<remote::WorkspaceAgentService>())
+        return;
+    remote::WorkspaceAgentService::Setup setup;
+    setup.port = remote::RemoteDevelopmentConfigService::agentPort;
+    setup.processContext = workspace::ProcessContext(core::SystemPaths::system());
+    registry.registerSingleton(std::make_unique<remote::WorkspaceAgentService>(
+        registry.get<remote::CodeServerControllerService>(), registry.get<WorkspaceContextService>(),
+        registry.get<remote::RemoteDevelopmentConfigService>(), registry.get<remote::RemoteDevelopmentTunnelService>(),
+        &registry, setup));
 }
 
 } // namespace
@@ -168,9 +199,10 @@ QCoro::Task<> registerSingletons(ServiceRegistry& registry, QStringList launchAr
     // 12-14. Remote development: the network access setting, this
     //        computer's registration (lazy) and the gateway tunnel.
     co_await registerRemoteDevelopmentServices(registry, contextService.load().isWorkspace());
-    // 15. CodeServerControllerService (persisted instances restored).
-    // 16. WorkspaceAgentService.
-    co_return;
+    // 15. The code-server controller, its persisted instances restored.
+    co_await registerCodeServerController(registry);
+    // 16. The workspace agent.
+    registerWorkspaceAgent(registry);
 }
 
 QCoro::Task<> runGuardedWorkspaceBootstrap(std::function<QCoro::Task<>()> steps)
@@ -185,15 +217,6 @@ QCoro::Task<> runGuardedWorkspaceBootstrap(std::function<QCoro::Task<>()> steps)
 
 namespace {
 
-QString readBootstrapToken(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            "The workspace bootstrap token file cannot be read: " + file.errorString().toStdString());
-    return QString::fromUtf8(file.readAll()).trimmed();
-}
-
 QCoro::Task<> workspaceBootstrapSteps(ServiceRegistry& registry)
 {
     WorkspaceContextService& contextService = registry.get<WorkspaceContextService>();
@@ -205,16 +228,8 @@ QCoro::Task<> workspaceBootstrapSteps(ServiceRegistry& registry)
 
     // 4. The one-time bootstrap token, exchanged for a session; the file goes
     //    only after the exchange succeeded and its tokens were stored.
-    const QString tokenPath = context.bootstrapTokenPath.value_or(QString()).trimmed();
-    if (!tokenPath.isEmpty() && QFile::exists(tokenPath)) {
-        const QString token = readBootstrapToken(tokenPath);
-        if (!token.isEmpty()) {
-            const bool exchanged
-                = co_await session.restoreWorkspaceBootstrapSession(token, workspaceDeviceIdentifier());
-            if (exchanged && !QFile::remove(tokenPath))
-                QbLogger::error(QStringLiteral("[main] The used workspace bootstrap token file could not be deleted"));
-        }
-    }
+    co_await session::WorkspaceBootstrapSignIn::exchangeTokenFile(
+        session, context.bootstrapTokenPath.value_or(QString()));
 
     // 5. The stored session, unless the exchange gave one.
     if (!session.accessToken() || !session.user())
@@ -230,12 +245,13 @@ QCoro::Task<> workspaceBootstrapSteps(ServiceRegistry& registry)
     co_await workspaceService.ensureWorkspaceDefaults();
 
     // 8. The initial snapshot, when signed in.
-    [[maybe_unused]] std::optional<workspace::DeveloperWorkspaceSnapshot> snapshot;
+    std::optional<workspace::DeveloperWorkspaceSnapshot> snapshot;
     if (session.isSignedIn())
         snapshot = co_await workspaceService.loadSnapshot(session.selectedOrganization(), session.projects());
 
-    // 9. The workspace agent, started with that snapshot or none: comes with
-    //    the agent.
+    // 9. The workspace agent, started with that snapshot or none.
+    if (registry.isRegistered<remote::WorkspaceAgentService>())
+        co_await registry.get<remote::WorkspaceAgentService>().startIfNeeded(snapshot);
 }
 
 } // namespace
@@ -276,12 +292,7 @@ QCoro::Task<> initializeTrayIconSafely(ServiceRegistry& registry)
 
 QString workspaceDeviceIdentifier()
 {
-    QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty())
-        user = qEnvironmentVariable("USERNAME");
-    if (user.isEmpty())
-        user = QStringLiteral("user");
-    return QSysInfo::machineHostName() + QLatin1Char('-') + user + QStringLiteral("-local-client");
+    return session::WorkspaceBootstrapSignIn::deviceIdentifier();
 }
 
 namespace {

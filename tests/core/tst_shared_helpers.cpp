@@ -1,6 +1,8 @@
 #include "core/app_version_info.h"
 #include "core/apple_script_quote.h"
 #include "core/home_directory.h"
+#include "core/json_format_error.h"
+#include "core/ordered_json_object.h"
 #include "core/shell_quote.h"
 #include "core/version_compare.h"
 #include "support/test_environment.h"
@@ -77,6 +79,54 @@ private Q_SLOTS:
     {
         QCOMPARE(shellQuote(QString()), QStringLiteral("''"));
         QCOMPARE(shellQuote(QStringLiteral("'")), QStringLiteral("''\\'''"));
+    }
+
+    // A text read and written back keeps its order at every depth and the
+    // spelling of its values; only the blanks are laid out anew (and keys
+    // are written as plain UTF-8).
+    void orderedJsonReadsAndIndents_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("indented");
+        QTest::newRow("order and spelling kept")
+            << QByteArray("{ \"z\": 1.50, \"a\" : {\"y\":[1, \"x, }\\\" y\"],\"b\":{}}, \"\\u00e9\": [] }")
+            << QByteArray("{\n  \"z\": 1.50,\n  \"a\": {\n    \"y\": [\n      1,\n      \"x, }\\\" y\"\n    ],\n"
+                          "    \"b\": {}\n  },\n  \"\u00e9\": []\n}");
+        QTest::newRow("empty object") << QByteArray(" {\n}\n") << QByteArray("{}");
+    }
+    void orderedJsonReadsAndIndents()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, indented);
+        const OrderedJsonObject object = OrderedJsonObject::parse(text);
+        QCOMPARE(object.toIndentedJson(), indented);
+        QCOMPARE(OrderedJsonObject::parse(indented).toJson(), object.toJson());
+    }
+
+    void orderedJsonValuesAndReplacement()
+    {
+        OrderedJsonObject object = OrderedJsonObject::parse("{\"\\u00e9\":true,\"b\":{\"c\":[1]},\"d\":null}");
+        QCOMPARE(object.keys(), (QStringList { QStringLiteral("\u00e9"), QStringLiteral("b"), QStringLiteral("d") }));
+        QCOMPARE(object.value(QStringLiteral("\u00e9")), QJsonValue(true));
+        QCOMPARE(object.value(QStringLiteral("b")).toObject().value(QStringLiteral("c")).toArray().size(), 1);
+        QVERIFY(object.value(QStringLiteral("d")).isNull());
+        QVERIFY(object.value(QStringLiteral("missing")).isUndefined());
+        object.insert(QStringLiteral("\u00e9"), QJsonValue(false)).insert(QStringLiteral("new"), QJsonValue(1));
+        QCOMPARE(object.toJson(), QByteArray("{\"\u00e9\":false,\"b\":{\"c\":[1]},\"d\":null,\"new\":1}"));
+    }
+
+    void orderedJsonRefusesWhatIsNoObject_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("list") << QByteArray("[1, 2]");
+        QTest::newRow("comment") << QByteArray("{\n  // note\n  \"a\": 1\n}");
+        QTest::newRow("trailing comma") << QByteArray("{\"a\": 1,}");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void orderedJsonRefusesWhatIsNoObject()
+    {
+        QFETCH(QByteArray, text);
+        QVERIFY_THROWS_EXCEPTION(JsonFormatError, OrderedJsonObject::parse(text));
     }
 
     void appleScriptLiteral_data()

@@ -3,6 +3,7 @@
 #include "core/qb_logger.h"
 #include "core/service_registry.h"
 #include "core/workspace_context_service.h"
+#include "remote/codeserver/code_server_controller_service.h"
 #include "remote/computer/developer_computer_service.h"
 #include "remote/config/remote_development_config_service.h"
 #include "remote/tunnel/remote_development_tunnel_service.h"
@@ -23,6 +24,7 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 using corvane::testing::awaitTask;
@@ -136,11 +138,18 @@ private Q_SLOTS:
         platform::MemoryPreferenceStore preferences;
         preferences.setValue(remote::RemoteDevelopmentConfigService::networkAccessKey, QStringLiteral("localhost"));
         core::AppPlatform::install({ .preferences = &preferences });
+        const QString trustSettings
+            = qEnvironmentVariable("HOME") + QStringLiteral("/Library/Application Support/Code/User/settings.json");
+        QFile::remove(trustSettings);
         core::ServiceRegistry registry;
         QStringList arguments { QStringLiteral("app") };
         if (workspaceMode)
             arguments.append(QStringLiteral("--workspace-mode"));
         awaitTask(registerSingletons(registry, arguments));
+
+        // A workspace machine's editors trust its projects; the user's own
+        // computer keeps its editor settings.
+        QCOMPARE(QFile::exists(trustSettings), workspaceMode);
 
         // The setting is read, and a workspace is reached through the gateway.
         QTEST(remote::networkAccessName(registry.get<remote::RemoteDevelopmentConfigService>().networkAccess()),
@@ -154,6 +163,34 @@ private Q_SLOTS:
             remote::RemoteDevelopmentTunnelConnectionState::disconnected);
         registry.clear();
         core::AppPlatform::install({});
+    }
+
+    // Step 15: the instances of an earlier run come back as stopped.
+    void registersTheCodeServerControllerWithItsInstancesStopped()
+    {
+        platform::MemoryPreferenceStore preferences;
+        core::AppPlatform::install({ .preferences = &preferences });
+        const QString state
+            = qEnvironmentVariable("HOME") + QStringLiteral("/.config/corvane/code-server-instances.json");
+        QDir().mkpath(QFileInfo(state).path());
+        {
+            QFile file(state);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[{\"projectId\":\"p1\",\"projectSlug\":\"web\",\"upstreamPort\":9003,"
+                       "\"status\":\"running\",\"processId\":77}]");
+        }
+        core::ServiceRegistry registry;
+        awaitTask(registerSingletons(registry, { QStringLiteral("app") }));
+        QVERIFY(registry.isRegistered<remote::CodeServerControllerService>());
+        const QList<remote::CodeServerInstance> instances
+            = registry.get<remote::CodeServerControllerService>().listInstances();
+        QCOMPARE(instances.size(), 1);
+        QCOMPARE(instances.first().status, QStringLiteral("stopped"));
+        QCOMPARE(instances.first().upstreamPort, 9003);
+        QCOMPARE(instances.first().processId, std::nullopt);
+        registry.clear();
+        core::AppPlatform::install({});
+        QFile::remove(state);
     }
 
     void deviceIdentifier()

@@ -60,6 +60,33 @@ std::optional<RawHttpClient::Answer> RawHttpClient::takeAnswer(bool headRequest)
         answer.headers.append({ lines.at(i).left(colon).trimmed(), lines.at(i).mid(colon + 1).trimmed() });
     }
     const bool noBody = headRequest || answer.status < 200 || answer.status == 204 || answer.status == 304;
+    if (!noBody && answer.header("transfer-encoding").compare("chunked", Qt::CaseInsensitive) == 0) {
+        // Chunks (no extensions, no trailers), until the last one of size 0.
+        qsizetype at = headEnd + 4;
+        while (true) {
+            const qsizetype lineEnd = m_buffer.indexOf("\r\n", at);
+            if (lineEnd < 0)
+                return std::nullopt;
+            bool ok = false;
+            const qsizetype size = m_buffer.mid(at, lineEnd - at).toLongLong(&ok, 16);
+            if (!ok || m_buffer.size() < lineEnd + 2 + size + 2)
+                return std::nullopt;
+            answer.body += m_buffer.mid(lineEnd + 2, size);
+            at = lineEnd + 2 + size + 2;
+            if (size == 0)
+                break;
+        }
+        m_buffer.remove(0, at);
+        return answer;
+    }
+    if (!noBody && !answer.hasHeader("content-length")) {
+        // The body runs to the end of the connection.
+        if (m_socket.state() != QAbstractSocket::UnconnectedState)
+            return std::nullopt;
+        answer.body = m_buffer.mid(headEnd + 4);
+        m_buffer.clear();
+        return answer;
+    }
     const qsizetype length = noBody ? 0 : answer.header("content-length").toLongLong();
     if (m_buffer.size() < headEnd + 4 + length)
         return std::nullopt;

@@ -25,7 +25,9 @@ public:
     bool connectTo(quint16 port);
     void send(const QByteArray& bytes);
     // The next answer, or none when none is complete within the time.
-    // headRequest: the answer to a HEAD request (no body follows).
+    // headRequest: the answer to a HEAD request (no body follows). Chunked
+    // bodies are decoded; a body without length or chunks ends with the
+    // connection.
     std::optional<Answer> read(bool headRequest = false, int timeoutMs = 5000);
     // Nothing further arrives within the time.
     bool staysSilent(int ms);

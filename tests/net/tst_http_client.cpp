@@ -1,6 +1,7 @@
 #include "fakes/http/answer_gate.h"
 #include "fakes/http/fake_http_peer.h"
 #include "support/await_task.h"
+#include "support/refusing_port.h"
 #include "support/test_environment.h"
 
 #include "net/http_client.h"
@@ -226,15 +227,10 @@ private Q_SLOTS:
 
     void reportsARefusedConnection()
     {
-        quint16 closedPort = 0;
-        {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost));
-            closedPort = probe.serverPort();
-        }
+        const RefusingPort closed;
         HttpClient client;
         QString message;
-        QCOMPARE(failureOf(client, requestTo(closedPort, "/"), &message), HttpClientError::Kind::connectFailed);
+        QCOMPARE(failureOf(client, requestTo(closed.port(), "/"), &message), HttpClientError::Kind::connectFailed);
         QCOMPARE(message, QStringLiteral("Connection refused"));
     }
 

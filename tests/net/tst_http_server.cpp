@@ -1,5 +1,6 @@
 #include "core/qb_logger.h"
 #include "fakes/http/answer_gate.h"
+#include "net/http_body_stream.h"
 #include "net/http_server.h"
 #include "raw_http_client.h"
 #include "support/test_environment.h"
@@ -21,6 +22,7 @@
 using namespace corvane;
 using namespace corvane::testing;
 using namespace std::chrono_literals;
+using net::HttpBodyStream;
 using net::HttpRequest;
 using net::HttpResponse;
 using net::HttpServer;
@@ -73,6 +75,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        m_streams.clear();
         m_gate.reset(); // releases held handlers
         QTest::qWait(5);
     }
@@ -631,6 +634,203 @@ private Q_SLOTS:
         QVERIFY(!second.listen(QHostAddress::LocalHost, first->serverPort()));
         QVERIFY(!second.errorString().isEmpty());
         QVERIFY(!second.isListening());
+    }
+
+private:
+    // Answers with a body stream: the test writes it through m_streams.
+    std::unique_ptr<HttpServer> makeStreamingServer(std::optional<qint64> length, qsizetype capacity = 64 * 1024)
+    {
+        auto server = std::make_unique<HttpServer>([this, length, capacity](HttpRequest request) {
+            m_seen.append(request);
+            HttpResponse response;
+            if (request.path == QLatin1String("/plain")) {
+                response.body = "plain";
+            } else {
+                response.headers.append({ QByteArray("Content-Type"), QByteArray("application/octet-stream") });
+                response.bodyStream = HttpBodyStream::create(capacity);
+                response.bodyLength = length;
+                m_streams.append(response.bodyStream);
+            }
+            return [](HttpResponse answer) -> QCoro::Task<HttpResponse> { co_return answer; }(std::move(response));
+        });
+        if (!server->listen(QHostAddress::LocalHost))
+            qFatal("cannot listen");
+        return server;
+    }
+
+    QList<std::shared_ptr<HttpBodyStream>> m_streams;
+
+private Q_SLOTS:
+    void streamedAnswers_data()
+    {
+        QTest::addColumn<bool>("lengthKnown");
+        QTest::addColumn<QByteArray>("requestLine");
+        QTest::addColumn<QByteArray>("framing"); // the header that frames the body
+        QTest::addColumn<bool>("staysOpen");
+        QTest::newRow("length") << true << QByteArray("GET /s HTTP/1.1") << QByteArray("content-length") << true;
+        QTest::newRow("chunked") << false << QByteArray("GET /s HTTP/1.1") << QByteArray("transfer-encoding") << true;
+        QTest::newRow("HTTP/1.0 until close") << false << QByteArray("GET /s HTTP/1.0") << QByteArray() << false;
+    }
+
+    void streamedAnswers()
+    {
+        QFETCH(bool, lengthKnown);
+        QFETCH(QByteArray, requestLine);
+        QFETCH(QByteArray, framing);
+        QFETCH(bool, staysOpen);
+        const QByteArray body = QByteArray(100000, 'x') + "end";
+        auto server = makeStreamingServer(lengthKnown ? std::optional<qint64>(body.size()) : std::nullopt);
+        RawHttpClient client;
+        QVERIFY(client.connectTo(server->serverPort()));
+        // A request behind the streamed one is answered after it.
+        client.send(requestLine + "\r\nHost: h\r\n\r\n" + (staysOpen ? httpGet("/plain") : QByteArray()));
+        QTRY_COMPARE(m_streams.size(), 1);
+        // The head goes out before the body is there.
+        QTRY_VERIFY(client.socket().bytesAvailable() > 0);
+        for (qsizetype at = 0; at < body.size(); at += 30000) {
+            m_streams.first()->write(body.mid(at, 30000));
+            QTest::qWait(5);
+        }
+        m_streams.first()->finish();
+        const auto answer = client.read();
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 200);
+        QCOMPARE(answer->body.size(), body.size());
+        QCOMPARE(answer->body, body);
+        QCOMPARE(answer->header("content-type"), QByteArray("application/octet-stream"));
+        if (!framing.isEmpty())
+            QVERIFY(answer->hasHeader(framing));
+        if (staysOpen) {
+            const auto next = client.read();
+            QVERIFY(next);
+            QCOMPARE(next->body, QByteArray("plain"));
+        } else {
+            QVERIFY(client.waitForClose());
+        }
+    }
+
+    void streamedAnswerToHead()
+    {
+        auto server = makeStreamingServer(12345);
+        RawHttpClient client;
+        QVERIFY(client.connectTo(server->serverPort()));
+        client.send("HEAD /s HTTP/1.1\r\nHost: h\r\n\r\n" + httpGet("/plain"));
+        const auto head = client.read(true);
+        QVERIFY(head);
+        QCOMPARE(head->header("content-length"), QByteArray("12345"));
+        QVERIFY(m_streams.first()->isCancelled()); // nobody reads it
+        const auto next = client.read();
+        QVERIFY(next);
+        QCOMPARE(next->body, QByteArray("plain"));
+    }
+
+    void brokenStreamsCutTheConnection_data()
+    {
+        QTest::addColumn<bool>("lengthKnown");
+        QTest::addColumn<bool>("fails"); // else it ends short of its length
+        QTest::newRow("failed, chunked") << false << true;
+        QTest::newRow("failed, length") << true << true;
+        QTest::newRow("short of its length") << true << false;
+    }
+
+    void brokenStreamsCutTheConnection()
+    {
+        QFETCH(bool, lengthKnown);
+        QFETCH(bool, fails);
+        auto server = makeStreamingServer(lengthKnown ? std::optional<qint64>(1000) : std::nullopt);
+        RawHttpClient client;
+        QVERIFY(client.connectTo(server->serverPort()));
+        client.send(httpGet("/s"));
+        QTRY_COMPARE(m_streams.size(), 1);
+        m_streams.first()->write(QByteArray(10, 'x'));
+        if (fails)
+            m_streams.first()->fail();
+        else
+            m_streams.first()->finish();
+        QVERIFY(client.waitForClose());
+        QVERIFY(client.pendingBytes().startsWith("HTTP/1.1 200"));
+        // No complete answer: the body is cut, and a chunked one has no last chunk.
+        QVERIFY(!client.read(false, 50) || !lengthKnown);
+        QVERIFY(!client.pendingBytes().endsWith("0\r\n\r\n"));
+    }
+
+    void slowClientHoldsTheProducerBack()
+    {
+        constexpr qint64 total = 48 * 1024 * 1024;
+        auto server = makeStreamingServer(total);
+        QTcpSocket client;
+        client.setReadBufferSize(64 * 1024);
+        client.connectToHost(QHostAddress::LocalHost, server->serverPort());
+        QVERIFY(client.waitForConnected(5000));
+        client.write(httpGet("/s"));
+        QTRY_COMPARE(m_streams.size(), 1);
+        HttpBodyStream* stream = m_streams.first().get();
+
+        // The producer writes whenever the stream has room.
+        qint64 written = 0;
+        const QByteArray piece(64 * 1024, 'p');
+        const auto produce = [&] {
+            while (!stream->isFull() && written < total) {
+                stream->write(piece);
+                written += piece.size();
+            }
+            if (written >= total)
+                stream->finish();
+        };
+        connect(stream, &HttpBodyStream::drained, this, produce);
+        produce();
+        // The client reads nothing: the producer is held back once the
+        // socket buffers are full.
+        QTest::qWait(300);
+        QVERIFY2(written < 24 * 1024 * 1024, QByteArray::number(written).constData());
+
+        // Then it reads everything.
+        client.setReadBufferSize(0);
+        qint64 received = 0;
+        QByteArray head;
+        QEventLoop loop;
+        const auto readAll = [&] {
+            const QByteArray bytes = client.readAll();
+            if (head.size() < 200)
+                head += bytes.left(200);
+            received += bytes.size();
+            if (head.contains("\r\n\r\n") && received >= total + head.indexOf("\r\n\r\n") + 4)
+                loop.quit();
+        };
+        connect(&client, &QTcpSocket::readyRead, this, readAll);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        readAll();
+        loop.exec();
+        QVERIFY(head.startsWith("HTTP/1.1 200"));
+        QCOMPARE(received, total + head.indexOf("\r\n\r\n") + 4);
+        QCOMPARE(written, total);
+    }
+
+    void clientLeavingCancelsTheStream()
+    {
+        auto server = makeStreamingServer(std::nullopt);
+        {
+            RawHttpClient client;
+            QVERIFY(client.connectTo(server->serverPort()));
+            client.send(httpGet("/s"));
+            QTRY_COMPARE(m_streams.size(), 1);
+            m_streams.first()->write("first");
+            QTRY_VERIFY(client.socket().bytesAvailable() > 0);
+        }
+        QSignalSpy cancelled(m_streams.first().get(), &HttpBodyStream::cancelled);
+        QTRY_VERIFY(m_streams.first()->isCancelled());
+    }
+
+    void closeCancelsStreams()
+    {
+        auto server = makeStreamingServer(std::nullopt);
+        RawHttpClient client;
+        QVERIFY(client.connectTo(server->serverPort()));
+        client.send(httpGet("/s"));
+        QTRY_COMPARE(m_streams.size(), 1);
+        server->close();
+        QVERIFY(m_streams.first()->isCancelled());
+        QVERIFY(client.waitForClose());
     }
 
     void responseFactories()

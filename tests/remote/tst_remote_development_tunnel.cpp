@@ -2,6 +2,7 @@
 #include "fakes/http/answer_gate.h"
 #include "fakes/http/fake_http_peer.h"
 #include "support/await_task.h"
+#include "support/refusing_port.h"
 #include "support/test_environment.h"
 
 #include "core/qb_logger.h"
@@ -49,13 +50,6 @@ DeveloperComputerRegistration registration(const QString& id, const QString& tok
     result.id = id;
     result.agentToken = token;
     return result;
-}
-
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
 }
 
 // The workspace agent's server as the tunnel sees it: HTTP routes, and
@@ -443,7 +437,8 @@ private Q_SLOTS:
 
     void aRefusedReplayGets502()
     {
-        Fixture f(shortSettings(closedPort()));
+        const RefusingPort refusing;
+        Fixture f(shortSettings(refusing.port()));
         QVERIFY(f.start());
         f.gateway.send({ { "type", "http" }, { "id", "r1" }, { "path", "/" } });
         const QJsonObject reply = f.gateway.waitForMessage(QStringLiteral("http_response"), QStringLiteral("r1"));

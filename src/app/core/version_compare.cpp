@@ -6,16 +6,12 @@
 
 namespace corvane::core {
 
-namespace {
-
-qint64 readPiece(const QString& piece)
+qint64 readVersionNumber(const QString& piece)
 {
     bool ok = false;
     const qint64 value = piece.trimmed().toLongLong(&ok, 10);
     return ok ? value : 0;
 }
-
-} // namespace
 
 int compareVersions(const QString& left, const QString& right)
 {
@@ -23,8 +19,8 @@ int compareVersions(const QString& left, const QString& right)
     const QStringList b = right.split(QLatin1Char('.'));
     const qsizetype length = std::max(a.size(), b.size());
     for (qsizetype i = 0; i < length; ++i) {
-        const qint64 x = i < a.size() ? readPiece(a.at(i)) : 0;
-        const qint64 y = i < b.size() ? readPiece(b.at(i)) : 0;
+        const qint64 x = i < a.size() ? readVersionNumber(a.at(i)) : 0;
+        const qint64 y = i < b.size() ? readVersionNumber(b.at(i)) : 0;
         if (x != y)
             return x < y ? -1 : 1;
     }

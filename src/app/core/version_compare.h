@@ -10,4 +10,8 @@ namespace corvane::core {
 // negative number, zero or a positive number.
 int compareVersions(const QString& left, const QString& right);
 
+// One piece of that rule: the trimmed text as a decimal integer with an
+// optional sign, 0 when it does not read. Build numbers read the same way.
+qint64 readVersionNumber(const QString& piece);
+
 } // namespace corvane::core

@@ -19,6 +19,10 @@ namespace {
 constexpr std::size_t maxOpenExchanges = 32;
 // Bytes looked at in one step, on top of a head held in the socket.
 constexpr qsizetype readChunk = 64 * 1024;
+// A streamed body is read while the socket holds less than this unsent, in
+// pieces of at most streamPiece.
+constexpr qint64 streamWriteLimit = 512 * 1024;
+constexpr qsizetype streamPiece = 64 * 1024;
 
 HttpResponse plainStatus(int status)
 {
@@ -40,7 +44,11 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     // much waits unread (a held head always fits).
     m_socket->setReadBufferSize(m_settings.limits.maxHeaderBytes + readChunk);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readInput);
-    connect(m_socket, &QTcpSocket::bytesWritten, this, &HttpConnection::restartIdleTimer);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+        restartIdleTimer();
+        if (!m_exchanges.empty() && m_exchanges.front().stream && m_exchanges.front().headWritten)
+            writeAnswers();
+    });
     connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnection::onDisconnected);
 
     m_idleTimer.setSingleShot(true);
@@ -52,12 +60,29 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     connect(&m_headTimer, &QTimer::timeout, this, &HttpConnection::onHeadTimeout);
 }
 
-HttpConnection::~HttpConnection() = default;
+HttpConnection::~HttpConnection()
+{
+    dropExchanges();
+}
+
+// Streams of answers that will never be sent are cancelled, so that their
+// producers stop.
+void HttpConnection::dropExchanges()
+{
+    std::deque<Exchange> dropped;
+    dropped.swap(m_exchanges);
+    for (Exchange& exchange : dropped) {
+        if (exchange.stream) {
+            exchange.stream->disconnect(this);
+            exchange.stream->cancel();
+        }
+    }
+}
 
 void HttpConnection::abort()
 {
     m_ended = true;
-    m_exchanges.clear();
+    dropExchanges();
     m_idleTimer.stop();
     m_headTimer.stop();
     if (m_socket) {
@@ -200,9 +225,27 @@ void HttpConnection::answer(quint64 id, HttpResponse response)
     }
     exchange->closeAfter = !exchange->keepAlive || hasHeaderToken(response.header("connection"), "close");
     using Connection = HttpResponse::ConnectionHeader;
+    using Framing = HttpResponse::Framing;
+    const bool bodyAllowed = !exchange->headRequest && response.status != 204 && response.status != 304;
+    if (response.bodyStream && bodyAllowed) {
+        exchange->framing = response.bodyLength ? Framing::length
+            : exchange->http10                  ? Framing::untilClose
+                                                : Framing::chunked;
+        if (exchange->framing == Framing::untilClose)
+            exchange->closeAfter = true;
+        exchange->remaining = response.bodyLength.value_or(0);
+        exchange->stream = std::move(response.bodyStream);
+        connect(exchange->stream.get(), &HttpBodyStream::readyRead, this, [this] {
+            if (!m_exchanges.empty() && m_exchanges.front().headWritten)
+                writeAnswers();
+        });
+    } else if (response.bodyStream) {
+        response.bodyStream->cancel();
+    }
     const Connection header
         = exchange->closeAfter ? Connection::close : (exchange->http10 ? Connection::keepAlive : Connection::none);
-    exchange->answer = response.encode(exchange->headRequest, header);
+    exchange->answer = exchange->stream ? response.encodeStreamHead(header, exchange->framing)
+                                        : response.encode(exchange->headRequest, header);
     writeAnswers();
 }
 
@@ -238,30 +281,82 @@ void HttpConnection::refuseAndClose(int status)
 
 void HttpConnection::writeAnswers()
 {
+    if (m_writing)
+        return;
+    m_writing = true;
+    const QPointer<HttpConnection> self(this);
     while (!m_ended && !m_exchanges.empty()) {
         Exchange& front = m_exchanges.front();
         if (front.upgrade) {
             HttpRequest request = std::move(*front.upgrade);
             m_exchanges.pop_front();
+            m_writing = false;
             handOverSocket(std::move(request));
             return;
         }
         if (!front.answer)
             break;
-        m_socket->write(*front.answer);
+        if (!front.headWritten) {
+            m_socket->write(*front.answer);
+            front.headWritten = true;
+        }
+        if (front.stream && !writeStream(front))
+            break;
+        if (front.stream)
+            front.stream->disconnect(this);
         const bool close = front.closeAfter;
         m_exchanges.pop_front();
         if (close) {
+            m_writing = false;
             closeAfterWriting();
             return;
         }
     }
+    if (!self)
+        return;
+    m_writing = false;
     if (m_ended)
         return;
     restartIdleTimer();
     // Requests may wait unread behind a full queue.
     if (m_input == Input::reading && m_socket->bytesAvailable() > m_heldHeadBytes)
         QMetaObject::invokeMethod(this, &HttpConnection::readInput, Qt::QueuedConnection);
+}
+
+bool HttpConnection::writeStream(Exchange& exchange)
+{
+    using Framing = HttpResponse::Framing;
+    HttpBodyStream& stream = *exchange.stream;
+    while (m_socket->bytesToWrite() < streamWriteLimit) {
+        const QByteArray piece = stream.read(streamPiece);
+        if (piece.isEmpty())
+            break;
+        if (exchange.framing == Framing::length) {
+            if (piece.size() > exchange.remaining) {
+                core::QbLogger::error(QStringLiteral("[HttpServer] A streamed body ran past its length"));
+                abort();
+                return false;
+            }
+            exchange.remaining -= piece.size();
+        }
+        if (exchange.framing == Framing::chunked) {
+            m_socket->write(QByteArray::number(piece.size(), 16) + "\r\n");
+            m_socket->write(piece);
+            m_socket->write("\r\n", 2);
+        } else {
+            m_socket->write(piece);
+        }
+    }
+    if (stream.hasFailed() || (stream.atEnd() && exchange.framing == Framing::length && exchange.remaining != 0)) {
+        // The client must not take a cut body for a whole one.
+        abort();
+        return false;
+    }
+    if (!stream.atEnd())
+        return false;
+    if (exchange.framing == Framing::chunked)
+        m_socket->write("0\r\n\r\n", 5);
+    return true;
 }
 
 void HttpConnection::handOverSocket(HttpRequest request)
@@ -281,7 +376,7 @@ void HttpConnection::closeAfterWriting()
     m_ended = true;
     m_headTimer.stop();
     m_input = Input::discarding;
-    m_exchanges.clear();
+    dropExchanges();
     // Sends what is written, then closes; a client that stops reading is cut
     // by the idle timer.
     restartIdleTimer();
@@ -298,13 +393,16 @@ void HttpConnection::onIdleTimeout()
 {
     const bool handlerRunning = std::any_of(
         m_exchanges.cbegin(), m_exchanges.cend(), [](const Exchange& exchange) { return !exchange.answer; });
-    if (!m_ended && handlerRunning) {
+    // A streamed body that waits for its producer, not for the client.
+    const bool streamWaiting
+        = !m_exchanges.empty() && m_exchanges.front().stream && m_socket && m_socket->bytesToWrite() == 0;
+    if (!m_ended && (handlerRunning || streamWaiting)) {
         // Waiting for an answer is not idleness.
         restartIdleTimer();
         return;
     }
     m_ended = true;
-    m_exchanges.clear();
+    dropExchanges();
     if (m_socket)
         m_socket->abort();
     deleteLater();
@@ -313,7 +411,7 @@ void HttpConnection::onIdleTimeout()
 void HttpConnection::onDisconnected()
 {
     m_ended = true;
-    m_exchanges.clear();
+    dropExchanges();
     m_idleTimer.stop();
     m_headTimer.stop();
     deleteLater();

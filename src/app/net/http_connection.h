@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http_body_stream.h"
 #include "http_request_parser.h"
 #include "http_server.h"
 
@@ -19,7 +20,9 @@ namespace corvane::net {
 // One client connection of HttpServer: reads the requests, starts the
 // handler for each one, and writes the answers in request order. The socket
 // keeps every byte of a request head until the head is read, so that a
-// WebSocket upgrade can be handed over from its first byte.
+// WebSocket upgrade can be handed over from its first byte. A streamed body
+// is written while the client takes it: the stream is read only while the
+// socket holds less than a few pieces unsent.
 class HttpConnection final : public QObject {
     Q_OBJECT
 public:
@@ -51,6 +54,11 @@ private:
         std::optional<QByteArray> answer; // encoded, once the handler gave it
         bool closeAfter = false;
         std::optional<HttpRequest> upgrade; // a WebSocket upgrade waiting for its turn
+        // A streamed body, sent after the answer's head.
+        std::shared_ptr<HttpBodyStream> stream;
+        HttpResponse::Framing framing = HttpResponse::Framing::length;
+        qint64 remaining = 0; // bytes still due with length framing
+        bool headWritten = false;
     };
     enum class Input {
         reading,
@@ -69,6 +77,10 @@ private:
     void refuseAndClose(int status);
     void onHeadTimeout();
     void writeAnswers();
+    // Writes what the front answer's stream holds, as far as the socket takes
+    // it. True once the whole body is written.
+    bool writeStream(Exchange& exchange);
+    void dropExchanges();
     void handOverSocket(HttpRequest request);
     void closeAfterWriting();
     void consume(qsizetype bytes);
@@ -88,6 +100,7 @@ private:
     qsizetype m_heldHeadBytes = 0; // parsed bytes of the current head, still in the socket
     Input m_input = Input::reading;
     bool m_ended = false; // no further answer is written
+    bool m_writing = false; // inside writeAnswers()
 };
 
 } // namespace corvane::net

@@ -74,13 +74,8 @@ QByteArray HttpResponse::header(QByteArrayView name) const
     return {};
 }
 
-QByteArray HttpResponse::encode(bool headRequest, ConnectionHeader connection) const
+void HttpResponse::appendStatusAndHeaders(QByteArray& out) const
 {
-    const bool noBodyStatus = status == 204 || status == 304;
-    const bool sendBody = !headRequest && !noBodyStatus;
-
-    QByteArray out;
-    out.reserve(256 + (sendBody ? body.size() : 0));
     out += "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
     for (const auto& [name, value] : headers) {
         if (isFramingHeader(name))
@@ -90,12 +85,34 @@ QByteArray HttpResponse::encode(bool headRequest, ConnectionHeader connection) c
                 + QString::fromLatin1(name.toPercentEncoding()));
             continue;
         }
-        out += name + ": " + value + "\r\n";
+        out += name;
+        out += ": ";
+        out += value;
+        out += "\r\n";
     }
+}
+
+void HttpResponse::appendConnection(QByteArray& out, ConnectionHeader connection)
+{
+    if (connection == ConnectionHeader::close)
+        out += "Connection: close\r\n";
+    else if (connection == ConnectionHeader::keepAlive)
+        out += "Connection: keep-alive\r\n";
+    out += "\r\n";
+}
+
+QByteArray HttpResponse::encode(bool headRequest, ConnectionHeader connection) const
+{
+    const bool noBodyStatus = status == 204 || status == 304;
+    const bool sendBody = !headRequest && !noBodyStatus;
+
+    QByteArray out;
+    out.reserve(256 + (sendBody ? body.size() : 0));
+    appendStatusAndHeaders(out);
 
     // The length a HEAD (or 304) answer announces may come from the handler,
     // which knows the length of the body it did not send.
-    const QByteArray givenLength = header("content-length").trimmed();
+    const QByteArray givenLength = bodyLength ? QByteArray::number(*bodyLength) : header("content-length").trimmed();
     if (status == 204) {
         // No length at all.
     } else if ((headRequest || status == 304) && body.isEmpty()) {
@@ -107,13 +124,22 @@ QByteArray HttpResponse::encode(bool headRequest, ConnectionHeader connection) c
         out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     }
 
-    if (connection == ConnectionHeader::close)
-        out += "Connection: close\r\n";
-    else if (connection == ConnectionHeader::keepAlive)
-        out += "Connection: keep-alive\r\n";
-    out += "\r\n";
+    appendConnection(out, connection);
     if (sendBody)
         out += body;
+    return out;
+}
+
+QByteArray HttpResponse::encodeStreamHead(ConnectionHeader connection, Framing framing) const
+{
+    QByteArray out;
+    out.reserve(256);
+    appendStatusAndHeaders(out);
+    if (framing == Framing::length)
+        out += "Content-Length: " + QByteArray::number(bodyLength.value_or(0)) + "\r\n";
+    else if (framing == Framing::chunked)
+        out += "Transfer-Encoding: chunked\r\n";
+    appendConnection(out, connection);
     return out;
 }
 

@@ -6,17 +6,31 @@
 #include <QPair>
 #include <QString>
 
+#include <memory>
+#include <optional>
+
 class QJsonDocument;
 
 namespace corvane::net {
 
+class HttpBodyStream;
+
 // An answer of the HTTP server. The server frames it: it writes its own
 // Content-Length (and Connection) header, so those set here are not sent as
 // they stand (see encode()).
+//
+// An answer whose body is still coming in carries it as a bodyStream (in
+// place of body): the server sends the head at once and the body as it
+// comes, with bodyLength as its Content-Length when that is known, else
+// chunked (to an HTTP/1.0 client: until the connection closes). A body
+// stream that fails, or gives another number of bytes than bodyLength, cuts
+// the connection.
 struct HttpResponse {
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    std::shared_ptr<HttpBodyStream> bodyStream;
+    std::optional<qint64> bodyLength; // of a body stream
 
     static HttpResponse text(int status, const QString& body, QByteArray contentType = "text/plain; charset=utf-8");
     static HttpResponse html(int status, const QString& body);
@@ -35,6 +49,15 @@ struct HttpResponse {
     // of the body it would have (a Content-Length set here wins, so a proxy
     // can pass one on) and no body; 204 and 304 answers carry no body.
     QByteArray encode(bool headRequest, ConnectionHeader connection) const;
+
+    enum class Framing { length, chunked, untilClose };
+    // The head of an answer with a body stream, framed as given (length:
+    // bodyLength).
+    QByteArray encodeStreamHead(ConnectionHeader connection, Framing framing) const;
+
+private:
+    void appendStatusAndHeaders(QByteArray& out) const;
+    static void appendConnection(QByteArray& out, ConnectionHeader connection);
 };
 
 } // namespace corvane::net

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fake_workspace_agent_endpoints.h"
 #include "fakes/http/answer_gate.h"
 #include "fakes/http/fake_http_peer.h"
 
@@ -17,8 +18,9 @@ class FakeSignInProvider;
 // A fake Corvane API backend on 127.0.0.1 speaking the session's endpoints:
 // the sign-in configuration (pointing at a FakeSignInProvider), the user,
 // organizations, projects, workspaces, clone repositories, the remote-
-// development session, computer registration and update, and the workspace
-// bootstrap exchange. Authenticated endpoints accept the provider's valid
+// development session, computer registration and update, the workspace
+// bootstrap exchange, and the workspace agent's heartbeat, status and
+// configuration (FakeWorkspaceAgentEndpoints). Authenticated endpoints accept the provider's valid
 // tokens and the session tokens of its own bootstrap exchanges; anything else
 // gets 401 {"message": "Unauthorized"}. Ids in paths are read from the raw
 // request target, one percent-decoded segment each, as a real router would.
@@ -64,6 +66,9 @@ public:
     // The agent token that every computer registration is given.
     static QString computerAgentToken() { return QStringLiteral("agent-token-1"); }
 
+    // The workspace agent's heartbeat, status and configuration endpoints.
+    FakeWorkspaceAgentEndpoints& workspaceAgent() { return m_workspaceAgent; }
+
 private:
     using Handler = net::HttpResponse (FakeBackend::*)(const net::HttpRequest&, const QStringList& segments);
 
@@ -95,6 +100,7 @@ private:
     int m_nativeAppGitTokenStatus = 200;
     QJsonObject m_nativeAppGitToken = defaultNativeAppGitToken();
     int m_serial = 0;
+    FakeWorkspaceAgentEndpoints m_workspaceAgent { m_peer };
 };
 
 } // namespace corvane::testing

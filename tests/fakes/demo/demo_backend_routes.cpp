@@ -28,27 +28,6 @@ QStringList segmentsOf(const net::HttpRequest& request)
     return request.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
-// workspace-agent / <id> / heartbeat | code-server-status | config
-net::HttpResponse workspaceAgent(const net::HttpRequest& request, const DemoScenario::Workspace& workspace)
-{
-    const QStringList segments = segmentsOf(request);
-    if (segments.size() != 3 || segments.at(1) != workspace.id)
-        return message(404, QStringLiteral("Workspace nicht gefunden."));
-    const QString report = segments.at(2);
-    if (report == QLatin1String("heartbeat") && request.method == "POST") {
-        if (bodyOf(request).value("agentToken").toString() != workspace.agentToken)
-            return message(401, QStringLiteral("Unauthorized"));
-        return json(200, {});
-    }
-    if (request.header("X-Workspace-Agent-Token") != workspace.agentToken.toUtf8())
-        return message(401, QStringLiteral("Unauthorized"));
-    if (report == QLatin1String("code-server-status") && request.method == "POST")
-        return json(200, {});
-    if (report == QLatin1String("config") && request.method == "GET")
-        return json(200, workspace.config);
-    return message(404, QStringLiteral("Not found"));
-}
-
 // computer-agent / <id> / heartbeat
 net::HttpResponse computerHeartbeat(const net::HttpRequest& request)
 {
@@ -86,10 +65,8 @@ void installDemoBackendRoutes(FakeBackend& backend, const DemoScenario& scenario
             co_return json(200, answer);
         });
 
-    peer.routePrefix("*", QStringLiteral("/workspace-agent/"),
-        [workspace = scenario.workspace()](net::HttpRequest request) -> QCoro::Task<net::HttpResponse> {
-            co_return workspaceAgent(request, workspace);
-        });
+    backend.workspaceAgent().setWorkspace(scenario.workspace().id, scenario.workspace().agentToken);
+    backend.workspaceAgent().setConfig(scenario.workspace().config);
     peer.routePrefix("POST", QStringLiteral("/computer-agent/"),
         [](net::HttpRequest request) -> QCoro::Task<net::HttpResponse> { co_return computerHeartbeat(request); });
 }

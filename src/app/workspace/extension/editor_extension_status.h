@@ -13,6 +13,8 @@ struct EditorExtensionStatus {
     bool cliFound = false;
     bool installed = false;
     std::optional<QString> cliPath;
+
+    bool operator==(const EditorExtensionStatus&) const = default;
 };
 
 } // namespace corvane::workspace

@@ -15,11 +15,11 @@ namespace corvane::workspace {
 
 namespace {
 
-// Stand-in until the editor extension service (CorvaneExtensionService) is
-// built: it finds no editor's command-line tool, so an editor install ends
+// Without an extension service (tests that leave ToolInstallSetup::extensions
+// empty) no editor's command-line tool is found, so an editor install ends
 // without the extension phase's lines and the extension's own install and
 // removal sessions report that no supported editor was found. The workspace
-// service hands in the real factory through ToolInstallSetup::extensions.
+// service hands in the app's extension service.
 class NoEditorsFound final : public EditorExtensionInstallation {
 public:
     QCoro::Task<QStringList> installInAvailableEditors(bool, ProgressCallback) override { co_return QStringList(); }

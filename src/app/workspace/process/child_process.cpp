@@ -87,7 +87,8 @@ int exitCodeOf(const QProcess& process)
 }
 
 QCoro::Task<ProcessRun> runChildProcess(ProcessContext context, QString program, QStringList arguments,
-    std::optional<std::chrono::milliseconds> limit, std::optional<QByteArray> standardInput)
+    std::optional<std::chrono::milliseconds> limit, std::optional<QByteArray> standardInput,
+    std::optional<std::chrono::milliseconds> terminationGrace)
 {
     const ChildProcessHandle process = createChildProcess(context);
     if (standardInput)
@@ -104,8 +105,13 @@ QCoro::Task<ProcessRun> runChildProcess(ProcessContext context, QString program,
     const bool ended = co_await awaitProcessEnd(*process, limit);
     if (!ended) {
         run.timedOut = true;
-        killProcessGroup(*process, SIGKILL);
-        co_await awaitProcessEnd(*process, reapLimit);
+        if (terminationGrace) {
+            killProcessTree(process.get(), *terminationGrace);
+            co_await awaitProcessEnd(*process, *terminationGrace + reapLimit);
+        } else {
+            killProcessGroup(*process, SIGKILL);
+            co_await awaitProcessEnd(*process, reapLimit);
+        }
         co_return run;
     }
     run.crashed = process->exitStatus() == QProcess::CrashExit;

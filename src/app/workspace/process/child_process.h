@@ -53,12 +53,15 @@ QCoro::Task<bool> awaitProcessEnd(QProcess& process, std::optional<std::chrono::
 int exitCodeOf(const QProcess& process);
 
 // Runs a program to its end, at most for the limit. A process that runs past
-// its limit is killed together with its process group. Raises
-// ProcessStartError when the program cannot be started. With standard input,
-// the bytes are written to the program's input, which is then closed (in
-// place of /dev/null): the way secrets reach a child, never its arguments.
+// its limit is killed together with its process group: at once, or, with a
+// termination grace, first asked to end (SIGTERM) and killed when the grace
+// has passed. Raises ProcessStartError when the program cannot be started.
+// With standard input, the bytes are written to the program's input, which
+// is then closed (in place of /dev/null): the way secrets reach a child,
+// never its arguments.
 QCoro::Task<ProcessRun> runChildProcess(ProcessContext context, QString program, QStringList arguments,
-    std::optional<std::chrono::milliseconds> limit, std::optional<QByteArray> standardInput = std::nullopt);
+    std::optional<std::chrono::milliseconds> limit, std::optional<QByteArray> standardInput = std::nullopt,
+    std::optional<std::chrono::milliseconds> terminationGrace = std::nullopt);
 
 // Runs a program to its end, at most for the limit (none: no limit), like
 // runChildProcess. A name without "/" is looked up on the context's search

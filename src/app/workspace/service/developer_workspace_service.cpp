@@ -25,6 +25,10 @@
 #include "core/workspace_context_service.h"
 #include "platform/plugins/preference_store.h"
 #include "workspace/clone/project_cloner.h"
+#include "workspace/extension/corvane_extension_setup.h"
+#include "workspace/extension/cv_cli_version_check_service.h"
+#include "workspace/extension/editor_trust_settings_service.h"
+#include "workspace/extension/vscode_plugin_version_check_service.h"
 #include "workspace/git/git_access_token.h"
 #include "workspace/git/git_commands.h"
 #include "workspace/git/git_identity_configurator.h"
@@ -49,6 +53,24 @@ ToolInspectionSetup DeveloperWorkspaceService::withWorkspaceGitIdentity(ToolInsp
     return tools;
 }
 
+ToolInspectionSetup DeveloperWorkspaceService::withEditorExtension(ToolInspectionSetup tools) const
+{
+    if (!tools.editorExtensions)
+        tools.editorExtensions = m_extensionService;
+    if (!tools.extensionUpdates)
+        tools.extensionUpdates = m_extensionVersionCheck;
+    if (!tools.cvCliUpdates)
+        tools.cvCliUpdates = m_cvCliVersionCheck;
+    return tools;
+}
+
+ToolInstallSetup DeveloperWorkspaceService::withEditorExtensionInstalls(ToolInstallSetup installs, const ProcessContext& context)
+{
+    if (!installs.extensions)
+        installs.extensions = corvaneExtensionInstallations(context);
+    return installs;
+}
+
 DeveloperWorkspaceService::DeveloperWorkspaceService(Setup setup, QObject* parent)
     : QObject(parent)
     , m_preferences(*setup.preferences)
@@ -61,27 +83,32 @@ DeveloperWorkspaceService::DeveloperWorkspaceService(Setup setup, QObject* paren
     , m_toolStatusCache(std::make_unique<ToolStatusCache>(m_preferences))
     , m_gitlabConfig(std::make_unique<GitlabPublicConfigLoader>(*m_backend))
     , m_projectBuilder(std::make_unique<WorkspaceProjectBuilder>(*m_backend))
-    , m_tools(std::make_unique<DeveloperTools>(
-          setup.processContext, *m_toolStatusCache, withWorkspaceGitIdentity(std::move(setup.tools))))
+    , m_extensionService(std::make_shared<CorvaneExtensionService>(corvaneExtensionSetup(setup.processContext)))
+    , m_extensionVersionCheck(std::make_shared<VscodePluginVersionCheckService>())
+    , m_cvCliVersionCheck(std::make_shared<CvCliVersionCheckService>())
+    , m_tools(std::make_unique<DeveloperTools>(setup.processContext, *m_toolStatusCache,
+          withEditorExtension(withWorkspaceGitIdentity(std::move(setup.tools)))))
     , m_credentials(std::move(setup.credentials))
     , m_scriptRunner(std::make_unique<ShellScriptRunner>(setup.processContext, m_tools->homebrew()))
     , m_installs(std::make_unique<DeveloperInstalls>(
-          setup.processContext, *m_tools, *m_scriptRunner, *m_toolStatusCache, std::move(setup.installs)))
+          setup.processContext, *m_tools, *m_scriptRunner, *m_toolStatusCache,
+          withEditorExtensionInstalls(std::move(setup.installs), setup.processContext)))
 {
     Q_ASSERT(setup.preferences && m_backend && m_credentials);
 
-    // The neighbours that come with other parts of the workspace stand in
-    // here until they are joined up:
-    // - the editor trust settings (EditorTrustSettingsService: ensureConfigured
-    //   on a new instance, then launchArgumentsFor): no settings, no arguments;
-    ProjectLauncher::EditorPreparation prepareEditor = [](QString) -> QCoro::Task<QStringList> { co_return {}; };
-    // - the editor extension's installInAvailableEditors.
+    // The editors trust the projects they open (EditorTrustSettingsService).
+    ProjectLauncher::EditorPreparation prepareEditor
+        = [](QString editor) { return EditorTrustSettingsService::prepareEditorLaunch(std::move(editor)); };
+    // The clone installs the cv CLI when it is missing, and the editor
+    // extension into the editors found (its result lines are not examined).
     ProjectCloner::Neighbours cloneNeighbours {
         [this]() { return isWorkspaceRootICloudSynced(); },
         [this](LineCallback log, std::function<bool()> shouldCancel) {
             return m_installs->cvCli().ensureCvCliInstalled(std::move(log), std::move(shouldCancel));
         },
-        [](LineCallback) -> QCoro::Task<> { co_return; },
+        [this](LineCallback onProgress) {
+            return installExtensionWhileCloning(*m_extensionService, std::move(onProgress));
+        },
     };
 
     // The Git inspector and the tool status cache of the tool inspection.

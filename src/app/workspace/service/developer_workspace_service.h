@@ -41,6 +41,8 @@ class PreferenceStore;
 
 namespace corvane::workspace {
 
+class CorvaneExtensionService;
+class CvCliVersionCheckService;
 class DefaultProjectTool;
 class DeveloperInstalls;
 class DeveloperTools;
@@ -57,6 +59,7 @@ class WorkspaceGitSetup;
 class NativePlatformShell;
 class ProjectLastOpenedStore;
 class ToolStatusCache;
+class VscodePluginVersionCheckService;
 class WorkspaceBackend;
 class WorkspaceProjectBuilder;
 class WorkspaceRoot;
@@ -189,8 +192,17 @@ public:
     QCoro::Task<QList<DeveloperToolStatus>> autoInstallCvCliIfNeeded(QList<DeveloperToolStatus> tools);
     QCoro::Task<bool> openManualHomebrewInstallTerminal();
 
+    // The Corvane editor extension in the editors found, and the version
+    // checks of the extension and the cv CLI; the tool inspection uses them
+    // unless its setup brings its own.
+    CorvaneExtensionService& extensionService() { return *m_extensionService; }
+    VscodePluginVersionCheckService& extensionVersionCheckService() { return *m_extensionVersionCheck; }
+    CvCliVersionCheckService& cvCliVersionCheckService() { return *m_cvCliVersionCheck; }
+
 private:
     ToolInspectionSetup withWorkspaceGitIdentity(ToolInspectionSetup tools);
+    static ToolInstallSetup withEditorExtensionInstalls(ToolInstallSetup installs, const ProcessContext& context);
+    ToolInspectionSetup withEditorExtension(ToolInspectionSetup tools) const;
     QCoro::Task<bool> isWorkspaceRuntime();
     QCoro::Task<QList<DeveloperToolStatus>> loadSnapshotTools(const SnapshotOptions& options);
 
@@ -204,6 +216,9 @@ private:
     std::unique_ptr<ToolStatusCache> m_toolStatusCache;
     std::unique_ptr<GitlabPublicConfigLoader> m_gitlabConfig;
     std::unique_ptr<WorkspaceProjectBuilder> m_projectBuilder;
+    std::shared_ptr<CorvaneExtensionService> m_extensionService;
+    std::shared_ptr<VscodePluginVersionCheckService> m_extensionVersionCheck;
+    std::shared_ptr<CvCliVersionCheckService> m_cvCliVersionCheck;
     std::unique_ptr<DeveloperTools> m_tools;
 
     // Launchers, Git, token and cloning.

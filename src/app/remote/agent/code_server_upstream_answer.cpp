@@ -1,0 +1,121 @@
+#include "code_server_upstream_answer.h"
+
+#include <QCoroSignal>
+
+namespace corvane::remote {
+
+CodeServerUpstreamAnswer::CodeServerUpstreamAnswer(
+    std::unique_ptr<net::HttpClientExchange> exchange, qsizetype streamBufferBytes)
+    : m_exchange(std::move(exchange))
+    , m_streamBufferBytes(streamBufferBytes)
+{
+    connect(m_exchange.get(), &net::HttpClientExchange::bodyReceived, this, &CodeServerUpstreamAnswer::onBody);
+    connect(m_exchange.get(), &net::HttpClientExchange::ended, this, &CodeServerUpstreamAnswer::onEnded);
+}
+
+CodeServerUpstreamAnswer::~CodeServerUpstreamAnswer()
+{
+    m_exchange->disconnect(this);
+    if (m_stream) {
+        m_stream->disconnect(this);
+        m_stream->fail();
+    }
+}
+
+QCoro::Task<> CodeServerUpstreamAnswer::waitForHead()
+{
+    co_await m_exchange->waitForHead();
+}
+
+void CodeServerUpstreamAnswer::onBody(const QByteArray& chunk)
+{
+    if (m_stream) {
+        m_stream->write(chunk);
+        if (m_stream->isFull())
+            m_exchange->pause();
+        return;
+    }
+    m_pending.push_back(chunk);
+    m_pendingBytes += chunk.size();
+    if (m_collectLimit > 0) {
+        if (m_pendingBytes > m_collectLimit) {
+            m_exchange->pause();
+            Q_EMIT settled();
+        }
+    } else if (m_pendingBytes >= m_streamBufferBytes) {
+        m_exchange->pause();
+    }
+}
+
+void CodeServerUpstreamAnswer::onEnded()
+{
+    m_failed = m_exchange->state() == net::HttpClientExchange::State::failed;
+    m_complete = !m_failed;
+    if (m_stream) {
+        if (m_complete)
+            m_stream->finish();
+        else
+            m_stream->fail();
+        selfDeleteWhenDone();
+        return;
+    }
+    Q_EMIT settled();
+}
+
+QCoro::Task<bool> CodeServerUpstreamAnswer::readWhole(qsizetype maxBytes)
+{
+    if (!m_exchange->hasEnded() && m_pendingBytes <= maxBytes) {
+        m_collectLimit = maxBytes;
+        m_exchange->resume();
+        co_await qCoro(this, &CodeServerUpstreamAnswer::settled);
+        m_collectLimit = 0;
+    }
+    if (m_failed)
+        throw *m_exchange->error();
+    co_return m_complete;
+}
+
+QByteArray CodeServerUpstreamAnswer::takeBody()
+{
+    QByteArray body;
+    body.reserve(m_pendingBytes);
+    for (const QByteArray& piece : m_pending)
+        body += piece;
+    m_pending.clear();
+    m_pendingBytes = 0;
+    return body;
+}
+
+std::shared_ptr<net::HttpBodyStream> CodeServerUpstreamAnswer::stream()
+{
+    m_stream = net::HttpBodyStream::create(m_streamBufferBytes);
+    for (const QByteArray& piece : m_pending)
+        m_stream->write(piece);
+    m_pending.clear();
+    m_pendingBytes = 0;
+
+    connect(m_stream.get(), &net::HttpBodyStream::drained, this, [this] { m_exchange->resume(); });
+    connect(m_stream.get(), &net::HttpBodyStream::cancelled, this, [this] {
+        m_exchange->disconnect(this);
+        m_exchange->abort(QStringLiteral("The browser went away."));
+        selfDeleteWhenDone();
+    });
+
+    std::shared_ptr<net::HttpBodyStream> stream = m_stream;
+    if (m_exchange->hasEnded()) {
+        onEnded();
+    } else if (!m_stream->isFull()) {
+        m_exchange->resume();
+    }
+    return stream;
+}
+
+void CodeServerUpstreamAnswer::selfDeleteWhenDone()
+{
+    if (m_stream)
+        m_stream->disconnect(this);
+    m_stream.reset();
+    deleteLater();
+}
+
+} // namespace corvane::remote

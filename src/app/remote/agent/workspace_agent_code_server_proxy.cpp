@@ -1,0 +1,472 @@
+#include "workspace_agent_code_server_proxy.h"
+
+#include "code_server_proxy_headers.h"
+#include "code_server_upstream_answer.h"
+#include "code_server_web_socket_pipe.h"
+
+#include "core/app_exception.h"
+#include "core/qb_logger.h"
+#include "core/service_registry.h"
+#include "net/http_client.h"
+#include "net/http_client_error.h"
+#include "remote/codeserver/code_server_settings_files.h"
+#include "remote/config/remote_development_config_service.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QUrl>
+
+namespace corvane::remote {
+
+namespace {
+
+const QString unreachableText = QStringLiteral("Code-Server nicht erreichbar.");
+
+net::HttpResponse unreachable()
+{
+    return net::HttpResponse::text(502, unreachableText);
+}
+
+QString projectBase(const QString& slug)
+{
+    return QStringLiteral("/project/") + slug;
+}
+
+QString trimmedOrEmpty(const std::optional<QString>& text)
+{
+    return text ? text->trimmed() : QString();
+}
+
+// Form encoding: space as "+", every byte of the UTF-8 text outside letters,
+// digits and "-._~" as "%XX".
+QString formEncode(const QString& text)
+{
+    QByteArray encoded = QUrl::toPercentEncoding(text, QByteArrayLiteral(" "));
+    encoded.replace(' ', '+');
+    return QString::fromLatin1(encoded);
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Form decoding; raises for a "%" that two hexadecimal digits do not follow.
+QString formDecode(QStringView text)
+{
+    const QByteArray bytes = text.toUtf8();
+    QByteArray decoded;
+    decoded.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c == '+') {
+            decoded += ' ';
+        } else if (c == '%') {
+            const int high = i + 1 < bytes.size() ? hexValue(bytes.at(i + 1)) : -1;
+            const int low = i + 2 < bytes.size() ? hexValue(bytes.at(i + 2)) : -1;
+            if (high < 0 || low < 0)
+                throw core::AppException(QStringLiteral("Invalid URL encoding in the query."));
+            decoded += char(high * 16 + low);
+            i += 2;
+        } else {
+            decoded += c;
+        }
+    }
+    return QString::fromUtf8(decoded);
+}
+
+// The query's parameters, form-decoded; a later one of the same name wins.
+QHash<QString, QString> splitQuery(const QString& query)
+{
+    QHash<QString, QString> parameters;
+    for (const QStringView part : QStringView(query).split(QLatin1Char('&'))) {
+        if (part.isEmpty())
+            continue;
+        const qsizetype equals = part.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            parameters.insert(formDecode(part), QString());
+        else
+            parameters.insert(formDecode(part.left(equals)), formDecode(part.mid(equals + 1)));
+    }
+    return parameters;
+}
+
+// Host, with ":" and the port when the URL names a port other than its
+// scheme's default.
+QString authorityOf(const QUrl& url)
+{
+    const int defaultPort = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+    QString authority = url.host(QUrl::FullyEncoded);
+    if (url.port() != -1 && url.port() != defaultPort)
+        authority += QLatin1Char(':') + QString::number(url.port());
+    return authority;
+}
+
+// The path and query of a request target as received (still encoded).
+struct RawTarget {
+    QString path;
+    std::optional<QString> query;
+    QString scheme; // of a target in absolute form
+};
+
+RawTarget splitTarget(const QByteArray& target)
+{
+    RawTarget raw;
+    QByteArray pathAndQuery = target;
+    if (!target.startsWith('/')) {
+        const QUrl url = QUrl::fromEncoded(target);
+        raw.scheme = url.scheme().toLower();
+        pathAndQuery = url.path(QUrl::FullyEncoded).toLatin1();
+        if (url.hasQuery())
+            pathAndQuery += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    }
+    const qsizetype mark = pathAndQuery.indexOf('?');
+    raw.path = QString::fromLatin1(mark < 0 ? pathAndQuery : pathAndQuery.left(mark));
+    if (mark >= 0)
+        raw.query = QString::fromLatin1(pathAndQuery.mid(mark + 1));
+    return raw;
+}
+
+bool isHtml(const QByteArray& contentType)
+{
+    const qsizetype semicolon = contentType.indexOf(';');
+    return (semicolon < 0 ? contentType : contentType.left(semicolon)).toLower().contains("html");
+}
+
+std::optional<qint64> bodyLengthOf(const net::HttpClientResponseHead& head)
+{
+    if (!head.header("transfer-encoding").isEmpty())
+        return std::nullopt;
+    const QList<QByteArray> lengths = head.headerValues("content-length");
+    if (lengths.size() != 1)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 length = lengths.first().trimmed().toLongLong(&ok);
+    return ok && length >= 0 ? std::optional(length) : std::nullopt;
+}
+
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+} // namespace
+
+WorkspaceAgentCodeServerProxy::WorkspaceAgentCodeServerProxy(QObject* parent)
+    : WorkspaceAgentCodeServerProxy(Options {}, nullptr, parent)
+{
+}
+
+WorkspaceAgentCodeServerProxy::WorkspaceAgentCodeServerProxy(
+    Options options, core::ServiceRegistry* registry, QObject* parent)
+    : QObject(parent)
+    , m_options(options)
+    , m_registry(registry ? *registry : core::di())
+    , m_client(new net::HttpClient(this))
+{
+}
+
+WorkspaceAgentCodeServerProxy::~WorkspaceAgentCodeServerProxy() = default;
+
+net::HttpServer::Limits WorkspaceAgentCodeServerProxy::serverLimits()
+{
+    net::HttpServer::Limits limits;
+    limits.maxBodyBytes = 128 * 1024 * 1024;
+    limits.maxConnections = 4096;
+    limits.maxActiveRequests = 2048;
+    return limits;
+}
+
+QCoro::Task<net::HttpResponse> WorkspaceAgentCodeServerProxy::handle(
+    CodeServerInstance instance, QString publicPrefix, net::HttpRequest request, bool stripPrefix)
+{
+    const RawTarget target = splitTarget(request.target);
+    if (shouldRedirectBrowserToWorkspaceFolder(QString::fromLatin1(request.method), instance.projectSlug, target.path,
+            target.query, stripPrefix, instance.workspacePath)) {
+        net::HttpResponse redirect;
+        redirect.status = 302;
+        redirect.headers.append({ QByteArrayLiteral("location"),
+            browserWorkspaceFolderLocation(instance.projectSlug, *instance.workspacePath).toUtf8() });
+        co_return redirect;
+    }
+    // Nothing of this object is used after the first wait.
+    net::HttpResponse response
+        = co_await proxyHttp(m_client, m_options, std::move(instance), publicPrefix, std::move(request), stripPrefix);
+    co_return response;
+}
+
+QCoro::Task<net::HttpResponse> WorkspaceAgentCodeServerProxy::proxyHttp(QPointer<net::HttpClient> client,
+    Options options, CodeServerInstance instance, QString publicPrefix, net::HttpRequest request, bool stripPrefix)
+{
+    const RawTarget target = splitTarget(request.target);
+    const QString upstreamPath = upstreamPathFor(instance.projectSlug, target.path, stripPrefix);
+    const std::optional<QString> query = upstreamQueryFor(target.query, upstreamPath, instance.workspacePath);
+    const std::optional<QString> publicHost = CodeServerProxyHeaders::publicHost(request);
+
+    net::HttpClientRequest upstream;
+    upstream.method = request.method;
+    upstream.port = quint16(instance.upstreamPort);
+    upstream.target = (upstreamPath + (query ? QLatin1Char('?') + *query : QString())).toLatin1();
+    upstream.headers = CodeServerProxyHeaders::upstreamRequestHeaders(request, instance.upstreamPort,
+        CodeServerProxyHeaders::forwardedProto(request, target.scheme), publicHost, publicPrefix);
+    upstream.body = std::move(request.body);
+    upstream.headTimeout = options.upstreamHeadTimeout;
+    upstream.bodyIdleTimeout = options.upstreamBodyIdleTimeout;
+
+    std::unique_ptr<CodeServerUpstreamAnswer, DeleteLater> answer;
+    try {
+        if (!client)
+            throw net::HttpClientError(net::HttpClientError::Kind::aborted, QStringLiteral("The proxy was closed."));
+        answer.reset(new CodeServerUpstreamAnswer(client->start(std::move(upstream)), options.streamBufferBytes));
+        co_await answer->waitForHead();
+    } catch (const net::HttpClientError&) {
+        core::QbLogger::error(QStringLiteral("[WorkspaceAgentProxy] HTTP proxy failed"), std::current_exception());
+        co_return unreachable();
+    }
+
+    const net::HttpClientResponseHead& head = answer->head();
+    net::HttpResponse response;
+    response.status = head.status;
+    response.headers = CodeServerProxyHeaders::browserResponseHeaders(
+        head.headers, [&publicPrefix, &publicHost](const QString& location) {
+            return rewriteLocationHeader(publicPrefix, location, publicHost);
+        });
+    if (request.method == "HEAD" || head.status == 204 || head.status == 304)
+        co_return response;
+
+    const QString workspacePath = trimmedOrEmpty(instance.workspacePath);
+    bool bootstrap = upstreamPath == QLatin1String("/") && head.status == 200 && !workspacePath.isEmpty()
+        && isHtml(head.header("content-type"));
+    if (bootstrap) {
+        try {
+            bootstrap = !matchesWorkspaceFolderQuery(target.query, workspacePath);
+        } catch (const core::AppException&) {
+            // A query that does not decode names no folder.
+        }
+    }
+    try {
+        if (bootstrap) {
+            const bool whole = co_await answer->readWhole(options.maxRewrittenPageBytes);
+            if (whole) {
+                const QByteArray body = answer->takeBody();
+                const QString page = QString::fromUtf8(body);
+                const QString withBootstrap = injectWorkspaceFolderBootstrap(page, workspacePath);
+                response.body = withBootstrap == page ? body : withBootstrap.toUtf8();
+                co_return response;
+            }
+            // Larger than any workspace page: it passes unchanged.
+        }
+        if (answer->isComplete()) {
+            response.body = answer->takeBody();
+            co_return response;
+        }
+    } catch (const net::HttpClientError&) {
+        core::QbLogger::error(QStringLiteral("[WorkspaceAgentProxy] HTTP proxy failed"), std::current_exception());
+        co_return unreachable();
+    }
+    response.bodyLength = bodyLengthOf(head);
+    response.bodyStream = answer.release()->stream();
+    co_return response;
+}
+
+void WorkspaceAgentCodeServerProxy::handleUpgrade(CodeServerInstance instance, QString publicPrefix,
+    const net::HttpRequest& request, QTcpSocket* socket, bool stripPrefix)
+{
+    if (!isTrustedOrigin(request)) {
+        net::HttpServer::respondAndClose(socket, net::HttpResponse::text(403, QString()));
+        return;
+    }
+    const RawTarget target = splitTarget(request.target);
+    const QString upstreamPath = upstreamPathFor(instance.projectSlug, target.path, stripPrefix);
+    const std::optional<QString> query = upstreamQueryFor(target.query, upstreamPath, instance.workspacePath);
+
+    CodeServerWebSocketPipe::Settings settings;
+    const QString port = QString::number(instance.upstreamPort);
+    settings.upstreamRequest = QNetworkRequest(QUrl::fromEncoded(
+        (QStringLiteral("ws://127.0.0.1:") + port + upstreamPath + (query ? QLatin1Char('?') + *query : QString()))
+            .toLatin1()));
+    for (const auto& [name, value] : CodeServerProxyHeaders::upstreamWebSocketHeaders(
+             request, CodeServerProxyHeaders::forwardedProto(request, target.scheme), publicPrefix))
+        settings.upstreamRequest.setRawHeader(name, value);
+    settings.upstreamOrigin = QStringLiteral("http://127.0.0.1:") + port;
+    settings.subprotocols = CodeServerProxyHeaders::requestedSubprotocols(request);
+    settings.connectTimeout = m_options.webSocketConnectTimeout;
+    settings.maxMessageBytes = m_options.maxWebSocketMessageBytes;
+    auto* pipe = new CodeServerWebSocketPipe(std::move(settings), socket, this);
+    pipe->start();
+}
+
+bool WorkspaceAgentCodeServerProxy::isTrustedOrigin(const net::HttpRequest& request) const
+{
+    const bool hasOrigin = std::any_of(request.headers.cbegin(), request.headers.cend(),
+        [](const auto& header) { return header.first.compare("origin", Qt::CaseInsensitive) == 0; });
+    if (!hasOrigin)
+        return true;
+    const QUrl origin(QString::fromUtf8(request.header("origin")).trimmed(), QUrl::StrictMode);
+    const QString originHost = origin.isValid() ? authorityOf(origin) : QString();
+    if (originHost.isEmpty())
+        return false;
+    if (const std::optional<QString> publicHost = CodeServerProxyHeaders::publicHost(request);
+        publicHost && originHost.compare(*publicHost, Qt::CaseInsensitive) == 0)
+        return true;
+    const std::optional<QString> overviewHost = trustedOverviewHost();
+    return overviewHost && originHost.compare(*overviewHost, Qt::CaseInsensitive) == 0;
+}
+
+std::optional<QString> WorkspaceAgentCodeServerProxy::trustedOverviewHost() const
+{
+    if (!m_registry.isRegistered<RemoteDevelopmentConfigService>())
+        return std::nullopt;
+    try {
+        const QStringList arguments = CodeServerSettingsFiles::trustedOriginArguments(
+            m_registry.get<RemoteDevelopmentConfigService>().overviewUrl());
+        if (arguments.size() == 2)
+            return arguments.at(1);
+    } catch (const core::AppException&) {
+        // No usable overview URL: only the request's own host counts.
+    }
+    return std::nullopt;
+}
+
+QString WorkspaceAgentCodeServerProxy::publicPrefixFor(const QString& slug, const QString& path)
+{
+    const QString base = projectBase(slug);
+    static const QRegularExpression proxyPort(QStringLiteral("^/proxy/(\\d+)(/|$)"));
+    if (path.startsWith(base)) {
+        const QRegularExpressionMatch match = proxyPort.match(QStringView(path).mid(base.size()));
+        if (match.hasMatch())
+            return base + QStringLiteral("/proxy/") + match.captured(1) + QLatin1Char('/');
+    }
+    return base + QLatin1Char('/');
+}
+
+QString WorkspaceAgentCodeServerProxy::upstreamPathFor(const QString& slug, const QString& path, bool stripPrefix)
+{
+    if (!stripPrefix)
+        return path.isEmpty() ? QStringLiteral("/") : path;
+    const QString base = projectBase(slug);
+    if (path == base || path == base + QLatin1Char('/'))
+        return QStringLiteral("/");
+    if (path.startsWith(base + QLatin1Char('/')))
+        return path.mid(base.size());
+    return path;
+}
+
+std::optional<QString> WorkspaceAgentCodeServerProxy::upstreamQueryFor(
+    const std::optional<QString>& query, const QString& upstreamPath, const std::optional<QString>& workspacePath)
+{
+    if (query && !query->isEmpty())
+        return query;
+    const QString path = upstreamPath.isEmpty() ? QStringLiteral("/") : upstreamPath;
+    const QString folder = trimmedOrEmpty(workspacePath);
+    if (path == QLatin1String("/") && !folder.isEmpty())
+        return QStringLiteral("folder=") + formEncode(folder);
+    return std::nullopt;
+}
+
+QString WorkspaceAgentCodeServerProxy::rewriteLocationHeader(
+    const QString& prefix, const QString& location, const std::optional<QString>& publicHost)
+{
+    const QString trimmedPrefix = prefix.trimmed();
+    if (trimmedPrefix.isEmpty())
+        return location;
+    const QString prefixSlash
+        = trimmedPrefix.endsWith(QLatin1Char('/')) ? trimmedPrefix : trimmedPrefix + QLatin1Char('/');
+    if (location.startsWith(prefixSlash) || location.startsWith(trimmedPrefix))
+        return location;
+    if (location.startsWith(QLatin1Char('/')))
+        return prefixSlash + location.mid(1);
+    if (location.startsWith(QLatin1String("./")))
+        return prefixSlash + location.mid(2);
+
+    const QString host = trimmedOrEmpty(publicHost).toLower();
+    if (host.isEmpty())
+        return location;
+    const QUrl url(location, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
+        return location;
+    const QString authority = authorityOf(url).toLower();
+    if (authority != host && url.host().toLower() != host.section(QLatin1Char(':'), 0, 0))
+        return location;
+    QString path = url.path(QUrl::FullyEncoded);
+    if (path.isEmpty())
+        path = QStringLiteral("/");
+    if (!path.startsWith(prefixSlash) && !path.startsWith(trimmedPrefix))
+        path = prefixSlash + path.mid(1);
+    QString rewritten = scheme + QStringLiteral("://") + authority + path;
+    if (url.hasQuery())
+        rewritten += QLatin1Char('?') + url.query(QUrl::FullyEncoded);
+    if (url.hasFragment())
+        rewritten += QLatin1Char('#') + url.fragment(QUrl::FullyEncoded);
+    return rewritten;
+}
+
+bool WorkspaceAgentCodeServerProxy::shouldRedirectBrowserToWorkspaceFolder(const QString& method, const QString& slug,
+    const QString& path, const std::optional<QString>& query, bool stripPrefix,
+    const std::optional<QString>& workspacePath)
+{
+    if (!stripPrefix)
+        return false;
+    const QString upperMethod = method.toUpper();
+    if (upperMethod != QLatin1String("GET") && upperMethod != QLatin1String("HEAD"))
+        return false;
+    const QString base = projectBase(slug);
+    if (path != base && path != base + QLatin1Char('/'))
+        return false;
+    if (trimmedOrEmpty(workspacePath).isEmpty())
+        return false;
+    return !matchesWorkspaceFolderQuery(query, workspacePath);
+}
+
+QString WorkspaceAgentCodeServerProxy::browserWorkspaceFolderLocation(const QString& slug, const QString& workspacePath)
+{
+    return projectBase(slug) + QStringLiteral("/?folder=") + formEncode(workspacePath.trimmed());
+}
+
+bool WorkspaceAgentCodeServerProxy::matchesWorkspaceFolderQuery(
+    const std::optional<QString>& query, const std::optional<QString>& workspacePath)
+{
+    if (!query || query->isEmpty())
+        return false;
+    const QHash<QString, QString> parameters = splitQuery(*query);
+    const auto folder = parameters.constFind(QStringLiteral("folder"));
+    const QString value
+        = (folder != parameters.constEnd() ? *folder : parameters.value(QStringLiteral("workspace"))).trimmed();
+    return !value.isEmpty() && value == trimmedOrEmpty(workspacePath);
+}
+
+QString WorkspaceAgentCodeServerProxy::injectWorkspaceFolderBootstrap(
+    const QString& page, const std::optional<QString>& workspacePath)
+{
+    const QString folder = trimmedOrEmpty(workspacePath);
+    static const QString head = QStringLiteral("<head>");
+    const qsizetype at = page.indexOf(head);
+    if (folder.isEmpty() || at < 0)
+        return page;
+    // A JSON string, with "<", ">" and "&" escaped as well: the path cannot
+    // end the script element early.
+    QString folderJson = QString::fromUtf8(QJsonDocument(QJsonArray { folder }).toJson(QJsonDocument::Compact));
+    folderJson = folderJson.mid(1, folderJson.size() - 2);
+    folderJson.replace(QLatin1Char('<'), QLatin1String("\\u003c"))
+        .replace(QLatin1Char('>'), QLatin1String("\\u003e"))
+        .replace(QLatin1Char('&'), QLatin1String("\\u0026"));
+    const QString script = QStringLiteral("<script id=\"cv-workspace-folder-bootstrap\">(function(){try{var f=")
+        + folderJson
+        + QStringLiteral(";var u=new URL(location.href);if(u.searchParams.get(\"folder\")!==f){u.searchParams.set("
+                         "\"folder\",f);history.replaceState(null,\"\",u.pathname+\"?\"+u.searchParams.toString());}}"
+                         "catch(e){}})();</script>");
+    QString result = page;
+    result.insert(at + head.size(), script);
+    return result;
+}
+
+} // namespace corvane::remote

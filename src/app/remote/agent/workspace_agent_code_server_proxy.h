@@ -1,0 +1,122 @@
+#pragma once
+
+#include "net/http_request.h"
+#include "net/http_response.h"
+#include "net/http_server.h"
+#include "remote/codeserver/code_server_instance.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+class QTcpSocket;
+
+namespace corvane::core {
+class ServiceRegistry;
+}
+
+namespace corvane::net {
+class HttpClient;
+}
+
+namespace corvane::remote {
+
+// Forwards the browser traffic that the agent's route table hands over to a
+// project's code-server on 127.0.0.1: HTTP requests, whose answers stream
+// back (but the workspace page, which gets the folder bootstrap), and
+// WebSocket connections, piped frame by frame. It maps the public path under
+// "/project/<slug>" to code-server's own paths, tells code-server the public
+// prefix, host and scheme, rewrites redirect targets back into the prefix,
+// and sends the browser to the project's workspace folder.
+//
+// Connections to code-server are kept alive and reused between requests.
+// Redirects of code-server go back to the browser (rewritten), never followed
+// here: a Location must not make the agent fetch another address.
+class WorkspaceAgentCodeServerProxy final : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        // Until code-server's answer head has arrived; 0: no limit.
+        std::chrono::milliseconds upstreamHeadTimeout { std::chrono::seconds(60) };
+        // Longest pause inside an answer body (not while the browser reads
+        // slowly); 0: no limit.
+        std::chrono::milliseconds upstreamBodyIdleTimeout { std::chrono::seconds(120) };
+        // Until code-server has accepted a WebSocket.
+        std::chrono::milliseconds webSocketConnectTimeout { std::chrono::seconds(25) };
+        // The workspace page is read whole for its bootstrap; a larger one
+        // passes unchanged.
+        qsizetype maxRewrittenPageBytes = 8 * 1024 * 1024;
+        // Answer bytes held for a browser that reads slower than code-server
+        // sends; beyond them code-server is held back.
+        qsizetype streamBufferBytes = 256 * 1024;
+        // Bytes of one WebSocket message.
+        qsizetype maxWebSocketMessageBytes = 64 * 1024 * 1024;
+    };
+
+    explicit WorkspaceAgentCodeServerProxy(QObject* parent = nullptr);
+    // The overview URL, whose host is a trusted WebSocket origin, comes from
+    // the registry's RemoteDevelopmentConfigService (none: core::di()).
+    WorkspaceAgentCodeServerProxy(Options options, core::ServiceRegistry* registry, QObject* parent = nullptr);
+    ~WorkspaceAgentCodeServerProxy() override;
+    Q_DISABLE_COPY_MOVE(WorkspaceAgentCodeServerProxy)
+
+    // The limits the agent's server needs for proxied traffic: uploads above
+    // the default body limit, and many requests and connections at once.
+    static net::HttpServer::Limits serverLimits();
+
+    // Answers an HTTP request for the instance. Failures of code-server (not
+    // listening, no answer in time, a broken answer) give 502 "Code-Server
+    // nicht erreichbar."; a malformed query of a workspace root request
+    // raises (the route table answers 500).
+    QCoro::Task<net::HttpResponse> handle(
+        CodeServerInstance instance, QString publicPrefix, net::HttpRequest request, bool stripPrefix);
+
+    // Takes a WebSocket upgrade (a socket from HttpServer's upgrade handler):
+    // a foreign Origin gets 403; otherwise code-server's WebSocket is opened
+    // first, then the browser's is accepted and the two are piped.
+    void handleUpgrade(CodeServerInstance instance, QString publicPrefix, const net::HttpRequest& request,
+        QTcpSocket* socket, bool stripPrefix);
+
+    // "/project/<slug>/proxy/<port>/" for a path under that, else
+    // "/project/<slug>/".
+    static QString publicPrefixFor(const QString& slug, const QString& path);
+    // The path code-server sees.
+    static QString upstreamPathFor(const QString& slug, const QString& path, bool stripPrefix);
+    // The request's own query; for code-server's root without one, the
+    // workspace folder.
+    static std::optional<QString> upstreamQueryFor(
+        const std::optional<QString>& query, const QString& upstreamPath, const std::optional<QString>& workspacePath);
+    // A Location of code-server, moved under the public prefix.
+    static QString rewriteLocationHeader(
+        const QString& prefix, const QString& location, const std::optional<QString>& publicHost = std::nullopt);
+    // Whether a browser opening the project's root is sent to its folder
+    // first. Raises core::AppException for a query with a malformed escape.
+    static bool shouldRedirectBrowserToWorkspaceFolder(const QString& method, const QString& slug, const QString& path,
+        const std::optional<QString>& query, bool stripPrefix, const std::optional<QString>& workspacePath);
+    static QString browserWorkspaceFolderLocation(const QString& slug, const QString& workspacePath);
+    // Whether the query's "folder" (else "workspace") names the workspace
+    // path. Raises core::AppException for a malformed escape.
+    static bool matchesWorkspaceFolderQuery(
+        const std::optional<QString>& query, const std::optional<QString>& workspacePath);
+    // The page with a script after its first "<head>" that puts the folder
+    // into the address bar's query.
+    static QString injectWorkspaceFolderBootstrap(const QString& page, const std::optional<QString>& workspacePath);
+
+private:
+    static QCoro::Task<net::HttpResponse> proxyHttp(QPointer<net::HttpClient> client, Options options,
+        CodeServerInstance instance, QString publicPrefix, net::HttpRequest request, bool stripPrefix);
+    // No Origin, or one naming the request's public host or the overview
+    // URL's host.
+    bool isTrustedOrigin(const net::HttpRequest& request) const;
+    std::optional<QString> trustedOverviewHost() const;
+
+    Options m_options;
+    core::ServiceRegistry& m_registry;
+    net::HttpClient* m_client;
+};
+
+} // namespace corvane::remote

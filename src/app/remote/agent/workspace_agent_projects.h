@@ -1,0 +1,92 @@
+#pragma once
+
+#include "workspace_agent_overview_project.h"
+
+#include "remote/codeserver/code_server_instance.h"
+#include "workspace/models/developer_workspace_snapshot.h"
+#include "workspace/models/workspace_project.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace corvane::core {
+class ServiceRegistry;
+}
+
+namespace corvane::remote {
+
+class CodeServerControllerService;
+class WorkspaceAgentReports;
+class WorkspaceAgentSignIn;
+
+// The projects the workspace agent serves: the local list of the last
+// snapshot handed to it, projects that exist only in the backend's workspace
+// configuration, which of them still need a clone and which tools they lack,
+// and the project list of the overview page and its JSON API.
+class WorkspaceAgentProjects final {
+public:
+    struct Collaborators {
+        CodeServerControllerService* controller = nullptr;
+        core::ServiceRegistry* registry = nullptr; // the session and the workspace service
+        WorkspaceAgentReports* reports = nullptr;
+        WorkspaceAgentSignIn* signIn = nullptr;
+        std::function<QString()> homeDirectory;
+    };
+
+    explicit WorkspaceAgentProjects(Collaborators collaborators);
+
+    void updateLocalSnapshot(const workspace::DeveloperWorkspaceSnapshot& snapshot);
+    void updateLocalProjects(const QList<workspace::WorkspaceProject>& projects);
+    const QList<workspace::WorkspaceProject>& localProjects() const { return m_localProjects; }
+    const std::optional<workspace::DeveloperWorkspaceSnapshot>& localSnapshot() const { return m_localSnapshot; }
+
+    std::optional<workspace::WorkspaceProject> localProjectById(const QString& id) const;
+    std::optional<workspace::WorkspaceProject> localProjectBySlug(const QString& slug) const;
+    std::optional<workspace::WorkspaceProject> localProjectForRequest(const QString& id, const QString& slug) const;
+
+    // Reloads the snapshot from the signed-in session; never raises.
+    QCoro::Task<> refreshLocalProjectsFromSession();
+    // The local project, after one refresh from the session, else the one
+    // made from the configuration.
+    QCoro::Task<std::optional<workspace::WorkspaceProject>> resolveLocalProjectForStart(
+        std::optional<QJsonObject> config, std::optional<QJsonObject> entry, QString projectId, QString slug);
+    // A project that exists only in the configuration (not added to the
+    // list). None for a blank slug.
+    std::optional<workspace::WorkspaceProject> synthesizeLocalProjectFromConfig(
+        const std::optional<QJsonObject>& config, const std::optional<QJsonObject>& entry, const QString& projectId,
+        const QString& slug) const;
+
+    // "Code-Server" first when no code-server is found, then the project's
+    // missing remote-development tools by name, each once.
+    QCoro::Task<QStringList> missingDependencyLabelsForProject(std::optional<workspace::WorkspaceProject> project);
+    QStringList missingDependencyLabelsForProjectSync(const std::optional<workspace::WorkspaceProject>& project) const;
+    // Trimmed, non-empty, the first occurrence kept, in order.
+    static QStringList deduplicateLabels(const QStringList& labels);
+
+    QCoro::Task<QList<WorkspaceAgentOverviewProject>> loadOverviewProjects();
+    QCoro::Task<QList<WorkspaceAgentOverviewProject>> loadLocalOverviewProjects();
+    std::optional<QString> projectIconUrlForProject(const QString& projectId) const;
+    // The overview page in the language.
+    QCoro::Task<QString> overviewHtml(QString language);
+
+    // The instance of a project: one with its id, else one with its slug;
+    // the last in the controller's order when several match.
+    static std::optional<CodeServerInstance> instanceFor(
+        const QList<CodeServerInstance>& instances, const QString& projectId, const QString& slug);
+
+private:
+    QCoro::Task<WorkspaceAgentOverviewProject> localOverviewProject(
+        workspace::WorkspaceProject project, QList<CodeServerInstance> instances);
+
+    Collaborators m_collaborators;
+    QList<workspace::WorkspaceProject> m_localProjects;
+    std::optional<workspace::DeveloperWorkspaceSnapshot> m_localSnapshot;
+};
+
+} // namespace corvane::remote

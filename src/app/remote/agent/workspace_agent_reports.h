@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/workspace_context.h"
+#include "workspace/process/process_context.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace corvane::core {
+class ServiceRegistry;
+class WorkspaceContextService;
+} // namespace corvane::core
+
+namespace corvane::remote {
+
+// What the workspace agent tells the backend and asks of it, with the
+// workspace agent token that the provisioning leaves in a file: the
+// heartbeat (which may carry a new login password for this machine), each
+// project's code-server state, and the workspace configuration. Reports are
+// made only in workspace mode with a backend URL, a workspace id and a
+// token file; without one of them nothing is sent, silently. They never
+// raise: failures are logged. The token is read at every use and never
+// logged.
+class WorkspaceAgentReports final {
+public:
+    struct Limits {
+        // Below the heartbeat interval, so that a silent backend does not
+        // collect open heartbeats.
+        std::chrono::milliseconds heartbeat { std::chrono::seconds(20) };
+        std::chrono::milliseconds status { std::chrono::seconds(20) };
+        std::chrono::milliseconds config { std::chrono::seconds(10) };
+        std::chrono::milliseconds loginPassword { std::chrono::seconds(60) };
+    };
+
+    // The context function gives the agent's stored context, else a fresh
+    // load. The registry holds the session.
+    WorkspaceAgentReports(core::WorkspaceContextService& contextService,
+        std::function<core::WorkspaceContext()> context, core::ServiceRegistry& registry,
+        workspace::ProcessContext processContext, Limits limits);
+
+    // The session's workspace API base URL, trimmed; none when empty.
+    std::optional<QString> workspaceApiBackend();
+    // The trimmed file text; none for a blank path or a missing file.
+    static std::optional<QString> readFile(const std::optional<QString>& path);
+
+    QCoro::Task<> reportHeartbeat();
+    QCoro::Task<> reportProjectStatus(QString projectId, QString status);
+    // The configuration object, or none (also on any failure).
+    QCoro::Task<std::optional<QJsonObject>> fetchWorkspaceConfig();
+
+    // The "applyLoginPassword" of a heartbeat answer as text, trimmed; none
+    // when absent, null or blank.
+    static std::optional<QString> loginPasswordFromAnswer(const QByteArray& body);
+
+private:
+    struct Target {
+        QString baseUrl;
+        QString workspaceId;
+        QString agentToken;
+
+        QUrl url(const QString& leaf) const;
+    };
+
+    std::optional<Target> target();
+
+    core::WorkspaceContextService& m_contextService;
+    std::function<core::WorkspaceContext()> m_context;
+    core::ServiceRegistry& m_registry;
+    workspace::ProcessContext m_processContext;
+    Limits m_limits;
+};
+
+} // namespace corvane::remote

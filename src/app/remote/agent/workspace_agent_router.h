@@ -1,0 +1,99 @@
+#pragma once
+
+#include "agent_request_guard.h"
+#include "project_start_flights.h"
+
+#include "net/http_request.h"
+#include "net/http_response.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QTcpSocket;
+
+namespace corvane::core {
+class ServiceRegistry;
+}
+namespace corvane::l10n {
+class AppLocalizations;
+}
+
+namespace corvane::remote {
+
+class CodeServerControllerService;
+class RemoteDevelopmentConfigService;
+class WorkspaceAgentCodeServerProxy;
+class WorkspaceAgentProjects;
+class WorkspaceAgentReports;
+class WorkspaceAgentSignIn;
+
+// The route table of the agent's HTTP server: the overview page and its
+// JSON API, start (with a clone first when needed) and stop of a project's
+// code-server, and the hand-over of a running code-server's traffic to the
+// reverse proxy. Every request passes the request guard first.
+class WorkspaceAgentRouter final {
+public:
+    struct Collaborators {
+        CodeServerControllerService* controller = nullptr;
+        RemoteDevelopmentConfigService* config = nullptr;
+        core::ServiceRegistry* registry = nullptr; // the session and the workspace service
+        WorkspaceAgentCodeServerProxy* proxy = nullptr;
+        WorkspaceAgentProjects* projects = nullptr;
+        WorkspaceAgentReports* reports = nullptr;
+        WorkspaceAgentSignIn* signIn = nullptr;
+        std::function<QString()> homeDirectory;
+    };
+
+    explicit WorkspaceAgentRouter(Collaborators collaborators);
+    Q_DISABLE_COPY_MOVE(WorkspaceAgentRouter)
+
+    // Answers one request; never raises (a failure answers 500 with its
+    // text).
+    QCoro::Task<net::HttpResponse> handleRequest(net::HttpRequest request);
+    // Takes a WebSocket upgrade: the same routing decision as a request;
+    // only a code-server route is upgraded, anything else gets 404 (or the
+    // guard's refusal) and is closed.
+    void handleUpgrade(const net::HttpRequest& request, QTcpSocket* socket);
+
+    // The request's language: "lang" of the query, else Accept-Language,
+    // else German; always one of the seven codes.
+    static QString languageForRequest(const net::HttpRequest& request);
+    static std::unique_ptr<l10n::AppLocalizations> l10nForRequest(const net::HttpRequest& request);
+
+    // The body as a JSON object: blank or not an object gives an empty one;
+    // malformed JSON or UTF-8 raises.
+    static QJsonObject readJsonBody(const net::HttpRequest& request);
+
+private:
+    enum class AgentRoute {
+        none,
+        legacyLanguage,
+        overview,
+        trailingSlash,
+        health,
+        status,
+        overviewProjects,
+        start,
+        stop
+    };
+
+    AgentRoute agentRouteFor(const net::HttpRequest& request) const;
+    QCoro::Task<net::HttpResponse> answer(net::HttpRequest request);
+    QCoro::Task<net::HttpResponse> guardedStart(net::HttpRequest request, QString slug);
+    QCoro::Task<net::HttpResponse> startProject(net::HttpRequest request, QString slug);
+    QCoro::Task<net::HttpResponse> stopProject(net::HttpRequest request, QString slug);
+    QCoro::Task<net::HttpResponse> overviewProjects();
+    net::HttpResponse instances() const;
+
+    // Logs the failure of a request and answers it 500 with its text.
+    static net::HttpResponse failureResponse(std::exception_ptr failure);
+
+    Collaborators m_collaborators;
+    ProjectStartFlights m_starts;
+};
+
+} // namespace corvane::remote

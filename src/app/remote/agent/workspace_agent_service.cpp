@@ -1,0 +1,289 @@
+#include "workspace_agent_service.h"
+
+#include "workspace_agent_code_server_proxy.h"
+#include "workspace_agent_config.h"
+#include "workspace_agent_projects.h"
+#include "workspace_agent_router.h"
+#include "workspace_agent_sign_in.h"
+
+#include "core/app_exception.h"
+#include "core/async.h"
+#include "core/qb_logger.h"
+#include "core/service_registry.h"
+#include "core/stack_trace.h"
+#include "core/workspace_context_service.h"
+#include "remote/codeserver/code_server_controller_service.h"
+#include "remote/computer/developer_computer_service.h"
+#include "remote/config/remote_development_config_service.h"
+#include "remote/tunnel/remote_development_tunnel_service.h"
+#include "session/auth_session_service.h"
+
+#include <QCoroTimer>
+#include <QDir>
+
+namespace corvane::remote {
+
+using core::QbLogger;
+
+namespace {
+
+constexpr int kGatewaySyncAttempts = 3;
+
+} // namespace
+
+WorkspaceAgentService::WorkspaceAgentService(CodeServerControllerService& controller,
+    core::WorkspaceContextService& contextService, RemoteDevelopmentConfigService& config,
+    RemoteDevelopmentTunnelService& tunnel, core::ServiceRegistry* registry, Setup setup, QObject* parent)
+    : QObject(parent)
+    , m_controller(controller)
+    , m_contextService(contextService)
+    , m_config(config)
+    , m_tunnel(tunnel)
+    , m_registry(registry ? *registry : core::di())
+    , m_setup(std::move(setup))
+    , m_proxy(std::make_unique<WorkspaceAgentCodeServerProxy>(WorkspaceAgentCodeServerProxy::Options(), &m_registry))
+{
+    const auto context = [this] { return currentContext(); };
+    const auto home = [this] { return homeDirectory(); };
+    m_reports = std::make_unique<WorkspaceAgentReports>(
+        m_contextService, context, m_registry, m_setup.processContext, m_setup.reportLimits);
+    m_signIn = std::make_unique<WorkspaceAgentSignIn>(m_contextService, context, m_registry);
+    m_projects = std::make_unique<WorkspaceAgentProjects>(
+        WorkspaceAgentProjects::Collaborators { &m_controller, &m_registry, m_reports.get(), m_signIn.get(), home });
+    m_router = std::make_unique<WorkspaceAgentRouter>(WorkspaceAgentRouter::Collaborators { &m_controller, &m_config,
+        &m_registry, m_proxy.get(), m_projects.get(), m_reports.get(), m_signIn.get(), home });
+}
+
+WorkspaceAgentService::~WorkspaceAgentService()
+{
+    dispose();
+}
+
+QCoro::Task<> WorkspaceAgentService::startIfNeeded(std::optional<workspace::DeveloperWorkspaceSnapshot> snapshot)
+{
+    const core::WorkspaceContext context = loadAndKeepContext();
+    if (!context.isWorkspace())
+        co_return;
+    if (snapshot)
+        updateLocalSnapshot(*snapshot);
+    if (!m_serverStartedForWorkspace || !isServerRunning()) {
+        std::exception_ptr failure;
+        try {
+            startServer(true);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            QbLogger::error(
+                QStringLiteral("[WorkspaceAgent] failed to start HTTP server"), failure, core::currentStackTrace());
+            std::rethrow_exception(failure);
+        }
+        m_remoteDevelopmentEnabled = true;
+        m_serverStartedForWorkspace = true;
+    } else if (m_tunnel.connectionState() == RemoteDevelopmentTunnelConnectionState::connected) {
+        co_return;
+    }
+    co_await syncWorkspaceGatewayConfigWithRetry();
+    co_await ensureTunnel();
+}
+
+QCoro::Task<> WorkspaceAgentService::startLocalRemoteDevelopment(workspace::DeveloperWorkspaceSnapshot snapshot)
+{
+    updateLocalSnapshot(snapshot);
+    const core::WorkspaceContext context = loadAndKeepContext();
+    m_remoteDevelopmentEnabled = true;
+    startServer(context.isWorkspace());
+    if (context.isWorkspace())
+        co_await syncWorkspaceGatewayConfigWithRetry();
+    co_await ensureTunnel();
+}
+
+QCoro::Task<> WorkspaceAgentService::stopLocalRemoteDevelopment()
+{
+    m_remoteDevelopmentEnabled = false;
+    m_serverStartedForWorkspace = false;
+    co_await stopTunnel();
+    co_await m_controller.stopAllLocal();
+    if (m_registry.isRegistered<DeveloperComputerService>())
+        m_registry.get<DeveloperComputerService>().stopPeriodicHeartbeat();
+    dispose();
+}
+
+QCoro::Task<> WorkspaceAgentService::restartForNetworkAccessChange(workspace::DeveloperWorkspaceSnapshot snapshot)
+{
+    if (!m_remoteDevelopmentEnabled && !isServerRunning())
+        co_return;
+    dispose();
+    updateLocalSnapshot(snapshot);
+    if (!m_remoteDevelopmentEnabled)
+        co_return;
+    startServer(currentContext().isWorkspace());
+    co_await ensureTunnel();
+}
+
+void WorkspaceAgentService::updateLocalSnapshot(const workspace::DeveloperWorkspaceSnapshot& snapshot)
+{
+    m_projects->updateLocalSnapshot(snapshot);
+}
+
+void WorkspaceAgentService::updateLocalProjects(const QList<workspace::WorkspaceProject>& projects)
+{
+    m_projects->updateLocalProjects(projects);
+}
+
+void WorkspaceAgentService::dispose()
+{
+    m_heartbeatTimer.reset();
+    if (m_server) {
+        m_server->close();
+        // Later: a handler of this server may be the caller.
+        m_server->deleteLater();
+        m_server = nullptr;
+    }
+}
+
+bool WorkspaceAgentService::isServerRunning() const
+{
+    return m_server && m_server->isListening();
+}
+
+const QList<workspace::WorkspaceProject>& WorkspaceAgentService::localProjects() const
+{
+    return m_projects->localProjects();
+}
+
+const std::optional<workspace::DeveloperWorkspaceSnapshot>& WorkspaceAgentService::localSnapshot() const
+{
+    return m_projects->localSnapshot();
+}
+
+core::WorkspaceContext WorkspaceAgentService::currentContext()
+{
+    return m_context ? *m_context : m_contextService.load();
+}
+
+core::WorkspaceContext WorkspaceAgentService::loadAndKeepContext()
+{
+    m_context = m_contextService.load();
+    return *m_context;
+}
+
+void WorkspaceAgentService::startServer(bool withHeartbeat)
+{
+    if (m_server)
+        return;
+    WorkspaceAgentRouter* router = m_router.get();
+    auto server = std::make_unique<net::HttpServer>(
+        [router](net::HttpRequest request) { return router->handleRequest(std::move(request)); }, this);
+    server->setLimits(m_setup.serverLimits.value_or(WorkspaceAgentCodeServerProxy::serverLimits()));
+    server->setUpgradeHandler(
+        [router](const net::HttpRequest& request, QTcpSocket* socket) { router->handleUpgrade(request, socket); });
+    if (!server->listen(m_config.serverBindAddress(), m_setup.port))
+        throw core::StateError(QStringLiteral("Der Workspace-Agent kann nicht auf %1:%2 lauschen: %3")
+                                   .arg(m_config.bindAddress(), QString::number(m_setup.port), server->errorString()));
+    m_server = server.release();
+    QbLogger::info(QStringLiteral("[WorkspaceAgent] listening on %1:%2").arg(m_config.bindAddress()).arg(m_setup.port));
+    if (!withHeartbeat)
+        return;
+    core::spawnDetached(m_reports->reportHeartbeat());
+    m_heartbeatTimer = std::make_unique<QTimer>();
+    m_heartbeatTimer->setInterval(m_setup.heartbeatInterval);
+    connect(
+        m_heartbeatTimer.get(), &QTimer::timeout, this, [this] { core::spawnDetached(m_reports->reportHeartbeat()); });
+    m_heartbeatTimer->start();
+}
+
+QCoro::Task<> WorkspaceAgentService::syncWorkspaceGatewayConfig()
+{
+    const std::optional<QJsonObject> config = co_await m_reports->fetchWorkspaceConfig();
+    if (!config)
+        co_return;
+    const QString overviewUrl = WorkspaceAgentConfig::overviewUrl(*config);
+    const QString hostname = WorkspaceAgentConfig::publicHostname(*config);
+    const QString organizationId = WorkspaceAgentConfig::trimmedText(*config, QStringLiteral("organizationId"));
+    if (!overviewUrl.isEmpty())
+        co_await m_config.setCloudOverviewUrl(overviewUrl);
+    if (!hostname.isEmpty())
+        co_await m_config.setCloudPublicHostname(hostname);
+    if (organizationId.isEmpty()) {
+        co_await m_projects->refreshLocalProjectsFromSession();
+        co_return;
+    }
+    std::exception_ptr failure;
+    try {
+        co_await m_registry.get<session::AuthSessionService>().selectOrganization(organizationId);
+        co_await m_projects->refreshLocalProjectsFromSession();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        QbLogger::error(QStringLiteral("[WorkspaceAgent] organization auto-select from config failed"), failure,
+            core::currentStackTrace());
+}
+
+QCoro::Task<> WorkspaceAgentService::syncWorkspaceGatewayConfigWithRetry()
+{
+    for (int attempt = 1; attempt <= kGatewaySyncAttempts; ++attempt) {
+        co_await syncWorkspaceGatewayConfig();
+        if (!m_config.overviewUrl().contains(QLatin1String("127.0.0.1")))
+            co_return;
+        if (attempt < kGatewaySyncAttempts)
+            co_await QCoro::sleepFor(m_setup.gatewaySyncRetryWait);
+    }
+    QbLogger::error(QStringLiteral("[WorkspaceAgent] cloud overview URL not synced after retries (still %1)")
+                        .arg(m_config.overviewUrl()));
+}
+
+QCoro::Task<> WorkspaceAgentService::ensureTunnel()
+{
+    if (m_config.networkAccess() != RemoteDevelopmentNetworkAccess::cloud)
+        co_return;
+    std::exception_ptr failure;
+    try {
+        const core::WorkspaceContext context = currentContext();
+        QString backendUrl = m_reports->workspaceApiBackend().value_or(QString());
+        if (backendUrl.isEmpty())
+            backendUrl = context.backendUrl.value_or(QString()).trimmed();
+        if (backendUrl.isEmpty()) {
+            QbLogger::error(QStringLiteral("[WorkspaceAgent] tunnel skipped: empty backend URL"));
+            co_return;
+        }
+        if (context.isWorkspace()) {
+            const QString workspaceId = context.workspaceCorvaneId.value_or(QString()).trimmed();
+            const QString token = WorkspaceAgentReports::readFile(context.agentTokenPath).value_or(QString());
+            if (workspaceId.isEmpty() || token.isEmpty()) {
+                QbLogger::error(QStringLiteral("[WorkspaceAgent] tunnel skipped: missing workspaceId/agentToken"));
+                co_return;
+            }
+            if (!m_tunnel.isRunningForWorkspace(workspaceId))
+                co_await m_tunnel.startForWorkspace(token, backendUrl, workspaceId);
+            co_return;
+        }
+        const std::optional<DeveloperComputerRegistration> registration
+            = co_await m_registry.get<DeveloperComputerService>().loadRegistration();
+        if (registration && !m_tunnel.isRunningForComputer(registration->id))
+            co_await m_tunnel.start(backendUrl, *registration);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        QbLogger::error(QStringLiteral("[WorkspaceAgent] tunnel start failed"), failure, core::currentStackTrace());
+}
+
+QCoro::Task<> WorkspaceAgentService::stopTunnel()
+{
+    co_await m_tunnel.stop();
+}
+
+QString WorkspaceAgentService::homeDirectory() const
+{
+    const workspace::ProcessContext& context = m_setup.processContext;
+    for (const QString& name : { QStringLiteral("HOME"), QStringLiteral("USERPROFILE") }) {
+        const QString value = context.environmentValue(name).value_or(QString()).trimmed();
+        if (!value.isEmpty())
+            return value;
+    }
+    return QDir::currentPath();
+}
+
+} // namespace corvane::remote

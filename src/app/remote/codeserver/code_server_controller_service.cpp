@@ -1,0 +1,260 @@
+#include "code_server_controller_service.h"
+
+#include "code_server_instance_store.h"
+#include "code_server_settings_files.h"
+
+#include "core/app_exception.h"
+#include "core/invalid_argument_error.h"
+#include "core/service_registry.h"
+#include "core/text_file.h"
+#include "remote/config/remote_development_config_service.h"
+
+#include "platform/plugins/memory_preference_store.h"
+
+#include <utility>
+
+namespace corvane::remote {
+
+namespace {
+
+} // namespace
+
+CodeServerControllerService::CodeServerControllerService(workspace::ProcessContext context,
+    core::ServiceRegistry* registry, CodeServerControllerOptions options, QObject* parent)
+    : QObject(parent)
+    , m_context(std::move(context))
+    , m_registry(registry ? *registry : core::di())
+    , m_processes(m_context, options.limits)
+    , m_firstPort(options.firstPort)
+    , m_fallbackPreferences(std::make_unique<platform::MemoryPreferenceStore>())
+    , m_fallbackConfig(std::make_unique<RemoteDevelopmentConfigService>(*m_fallbackPreferences))
+{
+}
+
+CodeServerControllerService::~CodeServerControllerService() = default;
+
+QCoro::Task<> CodeServerControllerService::restorePersistedState()
+{
+    const CodeServerInstanceStore store(paths().stateFile());
+    const CodeServerInstanceStore::UrlOf urlOf
+        = [this](int port, const QString& slug) { return config().codeServerUrl(port, slug); };
+    const std::optional<CodeServerInstanceStore::Restored> restored = store.restore(urlOf, m_firstPort);
+    if (!restored)
+        co_return;
+    for (const CodeServerInstance& instance : restored->instances)
+        put(CodeServerInstanceStore::keyOf(instance.projectId, instance.projectSlug), instance);
+    for (const QString& key : restored->keysOfRunning)
+        m_mayStillRun.insert(key);
+    Q_EMIT changed();
+}
+
+QCoro::Task<CodeServerInstance> CodeServerControllerService::startLocal(QString projectId, QString projectPath,
+    QString projectSlug, QList<workspace::WorkspaceRepository> repositories, QString workspaceRoot,
+    std::optional<int> upstreamPort)
+{
+    // 1-3. Slug, key and port.
+    const QString slug = projectSlug.trimmed();
+    if (slug.isEmpty())
+        throw core::InvalidArgumentError(QStringLiteral("projectSlug"), QStringLiteral("must not be empty"));
+    const QString key = CodeServerInstanceStore::keyOf(projectId, slug);
+    int port = 0;
+    if (upstreamPort && (*upstreamPort < 1 || *upstreamPort > 65535))
+        throw core::InvalidArgumentError(QStringLiteral("upstreamPort"), QStringLiteral("must be a TCP port"));
+    if (upstreamPort)
+        port = *upstreamPort;
+    else if (m_instances.contains(key))
+        port = m_instances.value(key).upstreamPort;
+    else
+        port = co_await allocateLocalPort();
+
+    // 4-10. The folder it opens and the files code-server reads.
+    const QString workspaceFolder
+        = CodeServerPaths::resolveWorkspacePath(projectPath, slug, repositories, workspaceRoot);
+    const CodeServerPaths files = paths();
+    CodeServerSettingsFiles::ensureAutoDetectColorScheme(CodeServerSettingsFiles::codeServerSettingsPaths(
+        m_context.environmentValue(QStringLiteral("XDG_DATA_HOME")), files.home()));
+    const QString storageName = CodeServerPaths::safeProjectStorageName(key, slug);
+    const QString userData = files.userDataDirectory(storageName);
+    core::createFolder(userData);
+    core::createFolder(files.sharedExtensionsDirectory());
+    CodeServerSettingsFiles::resetWorkspaceSessionState(userData);
+    CodeServerSettingsFiles::writeProjectUserSettings(userData);
+    CodeServerSettingsFiles::writeCoderStartupQuery(userData, workspaceFolder);
+    CodeServerSettingsFiles::writeWorkspaceFile(files.workspaceFile(storageName),
+        CodeServerSettingsFiles::workspaceDisplayName(workspaceFolder, slug), workspaceFolder);
+
+    // 11. The earlier instance ends.
+    co_await stopLocal(key, slug);
+
+    // 12-13. code-server starts on a free port.
+    const std::optional<QString> executable = co_await m_processes.resolveExecutable();
+    if (!executable)
+        throw core::StateError(
+            QStringLiteral("Code-Server ist nicht installiert. Bitte in der Corvane App unter Devtools installieren."));
+    const bool free = co_await m_processes.waitUntilPortIsFree(port);
+    if (!free)
+        throw core::StateError(QStringLiteral("Code-Server kann nicht starten: Port %1 ist bereits belegt.").arg(port));
+    QStringList arguments { QStringLiteral("--bind-addr"), QStringLiteral("127.0.0.1:") + QString::number(port),
+        QStringLiteral("--auth"), QStringLiteral("none"), QStringLiteral("--disable-telemetry"),
+        QStringLiteral("--disable-workspace-trust") };
+    arguments << CodeServerSettingsFiles::trustedOriginArguments(config().overviewUrl());
+    arguments << QStringLiteral("--extensions-dir") << files.sharedExtensionsDirectory()
+              << QStringLiteral("--user-data-dir") << userData << workspaceFolder;
+    const qint64 processId = m_processes.startDetached(*executable, arguments);
+    m_processIds.insert(key, processId);
+
+    // 14. It answers, or it is ended again.
+    std::exception_ptr failure;
+    try {
+        co_await m_processes.waitForReady(port, processId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await endFailedStart(key, port, processId);
+        std::rethrow_exception(failure);
+    }
+
+    // 15. The running instance.
+    CodeServerInstance instance;
+    instance.projectId = key;
+    instance.projectSlug = slug;
+    instance.upstreamPort = port;
+    instance.status = CodeServerInstance::running;
+    instance.url = config().codeServerUrl(port, slug);
+    instance.workspacePath = workspaceFolder;
+    instance.processId = processId;
+    put(key, instance);
+    persistState();
+    Q_EMIT changed();
+    co_return instance;
+}
+
+QCoro::Task<CodeServerInstance> CodeServerControllerService::stopLocal(
+    std::optional<QString> projectId, QString projectSlug)
+{
+    const QString slug = projectSlug.trimmed();
+    const QString id = projectId.value_or(QString()).trimmed();
+    const QString key = id.isEmpty() ? instanceKeyForSlug(slug) : id;
+
+    if (!m_instances.contains(key)) {
+        // Nothing to stop. The agent passes slugs from URLs: an unknown one
+        // adds no entry, so the table and its file cannot grow from outside.
+        CodeServerInstance unknown;
+        unknown.projectId = id.isEmpty() ? slug : id;
+        unknown.projectSlug = slug;
+        unknown.upstreamPort = m_firstPort;
+        unknown.status = CodeServerInstance::stopped;
+        unknown.url = config().codeServerUrl(m_firstPort, slug);
+        co_return unknown;
+    }
+
+    const CodeServerInstance instance = m_instances.value(key);
+    const std::optional<qint64> started
+        = m_processIds.contains(key) ? std::optional(m_processIds.take(key)) : std::nullopt;
+    // Only a process of ours can listen on the port: one started in this
+    // run, or one an earlier run left running.
+    const bool mayListen = instance.isRunning() || started || m_mayStillRun.contains(key);
+    m_mayStillRun.remove(key);
+
+    const CodeServerInstance stopped = instance.stoppedCopy();
+    put(key, stopped);
+    persistState();
+    Q_EMIT changed();
+
+    if (started)
+        CodeServerProcesses::terminateProcessId(*started);
+    else if (instance.processId)
+        CodeServerProcesses::terminateProcessId(*instance.processId);
+    if (mayListen)
+        co_await m_processes.terminateProcessesListeningOn(instance.upstreamPort);
+    co_return stopped;
+}
+
+QCoro::Task<> CodeServerControllerService::stopAllLocal()
+{
+    const QList<CodeServerInstance> snapshot = listInstances();
+    for (const CodeServerInstance& instance : snapshot)
+        co_await stopLocal(instance.projectId, instance.projectSlug);
+}
+
+QList<CodeServerInstance> CodeServerControllerService::listInstances() const
+{
+    QList<CodeServerInstance> instances;
+    instances.reserve(m_order.size());
+    for (const QString& key : m_order)
+        instances.append(m_instances.value(key));
+    return instances;
+}
+
+QCoro::Task<bool> CodeServerControllerService::isCodeServerInstalled() const
+{
+    const std::optional<QString> executable = co_await m_processes.resolveExecutable();
+    co_return executable.has_value();
+}
+
+QCoro::Task<QString> CodeServerControllerService::sharedExtensionsDirectoryPath() const
+{
+    co_return paths().sharedExtensionsDirectory();
+}
+
+const RemoteDevelopmentConfigService& CodeServerControllerService::config() const
+{
+    if (m_registry.isRegistered<RemoteDevelopmentConfigService>())
+        return m_registry.get<RemoteDevelopmentConfigService>();
+    return *m_fallbackConfig;
+}
+
+CodeServerPaths CodeServerControllerService::paths() const
+{
+    return CodeServerPaths(CodeServerPaths::homeDirectory(m_context));
+}
+
+QString CodeServerControllerService::instanceKeyForSlug(const QString& slug) const
+{
+    for (const QString& key : m_order) {
+        if (m_instances.value(key).projectSlug == slug)
+            return key;
+    }
+    return slug;
+}
+
+QCoro::Task<int> CodeServerControllerService::allocateLocalPort() const
+{
+    QSet<int> reserved;
+    for (const CodeServerInstance& instance : m_instances)
+        reserved.insert(instance.upstreamPort);
+    for (int port = m_firstPort; port <= 65535; ++port) {
+        if (reserved.contains(port))
+            continue;
+        // A port another program listens on is passed over.
+        const bool taken = co_await m_processes.portAnswers(port);
+        if (!taken)
+            co_return port;
+    }
+    throw core::StateError(QStringLiteral("Code-Server kann nicht starten: Es ist kein Port mehr frei."));
+}
+
+void CodeServerControllerService::put(const QString& key, const CodeServerInstance& instance)
+{
+    if (!m_instances.contains(key))
+        m_order.append(key);
+    m_instances.insert(key, instance);
+}
+
+void CodeServerControllerService::persistState() const
+{
+    CodeServerInstanceStore(paths().stateFile()).save(listInstances());
+}
+
+QCoro::Task<> CodeServerControllerService::endFailedStart(QString key, int port, qint64 processId)
+{
+    // The entry already reads stopped (the stop before the start); the
+    // process must not keep running behind it.
+    if (m_processIds.value(key) == processId)
+        m_processIds.remove(key);
+    CodeServerProcesses::terminateProcessId(processId);
+    co_await m_processes.terminateProcessesListeningOn(port);
+}
+
+} // namespace corvane::remote

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "code_server_instance.h"
+#include "code_server_paths.h"
+#include "code_server_processes.h"
+
+#include "workspace/models/workspace_repository.h"
+#include "workspace/process/process_context.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace corvane::core {
+class ServiceRegistry;
+}
+namespace corvane::platform {
+class MemoryPreferenceStore;
+}
+
+namespace corvane::remote {
+
+class RemoteDevelopmentConfigService;
+
+struct CodeServerControllerOptions {
+    CodeServerProcessLimits limits;
+    // Ports are given out from here upwards.
+    int firstPort = 9001;
+};
+
+// Runs one code-server per project on this computer: prepares the project's
+// folders and settings, starts code-server detached on a loopback port,
+// waits until it answers, and keeps a table of the instances that it writes
+// to a state file on every change and reads back (all stopped) at start-up.
+// The processes outlive the app; after a restart a project's next start or
+// stop ends the one still listening on its port.
+//
+// code-server runs without a password of its own. It listens on the loopback
+// address in every network-access mode: the overview page and the gateway
+// reach it only through the workspace agent's proxy.
+class CodeServerControllerService final : public QObject {
+    Q_OBJECT
+public:
+    // The registry where the remote-development configuration is looked up
+    // at each use (none: the process's); the context gives the home folder,
+    // the fixed paths and the children's environment.
+    explicit CodeServerControllerService(workspace::ProcessContext context = workspace::ProcessContext(),
+        core::ServiceRegistry* registry = nullptr, CodeServerControllerOptions options = {}, QObject* parent = nullptr);
+    ~CodeServerControllerService() override;
+    Q_DISABLE_COPY_MOVE(CodeServerControllerService)
+
+    // Reads the state file into the table, every instance stopped.
+    QCoro::Task<> restorePersistedState();
+
+    // Stops the project's earlier instance, starts code-server and waits
+    // until it answers. Raises core::InvalidArgumentError for a blank slug,
+    // core::StateError when code-server is missing, its port is taken or it
+    // does not answer in time (it is then ended again), and the errors of
+    // writing the state file and creating the folders.
+    QCoro::Task<CodeServerInstance> startLocal(QString projectId, QString projectPath, QString projectSlug,
+        QList<workspace::WorkspaceRepository> repositories, QString workspaceRoot,
+        std::optional<int> upstreamPort = std::nullopt);
+    // Stores the stopped copy and ends the process. A project the table does
+    // not know is answered with a stopped record on the first port and not
+    // stored.
+    QCoro::Task<CodeServerInstance> stopLocal(std::optional<QString> projectId, QString projectSlug);
+    QCoro::Task<> stopAllLocal();
+
+    // All instances, running and stopped, in the order their projects were
+    // first recorded.
+    QList<CodeServerInstance> listInstances() const;
+    QCoro::Task<bool> isCodeServerInstalled() const;
+    QCoro::Task<QString> sharedExtensionsDirectoryPath() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    const RemoteDevelopmentConfigService& config() const;
+    CodeServerPaths paths() const;
+    QString instanceKeyForSlug(const QString& slug) const;
+    QCoro::Task<int> allocateLocalPort() const;
+    void put(const QString& key, const CodeServerInstance& instance);
+    void persistState() const;
+    QCoro::Task<> endFailedStart(QString key, int port, qint64 processId);
+
+    workspace::ProcessContext m_context;
+    core::ServiceRegistry& m_registry;
+    CodeServerProcesses m_processes;
+    int m_firstPort;
+    // Stands in for the registry's configuration when none is registered.
+    std::unique_ptr<platform::MemoryPreferenceStore> m_fallbackPreferences;
+    std::unique_ptr<RemoteDevelopmentConfigService> m_fallbackConfig;
+
+    QList<QString> m_order;
+    QHash<QString, CodeServerInstance> m_instances;
+    // The code-server processes this run of the app started.
+    QHash<QString, qint64> m_processIds;
+    // Instances the state file listed as running: their process may still
+    // listen on the port.
+    QSet<QString> m_mayStillRun;
+};
+
+} // namespace corvane::remote

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "code_server_instance.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace corvane::remote {
+
+// The state file of the code-server instances: a compact JSON list of the
+// instances in the controller's order.
+class CodeServerInstanceStore final {
+public:
+    // The URL of an instance the file names without one.
+    using UrlOf = std::function<QString(int port, const QString& slug)>;
+
+    struct Restored {
+        QList<CodeServerInstance> instances; // all stopped
+        // Keys of the instances the file listed as running: their processes
+        // may still run (they outlive the app).
+        QList<QString> keysOfRunning;
+    };
+
+    explicit CodeServerInstanceStore(QString path);
+
+    // Replaces the file as one step, its folder created. Raises
+    // core::AppException when that fails.
+    void save(const QList<CodeServerInstance>& instances) const;
+
+    // None when there is no file, or when its content is JSON but no list.
+    // An element without a port reads as the default port.
+    // The elements before a failure (unreadable file, bad JSON, a member of
+    // the wrong kind, an error of urlOf) are kept; the failure is logged.
+    std::optional<Restored> restore(const UrlOf& urlOf, int defaultPort) const;
+
+    // The key of an instance: its trimmed id, else the trimmed slug.
+    static QString keyOf(const QString& projectId, const QString& slug);
+
+private:
+    QString m_path;
+};
+
+} // namespace corvane::remote

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "corvane_extension_service.h"
+#include "editor_extension_installation.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace corvane::workspace {
+
+// The extension service as the app builds it: the package address of the
+// build setting CORVANE_VSCODE_VSIX_URL, and code-server's shared extensions
+// folder and its instances from the code-server controller of the service
+// registry (none while it is not registered). Callers that act on one editor
+// pass just that editor's id.
+CorvaneExtensionService::Setup corvaneExtensionSetup(
+    ProcessContext context, QStringList editors = CorvaneExtensionService::defaultEditors());
+
+// The install and removal sessions' view of the extension service: builds the
+// app's extension service for the editors they name.
+EditorExtensionInstallationFactory corvaneExtensionInstallations(ProcessContext context);
+
+// The clone's extension step: installs into the editors found and reports
+// every progress text; the result lines are not examined.
+QCoro::Task<> installExtensionWhileCloning(
+    CorvaneExtensionService& service, CorvaneExtensionService::Progress onProgress);
+
+// The shared code-server extensions folder of the registered controller, or
+// none.
+QCoro::Task<std::optional<QString>> resolveCodeServerExtensionsDirectory();
+
+} // namespace corvane::workspace

@@ -1,0 +1,448 @@
+// The agent's HTTP server through real requests: the route table, the
+// request guard (Host, Origin, upgrades), start and stop of a project's
+// code-server with their refusals, one start per project at a time, the
+// overview API's project list, and the hand-over to the proxy.
+
+#include "agent_test_world.h"
+#include "fakes/http/answer_gate.h"
+#include "support/await_task.h"
+#include "support/test_environment.h"
+
+#include "remote/agent/agent_project_clone.h"
+#include "remote/agent/agent_project_folders.h"
+#include "remote/agent/workspace_agent_projects.h"
+#include "remote/agent/workspace_agent_service.h"
+#include "remote/codeserver/code_server_controller_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace corvane;
+using namespace corvane::remote;
+using namespace corvane::testing;
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+namespace {
+
+QJsonObject jsonOf(const net::HttpClientResponse& answer)
+{
+    return QJsonDocument::fromJson(answer.body).object();
+}
+
+// The raw answer to a WebSocket upgrade request with that Host.
+QByteArray upgradeAnswer(quint16 port, const QByteArray& target, const QByteArray& host)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!QTest::qWaitFor([&socket] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000))
+        return {};
+    socket.write("GET " + target + " HTTP/1.1\r\nHost: " + host
+        + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+          "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n");
+    QByteArray answer;
+    [[maybe_unused]] const bool ended = QTest::qWaitFor(
+        [&] {
+            answer += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState || answer.contains("\r\n\r\n");
+        },
+        5000);
+    return answer;
+}
+
+// The (projectId, projectSlug) pairs of the overview API.
+QStringList listed(AgentTestWorld& world)
+{
+    QStringList pairs;
+    for (const QJsonValue& project : jsonOf(world.request("GET", "/api/overview/projects")).value("projects").toArray())
+        pairs.append(project["projectId"].toString() + QLatin1Char('/') + project["projectSlug"].toString());
+    return pairs;
+}
+
+AgentTestWorld::Options localMode(bool codeServer = true)
+{
+    AgentTestWorld::Options options;
+    options.workspaceMode = false;
+    options.codeServerInstalled = codeServer;
+    return options;
+}
+
+} // namespace
+
+class TestWorkspaceAgentServer : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { QDir(AgentTestWorld::configFile(QString())).removeRecursively(); }
+
+    void routeTable_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("location");
+        QTest::newRow("legacy en") << QByteArray("GET") << QByteArray("/en") << 301 << QByteArray("/");
+        QTest::newRow("legacy pl/") << QByteArray("GET") << QByteArray("/pl/") << 301 << QByteArray("/");
+        QTest::newRow("not a language") << QByteArray("GET") << QByteArray("/xx") << 404 << QByteArray();
+        QTest::newRow("project without slash") << QByteArray("GET") << QByteArray("/project/my-app?folder=x") << 301
+                                               << QByteArray("/project/my-app/?folder=x");
+        QTest::newRow("POST to a project path")
+            << QByteArray("POST") << QByteArray("/project/my-app") << 301 << QByteArray("/project/my-app/");
+        QTest::newRow("GET of a start path")
+            << QByteArray("GET") << QByteArray("/projects/shop/start") << 404 << QByteArray();
+        QTest::newRow("stopped project path")
+            << QByteArray("GET") << QByteArray("/project/shop/") << 404 << QByteArray();
+    }
+    void routeTable()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, target);
+        QFETCH(int, status);
+        QFETCH(QByteArray, location);
+        AgentTestWorld world(localMode());
+        world.startServing({ world.project("p-1", "shop") });
+        const net::HttpClientResponse answer = world.request(method, target);
+        QCOMPARE(answer.head.status, status);
+        QCOMPARE(answer.head.header("location"), location);
+        if (status != 200)
+            QVERIFY(answer.body.isEmpty());
+    }
+
+    // Start, the running instance everywhere, the hand-over to code-server,
+    // a Referer and "/stable-", then stop; each reported to the backend.
+    void startProxyAndStop()
+    {
+        AgentTestWorld world;
+        world.startServing({ world.project("p-1", "shop", "Shop") });
+        const net::HttpClientResponse started = world.request("POST", "/api/agent/projects/shop/start",
+            { { "Content-Type", "application/json" } }, "{\"projectId\":\"p-1\",\"upstreamPort\":1}");
+        QCOMPARE(started.head.status, 200);
+        const QJsonObject instance = jsonOf(started);
+        QCOMPARE(instance.value("status").toString(), QStringLiteral("running"));
+        QCOMPARE(instance.value("projectSlug").toString(), QStringLiteral("shop"));
+        QVERIFY(instance.value("upstreamPort").toInt() != 1); // never the body's port
+        QCOMPARE(world.session.backend.workspaceAgent().statusReports(),
+            (QList<QJsonObject> { QJsonObject { { "projectId", "p-1" }, { "status", "running" } } }));
+
+        const QJsonArray instances = jsonOf(world.request("GET", "/status")).value("instances").toArray();
+        QCOMPARE(instances.size(), 1);
+        QCOMPARE(instances.at(0)["status"].toString(), QStringLiteral("running"));
+        const QJsonObject overview
+            = jsonOf(world.request("GET", "/api/overview/projects")).value("projects").toArray().at(0).toObject();
+        QCOMPARE(overview.value("status").toString(), QStringLiteral("running"));
+        QVERIFY(overview.value("remoteUrl").toString().endsWith(QLatin1String("/project/shop/")));
+
+        // To code-server, the prefix removed; by Referer and "/stable-" as
+        // they stand. "/health" stays the agent's own.
+        QCOMPARE(world.request("GET", "/project/shop/static/x.js").body, QByteArray("code-server /static/x.js"));
+        QCOMPARE(world.request("GET", "/_static/y.js", { { "Referer", "http://127.0.0.1/project/shop/" } }).body,
+            QByteArray("code-server /_static/y.js"));
+        QCOMPARE(
+            world.request("GET", "/stable-1234/static/z.js").body, QByteArray("code-server /stable-1234/static/z.js"));
+        QCOMPARE(jsonOf(world.request("GET", "/health", { { "Referer", "http://127.0.0.1/project/shop/" } })),
+            (QJsonObject { { "ok", true } }));
+
+        const net::HttpClientResponse stopped
+            = world.request("POST", "/projects/shop/stop", {}, "{\"projectId\":\"p-1\"}");
+        QCOMPARE(stopped.head.status, 200);
+        QCOMPARE(jsonOf(stopped).value("status").toString(), QStringLiteral("stopped"));
+        QCOMPARE(world.session.backend.workspaceAgent().statusReports().constLast(),
+            (QJsonObject { { "projectId", "p-1" }, { "status", "stopped" } }));
+        QCOMPARE(world.request("GET", "/project/shop/static/x.js").head.status, 404);
+    }
+
+    // A code-server that went away: the proxy's 502.
+    void upstreamDown()
+    {
+        AgentTestWorld world(localMode());
+        world.startServing({ world.project("p-1", "shop") });
+        const QJsonObject instance = jsonOf(world.request("POST", "/projects/shop/start"));
+        const qint64 processId = instance.value("processId").toInteger();
+        QVERIFY(processId > 0);
+        ::kill(static_cast<pid_t>(processId), SIGKILL);
+        QTRY_VERIFY(!FakeToolKit::processIsAlive(processId));
+        const net::HttpClientResponse answer = world.request("GET", "/project/shop/x?folder=y");
+        QCOMPARE(answer.head.status, 502);
+        QCOMPARE(answer.body, QByteArray("Code-Server nicht erreichbar."));
+    }
+
+    // Nothing happens for a request meant for another host or, as a POST,
+    // coming from another site; upgrades pass the same guard and routes.
+    void requestGuard()
+    {
+        AgentTestWorld world(localMode());
+        world.startServing({ world.project("p-1", "shop") });
+        QCOMPARE(world.request("POST", "/projects/shop/start", { { "Host", "evil.example:9400" } }).head.status, 421);
+        QCOMPARE(world.request("GET", "/api/overview/projects", { { "Host", "evil.example" } }).head.status, 421);
+        QCOMPARE(
+            world.request("POST", "/projects/shop/start", { { "Origin", "https://evil.example" } }).head.status, 403);
+        QVERIFY(world.controller->listInstances().isEmpty());
+        QVERIFY(world.kit.invocations(world.kit.home() + "/.local/bin/code-server").isEmpty());
+
+        QVERIFY(upgradeAnswer(world.port, "/project/shop/", "evil.example").startsWith("HTTP/1.1 421"));
+        QVERIFY(upgradeAnswer(world.port, "/nothing", "127.0.0.1").startsWith("HTTP/1.1 404"));
+        QVERIFY(upgradeAnswer(world.port, "/health", "127.0.0.1").startsWith("HTTP/1.1 404"));
+
+        const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(world.port);
+        QCOMPARE(world.request("POST", "/projects/shop/start", { { "Origin", origin.toUtf8() } }).head.status, 200);
+        // A running project's upgrade goes to the proxy, which cannot open
+        // the fake code-server's WebSocket.
+        QVERIFY(upgradeAnswer(world.port, "/project/shop/", "127.0.0.1").startsWith("HTTP/1.1 502"));
+    }
+
+    // A slug that is not one folder name: 400, and no folder made.
+    void slugChecks_data()
+    {
+        QTest::addColumn<QByteArray>("slug");
+        QTest::addColumn<int>("status");
+        QTest::newRow("parent") << QByteArray("..%2F..%2Fescaped") << 400;
+        QTest::newRow("dot dot") << QByteArray("%2E%2E") << 400;
+        QTest::newRow("backslash") << QByteArray("a%5C..%5Cescaped") << 400;
+        QTest::newRow("NUL") << QByteArray("escaped%00") << 400;
+        QTest::newRow("bad escape") << QByteArray("a%zz") << 500;
+    }
+    void slugChecks()
+    {
+        QFETCH(QByteArray, slug);
+        QFETCH(int, status);
+        AgentTestWorld world;
+        world.startServing({});
+        QCOMPARE(world.request("POST", "/api/agent/projects/" + slug + "/start").head.status, status);
+        QCOMPARE(world.request("POST", "/api/agent/projects/" + slug + "/stop").head.status, status);
+        QVERIFY(!QFileInfo::exists(world.kit.home() + "/escaped"));
+        QVERIFY(!QFileInfo::exists(world.kit.home() + "/workspace/escaped"));
+        QVERIFY(world.controller->listInstances().isEmpty());
+    }
+
+    void malformedBodies_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("not JSON") << QByteArray("{");
+        QTest::newRow("not UTF-8") << QByteArray("{\"projectId\":\"\xff\"}");
+        QTest::newRow("id of the wrong kind") << QByteArray("{\"projectId\":5}");
+    }
+    void malformedBodies()
+    {
+        QFETCH(QByteArray, body);
+        AgentTestWorld world(localMode());
+        world.startServing({ world.project("p-1", "shop") });
+        const net::HttpClientResponse answer = world.request("POST", "/projects/shop/start", {}, body);
+        QCOMPARE(answer.head.status, 500);
+        QVERIFY(!answer.body.isEmpty());
+        QVERIFY(world.errors().contains(QStringLiteral("[WorkspaceAgent] request failed")));
+    }
+
+    // 409 in the language of "lang", else of Accept-Language, else German.
+    void refusalLanguages_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("acceptLanguage");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("query") << QByteArray("/projects/shop/start?lang=en") << QByteArray("fr")
+                               << "Required tools are missing. Install them in the Corvane App under Devtools: "
+                                  "Code-Server";
+        QTest::newRow("header") << QByteArray("/projects/shop/start") << QByteArray("nl-NL, en;q=0.5")
+                                << "Er ontbreken vereiste tools. Installeer ze in de Corvane-app onder Devtools: "
+                                   "Code-Server";
+        QTest::newRow("German") << QByteArray("/projects/shop/start?lang=xx") << QByteArray("ja")
+                                << "Es fehlen noch Tools. Bitte in der Corvane App unter Devtools installieren: "
+                                   "Code-Server";
+    }
+    void refusalLanguages()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(QByteArray, acceptLanguage);
+        QFETCH(QString, text);
+        AgentTestWorld world(localMode(false));
+        world.startServing({ world.project("p-1", "shop") });
+        const net::HttpClientResponse answer = world.request("POST", target, { { "Accept-Language", acceptLanguage } });
+        QCOMPARE(answer.head.status, 409);
+        QCOMPARE(QString::fromUtf8(answer.body), text);
+        QVERIFY(answer.head.header("content-type").startsWith("text/plain"));
+    }
+
+    // A project that needs a clone: without a session the agent refuses; a
+    // user who is not a member gets the refusal that names the project.
+    void cloneRefusals()
+    {
+        AgentTestWorld world;
+        world.session.backend.workspaceAgent().setConfig({ { "projects",
+            QJsonArray { QJsonObject {
+                { "projectId", "p-new" }, { "projectSlug", "fresh" }, { "projectName", "Frisch" } } } } });
+        world.startServing({});
+        net::HttpClientResponse answer = world.request("POST", "/projects/fresh/start");
+        QCOMPARE(answer.head.status, 409);
+        QVERIFY(answer.body.startsWith("Workspace-Agent ist nicht angemeldet."));
+        // The refused start leaves no empty folder that would count as a
+        // cloned project.
+        QVERIFY(!QFileInfo::exists(world.workspaceRoot() + "/fresh"));
+
+        world.signIn();
+        answer = world.request("POST", "/projects/fresh/start?lang=en");
+        QCOMPARE(answer.head.status, 409);
+        QCOMPARE(QString::fromUtf8(answer.body),
+            QStringLiteral("You can see \"Frisch\" as an organization administrator, but you are not a member of this "
+                           "project. Cloning needs Git access, so you must be added as a project member first. Open "
+                           "the project in the web and assign yourself."));
+        QVERIFY(world.kit.invocations(world.kit.home() + "/.local/bin/code-server").isEmpty());
+        QVERIFY(!QFileInfo::exists(world.workspaceRoot() + "/fresh"));
+    }
+
+    // Two starts of one project at once: one runs, the other waits for it
+    // and gives its answer.
+    void oneStartPerProject()
+    {
+        AgentTestWorld world;
+        world.startServing({ world.project("p-1", "shop") });
+        AnswerGate gate;
+        world.session.backend.workspaceAgent().setGate(QStringLiteral("config"), &gate);
+        net::HttpClient client;
+        net::HttpClientRequest request;
+        request.method = "POST";
+        request.port = world.port;
+        request.target = "/api/agent/projects/shop/start";
+        auto first = client.fetch(request, 1 << 20);
+        auto second = client.fetch(request, 1 << 20);
+        QTRY_COMPARE(gate.waiting(), 1);
+        QTest::qWait(200);
+        QCOMPARE(gate.waiting(), 1);
+        gate.open();
+        const net::HttpClientResponse one = awaitTask(std::move(first));
+        const net::HttpClientResponse two = awaitTask(std::move(second));
+        QCOMPARE(one.head.status, 200);
+        QCOMPARE(two.body, one.body);
+        QCOMPARE(world.kit.invocations(world.kit.home() + "/.local/bin/code-server").size(), 1);
+        QCOMPARE(world.session.backend.workspaceAgent().statusReports().size(), 1);
+    }
+
+    // The overview's list: the configuration's entries first, then the
+    // local projects they do not already name.
+    void overviewDeduplication_data()
+    {
+        QTest::addColumn<QJsonValue>("projects");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("entry id equals its slug")
+            << QJsonValue(QJsonArray { QJsonObject { { "projectId", "shop" }, { "projectSlug", "shop" } } })
+            << QStringList { "shop/shop", "p-docs/docs" };
+        QTest::newRow("entry id differs, local shares the slug")
+            << QJsonValue(QJsonArray { QJsonObject { { "projectId", "p-x" }, { "projectSlug", "shop" } } })
+            << QStringList { "p-x/shop", "p-shop/shop", "p-docs/docs" };
+        QTest::newRow("entry with the local id")
+            << QJsonValue(QJsonArray { QJsonObject { { "projectId", "p-docs" }, { "projectSlug", "handbook" } } })
+            << QStringList { "p-docs/handbook", "p-shop/shop" };
+        QTest::newRow("entries without a slug are skipped")
+            << QJsonValue(QJsonArray { QJsonObject { { "projectId", "p-y" } }, QJsonValue("text") })
+            << QStringList { "p-shop/shop", "p-docs/docs" };
+        QTest::newRow("no projects") << QJsonValue() << QStringList { "p-shop/shop", "p-docs/docs" };
+    }
+    void overviewDeduplication()
+    {
+        QFETCH(QJsonValue, projects);
+        QFETCH(QStringList, expected);
+        AgentTestWorld world;
+        QJsonObject config { { "remoteDevelopmentBaseUrl", "https://ws-1.gateway.example.test/" } };
+        if (!projects.isUndefined() && !projects.isNull())
+            config.insert("projects", projects);
+        world.session.backend.workspaceAgent().setConfig(config);
+        world.startServing({ world.project("p-shop", "shop"), world.project("p-docs", "docs") });
+        QCOMPARE(listed(world), expected);
+    }
+
+    // An entry of the configuration: its status and remote URL (http or
+    // https only), the local project's description, the missing tools.
+    void overviewEntries()
+    {
+        AgentTestWorld world;
+        world.session.backend.workspaceAgent().setConfig({ { "workspaceStartUrl", "https://start.example.test/" },
+            { "projects",
+                QJsonArray { QJsonObject { { "projectId", "p-a" }, { "projectSlug", "a" }, { "status", " starting " },
+                                 { "publicUrl", "javascript:alert(1)" } },
+                    QJsonObject { { "projectSlug", "b" }, { "projectName", " " },
+                        { "publicUrl", " https://b.example.test/ " }, { "upstreamPort", 9010 } } } } });
+        world.startServing({});
+        const QJsonArray list = jsonOf(world.request("GET", "/api/overview/projects")).value("projects").toArray();
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list.at(0)["status"].toString(), QStringLiteral("starting"));
+        QCOMPARE(list.at(0)["remoteUrl"].toString(), QStringLiteral("https://start.example.test/"));
+        QCOMPARE(list.at(0)["needsClone"].toBool(), false);
+        QCOMPARE(list.at(1)["projectId"].toString(), QStringLiteral("b"));
+        QCOMPARE(list.at(1)["projectName"].toString(), QStringLiteral("b"));
+        QCOMPARE(list.at(1)["status"].toString(), QStringLiteral("stopped"));
+        QCOMPARE(list.at(1)["remoteUrl"].toString(), QStringLiteral("https://b.example.test/"));
+
+        // A field of the wrong kind fails the request.
+        world.session.backend.workspaceAgent().setConfig(
+            { { "projects", QJsonArray { QJsonObject { { "projectSlug", "a" }, { "upstreamPort", "9010" } } } } });
+        QCOMPARE(world.request("GET", "/api/overview/projects").head.status, 500);
+    }
+
+    // The labels of missing tools: "Code-Server" first, each once.
+    void missingToolLabels()
+    {
+        AgentTestWorld world(localMode(false));
+        const workspace::WorkspaceProject shop = world.project("p-1", "shop");
+        world.agent->updateLocalSnapshot(workspace::DeveloperWorkspaceSnapshot(world.workspaceRoot(), {}, { shop }));
+        QCOMPARE(awaitTask(world.agent->projects().missingDependencyLabelsForProject(shop)),
+            (QStringList { QStringLiteral("Code-Server"), QStringLiteral("Corvane Extension") }));
+        QCOMPARE(WorkspaceAgentProjects::deduplicateLabels({ " Git ", "", "Git", "Node.js", " " }),
+            (QStringList { QStringLiteral("Git"), QStringLiteral("Node.js") }));
+    }
+
+    // Projects made from the configuration, and when they need a clone.
+    void synthesizedProjects()
+    {
+        AgentTestWorld world;
+        const QJsonObject config { { "organizationSlug", "acme" } };
+        const QJsonObject entry { { "projectId", " p-9 " }, { "projectName", "Neun" },
+            { "projectDescription", " D " } };
+        std::optional<workspace::WorkspaceProject> project = world.agent->projects().synthesizeLocalProjectFromConfig(
+            config, entry, QString(), QStringLiteral("nine"));
+        QVERIFY(project);
+        QCOMPARE(project->id(), QStringLiteral("p-9"));
+        QCOMPARE(project->localPath(), world.kit.home() + "/workspace/nine");
+        QCOMPARE(project->organizationSlug(), QStringLiteral("acme"));
+        QCOMPARE(project->description(), QStringLiteral("D"));
+        QCOMPARE(project->health(), workspace::WorkspaceHealth::needsClone);
+        QVERIFY(AgentProjectFolders::projectNeedsClone(*project));
+        QDir().mkpath(project->localPath());
+        project = world.agent->projects().synthesizeLocalProjectFromConfig(
+            config, entry, QString(), QStringLiteral("nine"));
+        QCOMPARE(project->health(), workspace::WorkspaceHealth::ready);
+        QVERIFY(!AgentProjectFolders::projectNeedsClone(*project));
+        QVERIFY(!world.agent->projects().synthesizeLocalProjectFromConfig(config, entry, "p-9", "  "));
+
+        // A repository two levels down counts as cloned.
+        const workspace::WorkspaceProject local = world.project("p-2", "deep", {}, true, false);
+        QVERIFY(AgentProjectFolders::projectNeedsClone(local));
+        QDir().mkpath(local.localPath() + "/apps/web/.git");
+        QVERIFY(!AgentProjectFolders::projectNeedsClone(local));
+        QCOMPARE(AgentProjectFolders::expandWorkspaceRoot(" ~/w ", "/h"), QStringLiteral("/h/w"));
+        QCOMPARE(AgentProjectFolders::expandWorkspaceRoot("~", "/h"), QStringLiteral("/h"));
+        QCOMPARE(AgentProjectFolders::expandWorkspaceRoot("/a/~b", "/h"), QStringLiteral("/a//hb"));
+    }
+
+    // A clone session is read to its end: the last message and the final
+    // state count; a stream without a final state failed.
+    void cloneSessionOutcome()
+    {
+        auto [session, reporter] = workspace::ToolInstallSession::create(QStringLiteral("Abgebrochen."));
+        reporter.emitProgress(QStringLiteral("Klone web"));
+        reporter.succeed(QStringLiteral(" Fertig "));
+        AgentProjectClone::Outcome outcome = awaitTask(AgentProjectClone::waitForInstallSession(session));
+        QVERIFY(outcome.success);
+        QCOMPARE(outcome.message, QStringLiteral("Fertig"));
+
+        auto [open, openReporter] = workspace::ToolInstallSession::create(std::nullopt);
+        openReporter.emitProgress(QStringLiteral("Klone api"));
+        openReporter.emitProgress(QStringLiteral("  "));
+        openReporter.close();
+        outcome = awaitTask(AgentProjectClone::waitForInstallSession(open));
+        QVERIFY(!outcome.success);
+        QCOMPARE(outcome.message, QStringLiteral("Klone api"));
+    }
+};
+
+CORVANE_TEST_MAIN(TestWorkspaceAgentServer)
+#include "tst_workspace_agent_server.moc"

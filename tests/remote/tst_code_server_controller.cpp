@@ -1,0 +1,489 @@
+#include "fake_tool_kit.h"
+#include "support/await_task.h"
+#include "support/test_environment.h"
+
+#include "core/app_exception.h"
+#include "core/invalid_argument_error.h"
+#include "core/qb_logger.h"
+#include "core/service_registry.h"
+#include "core/shell_quote.h"
+#include "remote/codeserver/code_server_controller_service.h"
+#include "remote/codeserver/code_server_paths.h"
+#include "remote/codeserver/code_server_settings_files.h"
+#include "remote/config/remote_development_config_service.h"
+#include "workspace/process/detached_process.h"
+
+#include "platform/plugins/memory_preference_store.h"
+
+#include <QCoroTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QtTest>
+
+using namespace corvane;
+using namespace corvane::remote;
+using corvane::testing::awaitTask;
+using corvane::testing::FakeTool;
+using corvane::testing::FakeToolKit;
+
+namespace {
+
+// The fake code-server listens on the address of its "--bind-addr".
+const QByteArray listener = "import socket, sys\n"
+                            "args = sys.argv[1:]\n"
+                            "host, port = args[args.index('--bind-addr') + 1].rsplit(':', 1)\n"
+                            "server = socket.socket()\n"
+                            "server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
+                            "server.bind((host, int(port)))\n"
+                            "server.listen(16)\n"
+                            "while True:\n"
+                            "    connection, _ = server.accept()\n"
+                            "    connection.close()\n";
+
+// A port with a few free ones after it, for the controller's first port.
+// It lies below the system's range of ephemeral ports, where the outgoing
+// connections of parallel tests come and go.
+int freeBasePort()
+{
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int base = 20000 + static_cast<int>(QRandomGenerator::global()->bounded(12000));
+        bool free = true;
+        for (int port = base; free && port < base + 8; ++port) {
+            QTcpServer server;
+            free = server.listen(QHostAddress::LocalHost, static_cast<quint16>(port));
+        }
+        if (free)
+            return base;
+    }
+    qFatal("no free ports");
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(content);
+}
+
+// Waits a little for a process to end (a SIGTERM is not instant).
+bool ends(qint64 processId)
+{
+    for (int i = 0; i < 50 && FakeToolKit::processIsAlive(processId); ++i)
+        awaitTask(QCoro::sleepFor(std::chrono::milliseconds(40)));
+    return !FakeToolKit::processIsAlive(processId);
+}
+
+} // namespace
+
+class TestCodeServerController : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<FakeToolKit> m_kit;
+    std::unique_ptr<core::ServiceRegistry> m_registry;
+    std::unique_ptr<CodeServerControllerService> m_controller;
+    int m_base = 0;
+    QStringList m_errors;
+
+    QString config() const { return m_kit->home() + QStringLiteral("/.config/corvane"); }
+    QString stateFile() const { return config() + QStringLiteral("/code-server-instances.json"); }
+    FakeTool& codeServer() { return m_kit->tool(m_kit->home() + QStringLiteral("/.local/bin/code-server")); }
+    void makeController(CodeServerProcessLimits limits = {})
+    {
+        limits.portReleaseLimit = std::chrono::milliseconds(300);
+        m_controller = std::make_unique<CodeServerControllerService>(
+            m_kit->processContext(), m_registry.get(), CodeServerControllerOptions { limits, m_base });
+    }
+    CodeServerInstance start(const QString& id, const QString& path, const QString& slug,
+        std::optional<int> port = std::nullopt, const QString& root = {})
+    {
+        return awaitTask(m_controller->startLocal(id, path, slug, {}, root, port));
+    }
+
+    // The text of the state error that the start of project "p" raises.
+    QString startError(const QString& project)
+    {
+        try {
+            start(QStringLiteral("p"), project, QStringLiteral("p"));
+        } catch (const core::StateError& error) {
+            return error.message();
+        }
+        return QStringLiteral("<the start did not fail>");
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_kit = std::make_unique<FakeToolKit>();
+        const QString script = m_kit->makeFile(m_kit->temporaryFolder() + QStringLiteral("/listener.py"), listener);
+        m_kit->addTool(m_kit->home() + QStringLiteral("/.local/bin/code-server"))
+            .runs(QStringLiteral("exec /usr/bin/python3 %1 \"$@\"").arg(core::shellQuote(script)));
+        m_kit->addTool(QStringLiteral("lsof")).answers(1);
+        m_registry = std::make_unique<core::ServiceRegistry>();
+        m_base = freeBasePort();
+        makeController();
+        m_errors.clear();
+        core::QbLogger::setSinkForTesting([this](const core::QbLogger::Record& record) {
+            if (record.level == core::QbLogger::Level::error)
+                m_errors.append(record.message);
+        });
+    }
+    void cleanup()
+    {
+        // Every code-server a test started ends with it.
+        if (m_controller) {
+            awaitTask(m_controller->stopAllLocal());
+            for (const auto& call : codeServer().invocations())
+                QVERIFY2(ends(call.processId), "a code-server outlived its test");
+        }
+        core::QbLogger::setSinkForTesting({});
+        m_controller.reset();
+        m_registry.reset();
+        m_kit.reset();
+    }
+
+    void storageName_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("two words and an id") << "42"
+                                             << "web app"
+                                             << "web-app-42";
+        QTest::newRow("id equal to the slug") << " web "
+                                              << "web"
+                                              << "web";
+        QTest::newRow("only other characters") << "" << QString::fromUtf8("äöü") << "-";
+        QTest::newRow("dots kept") << ""
+                                   << "v1.2_x"
+                                   << "v1.2_x";
+        QTest::newRow("parent folder") << ""
+                                       << ".."
+                                       << "project";
+        QTest::newRow("this folder") << "."
+                                     << "."
+                                     << "project";
+        QTest::newRow("dots with an id") << "7"
+                                         << ".."
+                                         << "..-7";
+    }
+    void storageName()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, slug);
+        QFETCH(QString, name);
+        QCOMPARE(CodeServerPaths::safeProjectStorageName(key, slug), name);
+    }
+
+    void colorScheme_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("result"); // "<kept>": the file stays as it is
+        const QString fresh = QStringLiteral("{\n  \"window.autoDetectColorScheme\": true\n}\n");
+        QTest::newRow("blank") << " \n" << fresh;
+        QTest::newRow("empty object") << "{}" << fresh;
+        QTest::newRow("one other key") << "{\n  \"a\": 1\n}"
+                                       << "{\n  \"a\": 1,\n  \"window.autoDetectColorScheme\": true\n}\n";
+        QTest::newRow("trailing comma kept") << "{\"a\": 1,\n}\n"
+                                             << "{\"a\": 1,\n  \"window.autoDetectColorScheme\": true\n}\n";
+        QTest::newRow("false becomes true") << "{\n  // mine\n  \"window.autoDetectColorScheme\" : false, \"b\": 2}"
+                                            << "{\n  // mine\n  \"window.autoDetectColorScheme\": true, \"b\": 2}\n";
+        QTest::newRow("no closing brace") << "\"a\": 1"
+                                          << "<kept>";
+    }
+    void colorScheme()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, result);
+        const std::optional<QString> updated = CodeServerSettingsFiles::settingsWithAutoDetectColorScheme(text);
+        QCOMPARE(updated.value_or(QStringLiteral("<kept>")), result);
+    }
+
+    void trustedOrigin_data()
+    {
+        QTest::addColumn<QString>("overviewUrl");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("https without port")
+            << "https://c1.example.test/" << QStringList { "--trusted-origins", "c1.example.test" };
+        QTest::newRow("https with 443") << "https://c1.example.test:443/?lang=de"
+                                        << QStringList { "--trusted-origins", "c1.example.test" };
+        QTest::newRow("http with 8080") << "http://host.test:8080/"
+                                        << QStringList { "--trusted-origins", "host.test:8080" };
+        QTest::newRow("local agent") << "http://127.0.0.1:9400/"
+                                     << QStringList { "--trusted-origins", "127.0.0.1:9400" };
+        QTest::newRow("no host") << "file:///tmp/x" << QStringList {};
+        QTest::newRow("not a URL") << "http://bad host/" << QStringList {};
+    }
+    void trustedOrigin()
+    {
+        QFETCH(QString, overviewUrl);
+        QFETCH(QStringList, arguments);
+        QCOMPARE(CodeServerSettingsFiles::trustedOriginArguments(overviewUrl), arguments);
+    }
+
+    // A start prepares the files, runs code-server with its arguments on the
+    // loopback address and records the running instance; the stop ends it.
+    void startAndStop()
+    {
+        const QString project = m_kit->makeFolder(m_kit->home() + QStringLiteral("/workspace/web"));
+        writeFile(m_kit->home() + QStringLiteral("/.local/share/code-server/User/settings.json"), "{\n  \"a\": 1\n}\n");
+        const QString userData = config() + QStringLiteral("/code-server-user-data/web-app-p1");
+        writeFile(userData + QStringLiteral("/User/History/old"), "x");
+        writeFile(userData + QStringLiteral("/coder.json"), "{\"lastVisited\": {\"url\": \"x\"}, \"query\": 1}");
+        QSignalSpy changes(m_controller.get(), &CodeServerControllerService::changed);
+
+        const CodeServerInstance instance = start(QStringLiteral("p1"), project, QStringLiteral(" web app "));
+
+        QCOMPARE(instance.projectId, QStringLiteral("p1"));
+        QCOMPARE(instance.projectSlug, QStringLiteral("web app"));
+        QCOMPARE(instance.upstreamPort, m_base);
+        QCOMPARE(instance.status, QStringLiteral("running"));
+        QCOMPARE(instance.url, QStringLiteral("http://127.0.0.1:9400/project/web%20app/"));
+        QCOMPARE(instance.workspacePath, std::optional(project));
+        const auto calls = codeServer().invocations();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(instance.processId, std::optional(calls.first().processId));
+        const QString shared = config() + QStringLiteral("/code-server-extensions");
+        QCOMPARE(calls.first().arguments,
+            (QStringList { "--bind-addr", "127.0.0.1:" + QString::number(m_base), "--auth", "none",
+                "--disable-telemetry", "--disable-workspace-trust", "--trusted-origins", "127.0.0.1:9400",
+                "--extensions-dir", shared, "--user-data-dir", userData, project }));
+        QVERIFY(calls.first().standardInput.isEmpty());
+        QCOMPARE(calls.first().environment.value(QStringLiteral("HOME")), m_kit->home());
+
+        QCOMPARE(readFile(stateFile()),
+            "[{\"projectId\":\"p1\",\"projectSlug\":\"web app\",\"upstreamPort\":" + QByteArray::number(m_base)
+                + ",\"status\":\"running\",\"url\":\"http://127.0.0.1:9400/project/web%20app/\",\"workspacePath\":\""
+                + project.toUtf8() + "\",\"lastError\":null,\"processId\":"
+                + QByteArray::number(calls.first().processId) + ",\"containerName\":null}]");
+        QVERIFY(QFileInfo(shared).isDir());
+        QVERIFY(!QFileInfo::exists(userData + QStringLiteral("/User/History")));
+        QCOMPARE(readFile(userData + QStringLiteral("/User/settings.json")),
+            QByteArray("{\n  \"window.autoDetectColorScheme\": true,\n  \"security.workspace.trust.enabled\": false,\n"
+                       "  \"security.workspace.trust.startupPrompt\": \"never\",\n"
+                       "  \"security.workspace.trust.emptyWindow\": true,\n  \"files.exclude\": {\n"
+                       "    \"gitops-configuration\": true,\n    \"**/gitops-configuration\": true\n  },\n"
+                       "  \"search.exclude\": {\n    \"gitops-configuration\": true,\n"
+                       "    \"**/gitops-configuration\": true\n  }\n}\n"));
+        QCOMPARE(readFile(userData + QStringLiteral("/coder.json")),
+            "{\n  \"lastVisited\": {\n    \"url\": \"x\"\n  },\n  \"query\": {\n    \"folder\": \"" + project.toUtf8()
+                + "\"\n  }\n}\n");
+        const QByteArray workspaceFile
+            = readFile(config() + QStringLiteral("/code-server-workspaces/web-app-p1.code-workspace"));
+        QVERIFY(workspaceFile.startsWith("{\n  \"folders\": [\n    {\n      \"name\": \"web\",\n      \"path\": \""
+            + project.toUtf8() + "\"\n    }\n  ],"));
+        QVERIFY(workspaceFile.endsWith("}\n}"));
+        QCOMPARE(readFile(m_kit->home() + QStringLiteral("/.local/share/code-server/User/settings.json")),
+            QByteArray("{\n  \"a\": 1,\n  \"window.autoDetectColorScheme\": true\n}\n"));
+        QCOMPARE(
+            readFile(m_kit->home() + QStringLiteral("/Library/Application Support/code-server/User/settings.json")),
+            QByteArray("{\n  \"window.autoDetectColorScheme\": true\n}\n"));
+        // The project was new: the stop before the start had nothing to store.
+        QCOMPARE(changes.size(), 1);
+
+        const CodeServerInstance stopped = awaitTask(m_controller->stopLocal(std::nullopt, QStringLiteral("web app")));
+        QCOMPARE(stopped.status, QStringLiteral("stopped"));
+        QCOMPARE(stopped.processId, std::nullopt);
+        QCOMPARE(stopped.upstreamPort, m_base);
+        QVERIFY(ends(calls.first().processId));
+        QCOMPARE(m_kit->invocations(QStringLiteral("lsof")).last().arguments,
+            (QStringList { "-ti", "tcp:" + QString::number(m_base), "-sTCP:LISTEN" }));
+        QCOMPARE(m_controller->listInstances(), QList<CodeServerInstance> { stopped });
+        QVERIFY(readFile(stateFile()).contains("\"status\":\"stopped\""));
+        QVERIFY(m_errors.isEmpty());
+    }
+
+    void trustedOriginFollowsTheConfiguration()
+    {
+        platform::MemoryPreferenceStore preferences;
+        auto remoteConfig = std::make_unique<RemoteDevelopmentConfigService>(preferences);
+        awaitTask(remoteConfig->setCloudOverviewUrl(QStringLiteral("https://c1.example.test/")));
+        m_registry->registerSingleton(std::move(remoteConfig));
+        const CodeServerInstance instance
+            = start(QString(), m_kit->makeFolder(m_kit->home() + QStringLiteral("/p")), QStringLiteral("p"));
+        const QStringList arguments = codeServer().invocations().first().arguments;
+        QCOMPARE(arguments.mid(6, 2), (QStringList { "--trusted-origins", "c1.example.test" }));
+        QCOMPARE(instance.url, QStringLiteral("https://c1.example.test/project/p/"));
+        QCOMPARE(instance.projectId, QStringLiteral("p"));
+    }
+
+    // Ports: the first free one not in the table; a project keeps its port.
+    void ports()
+    {
+        const QString project = m_kit->makeFolder(m_kit->home() + QStringLiteral("/p"));
+        writeFile(stateFile(),
+            "[{\"projectId\":\"a\",\"projectSlug\":\"a\",\"upstreamPort\":" + QByteArray::number(m_base)
+                + "},{\"projectId\":\"c\",\"projectSlug\":\"c\",\"upstreamPort\":" + QByteArray::number(m_base + 2)
+                + "}]");
+        awaitTask(m_controller->restorePersistedState());
+        QCOMPARE(start(QStringLiteral("b"), project, QStringLiteral("b")).upstreamPort, m_base + 1);
+        // Another program on the next port: passed over.
+        QTcpServer other;
+        QVERIFY(other.listen(QHostAddress::LocalHost, static_cast<quint16>(m_base + 3)));
+        QCOMPARE(start(QStringLiteral("d"), project, QStringLiteral("d")).upstreamPort, m_base + 4);
+        // A restart keeps the port.
+        QCOMPARE(start(QStringLiteral("b"), project, QStringLiteral("b")).upstreamPort, m_base + 1);
+        QCOMPARE(start(QStringLiteral("a"), project, QStringLiteral("a")).upstreamPort, m_base);
+    }
+
+    void takenPortIsNotUsed()
+    {
+        QTcpServer other;
+        QVERIFY(other.listen(QHostAddress::LocalHost, static_cast<quint16>(m_base)));
+        const QString project = m_kit->makeFolder(m_kit->home() + QStringLiteral("/p"));
+        QVERIFY_THROWS_EXCEPTION(core::StateError, start(QStringLiteral("p"), project, QStringLiteral("p"), m_base));
+        QVERIFY(codeServer().invocations().isEmpty());
+        QVERIFY(m_controller->listInstances().isEmpty());
+        // Nothing of ours listens there: it is not ended.
+        QVERIFY(m_kit->invocations(QStringLiteral("lsof")).isEmpty());
+    }
+
+    void restoreReadsEverythingAsStopped()
+    {
+        writeFile(stateFile(),
+            "[{\"projectId\":\"p1\",\"projectSlug\":\" web \",\"upstreamPort\":9005,\"status\":\"running\","
+            "\"url\":\"https://x/project/web/\",\"workspacePath\":\"/w\",\"processId\":4242,\"containerName\":\"c\"},"
+            "{\"projectId\":\"p2\",\"upstreamPort\":9006},"
+            "{\"projectSlug\":\"api\"},"
+            "7]");
+        QSignalSpy changes(m_controller.get(), &CodeServerControllerService::changed);
+        awaitTask(m_controller->restorePersistedState());
+        QCOMPARE(changes.size(), 1);
+        const QList<CodeServerInstance> instances = m_controller->listInstances();
+        QCOMPARE(instances.size(), 2);
+        CodeServerInstance web { "p1", "web", 9005, "stopped", "https://x/project/web/", "/w", {}, {}, "c" };
+        QCOMPARE(instances.at(0), web);
+        CodeServerInstance api { "api", "api", m_base, "stopped", "http://127.0.0.1:9400/project/api/", {}, {}, {},
+            {} };
+        QCOMPARE(instances.at(1), api);
+        QVERIFY(m_errors.isEmpty());
+    }
+
+    void restoreOfNoListChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("changes");
+        QTest::addColumn<int>("errors");
+        QTest::newRow("an object") << QByteArray("{\"projectSlug\":\"a\"}") << 0 << 0;
+        QTest::newRow("not JSON") << QByteArray("[{") << 1 << 1;
+        QTest::newRow("a port that is text")
+            << QByteArray("[{\"projectSlug\":\"a\",\"upstreamPort\":\"9001\"}]") << 1 << 1;
+    }
+    void restoreOfNoListChangesNothing()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, changes);
+        QFETCH(int, errors);
+        writeFile(stateFile(), content);
+        QSignalSpy spy(m_controller.get(), &CodeServerControllerService::changed);
+        awaitTask(m_controller->restorePersistedState());
+        QCOMPARE(spy.size(), changes);
+        QCOMPARE(m_errors.size(), errors);
+        QVERIFY(m_controller->listInstances().isEmpty());
+        QCOMPARE(readFile(stateFile()), content);
+    }
+
+    void stopOfAnUnknownProjectStoresNothing()
+    {
+        QSignalSpy changes(m_controller.get(), &CodeServerControllerService::changed);
+        const CodeServerInstance stopped = awaitTask(m_controller->stopLocal(QString(), QStringLiteral("ghost")));
+        QCOMPARE(stopped,
+            (CodeServerInstance {
+                "ghost", "ghost", m_base, "stopped", "http://127.0.0.1:9400/project/ghost/", {}, {}, {}, {} }));
+        QVERIFY(m_controller->listInstances().isEmpty());
+        QVERIFY(!QFileInfo::exists(stateFile()));
+        QCOMPARE(changes.size(), 0);
+        QVERIFY(m_kit->invocations(QStringLiteral("lsof")).isEmpty());
+    }
+
+    // Only a process of ours is ended on an instance's port: one an earlier
+    // run left running, not whatever took the port of a stopped instance.
+    void stopAllEndsOnlyWhatMayBeOurs()
+    {
+        const qint64 orphan = workspace::startDetachedProcess(
+            m_kit->processContext(), QStringLiteral("/bin/sleep"), { QStringLiteral("30") });
+        m_kit->tool(QStringLiteral("lsof"))
+            .answersTo(
+                { "-ti", "tcp:" + QString::number(m_base + 1), "-sTCP:LISTEN" }, 0, QByteArray::number(orphan) + "\n");
+        writeFile(stateFile(),
+            "[{\"projectId\":\"a\",\"projectSlug\":\"a\",\"upstreamPort\":" + QByteArray::number(m_base)
+                + ",\"status\":\"stopped\"},{\"projectId\":\"b\",\"projectSlug\":\"b\",\"upstreamPort\":"
+                + QByteArray::number(m_base + 1) + ",\"status\":\"running\",\"processId\":1}]");
+        awaitTask(m_controller->restorePersistedState());
+        awaitTask(m_controller->stopAllLocal());
+        const auto lsof = m_kit->invocations(QStringLiteral("lsof"));
+        QCOMPARE(lsof.size(), 1);
+        QCOMPARE(lsof.first().arguments.at(1), "tcp:" + QString::number(m_base + 1));
+        QVERIFY(ends(orphan));
+        // Stopped now: the next stop leaves the port alone.
+        awaitTask(m_controller->stopAllLocal());
+        QCOMPARE(m_kit->invocations(QStringLiteral("lsof")).size(), 1);
+    }
+
+    void codeServerMissing()
+    {
+        QFile::remove(codeServer().path());
+        writeFile(stateFile(), "[{\"projectId\":\"p\",\"projectSlug\":\"p\",\"status\":\"running\"}]");
+        awaitTask(m_controller->restorePersistedState());
+        QVERIFY(!awaitTask(m_controller->isCodeServerInstalled()));
+        const QString project = m_kit->makeFolder(m_kit->home() + QStringLiteral("/p"));
+        QCOMPARE(startError(project),
+            QStringLiteral("Code-Server ist nicht installiert. Bitte in der Corvane App unter Devtools installieren."));
+        QCOMPARE(m_controller->listInstances().size(), 1);
+        QCOMPARE(m_controller->listInstances().first().status, QStringLiteral("stopped"));
+    }
+
+    // A code-server that never answers is ended again after the limit.
+    void silentCodeServerTimesOut()
+    {
+        codeServer().runs(QStringLiteral("exec /bin/sleep 30"));
+        CodeServerProcessLimits limits;
+        limits.readinessLimit = std::chrono::milliseconds(600);
+        makeController(limits);
+        const QString project = m_kit->makeFolder(m_kit->home() + QStringLiteral("/p"));
+        QCOMPARE(startError(project),
+            QStringLiteral("Code-Server hat nicht rechtzeitig geantwortet (Port %1).").arg(m_base));
+        QVERIFY(ends(codeServer().invocations().first().processId));
+        // A new project that never ran leaves no entry.
+        QVERIFY(m_controller->listInstances().isEmpty());
+    }
+
+    void workspaceFolder()
+    {
+        const QString root = m_kit->makeFolder(m_kit->home() + QStringLiteral("/root"));
+        const QString repository = m_kit->makeFolder(root + QStringLiteral("/proj/repo"));
+        QCOMPARE(CodeServerPaths::resolveWorkspacePath(QStringLiteral(" "), QStringLiteral("proj"),
+                     { workspace::WorkspaceRepository(QStringLiteral("x"), root + QStringLiteral("/missing"), true),
+                         workspace::WorkspaceRepository(QStringLiteral("repo"), repository, true) },
+                     root),
+            root + QStringLiteral("/proj"));
+        QCOMPARE(
+            CodeServerPaths::resolveWorkspacePath({}, QStringLiteral("new"), {}, root), root + QStringLiteral("/new"));
+        QVERIFY(QFileInfo(root + QStringLiteral("/new")).isDir());
+        for (const QString& slug : { QStringLiteral(".."), QStringLiteral("../out"), QStringLiteral("a/b") })
+            QVERIFY_THROWS_EXCEPTION(
+                core::InvalidArgumentError, CodeServerPaths::resolveWorkspacePath({}, slug, {}, root));
+        QVERIFY(!QFileInfo::exists(m_kit->home() + QStringLiteral("/out")));
+    }
+
+    void blankSlugChangesNothing()
+    {
+        QVERIFY_THROWS_EXCEPTION(
+            core::InvalidArgumentError, start(QStringLiteral("p"), QString(), QStringLiteral("  ")));
+        QVERIFY(!QFileInfo::exists(config()));
+    }
+};
+
+CORVANE_TEST_MAIN(TestCodeServerController)
+#include "tst_code_server_controller.moc"

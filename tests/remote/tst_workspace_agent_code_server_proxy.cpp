@@ -1,0 +1,806 @@
+#include "support/await_task.h"
+#include "support/test_environment.h"
+
+#include "core/app_exception.h"
+#include "core/qb_logger.h"
+#include "core/service_registry.h"
+#include "fakes/http/answer_gate.h"
+#include "fakes/http/fake_http_peer.h"
+#include "net/http_body_stream.h"
+#include "net/http_server.h"
+#include "remote/agent/workspace_agent_code_server_proxy.h"
+#include "remote/config/remote_development_config_service.h"
+
+#include "platform/plugins/memory_preference_store.h"
+
+#include "../net/raw_http_client.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QWebSocket>
+#include <QWebSocketHandshakeOptions>
+#include <QWebSocketServer>
+#include <QtTest>
+
+using namespace corvane;
+using namespace corvane::testing;
+using namespace std::chrono_literals;
+using net::HttpBodyStream;
+using net::HttpRequest;
+using net::HttpResponse;
+using net::HttpServer;
+using remote::CodeServerInstance;
+using remote::WorkspaceAgentCodeServerProxy;
+using Proxy = WorkspaceAgentCodeServerProxy;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+const QString kWorkspace = QStringLiteral("/home/dev/workspace/shop");
+const QString kEncodedWorkspace = QStringLiteral("%2Fhome%2Fdev%2Fworkspace%2Fshop");
+const QString kOverviewUrl = QStringLiteral("https://ws-1.gateway.example.test/");
+const QByteArray kPage = "<html><head><title>code-server</title></head><body></body></html>";
+
+std::optional<QString> none()
+{
+    return std::nullopt;
+}
+
+HttpResponse page(const QByteArray& body)
+{
+    return { 200, { { QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/html; charset=utf-8") } }, body };
+}
+
+quint16 portWithoutListener()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+QByteArray webSocketUpgrade(const QByteArray& target, const QByteArray& extraHeaders)
+{
+    return "GET " + target
+        + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+          "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+        + extraHeaders + "\r\n";
+}
+
+} // namespace
+
+class TestWorkspaceAgentCodeServerProxy : public QObject {
+    Q_OBJECT
+
+    // code-server: HTTP routes of the fake peer, and WebSockets that echo
+    // every message (subprotocol "b" when asked for).
+    std::unique_ptr<FakeHttpPeer> m_upstream;
+    std::unique_ptr<QWebSocketServer> m_echo;
+    QList<HttpRequest> m_upgrades;
+    // The agent's side: a server that hands every request to the proxy, as
+    // the route table does for a running project.
+    std::unique_ptr<platform::MemoryPreferenceStore> m_preferences;
+    std::unique_ptr<core::ServiceRegistry> m_registry;
+    std::unique_ptr<Proxy> m_proxy;
+    std::unique_ptr<HttpServer> m_front;
+    CodeServerInstance m_instance;
+    bool m_stripPrefix = true;
+
+    void startProxy(Proxy::Options options = {})
+    {
+        m_proxy = std::make_unique<Proxy>(options, m_registry.get());
+        m_front = std::make_unique<HttpServer>([this](HttpRequest request) {
+            const QString rawPath = QString::fromLatin1(request.target).section(QLatin1Char('?'), 0, 0);
+            const QString prefix = Proxy::publicPrefixFor(m_instance.projectSlug, rawPath);
+            return m_proxy->handle(m_instance, prefix, std::move(request), m_stripPrefix);
+        });
+        m_front->setLimits(Proxy::serverLimits());
+        m_front->setUpgradeHandler([this](const HttpRequest& request, QTcpSocket* socket) {
+            const QString rawPath = QString::fromLatin1(request.target).section(QLatin1Char('?'), 0, 0);
+            m_proxy->handleUpgrade(
+                m_instance, Proxy::publicPrefixFor(m_instance.projectSlug, rawPath), request, socket, m_stripPrefix);
+        });
+        QVERIFY(m_front->listen(QHostAddress::LocalHost));
+    }
+
+    std::optional<RawHttpClient::Answer> exchange(const QByteArray& request, bool headRequest = false)
+    {
+        RawHttpClient client;
+        if (!client.connectTo(m_front->serverPort()))
+            return std::nullopt;
+        client.send(request);
+        return client.read(headRequest);
+    }
+
+    // An upstream route whose body the test writes.
+    std::shared_ptr<HttpBodyStream> streamingRoute(const QString& path, std::optional<qint64> length)
+    {
+        auto stream = HttpBodyStream::create(64 * 1024);
+        m_upstream->route("GET", path, [stream, length](HttpRequest) -> QCoro::Task<HttpResponse> {
+            HttpResponse response;
+            response.bodyStream = stream;
+            response.bodyLength = length;
+            co_return response;
+        });
+        return stream;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_upstream = std::make_unique<FakeHttpPeer>();
+        m_echo = std::make_unique<QWebSocketServer>(QStringLiteral("echo"), QWebSocketServer::NonSecureMode);
+        m_echo->setSupportedSubprotocols({ QStringLiteral("b") });
+        m_upgrades.clear();
+        m_upstream->server().setUpgradeHandler([this](const HttpRequest& request, QTcpSocket* socket) {
+            m_upgrades.append(request);
+            m_echo->handleConnection(socket);
+        });
+        connect(m_echo.get(), &QWebSocketServer::newConnection, this, [this] {
+            QWebSocket* socket = m_echo->nextPendingConnection();
+            socket->setParent(m_echo.get());
+            connect(socket, &QWebSocket::textMessageReceived, socket,
+                [socket](const QString& message) { socket->sendTextMessage(message); });
+            connect(socket, &QWebSocket::binaryMessageReceived, socket,
+                [socket](const QByteArray& message) { socket->sendBinaryMessage(message); });
+        });
+
+        m_preferences = std::make_unique<platform::MemoryPreferenceStore>();
+        auto config = std::make_unique<remote::RemoteDevelopmentConfigService>(*m_preferences);
+        awaitTask(config->setCloudOverviewUrl(kOverviewUrl));
+        m_registry = std::make_unique<core::ServiceRegistry>();
+        m_registry->registerSingleton(std::move(config));
+
+        m_instance = CodeServerInstance {};
+        m_instance.projectId = QStringLiteral("p-1");
+        m_instance.projectSlug = QStringLiteral("shop");
+        m_instance.upstreamPort = m_upstream->port();
+        m_instance.status = CodeServerInstance::running;
+        m_instance.workspacePath = kWorkspace;
+        m_stripPrefix = true;
+    }
+
+    void cleanup()
+    {
+        m_front.reset();
+        m_proxy.reset();
+        m_echo.reset();
+        m_upstream.reset();
+        m_registry.reset();
+        m_preferences.reset();
+        QTest::qWait(10);
+    }
+
+    // The pure functions.
+
+    void publicPrefix_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("port proxy") << "shop"
+                                    << "/project/shop/proxy/3000/app"
+                                    << "/project/shop/proxy/3000/";
+        QTest::newRow("port proxy root") << "shop"
+                                         << "/project/shop/proxy/3000"
+                                         << "/project/shop/proxy/3000/";
+        QTest::newRow("page") << "shop"
+                              << "/project/shop/index.html"
+                              << "/project/shop/";
+        QTest::newRow("no port") << "shop"
+                                 << "/project/shop/proxy/30x/"
+                                 << "/project/shop/";
+        QTest::newRow("dot in the slug is no wildcard") << "a.b"
+                                                        << "/project/aXb/proxy/1/"
+                                                        << "/project/a.b/";
+        QTest::newRow("stable asset") << "shop"
+                                      << "/stable-123/x.js"
+                                      << "/project/shop/";
+    }
+
+    void publicPrefix()
+    {
+        QFETCH(QString, slug);
+        QFETCH(QString, path);
+        QFETCH(QString, prefix);
+        QCOMPARE(Proxy::publicPrefixFor(slug, path), prefix);
+    }
+
+    void upstreamPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("stripPrefix");
+        QTest::addColumn<QString>("upstreamPath");
+        QTest::newRow("project") << "/project/shop" << true << "/";
+        QTest::newRow("project /") << "/project/shop/" << true << "/";
+        QTest::newRow("asset") << "/project/shop/static/x.js" << true << "/static/x.js";
+        QTest::newRow("other project") << "/project/shopping/x" << true << "/project/shopping/x";
+        QTest::newRow("stable, unchanged") << "/stable-abc/x.js" << false << "/stable-abc/x.js";
+        QTest::newRow("prefix kept without the flag") << "/project/shop/x" << false << "/project/shop/x";
+        QTest::newRow("empty") << "" << false << "/";
+    }
+
+    void upstreamPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, stripPrefix);
+        QFETCH(QString, upstreamPath);
+        QCOMPARE(Proxy::upstreamPathFor(QStringLiteral("shop"), path, stripPrefix), upstreamPath);
+    }
+
+    void upstreamQuery_data()
+    {
+        QTest::addColumn<std::optional<QString>>("query");
+        QTest::addColumn<QString>("upstreamPath");
+        QTest::addColumn<std::optional<QString>>("workspacePath");
+        QTest::addColumn<std::optional<QString>>("upstreamQuery");
+        const std::optional<QString> workspace = QStringLiteral(" /home/dev/my project/grüße ");
+        const std::optional<QString> folder = QStringLiteral("folder=%2Fhome%2Fdev%2Fmy+project%2Fgr%C3%BC%C3%9Fe");
+        QTest::newRow("own query") << std::optional(QStringLiteral("a=1")) << "/x" << workspace
+                                   << std::optional(QStringLiteral("a=1"));
+        QTest::newRow("root gets the folder") << none() << "/" << workspace << folder;
+        QTest::newRow("empty query, empty path") << std::optional(QString()) << "" << workspace << folder;
+        QTest::newRow("not the root") << none() << "/x" << workspace << none();
+        QTest::newRow("blank workspace") << none() << "/" << std::optional(QStringLiteral("  ")) << none();
+        QTest::newRow("no workspace") << none() << "/" << none() << none();
+    }
+
+    void upstreamQuery()
+    {
+        QFETCH(std::optional<QString>, query);
+        QFETCH(QString, upstreamPath);
+        QFETCH(std::optional<QString>, workspacePath);
+        QFETCH(std::optional<QString>, upstreamQuery);
+        QCOMPARE(Proxy::upstreamQueryFor(query, upstreamPath, workspacePath), upstreamQuery);
+    }
+
+    void locationRewrite_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<std::optional<QString>>("publicHost");
+        QTest::addColumn<QString>("rewritten");
+        const QString shop = QStringLiteral("/project/shop/");
+        const std::optional<QString> host = QStringLiteral("127.0.0.1:9400");
+        QTest::newRow("root-relative") << shop << "/login" << host << "/project/shop/login";
+        QTest::newRow("dot-relative") << shop << "./a" << host << "/project/shop/a";
+        QTest::newRow("inside the prefix") << shop << "/project/shop/x" << host << "/project/shop/x";
+        QTest::newRow("prefix without slash") << "/project/shop"
+                                              << "/x?y=1" << host << "/project/shop/x?y=1";
+        QTest::newRow("own host") << shop << "http://127.0.0.1:9400/login?a=1&b=%20#top" << host
+                                  << "http://127.0.0.1:9400/project/shop/login?a=1&b=%20#top";
+        QTest::newRow("own host, no path")
+            << shop << "https://ws.example.test" << std::optional(QString("ws.example.test"))
+            << "https://ws.example.test/project/shop/";
+        QTest::newRow("own host name, other port")
+            << shop << "https://ws.example.test/x" << std::optional(QString("WS.example.test:8443"))
+            << "https://ws.example.test/project/shop/x";
+        QTest::newRow("other host stays") << shop << "http://evil.test/login" << host << "http://evil.test/login";
+        QTest::newRow("without a public host")
+            << shop << "http://127.0.0.1:9400/login" << none() << "http://127.0.0.1:9400/login";
+        QTest::newRow("scheme-relative stays under the prefix")
+            << shop << "//evil.test/x" << host << "/project/shop//evil.test/x";
+        QTest::newRow("other scheme") << shop << "javascript:alert(1)" << host << "javascript:alert(1)";
+        QTest::newRow("empty prefix") << "  "
+                                      << "/login" << host << "/login";
+    }
+
+    void locationRewrite()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(QString, location);
+        QFETCH(std::optional<QString>, publicHost);
+        QFETCH(QString, rewritten);
+        QCOMPARE(Proxy::rewriteLocationHeader(prefix, location, publicHost), rewritten);
+    }
+
+    void folderRedirectTest_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<std::optional<QString>>("query");
+        QTest::addColumn<bool>("stripPrefix");
+        QTest::addColumn<std::optional<QString>>("workspacePath");
+        QTest::addColumn<bool>("redirect");
+        const std::optional<QString> workspace = kWorkspace;
+        QTest::newRow("GET /") << "GET"
+                               << "/project/shop/" << none() << true << workspace << true;
+        QTest::newRow("head, no slash") << "head"
+                                        << "/project/shop" << none() << true << workspace << true;
+        QTest::newRow("POST") << "POST"
+                              << "/project/shop/" << none() << true << workspace << false;
+        QTest::newRow("not the root") << "GET"
+                                      << "/project/shop/x" << none() << true << workspace << false;
+        QTest::newRow("without the flag") << "GET"
+                                          << "/project/shop/" << none() << false << workspace << false;
+        QTest::newRow("no workspace") << "GET"
+                                      << "/project/shop/" << none() << true << std::optional(QString(" ")) << false;
+        QTest::newRow("folder given") << "GET"
+                                      << "/project/shop/"
+                                      << std::optional(QStringLiteral("folder=") + kEncodedWorkspace) << true
+                                      << workspace << false;
+        QTest::newRow("other folder") << "GET"
+                                      << "/project/shop/" << std::optional(QStringLiteral("folder=%2Ftmp")) << true
+                                      << workspace << true;
+    }
+
+    void folderRedirectTest()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(std::optional<QString>, query);
+        QFETCH(bool, stripPrefix);
+        QFETCH(std::optional<QString>, workspacePath);
+        QFETCH(bool, redirect);
+        QCOMPARE(Proxy::shouldRedirectBrowserToWorkspaceFolder(
+                     method, QStringLiteral("shop"), path, query, stripPrefix, workspacePath),
+            redirect);
+    }
+
+    void folderLocationAndQuery()
+    {
+        QCOMPARE(Proxy::browserWorkspaceFolderLocation(QStringLiteral("shop"), QStringLiteral(" /w/my app/ä~.-_ ")),
+            QStringLiteral("/project/shop/?folder=%2Fw%2Fmy+app%2F%C3%A4~.-_"));
+
+        const std::optional<QString> workspace = QStringLiteral("/w/my app");
+        const auto matches = [&](const QString& query) { return Proxy::matchesWorkspaceFolderQuery(query, workspace); };
+        QVERIFY(matches(QStringLiteral("folder=%2Fw%2Fmy+app")));
+        QVERIFY(matches(QStringLiteral("x=1&folder=+/w/my%20app+")));
+        QVERIFY(matches(QStringLiteral("workspace=%2Fw%2Fmy+app")));
+        QVERIFY(!matches(QStringLiteral("folder=&workspace=%2Fw%2Fmy+app"))); // "folder" wins, empty
+        QVERIFY(!matches(QStringLiteral("folder=%2Fw")));
+        QVERIFY(!matches(QString()));
+        QVERIFY(!Proxy::matchesWorkspaceFolderQuery(std::nullopt, workspace));
+        QVERIFY(!Proxy::matchesWorkspaceFolderQuery(QStringLiteral("folder="), QStringLiteral(" ")));
+        // A malformed escape raises: the route table answers 500.
+        QVERIFY_THROWS_EXCEPTION(core::AppException, matches(QStringLiteral("folder=%zz")));
+        QVERIFY_THROWS_EXCEPTION(core::AppException,
+            Proxy::shouldRedirectBrowserToWorkspaceFolder(QStringLiteral("GET"), QStringLiteral("shop"),
+                QStringLiteral("/project/shop/"), QStringLiteral("folder=%2"), true, workspace));
+    }
+
+    void bootstrapScript()
+    {
+        const QString injected = Proxy::injectWorkspaceFolderBootstrap(
+            QStringLiteral("<html><head><head>x"), QStringLiteral(" /w/a\"b</script><x> "));
+        QCOMPARE(injected,
+            QStringLiteral("<html><head><script id=\"cv-workspace-folder-bootstrap\">(function(){try{var "
+                           "f=\"/w/a\\\"b\\u003c/script\\u003e\\u003cx\\u003e\";var u=new URL(location.href);if("
+                           "u.searchParams.get(\"folder\")!==f){u.searchParams.set(\"folder\",f);history."
+                           "replaceState(null,\"\",u.pathname+\"?\"+u.searchParams.toString());}}catch(e){}})();"
+                           "</script><head>x"));
+        QCOMPARE(injected.count(QStringLiteral("</script>")), 1);
+        QCOMPARE(Proxy::injectWorkspaceFolderBootstrap(QStringLiteral("<html><body>"), kWorkspace),
+            QStringLiteral("<html><body>"));
+        QCOMPARE(Proxy::injectWorkspaceFolderBootstrap(QStringLiteral("<head>"), QStringLiteral(" ")),
+            QStringLiteral("<head>"));
+    }
+
+    // HTTP through the proxy.
+
+    void folderRedirectOrForward()
+    {
+        startProxy();
+        m_upstream->reply("GET", QStringLiteral("/"), page(kPage));
+
+        const auto redirect = exchange(httpGet("/project/shop/"));
+        QVERIFY(redirect);
+        QCOMPARE(redirect->status, 302);
+        QCOMPARE(redirect->header("location"), ("/project/shop/?folder=" + kEncodedWorkspace).toUtf8());
+        QVERIFY(redirect->body.isEmpty());
+        QCOMPARE(m_upstream->requestCount(), 0);
+
+        // With its folder the page is forwarded as it is, its query unchanged.
+        const auto forwarded = exchange(httpGet(("/project/shop/?folder=" + kEncodedWorkspace + "&x=1").toUtf8()));
+        QVERIFY(forwarded);
+        QCOMPARE(forwarded->status, 200);
+        QCOMPARE(forwarded->body, kPage);
+        QCOMPARE(m_upstream->lastRequest().target, ("/?folder=" + kEncodedWorkspace + "&x=1").toUtf8());
+    }
+
+    void workspacePageGetsTheBootstrap_data()
+    {
+        QTest::addColumn<bool>("streamed");
+        QTest::newRow("whole answer") << false;
+        QTest::newRow("chunked answer") << true;
+    }
+
+    void workspacePageGetsTheBootstrap()
+    {
+        QFETCH(bool, streamed);
+        startProxy();
+        const QByteArray bigPage = "<html><head></head><body>" + QByteArray(300000, 'x') + "</body></html>";
+        m_upstream->route("POST", QStringLiteral("/"), [&](HttpRequest) -> QCoro::Task<HttpResponse> {
+            HttpResponse response = page(bigPage);
+            if (streamed) {
+                response.bodyStream = HttpBodyStream::create(1 << 20);
+                response.bodyStream->write(response.body.left(1000));
+                response.bodyStream->write(response.body.mid(1000));
+                response.bodyStream->finish();
+                response.body.clear();
+            }
+            co_return response;
+        });
+        const auto answer = exchange("POST /project/shop/ HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\n\r\nabc");
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 200);
+        QCOMPARE(m_upstream->lastRequest().target, ("/?folder=" + kEncodedWorkspace).toUtf8());
+        QCOMPARE(m_upstream->lastRequest().body, QByteArray("abc"));
+        const QByteArray expected
+            = Proxy::injectWorkspaceFolderBootstrap(QString::fromUtf8(bigPage), kWorkspace).toUtf8();
+        QVERIFY(expected.size() > bigPage.size());
+        QCOMPARE(answer->body, expected);
+        QCOMPARE(answer->header("content-length"), QByteArray::number(expected.size()));
+    }
+
+    void otherAnswersPassUnchanged_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::newRow("not html") << QByteArray("POST /project/shop/ HTTP/1.1\r\nHost: h\r\nContent-Length: 0\r\n\r\n")
+                                  << QByteArray("application/json");
+        QTest::newRow("not the root") << httpGet("/project/shop/page") << QByteArray("text/html");
+    }
+
+    void otherAnswersPassUnchanged()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, contentType);
+        startProxy();
+        m_upstream->routePrefix("*", QStringLiteral("/"), [&](HttpRequest) -> QCoro::Task<HttpResponse> {
+            co_return HttpResponse { 200, { { "Content-Type", contentType } }, kPage };
+        });
+        const auto answer = exchange(request);
+        QVERIFY(answer);
+        QCOMPARE(answer->body, kPage);
+    }
+
+    void forwardedHeaders()
+    {
+        startProxy();
+        m_upstream->route("GET", QStringLiteral("/static/x.js"), [](HttpRequest) -> QCoro::Task<HttpResponse> {
+            co_return HttpResponse { 200,
+                { { "Content-Type", "text/javascript" }, { "Keep-Alive", "timeout=5" }, { "Set-Cookie", "a=1" },
+                    { "Set-Cookie", "b=2" }, { "Location", "/login" }, { "Upgrade", "h2c" } },
+                "js" };
+        });
+        const auto answer = exchange("GET /project/shop/static/x.js?v=1 HTTP/1.1\r\nHost: 127.0.0.1:9400\r\n"
+                                     "X-Forwarded-Host: ws.example.test, inner\r\nX-Forwarded-Proto: HTTPS\r\n"
+                                     "Accept-Encoding: gzip\r\nProxy-Authorization: Basic x\r\nForwarded: for=1\r\n"
+                                     "Origin: https://ws.example.test\r\nTE: trailers\r\nX-Custom: a\r\n"
+                                     "X-Custom: b\r\nCookie: c=3\r\n\r\n");
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 200);
+        QCOMPARE(answer->body, QByteArray("js"));
+
+        const HttpRequest seen = m_upstream->lastRequest();
+        QCOMPARE(seen.target, QByteArray("/static/x.js?v=1"));
+        const QByteArray loopback = "127.0.0.1:" + QByteArray::number(m_upstream->port());
+        QList<QPair<QByteArray, QByteArray>> expected { { "accept-encoding", "identity" }, { "X-Custom", "a" },
+            { "X-Custom", "b" }, { "Cookie", "c=3" }, { "host", loopback }, { "origin", "http://" + loopback },
+            { "x-forwarded-proto", "https" }, { "x-forwarded-host", "ws.example.test" },
+            { "x-forwarded-prefix", "/project/shop/" } };
+        QCOMPARE(seen.headers, expected);
+
+        QCOMPARE(answer->header("location"), QByteArray("/project/shop/login"));
+        QVERIFY(!answer->hasHeader("keep-alive"));
+        QVERIFY(!answer->hasHeader("upgrade"));
+        QCOMPARE(std::count_if(answer->headers.cbegin(), answer->headers.cend(),
+                     [](const auto& header) { return header.first == "Set-Cookie"; }),
+            2);
+    }
+
+    void redirectsGoBackToTheBrowser()
+    {
+        // A Location never makes the agent fetch another address.
+        FakeHttpPeer elsewhere;
+        elsewhere.reply("GET", QStringLiteral("/secret"), HttpResponse::text(200, QStringLiteral("secret")));
+        startProxy();
+        const QByteArray away = elsewhere.url(QStringLiteral("/secret")).toEncoded();
+        m_upstream->route("*", QStringLiteral("/go"), [away](HttpRequest) -> QCoro::Task<HttpResponse> {
+            co_return HttpResponse { 307, { { "Location", away } }, {} };
+        });
+        for (const QByteArray& method : { QByteArray("GET"), QByteArray("POST") }) {
+            const auto answer = exchange(method + " /project/shop/go HTTP/1.1\r\nHost: h\r\nContent-Length: 0\r\n\r\n");
+            QVERIFY(answer);
+            QCOMPARE(answer->status, 307);
+            QCOMPARE(answer->header("location"), away);
+        }
+        QCOMPARE(elsewhere.requestCount(), 0);
+    }
+
+    void headAnswersKeepTheirLength()
+    {
+        startProxy();
+        m_upstream->route("HEAD", QStringLiteral("/file"), [](HttpRequest) -> QCoro::Task<HttpResponse> {
+            co_return HttpResponse { 200, { { "Content-Length", "4096" } }, {} };
+        });
+        const auto answer = exchange("HEAD /project/shop/file HTTP/1.1\r\nHost: h\r\n\r\n", true);
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 200);
+        QCOMPARE(answer->header("content-length"), QByteArray("4096"));
+    }
+
+    void connectionsToCodeServerAreReused()
+    {
+        startProxy();
+        m_upstream->reply("GET", QStringLiteral("/a"), HttpResponse::text(200, QStringLiteral("a")));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(exchange(httpGet("/project/shop/a")));
+        const QList<HttpRequest> seen = m_upstream->requests();
+        QCOMPARE(seen.size(), 3);
+        QCOMPARE(seen.at(1).peerPort, seen.at(0).peerPort);
+        QCOMPARE(seen.at(2).peerPort, seen.at(0).peerPort);
+    }
+
+    void largeAnswersStream_data()
+    {
+        QTest::addColumn<bool>("lengthKnown");
+        QTest::newRow("length") << true;
+        QTest::newRow("chunked") << false;
+    }
+
+    void largeAnswersStream()
+    {
+        QFETCH(bool, lengthKnown);
+        startProxy();
+        constexpr qint64 total = 32 * 1024 * 1024;
+        const std::shared_ptr<HttpBodyStream> upstream
+            = streamingRoute(QStringLiteral("/big"), lengthKnown ? std::optional<qint64>(total) : std::nullopt);
+        qint64 written = 0;
+        const QByteArray piece(64 * 1024, 'z');
+        const auto produce = [&] {
+            while (!upstream->isFull() && written < total) {
+                upstream->write(piece);
+                written += piece.size();
+            }
+            if (written >= total)
+                upstream->finish();
+        };
+        connect(upstream.get(), &HttpBodyStream::drained, this, produce);
+
+        QTcpSocket browser;
+        browser.setReadBufferSize(64 * 1024);
+        browser.connectToHost(QHostAddress::LocalHost, m_front->serverPort());
+        QVERIFY(browser.waitForConnected(5000));
+        browser.write(httpGet("/project/shop/big"));
+        QTRY_VERIFY(m_upstream->requestCount() == 1);
+        produce();
+        // A browser that reads nothing holds code-server back.
+        QTest::qWait(300);
+        QVERIFY2(written < 24 * 1024 * 1024, QByteArray::number(written).constData());
+
+        browser.setReadBufferSize(0);
+        QByteArray head;
+        qint64 bodyBytes = 0;
+        QEventLoop loop;
+        const auto read = [&] {
+            QByteArray bytes = browser.readAll();
+            if (!head.contains("\r\n\r\n")) {
+                head += bytes;
+                const qsizetype end = head.indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                bytes = head.mid(end + 4);
+                head.truncate(end + 4);
+            }
+            bodyBytes += bytes.size();
+            if (bodyBytes >= total)
+                loop.quit();
+        };
+        connect(&browser, &QTcpSocket::readyRead, this, read);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        read();
+        loop.exec();
+        QCOMPARE(written, total);
+        if (lengthKnown) {
+            QVERIFY(head.contains("Content-Length: " + QByteArray::number(total)));
+            QCOMPARE(bodyBytes, total);
+        } else {
+            QVERIFY(head.contains("Transfer-Encoding: chunked"));
+            QVERIFY(bodyBytes > total); // with the chunk framing
+        }
+    }
+
+    void browserLeavingStopsTheUpstream()
+    {
+        startProxy();
+        const std::shared_ptr<HttpBodyStream> upstream = streamingRoute(QStringLiteral("/big"), std::nullopt);
+        {
+            RawHttpClient browser;
+            QVERIFY(browser.connectTo(m_front->serverPort()));
+            browser.send(httpGet("/project/shop/big"));
+            QTRY_COMPARE(m_upstream->requestCount(), 1);
+            upstream->write("first");
+            QTRY_VERIFY(browser.socket().bytesAvailable() > 0);
+        }
+        // The proxy cuts its connection to code-server, which cancels there.
+        QTRY_VERIFY(upstream->isCancelled());
+    }
+
+    void codeServerDownOrHanging_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("not listening") << "down";
+        QTest::newRow("no answer") << "hangs";
+        QTest::newRow("closes without answer") << "closes";
+    }
+
+    void codeServerDownOrHanging()
+    {
+        QFETCH(QString, situation);
+        Proxy::Options options;
+        options.upstreamHeadTimeout = 300ms;
+        startProxy(options);
+        AnswerGate never;
+        if (situation == QLatin1String("down"))
+            m_instance.upstreamPort = portWithoutListener();
+        m_upstream->route("GET", QStringLiteral("/x"), [&](HttpRequest) -> QCoro::Task<HttpResponse> {
+            if (situation == QLatin1String("closes"))
+                m_upstream->server().close();
+            co_await never.wait();
+            co_return HttpResponse::text(200, QStringLiteral("late"));
+        });
+        QList<core::QbLogger::Record> logged;
+        core::QbLogger::setSinkForTesting([&](const core::QbLogger::Record& record) { logged.append(record); });
+
+        QElapsedTimer clock;
+        clock.start();
+        const auto answer = exchange(httpGet("/project/shop/x"));
+        core::QbLogger::setSinkForTesting({});
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 502);
+        QCOMPARE(answer->body, QStringLiteral("Code-Server nicht erreichbar.").toUtf8());
+        QVERIFY(clock.elapsed() < 3000);
+        QVERIFY(std::any_of(logged.cbegin(), logged.cend(), [](const core::QbLogger::Record& record) {
+            return record.message.startsWith(QLatin1String("[WorkspaceAgentProxy] HTTP proxy failed"));
+        }));
+        never.open();
+        QTest::qWait(20);
+    }
+
+    void codeServerBreakingOffMidBody_data()
+    {
+        QTest::addColumn<bool>("stalls"); // else it fails
+        QTest::newRow("fails") << false;
+        QTest::newRow("stalls") << true;
+    }
+
+    void codeServerBreakingOffMidBody()
+    {
+        QFETCH(bool, stalls);
+        Proxy::Options options;
+        options.upstreamBodyIdleTimeout = 300ms;
+        startProxy(options);
+        const std::shared_ptr<HttpBodyStream> upstream = streamingRoute(QStringLiteral("/big"), 100000);
+        RawHttpClient browser;
+        QVERIFY(browser.connectTo(m_front->serverPort()));
+        browser.send(httpGet("/project/shop/big"));
+        QTRY_COMPARE(m_upstream->requestCount(), 1);
+        upstream->write(QByteArray(1000, 'x'));
+        if (!stalls)
+            upstream->fail();
+        // The browser sees the connection end before the body did.
+        QVERIFY(browser.waitForClose(5000));
+        QVERIFY(browser.pendingBytes().startsWith("HTTP/1.1 200"));
+        QVERIFY(!browser.read(false, 10));
+    }
+
+    // WebSockets through the proxy.
+
+    void webSocketsArePiped()
+    {
+        startProxy();
+        const QString front = QStringLiteral("127.0.0.1:%1").arg(m_front->serverPort());
+        QWebSocket browser(QStringLiteral("http://") + front);
+        QNetworkRequest request(QUrl(QStringLiteral("ws://%1/project/shop/socket?x=1").arg(front)));
+        request.setRawHeader("X-Custom", "c");
+        request.setRawHeader("Forwarded", "for=1");
+        QWebSocketHandshakeOptions handshake;
+        handshake.setSubprotocols({ QStringLiteral("a"), QStringLiteral("b") });
+        QSignalSpy connected(&browser, &QWebSocket::connected);
+        browser.open(request, handshake);
+        QVERIFY(connected.wait());
+        QCOMPARE(browser.subprotocol(), QStringLiteral("b"));
+
+        QStringList texts;
+        QList<QByteArray> binaries;
+        connect(&browser, &QWebSocket::textMessageReceived, this, [&](const QString& text) { texts.append(text); });
+        connect(&browser, &QWebSocket::binaryMessageReceived, this,
+            [&](const QByteArray& bytes) { binaries.append(bytes); });
+        for (int i = 0; i < 100; ++i) {
+            browser.sendTextMessage(QStringLiteral("text %1").arg(i));
+            browser.sendBinaryMessage(QByteArray::number(i) + QByteArray(i * 100, '\0'));
+        }
+        QTRY_COMPARE(texts.size(), 100);
+        QTRY_COMPARE(binaries.size(), 100);
+        for (int i = 0; i < 100; ++i) {
+            QCOMPARE(texts.at(i), QStringLiteral("text %1").arg(i));
+            QCOMPARE(binaries.at(i), QByteArray::number(i) + QByteArray(i * 100, '\0'));
+        }
+
+        QCOMPARE(m_upgrades.size(), 1);
+        const HttpRequest& upgrade = m_upgrades.first();
+        const QByteArray loopback = "127.0.0.1:" + QByteArray::number(m_upstream->port());
+        QCOMPARE(upgrade.target, QByteArray("/socket?x=1"));
+        QCOMPARE(upgrade.header("host"), loopback);
+        QCOMPARE(upgrade.header("origin"), "http://" + loopback);
+        QCOMPARE(upgrade.header("x-forwarded-prefix"), QByteArray("/project/shop/"));
+        QCOMPARE(upgrade.header("x-forwarded-proto"), QByteArray("http"));
+        QCOMPARE(upgrade.header("x-custom"), QByteArray("c"));
+        QVERIFY(upgrade.header("x-forwarded-host").isEmpty());
+        QVERIFY(upgrade.header("forwarded").isEmpty());
+
+        // Either side's end closes the other.
+        QSignalSpy closed(&browser, &QWebSocket::disconnected);
+        const QList<QWebSocket*> upstreamSockets = m_echo->findChildren<QWebSocket*>();
+        QCOMPARE(upstreamSockets.size(), 1);
+        upstreamSockets.first()->close();
+        QVERIFY(closed.wait());
+    }
+
+    void browserClosingClosesCodeServer()
+    {
+        startProxy();
+        const QString front = QStringLiteral("127.0.0.1:%1").arg(m_front->serverPort());
+        QWebSocket browser(QStringLiteral("http://") + front);
+        QSignalSpy connected(&browser, &QWebSocket::connected);
+        browser.open(QUrl(QStringLiteral("ws://%1/project/shop/socket").arg(front)));
+        QVERIFY(connected.wait());
+        QTRY_COMPARE(m_echo->findChildren<QWebSocket*>().size(), 1);
+        QWebSocket* upstream = m_echo->findChildren<QWebSocket*>().first();
+        QSignalSpy closed(upstream, &QWebSocket::disconnected);
+        browser.close();
+        QVERIFY(closed.wait());
+    }
+
+    void webSocketOrigins_data()
+    {
+        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<int>("status");
+        QTest::newRow("own host") << QByteArray("Origin: http://127.0.0.1\r\n") << 101;
+        QTest::newRow("no origin") << QByteArray() << 101;
+        QTest::newRow("forwarded host") << QByteArray("X-Forwarded-Host: ws.example.test\r\n"
+                                                      "Origin: https://WS.example.test\r\n")
+                                        << 101;
+        QTest::newRow("the overview URL's host") << QByteArray("Origin: https://ws-1.gateway.example.test\r\n") << 101;
+        QTest::newRow("foreign") << QByteArray("Origin: http://evil.test\r\n") << 403;
+        QTest::newRow("own host, other port") << QByteArray("Origin: http://127.0.0.1:8080\r\n") << 403;
+        QTest::newRow("rebound name") << QByteArray("Origin: http://rebound.evil.test\r\n") << 403;
+        QTest::newRow("null") << QByteArray("Origin: null\r\n") << 403;
+    }
+
+    void webSocketOrigins()
+    {
+        QFETCH(QByteArray, headers);
+        QFETCH(int, status);
+        startProxy();
+        RawHttpClient browser;
+        QVERIFY(browser.connectTo(m_front->serverPort()));
+        browser.send(webSocketUpgrade("/project/shop/socket", headers));
+        const auto answer = browser.read(true);
+        QVERIFY(answer);
+        QCOMPARE(answer->status, status);
+        // A refused upgrade reaches nothing of code-server.
+        QCOMPARE(m_upgrades.size(), status == 101 ? 1 : 0);
+        if (status == 403)
+            QVERIFY(browser.waitForClose());
+    }
+
+    void webSocketToCodeServerThatIsDown()
+    {
+        startProxy();
+        m_instance.upstreamPort = portWithoutListener();
+        RawHttpClient browser;
+        QVERIFY(browser.connectTo(m_front->serverPort()));
+        browser.send(webSocketUpgrade("/project/shop/socket", {}));
+        const auto answer = browser.read();
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 502);
+        QCOMPARE(answer->body, QStringLiteral("Code-Server nicht erreichbar.").toUtf8());
+        QVERIFY(browser.waitForClose());
+    }
+};
+
+CORVANE_TEST_MAIN(TestWorkspaceAgentCodeServerProxy)
+#include "tst_workspace_agent_code_server_proxy.moc"
