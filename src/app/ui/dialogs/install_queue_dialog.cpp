@@ -84,6 +84,8 @@ void InstallQueueDialog::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::LanguageChange)
         rebuild();
+    if (event->type() == QEvent::PaletteChange && m_clearFinished)
+        m_clearFinished->setIcon(IconFont::icon(QStringLiteral("clear_all"), AppColors::of(this).primary, 18));
     ModalDialog::changeEvent(event);
 }
 
