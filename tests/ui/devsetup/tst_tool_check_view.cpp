@@ -168,6 +168,20 @@ private slots:
         QCOMPARE(completions.size(), 1);
     }
 
+    void aBurstOfEventsShowsItsRows()
+    {
+        ToolCheckView* view = openCheck();
+        QVERIFY(view);
+        for (ToolCheckItemStatus state : { ToolCheckItemStatus::pending, ToolCheckItemStatus::checking })
+            stream.add(ToolCheckProgress(rows(state, state, state), false));
+        stream.add(ToolCheckProgress(
+            rows(ToolCheckItemStatus::installed, ToolCheckItemStatus::checking, ToolCheckItemStatus::pending), false));
+        QTRY_COMPARE(view->progressText(), l10n::AppLocalizations::of(view).local_tool_check_progress(1, 3));
+        QCOMPARE(view->rows().size(), 3);
+        for (ToolCheckRow* row : view->rows())
+            QTRY_VERIFY(row->isVisible());
+    }
+
     void aViewThatGoesAwayNeverCompletes()
     {
         int calls = 0;

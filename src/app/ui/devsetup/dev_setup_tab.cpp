@@ -9,6 +9,7 @@
 #include "session/auth_session_service.h"
 #include "ui/kit/automation_id.h"
 #include "ui/kit/button_variant.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/icon_font.h"
 #include "ui/kit/localized.h"
 #include "ui/kit/themed_label.h"
@@ -28,24 +29,7 @@
 
 namespace corvane::ui {
 
-namespace {
-
 using workspace::DeveloperToolStatus;
-
-void clear(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* view = item->widget()) {
-            view->hide();
-            view->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clear(inner);
-        }
-        delete item;
-    }
-}
-
-} // namespace
 
 DevSetupTab::DevSetupTab(MainWindowOperations& window, workspace::DeveloperWorkspaceSnapshot snapshot, QWidget* parent)
     : QWidget(parent)
@@ -80,7 +64,7 @@ void DevSetupTab::rebuild()
     if (!texts)
         return;
     m_built = true;
-    clear(layout());
+    clearLayout(layout());
     m_sections.clear();
     m_filter = nullptr;
     m_hint = nullptr;

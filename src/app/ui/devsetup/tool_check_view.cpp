@@ -5,6 +5,7 @@
 #include "core/qb_logger.h"
 #include "core/service_registry.h"
 #include "l10n/app_localizations.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/icon_view.h"
 #include "ui/kit/linear_progress_bar.h"
 #include "ui/kit/localized.h"
@@ -29,17 +30,6 @@ using workspace::ToolCheckItem;
 using workspace::ToolCheckItemStatus;
 
 constexpr int maximumPanelWidth = 560;
-
-void clear(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* view = item->widget()) {
-            view->hide();
-            view->deleteLater();
-        }
-        delete item;
-    }
-}
 
 } // namespace
 
@@ -220,7 +210,7 @@ void ToolCheckView::rebuild()
     m_bar->setColorRole(m_done ? &AppColorPalette::success : &AppColorPalette::primary);
     m_count->setText(texts->local_tool_check_progress(checked, total));
 
-    clear(m_rows);
+    clearLayout(m_rows);
     for (int index = 0; index < total; ++index)
         m_rows->addWidget(new ToolCheckRow(*texts, m_items.at(index), index + 1 < total));
 }
