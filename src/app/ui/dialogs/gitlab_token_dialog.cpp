@@ -2,7 +2,6 @@
 
 #include "git_token_check.h"
 #include "git_token_status_panel.h"
-#include "layout_refill.h"
 
 #include "core/app_exception.h"
 #include "core/async.h"
@@ -10,8 +9,10 @@
 #include "l10n/app_localizations.h"
 #include "ui/kit/automation_id.h"
 #include "ui/kit/button_variant.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/localized.h"
 #include "ui/kit/route_stack.h"
+#include "ui/kit/show_layout_items.h"
 #include "ui/kit/themed_label.h"
 #include "ui/tools/token_validity.h"
 

@@ -3,7 +3,6 @@
 #include "install_cancel_confirm_dialog.h"
 #include "install_progress_header.h"
 #include "install_progress_step_row.h"
-#include "layout_refill.h"
 
 #include "core/async.h"
 #include "l10n/app_localizations.h"
@@ -12,8 +11,10 @@
 #include "ui/kit/button_tone.h"
 #include "ui/kit/button_variant.h"
 #include "ui/kit/circular_spinner.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/localized.h"
 #include "ui/kit/route_stack.h"
+#include "ui/kit/show_layout_items.h"
 #include "ui/kit/themed_label.h"
 #include "workspace/progress/tool_install_session_watcher.h"
 
