@@ -33,6 +33,21 @@ public:
     void updateWorkspaceAgentSnapshot(const Snapshot& snapshot) override;
     bool remoteDevelopmentUsesCloud() override { return cloud; }
 
+    // Projects: answers from the members below; each call is recorded
+    // ("launch cursor /work/alpha/alpha-one", "opened p-a1", "terminal
+    // <path>", "finder <path>", "clone p-a1 <token>"). A clone session ends
+    // with cloneSucceeds.
+    workspace::ProjectLaunchToolOption defaultProjectToolOption() override { return defaultTool; }
+    QCoro::Task<bool> launchToolForProject(QString toolId, QString projectPath) override;
+    QCoro::Task<> markProjectOpened(QString projectId) override;
+    workspace::GitlabPublicConfig gitlabPublicConfig() override;
+    QCoro::Task<bool> isWorkspaceRootICloudSynced() override;
+    QCoro::Task<std::optional<QString>> resolveGitAccessTokenForOperations(QString username) override;
+    workspace::ToolInstallSession cloneProjectGroup(
+        workspace::WorkspaceProject project, QString gitToken, const l10n::AppLocalizations& localizations) override;
+    QCoro::Task<bool> openPathInTerminal(QString path) override;
+    QCoro::Task<bool> openPathInFileManager(QString path) override;
+
     static workspace::DeveloperToolStatus tool(const QString& executable, bool installed = true);
 
     // Answers.
@@ -43,6 +58,13 @@ public:
     std::optional<QString> loadFailure;
     bool failAutoInstall = false;
     bool failAutoConfigure = false;
+    workspace::ProjectLaunchToolOption defaultTool = workspace::ProjectLaunchToolOption::all().first();
+    bool launchSucceeds = true;
+    bool iCloudSynced = false;
+    std::optional<QString> gitToken = QStringLiteral("glpat-fake");
+    bool cloneSucceeds = true;
+    bool terminalOpens = true;
+    bool fileManagerOpens = true;
     // While set and closed, loads wait for it.
     QPointer<AnswerGate> loadGate;
     // The tool refreshes after a job or a Git set-up put the status given

@@ -20,6 +20,8 @@
 #include "ui/main/workspace_snapshot_notifier.h"
 #include "ui/theme/app_colors.h"
 #include "workspace/queue/tool_install_queue_service.h"
+#include "workspace/service/developer_workspace_service.h"
+#include "workspace/service/session_workspace_backend.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -28,7 +30,7 @@
 
 namespace corvane::testing {
 
-MainWindowFixture::MainWindowFixture()
+MainWindowFixture::MainWindowFixture(WorkspaceService workspaceService)
     : views(ui::MainScaffoldSlots::defaults())
     , m_provider(std::make_unique<FakeSignInProvider>())
     , m_backend(std::make_unique<FakeBackend>(*m_provider))
@@ -60,6 +62,16 @@ MainWindowFixture::MainWindowFixture()
     auto deepLinks = std::make_unique<session::CorvaneDeepLinkService>(nullptr);
     m_deepLinks = deepLinks.get();
     core::di().registerSingleton(std::move(deepLinks));
+    // The settings content's workspace service, on fake tools.
+    if (workspaceService == WorkspaceService::onFakeTools) {
+        workspace::DeveloperWorkspaceService::Setup workspaceSetup;
+        workspaceSetup.preferences = &m_preferences;
+        workspaceSetup.processContext = m_tools.processContext();
+        workspaceSetup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(core::di());
+        workspaceSetup.credentials = std::make_shared<core::MemoryCredentialStore>();
+        core::di().registerSingleton(
+            std::make_unique<workspace::DeveloperWorkspaceService>(std::move(workspaceSetup)));
+    }
 
     m_window = std::make_unique<QMainWindow>();
     m_window->resize(1100, 720);
@@ -68,7 +80,10 @@ MainWindowFixture::MainWindowFixture()
         { ui::AppRoutes::signIn, [] { return new QLabel(QStringLiteral("sign-in")); } },
         { ui::AppRoutes::home,
             [this] {
-                return new ui::MainScaffold(ui::MainScaffold::Setup { services, views });
+                std::shared_ptr<ui::MainWindowServices> chosen = windowServices;
+                if (!chosen)
+                    chosen = services;
+                return new ui::MainScaffold(ui::MainScaffold::Setup { chosen, views });
             } },
     });
     m_window->setCentralWidget(m_app);

@@ -122,41 +122,4 @@ QWidget* sectionView(MainWindowOperations& window, const MainScaffoldSlots::Snap
     return view;
 }
 
-QWidget* settingsContent(MainWindowOperations& window)
-{
-    auto* view = new QWidget;
-    auto* layout = new QVBoxLayout(view);
-    layout->setContentsMargins(0, 0, 0, 0);
-    MainWindowOperations* operations = &window;
-    new TextsWhenShown(view, [operations](QWidget* target, const l10n::AppLocalizations& texts) {
-        clearLayout(target->layout());
-        const std::optional<session::AuthenticatedUser>& user = operations->session().user();
-        auto* switchOrganization = new QPushButton(texts.corvane_tooltip_switch_org());
-        setButtonVariant(switchOrganization, ButtonVariant::outlined);
-        QObject::connect(switchOrganization, &QPushButton::clicked, switchOrganization,
-            [operations] { core::spawnDetached(operations->showOrganizationSwitcher()); });
-        auto* logout = new QPushButton(texts.corvane_action_logout());
-        logout->setObjectName(QStringLiteral("local-settings-logout"));
-        setButtonVariant(logout, ButtonVariant::outlined);
-        QObject::connect(
-            logout, &QPushButton::clicked, logout, [operations] { core::spawnDetached(operations->logout()); });
-        auto* buttons = new QWidget;
-        auto* buttonRow = new QHBoxLayout(buttons);
-        buttonRow->setContentsMargins(0, 8, 0, 0);
-        buttonRow->addWidget(switchOrganization);
-        buttonRow->addWidget(logout);
-        buttonRow->addStretch(1);
-        const std::optional<session::UserOrganization> organization = operations->session().selectedOrganization();
-        target->layout()->addWidget(column({
-            row(nullptr, user ? user->name : QString(), user ? user->email : QString()),
-            row(nullptr, organization ? organization->name : texts.corvane_sidebar_no_org_selected(),
-                organization ? l10n::LocalClientMessages::organizationProjectLine(
-                    texts, organization->role, static_cast<int>(organization->projectCount))
-                             : QString()),
-            buttons,
-        }));
-    });
-    return view;
-}
-
 } // namespace corvane::ui::placeholders

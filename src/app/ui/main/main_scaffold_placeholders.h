@@ -10,8 +10,6 @@ namespace placeholders {
 
 // The snapshot's projects.
 QWidget* sectionView(MainWindowOperations& window, const MainScaffoldSlots::Snapshot& snapshot);
-// The signed-in user with an organization switch and a logout.
-QWidget* settingsContent(MainWindowOperations& window);
 
 } // namespace placeholders
 

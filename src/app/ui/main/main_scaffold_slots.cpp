@@ -8,6 +8,8 @@
 #include "ui/devsetup/tool_check_view.h"
 #include "ui/dialogs/install_queue_dialog.h"
 #include "ui/dialogs/missing_dev_tools_dialog.h"
+#include "ui/projects/projects_tab.h"
+#include "ui/settings/settings_content.h"
 
 namespace corvane::ui {
 
@@ -21,13 +23,18 @@ MainScaffoldSlots MainScaffoldSlots::defaults()
                 core::spawnDetached(operations->completeToolCheckWithGit(std::move(tools)));
             });
     };
-    // "Projects tab, project details and the clone flow": the projects tab.
-    views.projectsTab = &placeholders::sectionView;
+    views.projectsTab = &buildProjectsTab;
     // "Remote-development section, card and remote project cards".
     views.remoteDevelopmentSection = &placeholders::sectionView;
     views.devSetupTab = &DevSetupTab::build;
-    // "Start-up sequence and the settings screen": the settings content.
-    views.settingsContent = &placeholders::settingsContent;
+    // The settings content, with the window's logout, organization switcher
+    // and a full reload of the snapshot after a new workspace folder.
+    views.settingsContent = [](MainWindowOperations& window) -> QWidget* {
+        MainWindowOperations* operations = &window;
+        return new SettingsContent([operations] { return operations->logout(); },
+            [operations] { return operations->showOrganizationSwitcher(); },
+            [operations] { core::spawnDetached(operations->restartWorkspaceSnapshot({})); });
+    };
     views.installQueueDialog = [](MainWindowOperations& window, QWidget* context) {
         MainWindowOperations* operations = &window;
         return showInstallQueueDialog(

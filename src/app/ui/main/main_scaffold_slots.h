@@ -45,7 +45,7 @@ struct MainScaffoldSlots {
     SnapshotView projectsTab;
     SnapshotView remoteDevelopmentSection;
     SnapshotView devSetupTab;
-    // The settings section's content; rebuilt on every session change.
+    // The settings section's content; it follows the session itself.
     View settingsContent;
     // The downloads button's dialog; returns when it is closed.
     std::function<QCoro::Task<>(MainWindowOperations& window, QWidget* context)> installQueueDialog;

@@ -22,6 +22,8 @@
 #include "ui/app_routes.h"
 #include "ui/kit/localized.h"
 #include "ui/kit/route_stack.h"
+#include "ui/projects/project_actions.h"
+#include "ui/projects/project_clone_flow.h"
 #include "workspace/queue/tool_install_queue_service.h"
 
 #include <QTimer>
@@ -79,6 +81,8 @@ MainScaffoldState::MainScaffoldState(
     , m_organizationSwitch(nullptr)
     , m_webPages(nullptr)
     , m_toolActions(nullptr)
+    , m_projectActions(nullptr)
+    , m_cloneFlow(nullptr)
 {
     // The session gate: only a new (restored, signed in) pair rebuilds.
     connect(m_gate, &MainScaffoldGate::sessionPairChanged, this, &MainScaffoldState::handleSessionPairChanged);
@@ -95,6 +99,8 @@ MainScaffoldState::MainScaffoldState(
     m_organizationSwitch = new OrganizationSwitch(*this, m_services, this);
     m_webPages = new WebPageOpener(view, m_session, *m_services, this);
     m_toolActions = new ToolActions(*this, view, m_services, m_views.toolDialogs, this);
+    m_projectActions = new ProjectActions(*this, view, m_services, this);
+    m_cloneFlow = new ProjectCloneFlow(*this, view, m_services, this);
     m_workspace->ensureStarted();
 
     connect(&m_trayIconService, &session::TrayIconService::navigationTargetChanged, this,
@@ -530,6 +536,61 @@ QCoro::Task<> MainScaffoldState::refreshToolsAfterInstall(QString executable, bo
 {
     QPointer<ToolActions> actions(m_toolActions);
     co_await actions->refreshToolsAfterInstall(std::move(executable), succeeded);
+}
+
+// ---- Projects: forwarded to their classes -----------------------------------
+
+workspace::ProjectLaunchToolOption MainScaffoldState::defaultProjectToolOption()
+{
+    return m_services->defaultProjectToolOption();
+}
+
+QCoro::Task<> MainScaffoldState::openProjectWithDefaultTool(Snapshot snapshot, workspace::WorkspaceProject project)
+{
+    QPointer<ProjectActions> actions(m_projectActions);
+    co_await actions->openProjectWithDefaultTool(std::move(snapshot), std::move(project));
+}
+
+QCoro::Task<> MainScaffoldState::openProjectTool(
+    QString toolName, QString launchId, workspace::WorkspaceProject project)
+{
+    QPointer<ProjectActions> actions(m_projectActions);
+    co_await actions->openProjectTool(std::move(toolName), std::move(launchId), std::move(project));
+}
+
+QCoro::Task<> MainScaffoldState::openLocalProjectOverviewDetails(workspace::WorkspaceProject project, Snapshot snapshot)
+{
+    QPointer<ProjectActions> actions(m_projectActions);
+    co_await actions->openLocalProjectOverviewDetails(std::move(project), std::move(snapshot));
+}
+
+QCoro::Task<bool> MainScaffoldState::cloneProject(workspace::WorkspaceProject project)
+{
+    QPointer<ProjectCloneFlow> flow(m_cloneFlow);
+    co_return co_await flow->cloneProject(std::move(project));
+}
+
+QCoro::Task<> MainScaffoldState::openInTerminal(QString path)
+{
+    QPointer<ProjectActions> actions(m_projectActions);
+    co_await actions->openInTerminal(std::move(path));
+}
+
+QCoro::Task<> MainScaffoldState::openInFileManager(QString path)
+{
+    QPointer<ProjectActions> actions(m_projectActions);
+    co_await actions->openInFileManager(std::move(path));
+}
+
+void MainScaffoldState::copy(QString text, QString label)
+{
+    m_projectActions->copy(text, label);
+}
+
+QCoro::Task<> MainScaffoldState::openCreateProjectInCorvane()
+{
+    QPointer<ProjectActions> actions(m_projectActions);
+    co_await actions->openCreateProjectInCorvane();
 }
 
 void MainScaffoldState::handleTrayNavigation()

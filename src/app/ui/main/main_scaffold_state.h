@@ -21,6 +21,8 @@ class MainScaffoldGate;
 class MainWindowServices;
 class OrganizationSwitch;
 class ToolActions;
+class ProjectActions;
+class ProjectCloneFlow;
 class WebPageOpener;
 
 // The main window's state and its operations. It composes the gates, the
@@ -86,6 +88,16 @@ public:
     void handleInstallTaskFinished(std::shared_ptr<workspace::ToolInstallTask> task) override;
     QCoro::Task<> refreshToolsAfterInstall(QString executable, bool succeeded) override;
 
+    workspace::ProjectLaunchToolOption defaultProjectToolOption() override;
+    QCoro::Task<> openProjectWithDefaultTool(Snapshot snapshot, workspace::WorkspaceProject project) override;
+    QCoro::Task<> openProjectTool(QString toolName, QString launchId, workspace::WorkspaceProject project) override;
+    QCoro::Task<> openLocalProjectOverviewDetails(workspace::WorkspaceProject project, Snapshot snapshot) override;
+    QCoro::Task<bool> cloneProject(workspace::WorkspaceProject project) override;
+    QCoro::Task<> openInTerminal(QString path) override;
+    QCoro::Task<> openInFileManager(QString path) override;
+    void copy(QString text, QString label) override;
+    QCoro::Task<> openCreateProjectInCorvane() override;
+
     // Replaces the window by the sign-in screen ("/") while it is the route
     // "/home".
     void replaceWithSignIn();
@@ -110,6 +122,8 @@ private:
     OrganizationSwitch* m_organizationSwitch;
     WebPageOpener* m_webPages;
     ToolActions* m_toolActions;
+    ProjectActions* m_projectActions;
+    ProjectCloneFlow* m_cloneFlow;
 };
 
 } // namespace corvane::ui

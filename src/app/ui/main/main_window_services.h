@@ -5,6 +5,10 @@
 #include "workspace/models/developer_tool_status.h"
 #include "workspace/models/developer_workspace_snapshot.h"
 #include "workspace/models/git_identity.h"
+#include "workspace/models/gitlab_public_config.h"
+#include "workspace/models/project_launch_tool_option.h"
+#include "workspace/models/workspace_project.h"
+#include "workspace/progress/tool_install_session.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -12,6 +16,10 @@
 #include <QString>
 
 #include <optional>
+
+namespace corvane::l10n {
+class AppLocalizations;
+}
 
 namespace corvane::ui {
 
@@ -57,6 +65,21 @@ public:
     virtual void updateWorkspaceAgentSnapshot(const Snapshot& snapshot) = 0;
     // Remote development reaches this computer through the cloud gateway.
     virtual bool remoteDevelopmentUsesCloud() = 0;
+
+    // Projects: the default launcher, opening a project in a tool, the Git
+    // server's public settings (raises a StateError when neither served nor
+    // configured), the clone and its checks, Terminal and the file manager.
+    virtual workspace::ProjectLaunchToolOption defaultProjectToolOption() = 0;
+    virtual QCoro::Task<bool> launchToolForProject(QString toolId, QString projectPath) = 0;
+    virtual QCoro::Task<> markProjectOpened(QString projectId) = 0;
+    virtual workspace::GitlabPublicConfig gitlabPublicConfig() = 0;
+    virtual QCoro::Task<bool> isWorkspaceRootICloudSynced() = 0;
+    virtual QCoro::Task<std::optional<QString>> resolveGitAccessTokenForOperations(QString username) = 0;
+    virtual workspace::ToolInstallSession cloneProjectGroup(
+        workspace::WorkspaceProject project, QString gitToken, const l10n::AppLocalizations& localizations)
+        = 0;
+    virtual QCoro::Task<bool> openPathInTerminal(QString path) = 0;
+    virtual QCoro::Task<bool> openPathInFileManager(QString path) = 0;
 };
 
 } // namespace corvane::ui

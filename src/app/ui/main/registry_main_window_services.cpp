@@ -3,6 +3,7 @@
 #include "core/service_registry.h"
 #include "remote/config/remote_development_config_service.h"
 #include "workspace/service/developer_workspace_service.h"
+#include "workspace/service/native_platform_shell.h"
 
 namespace corvane::ui {
 
@@ -85,6 +86,59 @@ bool RegistryMainWindowServices::remoteDevelopmentUsesCloud()
 {
     return core::di().get<remote::RemoteDevelopmentConfigService>().networkAccess()
         == remote::RemoteDevelopmentNetworkAccess::cloud;
+}
+
+// ---- Projects -------------------------------------------------------------
+
+workspace::ProjectLaunchToolOption RegistryMainWindowServices::defaultProjectToolOption()
+{
+    return core::di().get<DeveloperWorkspaceService>().defaultProjectToolOption();
+}
+
+QCoro::Task<bool> RegistryMainWindowServices::launchToolForProject(QString toolId, QString projectPath)
+{
+    DeveloperWorkspaceService& service = core::di().get<DeveloperWorkspaceService>();
+    co_return co_await service.launchToolForProject(std::move(toolId), std::move(projectPath));
+}
+
+QCoro::Task<> RegistryMainWindowServices::markProjectOpened(QString projectId)
+{
+    co_await core::di().get<DeveloperWorkspaceService>().markProjectOpened(std::move(projectId));
+}
+
+workspace::GitlabPublicConfig RegistryMainWindowServices::gitlabPublicConfig()
+{
+    return core::di().get<DeveloperWorkspaceService>().gitlabPublicConfig();
+}
+
+QCoro::Task<bool> RegistryMainWindowServices::isWorkspaceRootICloudSynced()
+{
+    co_return co_await core::di().get<DeveloperWorkspaceService>().isWorkspaceRootICloudSynced();
+}
+
+QCoro::Task<std::optional<QString>> RegistryMainWindowServices::resolveGitAccessTokenForOperations(QString username)
+{
+    DeveloperWorkspaceService& service = core::di().get<DeveloperWorkspaceService>();
+    co_return co_await service.resolveGitAccessTokenForOperations(std::move(username));
+}
+
+workspace::ToolInstallSession RegistryMainWindowServices::cloneProjectGroup(
+    workspace::WorkspaceProject project, QString gitToken, const l10n::AppLocalizations& localizations)
+{
+    return core::di().get<DeveloperWorkspaceService>().cloneProjectGroup(
+        std::move(project), std::move(gitToken), localizations);
+}
+
+QCoro::Task<bool> RegistryMainWindowServices::openPathInTerminal(QString path)
+{
+    co_return co_await core::di().get<DeveloperWorkspaceService>().platformShell().openPathInTerminal(std::move(path));
+}
+
+QCoro::Task<bool> RegistryMainWindowServices::openPathInFileManager(QString path)
+{
+    // A missing folder is not created.
+    co_return co_await core::di().get<DeveloperWorkspaceService>().platformShell().openPathInFileManager(
+        std::move(path), false);
 }
 
 } // namespace corvane::ui
