@@ -56,7 +56,8 @@ public:
     static QString noticeText();
 
     InstallFixture install;
-    MainWindowFixture window;
+    // The registry's workspace service is the fixture's own (below).
+    MainWindowFixture window { MainWindowFixture::WorkspaceService::fromTest };
     workspace::DeveloperWorkspaceService* service = nullptr;
 };
 
