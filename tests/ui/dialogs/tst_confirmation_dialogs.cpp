@@ -3,6 +3,7 @@
 
 #include "dialog_answer.h"
 #include "main_window_fixture.h"
+#include "support/test_environment.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/local_client_messages.h"
@@ -224,5 +225,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestConfirmationDialogs)
+CORVANE_TEST_MAIN(TestConfirmationDialogs)
 #include "tst_confirmation_dialogs.moc"

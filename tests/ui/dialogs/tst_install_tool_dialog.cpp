@@ -3,6 +3,7 @@
 
 #include "dialog_answer.h"
 #include "main_window_fixture.h"
+#include "support/test_environment.h"
 
 #include "l10n/app_localizations.h"
 #include "ui/dialogs/install_cancel_confirm_dialog.h"
@@ -312,5 +313,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestInstallToolDialog)
+CORVANE_TEST_MAIN(TestInstallToolDialog)
 #include "tst_install_tool_dialog.moc"

@@ -76,6 +76,44 @@ QCoro::Task<FakeMainWindowServices::ToolList> FakeMainWindowServices::autoConfig
     co_return tools;
 }
 
+QCoro::Task<FakeMainWindowServices::Snapshot> FakeMainWindowServices::patchedTools(
+    Snapshot snapshot, QString executable)
+{
+    if (const QPointer<AnswerGate> gate = refreshGates.value(executable); gate && !gate->isOpen())
+        co_await gate->wait();
+    if (refreshFailure)
+        throw core::AppException(*refreshFailure);
+    ToolList tools = snapshot.tools();
+    if (const auto patch = refreshedTools.constFind(executable); patch != refreshedTools.cend()) {
+        for (workspace::DeveloperToolStatus& each : tools) {
+            if (each.executable() == executable)
+                each = *patch;
+        }
+    }
+    co_return Snapshot(snapshot.workspaceRoot(), tools, snapshot.projects());
+}
+
+QCoro::Task<FakeMainWindowServices::Snapshot> FakeMainWindowServices::refreshRelatedToolStatuses(
+    Snapshot snapshot, QString executable, workspace::GitIdentity)
+{
+    calls.append(QStringLiteral("related ") + executable);
+    co_return co_await patchedTools(std::move(snapshot), std::move(executable));
+}
+
+QCoro::Task<FakeMainWindowServices::Snapshot> FakeMainWindowServices::refreshSingleToolStatus(
+    Snapshot snapshot, QString executable, workspace::GitIdentity)
+{
+    calls.append(QStringLiteral("single ") + executable);
+    co_return co_await patchedTools(std::move(snapshot), std::move(executable));
+}
+
+QCoro::Task<FakeMainWindowServices::Snapshot> FakeMainWindowServices::refreshGitToolStatus(
+    Snapshot snapshot, workspace::GitIdentity)
+{
+    calls.append(QStringLiteral("git status"));
+    co_return co_await patchedTools(std::move(snapshot), QStringLiteral("git"));
+}
+
 void FakeMainWindowServices::updateWorkspaceAgentSnapshot(const Snapshot& snapshot)
 {
     agentSnapshots.append(snapshot);

@@ -4,6 +4,7 @@
 
 #include "ui/main/main_window_services.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 
@@ -23,6 +24,12 @@ public:
     QCoro::Task<ToolList> autoInstallCvCliIfNeeded(ToolList tools) override;
     QCoro::Task<ToolList> autoConfigureGitIfNeeded(
         QString email, QString credentialUsername, QString name, ToolList tools) override;
+    QCoro::Task<Snapshot> refreshRelatedToolStatuses(
+        Snapshot snapshot, QString executable, workspace::GitIdentity identity) override;
+    QCoro::Task<Snapshot> refreshSingleToolStatus(
+        Snapshot snapshot, QString executable, workspace::GitIdentity identity) override;
+    QCoro::Task<Snapshot> refreshGitToolStatus(Snapshot snapshot, workspace::GitIdentity identity) override;
+    std::optional<QDateTime> toolStatusSavedAt() override { return savedAt; }
     void updateWorkspaceAgentSnapshot(const Snapshot& snapshot) override;
     bool remoteDevelopmentUsesCloud() override { return cloud; }
 
@@ -60,12 +67,24 @@ public:
     bool fileManagerOpens = true;
     // While set and closed, loads wait for it.
     QPointer<AnswerGate> loadGate;
+    // The tool refreshes after a job or a Git set-up put the status given
+    // here for the tool's id into the snapshot they were handed (unknown
+    // ids: unchanged); a refresh waits for its id's gate while it is closed
+    // and fails with refreshFailure while that is set.
+    QHash<QString, workspace::DeveloperToolStatus> refreshedTools;
+    QHash<QString, QPointer<AnswerGate>> refreshGates;
+    std::optional<QString> refreshFailure;
+    std::optional<QDateTime> savedAt;
 
     // Records: one line per call, such as "load alpha fresh", "load beta
-    // reuse", "refresh", "cv", "git dev@example.test Dev Example".
+    // reuse", "refresh", "cv", "git dev@example.test Dev Example", "related
+    // docker", "single docker", "git status".
     QStringList calls;
     QList<Snapshot> agentSnapshots;
     QList<workspace::GitIdentity> loadIdentities;
+
+private:
+    QCoro::Task<Snapshot> patchedTools(Snapshot snapshot, QString executable);
 };
 
 } // namespace corvane::testing

@@ -11,8 +11,10 @@
 #include "ui/kit/button_tone.h"
 #include "ui/kit/button_variant.h"
 #include "ui/kit/circular_spinner.h"
+#include "ui/kit/clear_layout.h"
 #include "ui/kit/localized.h"
 #include "ui/kit/route_stack.h"
+#include "ui/kit/show_layout_items.h"
 #include "ui/kit/themed_label.h"
 #include "workspace/progress/tool_install_session_watcher.h"
 
@@ -189,13 +191,7 @@ void InstallToolDialog::rebuildSteps(const l10n::AppLocalizations& texts)
         && std::equal(m_steps.cbegin(), m_steps.cend(), m_stepsBuiltFor.cbegin(), same) && m_stepsLayout->count() > 0)
         return;
     m_stepsBuiltFor = m_steps;
-    while (QLayoutItem* item = m_stepsLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_stepsLayout);
     m_stepsView->setVisible(!m_steps.isEmpty());
     if (m_steps.isEmpty())
         return;
@@ -203,6 +199,7 @@ void InstallToolDialog::rebuildSteps(const l10n::AppLocalizations& texts)
     m_stepsLayout->addSpacing(8);
     for (qsizetype i = 0; i < m_steps.size(); ++i)
         m_stepsLayout->addWidget(new InstallProgressStepRow(texts, m_steps.at(i), i + 1 < m_steps.size()));
+    showLayoutItems(m_stepsLayout);
 }
 
 void InstallToolDialog::changeEvent(QEvent* event)

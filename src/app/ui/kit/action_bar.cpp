@@ -2,6 +2,8 @@
 
 #include "flow_layout.h"
 
+#include <QEvent>
+
 #include <algorithm>
 
 namespace corvane::ui {
@@ -16,6 +18,29 @@ ActionBar::ActionBar(QWidget* parent)
 void ActionBar::add(QWidget* button)
 {
     m_flow->addWidget(button);
+    unifyHeights();
+}
+
+bool ActionBar::event(QEvent* event)
+{
+    // Texts and icons come after the buttons: their heights follow.
+    if (event->type() == QEvent::LayoutRequest)
+        unifyHeights();
+    return QWidget::event(event);
+}
+
+void ActionBar::unifyHeights()
+{
+    // One height for all, so that a text button lines up with the framed
+    // ones beside it.
+    int tallest = 0;
+    for (int i = 0; i < m_flow->count(); ++i)
+        tallest = std::max(tallest, m_flow->itemAt(i)->widget()->sizeHint().height());
+    for (int i = 0; i < m_flow->count(); ++i) {
+        QWidget* button = m_flow->itemAt(i)->widget();
+        if (button->minimumHeight() != tallest)
+            button->setMinimumHeight(tallest);
+    }
 }
 
 QSize ActionBar::sizeHint() const

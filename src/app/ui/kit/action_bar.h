@@ -20,7 +20,12 @@ public:
     // All of them on one line.
     QSize sizeHint() const override;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    void unifyHeights();
+
     FlowLayout* m_flow;
 };
 

@@ -13,17 +13,12 @@
 #include "ui/kit/button_variant.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/localized.h"
-#include "ui/kit/modal_dialog.h"
 #include "ui/kit/rounded_box.h"
-#include "ui/kit/route_stack.h"
 #include "ui/kit/themed_label.h"
-#include "ui/widgets/local_client_launch_body.h"
-#include "workspace/queue/tool_install_queue_service.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace corvane::ui::placeholders {
@@ -102,40 +97,16 @@ void clearLayout(QLayout* layout)
 
 } // namespace
 
-QWidget* toolCheckView(MainWindowOperations& window)
-{
-    auto* body = new LocalClientLaunchBody;
-    new TextsWhenShown(body, [](QWidget* view, const l10n::AppLocalizations& texts) {
-        static_cast<LocalClientLaunchBody*>(view)->setStatus(texts.local_tool_check_title());
-    });
-    // No inspection yet: the check ends with the tools the window holds.
-    QPointer<QWidget> guard(body);
-    MainWindowOperations* operations = &window;
-    QTimer::singleShot(0, body, [guard, operations] {
-        if (!guard)
-            return;
-        const std::optional<MainWindowOperations::Snapshot>& snapshot = operations->workspace().snapshot();
-        core::spawnDetached(
-            operations->completeToolCheckWithGit(snapshot ? snapshot->tools() : MainWindowOperations::ToolList()));
-    });
-    return body;
-}
-
 QWidget* sectionView(MainWindowOperations& window, const MainScaffoldSlots::Snapshot& snapshot)
 {
-    const DesktopSection section = window.sections().section();
     const session::AuthSessionService& session = window.session();
     auto* view = new QWidget;
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
-    new TextsWhenShown(view, [section, snapshot, &session](QWidget* target, const l10n::AppLocalizations& texts) {
+    new TextsWhenShown(view, [snapshot, &session](QWidget* target, const l10n::AppLocalizations& texts) {
         clearLayout(target->layout());
         QList<QWidget*> rows;
-        if (section == DesktopSection::devSetup) {
-            for (const workspace::DeveloperToolStatus& tool : snapshot.tools())
-                rows.append(
-                    row(nullptr, tool.name(), l10n::LocalClientMessages::localizedToolVersionLabel(texts, tool)));
-        } else if (!session.selectedOrganization()) {
+        if (!session.selectedOrganization()) {
             rows.append(
                 new EmptyState(texts.local_empty_no_organization_title(), texts.local_empty_no_organization_body()));
         } else if (snapshot.projects().isEmpty()) {
@@ -149,51 +120,6 @@ QWidget* sectionView(MainWindowOperations& window, const MainScaffoldSlots::Snap
         target->layout()->addWidget(column(rows));
     });
     return view;
-}
-
-QCoro::Task<> installQueueDialog(MainWindowOperations& window, QWidget* context)
-{
-    const l10n::AppLocalizations* texts = findLocalizations(context);
-    if (!texts)
-        co_return;
-    auto* dialog = new ModalDialog;
-    dialog->setObjectName(QStringLiteral("local-install-queue-dialog"));
-    auto* title = new ThemedLabel(texts->local_install_queue_title());
-    title->setFontSpec(20, QFont::Bold);
-    dialog->contentLayout()->addWidget(title);
-    const QList<std::shared_ptr<workspace::ToolInstallTask>> tasks = window.installQueue().tasks();
-    if (tasks.isEmpty()) {
-        auto* empty = new ThemedLabel(texts->local_install_queue_empty());
-        empty->setColorRole(&AppColorPalette::textSecondary);
-        empty->setWordWrap(true);
-        dialog->contentLayout()->addWidget(empty);
-    }
-    for (const std::shared_ptr<workspace::ToolInstallTask>& task : tasks) {
-        QString state;
-        switch (task->status()) {
-        case workspace::ToolInstallTaskStatus::queued:
-            state = texts->local_install_queue_status_queued();
-            break;
-        case workspace::ToolInstallTaskStatus::running:
-            state = texts->local_install_queue_status_running();
-            break;
-        case workspace::ToolInstallTaskStatus::success:
-            state = texts->local_install_queue_status_success();
-            break;
-        case workspace::ToolInstallTaskStatus::failure:
-            state = texts->local_install_queue_status_failure();
-            break;
-        case workspace::ToolInstallTaskStatus::cancelled:
-            state = texts->local_install_queue_status_cancelled();
-            break;
-        }
-        dialog->contentLayout()->addWidget(row(nullptr, task->label(), state));
-    }
-    auto* close = new QPushButton(texts->corvane_action_close());
-    setButtonVariant(close, ButtonVariant::text);
-    QObject::connect(close, &QPushButton::clicked, dialog, &ModalDialog::dismissWithoutResult);
-    dialog->contentLayout()->addWidget(close, 0, Qt::AlignRight);
-    co_await dialog->open(RouteStack::of(context));
 }
 
 } // namespace corvane::ui::placeholders

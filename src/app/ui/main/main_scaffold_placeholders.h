@@ -8,12 +8,8 @@ namespace corvane::ui {
 // views are built. They show what the window has, nothing more.
 namespace placeholders {
 
-// Completes the tool check at once with the tools the window holds.
-QWidget* toolCheckView(MainWindowOperations& window);
-// The snapshot's projects, or (development setup) its tools.
+// The snapshot's projects.
 QWidget* sectionView(MainWindowOperations& window, const MainScaffoldSlots::Snapshot& snapshot);
-// The queue's jobs with their states.
-QCoro::Task<> installQueueDialog(MainWindowOperations& window, QWidget* context);
 
 } // namespace placeholders
 

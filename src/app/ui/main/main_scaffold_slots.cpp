@@ -4,25 +4,29 @@
 #include "main_window_operations.h"
 
 #include "core/async.h"
-#include "ui/settings/settings_content.h"
-
+#include "ui/devsetup/dev_setup_tab.h"
+#include "ui/devsetup/tool_check_view.h"
+#include "ui/dialogs/install_queue_dialog.h"
 #include "ui/dialogs/missing_dev_tools_dialog.h"
 #include "ui/projects/projects_tab.h"
+#include "ui/settings/settings_content.h"
 
 namespace corvane::ui {
 
 MainScaffoldSlots MainScaffoldSlots::defaults()
 {
     MainScaffoldSlots views;
-    // "Development-setup tab, tool actions, tool cards and the first-run
-    // tool check view": the tool check view.
-    views.toolCheckView = &placeholders::toolCheckView;
+    views.toolCheckView = [](MainWindowOperations& window) -> QWidget* {
+        MainWindowOperations* operations = &window;
+        return new ToolCheckView(ToolCheckView::workspaceInspection(), window.sessionGitIdentity(),
+            [operations](QList<workspace::DeveloperToolStatus> tools) {
+                core::spawnDetached(operations->completeToolCheckWithGit(std::move(tools)));
+            });
+    };
     views.projectsTab = &buildProjectsTab;
     // "Remote-development section, card and remote project cards".
     views.remoteDevelopmentSection = &placeholders::sectionView;
-    // "Development-setup tab, tool actions, tool cards and the first-run
-    // tool check view": the development-setup tab.
-    views.devSetupTab = &placeholders::sectionView;
+    views.devSetupTab = &DevSetupTab::build;
     // The settings content, with the window's logout, organization switcher
     // and a full reload of the snapshot after a new workspace folder.
     views.settingsContent = [](MainWindowOperations& window) -> QWidget* {
@@ -31,16 +35,20 @@ MainScaffoldSlots MainScaffoldSlots::defaults()
             [operations] { return operations->showOrganizationSwitcher(); },
             [operations] { core::spawnDetached(operations->restartWorkspaceSnapshot({})); });
     };
-    // "Install queue, install task, install tool, tool settings, Git and
-    // confirmation dialogs": the install queue dialog.
-    views.installQueueDialog = &placeholders::installQueueDialog;
+    views.installQueueDialog = [](MainWindowOperations& window, QWidget* context) {
+        MainWindowOperations* operations = &window;
+        return showInstallQueueDialog(
+            context, window.installQueue(), [operations](std::shared_ptr<workspace::ToolInstallTask> task) {
+                core::spawnDetached(operations->openInstallTaskDetails(std::move(task)));
+            });
+    };
     views.missingDevToolsDialog = [](MainWindowOperations&, QWidget* context, MissingDevToolsRequest request) {
         return showMissingDevToolsDialog(context, std::move(request));
     };
-    // "Development-setup tab, tool actions, tool cards and the first-run
-    // tool check view": the bottom notifications of finished jobs and the
-    // refresh of their tools.
-    views.installTaskFinished = [](MainWindowOperations&, std::shared_ptr<workspace::ToolInstallTask>) {};
+    views.installTaskFinished = [](MainWindowOperations& window, std::shared_ptr<workspace::ToolInstallTask> task) {
+        window.handleInstallTaskFinished(std::move(task));
+    };
+    views.toolDialogs = ToolDialogSlots::defaults();
     return views;
 }
 

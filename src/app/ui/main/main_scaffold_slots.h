@@ -2,6 +2,8 @@
 
 #include "missing_dev_tools_dialog_result.h"
 
+#include "ui/devsetup/tool_dialog_slots.h"
+
 #include "workspace/models/developer_workspace_snapshot.h"
 
 #include <QCoroTask>
@@ -54,6 +56,8 @@ struct MainScaffoldSlots {
     // Every install or removal job that ended, for the window's whole life.
     std::function<void(MainWindowOperations& window, std::shared_ptr<workspace::ToolInstallTask> task)>
         installTaskFinished;
+    // The dialogs of the tool actions.
+    ToolDialogSlots toolDialogs;
 
     static MainScaffoldSlots defaults();
 };

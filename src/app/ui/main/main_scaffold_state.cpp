@@ -9,6 +9,8 @@
 #include "section_selection.h"
 #include "web_page_opener.h"
 
+#include "ui/devsetup/tool_actions.h"
+
 #include "core/app_exception.h"
 #include "core/async.h"
 #include "core/qb_logger.h"
@@ -78,6 +80,7 @@ MainScaffoldState::MainScaffoldState(
     , m_sections(nullptr)
     , m_organizationSwitch(nullptr)
     , m_webPages(nullptr)
+    , m_toolActions(nullptr)
     , m_projectActions(nullptr)
     , m_cloneFlow(nullptr)
 {
@@ -95,6 +98,7 @@ MainScaffoldState::MainScaffoldState(
     m_sections = new SectionSelection(this);
     m_organizationSwitch = new OrganizationSwitch(*this, m_services, this);
     m_webPages = new WebPageOpener(view, m_session, *m_services, this);
+    m_toolActions = new ToolActions(*this, view, m_services, m_views.toolDialogs, this);
     m_projectActions = new ProjectActions(*this, view, m_services, this);
     m_cloneFlow = new ProjectCloneFlow(*this, view, m_services, this);
     m_workspace->ensureStarted();
@@ -448,6 +452,90 @@ QCoro::Task<> MainScaffoldState::logout()
     co_await m_session.logout();
     if (self)
         replaceWithSignIn();
+}
+
+// Tools: the tool actions do the work.
+
+std::optional<QDateTime> MainScaffoldState::toolStatusSavedAt()
+{
+    return m_services->toolStatusSavedAt();
+}
+
+QCoro::Task<> MainScaffoldState::installTool(workspace::DeveloperToolStatus tool)
+{
+    QPointer<ToolActions> actions(m_toolActions);
+    co_await actions->installTool(std::move(tool));
+}
+
+QCoro::Task<> MainScaffoldState::uninstallTool(workspace::DeveloperToolStatus tool)
+{
+    QPointer<ToolActions> actions(m_toolActions);
+    co_await actions->uninstallTool(std::move(tool));
+}
+
+QCoro::Task<bool> MainScaffoldState::confirmToolUninstall(workspace::DeveloperToolStatus tool)
+{
+    QPointer<ToolActions> actions(m_toolActions);
+    co_return co_await actions->confirmToolUninstall(std::move(tool));
+}
+
+QCoro::Task<> MainScaffoldState::showToolSettings(workspace::DeveloperToolStatus tool)
+{
+    QPointer<ToolActions> actions(m_toolActions);
+    co_await actions->showToolSettings(std::move(tool));
+}
+
+QCoro::Task<> MainScaffoldState::configureGit()
+{
+    QPointer<ToolActions> actions(m_toolActions);
+    co_await actions->configureGit();
+}
+
+QCoro::Task<> MainScaffoldState::patchGitToolInSnapshot()
+{
+    QPointer<ToolActions> actions(m_toolActions);
+    co_await actions->patchGitToolInSnapshot();
+}
+
+QCoro::Task<> MainScaffoldState::showGitlabTokenInfo()
+{
+    QPointer<ToolActions> actions(m_toolActions);
+    co_await actions->showGitlabTokenInfo();
+}
+
+QCoro::Task<> MainScaffoldState::showAsdfPluginVersions(workspace::DeveloperToolStatus tool)
+{
+    QPointer<ToolActions> actions(m_toolActions);
+    co_await actions->showAsdfPluginVersions(std::move(tool));
+}
+
+QCoro::Task<std::optional<BrewInstallConsent>> MainScaffoldState::confirmMacOsHomebrewInstall()
+{
+    QPointer<ToolActions> actions(m_toolActions);
+    co_return co_await actions->confirmMacOsHomebrewInstall();
+}
+
+QCoro::Task<> MainScaffoldState::openInstallTaskDetails(std::shared_ptr<workspace::ToolInstallTask> task)
+{
+    QPointer<ToolActions> actions(m_toolActions);
+    co_await actions->openInstallTaskDetails(std::move(task));
+}
+
+std::shared_ptr<workspace::ToolInstallTask> MainScaffoldState::installTaskFor(
+    const workspace::DeveloperToolStatus& tool)
+{
+    return m_toolActions->installTaskFor(tool);
+}
+
+void MainScaffoldState::handleInstallTaskFinished(std::shared_ptr<workspace::ToolInstallTask> task)
+{
+    m_toolActions->handleInstallTaskFinished(std::move(task));
+}
+
+QCoro::Task<> MainScaffoldState::refreshToolsAfterInstall(QString executable, bool succeeded)
+{
+    QPointer<ToolActions> actions(m_toolActions);
+    co_await actions->refreshToolsAfterInstall(std::move(executable), succeeded);
 }
 
 // ---- Projects: forwarded to their classes -----------------------------------

@@ -20,6 +20,7 @@ namespace corvane::ui {
 class MainScaffoldGate;
 class MainWindowServices;
 class OrganizationSwitch;
+class ToolActions;
 class ProjectActions;
 class ProjectCloneFlow;
 class WebPageOpener;
@@ -71,6 +72,22 @@ public:
     QCoro::Task<> openInstallQueueDialog() override;
     QCoro::Task<> logout() override;
 
+    // Tools (ToolActions).
+    std::optional<QDateTime> toolStatusSavedAt() override;
+    QCoro::Task<> installTool(workspace::DeveloperToolStatus tool) override;
+    QCoro::Task<> uninstallTool(workspace::DeveloperToolStatus tool) override;
+    QCoro::Task<bool> confirmToolUninstall(workspace::DeveloperToolStatus tool) override;
+    QCoro::Task<> showToolSettings(workspace::DeveloperToolStatus tool) override;
+    QCoro::Task<> configureGit() override;
+    QCoro::Task<> patchGitToolInSnapshot() override;
+    QCoro::Task<> showGitlabTokenInfo() override;
+    QCoro::Task<> showAsdfPluginVersions(workspace::DeveloperToolStatus tool) override;
+    QCoro::Task<std::optional<BrewInstallConsent>> confirmMacOsHomebrewInstall() override;
+    QCoro::Task<> openInstallTaskDetails(std::shared_ptr<workspace::ToolInstallTask> task) override;
+    std::shared_ptr<workspace::ToolInstallTask> installTaskFor(const workspace::DeveloperToolStatus& tool) override;
+    void handleInstallTaskFinished(std::shared_ptr<workspace::ToolInstallTask> task) override;
+    QCoro::Task<> refreshToolsAfterInstall(QString executable, bool succeeded) override;
+
     workspace::ProjectLaunchToolOption defaultProjectToolOption() override;
     QCoro::Task<> openProjectWithDefaultTool(Snapshot snapshot, workspace::WorkspaceProject project) override;
     QCoro::Task<> openProjectTool(QString toolName, QString launchId, workspace::WorkspaceProject project) override;
@@ -104,6 +121,7 @@ private:
     SectionSelection* m_sections;
     OrganizationSwitch* m_organizationSwitch;
     WebPageOpener* m_webPages;
+    ToolActions* m_toolActions;
     ProjectActions* m_projectActions;
     ProjectCloneFlow* m_cloneFlow;
 };

@@ -11,6 +11,7 @@
 #include "workspace/progress/tool_install_session.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -48,6 +49,18 @@ public:
     virtual QCoro::Task<ToolList> autoConfigureGitIfNeeded(
         QString email, QString credentialUsername, QString name, ToolList tools)
         = 0;
+    // The development-setup section: the tool statuses after an install
+    // job (the tool and the tools its install affects, or the tool alone)
+    // and after a Git set-up, root and projects kept; and the local time the
+    // tool statuses were last stored (none before).
+    virtual QCoro::Task<Snapshot> refreshRelatedToolStatuses(
+        Snapshot snapshot, QString executable, workspace::GitIdentity identity)
+        = 0;
+    virtual QCoro::Task<Snapshot> refreshSingleToolStatus(
+        Snapshot snapshot, QString executable, workspace::GitIdentity identity)
+        = 0;
+    virtual QCoro::Task<Snapshot> refreshGitToolStatus(Snapshot snapshot, workspace::GitIdentity identity) = 0;
+    virtual std::optional<QDateTime> toolStatusSavedAt() = 0;
     // Hands a snapshot to the workspace agent when one is registered.
     virtual void updateWorkspaceAgentSnapshot(const Snapshot& snapshot) = 0;
     // Remote development reaches this computer through the cloud gateway.

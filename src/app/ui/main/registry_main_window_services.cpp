@@ -46,6 +46,33 @@ QCoro::Task<RegistryMainWindowServices::ToolList> RegistryMainWindowServices::au
         std::move(email), std::move(credentialUsername), std::move(name), std::move(tools));
 }
 
+QCoro::Task<RegistryMainWindowServices::Snapshot> RegistryMainWindowServices::refreshRelatedToolStatuses(
+    Snapshot snapshot, QString executable, workspace::GitIdentity identity)
+{
+    DeveloperWorkspaceService& service = core::di().get<DeveloperWorkspaceService>();
+    co_return co_await service.refreshRelatedToolStatuses(
+        std::move(snapshot), std::move(executable), std::move(identity));
+}
+
+QCoro::Task<RegistryMainWindowServices::Snapshot> RegistryMainWindowServices::refreshSingleToolStatus(
+    Snapshot snapshot, QString executable, workspace::GitIdentity identity)
+{
+    DeveloperWorkspaceService& service = core::di().get<DeveloperWorkspaceService>();
+    co_return co_await service.refreshSingleToolStatus(std::move(snapshot), std::move(executable), std::move(identity));
+}
+
+QCoro::Task<RegistryMainWindowServices::Snapshot> RegistryMainWindowServices::refreshGitToolStatus(
+    Snapshot snapshot, workspace::GitIdentity identity)
+{
+    DeveloperWorkspaceService& service = core::di().get<DeveloperWorkspaceService>();
+    co_return co_await service.refreshGitToolStatus(std::move(snapshot), std::move(identity));
+}
+
+std::optional<QDateTime> RegistryMainWindowServices::toolStatusSavedAt()
+{
+    return core::di().get<DeveloperWorkspaceService>().toolStatusCacheSavedAt();
+}
+
 void RegistryMainWindowServices::updateWorkspaceAgentSnapshot(const Snapshot& snapshot)
 {
     // Stand-in until the workspace agent lands ("Workspace agent: life

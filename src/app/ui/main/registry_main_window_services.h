@@ -19,6 +19,12 @@ public:
     QCoro::Task<ToolList> autoInstallCvCliIfNeeded(ToolList tools) override;
     QCoro::Task<ToolList> autoConfigureGitIfNeeded(
         QString email, QString credentialUsername, QString name, ToolList tools) override;
+    QCoro::Task<Snapshot> refreshRelatedToolStatuses(
+        Snapshot snapshot, QString executable, workspace::GitIdentity identity) override;
+    QCoro::Task<Snapshot> refreshSingleToolStatus(
+        Snapshot snapshot, QString executable, workspace::GitIdentity identity) override;
+    QCoro::Task<Snapshot> refreshGitToolStatus(Snapshot snapshot, workspace::GitIdentity identity) override;
+    std::optional<QDateTime> toolStatusSavedAt() override;
     void updateWorkspaceAgentSnapshot(const Snapshot& snapshot) override;
     bool remoteDevelopmentUsesCloud() override;
 
