@@ -318,6 +318,21 @@ private Q_SLOTS:
         QCOMPARE(instance.projectId, QStringLiteral("p"));
     }
 
+    // code-server has no password of its own: it listens on 127.0.0.1 even
+    // when the agent's server listens on every interface (the browser goes
+    // through the agent's proxy).
+    void loopbackInEveryMode()
+    {
+        platform::MemoryPreferenceStore preferences;
+        auto remoteConfig = std::make_unique<RemoteDevelopmentConfigService>(preferences);
+        awaitTask(remoteConfig->setNetworkAccess(remote::RemoteDevelopmentNetworkAccess::allInterfaces));
+        QCOMPARE(remoteConfig->serverBindAddress(), QHostAddress(QHostAddress::AnyIPv4));
+        m_registry->registerSingleton(std::move(remoteConfig));
+        start(QString(), m_kit->makeFolder(m_kit->home() + QStringLiteral("/p")), QStringLiteral("p"));
+        const QStringList arguments = codeServer().invocations().first().arguments;
+        QCOMPARE(arguments.mid(0, 2), (QStringList { "--bind-addr", "127.0.0.1:" + QString::number(m_base) }));
+    }
+
     // Ports: the first free one not in the table; a project keeps its port.
     void ports()
     {

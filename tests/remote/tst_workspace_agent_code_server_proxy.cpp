@@ -602,19 +602,46 @@ private Q_SLOTS:
         }
     }
 
+    void browserLeavingStopsTheUpstream_data()
+    {
+        QTest::addColumn<bool>("beforeTheHead");
+        QTest::newRow("during the body") << false;
+        QTest::newRow("before code-server answered") << true;
+    }
+
     void browserLeavingStopsTheUpstream()
     {
+        QFETCH(bool, beforeTheHead);
         startProxy();
-        const std::shared_ptr<HttpBodyStream> upstream = streamingRoute(QStringLiteral("/big"), std::nullopt);
+        AnswerGate gate;
+        if (!beforeTheHead)
+            gate.open();
+        const std::shared_ptr<HttpBodyStream> upstream = HttpBodyStream::create(64 * 1024);
+        m_upstream->route("GET", QStringLiteral("/big"), [&gate, upstream](HttpRequest) -> QCoro::Task<HttpResponse> {
+            co_await gate.wait();
+            HttpResponse response;
+            response.bodyStream = upstream;
+            co_return response;
+        });
         {
             RawHttpClient browser;
             QVERIFY(browser.connectTo(m_front->serverPort()));
             browser.send(httpGet("/project/shop/big"));
             QTRY_COMPARE(m_upstream->requestCount(), 1);
-            upstream->write("first");
-            QTRY_VERIFY(browser.socket().bytesAvailable() > 0);
+            if (!beforeTheHead) {
+                upstream->write("first");
+                QTRY_VERIFY(browser.socket().bytesAvailable() > 0);
+            }
         }
-        // The proxy cuts its connection to code-server, which cancels there.
+        if (beforeTheHead) {
+            // code-server answers after the browser has gone, with more
+            // than the proxy holds.
+            QTest::qWait(50);
+            gate.open();
+            for (int i = 0; i < 16; ++i)
+                upstream->write(QByteArray(64 * 1024, 'x'));
+        }
+        // The proxy drops its request to code-server, which cancels there.
         QTRY_VERIFY(upstream->isCancelled());
     }
 

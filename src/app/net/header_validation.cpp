@@ -33,7 +33,8 @@ bool isValidHeaderValue(QByteArrayView value)
 bool isOneOfNames(QByteArrayView name, std::initializer_list<const char*> names)
 {
     for (const char* candidate : names) {
-        if (name.compare(QByteArrayView(candidate), Qt::CaseInsensitive) == 0)
+        const QByteArrayView other(candidate);
+        if (other.size() == name.size() && name.compare(other, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;

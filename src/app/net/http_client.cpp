@@ -86,16 +86,15 @@ void HttpClient::closeIdleConnections()
     }
 }
 
-HttpClientConnection* HttpClient::takeIdleConnection(const QString& host, quint16 port)
+HttpClientConnection* HttpClient::takeIdleConnection(const QString& key)
 {
-    const QString key = poolKey(host, port);
     auto found = m_idle.find(key);
     if (found == m_idle.end())
         return nullptr;
     HttpClientConnection* taken = nullptr;
     while (!found->isEmpty() && !taken) {
         HttpClientConnection* connection = found->takeLast();
-        connection->disconnect(this);
+        // Its expired() stays connected: it comes only while it is idle.
         connection->stopIdle();
         if (connection->isReusable())
             taken = connection;
@@ -115,7 +114,7 @@ void HttpClient::returnConnection(HttpClientConnection* connection)
     }
     connection->setParent(this);
     m_idle[connection->key()].append(connection);
-    connect(connection, &HttpClientConnection::expired, this, &HttpClient::dropIdle);
+    connect(connection, &HttpClientConnection::expired, this, &HttpClient::dropIdle, Qt::UniqueConnection);
     connection->startIdle(m_options.idleTimeout);
 }
 

@@ -56,7 +56,7 @@ public:
 
 private:
     friend class HttpClientExchange;
-    HttpClientConnection* takeIdleConnection(const QString& host, quint16 port);
+    HttpClientConnection* takeIdleConnection(const QString& key);
     void returnConnection(HttpClientConnection* connection);
     void dropIdle(HttpClientConnection* connection);
 

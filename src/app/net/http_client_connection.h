@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -7,6 +8,8 @@
 class QTcpSocket;
 
 namespace corvane::net {
+
+class HttpClientExchange;
 
 // One TCP connection of HttpClient to host:port. While it carries a request
 // it belongs to that request's exchange; between requests it waits in the
@@ -33,6 +36,10 @@ public:
     // Connected, and nothing arrived since the last answer.
     bool isReusable() const;
 
+    // The exchange whose request it carries (its socket's signals go
+    // there); none between requests.
+    void setExchange(HttpClientExchange* exchange);
+
     // Cuts the connection and deletes the object later.
     void discard();
 
@@ -42,7 +49,10 @@ Q_SIGNALS:
 private:
     QString m_key;
     QTcpSocket* m_socket;
+    HttpClientExchange* m_exchange = nullptr;
     QTimer m_idleTimer;
+    QElapsedTimer m_idleSince;
+    std::chrono::milliseconds m_idleTime { 0 };
     bool m_used = false;
     bool m_idle = false;
 };

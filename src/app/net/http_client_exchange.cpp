@@ -2,9 +2,13 @@
 
 #include "http_client.h"
 #include "http_client_connection.h"
+#include "socket_write.h"
 
 #include <QCoroSignal>
 #include <QTcpSocket>
+#include <QTimerEvent>
+
+#include <algorithm>
 
 namespace corvane::net {
 
@@ -30,16 +34,6 @@ HttpClientExchange::HttpClientExchange(
     , m_encoded(std::move(encoded))
     , m_parser(maxHeadBytes)
 {
-    m_headTimer.setSingleShot(true);
-    m_bodyTimer.setSingleShot(true);
-    connect(&m_headTimer, &QTimer::timeout, this, [this] {
-        fail(HttpClientError::Kind::timedOut,
-            QStringLiteral("No answer within %1.").arg(timeText(m_request.headTimeout)));
-    });
-    connect(&m_bodyTimer, &QTimer::timeout, this, [this] {
-        fail(HttpClientError::Kind::timedOut,
-            QStringLiteral("The answer stalled for %1.").arg(timeText(m_request.bodyIdleTimeout)));
-    });
 }
 
 HttpClientExchange::~HttpClientExchange()
@@ -52,9 +46,12 @@ HttpClientExchange::~HttpClientExchange()
 void HttpClientExchange::begin()
 {
     m_parser.expectAnswer(m_request.method == "HEAD");
-    if (m_request.headTimeout.count() > 0)
-        m_headTimer.start(m_request.headTimeout);
-    HttpClientConnection* idle = m_client ? m_client->takeIdleConnection(m_request.host, m_request.port) : nullptr;
+    if (m_request.headTimeout.count() > 0) {
+        m_headDeadline.setRemainingTime(m_request.headTimeout);
+        armDeadlineTimer();
+    }
+    m_poolKey = HttpClient::poolKey(m_request.host, m_request.port);
+    HttpClientConnection* idle = m_client ? m_client->takeIdleConnection(m_poolKey) : nullptr;
     if (idle) {
         m_reusedConnection = true;
         attach(idle);
@@ -67,28 +64,23 @@ void HttpClientExchange::begin()
 void HttpClientExchange::openNewConnection()
 {
     m_reusedConnection = false;
-    auto* connection = new HttpClientConnection(HttpClient::poolKey(m_request.host, m_request.port), this);
+    auto* connection = new HttpClientConnection(m_poolKey, this);
     attach(connection);
-    QTcpSocket* socket = connection->socket();
-    connect(socket, &QTcpSocket::connected, this, &HttpClientExchange::writeRequest);
-    socket->connectToHost(m_request.host, m_request.port);
+    connection->socket()->connectToHost(m_request.host, m_request.port);
 }
 
 void HttpClientExchange::attach(HttpClientConnection* connection)
 {
     connection->setParent(this);
     m_connection = connection;
-    QTcpSocket* socket = connection->socket();
-    connect(socket, &QTcpSocket::readyRead, this, &HttpClientExchange::readInput);
-    connect(socket, &QTcpSocket::disconnected, this, &HttpClientExchange::onPeerClosed);
-    connect(socket, &QTcpSocket::errorOccurred, this, &HttpClientExchange::onSocketError);
+    connection->setExchange(this);
 }
 
 void HttpClientExchange::detach()
 {
     if (!m_connection)
         return;
-    m_connection->socket()->disconnect(this);
+    m_connection->setExchange(nullptr);
     m_connection->discard();
     m_connection = nullptr;
 }
@@ -97,15 +89,14 @@ void HttpClientExchange::writeRequest()
 {
     if (!m_connection || hasEnded())
         return;
-    m_connection->socket()->write(m_encoded);
+    writeThrough(*m_connection->socket(), m_encoded);
 }
 
 void HttpClientExchange::pause()
 {
     if (hasEnded() || m_paused)
         return;
-    m_paused = true;
-    m_bodyTimer.stop(); // the reader is slow, not the peer
+    m_paused = true; // the reader is slow, not the peer: no body deadline
 }
 
 void HttpClientExchange::resume()
@@ -133,7 +124,8 @@ void HttpClientExchange::readInput()
     m_reading = true;
     const QPointer<HttpClientExchange> self(this);
     while (self && !hasEnded() && !m_paused && socket->bytesAvailable() > 0) {
-        const QByteArray piece = socket->read(kReadPieceBytes);
+        // What is there, not a whole piece's worth of memory for a few bytes.
+        const QByteArray piece = socket->read(std::min(kReadPieceBytes, socket->bytesAvailable()));
         if (!feed(piece))
             break;
     }
@@ -161,7 +153,7 @@ bool HttpClientExchange::feed(QByteArrayView data)
         case HttpResponseParser::Result::needMore:
             break;
         case HttpResponseParser::Result::headComplete:
-            m_headTimer.stop();
+            m_headDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
             m_head = m_parser.head();
             m_state = State::readingBody;
             restartBodyTimer();
@@ -198,7 +190,7 @@ void HttpClientExchange::onPeerClosed()
     const QPointer<HttpClientExchange> self(this);
     QTcpSocket* socket = m_connection->socket();
     while (self && !hasEnded() && socket->bytesAvailable() > 0) {
-        if (!feed(socket->read(kReadPieceBytes)))
+        if (!feed(socket->read(std::min(kReadPieceBytes, socket->bytesAvailable()))))
             return;
     }
     if (!self || hasEnded())
@@ -253,11 +245,10 @@ void HttpClientExchange::finish(bool reusable)
 {
     if (hasEnded())
         return;
-    m_headTimer.stop();
-    m_bodyTimer.stop();
+    m_deadlineTimer.stop();
     if (m_connection) {
         HttpClientConnection* connection = m_connection;
-        connection->socket()->disconnect(this);
+        connection->setExchange(nullptr);
         m_connection = nullptr;
         connection->markUsed();
         if (reusable && m_client)
@@ -276,8 +267,7 @@ void HttpClientExchange::fail(HttpClientError::Kind kind, const QString& message
 {
     if (hasEnded())
         return;
-    m_headTimer.stop();
-    m_bodyTimer.stop();
+    m_deadlineTimer.stop();
     detach();
     const bool beforeHead = m_state == State::waitingForHead;
     m_state = State::failed;
@@ -291,10 +281,50 @@ void HttpClientExchange::fail(HttpClientError::Kind kind, const QString& message
         Q_EMIT ended();
 }
 
+// Progress only moves the deadline; the one timer is armed for the nearest
+// deadline and checks them when it fires. (Restarting a timer for every
+// piece of a body costs more than reading a small one.)
 void HttpClientExchange::restartBodyTimer()
 {
-    if (m_state == State::readingBody && !m_paused && m_request.bodyIdleTimeout.count() > 0)
-        m_bodyTimer.start(m_request.bodyIdleTimeout);
+    if (m_state != State::readingBody || m_paused || m_request.bodyIdleTimeout.count() <= 0)
+        return;
+    m_bodyDeadline.setRemainingTime(m_request.bodyIdleTimeout);
+    if (!m_deadlineTimer.isActive() || m_bodyDeadline < m_timerDue)
+        armDeadlineTimer();
+}
+
+void HttpClientExchange::armDeadlineTimer()
+{
+    const bool bodyCounts = m_state == State::readingBody && !m_paused;
+    const QDeadlineTimer nearest = bodyCounts && m_bodyDeadline < m_headDeadline ? m_bodyDeadline : m_headDeadline;
+    if (nearest.isForever()) {
+        m_deadlineTimer.stop();
+        return;
+    }
+    m_timerDue = nearest;
+    m_deadlineTimer.start(int(std::max<qint64>(nearest.remainingTime(), 0)), Qt::CoarseTimer, this);
+}
+
+void HttpClientExchange::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_deadlineTimer.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    m_deadlineTimer.stop();
+    if (hasEnded())
+        return;
+    if (m_headDeadline.hasExpired()) {
+        fail(HttpClientError::Kind::timedOut,
+            QStringLiteral("No answer within %1.").arg(timeText(m_request.headTimeout)));
+        return;
+    }
+    if (m_state == State::readingBody && !m_paused && m_bodyDeadline.hasExpired()) {
+        fail(HttpClientError::Kind::timedOut,
+            QStringLiteral("The answer stalled for %1.").arg(timeText(m_request.bodyIdleTimeout)));
+        return;
+    }
+    armDeadlineTimer();
 }
 
 QCoro::Task<> HttpClientExchange::waitForHead()

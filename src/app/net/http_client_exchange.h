@@ -5,10 +5,11 @@
 #include "http_client_response.h"
 #include "http_response_parser.h"
 
+#include <QBasicTimer>
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 #include <optional>
 
@@ -66,6 +67,7 @@ Q_SIGNALS:
 
 private:
     friend class HttpClient;
+    friend class HttpClientConnection;
     HttpClientExchange(HttpClient* client, HttpClientRequest request, QByteArray encoded, qsizetype maxHeadBytes);
 
     void begin();
@@ -81,14 +83,20 @@ private:
     void finish(bool reusable);
     void fail(HttpClientError::Kind kind, const QString& message);
     void restartBodyTimer();
+    void armDeadlineTimer();
+    void timerEvent(QTimerEvent* event) override;
 
     QPointer<HttpClient> m_client;
     HttpClientRequest m_request;
+    QString m_poolKey;
     QByteArray m_encoded;
     HttpResponseParser m_parser;
     QPointer<HttpClientConnection> m_connection;
-    QTimer m_headTimer;
-    QTimer m_bodyTimer;
+    // The head's and the body's deadlines, watched by one timer.
+    QBasicTimer m_deadlineTimer;
+    QDeadlineTimer m_headDeadline { QDeadlineTimer::Forever };
+    QDeadlineTimer m_bodyDeadline { QDeadlineTimer::Forever };
+    QDeadlineTimer m_timerDue; // when the timer fires
     HttpClientResponseHead m_head;
     std::optional<HttpClientError> m_error;
     State m_state = State::waitingForHead;

@@ -3,6 +3,8 @@
 #include "header_validation.h"
 #include "http_client_error.h"
 
+#include <algorithm>
+
 namespace corvane::net {
 
 namespace {
@@ -35,9 +37,22 @@ QByteArray HttpClientRequest::encode() const
     if (!isValidOriginFormTarget(target))
         throw HttpClientError(Kind::invalidRequest, QStringLiteral("Invalid request target."));
 
-    QByteArray head = method + ' ' + target + " HTTP/1.1\r\n";
-    bool hasHost = false;
-    QByteArray lines;
+    qsizetype size = method.size() + target.size() + 64 + body.size();
+    for (const auto& [name, value] : headers)
+        size += name.size() + value.size() + 4;
+    QByteArray out;
+    out.reserve(size);
+    out += method;
+    out += ' ';
+    out += target;
+    out += " HTTP/1.1\r\n";
+    const bool hasHost = std::any_of(headers.cbegin(), headers.cend(),
+        [](const auto& header) { return header.first.compare("host", Qt::CaseInsensitive) == 0; });
+    if (!hasHost) {
+        out += "Host: ";
+        out += hostHeader(host, port);
+        out += "\r\n";
+    }
     for (const auto& [name, value] : headers) {
         if (!isHttpToken(name))
             throw HttpClientError(Kind::invalidRequest, QStringLiteral("Invalid request header name."));
@@ -46,16 +61,19 @@ QByteArray HttpClientRequest::encode() const
                 Kind::invalidRequest, QStringLiteral("Invalid value of the request header %1.").arg(name));
         if (isFramingHeader(name))
             continue;
-        hasHost = hasHost || name.compare("host", Qt::CaseInsensitive) == 0;
-        lines += name + ": " + value + "\r\n";
+        out += name;
+        out += ": ";
+        out += value;
+        out += "\r\n";
     }
-    if (!hasHost)
-        head += "Host: " + hostHeader(host, port) + "\r\n";
-    head += lines;
-    if (!body.isEmpty() || methodExpectsBody(method))
-        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    head += "\r\n";
-    return head + body;
+    if (!body.isEmpty() || methodExpectsBody(method)) {
+        out += "Content-Length: ";
+        out += QByteArray::number(body.size());
+        out += "\r\n";
+    }
+    out += "\r\n";
+    out += body;
+    return out;
 }
 
 bool HttpClientRequest::isIdempotent() const

@@ -5,7 +5,7 @@ namespace corvane::net {
 QByteArray HttpClientResponseHead::header(QByteArrayView name) const
 {
     for (const auto& [headerName, value] : headers) {
-        if (QByteArrayView(headerName).compare(name, Qt::CaseInsensitive) == 0)
+        if (headerName.size() == name.size() && QByteArrayView(headerName).compare(name, Qt::CaseInsensitive) == 0)
             return value;
     }
     return {};
@@ -15,7 +15,7 @@ QList<QByteArray> HttpClientResponseHead::headerValues(QByteArrayView name) cons
 {
     QList<QByteArray> values;
     for (const auto& [headerName, value] : headers) {
-        if (QByteArrayView(headerName).compare(name, Qt::CaseInsensitive) == 0)
+        if (headerName.size() == name.size() && QByteArrayView(headerName).compare(name, Qt::CaseInsensitive) == 0)
             values.append(value);
     }
     return values;

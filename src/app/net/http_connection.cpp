@@ -1,6 +1,7 @@
 #include "http_connection.h"
 
 #include "header_tokens.h"
+#include "socket_write.h"
 
 #include "core/async.h"
 #include "core/qb_logger.h"
@@ -43,6 +44,9 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     // Bounded input: the socket stops reading from the network while this
     // much waits unread (a held head always fits).
     m_socket->setReadBufferSize(m_settings.limits.maxHeaderBytes + readChunk);
+    // An answer's head and a streamed body go out in several writes; none
+    // of them should wait for the client's acknowledgement.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readInput);
     connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
         restartIdleTimer();
@@ -52,7 +56,6 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnection::onDisconnected);
 
     m_idleTimer.setSingleShot(true);
-    m_idleTimer.setInterval(m_settings.limits.idleTimeoutMs);
     connect(&m_idleTimer, &QTimer::timeout, this, &HttpConnection::onIdleTimeout);
     restartIdleTimer();
     m_headTimer.setSingleShot(true);
@@ -196,27 +199,36 @@ QCoro::Task<> HttpConnection::serve(QPointer<HttpConnection> connection, HttpSer
     // The handler object lives in this frame until its task ends, so a
     // handler made from a lambda keeps its captures alive even when the
     // server goes away meanwhile.
-    const QString what = QString::fromLatin1(request.method) + u' ' + request.path;
+    // For the log of a failure only (shared copies, no text made here).
+    const QByteArray method = request.method;
+    const QString path = request.path;
     HttpResponse response;
     try {
         response = co_await handler(std::move(request));
     } catch (...) {
-        core::QbLogger::error(QStringLiteral("[HttpServer] Request handler failed: ") + what, std::current_exception());
+        core::QbLogger::error(
+            QStringLiteral("[HttpServer] Request handler failed: ") + QString::fromLatin1(method) + u' ' + path,
+            std::current_exception());
         response = plainStatus(500);
     }
     if (activeRequests)
         --*activeRequests;
     if (connection)
         connection->answer(id, std::move(response));
+    else if (response.bodyStream)
+        response.bodyStream->cancel(); // nobody will read it: its producer stops
 }
 
 void HttpConnection::answer(quint64 id, HttpResponse response)
 {
-    if (m_ended)
-        return;
     const auto exchange = std::find_if(
         m_exchanges.begin(), m_exchanges.end(), [id](const Exchange& candidate) { return candidate.id == id; });
-    if (exchange == m_exchanges.end())
+    if (m_ended || exchange == m_exchanges.end() || response.status < 200 || response.status > 599) {
+        // A body stream nobody will read: its producer stops.
+        if (response.bodyStream)
+            response.bodyStream->cancel();
+    }
+    if (m_ended || exchange == m_exchanges.end())
         return;
     if (response.status < 200 || response.status > 599) {
         core::QbLogger::error(
@@ -297,7 +309,7 @@ void HttpConnection::writeAnswers()
         if (!front.answer)
             break;
         if (!front.headWritten) {
-            m_socket->write(*front.answer);
+            writeThrough(*m_socket, *front.answer);
             front.headWritten = true;
         }
         if (front.stream && !writeStream(front))
@@ -312,11 +324,19 @@ void HttpConnection::writeAnswers()
             return;
         }
     }
+    // Out now rather than on the next turn of the event loop.
+    if (!m_ended && m_socket->bytesToWrite() > 0)
+        m_socket->flush();
     if (!self)
         return;
     m_writing = false;
     if (m_ended)
         return;
+    // That flush may have emptied the socket's buffer while a streamed body
+    // waits: no bytesWritten() would come for it.
+    if (!m_exchanges.empty() && m_exchanges.front().stream && m_exchanges.front().headWritten
+        && m_exchanges.front().stream->bytesAvailable() > 0 && m_socket->bytesToWrite() < streamWriteLimit)
+        QMetaObject::invokeMethod(this, &HttpConnection::writeAnswers, Qt::QueuedConnection);
     restartIdleTimer();
     // Requests may wait unread behind a full queue.
     if (m_input == Input::reading && m_socket->bytesAvailable() > m_heldHeadBytes)
@@ -327,25 +347,37 @@ bool HttpConnection::writeStream(Exchange& exchange)
 {
     using Framing = HttpResponse::Framing;
     HttpBodyStream& stream = *exchange.stream;
-    while (m_socket->bytesToWrite() < streamWriteLimit) {
-        const QByteArray piece = stream.read(streamPiece);
-        if (piece.isEmpty())
-            break;
-        if (exchange.framing == Framing::length) {
-            if (piece.size() > exchange.remaining) {
-                core::QbLogger::error(QStringLiteral("[HttpServer] A streamed body ran past its length"));
-                abort();
-                return false;
+    while (true) {
+        while (m_socket->bytesToWrite() < streamWriteLimit) {
+            const QByteArray piece = stream.read(streamPiece);
+            if (piece.isEmpty())
+                break;
+            if (exchange.framing == Framing::length) {
+                if (piece.size() > exchange.remaining) {
+                    core::QbLogger::error(QStringLiteral("[HttpServer] A streamed body ran past its length"));
+                    abort();
+                    return false;
+                }
+                exchange.remaining -= piece.size();
             }
-            exchange.remaining -= piece.size();
+            if (exchange.framing == Framing::chunked) {
+                writeThrough(*m_socket, QByteArray::number(piece.size(), 16) + "\r\n");
+                writeThrough(*m_socket, piece);
+                writeThrough(*m_socket, "\r\n");
+            } else {
+                writeThrough(*m_socket, piece);
+            }
         }
-        if (exchange.framing == Framing::chunked) {
-            m_socket->write(QByteArray::number(piece.size(), 16) + "\r\n");
-            m_socket->write(piece);
-            m_socket->write("\r\n", 2);
-        } else {
-            m_socket->write(piece);
-        }
+        // Handed to the system now; while it takes everything and more
+        // waits, go on (no signal would come for an empty socket buffer).
+        if (stream.bytesAvailable() == 0 || m_socket->bytesToWrite() == 0)
+            break;
+        const qint64 unsent = m_socket->bytesToWrite();
+        m_socket->flush();
+        if (m_ended)
+            return false;
+        if (m_socket->bytesToWrite() >= unsent)
+            break; // the system's buffer is full: bytesWritten() comes later
     }
     if (stream.hasFailed() || (stream.atEnd() && exchange.framing == Framing::length && exchange.remaining != 0)) {
         // The client must not take a cut body for a whole one.
@@ -355,7 +387,7 @@ bool HttpConnection::writeStream(Exchange& exchange)
     if (!stream.atEnd())
         return false;
     if (exchange.framing == Framing::chunked)
-        m_socket->write("0\r\n\r\n", 5);
+        writeThrough(*m_socket, "0\r\n\r\n");
     return true;
 }
 
@@ -383,14 +415,25 @@ void HttpConnection::closeAfterWriting()
     m_socket->disconnectFromHost();
 }
 
+// Activity only notes the time; the timer is re-armed when it fires early.
+// (Restarting a timer on every read and write costs more than the rest of a
+// small request.)
 void HttpConnection::restartIdleTimer()
 {
-    if (m_settings.limits.idleTimeoutMs > 0 && m_socket)
-        m_idleTimer.start();
+    if (m_settings.limits.idleTimeoutMs <= 0 || !m_socket)
+        return;
+    m_lastActivity.start();
+    if (!m_idleTimer.isActive())
+        m_idleTimer.start(m_settings.limits.idleTimeoutMs);
 }
 
 void HttpConnection::onIdleTimeout()
 {
+    const qint64 quietFor = m_lastActivity.elapsed();
+    if (!m_ended && quietFor < m_settings.limits.idleTimeoutMs) {
+        m_idleTimer.start(int(m_settings.limits.idleTimeoutMs - quietFor));
+        return;
+    }
     const bool handlerRunning = std::any_of(
         m_exchanges.cbegin(), m_exchanges.cend(), [](const Exchange& exchange) { return !exchange.answer; });
     // A streamed body that waits for its producer, not for the client.

@@ -4,6 +4,7 @@
 #include "http_request_parser.h"
 #include "http_server.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -92,6 +93,7 @@ private:
     Settings m_settings;
     HttpRequestParser m_parser;
     QTimer m_idleTimer;
+    QElapsedTimer m_lastActivity;
     QTimer m_headTimer; // runs from the first byte of a head to its end
     std::deque<Exchange> m_exchanges;
     QHostAddress m_peerAddress;

@@ -5,7 +5,7 @@ namespace corvane::net {
 QByteArray HttpRequest::header(QByteArrayView name) const
 {
     for (const auto& [headerName, value] : headers) {
-        if (QByteArrayView(headerName).compare(name, Qt::CaseInsensitive) == 0)
+        if (headerName.size() == name.size() && QByteArrayView(headerName).compare(name, Qt::CaseInsensitive) == 0)
             return value;
     }
     return {};

@@ -1,5 +1,7 @@
 #include "http_response.h"
 
+#include "header_validation.h"
+
 #include "core/qb_logger.h"
 
 #include <QJsonDocument>
@@ -27,14 +29,10 @@ bool isValidHeader(const QByteArray& name, const QByteArray& value)
 
 bool isFramingHeader(QByteArrayView name)
 {
-    for (const char* framing : { "content-length", "transfer-encoding", "connection" }) {
-        if (name.compare(QByteArrayView(framing), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return isOneOfNames(name, { "content-length", "transfer-encoding", "connection" });
 }
 
-QByteArray reasonPhrase(int status)
+QByteArrayView reasonPhrase(int status)
 {
     const char* phrase = http_status_str(static_cast<http_status>(status));
     if (!phrase || phrase[0] == '<') // "<unknown>"
@@ -68,15 +66,27 @@ HttpResponse HttpResponse::json(int status, const QJsonDocument& body)
 QByteArray HttpResponse::header(QByteArrayView name) const
 {
     for (const auto& [headerName, value] : headers) {
-        if (QByteArrayView(headerName).compare(name, Qt::CaseInsensitive) == 0)
+        if (headerName.size() == name.size() && QByteArrayView(headerName).compare(name, Qt::CaseInsensitive) == 0)
             return value;
     }
     return {};
 }
 
+qsizetype HttpResponse::headSize() const
+{
+    qsizetype size = 128;
+    for (const auto& [name, value] : headers)
+        size += name.size() + value.size() + 4;
+    return size;
+}
+
 void HttpResponse::appendStatusAndHeaders(QByteArray& out) const
 {
-    out += "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+    out += "HTTP/1.1 ";
+    out += QByteArray::number(status);
+    out += ' ';
+    out += reasonPhrase(status);
+    out += "\r\n";
     for (const auto& [name, value] : headers) {
         if (isFramingHeader(name))
             continue;
@@ -107,7 +117,7 @@ QByteArray HttpResponse::encode(bool headRequest, ConnectionHeader connection) c
     const bool sendBody = !headRequest && !noBodyStatus;
 
     QByteArray out;
-    out.reserve(256 + (sendBody ? body.size() : 0));
+    out.reserve(headSize() + (sendBody ? body.size() : 0));
     appendStatusAndHeaders(out);
 
     // The length a HEAD (or 304) answer announces may come from the handler,
@@ -133,7 +143,7 @@ QByteArray HttpResponse::encode(bool headRequest, ConnectionHeader connection) c
 QByteArray HttpResponse::encodeStreamHead(ConnectionHeader connection, Framing framing) const
 {
     QByteArray out;
-    out.reserve(256);
+    out.reserve(headSize());
     appendStatusAndHeaders(out);
     if (framing == Framing::length)
         out += "Content-Length: " + QByteArray::number(bodyLength.value_or(0)) + "\r\n";

@@ -56,6 +56,7 @@ struct HttpResponse {
     QByteArray encodeStreamHead(ConnectionHeader connection, Framing framing) const;
 
 private:
+    qsizetype headSize() const;
     void appendStatusAndHeaders(QByteArray& out) const;
     static void appendConnection(QByteArray& out, ConnectionHeader connection);
 };

@@ -27,6 +27,7 @@ void HttpServer::setLimits(const Limits& limits)
 
 bool HttpServer::listen(const QHostAddress& address, quint16 port)
 {
+    m_listener->setListenBacklogSize(m_limits.listenBacklog);
     if (m_listener->listen(address, port)) {
         m_errorString.clear();
         return true;

@@ -53,6 +53,9 @@ public:
         int headTimeoutMs = 10000; // from the first byte of a head to its end
         int maxConnections = 512; // open connections, handed-over sockets included
         int maxActiveRequests = 256; // handlers running at once
+        // Connections the system queues before they are accepted; beyond it
+        // a client's connect is held back (listen() takes it).
+        int listenBacklog = 50;
     };
 
     explicit HttpServer(Handler handler, QObject* parent = nullptr);

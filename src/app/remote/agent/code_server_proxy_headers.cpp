@@ -6,12 +6,6 @@ namespace corvane::remote {
 
 namespace {
 
-void replaceHeader(CodeServerProxyHeaders::HeaderList& headers, QByteArrayView name, const QByteArray& value)
-{
-    headers.removeIf([name](const auto& header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
-    headers.append({ name.toByteArray(), value });
-}
-
 QString firstPart(const QByteArray& value)
 {
     return QString::fromUtf8(value).section(QLatin1Char(','), 0, 0).trimmed();
@@ -19,9 +13,9 @@ QString firstPart(const QByteArray& value)
 
 } // namespace
 
-bool CodeServerProxyHeaders::isHopByHop(const QByteArray& lowerName)
+bool CodeServerProxyHeaders::isHopByHop(QByteArrayView name)
 {
-    return net::isOneOfNames(lowerName,
+    return net::isOneOfNames(name,
         { "accept-encoding", "connection", "content-encoding", "keep-alive", "proxy-authenticate",
             "proxy-authorization", "te", "trailers", "transfer-encoding", "upgrade" });
 }
@@ -50,26 +44,27 @@ QString CodeServerProxyHeaders::forwardedProto(const net::HttpRequest& request, 
 CodeServerProxyHeaders::HeaderList CodeServerProxyHeaders::upstreamRequestHeaders(const net::HttpRequest& request,
     int port, const QString& proto, const std::optional<QString>& publicHost, const QString& publicPrefix)
 {
+    // One pass: the browser's headers without those that are left out or
+    // set here, then the ones set here (each replacing the browser's).
     HeaderList headers;
     headers.reserve(request.headers.size() + 6);
     headers.append({ QByteArrayLiteral("accept-encoding"), QByteArrayLiteral("identity") });
-    for (const auto& [name, value] : request.headers) {
-        const QByteArray lower = name.toLower();
-        if (lower == "host" || isHopByHop(lower))
+    for (const auto& header : request.headers) {
+        const QByteArray& name = header.first;
+        if (isHopByHop(name)
+            || net::isOneOfNames(name, { "host", "origin", "x-forwarded-host", "forwarded", "x-forwarded-proto" })
+            || (!publicPrefix.isEmpty() && net::isOneOfNames(name, { "x-forwarded-prefix" })))
             continue;
-        headers.append({ name, value });
+        headers.append(header);
     }
     const QByteArray loopback = "127.0.0.1:" + QByteArray::number(port);
-    replaceHeader(headers, "host", loopback);
-    replaceHeader(headers, "origin", "http://" + loopback);
-    headers.removeIf([](const auto& header) {
-        return net::isOneOfNames(header.first, { "x-forwarded-host", "forwarded" });
-    });
-    replaceHeader(headers, "x-forwarded-proto", proto.toUtf8());
+    headers.append({ QByteArrayLiteral("host"), loopback });
+    headers.append({ QByteArrayLiteral("origin"), "http://" + loopback });
+    headers.append({ QByteArrayLiteral("x-forwarded-proto"), proto.toUtf8() });
     if (publicHost)
-        replaceHeader(headers, "x-forwarded-host", publicHost->toUtf8());
+        headers.append({ QByteArrayLiteral("x-forwarded-host"), publicHost->toUtf8() });
     if (!publicPrefix.isEmpty())
-        replaceHeader(headers, "x-forwarded-prefix", publicPrefix.toUtf8());
+        headers.append({ QByteArrayLiteral("x-forwarded-prefix"), publicPrefix.toUtf8() });
     return headers;
 }
 
@@ -116,14 +111,13 @@ CodeServerProxyHeaders::HeaderList CodeServerProxyHeaders::browserResponseHeader
 {
     HeaderList headers;
     headers.reserve(upstream.size());
-    for (const auto& [name, value] : upstream) {
-        const QByteArray lower = name.toLower();
-        if (isHopByHop(lower))
+    for (const auto& header : upstream) {
+        if (isHopByHop(header.first))
             continue;
-        if (lower == "location")
-            headers.append({ name, rewriteLocation(QString::fromUtf8(value)).toUtf8() });
+        if (net::isOneOfNames(header.first, { "location" }))
+            headers.append({ header.first, rewriteLocation(QString::fromUtf8(header.second)).toUtf8() });
         else
-            headers.append({ name, value });
+            headers.append(header);
     }
     return headers;
 }

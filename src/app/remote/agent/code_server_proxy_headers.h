@@ -20,8 +20,8 @@ class CodeServerProxyHeaders final {
 public:
     using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
-    // Hop-by-hop names (lower case): they never pass the proxy.
-    static bool isHopByHop(const QByteArray& lowerName);
+    // Hop-by-hop names (any case): they never pass the proxy.
+    static bool isHopByHop(QByteArrayView name);
 
     // The first part of "x-forwarded-host" when it is not blank, else the
     // "host" header when not blank, trimmed.

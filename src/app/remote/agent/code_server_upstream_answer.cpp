@@ -15,7 +15,6 @@ CodeServerUpstreamAnswer::CodeServerUpstreamAnswer(
 
 CodeServerUpstreamAnswer::~CodeServerUpstreamAnswer()
 {
-    m_exchange->disconnect(this);
     if (m_stream) {
         m_stream->disconnect(this);
         m_stream->fail();
@@ -77,6 +76,12 @@ QCoro::Task<bool> CodeServerUpstreamAnswer::readWhole(qsizetype maxBytes)
 
 QByteArray CodeServerUpstreamAnswer::takeBody()
 {
+    if (m_pending.size() == 1) {
+        QByteArray body = std::move(m_pending.front());
+        m_pending.clear();
+        m_pendingBytes = 0;
+        return body;
+    }
     QByteArray body;
     body.reserve(m_pendingBytes);
     for (const QByteArray& piece : m_pending)

@@ -15,7 +15,6 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -154,10 +153,6 @@ std::optional<qint64> bodyLengthOf(const net::HttpClientResponseHead& head)
     return ok && length >= 0 ? std::optional(length) : std::nullopt;
 }
 
-struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
-
 } // namespace
 
 WorkspaceAgentCodeServerProxy::WorkspaceAgentCodeServerProxy(QObject* parent)
@@ -170,7 +165,8 @@ WorkspaceAgentCodeServerProxy::WorkspaceAgentCodeServerProxy(
     : QObject(parent)
     , m_options(options)
     , m_registry(registry ? *registry : core::di())
-    , m_client(new net::HttpClient(this))
+    , m_client(new net::HttpClient(
+          net::HttpClient::Options { .maxIdleConnectionsPerPeer = options.maxIdleUpstreamConnections }, this))
 {
 }
 
@@ -182,6 +178,7 @@ net::HttpServer::Limits WorkspaceAgentCodeServerProxy::serverLimits()
     limits.maxBodyBytes = 128 * 1024 * 1024;
     limits.maxConnections = 4096;
     limits.maxActiveRequests = 2048;
+    limits.listenBacklog = 1024;
     return limits;
 }
 
@@ -221,7 +218,9 @@ QCoro::Task<net::HttpResponse> WorkspaceAgentCodeServerProxy::proxyHttp(QPointer
     upstream.headTimeout = options.upstreamHeadTimeout;
     upstream.bodyIdleTimeout = options.upstreamBodyIdleTimeout;
 
-    std::unique_ptr<CodeServerUpstreamAnswer, DeleteLater> answer;
+    // Deleted here, not later: this coroutine runs from the event loop (its
+    // waits resume from there), never inside a signal of the answer.
+    std::unique_ptr<CodeServerUpstreamAnswer> answer;
     try {
         if (!client)
             throw net::HttpClientError(net::HttpClientError::Kind::aborted, QStringLiteral("The proxy was closed."));
@@ -338,12 +337,16 @@ std::optional<QString> WorkspaceAgentCodeServerProxy::trustedOverviewHost() cons
 
 QString WorkspaceAgentCodeServerProxy::publicPrefixFor(const QString& slug, const QString& path)
 {
+    // base + "/proxy/" + digits, then "/" or the end.
     const QString base = projectBase(slug);
-    static const QRegularExpression proxyPort(QStringLiteral("^/proxy/(\\d+)(/|$)"));
-    if (path.startsWith(base)) {
-        const QRegularExpressionMatch match = proxyPort.match(QStringView(path).mid(base.size()));
-        if (match.hasMatch())
-            return base + QStringLiteral("/proxy/") + match.captured(1) + QLatin1Char('/');
+    static const QString proxy = QStringLiteral("/proxy/");
+    if (path.startsWith(base) && QStringView(path).mid(base.size()).startsWith(proxy)) {
+        const qsizetype digitsAt = base.size() + proxy.size();
+        qsizetype end = digitsAt;
+        while (end < path.size() && path.at(end) >= QLatin1Char('0') && path.at(end) <= QLatin1Char('9'))
+            ++end;
+        if (end > digitsAt && (end == path.size() || path.at(end) == QLatin1Char('/')))
+            return base + proxy + path.mid(digitsAt, end - digitsAt) + QLatin1Char('/');
     }
     return base + QLatin1Char('/');
 }

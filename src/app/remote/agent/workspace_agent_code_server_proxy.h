@@ -41,10 +41,10 @@ class WorkspaceAgentCodeServerProxy final : public QObject {
 public:
     struct Options {
         // Until code-server's answer head has arrived; 0: no limit.
-        std::chrono::milliseconds upstreamHeadTimeout { std::chrono::seconds(60) };
+        std::chrono::milliseconds upstreamHeadTimeout { std::chrono::seconds(120) };
         // Longest pause inside an answer body (not while the browser reads
         // slowly); 0: no limit.
-        std::chrono::milliseconds upstreamBodyIdleTimeout { std::chrono::seconds(120) };
+        std::chrono::milliseconds upstreamBodyIdleTimeout { std::chrono::seconds(300) };
         // Until code-server has accepted a WebSocket.
         std::chrono::milliseconds webSocketConnectTimeout { std::chrono::seconds(25) };
         // The workspace page is read whole for its bootstrap; a larger one
@@ -53,6 +53,9 @@ public:
         // Answer bytes held for a browser that reads slower than code-server
         // sends; beyond them code-server is held back.
         qsizetype streamBufferBytes = 256 * 1024;
+        // Kept-alive connections to one code-server while no request uses
+        // them.
+        int maxIdleUpstreamConnections = 256;
         // Bytes of one WebSocket message.
         qsizetype maxWebSocketMessageBytes = 64 * 1024 * 1024;
     };
