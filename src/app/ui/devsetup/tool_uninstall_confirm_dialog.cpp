@@ -2,11 +2,10 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/kit/automation_id.h"
+#include "ui/kit/button_tone.h"
 #include "ui/kit/button_variant.h"
 #include "ui/kit/themed_label.h"
-#include "ui/theme/app_colors.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,6 +28,7 @@ ToolUninstallConfirmDialog::ToolUninstallConfirmDialog(
     body->setWordWrap(true);
     setButtonVariant(m_cancel, ButtonVariant::text);
     setButtonVariant(m_uninstall, ButtonVariant::filled);
+    setButtonTone(m_uninstall, &AppColorPalette::warning);
     setAutomationId(m_cancel, QStringLiteral("local-tool-uninstall-cancel"));
     setAutomationId(m_uninstall, QStringLiteral("local-tool-uninstall-confirm"));
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(false); });
@@ -43,25 +43,6 @@ ToolUninstallConfirmDialog::ToolUninstallConfirmDialog(
     contentLayout()->addWidget(body);
     contentLayout()->addSpacing(4);
     contentLayout()->addLayout(buttons);
-    applyWarningColour();
-}
-
-void ToolUninstallConfirmDialog::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange)
-        applyWarningColour();
-    ModalDialog::changeEvent(event);
-}
-
-void ToolUninstallConfirmDialog::applyWarningColour()
-{
-    // The theme's filled button, in the warning colour of the theme around.
-    const QColor warning = AppColors::of(this).warning;
-    const QString sheet = QStringLiteral("QPushButton { background: %1; color: #ffffff; }"
-                                         "QPushButton:hover { background: %2; }")
-                              .arg(warning.name(), warning.darker(110).name());
-    if (m_uninstall->styleSheet() != sheet)
-        m_uninstall->setStyleSheet(sheet);
 }
 
 } // namespace corvane::ui

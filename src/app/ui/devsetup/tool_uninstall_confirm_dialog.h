@@ -22,12 +22,7 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* uninstallButton() const { return m_uninstall; }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
-    void applyWarningColour();
-
     QPushButton* m_cancel;
     QPushButton* m_uninstall;
 };

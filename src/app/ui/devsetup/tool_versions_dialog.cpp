@@ -2,13 +2,12 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/local_client_messages.h"
+#include "ui/dialogs/tool_dialog_title.h"
 #include "ui/kit/automation_id.h"
 #include "ui/kit/button_variant.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/rounded_box.h"
 #include "ui/kit/themed_label.h"
-#include "ui/tools/asset_or_icon.h"
-#include "ui/tools/tool_icons.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -28,24 +27,6 @@ ThemedLabel* wrapped(const QString& text, ThemedLabel::ColorRole role)
     return label;
 }
 
-// The tool's title row; the tool settings dialog's title row takes its
-// place once that dialog is there.
-QWidget* titleRow(const workspace::DeveloperToolStatus& tool, const QString& title)
-{
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    auto* icon = new AssetOrIcon(toolAssetPath(tool), toolIcon(tool), 28);
-    icon->setColorRole(&AppColorPalette::primary);
-    auto* heading = new ThemedLabel(title);
-    heading->setFontSpec(22, QFont::Bold);
-    heading->setWordWrap(true);
-    layout->addWidget(icon);
-    layout->addWidget(heading, 1);
-    return row;
-}
-
 } // namespace
 
 ToolVersionsDialog::ToolVersionsDialog(const l10n::AppLocalizations& texts, const workspace::DeveloperToolStatus& tool,
@@ -56,7 +37,7 @@ ToolVersionsDialog::ToolVersionsDialog(const l10n::AppLocalizations& texts, cons
     setObjectName(QStringLiteral("local-tool-versions-dialog"));
     setSurfaceWidth(360, 520);
     contentLayout()->setSpacing(12);
-    contentLayout()->addWidget(titleRow(tool, texts.local_tool_versions_title(tool.name())));
+    contentLayout()->addWidget(new ToolDialogTitle(tool, texts.local_tool_versions_title(tool.name())));
     contentLayout()->addWidget(
         wrapped(l10n::LocalClientMessages::localizedToolInstallHint(texts, tool), &AppColorPalette::textSecondary));
     contentLayout()->addWidget(wrapped(
