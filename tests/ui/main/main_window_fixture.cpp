@@ -16,6 +16,7 @@
 #include "ui/kit/route_stack.h"
 #include "ui/main/desktop_section.h"
 #include "ui/main/main_scaffold.h"
+#include "ui/main/main_scaffold_placeholders.h"
 #include "ui/main/main_scaffold_state.h"
 #include "ui/main/workspace_snapshot_notifier.h"
 #include "ui/theme/app_colors.h"
@@ -34,6 +35,9 @@ MainWindowFixture::MainWindowFixture()
     , m_backend(std::make_unique<FakeBackend>(*m_provider))
     , m_browser(std::make_unique<FakeBrowser>())
 {
+    // The remote-development section drives the remote services, which this
+    // fixture does not build; tests/ui/remote has its own.
+    views.remoteDevelopmentSection = &ui::placeholders::sectionView;
     ui::RouteStack::setDefaultTransitionDuration(0);
     resetToLightDesktop();
     ui::setPersistedMainScaffoldSection(ui::DesktopSection::projects);

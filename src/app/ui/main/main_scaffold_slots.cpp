@@ -2,6 +2,8 @@
 
 #include "main_scaffold_placeholders.h"
 
+#include "ui/remote/main_window_remote_development.h"
+
 namespace corvane::ui {
 
 MainScaffoldSlots MainScaffoldSlots::defaults()
@@ -12,8 +14,7 @@ MainScaffoldSlots MainScaffoldSlots::defaults()
     views.toolCheckView = &placeholders::toolCheckView;
     // "Projects tab, project details and the clone flow": the projects tab.
     views.projectsTab = &placeholders::sectionView;
-    // "Remote-development section, card and remote project cards".
-    views.remoteDevelopmentSection = &placeholders::sectionView;
+    views.remoteDevelopmentSection = &MainWindowRemoteDevelopment::buildSection;
     // "Development-setup tab, tool actions, tool cards and the first-run
     // tool check view": the development-setup tab.
     views.devSetupTab = &placeholders::sectionView;
