@@ -22,7 +22,7 @@ LocalNetworkActivationConfirmDialog::LocalNetworkActivationConfirmDialog(
     , m_enable(new QPushButton(texts.local_remote_development_activate()))
 {
     setObjectName(QStringLiteral("local-remote-dev-local-network-dialog"));
-    setSurfaceWidth(320, maximumWidth);
+    setSurfaceWidth(320, widthLimit);
     m_close->setToolTip(texts.corvane_action_close());
     m_close->setAccessibleName(texts.corvane_action_close());
     connect(m_close, &IconButton::clicked, this, [this] { done(false); });

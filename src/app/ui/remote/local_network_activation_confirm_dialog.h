@@ -19,7 +19,7 @@ class ThemedLabel;
 class LocalNetworkActivationConfirmDialog final : public ModalDialog {
     Q_OBJECT
 public:
-    static constexpr int maximumWidth = 440;
+    static constexpr int widthLimit = 440;
 
     explicit LocalNetworkActivationConfirmDialog(const l10n::AppLocalizations& texts, QWidget* parent = nullptr);
 

@@ -22,7 +22,7 @@ RemoteDevelopmentDisabledState::RemoteDevelopmentDisabledState(const l10n::AppLo
     , m_start(new QPushButton(texts.local_remote_development_start()))
 {
     setObjectName(QStringLiteral("local-remote-dev-disabled"));
-    setMaximumWidth(maximumWidth);
+    setMaximumWidth(widthLimit);
     auto* icon = new IconView(QStringLiteral("devices"), 44);
     icon->setColorRole(&AppColorPalette::primary);
     m_title->setFontSpec(22, QFont::Bold);

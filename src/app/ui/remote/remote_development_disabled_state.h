@@ -25,7 +25,7 @@ class RemoteDevelopmentDisabledState final : public QWidget {
 public:
     using Access = remote::RemoteDevelopmentNetworkAccess;
 
-    static constexpr int maximumWidth = 520;
+    static constexpr int widthLimit = 520;
 
     // onStart empty: an operation runs, start is disabled and the selector
     // locked. The selector takes onNetworkAccessChanged only with onStart

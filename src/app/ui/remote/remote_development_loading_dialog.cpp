@@ -20,7 +20,7 @@ RemoteDevelopmentLoadingDialog::RemoteDevelopmentLoadingDialog(const QString& ti
 {
     setObjectName(QStringLiteral("local-remote-dev-loading-dialog"));
     setBarrierDismissible(false);
-    setSurfaceWidth(320, maximumWidth);
+    setSurfaceWidth(widthLimit, widthLimit);
     m_title->setFontSpec(20, QFont::Bold);
     m_title->setWordWrap(true);
     m_subtitle->setColorRole(&AppColorPalette::textSecondary);

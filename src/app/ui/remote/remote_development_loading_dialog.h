@@ -17,7 +17,7 @@ class ThemedLabel;
 class RemoteDevelopmentLoadingDialog final : public ModalDialog {
     Q_OBJECT
 public:
-    static constexpr int maximumWidth = 420;
+    static constexpr int widthLimit = 420;
 
     RemoteDevelopmentLoadingDialog(const QString& title, const QString& subtitle, const QString& closeTooltip,
         std::function<void()> onCancel, QWidget* parent = nullptr);

@@ -14,6 +14,7 @@
 
 #include <QEvent>
 #include <QHash>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -159,8 +160,15 @@ void RemoteDevelopmentSection::buildContent()
                     core::spawnDetached(guard->setNetworkAccess(access));
             },
             std::move(onStart));
+        // As wide as the pane allows up to its limit, centred; its height
+        // follows that width.
+        m_disabled->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        auto* centred = new QHBoxLayout;
+        centred->addStretch(0);
+        centred->addWidget(m_disabled, 1);
+        centred->addStretch(0);
         layout->addSpacing(24);
-        layout->addWidget(m_disabled, 0, Qt::AlignHCenter);
+        layout->addLayout(centred);
         m_body = body;
         m_layout->addWidget(body);
         return;
