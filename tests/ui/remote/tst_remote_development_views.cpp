@@ -150,8 +150,8 @@ private Q_SLOTS:
 
     void whileBusyOnlyDisableIsDisabled()
     {
-        ui::RemoteDevelopmentControlCard busy(texts(), true, QStringLiteral("http://127.0.0.1:9400"), std::nullopt,
-            [] {}, [] {});
+        ui::RemoteDevelopmentControlCard busy(
+            texts(), true, QStringLiteral("http://127.0.0.1:9400"), std::nullopt, [] {}, [] {});
         QVERIFY(!busy.deactivateButton()->isEnabled());
         QVERIFY(busy.openButton()->isEnabled());
         QCOMPARE(busy.deactivateButton()->objectName(), QStringLiteral("local-remote-dev-activate"));
@@ -174,8 +174,8 @@ private Q_SLOTS:
     {
         QFETCH(int, width);
         QFETCH(bool, stacked);
-        ui::RemoteDevelopmentControlCard card(texts(), false, QStringLiteral("http://127.0.0.1:9400"), std::nullopt,
-            [] {}, [] {});
+        ui::RemoteDevelopmentControlCard card(
+            texts(), false, QStringLiteral("http://127.0.0.1:9400"), std::nullopt, [] {}, [] {});
         showAt(&card, width);
         QCOMPARE(card.width(), width);
         QCOMPARE(card.isStacked(), stacked);
@@ -214,8 +214,8 @@ private Q_SLOTS:
         QFETCH(QString, selector);
         QList<Access> chosen;
         int started = 0;
-        ui::RemoteDevelopmentDisabledState panel(texts(), Access::allInterfaces, editable, showAccess,
-            [&](Access access) { chosen.append(access); },
+        ui::RemoteDevelopmentDisabledState panel(
+            texts(), Access::allInterfaces, editable, showAccess, [&](Access access) { chosen.append(access); },
             withStart ? std::function<void()>([&] { ++started; }) : std::function<void()>());
         QCOMPARE(panel.titleLabel()->text(), texts().local_remote_development_disabled_title());
         QCOMPARE(panel.bodyLabel()->text(), texts().local_remote_development_inactive_body());
@@ -374,8 +374,8 @@ private Q_SLOTS:
         QCOMPARE(ui::RemoteProjectGrid::cardWidthFor(width), cardWidth);
         QList<QWidget*> cards;
         for (const QString& slug : QStringList { "alpha", "beta", "gamma", "delta" })
-            cards.append(new ui::RemoteProjectCard(texts(), f->project(slug, QStringLiteral("Kundenportal")), {},
-                std::nullopt, false, {}));
+            cards.append(new ui::RemoteProjectCard(
+                texts(), f->project(slug, QStringLiteral("Kundenportal")), {}, std::nullopt, false, {}));
         ui::RemoteProjectGrid grid(cards);
         showAt(&grid, width);
         QCOMPARE(grid.columns(), columns);
@@ -401,13 +401,24 @@ private Q_SLOTS:
         QTest::addColumn<Action>("action");
         QTest::addColumn<bool>("canOpen");
         QTest::addColumn<QString>("subtitle");
-        QTest::newRow("no instance") << true << "" << "" << " Kundenportal " << Action::start << false << "Kundenportal";
-        QTest::newRow("stopped instance") << true << "stopped" << "http://h/" << "" << Action::start << false << "";
-        QTest::newRow("running") << true << "running" << "http://h/project/alpha/" << "" << Action::stop << true << "";
-        QTest::newRow("running with a blank URL") << true << "running" << "  " << "" << Action::stop << false << "";
-        QTest::newRow("not cloned") << false << "" << "" << "Kundenportal" << Action::clone << false << "not cloned";
-        QTest::newRow("not cloned but running")
-            << false << "running" << "http://h/" << "Kundenportal" << Action::stop << true << "Kundenportal";
+        QTest::newRow("no instance") << true << ""
+                                     << ""
+                                     << " Kundenportal " << Action::start << false << "Kundenportal";
+        QTest::newRow("stopped instance") << true << "stopped"
+                                          << "http://h/"
+                                          << "" << Action::start << false << "";
+        QTest::newRow("running") << true << "running"
+                                 << "http://h/project/alpha/"
+                                 << "" << Action::stop << true << "";
+        QTest::newRow("running with a blank URL") << true << "running"
+                                                  << "  "
+                                                  << "" << Action::stop << false << "";
+        QTest::newRow("not cloned") << false << ""
+                                    << ""
+                                    << "Kundenportal" << Action::clone << false << "not cloned";
+        QTest::newRow("not cloned but running") << false << "running"
+                                                << "http://h/"
+                                                << "Kundenportal" << Action::stop << true << "Kundenportal";
     }
     void theCardShowsItsProjectsState()
     {
@@ -609,8 +620,8 @@ private Q_SLOTS:
         services().access = Access::cloud;
         services().domainLabel = QStringLiteral("https://c1.gateway.example.test");
         services().instances = {
-            FakeRemoteDevelopmentServices::instance(
-                QStringLiteral("kundenportal"), true, QStringLiteral("https://c1.gateway.example.test/project/kundenportal/")),
+            FakeRemoteDevelopmentServices::instance(QStringLiteral("kundenportal"), true,
+                QStringLiteral("https://c1.gateway.example.test/project/kundenportal/")),
             FakeRemoteDevelopmentServices::instance(QStringLiteral("lagerapp"), false),
         };
         services().setTunnel(TunnelState::connected);

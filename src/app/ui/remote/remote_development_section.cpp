@@ -13,8 +13,8 @@
 #include "ui/theme/app_colors.h"
 
 #include <QEvent>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QVBoxLayout>
 
 #include <algorithm>
