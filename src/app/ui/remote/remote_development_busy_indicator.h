@@ -1,29 +1,23 @@
 #pragma once
 
-#include <QVariantAnimation>
 #include <QWidget>
 
 namespace corvane::ui {
 
+class CircularSpinner;
+
 // The busy indicator of the remote-development loading dialog: two arcs in
-// the primary colour turning in opposite directions, the inner one faster,
-// while the view is shown.
+// the primary colour turning one inside the other.
 class RemoteDevelopmentBusyIndicator final : public QWidget {
     Q_OBJECT
 public:
     explicit RemoteDevelopmentBusyIndicator(int diameter = 44, QWidget* parent = nullptr);
 
-    bool isSpinning() const { return m_animation.state() == QAbstractAnimation::Running; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    bool isSpinning() const;
 
 private:
-    QVariantAnimation m_animation;
-    int m_diameter;
+    CircularSpinner* m_outer;
+    CircularSpinner* m_inner;
 };
 
 } // namespace corvane::ui

@@ -177,12 +177,7 @@ QCoro::Task<> RemoteDevelopmentSwitch::switchOn()
         co_await undoStart();
         co_return;
     }
-    if (m_section && m_callbacks.onRefresh) {
-        QCoro::Task<> refreshed = m_callbacks.onRefresh();
-        co_await std::move(refreshed);
-    }
-    if (m_section)
-        m_section->requestSectionBuild();
+    co_await refresh();
 }
 
 QCoro::Task<> RemoteDevelopmentSwitch::switchOff()
@@ -213,6 +208,11 @@ QCoro::Task<> RemoteDevelopmentSwitch::switchOff()
         showMainWindowNotice(*backendFailure);
     if (cancelled())
         co_return;
+    co_await refresh();
+}
+
+QCoro::Task<> RemoteDevelopmentSwitch::refresh()
+{
     if (m_section && m_callbacks.onRefresh) {
         QCoro::Task<> refreshed = m_callbacks.onRefresh();
         co_await std::move(refreshed);

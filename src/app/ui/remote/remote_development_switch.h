@@ -49,6 +49,9 @@ private:
     QCoro::Task<> switchOn();
     QCoro::Task<> switchOff();
     QCoro::Task<bool> ensureCloudRegistration();
+    // The main window's quiet reload of the tool statuses, then a build of
+    // the section.
+    QCoro::Task<> refresh();
     // Stops the agent again and, when the backend was marked enabled,
     // clears the mark (a failure of that is logged).
     QCoro::Task<> undoStart();
