@@ -580,12 +580,14 @@ private Q_SLOTS:
         QTRY_COMPARE(gate.waiting(), 1);
         m_records.clear();
 
+        // The reconnect may come while the dropped answer is awaited.
+        const int connections = f.gateway.connectionCount();
         f.gateway.abortConnection();
         QTRY_COMPARE(f.tunnel->connectionState(), State::reconnecting);
         QTRY_COMPARE(f.agent.openSockets(), 0);
         gate.open();
         QTRY_VERIFY(!logged(QStringLiteral("[RemoteDevTunnel] message dropped")).isEmpty());
-        QVERIFY(f.gateway.waitForConnection());
+        QTRY_VERIFY(f.gateway.connectionCount() > connections);
         QTRY_COMPARE(f.tunnel->connectionState(), State::connected);
         QCOMPARE(scheduledDelays(), QList<int> { 1 });
         QVERIFY(logged(QStringLiteral("[RemoteDevTunnel] forcing reconnect")).isEmpty());

@@ -1,15 +1,18 @@
 #include "support/test_environment.h"
 #include "ui_test_fixture.h"
 
+#include "fake_tool_kit.h"
 #include "fakes/backend/fake_backend.h"
 #include "fakes/backend/fake_browser.h"
 #include "fakes/backend/fake_sign_in_provider.h"
 #include "main/fake_main_window_services.h"
+#include "support/await_task.h"
 
 #include "core/async.h"
 #include "core/build_settings.h"
 #include "core/secure_store/memory_credential_store.h"
 #include "core/service_registry.h"
+#include "core/workspace_context_service.h"
 #include "l10n/app_localizations.h"
 #include "session/auth_session_service.h"
 #include "session/corvane_deep_link_service.h"
@@ -25,7 +28,11 @@
 #include "ui/screens/auth_error_banner.h"
 #include "ui/screens/auth_screen.h"
 #include "ui/theme/app_colors.h"
+#include "update/app_update_service.h"
+#include "update/app_version_check_service.h"
 #include "workspace/queue/tool_install_queue_service.h"
+#include "workspace/service/developer_workspace_service.h"
+#include "workspace/service/session_workspace_backend.h"
 
 #include "platform/plugins/memory_preference_store.h"
 
@@ -84,6 +91,7 @@ private:
     std::unique_ptr<testing::FakeSignInProvider> m_provider;
     std::unique_ptr<testing::FakeBackend> m_backend;
     std::unique_ptr<testing::FakeBrowser> m_browser;
+    testing::FakeToolKit m_tools;
     platform::MemoryPreferenceStore m_preferences;
     session::AuthSessionService* m_session = nullptr;
     std::unique_ptr<QMainWindow> m_window;
@@ -134,6 +142,22 @@ private slots:
                 m_browser.get(), std::chrono::seconds(5), std::chrono::milliseconds(1500) });
         m_session = service.get();
         core::di().registerSingleton(std::move(service));
+        // What the start-up screen and the main window at "/home" use; the
+        // tool statuses are stored, so no tool check runs.
+        core::di().registerSingleton(std::make_unique<core::WorkspaceContextService>());
+        core::di().registerSingleton(std::make_unique<update::AppVersionCheckService>());
+        core::di().registerSingleton(std::make_unique<update::AppUpdateService>(update::AppUpdateService::Setup()));
+        workspace::DeveloperWorkspaceService::Setup workspaceSetup;
+        workspaceSetup.preferences = &m_preferences;
+        workspaceSetup.processContext = m_tools.processContext();
+        workspaceSetup.credentials = std::make_shared<core::MemoryCredentialStore>();
+        workspaceSetup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(core::di());
+        auto workspaceService = std::make_unique<workspace::DeveloperWorkspaceService>(std::move(workspaceSetup));
+        workspace::DeveloperToolStatus::Fields git;
+        git.name = QStringLiteral("Git");
+        git.executable = QStringLiteral("git");
+        testing::awaitTask(workspaceService->persistToolStatuses({ workspace::DeveloperToolStatus(git) }));
+        core::di().registerSingleton(std::move(workspaceService));
         // What the main window at "/home" looks up.
         core::di().registerSingleton(std::make_unique<workspace::ToolInstallQueueService>());
         core::di().registerSingleton(std::make_unique<session::TrayIconService>());

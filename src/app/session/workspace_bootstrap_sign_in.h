@@ -3,6 +3,8 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <optional>
+
 namespace corvane::session {
 
 class AuthSessionService;
@@ -23,6 +25,14 @@ public:
     // or when the exchange did not succeed. A file that exists but cannot be
     // read and the exchange's own errors raise.
     static QCoro::Task<bool> exchangeTokenFile(AuthSessionService& session, QString tokenPath);
+
+    // The token file's whole text, trimmed (possibly empty); none for a
+    // blank path or a missing file. Raises core::AppException when the file
+    // exists but cannot be read.
+    static std::optional<QString> readTokenFile(const QString& tokenPath);
+    // Deletes the file at the trimmed path when there is one; raises
+    // core::AppException when it stays.
+    static void removeTokenFile(const QString& tokenPath);
 };
 
 } // namespace corvane::session

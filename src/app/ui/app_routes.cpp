@@ -4,6 +4,7 @@
 
 #include "screens/auth_screen.h"
 #include "screens/startup_screen.h"
+#include "settings/settings_screen.h"
 
 namespace corvane::ui {
 
@@ -13,8 +14,7 @@ QList<RouteBuilder> AppRoutes::builders()
         { startup, [] { return new StartupScreen; } },
         { signIn, [] { return new AuthScreen; } },
         { home, [] { return new MainScaffold; } },
-        // The settings screen plugs in here.
-        { settings, {} },
+        { settings, [] { return new SettingsScreen; } },
     };
 }
 

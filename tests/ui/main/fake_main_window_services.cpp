@@ -76,9 +76,105 @@ QCoro::Task<FakeMainWindowServices::ToolList> FakeMainWindowServices::autoConfig
     co_return tools;
 }
 
+QCoro::Task<FakeMainWindowServices::Snapshot> FakeMainWindowServices::patchedTools(
+    Snapshot snapshot, QString executable)
+{
+    if (const QPointer<AnswerGate> gate = refreshGates.value(executable); gate && !gate->isOpen())
+        co_await gate->wait();
+    if (refreshFailure)
+        throw core::AppException(*refreshFailure);
+    ToolList tools = snapshot.tools();
+    if (const auto patch = refreshedTools.constFind(executable); patch != refreshedTools.cend()) {
+        for (workspace::DeveloperToolStatus& each : tools) {
+            if (each.executable() == executable)
+                each = *patch;
+        }
+    }
+    co_return Snapshot(snapshot.workspaceRoot(), tools, snapshot.projects());
+}
+
+QCoro::Task<FakeMainWindowServices::Snapshot> FakeMainWindowServices::refreshRelatedToolStatuses(
+    Snapshot snapshot, QString executable, workspace::GitIdentity)
+{
+    calls.append(QStringLiteral("related ") + executable);
+    co_return co_await patchedTools(std::move(snapshot), std::move(executable));
+}
+
+QCoro::Task<FakeMainWindowServices::Snapshot> FakeMainWindowServices::refreshSingleToolStatus(
+    Snapshot snapshot, QString executable, workspace::GitIdentity)
+{
+    calls.append(QStringLiteral("single ") + executable);
+    co_return co_await patchedTools(std::move(snapshot), std::move(executable));
+}
+
+QCoro::Task<FakeMainWindowServices::Snapshot> FakeMainWindowServices::refreshGitToolStatus(
+    Snapshot snapshot, workspace::GitIdentity)
+{
+    calls.append(QStringLiteral("git status"));
+    co_return co_await patchedTools(std::move(snapshot), QStringLiteral("git"));
+}
+
 void FakeMainWindowServices::updateWorkspaceAgentSnapshot(const Snapshot& snapshot)
 {
     agentSnapshots.append(snapshot);
+}
+
+QCoro::Task<bool> FakeMainWindowServices::launchToolForProject(QString toolId, QString projectPath)
+{
+    calls.append(QStringLiteral("launch %1 %2").arg(toolId, projectPath));
+    co_return launchSucceeds;
+}
+
+QCoro::Task<> FakeMainWindowServices::markProjectOpened(QString projectId)
+{
+    calls.append(QStringLiteral("opened ") + projectId);
+    co_return;
+}
+
+workspace::GitlabPublicConfig FakeMainWindowServices::gitlabPublicConfig()
+{
+    return workspace::GitlabPublicConfig(
+        QStringLiteral("https://git.example.test"), QStringLiteral("https://git.example.test/api/v4"));
+}
+
+QCoro::Task<bool> FakeMainWindowServices::isWorkspaceRootICloudSynced()
+{
+    co_return iCloudSynced;
+}
+
+QCoro::Task<std::optional<QString>> FakeMainWindowServices::resolveGitAccessTokenForOperations(QString username)
+{
+    calls.append(QStringLiteral("token ") + username);
+    std::optional<QString> token = gitToken; // co_return would move the member
+    co_return token;
+}
+
+workspace::ToolInstallSession FakeMainWindowServices::cloneProjectGroup(
+    workspace::WorkspaceProject project, QString gitToken, const l10n::AppLocalizations&)
+{
+    calls.append(QStringLiteral("clone %1 %2").arg(project.id(), gitToken));
+    const bool succeeds = cloneSucceeds;
+    return workspace::ToolInstallSession::start(
+        QStringLiteral("Abgebrochen"), [succeeds](workspace::ToolInstallReporter reporter) -> QCoro::Task<> {
+            if (succeeds)
+                reporter.succeed(QStringLiteral("Fertig"));
+            else
+                reporter.fail(QStringLiteral("Fehlgeschlagen"));
+            reporter.close();
+            co_return;
+        });
+}
+
+QCoro::Task<bool> FakeMainWindowServices::openPathInTerminal(QString path)
+{
+    calls.append(QStringLiteral("terminal ") + path);
+    co_return terminalOpens;
+}
+
+QCoro::Task<bool> FakeMainWindowServices::openPathInFileManager(QString path)
+{
+    calls.append(QStringLiteral("finder ") + path);
+    co_return fileManagerOpens;
 }
 
 } // namespace corvane::testing

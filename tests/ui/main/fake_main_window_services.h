@@ -4,6 +4,7 @@
 
 #include "ui/main/main_window_services.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 
@@ -23,8 +24,29 @@ public:
     QCoro::Task<ToolList> autoInstallCvCliIfNeeded(ToolList tools) override;
     QCoro::Task<ToolList> autoConfigureGitIfNeeded(
         QString email, QString credentialUsername, QString name, ToolList tools) override;
+    QCoro::Task<Snapshot> refreshRelatedToolStatuses(
+        Snapshot snapshot, QString executable, workspace::GitIdentity identity) override;
+    QCoro::Task<Snapshot> refreshSingleToolStatus(
+        Snapshot snapshot, QString executable, workspace::GitIdentity identity) override;
+    QCoro::Task<Snapshot> refreshGitToolStatus(Snapshot snapshot, workspace::GitIdentity identity) override;
+    std::optional<QDateTime> toolStatusSavedAt() override { return savedAt; }
     void updateWorkspaceAgentSnapshot(const Snapshot& snapshot) override;
     bool remoteDevelopmentUsesCloud() override { return cloud; }
+
+    // Projects: answers from the members below; each call is recorded
+    // ("launch cursor /work/alpha/alpha-one", "opened p-a1", "terminal
+    // <path>", "finder <path>", "clone p-a1 <token>"). A clone session ends
+    // with cloneSucceeds.
+    workspace::ProjectLaunchToolOption defaultProjectToolOption() override { return defaultTool; }
+    QCoro::Task<bool> launchToolForProject(QString toolId, QString projectPath) override;
+    QCoro::Task<> markProjectOpened(QString projectId) override;
+    workspace::GitlabPublicConfig gitlabPublicConfig() override;
+    QCoro::Task<bool> isWorkspaceRootICloudSynced() override;
+    QCoro::Task<std::optional<QString>> resolveGitAccessTokenForOperations(QString username) override;
+    workspace::ToolInstallSession cloneProjectGroup(
+        workspace::WorkspaceProject project, QString gitToken, const l10n::AppLocalizations& localizations) override;
+    QCoro::Task<bool> openPathInTerminal(QString path) override;
+    QCoro::Task<bool> openPathInFileManager(QString path) override;
 
     static workspace::DeveloperToolStatus tool(const QString& executable, bool installed = true);
 
@@ -36,14 +58,33 @@ public:
     std::optional<QString> loadFailure;
     bool failAutoInstall = false;
     bool failAutoConfigure = false;
+    workspace::ProjectLaunchToolOption defaultTool = workspace::ProjectLaunchToolOption::all().first();
+    bool launchSucceeds = true;
+    bool iCloudSynced = false;
+    std::optional<QString> gitToken = QStringLiteral("glpat-fake");
+    bool cloneSucceeds = true;
+    bool terminalOpens = true;
+    bool fileManagerOpens = true;
     // While set and closed, loads wait for it.
     QPointer<AnswerGate> loadGate;
+    // The tool refreshes after a job or a Git set-up put the status given
+    // here for the tool's id into the snapshot they were handed (unknown
+    // ids: unchanged); a refresh waits for its id's gate while it is closed
+    // and fails with refreshFailure while that is set.
+    QHash<QString, workspace::DeveloperToolStatus> refreshedTools;
+    QHash<QString, QPointer<AnswerGate>> refreshGates;
+    std::optional<QString> refreshFailure;
+    std::optional<QDateTime> savedAt;
 
     // Records: one line per call, such as "load alpha fresh", "load beta
-    // reuse", "refresh", "cv", "git dev@example.test Dev Example".
+    // reuse", "refresh", "cv", "git dev@example.test Dev Example", "related
+    // docker", "single docker", "git status".
     QStringList calls;
     QList<Snapshot> agentSnapshots;
     QList<workspace::GitIdentity> loadIdentities;
+
+private:
+    QCoro::Task<Snapshot> patchedTools(Snapshot snapshot, QString executable);
 };
 
 } // namespace corvane::testing

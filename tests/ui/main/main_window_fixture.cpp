@@ -16,11 +16,12 @@
 #include "ui/kit/route_stack.h"
 #include "ui/main/desktop_section.h"
 #include "ui/main/main_scaffold.h"
-#include "ui/main/main_scaffold_placeholders.h"
 #include "ui/main/main_scaffold_state.h"
 #include "ui/main/workspace_snapshot_notifier.h"
 #include "ui/theme/app_colors.h"
 #include "workspace/queue/tool_install_queue_service.h"
+#include "workspace/service/developer_workspace_service.h"
+#include "workspace/service/session_workspace_backend.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -29,7 +30,7 @@
 
 namespace corvane::testing {
 
-MainWindowFixture::MainWindowFixture()
+MainWindowFixture::MainWindowFixture(WorkspaceService workspaceService)
     : views(ui::MainScaffoldSlots::defaults())
     , m_provider(std::make_unique<FakeSignInProvider>())
     , m_backend(std::make_unique<FakeBackend>(*m_provider))
@@ -37,7 +38,8 @@ MainWindowFixture::MainWindowFixture()
 {
     // The remote-development section drives the remote services, which this
     // fixture does not build; tests/ui/remote has its own.
-    views.remoteDevelopmentSection = &ui::placeholders::sectionView;
+    views.remoteDevelopmentSection
+        = [](ui::MainWindowOperations&, const ui::MainScaffoldSlots::Snapshot&) { return new QWidget; };
     ui::RouteStack::setDefaultTransitionDuration(0);
     resetToLightDesktop();
     ui::setPersistedMainScaffoldSection(ui::DesktopSection::projects);
@@ -64,6 +66,15 @@ MainWindowFixture::MainWindowFixture()
     auto deepLinks = std::make_unique<session::CorvaneDeepLinkService>(nullptr);
     m_deepLinks = deepLinks.get();
     core::di().registerSingleton(std::move(deepLinks));
+    // The settings content's workspace service, on fake tools.
+    if (workspaceService == WorkspaceService::onFakeTools) {
+        workspace::DeveloperWorkspaceService::Setup workspaceSetup;
+        workspaceSetup.preferences = &m_preferences;
+        workspaceSetup.processContext = m_tools.processContext();
+        workspaceSetup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(core::di());
+        workspaceSetup.credentials = std::make_shared<core::MemoryCredentialStore>();
+        core::di().registerSingleton(std::make_unique<workspace::DeveloperWorkspaceService>(std::move(workspaceSetup)));
+    }
 
     m_window = std::make_unique<QMainWindow>();
     m_window->resize(1100, 720);
@@ -72,7 +83,10 @@ MainWindowFixture::MainWindowFixture()
         { ui::AppRoutes::signIn, [] { return new QLabel(QStringLiteral("sign-in")); } },
         { ui::AppRoutes::home,
             [this] {
-                return new ui::MainScaffold(ui::MainScaffold::Setup { services, views });
+                std::shared_ptr<ui::MainWindowServices> chosen = windowServices;
+                if (!chosen)
+                    chosen = services;
+                return new ui::MainScaffold(ui::MainScaffold::Setup { chosen, views });
             } },
     });
     m_window->setCentralWidget(m_app);

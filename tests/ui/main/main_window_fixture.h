@@ -2,6 +2,7 @@
 
 #include "fake_main_window_services.h"
 
+#include "fake_tool_kit.h"
 #include "fakes/backend/fake_backend.h"
 #include "fakes/backend/fake_browser.h"
 #include "fakes/backend/fake_sign_in_provider.h"
@@ -37,7 +38,11 @@ namespace corvane::testing {
 // the service registry the window looks up; gone with the fixture.
 class MainWindowFixture final {
 public:
-    MainWindowFixture();
+    // Where the registry's workspace service comes from: the fixture's own,
+    // on fake tools, or one the test registers after building the fixture.
+    enum class WorkspaceService { onFakeTools, fromTest };
+
+    explicit MainWindowFixture(WorkspaceService workspaceService = WorkspaceService::onFakeTools);
     ~MainWindowFixture();
     Q_DISABLE_COPY_MOVE(MainWindowFixture)
 
@@ -74,6 +79,7 @@ public:
     workspace::ToolInstallQueueService& queue() const { return *m_queue; }
     FakeBackend& backend() { return *m_backend; }
     FakeBrowser& browser() { return *m_browser; }
+    FakeToolKit& tools() { return m_tools; }
     QMainWindow& window() { return *m_window; }
     ui::CorvaneApp& app() const { return *m_app; }
 
@@ -81,6 +87,9 @@ public:
     // openHome).
     ui::MainScaffoldSlots views;
     std::shared_ptr<FakeMainWindowServices> services = std::make_shared<FakeMainWindowServices>();
+    // When set before openHome, the window gets these services in place of
+    // the fake (the registry's, for tests on the real workspace service).
+    std::shared_ptr<ui::MainWindowServices> windowServices;
 
     // Switches the desktop to dark or light and waits for the theme.
     void setDark(bool dark);
@@ -91,6 +100,8 @@ private:
     std::unique_ptr<FakeSignInProvider> m_provider;
     std::unique_ptr<FakeBackend> m_backend;
     std::unique_ptr<FakeBrowser> m_browser;
+    // The children of the workspace service (the settings' folder actions).
+    FakeToolKit m_tools;
     platform::MemoryPreferenceStore m_preferences;
     session::AuthSessionService* m_session = nullptr;
     session::CorvaneDeepLinkService* m_deepLinks = nullptr;

@@ -355,6 +355,40 @@ private Q_SLOTS:
         QCOMPARE(clone.cvCalls, 0);
     }
 
+    // Two clones of one project at once (a second press, the workspace
+    // agent): the later script waits until the earlier one has ended, so
+    // it finds the repository and updates it instead of cloning into the
+    // same folder at the same time.
+    void twoClonesOfOneProjectTakeTurns()
+    {
+        CloneWorld clone;
+        clone.setRepositories({ repo(QStringLiteral("api")) }, QStringLiteral("g"));
+        const QString busy = clone.world.kit.root() + QStringLiteral("/clone-busy");
+        const QString overlap = clone.world.kit.root() + QStringLiteral("/overlap");
+        clone.world.kit.linkRealTools({ QStringLiteral("sleep"), QStringLiteral("touch"), QStringLiteral("rm") });
+        clone.world.kit.makeFile(clone.world.kit.binFolder() + QStringLiteral("/git"),
+            QStringLiteral("#!/bin/bash\n"
+                           "case \" $* \" in *\" clone \"*)\n"
+                           "  [ -e '%1' ] && touch '%2'\n"
+                           "  touch '%1'; sleep 0.5; for a; do last=\"$a\"; done\n"
+                           "  mkdir -p \"$last/.git\"; rm -f '%1' ;;\n"
+                           "esac\n"
+                           "exit 0\n")
+                .arg(busy, overlap)
+                .toUtf8(),
+            true);
+        const ToolInstallSession first
+            = clone.cloner.cloneProjectGroup(clone.project(), QStringLiteral("glpat-x"), *clone.texts);
+        const ToolInstallSession second
+            = clone.cloner.cloneProjectGroup(clone.project(), QStringLiteral("glpat-x"), *clone.texts);
+        const QList<ToolInstallProgress> firstEvents = awaitTask(clone.read(first, {}), std::chrono::seconds(60));
+        const QList<ToolInstallProgress> secondEvents = awaitTask(clone.read(second, {}), std::chrono::seconds(60));
+        QCOMPARE(firstEvents.last().state(), DeveloperToolInstallState::success);
+        QCOMPARE(secondEvents.last().state(), DeveloperToolInstallState::success);
+        QVERIFY(!QFile::exists(overlap));
+        QVERIFY(messagesOf(secondEvents).contains(QStringLiteral("Aktualisiere: api")));
+    }
+
     void checksBeforeAnything_data()
     {
         QTest::addColumn<QString>("situation");

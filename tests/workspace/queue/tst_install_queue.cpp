@@ -233,6 +233,24 @@ private Q_SLOTS:
         QCOMPARE(task->status(), Status::cancelled);
     }
 
+    void aStartedJobTellsThatItCanBeCancelled()
+    {
+        // A view that offers cancel only for sessions that have one hears of
+        // the cancel when the job starts, before the session says anything.
+        FakeSessions sessions;
+        ToolInstallQueueService queue(clock());
+        queue.enqueue("Git installieren", sessions.runner("git"), tool("git"));
+        const TaskPtr next = queue.enqueue("Docker installieren", sessions.runner("docker"), tool("docker"));
+        bool cancelOffered = false;
+        connect(next.get(), &ToolInstallTask::changed, this,
+            [&cancelOffered, &next] { cancelOffered = next->status() == Status::running && next->canCancel(); });
+        sessions["git"].succeed("ok");
+        settle();
+        QCOMPARE(next->status(), Status::running);
+        QVERIFY(next->log().isEmpty());
+        QVERIFY(cancelOffered);
+    }
+
     void runningJobWithoutCancelIsLeftRunning()
     {
         FakeSessions sessions;

@@ -8,7 +8,7 @@ namespace corvane::ui {
 
 // A round button showing one Material glyph (a close or menu button), in a
 // palette colour; its tooltip names it.
-class IconButton final : public QAbstractButton {
+class IconButton : public QAbstractButton {
     Q_OBJECT
 public:
     using ColorRole = QColor AppColorPalette::*;

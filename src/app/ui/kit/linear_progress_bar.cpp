@@ -39,6 +39,17 @@ void LinearProgressBar::setValue(std::optional<double> value)
     update();
 }
 
+void LinearProgressBar::setColorRole(QColor AppColorPalette::*role)
+{
+    m_role = role;
+    update();
+}
+
+QColor LinearProgressBar::color() const
+{
+    return AppColors::of(this).*m_role;
+}
+
 QSize LinearProgressBar::sizeHint() const
 {
     return { 200, height };
@@ -46,7 +57,7 @@ QSize LinearProgressBar::sizeHint() const
 
 void LinearProgressBar::paintEvent(QPaintEvent*)
 {
-    const QColor primary = AppColors::of(this).primary;
+    const QColor primary = color();
     QColor track = primary;
     track.setAlphaF(0.22f);
     QPainter painter(this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme/app_color_palette.h"
+
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -22,6 +24,10 @@ public:
     std::optional<double> value() const { return m_value; }
     bool isIndeterminate() const { return !m_value.has_value(); }
     bool isAnimating() const { return m_sweep.state() == QAbstractAnimation::Running; }
+    // The palette colour of the bar (the track is the same, faint); primary
+    // by default.
+    void setColorRole(QColor AppColorPalette::*role);
+    QColor color() const;
 
     QSize sizeHint() const override;
 
@@ -34,6 +40,7 @@ private:
     void updateAnimation();
 
     std::optional<double> m_value;
+    QColor AppColorPalette::*m_role = &AppColorPalette::primary;
     QVariantAnimation m_sweep;
 };
 

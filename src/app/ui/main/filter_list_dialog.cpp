@@ -84,7 +84,7 @@ void FilterListDialog::rebuildList()
     const QMargins margins = contentLayout()->contentsMargins();
     const int width = surface()->maximumWidth() - margins.left() - margins.right() - scrollBarAllowance;
     const int wanted = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->sizeHint().height();
-    m_scroll->setFixedHeight(std::min(wanted, m_listHeightLimit));
+    m_scroll->setFixedHeight(m_listHeightFixed ? m_listHeightLimit : std::min(wanted, m_listHeightLimit));
     m_scroll->setVisible(!rows.isEmpty());
     m_noResults->setVisible(rows.isEmpty());
 }

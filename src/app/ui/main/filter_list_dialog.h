@@ -43,11 +43,14 @@ protected:
     // language changes. The rows are rebuilt right after.
     virtual void retranslate(const l10n::AppLocalizations& texts) = 0;
     void rebuildList();
+    // The list keeps the height limit however few rows it holds.
+    void setListHeightFixed(bool fixed) { m_listHeightFixed = fixed; }
 
     void changeEvent(QEvent* event) override;
 
 private:
     int m_listHeightLimit;
+    bool m_listHeightFixed = false;
     ThemedLabel* m_title;
     QHBoxLayout* m_header;
     QLineEdit* m_field;

@@ -1,36 +1,53 @@
 #include "main_scaffold_slots.h"
 
-#include "main_scaffold_placeholders.h"
+#include "main_window_operations.h"
 
+#include "core/async.h"
+#include "ui/devsetup/dev_setup_tab.h"
+#include "ui/devsetup/tool_check_view.h"
+#include "ui/dialogs/install_queue_dialog.h"
+#include "ui/dialogs/missing_dev_tools_dialog.h"
+#include "ui/projects/projects_tab.h"
 #include "ui/remote/main_window_remote_development.h"
+#include "ui/settings/settings_content.h"
 
 namespace corvane::ui {
 
 MainScaffoldSlots MainScaffoldSlots::defaults()
 {
     MainScaffoldSlots views;
-    // "Development-setup tab, tool actions, tool cards and the first-run
-    // tool check view": the tool check view.
-    views.toolCheckView = &placeholders::toolCheckView;
-    // "Projects tab, project details and the clone flow": the projects tab.
-    views.projectsTab = &placeholders::sectionView;
+    views.toolCheckView = [](MainWindowOperations& window) -> QWidget* {
+        MainWindowOperations* operations = &window;
+        return new ToolCheckView(ToolCheckView::workspaceInspection(), window.sessionGitIdentity(),
+            [operations](QList<workspace::DeveloperToolStatus> tools) {
+                core::spawnDetached(operations->completeToolCheckWithGit(std::move(tools)));
+            });
+    };
+    views.projectsTab = &buildProjectsTab;
     views.remoteDevelopmentSection = &MainWindowRemoteDevelopment::buildSection;
-    // "Development-setup tab, tool actions, tool cards and the first-run
-    // tool check view": the development-setup tab.
-    views.devSetupTab = &placeholders::sectionView;
-    // "Start-up sequence and the settings screen": the settings content.
-    views.settingsContent = &placeholders::settingsContent;
-    // "Install queue, install task, install tool, tool settings, Git and
-    // confirmation dialogs": the install queue dialog.
-    views.installQueueDialog = &placeholders::installQueueDialog;
-    // The same work brings the missing developer tools dialog; until then
-    // the openers get no answer, which they take as a dismissal.
-    views.missingDevToolsDialog = [](MainWindowOperations&, QWidget*, MissingDevToolsRequest)
-        -> QCoro::Task<std::optional<MissingDevToolsDialogResult>> { co_return std::nullopt; };
-    // "Development-setup tab, tool actions, tool cards and the first-run
-    // tool check view": the bottom notifications of finished jobs and the
-    // refresh of their tools.
-    views.installTaskFinished = [](MainWindowOperations&, std::shared_ptr<workspace::ToolInstallTask>) {};
+    views.devSetupTab = &DevSetupTab::build;
+    // The settings content, with the window's logout, organization switcher
+    // and a full reload of the snapshot after a new workspace folder.
+    views.settingsContent = [](MainWindowOperations& window) -> QWidget* {
+        MainWindowOperations* operations = &window;
+        return new SettingsContent([operations] { return operations->logout(); },
+            [operations] { return operations->showOrganizationSwitcher(); },
+            [operations] { core::spawnDetached(operations->restartWorkspaceSnapshot({})); });
+    };
+    views.installQueueDialog = [](MainWindowOperations& window, QWidget* context) {
+        MainWindowOperations* operations = &window;
+        return showInstallQueueDialog(
+            context, window.installQueue(), [operations](std::shared_ptr<workspace::ToolInstallTask> task) {
+                core::spawnDetached(operations->openInstallTaskDetails(std::move(task)));
+            });
+    };
+    views.missingDevToolsDialog = [](MainWindowOperations&, QWidget* context, MissingDevToolsRequest request) {
+        return showMissingDevToolsDialog(context, std::move(request));
+    };
+    views.installTaskFinished = [](MainWindowOperations& window, std::shared_ptr<workspace::ToolInstallTask> task) {
+        window.handleInstallTaskFinished(std::move(task));
+    };
+    views.toolDialogs = ToolDialogSlots::defaults();
     return views;
 }
 

@@ -2,6 +2,8 @@
 
 #include "missing_dev_tools_dialog_result.h"
 
+#include "ui/devsetup/tool_dialog_slots.h"
+
 #include "workspace/models/developer_workspace_snapshot.h"
 
 #include <QCoroTask>
@@ -23,9 +25,7 @@ class MainWindowOperations;
 // The places of the main window that views of their own fill: the tool
 // check, the three snapshot sections, the settings content, the install
 // queue dialog, the missing-tools dialog and the reaction to finished
-// install jobs. defaults() puts the app's views there; until a view is
-// built, a plain placeholder (main_scaffold_placeholders.h) holds its place
-// and the comment at its line in defaults() names the work that fills it.
+// install jobs. defaults() puts the app's views there.
 //
 // Views are built anew whenever their pane rebuilds and keep no copy of the
 // window's data; dialogs open on the route stack of the context view and
@@ -43,7 +43,7 @@ struct MainScaffoldSlots {
     SnapshotView projectsTab;
     SnapshotView remoteDevelopmentSection;
     SnapshotView devSetupTab;
-    // The settings section's content; rebuilt on every session change.
+    // The settings section's content; it follows the session itself.
     View settingsContent;
     // The downloads button's dialog; returns when it is closed.
     std::function<QCoro::Task<>(MainWindowOperations& window, QWidget* context)> installQueueDialog;
@@ -54,6 +54,8 @@ struct MainScaffoldSlots {
     // Every install or removal job that ended, for the window's whole life.
     std::function<void(MainWindowOperations& window, std::shared_ptr<workspace::ToolInstallTask> task)>
         installTaskFinished;
+    // The dialogs of the tool actions.
+    ToolDialogSlots toolDialogs;
 
     static MainScaffoldSlots defaults();
 };

@@ -9,6 +9,8 @@
 #include "section_selection.h"
 #include "web_page_opener.h"
 
+#include "ui/devsetup/tool_actions.h"
+
 #include "core/app_exception.h"
 #include "core/async.h"
 #include "core/qb_logger.h"
@@ -20,6 +22,8 @@
 #include "ui/app_routes.h"
 #include "ui/kit/localized.h"
 #include "ui/kit/route_stack.h"
+#include "ui/projects/project_actions.h"
+#include "ui/projects/project_clone_flow.h"
 #include "workspace/queue/tool_install_queue_service.h"
 
 #include <QTimer>
@@ -76,6 +80,9 @@ MainScaffoldState::MainScaffoldState(
     , m_sections(nullptr)
     , m_organizationSwitch(nullptr)
     , m_webPages(nullptr)
+    , m_toolActions(nullptr)
+    , m_projectActions(nullptr)
+    , m_cloneFlow(nullptr)
 {
     // The session gate: only a new (restored, signed in) pair rebuilds.
     connect(m_gate, &MainScaffoldGate::sessionPairChanged, this, &MainScaffoldState::handleSessionPairChanged);
@@ -91,6 +98,9 @@ MainScaffoldState::MainScaffoldState(
     m_sections = new SectionSelection(this);
     m_organizationSwitch = new OrganizationSwitch(*this, m_services, this);
     m_webPages = new WebPageOpener(view, m_session, *m_services, this);
+    m_toolActions = new ToolActions(*this, view, m_services, m_views.toolDialogs, this);
+    m_projectActions = new ProjectActions(*this, view, m_services, this);
+    m_cloneFlow = new ProjectCloneFlow(*this, view, m_services, this);
     m_workspace->ensureStarted();
 
     connect(&m_trayIconService, &session::TrayIconService::navigationTargetChanged, this,
@@ -442,6 +452,145 @@ QCoro::Task<> MainScaffoldState::logout()
     co_await m_session.logout();
     if (self)
         replaceWithSignIn();
+}
+
+// Tools: the tool actions do the work.
+
+std::optional<QDateTime> MainScaffoldState::toolStatusSavedAt()
+{
+    return m_services->toolStatusSavedAt();
+}
+
+QCoro::Task<> MainScaffoldState::installTool(workspace::DeveloperToolStatus tool)
+{
+    QPointer<ToolActions> actions(m_toolActions);
+    co_await actions->installTool(std::move(tool));
+}
+
+QCoro::Task<> MainScaffoldState::uninstallTool(workspace::DeveloperToolStatus tool)
+{
+    QPointer<ToolActions> actions(m_toolActions);
+    co_await actions->uninstallTool(std::move(tool));
+}
+
+QCoro::Task<bool> MainScaffoldState::confirmToolUninstall(workspace::DeveloperToolStatus tool)
+{
+    QPointer<ToolActions> actions(m_toolActions);
+    co_return co_await actions->confirmToolUninstall(std::move(tool));
+}
+
+QCoro::Task<> MainScaffoldState::showToolSettings(workspace::DeveloperToolStatus tool)
+{
+    QPointer<ToolActions> actions(m_toolActions);
+    co_await actions->showToolSettings(std::move(tool));
+}
+
+QCoro::Task<> MainScaffoldState::configureGit()
+{
+    QPointer<ToolActions> actions(m_toolActions);
+    co_await actions->configureGit();
+}
+
+QCoro::Task<> MainScaffoldState::patchGitToolInSnapshot()
+{
+    QPointer<ToolActions> actions(m_toolActions);
+    co_await actions->patchGitToolInSnapshot();
+}
+
+QCoro::Task<> MainScaffoldState::showGitlabTokenInfo()
+{
+    QPointer<ToolActions> actions(m_toolActions);
+    co_await actions->showGitlabTokenInfo();
+}
+
+QCoro::Task<> MainScaffoldState::showAsdfPluginVersions(workspace::DeveloperToolStatus tool)
+{
+    QPointer<ToolActions> actions(m_toolActions);
+    co_await actions->showAsdfPluginVersions(std::move(tool));
+}
+
+QCoro::Task<std::optional<BrewInstallConsent>> MainScaffoldState::confirmMacOsHomebrewInstall()
+{
+    QPointer<ToolActions> actions(m_toolActions);
+    co_return co_await actions->confirmMacOsHomebrewInstall();
+}
+
+QCoro::Task<> MainScaffoldState::openInstallTaskDetails(std::shared_ptr<workspace::ToolInstallTask> task)
+{
+    QPointer<ToolActions> actions(m_toolActions);
+    co_await actions->openInstallTaskDetails(std::move(task));
+}
+
+std::shared_ptr<workspace::ToolInstallTask> MainScaffoldState::installTaskFor(
+    const workspace::DeveloperToolStatus& tool)
+{
+    return m_toolActions->installTaskFor(tool);
+}
+
+void MainScaffoldState::handleInstallTaskFinished(std::shared_ptr<workspace::ToolInstallTask> task)
+{
+    m_toolActions->handleInstallTaskFinished(std::move(task));
+}
+
+QCoro::Task<> MainScaffoldState::refreshToolsAfterInstall(QString executable, bool succeeded)
+{
+    QPointer<ToolActions> actions(m_toolActions);
+    co_await actions->refreshToolsAfterInstall(std::move(executable), succeeded);
+}
+
+// ---- Projects: forwarded to their classes -----------------------------------
+
+workspace::ProjectLaunchToolOption MainScaffoldState::defaultProjectToolOption()
+{
+    return m_services->defaultProjectToolOption();
+}
+
+QCoro::Task<> MainScaffoldState::openProjectWithDefaultTool(Snapshot snapshot, workspace::WorkspaceProject project)
+{
+    QPointer<ProjectActions> actions(m_projectActions);
+    co_await actions->openProjectWithDefaultTool(std::move(snapshot), std::move(project));
+}
+
+QCoro::Task<> MainScaffoldState::openProjectTool(
+    QString toolName, QString launchId, workspace::WorkspaceProject project)
+{
+    QPointer<ProjectActions> actions(m_projectActions);
+    co_await actions->openProjectTool(std::move(toolName), std::move(launchId), std::move(project));
+}
+
+QCoro::Task<> MainScaffoldState::openLocalProjectOverviewDetails(workspace::WorkspaceProject project, Snapshot snapshot)
+{
+    QPointer<ProjectActions> actions(m_projectActions);
+    co_await actions->openLocalProjectOverviewDetails(std::move(project), std::move(snapshot));
+}
+
+QCoro::Task<bool> MainScaffoldState::cloneProject(workspace::WorkspaceProject project)
+{
+    QPointer<ProjectCloneFlow> flow(m_cloneFlow);
+    co_return co_await flow->cloneProject(std::move(project));
+}
+
+QCoro::Task<> MainScaffoldState::openInTerminal(QString path)
+{
+    QPointer<ProjectActions> actions(m_projectActions);
+    co_await actions->openInTerminal(std::move(path));
+}
+
+QCoro::Task<> MainScaffoldState::openInFileManager(QString path)
+{
+    QPointer<ProjectActions> actions(m_projectActions);
+    co_await actions->openInFileManager(std::move(path));
+}
+
+void MainScaffoldState::copy(QString text, QString label)
+{
+    m_projectActions->copy(text, label);
+}
+
+QCoro::Task<> MainScaffoldState::openCreateProjectInCorvane()
+{
+    QPointer<ProjectActions> actions(m_projectActions);
+    co_await actions->openCreateProjectInCorvane();
 }
 
 void MainScaffoldState::handleTrayNavigation()

@@ -20,6 +20,9 @@ namespace corvane::ui {
 class MainScaffoldGate;
 class MainWindowServices;
 class OrganizationSwitch;
+class ToolActions;
+class ProjectActions;
+class ProjectCloneFlow;
 class WebPageOpener;
 
 // The main window's state and its operations. It composes the gates, the
@@ -69,6 +72,32 @@ public:
     QCoro::Task<> openInstallQueueDialog() override;
     QCoro::Task<> logout() override;
 
+    // Tools (ToolActions).
+    std::optional<QDateTime> toolStatusSavedAt() override;
+    QCoro::Task<> installTool(workspace::DeveloperToolStatus tool) override;
+    QCoro::Task<> uninstallTool(workspace::DeveloperToolStatus tool) override;
+    QCoro::Task<bool> confirmToolUninstall(workspace::DeveloperToolStatus tool) override;
+    QCoro::Task<> showToolSettings(workspace::DeveloperToolStatus tool) override;
+    QCoro::Task<> configureGit() override;
+    QCoro::Task<> patchGitToolInSnapshot() override;
+    QCoro::Task<> showGitlabTokenInfo() override;
+    QCoro::Task<> showAsdfPluginVersions(workspace::DeveloperToolStatus tool) override;
+    QCoro::Task<std::optional<BrewInstallConsent>> confirmMacOsHomebrewInstall() override;
+    QCoro::Task<> openInstallTaskDetails(std::shared_ptr<workspace::ToolInstallTask> task) override;
+    std::shared_ptr<workspace::ToolInstallTask> installTaskFor(const workspace::DeveloperToolStatus& tool) override;
+    void handleInstallTaskFinished(std::shared_ptr<workspace::ToolInstallTask> task) override;
+    QCoro::Task<> refreshToolsAfterInstall(QString executable, bool succeeded) override;
+
+    workspace::ProjectLaunchToolOption defaultProjectToolOption() override;
+    QCoro::Task<> openProjectWithDefaultTool(Snapshot snapshot, workspace::WorkspaceProject project) override;
+    QCoro::Task<> openProjectTool(QString toolName, QString launchId, workspace::WorkspaceProject project) override;
+    QCoro::Task<> openLocalProjectOverviewDetails(workspace::WorkspaceProject project, Snapshot snapshot) override;
+    QCoro::Task<bool> cloneProject(workspace::WorkspaceProject project) override;
+    QCoro::Task<> openInTerminal(QString path) override;
+    QCoro::Task<> openInFileManager(QString path) override;
+    void copy(QString text, QString label) override;
+    QCoro::Task<> openCreateProjectInCorvane() override;
+
     // Replaces the window by the sign-in screen ("/") while it is the route
     // "/home".
     void replaceWithSignIn();
@@ -92,6 +121,9 @@ private:
     SectionSelection* m_sections;
     OrganizationSwitch* m_organizationSwitch;
     WebPageOpener* m_webPages;
+    ToolActions* m_toolActions;
+    ProjectActions* m_projectActions;
+    ProjectCloneFlow* m_cloneFlow;
 };
 
 } // namespace corvane::ui

@@ -5,16 +5,20 @@
 #include "snapshot_reload_options.h"
 
 #include "session/corvane_open_project_deep_link.h"
+#include "ui/dialogs/brew_install_consent.h"
 #include "workspace/models/developer_tool_status.h"
 #include "workspace/models/developer_workspace_snapshot.h"
 #include "workspace/models/git_identity.h"
+#include "workspace/models/project_launch_tool_option.h"
 #include "workspace/models/workspace_project.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 namespace corvane::session {
@@ -22,7 +26,8 @@ class AuthSessionService;
 }
 namespace corvane::workspace {
 class ToolInstallQueueService;
-}
+class ToolInstallTask;
+} // namespace corvane::workspace
 
 namespace corvane::ui {
 
@@ -96,6 +101,41 @@ public:
     virtual QCoro::Task<> openInstallQueueDialog() = 0;
 
     virtual QCoro::Task<> logout() = 0;
+
+    // Tools: the actions of the development-setup section and the dialogs
+    // they open, the queue's finished jobs and the refresh of their tools.
+    // When the tool statuses were last stored (none before).
+    virtual std::optional<QDateTime> toolStatusSavedAt() = 0;
+    virtual QCoro::Task<> installTool(workspace::DeveloperToolStatus tool) = 0;
+    virtual QCoro::Task<> uninstallTool(workspace::DeveloperToolStatus tool) = 0;
+    // True only when the user confirmed.
+    virtual QCoro::Task<bool> confirmToolUninstall(workspace::DeveloperToolStatus tool) = 0;
+    virtual QCoro::Task<> showToolSettings(workspace::DeveloperToolStatus tool) = 0;
+    virtual QCoro::Task<> configureGit() = 0;
+    virtual QCoro::Task<> patchGitToolInSnapshot() = 0;
+    virtual QCoro::Task<> showGitlabTokenInfo() = 0;
+    virtual QCoro::Task<> showAsdfPluginVersions(workspace::DeveloperToolStatus tool) = 0;
+    // None when the window is gone or the dialog was closed without answer.
+    virtual QCoro::Task<std::optional<BrewInstallConsent>> confirmMacOsHomebrewInstall() = 0;
+    virtual QCoro::Task<> openInstallTaskDetails(std::shared_ptr<workspace::ToolInstallTask> task) = 0;
+    // The tool's queued or running job.
+    virtual std::shared_ptr<workspace::ToolInstallTask> installTaskFor(const workspace::DeveloperToolStatus& tool) = 0;
+    virtual void handleInstallTaskFinished(std::shared_ptr<workspace::ToolInstallTask> task) = 0;
+    virtual QCoro::Task<> refreshToolsAfterInstall(QString executable, bool succeeded) = 0;
+
+    // Projects: the default launcher, opening a project in a launcher (a
+    // project not on disk is cloned first), its details dialog and small
+    // actions, the clone flow (true only after a successful clone and the
+    // reload that follows), and creating a project in the web.
+    virtual workspace::ProjectLaunchToolOption defaultProjectToolOption() = 0;
+    virtual QCoro::Task<> openProjectWithDefaultTool(Snapshot snapshot, workspace::WorkspaceProject project) = 0;
+    virtual QCoro::Task<> openProjectTool(QString toolName, QString launchId, workspace::WorkspaceProject project) = 0;
+    virtual QCoro::Task<> openLocalProjectOverviewDetails(workspace::WorkspaceProject project, Snapshot snapshot) = 0;
+    virtual QCoro::Task<bool> cloneProject(workspace::WorkspaceProject project) = 0;
+    virtual QCoro::Task<> openInTerminal(QString path) = 0;
+    virtual QCoro::Task<> openInFileManager(QString path) = 0;
+    virtual void copy(QString text, QString label) = 0;
+    virtual QCoro::Task<> openCreateProjectInCorvane() = 0;
 };
 
 } // namespace corvane::ui

@@ -5,12 +5,21 @@
 #include "workspace/models/developer_tool_status.h"
 #include "workspace/models/developer_workspace_snapshot.h"
 #include "workspace/models/git_identity.h"
+#include "workspace/models/gitlab_public_config.h"
+#include "workspace/models/project_launch_tool_option.h"
+#include "workspace/models/workspace_project.h"
+#include "workspace/progress/tool_install_session.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
 #include <optional>
+
+namespace corvane::l10n {
+class AppLocalizations;
+}
 
 namespace corvane::ui {
 
@@ -40,10 +49,37 @@ public:
     virtual QCoro::Task<ToolList> autoConfigureGitIfNeeded(
         QString email, QString credentialUsername, QString name, ToolList tools)
         = 0;
+    // The development-setup section: the tool statuses after an install
+    // job (the tool and the tools its install affects, or the tool alone)
+    // and after a Git set-up, root and projects kept; and the local time the
+    // tool statuses were last stored (none before).
+    virtual QCoro::Task<Snapshot> refreshRelatedToolStatuses(
+        Snapshot snapshot, QString executable, workspace::GitIdentity identity)
+        = 0;
+    virtual QCoro::Task<Snapshot> refreshSingleToolStatus(
+        Snapshot snapshot, QString executable, workspace::GitIdentity identity)
+        = 0;
+    virtual QCoro::Task<Snapshot> refreshGitToolStatus(Snapshot snapshot, workspace::GitIdentity identity) = 0;
+    virtual std::optional<QDateTime> toolStatusSavedAt() = 0;
     // Hands a snapshot to the workspace agent when one is registered.
     virtual void updateWorkspaceAgentSnapshot(const Snapshot& snapshot) = 0;
     // Remote development reaches this computer through the cloud gateway.
     virtual bool remoteDevelopmentUsesCloud() = 0;
+
+    // Projects: the default launcher, opening a project in a tool, the Git
+    // server's public settings (raises a StateError when neither served nor
+    // configured), the clone and its checks, Terminal and the file manager.
+    virtual workspace::ProjectLaunchToolOption defaultProjectToolOption() = 0;
+    virtual QCoro::Task<bool> launchToolForProject(QString toolId, QString projectPath) = 0;
+    virtual QCoro::Task<> markProjectOpened(QString projectId) = 0;
+    virtual workspace::GitlabPublicConfig gitlabPublicConfig() = 0;
+    virtual QCoro::Task<bool> isWorkspaceRootICloudSynced() = 0;
+    virtual QCoro::Task<std::optional<QString>> resolveGitAccessTokenForOperations(QString username) = 0;
+    virtual workspace::ToolInstallSession cloneProjectGroup(
+        workspace::WorkspaceProject project, QString gitToken, const l10n::AppLocalizations& localizations)
+        = 0;
+    virtual QCoro::Task<bool> openPathInTerminal(QString path) = 0;
+    virtual QCoro::Task<bool> openPathInFileManager(QString path) = 0;
 };
 
 } // namespace corvane::ui

@@ -3,6 +3,7 @@
 #include "core/service_registry.h"
 #include "remote/config/remote_development_config_service.h"
 #include "workspace/service/developer_workspace_service.h"
+#include "workspace/service/native_platform_shell.h"
 
 namespace corvane::ui {
 
@@ -45,6 +46,33 @@ QCoro::Task<RegistryMainWindowServices::ToolList> RegistryMainWindowServices::au
         std::move(email), std::move(credentialUsername), std::move(name), std::move(tools));
 }
 
+QCoro::Task<RegistryMainWindowServices::Snapshot> RegistryMainWindowServices::refreshRelatedToolStatuses(
+    Snapshot snapshot, QString executable, workspace::GitIdentity identity)
+{
+    DeveloperWorkspaceService& service = core::di().get<DeveloperWorkspaceService>();
+    co_return co_await service.refreshRelatedToolStatuses(
+        std::move(snapshot), std::move(executable), std::move(identity));
+}
+
+QCoro::Task<RegistryMainWindowServices::Snapshot> RegistryMainWindowServices::refreshSingleToolStatus(
+    Snapshot snapshot, QString executable, workspace::GitIdentity identity)
+{
+    DeveloperWorkspaceService& service = core::di().get<DeveloperWorkspaceService>();
+    co_return co_await service.refreshSingleToolStatus(std::move(snapshot), std::move(executable), std::move(identity));
+}
+
+QCoro::Task<RegistryMainWindowServices::Snapshot> RegistryMainWindowServices::refreshGitToolStatus(
+    Snapshot snapshot, workspace::GitIdentity identity)
+{
+    DeveloperWorkspaceService& service = core::di().get<DeveloperWorkspaceService>();
+    co_return co_await service.refreshGitToolStatus(std::move(snapshot), std::move(identity));
+}
+
+std::optional<QDateTime> RegistryMainWindowServices::toolStatusSavedAt()
+{
+    return core::di().get<DeveloperWorkspaceService>().toolStatusCacheSavedAt();
+}
+
 void RegistryMainWindowServices::updateWorkspaceAgentSnapshot(const Snapshot& snapshot)
 {
     // Stand-in until the workspace agent lands ("Workspace agent: life
@@ -58,6 +86,59 @@ bool RegistryMainWindowServices::remoteDevelopmentUsesCloud()
 {
     return core::di().get<remote::RemoteDevelopmentConfigService>().networkAccess()
         == remote::RemoteDevelopmentNetworkAccess::cloud;
+}
+
+// ---- Projects -------------------------------------------------------------
+
+workspace::ProjectLaunchToolOption RegistryMainWindowServices::defaultProjectToolOption()
+{
+    return core::di().get<DeveloperWorkspaceService>().defaultProjectToolOption();
+}
+
+QCoro::Task<bool> RegistryMainWindowServices::launchToolForProject(QString toolId, QString projectPath)
+{
+    DeveloperWorkspaceService& service = core::di().get<DeveloperWorkspaceService>();
+    co_return co_await service.launchToolForProject(std::move(toolId), std::move(projectPath));
+}
+
+QCoro::Task<> RegistryMainWindowServices::markProjectOpened(QString projectId)
+{
+    co_await core::di().get<DeveloperWorkspaceService>().markProjectOpened(std::move(projectId));
+}
+
+workspace::GitlabPublicConfig RegistryMainWindowServices::gitlabPublicConfig()
+{
+    return core::di().get<DeveloperWorkspaceService>().gitlabPublicConfig();
+}
+
+QCoro::Task<bool> RegistryMainWindowServices::isWorkspaceRootICloudSynced()
+{
+    co_return co_await core::di().get<DeveloperWorkspaceService>().isWorkspaceRootICloudSynced();
+}
+
+QCoro::Task<std::optional<QString>> RegistryMainWindowServices::resolveGitAccessTokenForOperations(QString username)
+{
+    DeveloperWorkspaceService& service = core::di().get<DeveloperWorkspaceService>();
+    co_return co_await service.resolveGitAccessTokenForOperations(std::move(username));
+}
+
+workspace::ToolInstallSession RegistryMainWindowServices::cloneProjectGroup(
+    workspace::WorkspaceProject project, QString gitToken, const l10n::AppLocalizations& localizations)
+{
+    return core::di().get<DeveloperWorkspaceService>().cloneProjectGroup(
+        std::move(project), std::move(gitToken), localizations);
+}
+
+QCoro::Task<bool> RegistryMainWindowServices::openPathInTerminal(QString path)
+{
+    co_return co_await core::di().get<DeveloperWorkspaceService>().platformShell().openPathInTerminal(std::move(path));
+}
+
+QCoro::Task<bool> RegistryMainWindowServices::openPathInFileManager(QString path)
+{
+    // A missing folder is not created.
+    co_return co_await core::di().get<DeveloperWorkspaceService>().platformShell().openPathInFileManager(
+        std::move(path), false);
 }
 
 } // namespace corvane::ui

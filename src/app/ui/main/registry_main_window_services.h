@@ -19,8 +19,25 @@ public:
     QCoro::Task<ToolList> autoInstallCvCliIfNeeded(ToolList tools) override;
     QCoro::Task<ToolList> autoConfigureGitIfNeeded(
         QString email, QString credentialUsername, QString name, ToolList tools) override;
+    QCoro::Task<Snapshot> refreshRelatedToolStatuses(
+        Snapshot snapshot, QString executable, workspace::GitIdentity identity) override;
+    QCoro::Task<Snapshot> refreshSingleToolStatus(
+        Snapshot snapshot, QString executable, workspace::GitIdentity identity) override;
+    QCoro::Task<Snapshot> refreshGitToolStatus(Snapshot snapshot, workspace::GitIdentity identity) override;
+    std::optional<QDateTime> toolStatusSavedAt() override;
     void updateWorkspaceAgentSnapshot(const Snapshot& snapshot) override;
     bool remoteDevelopmentUsesCloud() override;
+
+    workspace::ProjectLaunchToolOption defaultProjectToolOption() override;
+    QCoro::Task<bool> launchToolForProject(QString toolId, QString projectPath) override;
+    QCoro::Task<> markProjectOpened(QString projectId) override;
+    workspace::GitlabPublicConfig gitlabPublicConfig() override;
+    QCoro::Task<bool> isWorkspaceRootICloudSynced() override;
+    QCoro::Task<std::optional<QString>> resolveGitAccessTokenForOperations(QString username) override;
+    workspace::ToolInstallSession cloneProjectGroup(
+        workspace::WorkspaceProject project, QString gitToken, const l10n::AppLocalizations& localizations) override;
+    QCoro::Task<bool> openPathInTerminal(QString path) override;
+    QCoro::Task<bool> openPathInFileManager(QString path) override;
 };
 
 } // namespace corvane::ui

@@ -93,6 +93,7 @@ ShellContentPane::ShellContentPane(
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
     m_progressBar->setObjectName(QStringLiteral("local-workspace-refreshing"));
+    m_progressBar->setFixedHeight(2);
     // Bar and gap move the content down 4 px while a visible reload runs.
     m_progressBar->setFixedHeight(2);
     m_progressGap->setFixedHeight(2);
@@ -107,10 +108,8 @@ ShellContentPane::ShellContentPane(
     m_pages->addWidget(m_settingsScroll);
 
     connect(&m_window.sections(), &SectionSelection::tabPaneChanged, this, &ShellContentPane::rebuild);
-    connect(&m_window.session(), &session::AuthSessionService::changed, this, [this] {
-        if (showsSettings())
-            rebuildSettings();
-    });
+    // The settings content follows the session itself and keeps its state
+    // (a running folder change or update check) across session changes.
     auto snapshotChanged = [this] {
         if (!showsSettings())
             rebuildSnapshotPane();

@@ -4,6 +4,7 @@
 #include "ui/kit/elided_label.h"
 #include "ui/kit/icon_view.h"
 #include "ui/theme/app_colors.h"
+#include "ui/theme/color_mix.h"
 
 #include <QEasingCurve>
 #include <QEvent>
@@ -16,14 +17,6 @@ namespace {
 
 constexpr int wideHeight = 44;
 constexpr int glyphSize = 20;
-
-QColor mix(const QColor& from, const QColor& to, qreal t)
-{
-    return QColor::fromRgbF(static_cast<float>(from.redF() + (to.redF() - from.redF()) * t),
-        static_cast<float>(from.greenF() + (to.greenF() - from.greenF()) * t),
-        static_cast<float>(from.blueF() + (to.blueF() - from.blueF()) * t),
-        static_cast<float>(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
-}
 
 } // namespace
 
@@ -112,8 +105,8 @@ void SidebarNavButton::applyValue(qreal t)
 {
     m_t = t;
     const AppColorPalette& colors = AppColors::of(this);
-    m_icon->setColor(mix(colors.textSecondary, colors.primary, t));
-    m_label->setColor(mix(colors.textSecondary, colors.textPrimary, t));
+    m_icon->setColor(mixColors(colors.textSecondary, colors.primary, t));
+    m_label->setColor(mixColors(colors.textSecondary, colors.textPrimary, t));
     QFont font = m_label->font();
     font.setWeight(m_selected ? QFont::Bold : QFont::Medium);
     m_label->setFont(font);

@@ -4,13 +4,7 @@
 #include "remote_development_section.h"
 #include "remote_development_section_state.h"
 
-#include "core/app_exception.h"
 #include "core/async.h"
-#include "core/service_links.h"
-#include "l10n/app_localizations.h"
-#include "ui/kit/localized.h"
-#include "ui/kit/route_stack.h"
-#include "ui/main/main_window_notices.h"
 #include "ui/main/main_window_operations.h"
 #include "ui/main/section_selection.h"
 
@@ -18,21 +12,10 @@ namespace corvane::ui {
 
 namespace {
 
-// Asks, then opens the web frontend's page for a new project.
-QCoro::Task<> openCreateProjectPage(MainWindowOperations* operations)
+// The clone flow; the section does not use its outcome.
+QCoro::Task<> cloneProject(MainWindowOperations* operations, workspace::WorkspaceProject project)
 {
-    const l10n::AppLocalizations* texts = findLocalizations(RouteStack::root());
-    if (!texts)
-        co_return;
-    QUrl page;
-    try {
-        page = core::CorvaneFrontendUrl::projectsCreateUri();
-    } catch (...) {
-        showMainWindowNotice(core::describeException(std::current_exception()));
-        co_return;
-    }
-    co_await operations->openBrowserPage(texts->local_empty_no_projects_open_body(),
-        texts->local_empty_no_projects_cta(), texts->local_empty_no_projects_open_title(), page);
+    co_await operations->cloneProject(std::move(project));
 }
 
 } // namespace
@@ -58,13 +41,9 @@ RemoteDevelopmentSectionCallbacks MainWindowRemoteDevelopment::callbacks(MainWin
     RemoteDevelopmentSectionCallbacks callbacks;
     callbacks.onRefresh
         = [operations] { return operations->restartWorkspaceSnapshot({ .quiet = true, .refreshToolsOnly = true }); };
-    // Until the projects tab's clone flow is in the window, Clone leads to the
-    // projects tab, where the project is cloned; then:
-    // operations->cloneProject(project).
-    callbacks.onCloneProject = [operations](workspace::WorkspaceProject) { return operations->activateProjectsTab(); };
-    // With the projects tab in the window:
-    // operations->openCreateProjectInCorvane().
-    callbacks.onCreateProject = [operations] { core::spawnDetached(openCreateProjectPage(operations)); };
+    callbacks.onCloneProject
+        = [operations](workspace::WorkspaceProject project) { return cloneProject(operations, std::move(project)); };
+    callbacks.onCreateProject = [operations] { core::spawnDetached(operations->openCreateProjectInCorvane()); };
     callbacks.onShowMissingTools
         = [operations](workspace::WorkspaceProject project, QList<workspace::DeveloperToolStatus> tools) {
               return operations->showRemoteDevelopmentMissingTools(std::move(project), std::move(tools));

@@ -1,32 +1,24 @@
 #pragma once
 
-#include "ui/theme/app_color_palette.h"
-
-#include <QWidget>
+#include "ui/kit/tint_box.h"
 
 namespace corvane::ui {
+
+class IconView;
 
 // A rounded square tinted with one palette colour (its fill that colour at
 // 12 %), showing a glyph in that colour: the status tile of the active card,
 // the icon of a network access option and of the local-network question.
-class RemoteDevelopmentGlyphTile final : public QWidget {
+class RemoteDevelopmentGlyphTile final : public TintBox {
     Q_OBJECT
 public:
-    using ColorRole = QColor AppColorPalette::*;
-
     RemoteDevelopmentGlyphTile(
         const QString& glyph, ColorRole tint, int size, int glyphSize, QWidget* parent = nullptr);
 
-    const QString& glyph() const { return m_glyph; }
-    ColorRole tint() const { return m_tint; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    IconView* icon() const { return m_icon; }
 
 private:
-    QString m_glyph;
-    ColorRole m_tint;
-    int m_glyphSize;
+    IconView* m_icon;
 };
 
 } // namespace corvane::ui

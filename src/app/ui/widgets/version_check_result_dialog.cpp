@@ -7,9 +7,9 @@
 #include "core/service_links.h"
 #include "core/service_registry.h"
 #include "l10n/app_localizations.h"
+#include "ui/kit/action_bar.h"
 #include "ui/kit/automation_id.h"
 #include "ui/kit/button_variant.h"
-#include "ui/kit/flow_layout.h"
 #include "ui/kit/icon_font.h"
 #include "ui/kit/linear_progress_bar.h"
 #include "ui/kit/localized.h"
@@ -59,35 +59,6 @@ QPushButton* dialogButton(ButtonVariant variant, const QString& id)
     setAutomationId(button, id);
     return button;
 }
-
-constexpr int actionSpacing = 8;
-
-// The actions at the end of the line: side by side as long as the panel is
-// wide enough, else wrapped onto further lines.
-class ActionBar final : public QWidget {
-public:
-    ActionBar()
-        : m_flow(new FlowLayout(this, actionSpacing, actionSpacing))
-    {
-        m_flow->setContentsMargins(0, 0, 0, 0);
-    }
-    void add(QWidget* button) { m_flow->addWidget(button); }
-
-    // All of them on one line.
-    QSize sizeHint() const override
-    {
-        QSize line(0, 0);
-        for (int i = 0; i < m_flow->count(); ++i) {
-            const QSize item = m_flow->itemAt(i)->sizeHint();
-            line = QSize(
-                line.width() + item.width() + (i > 0 ? actionSpacing : 0), std::max(line.height(), item.height()));
-        }
-        return line;
-    }
-
-private:
-    FlowLayout* m_flow;
-};
 
 } // namespace
 

@@ -246,6 +246,12 @@ QCoro::Task<bool> ProjectCloner::runCloneScript(ToolInstallReporter reporter, st
         run->listGroupPath, run->project.organizationSlug(), run->project.slug());
     if (reporter.isCancelled())
         co_return false;
+    // Another clone of this project works in its folder: this one waits.
+    std::function<bool()> cancelled = [reporter] { return reporter.isCancelled(); };
+    QCoro::Task<CloneFolderLocks::Hold> acquire = m_folderLocks.acquire(run->project.localPath(), std::move(cancelled));
+    const CloneFolderLocks::Hold hold = co_await std::move(acquire);
+    if (!hold || reporter.isCancelled())
+        co_return false;
 
     const QString script = CloneScriptBuilder::build(
         config.webOrigin(), groupPath, run->project.localPath(), run->repositories, m_gitSetup.credentialHelperValue());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clone_folder_locks.h"
+
 #include "workspace/models/workspace_project.h"
 #include "workspace/process/process_callbacks.h"
 #include "workspace/progress/tool_install_session.h"
@@ -66,6 +68,8 @@ private:
     const WorkspaceGitSetup& m_gitSetup;
     const ShellScriptRunner& m_runner;
     Neighbours m_neighbours;
+    // One clone script per project folder at a time.
+    CloneFolderLocks m_folderLocks;
 };
 
 } // namespace corvane::workspace

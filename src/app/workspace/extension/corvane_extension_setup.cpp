@@ -49,11 +49,11 @@ CorvaneExtensionService::Setup corvaneExtensionSetup(ProcessContext context, QSt
 }
 
 QCoro::Task<> installExtensionWhileCloning(
-    CorvaneExtensionService& service, CorvaneExtensionService::Progress onProgress)
+    std::shared_ptr<CorvaneExtensionService> service, CorvaneExtensionService::Progress onProgress)
 {
     CorvaneExtensionService::InstallOptions options;
     options.onProgress = std::move(onProgress);
-    co_await service.installInAvailableEditors(std::move(options));
+    co_await service->installInAvailableEditors(std::move(options));
 }
 
 QCoro::Task<std::optional<QString>> resolveCodeServerExtensionsDirectory()

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace corvane::workspace {
@@ -24,9 +25,10 @@ CorvaneExtensionService::Setup corvaneExtensionSetup(
 EditorExtensionInstallationFactory corvaneExtensionInstallations(ProcessContext context);
 
 // The clone's extension step: installs into the editors found and reports
-// every progress text; the result lines are not examined.
+// every progress text; the result lines are not examined. It holds the
+// service until it ends: a cancelled clone does not wait for it.
 QCoro::Task<> installExtensionWhileCloning(
-    CorvaneExtensionService& service, CorvaneExtensionService::Progress onProgress);
+    std::shared_ptr<CorvaneExtensionService> service, CorvaneExtensionService::Progress onProgress);
 
 // The shared code-server extensions folder of the registered controller, or
 // none.

@@ -152,17 +152,22 @@ QCoro::Task<> ToolInstallQueueService::runTask(TaskPtr task)
 {
     const QPointer<ToolInstallQueueService> self(this);
     task->m_startedAt = m_clock();
-    task->setStatus(ToolInstallTaskStatus::running);
-    Q_EMIT changed();
 
+    // The session starts before the job reads as running, so that the one
+    // notification of the start already tells whether it can be cancelled.
     ToolInstallOutcome outcome;
     std::optional<ToolInstallSession> session;
+    std::exception_ptr startError;
     try {
         session = task->m_runner();
         task->m_cancel = session->cancelAction();
     } catch (...) {
-        appendLog(task,
-            QStringLiteral("Installation fehlgeschlagen: ") + core::describeException(std::current_exception()),
+        startError = std::current_exception();
+    }
+    task->setStatus(ToolInstallTaskStatus::running);
+    Q_EMIT changed();
+    if (startError) {
+        appendLog(task, QStringLiteral("Installation fehlgeschlagen: ") + core::describeException(startError),
             DeveloperToolInstallState::failure);
         outcome.record(ToolInstallProgress(QString(), DeveloperToolInstallState::failure));
     }

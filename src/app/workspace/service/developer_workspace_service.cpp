@@ -107,7 +107,7 @@ DeveloperWorkspaceService::DeveloperWorkspaceService(Setup setup, QObject* paren
             return m_installs->cvCli().ensureCvCliInstalled(std::move(log), std::move(shouldCancel));
         },
         [this](LineCallback onProgress) {
-            return installExtensionWhileCloning(*m_extensionService, std::move(onProgress));
+            return installExtensionWhileCloning(m_extensionService, std::move(onProgress));
         },
     };
 

@@ -44,6 +44,15 @@ QCoro::Task<bool> NativePlatformShell::openPathInFileManager(QString path, bool 
     co_return co_await runOpen(arguments);
 }
 
+QCoro::Task<bool> NativePlatformShell::openPathInTerminal(QString path)
+{
+    const QString trimmed = path.trimmed();
+    if (trimmed.isEmpty())
+        co_return false;
+    const QStringList arguments { QStringLiteral("-a"), QStringLiteral("Terminal"), trimmed };
+    co_return co_await runOpen(arguments);
+}
+
 QCoro::Task<std::optional<QString>> NativePlatformShell::pickDirectory(QString initialPath, QString prompt)
 {
     const QStringList arguments { QStringLiteral("-e"), chooseFolderScript(initialPath, prompt) };

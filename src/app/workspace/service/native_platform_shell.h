@@ -26,6 +26,9 @@ public:
     // selected, an existing folder is opened, else its existing parent.
     QCoro::Task<bool> revealPathInFileManager(QString path);
     QCoro::Task<bool> openPathInFileManager(QString path, bool createDirectoryIfMissing = false);
+    // True when "open -a Terminal <path>" ended with 0 (a new Terminal
+    // window in that folder).
+    QCoro::Task<bool> openPathInTerminal(QString path);
     // The chosen folder, or none when the user cancelled.
     QCoro::Task<std::optional<QString>> pickDirectory(QString initialPath, QString prompt);
 

@@ -1,0 +1,97 @@
+#include "action_bar_surface.h"
+
+#include "ui/kit/icon_font.h"
+#include "ui/theme/app_colors.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace corvane::ui {
+
+namespace {
+
+constexpr int glyphSize = 16;
+constexpr int spacing = 6;
+constexpr int padding = 12;
+constexpr qreal radius = 10;
+
+QFont labelFont(const QWidget* view)
+{
+    QFont font = view->font();
+    font.setPixelSize(13);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+} // namespace
+
+ActionBarSurface::ActionBarSurface(
+    const QString& glyph, const QString& label, Colors ink, Colors fill, bool clickable, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_glyph(glyph)
+    , m_ink(std::move(ink))
+    , m_fill(std::move(fill))
+    , m_clickable(clickable)
+{
+    setText(label);
+    setAccessibleName(label);
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (clickable) {
+        setCursor(Qt::PointingHandCursor);
+    } else {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+}
+
+QColor ActionBarSurface::inkColor() const
+{
+    return m_ink(AppColors::of(this));
+}
+
+QColor ActionBarSurface::fillColor() const
+{
+    return m_fill(AppColors::of(this));
+}
+
+int ActionBarSurface::naturalWidth() const
+{
+    return padding * 2 + glyphSize + spacing + QFontMetrics(labelFont(this)).horizontalAdvance(text()) + 1;
+}
+
+QSize ActionBarSurface::sizeHint() const
+{
+    return { naturalWidth(), height };
+}
+
+QSize ActionBarSurface::minimumSizeHint() const
+{
+    return { padding * 2 + glyphSize, height };
+}
+
+void ActionBarSurface::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fillColor());
+    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+
+    const QColor ink = inkColor();
+    const QFont font = labelFont(this);
+    const QFontMetrics metrics(font);
+    // The label gives way first: the glyph stays whole.
+    const int room = std::max(0, width() - padding * 2 - glyphSize - spacing);
+    const QString label = metrics.elidedText(text(), Qt::ElideRight, room);
+    const int contentWidth = glyphSize + spacing + metrics.horizontalAdvance(label);
+    int x = std::max(padding, (width() - contentWidth) / 2);
+    painter.setFont(IconFont::font(glyphSize));
+    painter.setPen(ink);
+    painter.drawText(QRect(x, 0, glyphSize, height), Qt::AlignCenter, IconFont::glyph(m_glyph));
+    x += glyphSize + spacing;
+    painter.setFont(font);
+    painter.drawText(QRect(x, 0, width() - x, height), Qt::AlignVCenter | Qt::AlignLeft, label);
+}
+
+} // namespace corvane::ui

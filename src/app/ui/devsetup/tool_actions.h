@@ -1,0 +1,80 @@
+#pragma once
+
+#include "tool_dialog_slots.h"
+
+#include "workspace/models/developer_tool_status.h"
+#include "workspace/models/developer_workspace_snapshot.h"
+#include "workspace/queue/tool_install_task.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+namespace corvane::ui {
+
+class MainWindowOperations;
+class MainWindowServices;
+class ModalDialog;
+class ToolRefreshQueue;
+
+// The main window's actions on one developer tool: install or start it
+// through the install queue (with the Homebrew consent, the Git set-up for
+// an installed Git that needs attention, and the notice for missing
+// prerequisites), remove it, show its settings and what they configure
+// (Git, the Git server token, managed versions), open a job's details, and
+// react when the queue finishes a job: its notification and the refresh of
+// its tools.
+//
+// It lives as long as the window's state; operations stop quietly at their
+// next wait once it is gone. The workspace service comes from the registry
+// when an action needs it.
+class ToolActions final : public QObject {
+    Q_OBJECT
+public:
+    using Tool = workspace::DeveloperToolStatus;
+    using TaskPtr = std::shared_ptr<workspace::ToolInstallTask>;
+
+    ToolActions(MainWindowOperations& window, QWidget* view, std::shared_ptr<MainWindowServices> services,
+        ToolDialogSlots dialogs, QObject* parent = nullptr);
+    ~ToolActions() override;
+    Q_DISABLE_COPY_MOVE(ToolActions)
+
+    QCoro::Task<> installTool(Tool tool);
+    QCoro::Task<> uninstallTool(Tool tool);
+    QCoro::Task<bool> confirmToolUninstall(Tool tool);
+    QCoro::Task<> showToolSettings(Tool tool);
+    QCoro::Task<> configureGit();
+    QCoro::Task<> patchGitToolInSnapshot();
+    QCoro::Task<> showGitlabTokenInfo();
+    QCoro::Task<> showAsdfPluginVersions(Tool tool);
+    QCoro::Task<std::optional<BrewInstallConsent>> confirmMacOsHomebrewInstall();
+    QCoro::Task<> openInstallTaskDetails(TaskPtr task);
+    TaskPtr installTaskFor(const Tool& tool) const;
+    void handleInstallTaskFinished(TaskPtr task);
+    QCoro::Task<> refreshToolsAfterInstall(QString executable, bool succeeded);
+
+    // What the settings dialog configures for a tool, if anything.
+    enum class ConfigureTarget { none, git, gitlabToken, versions };
+    static ConfigureTarget configureTargetOf(const Tool& tool);
+    // Whether the versions dialog has a manager or plug-in to ask.
+    static bool hasManagedVersions(const Tool& tool);
+
+private:
+    QCoro::Task<> runConfigureTarget(ConfigureTarget target, Tool tool);
+    QCoro::Task<> uninstallFromSettings(Tool tool, std::shared_ptr<QPointer<ModalDialog>> settings);
+    QCoro::Task<> revealInstallPath(QString path);
+    QCoro::Task<workspace::DeveloperWorkspaceSnapshot> refreshedAfterJob(
+        workspace::DeveloperWorkspaceSnapshot snapshot, QString executable, bool succeeded);
+    void notifyEnqueued(const QString& message, const TaskPtr& task);
+
+    MainWindowOperations& m_window;
+    QPointer<QWidget> m_view;
+    std::shared_ptr<MainWindowServices> m_services;
+    ToolDialogSlots m_dialogs;
+    ToolRefreshQueue* m_refreshes;
+};
+
+} // namespace corvane::ui

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "workspace/models/project_launch_tool_option.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace corvane::ui {
+
+// What the settings content keeps of its own: the loading and busy flags and
+// the workspace settings it shows.
+struct SettingsState {
+    bool isLoading = true;
+    bool isSavingWorkspaceRoot = false;
+    bool isCheckingForUpdates = false;
+    bool workspaceRootInICloud = false;
+    QString workspaceRoot;
+    QString defaultToolExecutable;
+    QList<workspace::ProjectLaunchToolOption> installedLaunchTools;
+
+    // The installed launcher of the default tool; none when it is not
+    // installed.
+    std::optional<workspace::ProjectLaunchToolOption> selectedInstalledProjectLaunchTool() const;
+};
+
+} // namespace corvane::ui

@@ -1,0 +1,280 @@
+#include "startup_sequence.h"
+
+#include "core/async.h"
+#include "core/qb_logger.h"
+#include "core/stack_trace.h"
+#include "session/workspace_bootstrap_sign_in.h"
+#include "startup.h"
+
+#include <stdexcept>
+
+namespace corvane::ui {
+
+using core::QbLogger;
+using update::AppVersionCheckResult;
+using workspace::ToolCheckItem;
+using workspace::ToolCheckItemStatus;
+using workspace::ToolCheckProgress;
+
+namespace {
+
+void logError(const QString& message, std::exception_ptr error)
+{
+    QbLogger::error(message, std::move(error), core::currentStackTrace());
+}
+
+QCoro::Task<> runAndRelease(std::unique_ptr<StartupSequence> sequence)
+{
+    co_await sequence->run();
+}
+
+} // namespace
+
+QString StartupSequence::checkingToolStatus(const QString& toolName)
+{
+    return QStringLiteral("Prüfe ") + toolName + QStringLiteral("…");
+}
+
+StartupSequence::StartupSequence(std::shared_ptr<StartupServices> services, std::shared_ptr<StartupView> view)
+    : m_services(std::move(services))
+    , m_view(std::move(view))
+{
+}
+
+void StartupSequence::showStatus(const QString& text)
+{
+    if (m_view->isShown())
+        m_view->showStatus(text);
+}
+
+QCoro::Task<> StartupSequence::run()
+{
+    // 1. The update check runs alongside the steps up to its wait in step 8.
+    QCoro::Task<std::optional<AppVersionCheckResult>> updateCheck = m_services->checkForUpdate();
+
+    std::optional<StartupDeparture> departure;
+    std::exception_ptr failure;
+    try {
+        departure = co_await bootstrap(std::move(updateCheck));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // A running update check ends in the background; its result is
+        // dropped.
+        logError(QStringLiteral("[Startup] Exception during bootstrap"), failure);
+        departure = StartupDeparture();
+        departure->failed = true;
+    }
+
+    // 10. Out of the screen, when it is still there.
+    if (m_view->isShown())
+        m_view->leave(std::move(*departure));
+}
+
+QCoro::Task<StartupDeparture> StartupSequence::bootstrap(
+    QCoro::Task<std::optional<AppVersionCheckResult>> pendingUpdateCheck)
+{
+    // 2. The runtime context.
+    const core::WorkspaceContext context = m_services->loadContext();
+    const bool workspaceMode = context.isWorkspace();
+
+    // 3. Workspace mode: the workspace's API base URL and the one-time
+    //    bootstrap sign-in.
+    if (workspaceMode) {
+        m_services->configureWorkspaceBackendUrl();
+        co_await restoreWorkspaceBootstrapSession(context);
+    }
+
+    // 4. The stored session, unless somebody is signed in already.
+    if (!m_services->isSignedIn())
+        co_await m_services->restoreSession();
+
+    // 5. Workspace mode: the workspace's organization (its answer is not
+    //    needed: without a match the selection stays).
+    const QString workspaceId = context.workspaceCorvaneId.value_or(QString()).trimmed();
+    if (workspaceMode && m_services->isSignedIn() && !workspaceId.isEmpty())
+        co_await m_services->selectOrganizationForWorkspaceCorvaneId(workspaceId);
+
+    // 6. The first-run tool check and what follows it.
+    co_await prepareWorkspaceIfNeeded();
+
+    // 7. Workspace mode: folder defaults, snapshot and the agent.
+    if (workspaceMode)
+        co_await prepareWorkspaceRuntime();
+
+    // 8. The update check of step 1, and an update failure of an earlier run.
+    const std::optional<AppVersionCheckResult> updateResult = co_await std::move(pendingUpdateCheck);
+    const std::optional<update::AppUpdateFailureInfo> previousFailure
+        = co_await m_services->consumePendingUpdateFailure();
+
+    // 9. Workspace mode: the update installs itself when it has a download
+    //    for this machine.
+    if (workspaceMode && updateResult && updateResult->asset)
+        co_await runWorkspaceAutoUpdate(*updateResult);
+
+    StartupDeparture departure;
+    std::shared_ptr<StartupServices> services = m_services;
+    departure.isSignedIn = [services] { return services->isSignedIn(); };
+    if (!workspaceMode)
+        departure.versionCheckResult = updateResult;
+    departure.previousUpdateFailed = previousFailure.has_value();
+    co_return departure;
+}
+
+QCoro::Task<> StartupSequence::restoreWorkspaceBootstrapSession(const core::WorkspaceContext& context)
+{
+    // An unreadable file raises: the failure path.
+    const QString tokenPath = context.bootstrapTokenPath.value_or(QString());
+    const std::optional<QString> token = session::WorkspaceBootstrapSignIn::readTokenFile(tokenPath);
+    if (!token || token->isEmpty())
+        co_return;
+    const bool exchanged = co_await m_services->restoreWorkspaceBootstrapSession(*token, workspaceDeviceIdentifier());
+    // A refused token stays for the next try; a used one goes, and a file
+    // that cannot be deleted is the failure path (the session stays).
+    if (exchanged)
+        session::WorkspaceBootstrapSignIn::removeTokenFile(tokenPath);
+}
+
+QCoro::Task<> StartupSequence::prepareWorkspaceIfNeeded()
+{
+    // 1. Only for a signed-in user on a machine without stored tool statuses
+    //    (the first start, and the first after each app update).
+    if (!m_services->isSignedIn())
+        co_return;
+    const bool persisted = co_await m_services->hasPersistedToolStatuses();
+    if (persisted)
+        co_return;
+
+    // 2. The Git identity the session expects.
+    const session::AuthenticatedUser user = m_services->user().value_or(session::AuthenticatedUser());
+    const workspace::GitIdentity identity(user.name.trimmed(), user.email.trimmed());
+
+    // 3-4. The check, shown as a status line.
+    showStatus(toolCheckStatus);
+    bool screenGone = false;
+    StartupServices::ToolList tools = co_await runToolCheck(identity, &screenGone);
+    if (screenGone)
+        co_return;
+
+    // 5. The cv CLI, silently, when the check found the tools.
+    if (!tools.isEmpty()) {
+        std::exception_ptr failure;
+        try {
+            tools = co_await m_services->autoInstallCvCliIfNeeded(tools);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            logError(QStringLiteral("[Startup] cv CLI auto-install failed"), failure);
+    }
+
+    // 6. The editors' workspace-trust settings, whatever the check found.
+    {
+        std::exception_ptr failure;
+        try {
+            co_await m_services->ensureEditorTrustConfigured();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            logError(QStringLiteral("[Startup] editor trust settings failed"), failure);
+    }
+
+    // 7. Git, for a complete identity and a known tool list; the e-mail is
+    //    also the credential user name.
+    if (identity.isConfigured() && !tools.isEmpty()) {
+        showStatus(gitStatus);
+        std::exception_ptr failure;
+        try {
+            co_await m_services->autoConfigureGitIfNeeded(identity.email(), identity.email(), identity.name(), tools);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            logError(QStringLiteral("[Startup] Git auto-config failed"), failure);
+    }
+}
+
+QCoro::Task<StartupServices::ToolList> StartupSequence::runToolCheck(workspace::GitIdentity identity, bool* screenGone)
+{
+    StartupServices::ToolList tools;
+    std::exception_ptr failure;
+    try {
+        const workspace::ProgressStream<ToolCheckProgress> stream
+            = m_services->inspectToolsWithProgress(std::move(identity));
+        bool done = false;
+        while (true) {
+            const std::optional<ToolCheckProgress> event = co_await stream.next();
+            if (!event)
+                break;
+            // The screen went away: stop listening; the check itself goes on
+            // and stores what it finds.
+            if (!m_view->isShown()) {
+                *screenGone = true;
+                co_return tools;
+            }
+            if (event->done()) {
+                tools = event->completedTools();
+                done = true;
+                continue;
+            }
+            for (const ToolCheckItem& item : event->items()) {
+                if (item.status() == ToolCheckItemStatus::checking) {
+                    m_view->showStatus(checkingToolStatus(item.name()));
+                    break;
+                }
+            }
+        }
+        if (!done)
+            throw std::runtime_error("The tool check ended before its final event");
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        logError(QStringLiteral("[Startup] Tool check failed"), failure);
+    co_return tools;
+}
+
+QCoro::Task<> StartupSequence::prepareWorkspaceRuntime()
+{
+    co_await m_services->ensureWorkspaceDefaults();
+    std::optional<workspace::DeveloperWorkspaceSnapshot> snapshot;
+    if (m_services->isSignedIn())
+        snapshot = co_await m_services->loadSelectedOrganizationSnapshot();
+    co_await m_services->startWorkspaceAgentIfNeeded(std::move(snapshot));
+}
+
+QCoro::Task<> StartupSequence::runWorkspaceAutoUpdate(AppVersionCheckResult result)
+{
+    QbLogger::info(QStringLiteral("[Startup] Workspace auto-update ") + result.currentVersionLabel
+        + QStringLiteral(" -> ") + result.latestVersionLabel);
+    showStatus(autoUpdateStatus);
+    std::exception_ptr failure;
+    try {
+        // The download gives up when no data comes for its stall limit, so
+        // a stalled server ends in a failed event here, not in a wait.
+        const update::AppUpdateSession session = m_services->installUpdate(*result.asset);
+        while (true) {
+            const std::optional<update::AppUpdateProgress> event = co_await session.progress.next();
+            if (!event)
+                break;
+            if (event->state == update::AppUpdateState::failed) {
+                QbLogger::error(
+                    QStringLiteral("[Startup] Workspace auto-update failed: ") + event->message.value_or(QString()));
+                break;
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        logError(QStringLiteral("[Startup] Workspace auto-update error"), failure);
+}
+
+void startStartupSequence(std::unique_ptr<StartupSequence> sequence)
+{
+    core::spawnDetached(runAndRelease(std::move(sequence)));
+}
+
+} // namespace corvane::ui

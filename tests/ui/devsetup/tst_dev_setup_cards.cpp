@@ -1,0 +1,346 @@
+#include "ui_test_fixture.h"
+
+#include "l10n/app_localizations.h"
+#include "ui/devsetup/dev_setup_categories.h"
+#include "ui/devsetup/dev_setup_project_filter_dialog.h"
+#include "ui/devsetup/dev_setup_tool_grid_metrics.h"
+#include "ui/devsetup/setup_queue_status_badge.h"
+#include "ui/devsetup/setup_tool_action_bar.h"
+#include "ui/devsetup/setup_tool_card.h"
+#include "ui/kit/icon_button.h"
+#include "ui/theme/app_colors.h"
+#include "ui/tools/asset_or_icon.h"
+#include "workspace/queue/tool_install_queue_service.h"
+
+#include <QAbstractButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace corvane;
+using namespace corvane::ui;
+using workspace::DeveloperToolCategory;
+using workspace::DeveloperToolStatus;
+using State = SetupToolActionBar::State;
+
+Q_DECLARE_METATYPE(SetupToolActionBar::State)
+
+namespace {
+
+const l10n::AppLocalizations& english()
+{
+    static const auto texts = l10n::lookupAppLocalizations(QStringLiteral("en"));
+    return *texts;
+}
+
+struct ToolSpec {
+    QString executable = QStringLiteral("docker");
+    QString name = QStringLiteral("Docker Desktop");
+    DeveloperToolCategory category = DeveloperToolCategory::system;
+    bool installed = false;
+    bool installEnabled = true;
+    bool needsAttention = false;
+    bool update = false;
+    QString installLabel = QStringLiteral("Installieren");
+    QString versionLabel = QStringLiteral("Nicht installiert");
+};
+
+DeveloperToolStatus make(const ToolSpec& spec)
+{
+    DeveloperToolStatus::Fields fields;
+    fields.executable = spec.executable;
+    fields.name = spec.name;
+    fields.category = spec.category;
+    fields.installed = spec.installed;
+    fields.installEnabled = spec.installEnabled;
+    fields.needsAttention = spec.needsAttention;
+    fields.installLabel = spec.installLabel;
+    fields.versionLabel = spec.versionLabel;
+    if (spec.update)
+        fields.metadata.insert(DeveloperToolStatus::cvUpdateKey, QStringLiteral("true"));
+    return DeveloperToolStatus(fields);
+}
+
+DeveloperToolStatus named(const QString& executable, const QString& name, DeveloperToolCategory category)
+{
+    ToolSpec spec;
+    spec.executable = executable;
+    spec.name = name;
+    spec.category = category;
+    return make(spec);
+}
+
+QStringList idsOf(const QList<DeveloperToolStatus>& tools)
+{
+    QStringList ids;
+    for (const DeveloperToolStatus& tool : tools)
+        ids.append(tool.executable());
+    return ids;
+}
+
+workspace::WorkspaceProject project(const QString& id, const QString& name, const QString& slug)
+{
+    workspace::WorkspaceProject::Fields fields;
+    fields.id = id;
+    fields.name = name;
+    fields.slug = slug;
+    return workspace::WorkspaceProject(fields);
+}
+
+} // namespace
+
+class TestDevSetupCards : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { testing::resetToLightDesktop(); }
+
+    void gridCardWidths_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("cardWidth");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("0") << 0.0 << 0.0 << 1;
+        QTest::newRow("240") << 240.0 << 240.0 << 1;
+        QTest::newRow("300") << 300.0 << 300.0 << 1;
+        QTest::newRow("400") << 400.0 << 194.0 << 2;
+        QTest::newRow("600") << 600.0 << 192.0 << 3;
+        QTest::newRow("750") << 750.0 << 242.0 << 3;
+        QTest::newRow("760") << 760.0 << 181.0 << 4;
+        QTest::newRow("1000") << 1000.0 << 190.4 << 5;
+        QTest::newRow("1500") << 1500.0 << 240.0 << 6;
+    }
+    void gridCardWidths()
+    {
+        QFETCH(double, width);
+        QFETCH(double, cardWidth);
+        QFETCH(int, columns);
+        const DevSetupToolGridMetrics metrics = DevSetupToolGridMetrics::forWidth(width);
+        QVERIFY2(qAbs(metrics.cardWidth - cardWidth) < 1e-9, qPrintable(QString::number(metrics.cardWidth)));
+        QCOMPARE(metrics.columnsIn(width), columns);
+    }
+
+    void categoriesKeepTheirOrderAndSortTheIdes()
+    {
+        const QList<DeveloperToolStatus> tools {
+            named(QStringLiteral("code"), QStringLiteral("VS Code"), DeveloperToolCategory::ide),
+            named(QStringLiteral("git"), QStringLiteral("Git"), DeveloperToolCategory::system),
+            named(QStringLiteral("idea"), QStringLiteral("IntelliJ IDEA Ultimate Edition"), DeveloperToolCategory::ide),
+            named(QStringLiteral("asdf-plugin-java"), QStringLiteral("Java"), DeveloperToolCategory::asdfPlugin),
+            named(QStringLiteral("code-server"), QStringLiteral("Code-Server"), DeveloperToolCategory::ide),
+            named(QStringLiteral("corvane-extension"), QStringLiteral("Zz Extension"), DeveloperToolCategory::ide),
+            named(QStringLiteral("brew"), QStringLiteral("Homebrew"), DeveloperToolCategory::system),
+            named(QStringLiteral("fvm"), QStringLiteral("FVM"), DeveloperToolCategory::versionManager),
+            // Code units, not the locale: upper case before lower case.
+            named(QStringLiteral("aide"), QStringLiteral("aide"), DeveloperToolCategory::ide),
+        };
+        const QList<DevSetupCategory> categories = DevSetupCategories::build(tools, std::nullopt);
+        QCOMPARE(categories.size(), 7);
+        QStringList headingIds;
+        for (const DevSetupCategory& category : categories)
+            headingIds.append(category.automationId);
+        QCOMPARE(headingIds,
+            QStringList({ "local-dev-setup-category-system", "local-dev-setup-category-dev-tools",
+                "local-dev-setup-category-mobile", "local-dev-setup-category-ai-apps",
+                "local-dev-setup-category-ai-terminal", "local-dev-setup-category-ide",
+                "local-dev-setup-category-remote-development" }));
+        QCOMPARE((english().*categories.at(5).heading)(), QStringLiteral("IDEs"));
+        QCOMPARE(idsOf(categories.at(0).tools), QStringList({ "git", "brew" }));
+        QCOMPARE(idsOf(categories.at(1).tools), QStringList({ "asdf-plugin-java", "fvm" }));
+        QCOMPARE(
+            idsOf(categories.at(5).tools), QStringList({ "corvane-extension", "code-server", "idea", "code", "aide" }));
+        QVERIFY(categories.at(6).tools.isEmpty());
+    }
+
+    void aProjectKeepsItsToolsAndTheIdeOrder()
+    {
+        const QList<DeveloperToolStatus> tools {
+            named(QStringLiteral("docker"), QStringLiteral("Docker"), DeveloperToolCategory::system),
+            named(QStringLiteral("code"), QStringLiteral("VS Code"), DeveloperToolCategory::ide),
+            named(QStringLiteral("git"), QStringLiteral("Git"), DeveloperToolCategory::system),
+            named(QStringLiteral("corvane-extension"), QStringLiteral("Zz"), DeveloperToolCategory::ide),
+        };
+        // A project without components needs Git, cv, Homebrew, asdf and
+        // Flutter, and recommends Chrome and the extension.
+        const QList<DevSetupCategory> categories
+            = DevSetupCategories::build(tools, project(QStringLiteral("p"), QStringLiteral("P"), QStringLiteral("p")));
+        QCOMPARE(idsOf(categories.at(0).tools), QStringList({ "git" }));
+        QCOMPARE(idsOf(categories.at(5).tools), QStringList({ "corvane-extension" }));
+    }
+
+    void theSelectedProjectIsTheFirstWithTheFilterId()
+    {
+        const workspace::DeveloperWorkspaceSnapshot snapshot(QStringLiteral("/work"), {},
+            { project(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("a")),
+                project(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("b")) });
+        QCOMPARE(DevSetupCategories::selectedProject(snapshot, QStringLiteral("b"))->name(), QStringLiteral("B"));
+        QVERIFY(!DevSetupCategories::selectedProject(snapshot, QStringLiteral("gone")));
+        QVERIFY(!DevSetupCategories::selectedProject(snapshot, QString()));
+        QVERIFY(!DevSetupCategories::selectedProject(snapshot, std::nullopt));
+    }
+
+    void lastCheckedIsLocalDayMonthYearHourMinute()
+    {
+        const QDateTime savedAt(QDate(2026, 3, 5), QTime(9, 7, 42));
+        QCOMPARE(english().local_tool_check_last_checked(DevSetupCategories::lastCheckedTime(savedAt)),
+            QStringLiteral("Last checked: 05.03.2026 09:07"));
+        // A time stored in UTC shows in local time.
+        QCOMPARE(DevSetupCategories::lastCheckedTime(savedAt.toUTC()), QStringLiteral("05.03.2026 09:07"));
+    }
+
+    void theFilterMatchesNameOrSlugInAnyCase()
+    {
+        const QList<workspace::WorkspaceProject> projects {
+            project(QStringLiteral("1"), QStringLiteral("Kundenportal"), QStringLiteral("portal-api")),
+            project(QStringLiteral("2"), QStringLiteral("API Gateway"), QStringLiteral("gateway")),
+            project(QStringLiteral("3"), QStringLiteral("Website"), QStringLiteral("site")),
+        };
+        const auto ids = [&](const QString& query) {
+            QStringList found;
+            for (const workspace::WorkspaceProject& each : DevSetupProjectFilterDialog::matching(projects, query))
+                found.append(each.id());
+            return found;
+        };
+        QCOMPARE(ids(QStringLiteral("  API ")), QStringList({ "1", "2" }));
+        QCOMPARE(ids(QStringLiteral("PORTAL-")), QStringList({ "1" }));
+        QCOMPARE(ids(QString()), QStringList({ "1", "2", "3" }));
+        QVERIFY(ids(QStringLiteral("nothing")).isEmpty());
+    }
+
+    void actionBarStates_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<bool>("installEnabled");
+        QTest::addColumn<bool>("needsAttention");
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<QString>("installLabel");
+        QTest::addColumn<State>("state");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("glyph");
+        QTest::addColumn<bool>("clickable");
+        QTest::addColumn<QString>("id");
+        const QString install = QStringLiteral("local-dev-setup-tool-pod-install");
+        QTest::newRow("update over attention")
+            << true << true << true << true << "Installieren" << State::update << "Update"
+            << "system_update" << true << install;
+        QTest::newRow("attention") << true << true << true << false << "Konfigurieren" << State::attention
+                                   << "Configure"
+                                   << "link" << true << install;
+        QTest::newRow("attention to start") << true << true << true << false << "Starten" << State::attention << "Start"
+                                            << "play_arrow" << true << install;
+        QTest::newRow("attention, locked")
+            << true << false << true << false << "Konfigurieren" << State::attention << "Configure"
+            << "link" << false << "";
+        QTest::newRow("installed") << true << true << false << false << "Installieren" << State::installed
+                                   << "Installed"
+                                   << "check_circle" << false << "local-dev-setup-tool-pod-status-installed";
+        QTest::newRow("install") << false << true << false << false << "Installieren" << State::install << "Install"
+                                 << "download" << true << install;
+        QTest::newRow("install to start") << false << true << false << false << "Starten" << State::install << "Start"
+                                          << "play_arrow" << true << install;
+        QTest::newRow("locked") << false << false << false << false << "Installieren" << State::locked
+                                << "Requires Homebrew"
+                                << "lock" << true << install;
+    }
+    void actionBarStates()
+    {
+        QFETCH(bool, installed);
+        QFETCH(bool, installEnabled);
+        QFETCH(bool, needsAttention);
+        QFETCH(bool, update);
+        QFETCH(QString, installLabel);
+        QFETCH(State, state);
+        QFETCH(QString, label);
+        QFETCH(QString, glyph);
+        QFETCH(bool, clickable);
+        QFETCH(QString, id);
+        ToolSpec spec;
+        spec.executable = QStringLiteral("pod");
+        spec.name = QStringLiteral("CocoaPods");
+        spec.installed = installed;
+        spec.installEnabled = installEnabled;
+        spec.needsAttention = needsAttention;
+        spec.update = update;
+        spec.installLabel = installLabel;
+        spec.versionLabel = QStringLiteral("Homebrew fehlt");
+        QList<DeveloperToolStatus> clicked;
+        SetupToolActionBar bar(english(), make(spec), [&](const DeveloperToolStatus& tool) { clicked.append(tool); });
+        bar.resize(220, ActionBarSurface_height());
+        QCOMPARE(bar.state(), state);
+        QCOMPARE(bar.label(), label);
+        QCOMPARE(bar.glyph(), glyph);
+        QCOMPARE(bar.isClickable(), clickable);
+        QCOMPARE(bar.height(), 34);
+        if (!id.isEmpty())
+            QVERIFY(bar.findChild<QWidget*>(id));
+        else
+            QVERIFY(!bar.findChild<QWidget*>(QStringLiteral("local-dev-setup-tool-pod-install")));
+        // A click anywhere on a button calls the install action; the bar
+        // and the pill take none.
+        QWidget* surface = bar.findChildren<QWidget*>().value(0);
+        bar.show();
+        QTest::mouseClick(surface, Qt::LeftButton, {}, surface->rect().center());
+        QCOMPARE(clicked.size(), clickable ? 1 : 0);
+        if (clickable)
+            QCOMPARE(clicked.first().executable(), QStringLiteral("pod"));
+    }
+
+    void badgeTextsAndSpinnerColours()
+    {
+        ToolSpec spec;
+        const DeveloperToolStatus docker = make(spec);
+        spec.installed = true;
+        spec.installLabel = QStringLiteral("Docker Desktop starten");
+        const DeveloperToolStatus dockerToStart = make(spec);
+        const AppColorPalette& colors = AppColorPalette::light();
+
+        SetupQueueStatusBadge queued(english(), docker, workspace::ToolInstallTaskStatus::queued);
+        QCOMPARE(queued.text(), QStringLiteral("Queued"));
+        QCOMPARE(queued.spinnerColor(), colors.textSecondary);
+        SetupQueueStatusBadge running(english(), docker, workspace::ToolInstallTaskStatus::running);
+        QCOMPARE(running.text(), QStringLiteral("Installing…"));
+        QCOMPARE(running.spinnerColor(), colors.primary);
+        SetupQueueStatusBadge starting(english(), dockerToStart, workspace::ToolInstallTaskStatus::running);
+        QCOMPARE(starting.text(), QStringLiteral("Starting…"));
+    }
+
+    void aCardWithAJobShowsItsBadgeAndKeepsItsSettings()
+    {
+        workspace::ToolInstallQueueService queue;
+        ToolSpec spec;
+        const DeveloperToolStatus docker = make(spec);
+        std::optional<workspace::ToolInstallReporter> held;
+        const auto runner = [&held] {
+            auto [session, reporter] = workspace::ToolInstallSession::create(QStringLiteral("Abgebrochen."));
+            held = reporter;
+            return session;
+        };
+        queue.enqueue(QStringLiteral("Git"), runner, make(ToolSpec { .executable = QStringLiteral("git") }));
+        const auto task = queue.enqueue(QStringLiteral("Docker"), runner, docker);
+        QCOMPARE(task->status(), workspace::ToolInstallTaskStatus::queued);
+
+        QList<QString> calls;
+        SetupToolCard card(
+            english(), docker, [&](const DeveloperToolStatus&) { calls.append(QStringLiteral("install")); },
+            [&](const DeveloperToolStatus&) { calls.append(QStringLiteral("settings")); }, task);
+        QCOMPARE(card.objectName(), QStringLiteral("local-dev-setup-tool-docker"));
+        QVERIFY(!card.actionBar());
+        QCOMPARE(card.queueBadge()->text(), QStringLiteral("Queued"));
+        card.settingsButton()->click();
+        QCOMPARE(calls, QList<QString>({ QStringLiteral("settings") }));
+        // Missing: grey; present: green, amber when it needs attention.
+        QCOMPARE(card.icon()->glyphColor(), AppColorPalette::light().textSecondary);
+        spec.installed = true;
+        spec.needsAttention = true;
+        SetupToolCard warned(english(), make(spec), {}, {}, nullptr);
+        QCOMPARE(warned.icon()->glyphColor(), AppColorPalette::light().warning);
+        QVERIFY(warned.icon()->showsImage());
+        queue.cancel(task);
+        held->fail(QStringLiteral("-"));
+        QTRY_VERIFY(!queue.isDraining());
+    }
+
+private:
+    static int ActionBarSurface_height() { return 34; }
+};
+
+QTEST_MAIN(TestDevSetupCards)
+#include "tst_dev_setup_cards.moc"
