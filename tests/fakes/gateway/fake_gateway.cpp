@@ -1,6 +1,7 @@
 #include "fake_gateway.h"
 
 #include <QJsonDocument>
+#include <QTcpSocket>
 #include <QTest>
 #include <QWebSocket>
 
@@ -21,17 +22,7 @@ FakeGateway::FakeGateway(QObject* parent)
     : QObject(parent)
     , m_sockets(QStringLiteral("fake-gateway"), QWebSocketServer::NonSecureMode)
 {
-    m_peer.server().setUpgradeHandler([this](const net::HttpRequest& request, QTcpSocket* socket) {
-        if (request.path != kTunnelPath) {
-            net::HttpServer::respondAndClose(socket, net::HttpResponse::text(404, QStringLiteral("Not Found")));
-            return;
-        }
-        m_upgrades.append(request);
-        if (m_refusing)
-            net::HttpServer::respondAndClose(socket, net::HttpResponse::text(503, QStringLiteral("Unavailable")));
-        else
-            m_sockets.handleConnection(socket);
-    });
+    attach(m_peer.server());
     connect(&m_sockets, &QWebSocketServer::newConnection, this, [this] {
         while (QWebSocket* socket = m_sockets.nextPendingConnection()) {
             socket->setParent(this);
@@ -47,6 +38,35 @@ FakeGateway::FakeGateway(QObject* parent)
 }
 
 FakeGateway::~FakeGateway() = default;
+
+void FakeGateway::attach(net::HttpServer& server)
+{
+    server.setUpgradeHandler([this](const net::HttpRequest& request, QTcpSocket* socket) { upgrade(request, socket); });
+}
+
+void FakeGateway::upgrade(const net::HttpRequest& request, QTcpSocket* socket)
+{
+    if (request.path != kTunnelPath) {
+        net::HttpServer::respondAndClose(socket, net::HttpResponse::text(404, QStringLiteral("Not Found")));
+        return;
+    }
+    m_upgrades.append(request);
+    if (m_refusing)
+        net::HttpServer::respondAndClose(socket, net::HttpResponse::text(503, QStringLiteral("Unavailable")));
+    else if (m_holding)
+        m_held.append(socket);
+    else
+        m_sockets.handleConnection(socket);
+}
+
+void FakeGateway::releaseHeld()
+{
+    m_holding = false;
+    for (const QPointer<QTcpSocket>& socket : std::exchange(m_held, {})) {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            m_sockets.handleConnection(socket);
+    }
+}
 
 QString FakeGateway::baseUrl() const
 {

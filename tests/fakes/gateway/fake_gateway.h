@@ -9,6 +9,7 @@
 #include <QWebSocketProtocol>
 #include <QWebSocketServer>
 
+class QTcpSocket;
 class QWebSocket;
 
 namespace corvane::testing {
@@ -37,6 +38,14 @@ public:
 
     // While set, tunnel connects are answered 503 and counted in upgrades().
     void setRefusing(bool refusing) { m_refusing = refusing; }
+    // While set, tunnel connects wait unanswered (the tunnel stays
+    // connecting) until releaseHeld().
+    void setHolding(bool holding) { m_holding = holding; }
+    void releaseHeld();
+    int heldCount() const { return static_cast<int>(m_held.size()); }
+    // Also serves the tunnel on another server (the backend's, as the hosted
+    // service does).
+    void attach(net::HttpServer& server);
 
     // Every tunnel connect request, accepted or refused.
     const QList<net::HttpRequest>& upgrades() const { return m_upgrades; }
@@ -68,6 +77,8 @@ Q_SIGNALS:
     void messageReceived(const QJsonObject& message);
 
 private:
+    void upgrade(const net::HttpRequest& request, QTcpSocket* socket);
+
     FakeHttpPeer m_peer;
     QWebSocketServer m_sockets;
     QPointer<QWebSocket> m_connection;
@@ -77,6 +88,8 @@ private:
     QList<int> m_takenIndexes;
     int m_connectionCount = 0;
     bool m_refusing = false;
+    bool m_holding = false;
+    QList<QPointer<QTcpSocket>> m_held;
 };
 
 } // namespace corvane::testing

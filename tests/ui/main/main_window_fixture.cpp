@@ -36,6 +36,10 @@ MainWindowFixture::MainWindowFixture(WorkspaceService workspaceService)
     , m_backend(std::make_unique<FakeBackend>(*m_provider))
     , m_browser(std::make_unique<FakeBrowser>())
 {
+    // The remote-development section drives the remote services, which this
+    // fixture does not build; tests/ui/remote has its own.
+    views.remoteDevelopmentSection
+        = [](ui::MainWindowOperations&, const ui::MainScaffoldSlots::Snapshot&) { return new QWidget; };
     ui::RouteStack::setDefaultTransitionDuration(0);
     resetToLightDesktop();
     ui::setPersistedMainScaffoldSection(ui::DesktopSection::projects);
@@ -69,8 +73,7 @@ MainWindowFixture::MainWindowFixture(WorkspaceService workspaceService)
         workspaceSetup.processContext = m_tools.processContext();
         workspaceSetup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(core::di());
         workspaceSetup.credentials = std::make_shared<core::MemoryCredentialStore>();
-        core::di().registerSingleton(
-            std::make_unique<workspace::DeveloperWorkspaceService>(std::move(workspaceSetup)));
+        core::di().registerSingleton(std::make_unique<workspace::DeveloperWorkspaceService>(std::move(workspaceSetup)));
     }
 
     m_window = std::make_unique<QMainWindow>();

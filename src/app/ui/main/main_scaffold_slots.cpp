@@ -1,6 +1,5 @@
 #include "main_scaffold_slots.h"
 
-#include "main_scaffold_placeholders.h"
 #include "main_window_operations.h"
 
 #include "core/async.h"
@@ -9,6 +8,7 @@
 #include "ui/dialogs/install_queue_dialog.h"
 #include "ui/dialogs/missing_dev_tools_dialog.h"
 #include "ui/projects/projects_tab.h"
+#include "ui/remote/main_window_remote_development.h"
 #include "ui/settings/settings_content.h"
 
 namespace corvane::ui {
@@ -24,8 +24,7 @@ MainScaffoldSlots MainScaffoldSlots::defaults()
             });
     };
     views.projectsTab = &buildProjectsTab;
-    // "Remote-development section, card and remote project cards".
-    views.remoteDevelopmentSection = &placeholders::sectionView;
+    views.remoteDevelopmentSection = &MainWindowRemoteDevelopment::buildSection;
     views.devSetupTab = &DevSetupTab::build;
     // The settings content, with the window's logout, organization switcher
     // and a full reload of the snapshot after a new workspace folder.

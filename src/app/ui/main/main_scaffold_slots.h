@@ -25,9 +25,7 @@ class MainWindowOperations;
 // The places of the main window that views of their own fill: the tool
 // check, the three snapshot sections, the settings content, the install
 // queue dialog, the missing-tools dialog and the reaction to finished
-// install jobs. defaults() puts the app's views there; until a view is
-// built, a plain placeholder (main_scaffold_placeholders.h) holds its place
-// and the comment at its line in defaults() names the work that fills it.
+// install jobs. defaults() puts the app's views there.
 //
 // Views are built anew whenever their pane rebuilds and keep no copy of the
 // window's data; dialogs open on the route stack of the context view and
