@@ -6,7 +6,6 @@
 
 #include <QCoroSignal>
 #include <QTcpSocket>
-#include <QTimerEvent>
 
 #include <algorithm>
 
@@ -46,12 +45,9 @@ HttpClientExchange::~HttpClientExchange()
 void HttpClientExchange::begin()
 {
     m_parser.expectAnswer(m_request.method == "HEAD");
-    if (m_request.headTimeout.count() > 0) {
+    if (m_request.headTimeout.count() > 0)
         m_headDeadline.setRemainingTime(m_request.headTimeout);
-        armDeadlineTimer();
-    }
-    m_poolKey = HttpClient::poolKey(m_request.host, m_request.port);
-    HttpClientConnection* idle = m_client ? m_client->takeIdleConnection(m_poolKey) : nullptr;
+    HttpClientConnection* idle = m_client ? m_client->takeIdleConnection(m_request.host, m_request.port) : nullptr;
     if (idle) {
         m_reusedConnection = true;
         attach(idle);
@@ -64,16 +60,19 @@ void HttpClientExchange::begin()
 void HttpClientExchange::openNewConnection()
 {
     m_reusedConnection = false;
-    auto* connection = new HttpClientConnection(m_poolKey, this);
+    // The client keeps its connections; without it (gone meanwhile) the
+    // exchange does.
+    HttpClientConnection* connection = m_client ? m_client->newConnection(m_request.host, m_request.port)
+                                                : new HttpClientConnection(m_request.host, m_request.port, this);
     attach(connection);
     connection->socket()->connectToHost(m_request.host, m_request.port);
 }
 
 void HttpClientExchange::attach(HttpClientConnection* connection)
 {
-    connection->setParent(this);
     m_connection = connection;
     connection->setExchange(this);
+    armDeadlineTimer();
 }
 
 void HttpClientExchange::detach()
@@ -245,7 +244,6 @@ void HttpClientExchange::finish(bool reusable)
 {
     if (hasEnded())
         return;
-    m_deadlineTimer.stop();
     if (m_connection) {
         HttpClientConnection* connection = m_connection;
         connection->setExchange(nullptr);
@@ -267,7 +265,6 @@ void HttpClientExchange::fail(HttpClientError::Kind kind, const QString& message
 {
     if (hasEnded())
         return;
-    m_deadlineTimer.stop();
     detach();
     const bool beforeHead = m_state == State::waitingForHead;
     m_state = State::failed;
@@ -281,37 +278,27 @@ void HttpClientExchange::fail(HttpClientError::Kind kind, const QString& message
         Q_EMIT ended();
 }
 
-// Progress only moves the deadline; the one timer is armed for the nearest
-// deadline and checks them when it fires. (Restarting a timer for every
-// piece of a body costs more than reading a small one.)
+// Progress only moves the deadline; the connection's timer checks it when
+// it fires. (Restarting a timer for every piece of a body costs more than
+// reading a small one.)
 void HttpClientExchange::restartBodyTimer()
 {
     if (m_state != State::readingBody || m_paused || m_request.bodyIdleTimeout.count() <= 0)
         return;
     m_bodyDeadline.setRemainingTime(m_request.bodyIdleTimeout);
-    if (!m_deadlineTimer.isActive() || m_bodyDeadline < m_timerDue)
-        armDeadlineTimer();
+    armDeadlineTimer();
 }
 
 void HttpClientExchange::armDeadlineTimer()
 {
-    const bool bodyCounts = m_state == State::readingBody && !m_paused;
-    const QDeadlineTimer nearest = bodyCounts && m_bodyDeadline < m_headDeadline ? m_bodyDeadline : m_headDeadline;
-    if (nearest.isForever()) {
-        m_deadlineTimer.stop();
+    if (!m_connection)
         return;
-    }
-    m_timerDue = nearest;
-    m_deadlineTimer.start(int(std::max<qint64>(nearest.remainingTime(), 0)), Qt::CoarseTimer, this);
+    const bool bodyCounts = m_state == State::readingBody && !m_paused;
+    m_connection->setExchangeDeadline(bodyCounts && m_bodyDeadline < m_headDeadline ? m_bodyDeadline : m_headDeadline);
 }
 
-void HttpClientExchange::timerEvent(QTimerEvent* event)
+void HttpClientExchange::onDeadline()
 {
-    if (event->timerId() != m_deadlineTimer.timerId()) {
-        QObject::timerEvent(event);
-        return;
-    }
-    m_deadlineTimer.stop();
     if (hasEnded())
         return;
     if (m_headDeadline.hasExpired()) {

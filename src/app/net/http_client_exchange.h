@@ -5,7 +5,6 @@
 #include "http_client_response.h"
 #include "http_response_parser.h"
 
-#include <QBasicTimer>
 #include <QCoroTask>
 #include <QDeadlineTimer>
 #include <QObject>
@@ -83,20 +82,18 @@ private:
     void finish(bool reusable);
     void fail(HttpClientError::Kind kind, const QString& message);
     void restartBodyTimer();
+    // Hands the nearest deadline to the connection, which watches it.
     void armDeadlineTimer();
-    void timerEvent(QTimerEvent* event) override;
+    void onDeadline();
 
     QPointer<HttpClient> m_client;
     HttpClientRequest m_request;
-    QString m_poolKey;
     QByteArray m_encoded;
     HttpResponseParser m_parser;
     QPointer<HttpClientConnection> m_connection;
-    // The head's and the body's deadlines, watched by one timer.
-    QBasicTimer m_deadlineTimer;
+    // The head's and the body's deadlines.
     QDeadlineTimer m_headDeadline { QDeadlineTimer::Forever };
     QDeadlineTimer m_bodyDeadline { QDeadlineTimer::Forever };
-    QDeadlineTimer m_timerDue; // when the timer fires
     HttpClientResponseHead m_head;
     std::optional<HttpClientError> m_error;
     State m_state = State::waitingForHead;

@@ -256,8 +256,12 @@ void HttpConnection::answer(quint64 id, HttpResponse response)
     }
     const Connection header
         = exchange->closeAfter ? Connection::close : (exchange->http10 ? Connection::keepAlive : Connection::none);
-    exchange->answer = exchange->stream ? response.encodeStreamHead(header, exchange->framing)
-                                        : response.encode(exchange->headRequest, header);
+    if (exchange->stream) {
+        exchange->answer = response.encodeStreamHead(header, exchange->framing);
+    } else {
+        exchange->answer = response.encodeHead(exchange->headRequest, header);
+        exchange->body = response.sentBody(exchange->headRequest);
+    }
     writeAnswers();
 }
 
@@ -309,7 +313,7 @@ void HttpConnection::writeAnswers()
         if (!front.answer)
             break;
         if (!front.headWritten) {
-            writeThrough(*m_socket, *front.answer);
+            writeThrough(*m_socket, *front.answer, front.body);
             front.headWritten = true;
         }
         if (front.stream && !writeStream(front))

@@ -158,8 +158,10 @@ int HttpRequestParser::headersComplete()
         m_failure = Failure::malformed;
         return -1;
     }
-    m_request.path = QUrl::fromPercentEncoding(urlField(m_request.target, parts, UF_PATH).toByteArray());
-    m_request.query.setQuery(QString::fromUtf8(urlField(m_request.target, parts, UF_QUERY)));
+    const QByteArrayView path = urlField(m_request.target, parts, UF_PATH);
+    m_request.path = path.contains('%') ? QUrl::fromPercentEncoding(path.toByteArray()) : QString::fromUtf8(path);
+    if (const QByteArrayView query = urlField(m_request.target, parts, UF_QUERY); !query.isEmpty())
+        m_request.query.setQuery(QString::fromUtf8(query));
 
     m_keepAlive = http_should_keep_alive(&m_parser) != 0;
     m_http10 = m_parser.http_major == 1 && m_parser.http_minor == 0;

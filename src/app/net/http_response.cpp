@@ -113,30 +113,41 @@ void HttpResponse::appendConnection(QByteArray& out, ConnectionHeader connection
 
 QByteArray HttpResponse::encode(bool headRequest, ConnectionHeader connection) const
 {
-    const bool noBodyStatus = status == 204 || status == 304;
-    const bool sendBody = !headRequest && !noBodyStatus;
+    QByteArray out = encodeHead(headRequest, connection);
+    out += sentBody(headRequest);
+    return out;
+}
 
+QByteArray HttpResponse::sentBody(bool headRequest) const
+{
+    const bool noBodyStatus = status == 204 || status == 304;
+    return headRequest || noBodyStatus ? QByteArray() : body;
+}
+
+QByteArray HttpResponse::encodeHead(bool headRequest, ConnectionHeader connection) const
+{
     QByteArray out;
-    out.reserve(headSize() + (sendBody ? body.size() : 0));
+    out.reserve(headSize());
     appendStatusAndHeaders(out);
 
     // The length a HEAD (or 304) answer announces may come from the handler,
     // which knows the length of the body it did not send.
-    const QByteArray givenLength = bodyLength ? QByteArray::number(*bodyLength) : header("content-length").trimmed();
     if (status == 204) {
         // No length at all.
     } else if ((headRequest || status == 304) && body.isEmpty()) {
+        const QByteArray givenLength
+            = bodyLength ? QByteArray::number(*bodyLength) : header("content-length").trimmed();
         if (isDigits(givenLength))
             out += "Content-Length: " + givenLength + "\r\n";
         else if (status != 304)
             out += "Content-Length: 0\r\n";
     } else {
-        out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        out += "Content-Length: ";
+        out += QByteArray::number(body.size());
+        out += "\r\n";
     }
 
     appendConnection(out, connection);
-    if (sendBody)
-        out += body;
     return out;
 }
 

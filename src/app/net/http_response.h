@@ -49,6 +49,10 @@ struct HttpResponse {
     // of the body it would have (a Content-Length set here wins, so a proxy
     // can pass one on) and no body; 204 and 304 answers carry no body.
     QByteArray encode(bool headRequest, ConnectionHeader connection) const;
+    // encode() in two parts, so that a large body is not copied: the head,
+    // then sentBody() (empty where no body goes out).
+    QByteArray encodeHead(bool headRequest, ConnectionHeader connection) const;
+    QByteArray sentBody(bool headRequest) const;
 
     enum class Framing { length, chunked, untilClose };
     // The head of an answer with a body stream, framed as given (length:
