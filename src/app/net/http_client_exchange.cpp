@@ -4,7 +4,8 @@
 #include "http_client_connection.h"
 #include "socket_write.h"
 
-#include <QCoroSignal>
+#include "core/queued_calls.h"
+
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -162,6 +163,7 @@ bool HttpClientExchange::feed(QByteArrayView data)
             Q_EMIT headSettled();
             if (!self || hasEnded())
                 return false;
+            noteSettled();
             break;
         case HttpResponseParser::Result::messageComplete:
             // Bytes after the answer were not asked for: the connection
@@ -259,6 +261,8 @@ void HttpClientExchange::finish(bool reusable)
     Q_EMIT finished();
     if (self)
         Q_EMIT ended();
+    if (self)
+        noteSettled();
 }
 
 void HttpClientExchange::fail(HttpClientError::Kind kind, const QString& message)
@@ -276,6 +280,8 @@ void HttpClientExchange::fail(HttpClientError::Kind kind, const QString& message
         Q_EMIT failed();
     if (self)
         Q_EMIT ended();
+    if (self)
+        noteSettled();
 }
 
 // Progress only moves the deadline; the connection's timer checks it when
@@ -314,20 +320,33 @@ void HttpClientExchange::onDeadline()
     armDeadlineTimer();
 }
 
-QCoro::Task<> HttpClientExchange::waitForHead()
+// The waiting coroutine resumes from the event loop, not inside the socket
+// event or the call that settled the exchange.
+void HttpClientExchange::noteSettled()
 {
-    if (m_state == State::waitingForHead)
-        co_await qCoro(this, &HttpClientExchange::headSettled);
-    if (m_state == State::failed)
-        throw *m_error;
+    if (!m_waiter || !hasSettled(m_waitingForEnd) || m_resumeQueued)
+        return;
+    m_resumeQueued = true;
+    core::QueuedCalls::post(this, [this] { resumeWaiter(); });
 }
 
-QCoro::Task<> HttpClientExchange::waitForEnd()
+void HttpClientExchange::resumeWaiter()
 {
-    if (!hasEnded())
-        co_await qCoro(this, &HttpClientExchange::ended);
-    if (m_state == State::failed)
-        throw *m_error;
+    m_resumeQueued = false;
+    if (m_waiter && hasSettled(m_waitingForEnd))
+        std::exchange(m_waiter, {}).resume(); // may delete this exchange
+}
+
+void HttpClientExchange::Waiter::await_suspend(std::coroutine_handle<> waiting)
+{
+    m_exchange->m_waiter = waiting;
+    m_exchange->m_waitingForEnd = m_forEnd;
+}
+
+void HttpClientExchange::Waiter::await_resume() const
+{
+    if (m_exchange->m_state == State::failed)
+        throw *m_exchange->m_error;
 }
 
 } // namespace corvane::net

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <coroutine>
 #include <optional>
 
 namespace corvane::net {
@@ -48,11 +49,32 @@ public:
     // Ends the exchange as failed (aborted); the connection is cut.
     void abort(const QString& reason);
 
-    // Complete when the head is read; raises the HttpClientError of a failure
+    // What co_await on waitForHead() or waitForEnd() waits with: no
+    // coroutine frame or signal connection of its own. The coroutine resumes
+    // from the event loop, never inside a call on the exchange. One
+    // coroutine waits at a time.
+    class Waiter {
+    public:
+        bool await_ready() const { return m_exchange->hasSettled(m_forEnd); }
+        void await_suspend(std::coroutine_handle<> waiting);
+        // Raises the HttpClientError of a failure.
+        void await_resume() const;
+
+    private:
+        friend class HttpClientExchange;
+        Waiter(HttpClientExchange* exchange, bool forEnd)
+            : m_exchange(exchange)
+            , m_forEnd(forEnd)
+        {
+        }
+        HttpClientExchange* m_exchange;
+        bool m_forEnd;
+    };
+    // Done when the head is read; raises the HttpClientError of a failure
     // before that.
-    QCoro::Task<> waitForHead();
-    // Complete when the answer has ended; raises the failure.
-    QCoro::Task<> waitForEnd();
+    [[nodiscard]] Waiter waitForHead() { return Waiter(this, false); }
+    // Done when the answer has ended; raises the failure.
+    [[nodiscard]] Waiter waitForEnd() { return Waiter(this, true); }
 
 Q_SIGNALS:
     void headReceived();
@@ -70,6 +92,10 @@ private:
     HttpClientExchange(HttpClient* client, HttpClientRequest request, QByteArray encoded, qsizetype maxHeadBytes);
 
     void begin();
+    bool hasSettled(bool forEnd) const { return forEnd ? hasEnded() : m_state != State::waitingForHead; }
+    // Where the head settled or the exchange ended.
+    void noteSettled();
+    void resumeWaiter();
     void openNewConnection();
     void attach(HttpClientConnection* connection);
     void detach();
@@ -101,6 +127,9 @@ private:
     bool m_reusedConnection = false;
     bool m_retried = false;
     bool m_reading = false; // inside readInput()
+    std::coroutine_handle<> m_waiter;
+    bool m_waitingForEnd = false;
+    bool m_resumeQueued = false;
 };
 
 } // namespace corvane::net

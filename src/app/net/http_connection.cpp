@@ -5,6 +5,7 @@
 
 #include "core/async.h"
 #include "core/qb_logger.h"
+#include "core/queued_calls.h"
 
 #include <QTcpSocket>
 
@@ -185,12 +186,9 @@ void HttpConnection::startRequest(HttpRequest request)
     // The handler starts from the event loop, never inside this connection's
     // own call stack: whatever it does (close the server, even delete it)
     // cannot pull the connection away under a running member function.
-    QMetaObject::invokeMethod(
-        this,
-        [this, id, active, request = std::move(request)] {
-            core::spawnDetached(serve(QPointer<HttpConnection>(this), m_settings.handler, request, id, active));
-        },
-        Qt::QueuedConnection);
+    core::QueuedCalls::post(this, [this, id, active, request = std::move(request)]() mutable {
+        core::spawnDetached(serve(QPointer<HttpConnection>(this), m_settings.handler, std::move(request), id, active));
+    });
 }
 
 QCoro::Task<> HttpConnection::serve(QPointer<HttpConnection> connection, HttpServer::Handler handler,

@@ -21,11 +21,6 @@ CodeServerUpstreamAnswer::~CodeServerUpstreamAnswer()
     }
 }
 
-QCoro::Task<> CodeServerUpstreamAnswer::waitForHead()
-{
-    co_await m_exchange->waitForHead();
-}
-
 void CodeServerUpstreamAnswer::onBody(const QByteArray& chunk)
 {
     if (m_stream) {

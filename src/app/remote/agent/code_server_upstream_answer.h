@@ -24,8 +24,8 @@ public:
     ~CodeServerUpstreamAnswer() override;
     Q_DISABLE_COPY_MOVE(CodeServerUpstreamAnswer)
 
-    // Raises net::HttpClientError when no head came.
-    QCoro::Task<> waitForHead();
+    // co_await: raises net::HttpClientError when no head came.
+    [[nodiscard]] net::HttpClientExchange::Waiter waitForHead() { return m_exchange->waitForHead(); }
     const net::HttpClientResponseHead& head() const { return m_exchange->head(); }
 
     // The body has been read to its end.
