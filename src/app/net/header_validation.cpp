@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <iterator>
 #include <string_view>
 
 namespace corvane::net {
@@ -43,16 +45,28 @@ bool isHttpToken(QByteArrayView text)
 
 bool isValidHeaderValue(QByteArrayView value)
 {
-    return !value.contains('\r') && !value.contains('\n') && !value.contains('\0');
+    return std::none_of(value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
 }
 
 bool isOneOfNames(QByteArrayView name, std::initializer_list<QByteArrayView> names)
 {
+    // The names are ASCII: folding ASCII letters is enough, and cheaper
+    // than the library's comparison for these short names.
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c | 0x20) : c; };
     for (const QByteArrayView candidate : names) {
-        if (candidate.size() == name.size() && name.compare(candidate, Qt::CaseInsensitive) == 0)
+        if (candidate.size() == name.size()
+            && std::equal(
+                name.begin(), name.end(), candidate.begin(), [&lower](char a, char b) { return lower(a) == lower(b); }))
             return true;
     }
     return false;
+}
+
+void appendDecimal(QByteArray& out, qint64 number)
+{
+    char digits[24];
+    const std::to_chars_result end = std::to_chars(std::begin(digits), std::end(digits), number);
+    out.append(digits, end.ptr - digits);
 }
 
 bool isValidOriginFormTarget(QByteArrayView target)

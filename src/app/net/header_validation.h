@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 
 #include <initializer_list>
@@ -14,7 +15,10 @@ bool isHttpToken(QByteArrayView text);
 // A header value without CR, LF or NUL.
 bool isValidHeaderValue(QByteArrayView value);
 // Whether the header name (or method) is one of the names, ignoring case.
+// The names must be ASCII.
 bool isOneOfNames(QByteArrayView name, std::initializer_list<QByteArrayView> names);
+// Appends the number in decimal (no text made on the heap for it).
+void appendDecimal(QByteArray& out, qint64 number);
 
 // A request target in origin form: "/" first, then no blank, control byte or
 // byte outside ASCII.

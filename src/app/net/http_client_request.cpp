@@ -46,8 +46,8 @@ QByteArray HttpClientRequest::encode() const
     out += ' ';
     out += target;
     out += " HTTP/1.1\r\n";
-    const bool hasHost = std::any_of(headers.cbegin(), headers.cend(),
-        [](const auto& header) { return header.first.compare("host", Qt::CaseInsensitive) == 0; });
+    const bool hasHost = std::any_of(
+        headers.cbegin(), headers.cend(), [](const auto& header) { return isOneOfNames(header.first, { "host" }); });
     if (!hasHost) {
         out += "Host: ";
         out += hostHeader(host, port);
@@ -68,7 +68,7 @@ QByteArray HttpClientRequest::encode() const
     }
     if (!body.isEmpty() || methodExpectsBody(method)) {
         out += "Content-Length: ";
-        out += QByteArray::number(body.size());
+        appendDecimal(out, body.size());
         out += "\r\n";
     }
     out += "\r\n";

@@ -14,17 +14,9 @@ namespace corvane::net {
 
 namespace {
 
-bool isTokenChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-        || QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
-}
-
 bool isValidHeader(const QByteArray& name, const QByteArray& value)
 {
-    if (name.isEmpty() || !std::all_of(name.cbegin(), name.cend(), isTokenChar))
-        return false;
-    return !value.contains('\r') && !value.contains('\n') && !value.contains('\0');
+    return isHttpToken(name) && isValidHeaderValue(value);
 }
 
 bool isFramingHeader(QByteArrayView name)
@@ -83,7 +75,7 @@ qsizetype HttpResponse::headSize() const
 void HttpResponse::appendStatusAndHeaders(QByteArray& out) const
 {
     out += "HTTP/1.1 ";
-    out += QByteArray::number(status);
+    appendDecimal(out, status);
     out += ' ';
     out += reasonPhrase(status);
     out += "\r\n";
@@ -143,7 +135,7 @@ QByteArray HttpResponse::encodeHead(bool headRequest, ConnectionHeader connectio
             out += "Content-Length: 0\r\n";
     } else {
         out += "Content-Length: ";
-        out += QByteArray::number(body.size());
+        appendDecimal(out, body.size());
         out += "\r\n";
     }
 
@@ -156,9 +148,11 @@ QByteArray HttpResponse::encodeStreamHead(ConnectionHeader connection, Framing f
     QByteArray out;
     out.reserve(headSize());
     appendStatusAndHeaders(out);
-    if (framing == Framing::length)
-        out += "Content-Length: " + QByteArray::number(bodyLength.value_or(0)) + "\r\n";
-    else if (framing == Framing::chunked)
+    if (framing == Framing::length) {
+        out += "Content-Length: ";
+        appendDecimal(out, bodyLength.value_or(0));
+        out += "\r\n";
+    } else if (framing == Framing::chunked)
         out += "Transfer-Encoding: chunked\r\n";
     appendConnection(out, connection);
     return out;

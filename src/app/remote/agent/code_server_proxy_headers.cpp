@@ -57,7 +57,8 @@ CodeServerProxyHeaders::HeaderList CodeServerProxyHeaders::upstreamRequestHeader
             continue;
         headers.append(header);
     }
-    const QByteArray loopback = "127.0.0.1:" + QByteArray::number(port);
+    QByteArray loopback = QByteArrayLiteral("127.0.0.1:");
+    net::appendDecimal(loopback, port);
     headers.append({ QByteArrayLiteral("host"), loopback });
     headers.append({ QByteArrayLiteral("origin"), "http://" + loopback });
     headers.append({ QByteArrayLiteral("x-forwarded-proto"), proto.toUtf8() });

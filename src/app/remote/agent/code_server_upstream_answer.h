@@ -7,8 +7,8 @@
 #include <QCoroTask>
 #include <QObject>
 
-#include <deque>
 #include <memory>
+#include <vector>
 
 namespace corvane::remote {
 
@@ -53,7 +53,7 @@ private:
 
     std::unique_ptr<net::HttpClientExchange> m_exchange;
     qsizetype m_streamBufferBytes;
-    std::deque<QByteArray> m_pending;
+    std::vector<QByteArray> m_pending;
     qsizetype m_pendingBytes = 0;
     qsizetype m_collectLimit = 0; // while readWhole() waits
     std::shared_ptr<net::HttpBodyStream> m_stream;

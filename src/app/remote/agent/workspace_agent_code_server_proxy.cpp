@@ -18,6 +18,8 @@
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <exception>
+
 namespace corvane::remote {
 
 namespace {
@@ -143,6 +145,17 @@ WorkspaceAgentCodeServerProxy::RawTarget WorkspaceAgentCodeServerProxy::splitTar
 
 namespace {
 
+QCoro::Task<net::HttpResponse> readyAnswer(net::HttpResponse response)
+{
+    co_return response;
+}
+
+QCoro::Task<net::HttpResponse> failedAnswer(std::exception_ptr error)
+{
+    std::rethrow_exception(error);
+    co_return net::HttpResponse {};
+}
+
 bool isHtml(const QByteArray& contentType)
 {
     const qsizetype semicolon = contentType.indexOf(';');
@@ -190,22 +203,31 @@ net::HttpServer::Limits WorkspaceAgentCodeServerProxy::serverLimits()
     return limits;
 }
 
+// Not a coroutine itself: the proxied request runs in proxyHttp()'s frame
+// alone (one frame and one task less for every request).
 QCoro::Task<net::HttpResponse> WorkspaceAgentCodeServerProxy::handle(
     CodeServerInstance instance, QString publicPrefix, net::HttpRequest request, bool stripPrefix)
 {
-    RawTarget target = splitTarget(request.target);
-    if (shouldRedirectBrowserToWorkspaceFolder(QString::fromLatin1(request.method), instance.projectSlug, target.path,
-            target.query, stripPrefix, instance.workspacePath)) {
-        net::HttpResponse redirect;
-        redirect.status = 302;
-        redirect.headers.append({ QByteArrayLiteral("location"),
+    RawTarget target;
+    bool redirect = false;
+    try {
+        target = splitTarget(request.target);
+        redirect = shouldRedirectBrowserToWorkspaceFolder(QString::fromLatin1(request.method), instance.projectSlug,
+            target.path, target.query, stripPrefix, instance.workspacePath);
+    } catch (...) {
+        // Raised where the task is awaited, as from a coroutine.
+        return failedAnswer(std::current_exception());
+    }
+    if (redirect) {
+        net::HttpResponse response;
+        response.status = 302;
+        response.headers.append({ QByteArrayLiteral("location"),
             browserWorkspaceFolderLocation(instance.projectSlug, *instance.workspacePath).toUtf8() });
-        co_return redirect;
+        return readyAnswer(std::move(response));
     }
     // Nothing of this object is used after the first wait.
-    net::HttpResponse response = co_await proxyHttp(
+    return proxyHttp(
         m_client, m_options, std::move(instance), publicPrefix, std::move(request), std::move(target), stripPrefix);
-    co_return response;
 }
 
 QCoro::Task<net::HttpResponse> WorkspaceAgentCodeServerProxy::proxyHttp(QPointer<net::HttpClient> client,
