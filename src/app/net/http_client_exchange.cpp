@@ -7,6 +7,7 @@
 #include "core/queued_calls.h"
 
 #include <QTcpSocket>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -17,6 +18,20 @@ namespace {
 // The socket is read in pieces of this size, so that a pause takes effect
 // between two of them.
 constexpr qint64 kReadPieceBytes = 64 * 1024;
+
+// Room for a piece of input: a small answer stays on the stack.
+using ReadBuffer = QVarLengthArray<char, 16 * 1024>;
+
+// The next piece of the socket's input, copied into the buffer (valid until
+// its next use). Not QIODevice::read(qint64): that hands over the socket's
+// whole buffer block, so the socket allocates a new one for the next read,
+// a large allocation and free for every answer.
+QByteArrayView readPiece(QTcpSocket& socket, ReadBuffer& buffer)
+{
+    buffer.resize(std::min(kReadPieceBytes, socket.bytesAvailable()));
+    const qint64 read = socket.read(buffer.data(), buffer.size());
+    return QByteArrayView(buffer.constData(), std::max<qint64>(read, 0));
+}
 
 QString timeText(std::chrono::milliseconds time)
 {
@@ -123,10 +138,9 @@ void HttpClientExchange::readInput()
     QTcpSocket* socket = m_connection->socket();
     m_reading = true;
     const QPointer<HttpClientExchange> self(this);
+    ReadBuffer buffer;
     while (self && !hasEnded() && !m_paused && socket->bytesAvailable() > 0) {
-        // What is there, not a whole piece's worth of memory for a few bytes.
-        const QByteArray piece = socket->read(std::min(kReadPieceBytes, socket->bytesAvailable()));
-        if (!feed(piece))
+        if (!feed(readPiece(*socket, buffer)))
             break;
     }
     if (self)
@@ -145,7 +159,7 @@ bool HttpClientExchange::feed(QByteArrayView data)
 
         if (QByteArray body = m_parser.takeBody(); !body.isEmpty()) {
             restartBodyTimer();
-            Q_EMIT bodyReceived(body);
+            passBody(body);
             if (!self || hasEnded())
                 return false;
         }
@@ -190,8 +204,9 @@ void HttpClientExchange::onPeerClosed()
     // What the peer sent before it closed is read now, paused or not.
     const QPointer<HttpClientExchange> self(this);
     QTcpSocket* socket = m_connection->socket();
+    ReadBuffer buffer;
     while (self && !hasEnded() && socket->bytesAvailable() > 0) {
-        if (!feed(socket->read(std::min(kReadPieceBytes, socket->bytesAvailable()))))
+        if (!feed(readPiece(*socket, buffer)))
             return;
     }
     if (!self || hasEnded())
@@ -201,7 +216,7 @@ void HttpClientExchange::onPeerClosed()
     if (m_state == State::readingBody) {
         const HttpResponseParser::Result result = m_parser.finish();
         if (QByteArray body = m_parser.takeBody(); !body.isEmpty()) {
-            Q_EMIT bodyReceived(body);
+            passBody(body);
             if (!self || hasEnded())
                 return;
         }
@@ -260,7 +275,7 @@ void HttpClientExchange::finish(bool reusable)
     const QPointer<HttpClientExchange> self(this);
     Q_EMIT finished();
     if (self)
-        Q_EMIT ended();
+        passEnd();
     if (self)
         noteSettled();
 }
@@ -279,9 +294,31 @@ void HttpClientExchange::fail(HttpClientError::Kind kind, const QString& message
     if (self)
         Q_EMIT failed();
     if (self)
-        Q_EMIT ended();
+        passEnd();
     if (self)
         noteSettled();
+}
+
+void HttpClientExchange::passBody(const QByteArray& chunk)
+{
+    if (m_reader) {
+        const QPointer<HttpClientExchange> self(this);
+        m_reader->onBody(chunk);
+        if (!self)
+            return;
+    }
+    Q_EMIT bodyReceived(chunk);
+}
+
+void HttpClientExchange::passEnd()
+{
+    if (m_reader) {
+        const QPointer<HttpClientExchange> self(this);
+        m_reader->onEnded();
+        if (!self)
+            return;
+    }
+    Q_EMIT ended();
 }
 
 // Progress only moves the deadline; the connection's timer checks it when

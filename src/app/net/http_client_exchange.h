@@ -49,6 +49,20 @@ public:
     // Ends the exchange as failed (aborted); the connection is cut.
     void abort(const QString& reason);
 
+    // Takes the body and the end of the answer without a signal connection
+    // (one less to make and undo for every request): called where
+    // bodyReceived() and ended() are emitted, just before them. One reader
+    // at a time; it unsets itself before it goes away.
+    class Reader {
+    public:
+        virtual void onBody(const QByteArray& chunk) = 0;
+        virtual void onEnded() = 0;
+
+    protected:
+        ~Reader() = default;
+    };
+    void setReader(Reader* reader) { m_reader = reader; }
+
     // What co_await on waitForHead() or waitForEnd() waits with: no
     // coroutine frame or signal connection of its own. The coroutine resumes
     // from the event loop, never inside a call on the exchange. One
@@ -106,6 +120,9 @@ private:
     void onSocketError();
     bool retryOnFreshConnection();
     void finish(bool reusable);
+    // bodyReceived() and ended(), the reader first.
+    void passBody(const QByteArray& chunk);
+    void passEnd();
     void fail(HttpClientError::Kind kind, const QString& message);
     void restartBodyTimer();
     // Hands the nearest deadline to the connection, which watches it.
@@ -127,6 +144,7 @@ private:
     bool m_reusedConnection = false;
     bool m_retried = false;
     bool m_reading = false; // inside readInput()
+    Reader* m_reader = nullptr;
     std::coroutine_handle<> m_waiter;
     bool m_waitingForEnd = false;
     bool m_resumeQueued = false;

@@ -8,6 +8,7 @@
 #include "core/queued_calls.h"
 
 #include <QTcpSocket>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <utility>
@@ -99,6 +100,7 @@ void HttpConnection::abort()
 void HttpConnection::readInput()
 {
     restartIdleTimer();
+    QVarLengthArray<char, 4096> data;
     while (!m_ended) {
         if (m_input == Input::discarding) {
             m_socket->skip(m_socket->bytesAvailable());
@@ -110,9 +112,11 @@ void HttpConnection::readInput()
         if (available <= m_heldHeadBytes)
             return;
 
-        const QByteArray data = m_socket->peek(std::min<qint64>(available, m_heldHeadBytes + readChunk));
+        // Copied into memory of our own: a small request stays on the stack.
+        data.resize(std::min<qint64>(available, m_heldHeadBytes + readChunk));
+        data.resize(std::max<qint64>(m_socket->peek(data.data(), data.size()), 0));
         qsizetype used = 0;
-        switch (m_parser.parse(QByteArrayView(data).sliced(m_heldHeadBytes), &used)) {
+        switch (m_parser.parse(QByteArrayView(data.constData(), data.size()).sliced(m_heldHeadBytes), &used)) {
         case HttpRequestParser::Result::needMore:
             if (m_parser.inHead()) {
                 m_heldHeadBytes += used;

@@ -17,7 +17,7 @@ namespace corvane::remote {
 // workspace page) or handed on as a stream to the browser with
 // back-pressure. Until the proxy has decided, at most the stream buffer's
 // worth of body is held; code-server is held back beyond that.
-class CodeServerUpstreamAnswer final : public QObject {
+class CodeServerUpstreamAnswer final : public QObject, private net::HttpClientExchange::Reader {
     Q_OBJECT
 public:
     CodeServerUpstreamAnswer(std::unique_ptr<net::HttpClientExchange> exchange, qsizetype streamBufferBytes);
@@ -47,8 +47,8 @@ Q_SIGNALS:
     void settled();
 
 private:
-    void onBody(const QByteArray& chunk);
-    void onEnded();
+    void onBody(const QByteArray& chunk) override;
+    void onEnded() override;
     void selfDeleteWhenDone();
 
     std::unique_ptr<net::HttpClientExchange> m_exchange;
