@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <iterator>
 #include <string_view>
 
 namespace corvane::net {
@@ -60,13 +58,6 @@ bool isOneOfNames(QByteArrayView name, std::initializer_list<QByteArrayView> nam
             return true;
     }
     return false;
-}
-
-void appendDecimal(QByteArray& out, qint64 number)
-{
-    char digits[24];
-    const std::to_chars_result end = std::to_chars(std::begin(digits), std::end(digits), number);
-    out.append(digits, end.ptr - digits);
 }
 
 bool isValidOriginFormTarget(QByteArrayView target)

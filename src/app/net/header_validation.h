@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QByteArrayView>
 
 #include <initializer_list>
@@ -17,8 +16,6 @@ bool isValidHeaderValue(QByteArrayView value);
 // Whether the header name (or method) is one of the names, ignoring case.
 // The names must be ASCII.
 bool isOneOfNames(QByteArrayView name, std::initializer_list<QByteArrayView> names);
-// Appends the number in decimal (no text made on the heap for it).
-void appendDecimal(QByteArray& out, qint64 number);
 
 // A request target in origin form: "/" first, then no blank, control byte or
 // byte outside ASCII.

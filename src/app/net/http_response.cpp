@@ -1,5 +1,6 @@
 #include "http_response.h"
 
+#include "head_writer.h"
 #include "header_validation.h"
 
 #include "core/qb_logger.h"
@@ -72,13 +73,11 @@ qsizetype HttpResponse::headSize() const
     return size;
 }
 
-void HttpResponse::appendStatusAndHeaders(QByteArray& out) const
+void HttpResponse::writeStatusAndHeaders(HeadWriter& out) const
 {
-    out += "HTTP/1.1 ";
-    appendDecimal(out, status);
-    out += ' ';
-    out += reasonPhrase(status);
-    out += "\r\n";
+    out << "HTTP/1.1 ";
+    out.writeDecimal(status);
+    out << ' ' << reasonPhrase(status) << "\r\n";
     for (const auto& [name, value] : headers) {
         if (isFramingHeader(name))
             continue;
@@ -87,20 +86,17 @@ void HttpResponse::appendStatusAndHeaders(QByteArray& out) const
                 + QString::fromLatin1(name.toPercentEncoding()));
             continue;
         }
-        out += name;
-        out += ": ";
-        out += value;
-        out += "\r\n";
+        out << name << ": " << value << "\r\n";
     }
 }
 
-void HttpResponse::appendConnection(QByteArray& out, ConnectionHeader connection)
+void HttpResponse::writeConnection(HeadWriter& out, ConnectionHeader connection)
 {
     if (connection == ConnectionHeader::close)
-        out += "Connection: close\r\n";
+        out << "Connection: close\r\n";
     else if (connection == ConnectionHeader::keepAlive)
-        out += "Connection: keep-alive\r\n";
-    out += "\r\n";
+        out << "Connection: keep-alive\r\n";
+    out << "\r\n";
 }
 
 QByteArray HttpResponse::encode(bool headRequest, ConnectionHeader connection) const
@@ -118,9 +114,8 @@ QByteArray HttpResponse::sentBody(bool headRequest) const
 
 QByteArray HttpResponse::encodeHead(bool headRequest, ConnectionHeader connection) const
 {
-    QByteArray out;
-    out.reserve(headSize());
-    appendStatusAndHeaders(out);
+    HeadWriter writer(headSize());
+    writeStatusAndHeaders(writer);
 
     // The length a HEAD (or 304) answer announces may come from the handler,
     // which knows the length of the body it did not send.
@@ -130,32 +125,32 @@ QByteArray HttpResponse::encodeHead(bool headRequest, ConnectionHeader connectio
         const QByteArray givenLength
             = bodyLength ? QByteArray::number(*bodyLength) : header("content-length").trimmed();
         if (isDigits(givenLength))
-            out += "Content-Length: " + givenLength + "\r\n";
+            writer << "Content-Length: " << givenLength << "\r\n";
         else if (status != 304)
-            out += "Content-Length: 0\r\n";
+            writer << "Content-Length: 0\r\n";
     } else {
-        out += "Content-Length: ";
-        appendDecimal(out, body.size());
-        out += "\r\n";
+        writer << "Content-Length: ";
+        writer.writeDecimal(body.size());
+        writer << "\r\n";
     }
 
-    appendConnection(out, connection);
-    return out;
+    writeConnection(writer, connection);
+    return writer.take();
 }
 
 QByteArray HttpResponse::encodeStreamHead(ConnectionHeader connection, Framing framing) const
 {
-    QByteArray out;
-    out.reserve(headSize());
-    appendStatusAndHeaders(out);
+    HeadWriter writer(headSize());
+    writeStatusAndHeaders(writer);
     if (framing == Framing::length) {
-        out += "Content-Length: ";
-        appendDecimal(out, bodyLength.value_or(0));
-        out += "\r\n";
-    } else if (framing == Framing::chunked)
-        out += "Transfer-Encoding: chunked\r\n";
-    appendConnection(out, connection);
-    return out;
+        writer << "Content-Length: ";
+        writer.writeDecimal(bodyLength.value_or(0));
+        writer << "\r\n";
+    } else if (framing == Framing::chunked) {
+        writer << "Transfer-Encoding: chunked\r\n";
+    }
+    writeConnection(writer, connection);
+    return writer.take();
 }
 
 } // namespace corvane::net

@@ -13,6 +13,7 @@ class QJsonDocument;
 
 namespace corvane::net {
 
+class HeadWriter;
 class HttpBodyStream;
 
 // An answer of the HTTP server. The server frames it: it writes its own
@@ -61,8 +62,8 @@ struct HttpResponse {
 
 private:
     qsizetype headSize() const;
-    void appendStatusAndHeaders(QByteArray& out) const;
-    static void appendConnection(QByteArray& out, ConnectionHeader connection);
+    void writeStatusAndHeaders(HeadWriter& out) const;
+    static void writeConnection(HeadWriter& out, ConnectionHeader connection);
 };
 
 } // namespace corvane::net
