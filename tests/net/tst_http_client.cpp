@@ -4,6 +4,7 @@
 #include "support/refusing_port.h"
 #include "support/test_environment.h"
 
+#include "net/head_writer.h"
 #include "net/http_client.h"
 #include "net/http_client_error.h"
 
@@ -418,6 +419,44 @@ private Q_SLOTS:
         exchange->resume();
         QVERIFY(finished.wait(10000));
         QCOMPARE(received, total);
+    }
+
+    // The reader takes the body and the end; the signals still come for
+    // everyone else.
+    void aReaderTakesTheBodyAndTheEndBesideTheSignals()
+    {
+        FakeHttpPeer peer;
+        peer.route("GET", QStringLiteral("/body"), [](HttpRequest) -> QCoro::Task<HttpResponse> {
+            co_return HttpResponse::text(200, QString(100 * 1024, QLatin1Char('r')));
+        });
+        struct Reader final : HttpClientExchange::Reader {
+            QByteArray body;
+            int ends = 0;
+            void onBody(const QByteArray& chunk) override { body += chunk; }
+            void onEnded() override { ++ends; }
+        } reader;
+        HttpClient client;
+        const std::unique_ptr<HttpClientExchange> exchange = client.start(requestTo(peer.port(), "/body"));
+        exchange->setReader(&reader);
+        qsizetype signalled = 0;
+        connect(exchange.get(), &HttpClientExchange::bodyReceived, this,
+            [&signalled](const QByteArray& chunk) { signalled += chunk.size(); });
+        QSignalSpy ended(exchange.get(), &HttpClientExchange::ended);
+        QVERIFY(ended.wait(10000));
+        QCOMPARE(reader.body, QByteArray(100 * 1024, 'r'));
+        QCOMPARE(signalled, 100 * 1024);
+        QCOMPARE(reader.ends, 1);
+        QCOMPARE(ended.count(), 1);
+    }
+
+    // A head larger than expected grows its buffer and loses nothing.
+    void aHeadWriterGrowsPastTheExpectedSize()
+    {
+        net::HeadWriter writer(4);
+        writer << "HTTP/1.1 " << 'x';
+        writer.writeDecimal(-1234567890123);
+        writer << QByteArray(300, 'h') << "\r\n";
+        QCOMPARE(writer.take(), "HTTP/1.1 x-1234567890123" + QByteArray(300, 'h') + "\r\n");
     }
 
     void failsRunningExchangesWhenClosed()

@@ -1,15 +1,31 @@
 #include "header_validation.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace corvane::net {
 
 namespace {
 
+// Which bytes may stand in a token, looked up (every header of every
+// request passes here).
+constexpr std::array<bool, 256> tokenChars = [] {
+    std::array<bool, 256> table {};
+    for (char c = 'a'; c <= 'z'; ++c)
+        table[static_cast<unsigned char>(c)] = true;
+    for (char c = 'A'; c <= 'Z'; ++c)
+        table[static_cast<unsigned char>(c)] = true;
+    for (char c = '0'; c <= '9'; ++c)
+        table[static_cast<unsigned char>(c)] = true;
+    for (const char c : std::string_view("!#$%&'*+-.^_`|~"))
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
 bool isTokenChar(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-        || QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
+    return tokenChars[static_cast<unsigned char>(c)];
 }
 
 bool isVisibleAscii(char c)
@@ -27,14 +43,18 @@ bool isHttpToken(QByteArrayView text)
 
 bool isValidHeaderValue(QByteArrayView value)
 {
-    return !value.contains('\r') && !value.contains('\n') && !value.contains('\0');
+    return std::none_of(value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
 }
 
-bool isOneOfNames(QByteArrayView name, std::initializer_list<const char*> names)
+bool isOneOfNames(QByteArrayView name, std::initializer_list<QByteArrayView> names)
 {
-    for (const char* candidate : names) {
-        const QByteArrayView other(candidate);
-        if (other.size() == name.size() && name.compare(other, Qt::CaseInsensitive) == 0)
+    // The names are ASCII: folding ASCII letters is enough, and cheaper
+    // than the library's comparison for these short names.
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c | 0x20) : c; };
+    for (const QByteArrayView candidate : names) {
+        if (candidate.size() == name.size()
+            && std::equal(
+                name.begin(), name.end(), candidate.begin(), [&lower](char a, char b) { return lower(a) == lower(b); }))
             return true;
     }
     return false;

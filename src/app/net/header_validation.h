@@ -14,7 +14,8 @@ bool isHttpToken(QByteArrayView text);
 // A header value without CR, LF or NUL.
 bool isValidHeaderValue(QByteArrayView value);
 // Whether the header name (or method) is one of the names, ignoring case.
-bool isOneOfNames(QByteArrayView name, std::initializer_list<const char*> names);
+// The names must be ASCII.
+bool isOneOfNames(QByteArrayView name, std::initializer_list<QByteArrayView> names);
 
 // A request target in origin form: "/" first, then no blank, control byte or
 // byte outside ASCII.

@@ -2,6 +2,7 @@
 
 #include "http_client_connection.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace corvane::net {
@@ -25,11 +26,6 @@ HttpClient::~HttpClient()
             exchange->abort(QStringLiteral("The HTTP client was closed."));
     }
     closeIdleConnections();
-}
-
-QString HttpClient::poolKey(const QString& host, quint16 port)
-{
-    return host.toLower() + QLatin1Char('|') + QString::number(port);
 }
 
 std::unique_ptr<HttpClientExchange> HttpClient::start(HttpClientRequest request)
@@ -72,28 +68,43 @@ QCoro::Task<HttpClientResponse> HttpClient::fetch(HttpClientRequest request, qsi
 int HttpClient::idleConnectionCount() const
 {
     int count = 0;
-    for (const QList<HttpClientConnection*>& connections : m_idle)
-        count += int(connections.size());
+    for (const Peer& peer : m_peers)
+        count += int(peer.idle.size());
     return count;
 }
 
 void HttpClient::closeIdleConnections()
 {
-    const QHash<QString, QList<HttpClientConnection*>> idle = std::exchange(m_idle, {});
-    for (const QList<HttpClientConnection*>& connections : idle) {
-        for (HttpClientConnection* connection : connections)
+    const std::vector<Peer> peers = std::exchange(m_peers, {});
+    for (const Peer& peer : peers) {
+        for (HttpClientConnection* connection : peer.idle)
             connection->discard();
     }
 }
 
-HttpClientConnection* HttpClient::takeIdleConnection(const QString& key)
+HttpClient::Peer* HttpClient::findPeer(const QString& host, quint16 port)
 {
-    auto found = m_idle.find(key);
-    if (found == m_idle.end())
+    const auto found = std::find_if(m_peers.begin(), m_peers.end(), [&host, port](const Peer& peer) {
+        return peer.port == port && peer.host.compare(host, Qt::CaseInsensitive) == 0;
+    });
+    return found == m_peers.end() ? nullptr : &*found;
+}
+
+HttpClientConnection* HttpClient::newConnection(const QString& host, quint16 port)
+{
+    auto* connection = new HttpClientConnection(host, port, this);
+    connect(connection, &HttpClientConnection::expired, this, &HttpClient::dropIdle);
+    return connection;
+}
+
+HttpClientConnection* HttpClient::takeIdleConnection(const QString& host, quint16 port)
+{
+    Peer* peer = findPeer(host, port);
+    if (!peer)
         return nullptr;
     HttpClientConnection* taken = nullptr;
-    while (!found->isEmpty() && !taken) {
-        HttpClientConnection* connection = found->takeLast();
+    while (!peer->idle.isEmpty() && !taken) {
+        HttpClientConnection* connection = peer->idle.takeLast();
         // Its expired() stays connected: it comes only while it is idle.
         connection->stopIdle();
         if (connection->isReusable())
@@ -101,31 +112,30 @@ HttpClientConnection* HttpClient::takeIdleConnection(const QString& key)
         else
             connection->discard();
     }
-    if (found->isEmpty())
-        m_idle.erase(found);
     return taken;
 }
 
 void HttpClient::returnConnection(HttpClientConnection* connection)
 {
-    if (!connection->isReusable() || m_idle.value(connection->key()).size() >= m_options.maxIdleConnectionsPerPeer) {
+    if (!connection->isReusable()) {
         connection->discard();
         return;
     }
-    connection->setParent(this);
-    m_idle[connection->key()].append(connection);
-    connect(connection, &HttpClientConnection::expired, this, &HttpClient::dropIdle, Qt::UniqueConnection);
+    Peer* peer = findPeer(connection->host(), connection->port());
+    if (!peer)
+        peer = &m_peers.emplace_back(Peer { connection->host(), connection->port(), {} });
+    if (peer->idle.size() >= m_options.maxIdleConnectionsPerPeer) {
+        connection->discard();
+        return;
+    }
+    peer->idle.append(connection);
     connection->startIdle(m_options.idleTimeout);
 }
 
 void HttpClient::dropIdle(HttpClientConnection* connection)
 {
-    auto found = m_idle.find(connection->key());
-    if (found != m_idle.end()) {
-        found->removeOne(connection);
-        if (found->isEmpty())
-            m_idle.erase(found);
-    }
+    if (Peer* peer = findPeer(connection->host(), connection->port()))
+        peer->idle.removeOne(connection);
     connection->disconnect(this);
     connection->discard();
 }

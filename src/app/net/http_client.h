@@ -5,13 +5,13 @@
 #include "http_client_response.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace corvane::net {
 
@@ -52,16 +52,24 @@ public:
     int idleConnectionCount() const;
     void closeIdleConnections();
 
-    static QString poolKey(const QString& host, quint16 port);
-
 private:
     friend class HttpClientExchange;
-    HttpClientConnection* takeIdleConnection(const QString& key);
+    // The idle connections to one host and port (host names ignoring case).
+    struct Peer {
+        QString host;
+        quint16 port = 0;
+        QList<HttpClientConnection*> idle;
+    };
+
+    HttpClientConnection* newConnection(const QString& host, quint16 port);
+    HttpClientConnection* takeIdleConnection(const QString& host, quint16 port);
     void returnConnection(HttpClientConnection* connection);
     void dropIdle(HttpClientConnection* connection);
+    Peer* findPeer(const QString& host, quint16 port);
 
     Options m_options;
-    QHash<QString, QList<HttpClientConnection*>> m_idle;
+    // Few peers (the processes of this machine): a list, searched.
+    std::vector<Peer> m_peers;
     QList<QPointer<HttpClientExchange>> m_running;
 };
 

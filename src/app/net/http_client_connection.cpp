@@ -3,28 +3,19 @@
 #include "http_client_exchange.h"
 
 #include <QTcpSocket>
+#include <QTimerEvent>
 
 namespace corvane::net {
 
-HttpClientConnection::HttpClientConnection(QString key, QObject* parent)
+HttpClientConnection::HttpClientConnection(QString host, quint16 port, QObject* parent)
     : QObject(parent)
-    , m_key(std::move(key))
+    , m_host(std::move(host))
+    , m_port(port)
     , m_socket(new QTcpSocket(this))
 {
     m_socket->setReadBufferSize(readBufferBytes);
     // Requests go out whole; waiting for more to send only delays them.
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    m_idleTimer.setSingleShot(true);
-    connect(&m_idleTimer, &QTimer::timeout, this, [this] {
-        if (!m_idle)
-            return; // in use; the next idle time arms the timer again
-        const qint64 unusedFor = m_idleSince.elapsed();
-        if (unusedFor < m_idleTime.count()) {
-            m_idleTimer.start(int(m_idleTime.count() - unusedFor));
-            return;
-        }
-        Q_EMIT expired(this);
-    });
     // The socket's signals go to the exchange that carries a request on it
     // (connected once here, not for every request). While idle, anything
     // from the peer ends the connection: a close, or bytes nobody asked for.
@@ -53,22 +44,55 @@ HttpClientConnection::HttpClientConnection(QString key, QObject* parent)
 void HttpClientConnection::setExchange(HttpClientExchange* exchange)
 {
     m_exchange = exchange;
+    m_exchangeDue = QDeadlineTimer(QDeadlineTimer::Forever);
 }
 
-// Idle times come and go with every request: they only note the time, and
-// the timer, once armed, checks it when it fires.
+void HttpClientConnection::setExchangeDeadline(QDeadlineTimer due)
+{
+    m_exchangeDue = due;
+    armTimer(due);
+}
+
 void HttpClientConnection::startIdle(std::chrono::milliseconds idleTime)
 {
     m_idle = true;
-    m_idleTime = idleTime;
-    m_idleSince.start();
-    if (!m_idleTimer.isActive())
-        m_idleTimer.start(idleTime);
+    m_idleDue.setRemainingTime(idleTime);
+    armTimer(m_idleDue);
 }
 
 void HttpClientConnection::stopIdle()
 {
     m_idle = false;
+}
+
+// The timer is started only when nothing is armed, or the new time comes
+// before the armed one.
+void HttpClientConnection::armTimer(QDeadlineTimer due)
+{
+    if (due.isForever() || (m_timer.isActive() && m_timerDue <= due))
+        return;
+    m_timerDue = due;
+    m_timer.start(int(std::max<qint64>(due.remainingTime(), 0)), Qt::CoarseTimer, this);
+}
+
+void HttpClientConnection::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_timer.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    m_timer.stop();
+    if (m_idle) {
+        if (m_idleDue.hasExpired())
+            Q_EMIT expired(this);
+        else
+            armTimer(m_idleDue);
+    } else if (m_exchange) {
+        if (m_exchangeDue.hasExpired())
+            m_exchange->onDeadline(); // sets the next deadline, or ends the exchange
+        else
+            armTimer(m_exchangeDue);
+    }
 }
 
 bool HttpClientConnection::isReusable() const
@@ -79,7 +103,7 @@ bool HttpClientConnection::isReusable() const
 void HttpClientConnection::discard()
 {
     stopIdle();
-    m_idleTimer.stop();
+    m_timer.stop();
     m_exchange = nullptr;
     m_socket->disconnect(this);
     m_socket->abort();

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include <QBasicTimer>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 class QTcpSocket;
 
@@ -12,19 +12,25 @@ namespace corvane::net {
 class HttpClientExchange;
 
 // One TCP connection of HttpClient to host:port. While it carries a request
-// it belongs to that request's exchange; between requests it waits in the
+// it works for that request's exchange; between requests it waits in the
 // client's pool, where it ends itself (expired()) when the peer closes it,
 // sends anything unasked, or it stays unused for the idle time.
+//
+// One timer serves both the idle time and the deadlines of the exchange it
+// works for. It is lazy: a new time only moves the due time, and the timer,
+// once armed, checks it when it fires. (Starting and stopping a timer for
+// every request costs more than the rest of a small one.)
 class HttpClientConnection final : public QObject {
     Q_OBJECT
 public:
     // Bytes the socket buffers from the peer while the reader has paused.
     static constexpr qint64 readBufferBytes = 256 * 1024;
 
-    HttpClientConnection(QString key, QObject* parent);
+    HttpClientConnection(QString host, quint16 port, QObject* parent);
     Q_DISABLE_COPY_MOVE(HttpClientConnection)
 
-    const QString& key() const { return m_key; }
+    const QString& host() const { return m_host; }
+    quint16 port() const { return m_port; }
     QTcpSocket* socket() const { return m_socket; }
     // It carried an answer before.
     bool wasUsed() const { return m_used; }
@@ -39,6 +45,9 @@ public:
     // The exchange whose request it carries (its socket's signals go
     // there); none between requests.
     void setExchange(HttpClientExchange* exchange);
+    // When the exchange's nearest deadline is due (Forever: none); the
+    // exchange's onDeadline() is called then, or soon after.
+    void setExchangeDeadline(QDeadlineTimer due);
 
     // Cuts the connection and deletes the object later.
     void discard();
@@ -47,12 +56,17 @@ Q_SIGNALS:
     void expired(corvane::net::HttpClientConnection* connection);
 
 private:
-    QString m_key;
+    void armTimer(QDeadlineTimer due);
+    void timerEvent(QTimerEvent* event) override;
+
+    QString m_host;
+    quint16 m_port;
     QTcpSocket* m_socket;
     HttpClientExchange* m_exchange = nullptr;
-    QTimer m_idleTimer;
-    QElapsedTimer m_idleSince;
-    std::chrono::milliseconds m_idleTime { 0 };
+    QBasicTimer m_timer;
+    QDeadlineTimer m_timerDue; // when the timer fires
+    QDeadlineTimer m_idleDue { QDeadlineTimer::Forever };
+    QDeadlineTimer m_exchangeDue { QDeadlineTimer::Forever };
     bool m_used = false;
     bool m_idle = false;
 };

@@ -4,9 +4,10 @@
 #include "http_client_connection.h"
 #include "socket_write.h"
 
-#include <QCoroSignal>
+#include "core/queued_calls.h"
+
 #include <QTcpSocket>
-#include <QTimerEvent>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -17,6 +18,20 @@ namespace {
 // The socket is read in pieces of this size, so that a pause takes effect
 // between two of them.
 constexpr qint64 kReadPieceBytes = 64 * 1024;
+
+// Room for a piece of input: a small answer stays on the stack.
+using ReadBuffer = QVarLengthArray<char, 16 * 1024>;
+
+// The next piece of the socket's input, copied into the buffer (valid until
+// its next use). Not QIODevice::read(qint64): that hands over the socket's
+// whole buffer block, so the socket allocates a new one for the next read,
+// a large allocation and free for every answer.
+QByteArrayView readPiece(QTcpSocket& socket, ReadBuffer& buffer)
+{
+    buffer.resize(std::min(kReadPieceBytes, socket.bytesAvailable()));
+    const qint64 read = socket.read(buffer.data(), buffer.size());
+    return QByteArrayView(buffer.constData(), std::max<qint64>(read, 0));
+}
 
 QString timeText(std::chrono::milliseconds time)
 {
@@ -46,12 +61,9 @@ HttpClientExchange::~HttpClientExchange()
 void HttpClientExchange::begin()
 {
     m_parser.expectAnswer(m_request.method == "HEAD");
-    if (m_request.headTimeout.count() > 0) {
+    if (m_request.headTimeout.count() > 0)
         m_headDeadline.setRemainingTime(m_request.headTimeout);
-        armDeadlineTimer();
-    }
-    m_poolKey = HttpClient::poolKey(m_request.host, m_request.port);
-    HttpClientConnection* idle = m_client ? m_client->takeIdleConnection(m_poolKey) : nullptr;
+    HttpClientConnection* idle = m_client ? m_client->takeIdleConnection(m_request.host, m_request.port) : nullptr;
     if (idle) {
         m_reusedConnection = true;
         attach(idle);
@@ -64,16 +76,19 @@ void HttpClientExchange::begin()
 void HttpClientExchange::openNewConnection()
 {
     m_reusedConnection = false;
-    auto* connection = new HttpClientConnection(m_poolKey, this);
+    // The client keeps its connections; without it (gone meanwhile) the
+    // exchange does.
+    HttpClientConnection* connection = m_client ? m_client->newConnection(m_request.host, m_request.port)
+                                                : new HttpClientConnection(m_request.host, m_request.port, this);
     attach(connection);
     connection->socket()->connectToHost(m_request.host, m_request.port);
 }
 
 void HttpClientExchange::attach(HttpClientConnection* connection)
 {
-    connection->setParent(this);
     m_connection = connection;
     connection->setExchange(this);
+    armDeadlineTimer();
 }
 
 void HttpClientExchange::detach()
@@ -123,10 +138,9 @@ void HttpClientExchange::readInput()
     QTcpSocket* socket = m_connection->socket();
     m_reading = true;
     const QPointer<HttpClientExchange> self(this);
+    ReadBuffer buffer;
     while (self && !hasEnded() && !m_paused && socket->bytesAvailable() > 0) {
-        // What is there, not a whole piece's worth of memory for a few bytes.
-        const QByteArray piece = socket->read(std::min(kReadPieceBytes, socket->bytesAvailable()));
-        if (!feed(piece))
+        if (!feed(readPiece(*socket, buffer)))
             break;
     }
     if (self)
@@ -145,7 +159,7 @@ bool HttpClientExchange::feed(QByteArrayView data)
 
         if (QByteArray body = m_parser.takeBody(); !body.isEmpty()) {
             restartBodyTimer();
-            Q_EMIT bodyReceived(body);
+            passBody(body);
             if (!self || hasEnded())
                 return false;
         }
@@ -163,6 +177,7 @@ bool HttpClientExchange::feed(QByteArrayView data)
             Q_EMIT headSettled();
             if (!self || hasEnded())
                 return false;
+            noteSettled();
             break;
         case HttpResponseParser::Result::messageComplete:
             // Bytes after the answer were not asked for: the connection
@@ -189,8 +204,9 @@ void HttpClientExchange::onPeerClosed()
     // What the peer sent before it closed is read now, paused or not.
     const QPointer<HttpClientExchange> self(this);
     QTcpSocket* socket = m_connection->socket();
+    ReadBuffer buffer;
     while (self && !hasEnded() && socket->bytesAvailable() > 0) {
-        if (!feed(socket->read(std::min(kReadPieceBytes, socket->bytesAvailable()))))
+        if (!feed(readPiece(*socket, buffer)))
             return;
     }
     if (!self || hasEnded())
@@ -200,7 +216,7 @@ void HttpClientExchange::onPeerClosed()
     if (m_state == State::readingBody) {
         const HttpResponseParser::Result result = m_parser.finish();
         if (QByteArray body = m_parser.takeBody(); !body.isEmpty()) {
-            Q_EMIT bodyReceived(body);
+            passBody(body);
             if (!self || hasEnded())
                 return;
         }
@@ -245,7 +261,6 @@ void HttpClientExchange::finish(bool reusable)
 {
     if (hasEnded())
         return;
-    m_deadlineTimer.stop();
     if (m_connection) {
         HttpClientConnection* connection = m_connection;
         connection->setExchange(nullptr);
@@ -260,14 +275,15 @@ void HttpClientExchange::finish(bool reusable)
     const QPointer<HttpClientExchange> self(this);
     Q_EMIT finished();
     if (self)
-        Q_EMIT ended();
+        passEnd();
+    if (self)
+        noteSettled();
 }
 
 void HttpClientExchange::fail(HttpClientError::Kind kind, const QString& message)
 {
     if (hasEnded())
         return;
-    m_deadlineTimer.stop();
     detach();
     const bool beforeHead = m_state == State::waitingForHead;
     m_state = State::failed;
@@ -278,40 +294,54 @@ void HttpClientExchange::fail(HttpClientError::Kind kind, const QString& message
     if (self)
         Q_EMIT failed();
     if (self)
-        Q_EMIT ended();
+        passEnd();
+    if (self)
+        noteSettled();
 }
 
-// Progress only moves the deadline; the one timer is armed for the nearest
-// deadline and checks them when it fires. (Restarting a timer for every
-// piece of a body costs more than reading a small one.)
+void HttpClientExchange::passBody(const QByteArray& chunk)
+{
+    if (m_reader) {
+        const QPointer<HttpClientExchange> self(this);
+        m_reader->onBody(chunk);
+        if (!self)
+            return;
+    }
+    Q_EMIT bodyReceived(chunk);
+}
+
+void HttpClientExchange::passEnd()
+{
+    if (m_reader) {
+        const QPointer<HttpClientExchange> self(this);
+        m_reader->onEnded();
+        if (!self)
+            return;
+    }
+    Q_EMIT ended();
+}
+
+// Progress only moves the deadline; the connection's timer checks it when
+// it fires. (Restarting a timer for every piece of a body costs more than
+// reading a small one.)
 void HttpClientExchange::restartBodyTimer()
 {
     if (m_state != State::readingBody || m_paused || m_request.bodyIdleTimeout.count() <= 0)
         return;
     m_bodyDeadline.setRemainingTime(m_request.bodyIdleTimeout);
-    if (!m_deadlineTimer.isActive() || m_bodyDeadline < m_timerDue)
-        armDeadlineTimer();
+    armDeadlineTimer();
 }
 
 void HttpClientExchange::armDeadlineTimer()
 {
-    const bool bodyCounts = m_state == State::readingBody && !m_paused;
-    const QDeadlineTimer nearest = bodyCounts && m_bodyDeadline < m_headDeadline ? m_bodyDeadline : m_headDeadline;
-    if (nearest.isForever()) {
-        m_deadlineTimer.stop();
+    if (!m_connection)
         return;
-    }
-    m_timerDue = nearest;
-    m_deadlineTimer.start(int(std::max<qint64>(nearest.remainingTime(), 0)), Qt::CoarseTimer, this);
+    const bool bodyCounts = m_state == State::readingBody && !m_paused;
+    m_connection->setExchangeDeadline(bodyCounts && m_bodyDeadline < m_headDeadline ? m_bodyDeadline : m_headDeadline);
 }
 
-void HttpClientExchange::timerEvent(QTimerEvent* event)
+void HttpClientExchange::onDeadline()
 {
-    if (event->timerId() != m_deadlineTimer.timerId()) {
-        QObject::timerEvent(event);
-        return;
-    }
-    m_deadlineTimer.stop();
     if (hasEnded())
         return;
     if (m_headDeadline.hasExpired()) {
@@ -327,20 +357,33 @@ void HttpClientExchange::timerEvent(QTimerEvent* event)
     armDeadlineTimer();
 }
 
-QCoro::Task<> HttpClientExchange::waitForHead()
+// The waiting coroutine resumes from the event loop, not inside the socket
+// event or the call that settled the exchange.
+void HttpClientExchange::noteSettled()
 {
-    if (m_state == State::waitingForHead)
-        co_await qCoro(this, &HttpClientExchange::headSettled);
-    if (m_state == State::failed)
-        throw *m_error;
+    if (!m_waiter || !hasSettled(m_waitingForEnd) || m_resumeQueued)
+        return;
+    m_resumeQueued = true;
+    core::QueuedCalls::post(this, [this] { resumeWaiter(); });
 }
 
-QCoro::Task<> HttpClientExchange::waitForEnd()
+void HttpClientExchange::resumeWaiter()
 {
-    if (!hasEnded())
-        co_await qCoro(this, &HttpClientExchange::ended);
-    if (m_state == State::failed)
-        throw *m_error;
+    m_resumeQueued = false;
+    if (m_waiter && hasSettled(m_waitingForEnd))
+        std::exchange(m_waiter, {}).resume(); // may delete this exchange
+}
+
+void HttpClientExchange::Waiter::await_suspend(std::coroutine_handle<> waiting)
+{
+    m_exchange->m_waiter = waiting;
+    m_exchange->m_waitingForEnd = m_forEnd;
+}
+
+void HttpClientExchange::Waiter::await_resume() const
+{
+    if (m_exchange->m_state == State::failed)
+        throw *m_exchange->m_error;
 }
 
 } // namespace corvane::net

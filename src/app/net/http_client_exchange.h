@@ -5,12 +5,12 @@
 #include "http_client_response.h"
 #include "http_response_parser.h"
 
-#include <QBasicTimer>
 #include <QCoroTask>
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 
+#include <coroutine>
 #include <optional>
 
 namespace corvane::net {
@@ -49,11 +49,46 @@ public:
     // Ends the exchange as failed (aborted); the connection is cut.
     void abort(const QString& reason);
 
-    // Complete when the head is read; raises the HttpClientError of a failure
+    // Takes the body and the end of the answer without a signal connection
+    // (one less to make and undo for every request): called where
+    // bodyReceived() and ended() are emitted, just before them. One reader
+    // at a time; it unsets itself before it goes away.
+    class Reader {
+    public:
+        virtual void onBody(const QByteArray& chunk) = 0;
+        virtual void onEnded() = 0;
+
+    protected:
+        ~Reader() = default;
+    };
+    void setReader(Reader* reader) { m_reader = reader; }
+
+    // What co_await on waitForHead() or waitForEnd() waits with: no
+    // coroutine frame or signal connection of its own. The coroutine resumes
+    // from the event loop, never inside a call on the exchange. One
+    // coroutine waits at a time.
+    class Waiter {
+    public:
+        bool await_ready() const { return m_exchange->hasSettled(m_forEnd); }
+        void await_suspend(std::coroutine_handle<> waiting);
+        // Raises the HttpClientError of a failure.
+        void await_resume() const;
+
+    private:
+        friend class HttpClientExchange;
+        Waiter(HttpClientExchange* exchange, bool forEnd)
+            : m_exchange(exchange)
+            , m_forEnd(forEnd)
+        {
+        }
+        HttpClientExchange* m_exchange;
+        bool m_forEnd;
+    };
+    // Done when the head is read; raises the HttpClientError of a failure
     // before that.
-    QCoro::Task<> waitForHead();
-    // Complete when the answer has ended; raises the failure.
-    QCoro::Task<> waitForEnd();
+    [[nodiscard]] Waiter waitForHead() { return Waiter(this, false); }
+    // Done when the answer has ended; raises the failure.
+    [[nodiscard]] Waiter waitForEnd() { return Waiter(this, true); }
 
 Q_SIGNALS:
     void headReceived();
@@ -71,6 +106,10 @@ private:
     HttpClientExchange(HttpClient* client, HttpClientRequest request, QByteArray encoded, qsizetype maxHeadBytes);
 
     void begin();
+    bool hasSettled(bool forEnd) const { return forEnd ? hasEnded() : m_state != State::waitingForHead; }
+    // Where the head settled or the exchange ended.
+    void noteSettled();
+    void resumeWaiter();
     void openNewConnection();
     void attach(HttpClientConnection* connection);
     void detach();
@@ -81,22 +120,23 @@ private:
     void onSocketError();
     bool retryOnFreshConnection();
     void finish(bool reusable);
+    // bodyReceived() and ended(), the reader first.
+    void passBody(const QByteArray& chunk);
+    void passEnd();
     void fail(HttpClientError::Kind kind, const QString& message);
     void restartBodyTimer();
+    // Hands the nearest deadline to the connection, which watches it.
     void armDeadlineTimer();
-    void timerEvent(QTimerEvent* event) override;
+    void onDeadline();
 
     QPointer<HttpClient> m_client;
     HttpClientRequest m_request;
-    QString m_poolKey;
     QByteArray m_encoded;
     HttpResponseParser m_parser;
     QPointer<HttpClientConnection> m_connection;
-    // The head's and the body's deadlines, watched by one timer.
-    QBasicTimer m_deadlineTimer;
+    // The head's and the body's deadlines.
     QDeadlineTimer m_headDeadline { QDeadlineTimer::Forever };
     QDeadlineTimer m_bodyDeadline { QDeadlineTimer::Forever };
-    QDeadlineTimer m_timerDue; // when the timer fires
     HttpClientResponseHead m_head;
     std::optional<HttpClientError> m_error;
     State m_state = State::waitingForHead;
@@ -104,6 +144,10 @@ private:
     bool m_reusedConnection = false;
     bool m_retried = false;
     bool m_reading = false; // inside readInput()
+    Reader* m_reader = nullptr;
+    std::coroutine_handle<> m_waiter;
+    bool m_waitingForEnd = false;
+    bool m_resumeQueued = false;
 };
 
 } // namespace corvane::net

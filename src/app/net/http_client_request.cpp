@@ -1,5 +1,6 @@
 #include "http_client_request.h"
 
+#include "head_writer.h"
 #include "header_validation.h"
 #include "http_client_error.h"
 
@@ -40,19 +41,12 @@ QByteArray HttpClientRequest::encode() const
     qsizetype size = method.size() + target.size() + 64 + body.size();
     for (const auto& [name, value] : headers)
         size += name.size() + value.size() + 4;
-    QByteArray out;
-    out.reserve(size);
-    out += method;
-    out += ' ';
-    out += target;
-    out += " HTTP/1.1\r\n";
-    const bool hasHost = std::any_of(headers.cbegin(), headers.cend(),
-        [](const auto& header) { return header.first.compare("host", Qt::CaseInsensitive) == 0; });
-    if (!hasHost) {
-        out += "Host: ";
-        out += hostHeader(host, port);
-        out += "\r\n";
-    }
+    HeadWriter writer(size);
+    writer << method << ' ' << target << " HTTP/1.1\r\n";
+    const bool hasHost = std::any_of(
+        headers.cbegin(), headers.cend(), [](const auto& header) { return isOneOfNames(header.first, { "host" }); });
+    if (!hasHost)
+        writer << "Host: " << hostHeader(host, port) << "\r\n";
     for (const auto& [name, value] : headers) {
         if (!isHttpToken(name))
             throw HttpClientError(Kind::invalidRequest, QStringLiteral("Invalid request header name."));
@@ -61,19 +55,15 @@ QByteArray HttpClientRequest::encode() const
                 Kind::invalidRequest, QStringLiteral("Invalid value of the request header %1.").arg(name));
         if (isFramingHeader(name))
             continue;
-        out += name;
-        out += ": ";
-        out += value;
-        out += "\r\n";
+        writer << name << ": " << value << "\r\n";
     }
     if (!body.isEmpty() || methodExpectsBody(method)) {
-        out += "Content-Length: ";
-        out += QByteArray::number(body.size());
-        out += "\r\n";
+        writer << "Content-Length: ";
+        writer.writeDecimal(body.size());
+        writer << "\r\n";
     }
-    out += "\r\n";
-    out += body;
-    return out;
+    writer << "\r\n" << body;
+    return writer.take();
 }
 
 bool HttpClientRequest::isIdempotent() const

@@ -5,8 +5,10 @@
 
 #include "core/async.h"
 #include "core/qb_logger.h"
+#include "core/queued_calls.h"
 
 #include <QTcpSocket>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <utility>
@@ -98,6 +100,7 @@ void HttpConnection::abort()
 void HttpConnection::readInput()
 {
     restartIdleTimer();
+    QVarLengthArray<char, 4096> data;
     while (!m_ended) {
         if (m_input == Input::discarding) {
             m_socket->skip(m_socket->bytesAvailable());
@@ -109,9 +112,11 @@ void HttpConnection::readInput()
         if (available <= m_heldHeadBytes)
             return;
 
-        const QByteArray data = m_socket->peek(std::min<qint64>(available, m_heldHeadBytes + readChunk));
+        // Copied into memory of our own: a small request stays on the stack.
+        data.resize(std::min<qint64>(available, m_heldHeadBytes + readChunk));
+        data.resize(std::max<qint64>(m_socket->peek(data.data(), data.size()), 0));
         qsizetype used = 0;
-        switch (m_parser.parse(QByteArrayView(data).sliced(m_heldHeadBytes), &used)) {
+        switch (m_parser.parse(QByteArrayView(data.constData(), data.size()).sliced(m_heldHeadBytes), &used)) {
         case HttpRequestParser::Result::needMore:
             if (m_parser.inHead()) {
                 m_heldHeadBytes += used;
@@ -185,12 +190,9 @@ void HttpConnection::startRequest(HttpRequest request)
     // The handler starts from the event loop, never inside this connection's
     // own call stack: whatever it does (close the server, even delete it)
     // cannot pull the connection away under a running member function.
-    QMetaObject::invokeMethod(
-        this,
-        [this, id, active, request = std::move(request)] {
-            core::spawnDetached(serve(QPointer<HttpConnection>(this), m_settings.handler, request, id, active));
-        },
-        Qt::QueuedConnection);
+    core::QueuedCalls::post(this, [this, id, active, request = std::move(request)]() mutable {
+        core::spawnDetached(serve(QPointer<HttpConnection>(this), m_settings.handler, std::move(request), id, active));
+    });
 }
 
 QCoro::Task<> HttpConnection::serve(QPointer<HttpConnection> connection, HttpServer::Handler handler,
@@ -256,8 +258,12 @@ void HttpConnection::answer(quint64 id, HttpResponse response)
     }
     const Connection header
         = exchange->closeAfter ? Connection::close : (exchange->http10 ? Connection::keepAlive : Connection::none);
-    exchange->answer = exchange->stream ? response.encodeStreamHead(header, exchange->framing)
-                                        : response.encode(exchange->headRequest, header);
+    if (exchange->stream) {
+        exchange->answer = response.encodeStreamHead(header, exchange->framing);
+    } else {
+        exchange->answer = response.encodeHead(exchange->headRequest, header);
+        exchange->body = response.sentBody(exchange->headRequest);
+    }
     writeAnswers();
 }
 
@@ -309,7 +315,7 @@ void HttpConnection::writeAnswers()
         if (!front.answer)
             break;
         if (!front.headWritten) {
-            writeThrough(*m_socket, *front.answer);
+            writeThrough(*m_socket, *front.answer, front.body);
             front.headWritten = true;
         }
         if (front.stream && !writeStream(front))

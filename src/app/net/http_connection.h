@@ -52,7 +52,8 @@ private:
         bool headRequest = false;
         bool keepAlive = true;
         bool http10 = false;
-        std::optional<QByteArray> answer; // encoded, once the handler gave it
+        std::optional<QByteArray> answer; // the encoded head, once the handler gave it
+        QByteArray body; // sent after the head (not with a body stream)
         bool closeAfter = false;
         std::optional<HttpRequest> upgrade; // a WebSocket upgrade waiting for its turn
         // A streamed body, sent after the answer's head.

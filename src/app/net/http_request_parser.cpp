@@ -1,11 +1,13 @@
 #include "http_request_parser.h"
 
 #include "header_tokens.h"
+#include "parser_piece.h"
 
 #include <QUrl>
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <utility>
 
 namespace corvane::net {
@@ -110,7 +112,7 @@ int HttpRequestParser::onMessageBegin(http_parser* parser)
 
 int HttpRequestParser::onUrl(http_parser* parser, const char* at, size_t length)
 {
-    self(parser)->m_request.target.append(at, qsizetype(length));
+    appendParserPiece(self(parser)->m_request.target, at, length);
     return 0;
 }
 
@@ -119,7 +121,7 @@ int HttpRequestParser::onHeaderField(http_parser* parser, const char* at, size_t
     HttpRequestParser* p = self(parser);
     if (p->m_inHeaderValue)
         p->finishHeader();
-    p->m_headerName.append(at, qsizetype(length));
+    appendParserPiece(p->m_headerName, at, length);
     return 0;
 }
 
@@ -127,7 +129,7 @@ int HttpRequestParser::onHeaderValue(http_parser* parser, const char* at, size_t
 {
     HttpRequestParser* p = self(parser);
     p->m_inHeaderValue = true;
-    p->m_headerValue.append(at, qsizetype(length));
+    appendParserPiece(p->m_headerValue, at, length);
     return 0;
 }
 
@@ -148,7 +150,9 @@ int HttpRequestParser::headersComplete()
         finishHeader();
 
     const auto method = static_cast<http_method>(m_parser.method);
-    m_request.method = http_method_str(method);
+    // http-parser's names are static: no copy made for every request.
+    const char* const name = http_method_str(method);
+    m_request.method = QByteArray::fromRawData(name, qsizetype(std::strlen(name)));
 
     http_parser_url parts;
     http_parser_url_init(&parts);
@@ -158,8 +162,10 @@ int HttpRequestParser::headersComplete()
         m_failure = Failure::malformed;
         return -1;
     }
-    m_request.path = QUrl::fromPercentEncoding(urlField(m_request.target, parts, UF_PATH).toByteArray());
-    m_request.query.setQuery(QString::fromUtf8(urlField(m_request.target, parts, UF_QUERY)));
+    const QByteArrayView path = urlField(m_request.target, parts, UF_PATH);
+    m_request.path = path.contains('%') ? QUrl::fromPercentEncoding(path.toByteArray()) : QString::fromUtf8(path);
+    if (const QByteArrayView query = urlField(m_request.target, parts, UF_QUERY); !query.isEmpty())
+        m_request.query.setQuery(QString::fromUtf8(query));
 
     m_keepAlive = http_should_keep_alive(&m_parser) != 0;
     m_http10 = m_parser.http_major == 1 && m_parser.http_minor == 0;
@@ -187,7 +193,7 @@ int HttpRequestParser::onBody(http_parser* parser, const char* at, size_t length
         p->m_failure = Failure::bodyTooLarge;
         return -1;
     }
-    p->m_request.body.append(at, qsizetype(length));
+    appendParserPiece(p->m_request.body, at, length);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "http_response.h"
 
+#include "head_writer.h"
 #include "header_validation.h"
 
 #include "core/qb_logger.h"
@@ -14,17 +15,9 @@ namespace corvane::net {
 
 namespace {
 
-bool isTokenChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-        || QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
-}
-
 bool isValidHeader(const QByteArray& name, const QByteArray& value)
 {
-    if (name.isEmpty() || !std::all_of(name.cbegin(), name.cend(), isTokenChar))
-        return false;
-    return !value.contains('\r') && !value.contains('\n') && !value.contains('\0');
+    return isHttpToken(name) && isValidHeaderValue(value);
 }
 
 bool isFramingHeader(QByteArrayView name)
@@ -80,13 +73,11 @@ qsizetype HttpResponse::headSize() const
     return size;
 }
 
-void HttpResponse::appendStatusAndHeaders(QByteArray& out) const
+void HttpResponse::writeStatusAndHeaders(HeadWriter& out) const
 {
-    out += "HTTP/1.1 ";
-    out += QByteArray::number(status);
-    out += ' ';
-    out += reasonPhrase(status);
-    out += "\r\n";
+    out << "HTTP/1.1 ";
+    out.writeDecimal(status);
+    out << ' ' << reasonPhrase(status) << "\r\n";
     for (const auto& [name, value] : headers) {
         if (isFramingHeader(name))
             continue;
@@ -95,62 +86,71 @@ void HttpResponse::appendStatusAndHeaders(QByteArray& out) const
                 + QString::fromLatin1(name.toPercentEncoding()));
             continue;
         }
-        out += name;
-        out += ": ";
-        out += value;
-        out += "\r\n";
+        out << name << ": " << value << "\r\n";
     }
 }
 
-void HttpResponse::appendConnection(QByteArray& out, ConnectionHeader connection)
+void HttpResponse::writeConnection(HeadWriter& out, ConnectionHeader connection)
 {
     if (connection == ConnectionHeader::close)
-        out += "Connection: close\r\n";
+        out << "Connection: close\r\n";
     else if (connection == ConnectionHeader::keepAlive)
-        out += "Connection: keep-alive\r\n";
-    out += "\r\n";
+        out << "Connection: keep-alive\r\n";
+    out << "\r\n";
 }
 
 QByteArray HttpResponse::encode(bool headRequest, ConnectionHeader connection) const
 {
-    const bool noBodyStatus = status == 204 || status == 304;
-    const bool sendBody = !headRequest && !noBodyStatus;
+    QByteArray out = encodeHead(headRequest, connection);
+    out += sentBody(headRequest);
+    return out;
+}
 
-    QByteArray out;
-    out.reserve(headSize() + (sendBody ? body.size() : 0));
-    appendStatusAndHeaders(out);
+QByteArray HttpResponse::sentBody(bool headRequest) const
+{
+    const bool noBodyStatus = status == 204 || status == 304;
+    return headRequest || noBodyStatus ? QByteArray() : body;
+}
+
+QByteArray HttpResponse::encodeHead(bool headRequest, ConnectionHeader connection) const
+{
+    HeadWriter writer(headSize());
+    writeStatusAndHeaders(writer);
 
     // The length a HEAD (or 304) answer announces may come from the handler,
     // which knows the length of the body it did not send.
-    const QByteArray givenLength = bodyLength ? QByteArray::number(*bodyLength) : header("content-length").trimmed();
     if (status == 204) {
         // No length at all.
     } else if ((headRequest || status == 304) && body.isEmpty()) {
+        const QByteArray givenLength
+            = bodyLength ? QByteArray::number(*bodyLength) : header("content-length").trimmed();
         if (isDigits(givenLength))
-            out += "Content-Length: " + givenLength + "\r\n";
+            writer << "Content-Length: " << givenLength << "\r\n";
         else if (status != 304)
-            out += "Content-Length: 0\r\n";
+            writer << "Content-Length: 0\r\n";
     } else {
-        out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        writer << "Content-Length: ";
+        writer.writeDecimal(body.size());
+        writer << "\r\n";
     }
 
-    appendConnection(out, connection);
-    if (sendBody)
-        out += body;
-    return out;
+    writeConnection(writer, connection);
+    return writer.take();
 }
 
 QByteArray HttpResponse::encodeStreamHead(ConnectionHeader connection, Framing framing) const
 {
-    QByteArray out;
-    out.reserve(headSize());
-    appendStatusAndHeaders(out);
-    if (framing == Framing::length)
-        out += "Content-Length: " + QByteArray::number(bodyLength.value_or(0)) + "\r\n";
-    else if (framing == Framing::chunked)
-        out += "Transfer-Encoding: chunked\r\n";
-    appendConnection(out, connection);
-    return out;
+    HeadWriter writer(headSize());
+    writeStatusAndHeaders(writer);
+    if (framing == Framing::length) {
+        writer << "Content-Length: ";
+        writer.writeDecimal(bodyLength.value_or(0));
+        writer << "\r\n";
+    } else if (framing == Framing::chunked) {
+        writer << "Transfer-Encoding: chunked\r\n";
+    }
+    writeConnection(writer, connection);
+    return writer.take();
 }
 
 } // namespace corvane::net

@@ -13,6 +13,7 @@ class QJsonDocument;
 
 namespace corvane::net {
 
+class HeadWriter;
 class HttpBodyStream;
 
 // An answer of the HTTP server. The server frames it: it writes its own
@@ -49,6 +50,10 @@ struct HttpResponse {
     // of the body it would have (a Content-Length set here wins, so a proxy
     // can pass one on) and no body; 204 and 304 answers carry no body.
     QByteArray encode(bool headRequest, ConnectionHeader connection) const;
+    // encode() in two parts, so that a large body is not copied: the head,
+    // then sentBody() (empty where no body goes out).
+    QByteArray encodeHead(bool headRequest, ConnectionHeader connection) const;
+    QByteArray sentBody(bool headRequest) const;
 
     enum class Framing { length, chunked, untilClose };
     // The head of an answer with a body stream, framed as given (length:
@@ -57,8 +62,8 @@ struct HttpResponse {
 
 private:
     qsizetype headSize() const;
-    void appendStatusAndHeaders(QByteArray& out) const;
-    static void appendConnection(QByteArray& out, ConnectionHeader connection);
+    void writeStatusAndHeaders(HeadWriter& out) const;
+    static void writeConnection(HeadWriter& out, ConnectionHeader connection);
 };
 
 } // namespace corvane::net

@@ -1,5 +1,7 @@
 #include "http_response_parser.h"
 
+#include "parser_piece.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -120,7 +122,7 @@ int HttpResponseParser::onMessageBegin(http_parser* parser)
 
 int HttpResponseParser::onStatus(http_parser* parser, const char* at, size_t length)
 {
-    self(parser)->m_head.reason.append(at, qsizetype(length));
+    appendParserPiece(self(parser)->m_head.reason, at, length);
     return 0;
 }
 
@@ -129,7 +131,7 @@ int HttpResponseParser::onHeaderField(http_parser* parser, const char* at, size_
     HttpResponseParser* p = self(parser);
     if (p->m_inHeaderValue)
         p->finishHeader();
-    p->m_headerName.append(at, qsizetype(length));
+    appendParserPiece(p->m_headerName, at, length);
     return 0;
 }
 
@@ -137,7 +139,7 @@ int HttpResponseParser::onHeaderValue(http_parser* parser, const char* at, size_
 {
     HttpResponseParser* p = self(parser);
     p->m_inHeaderValue = true;
-    p->m_headerValue.append(at, qsizetype(length));
+    appendParserPiece(p->m_headerValue, at, length);
     return 0;
 }
 
@@ -173,7 +175,7 @@ int HttpResponseParser::onHeadersComplete(http_parser* parser)
 
 int HttpResponseParser::onBody(http_parser* parser, const char* at, size_t length)
 {
-    self(parser)->m_body.append(at, qsizetype(length));
+    appendParserPiece(self(parser)->m_body, at, length);
     return 0;
 }
 

@@ -13,5 +13,7 @@ namespace corvane::net {
 // system does not take at once, and on any trouble. Bytes sent straight give
 // no bytesWritten() signal.
 void writeThrough(QTcpSocket& socket, QByteArrayView data);
+// The same for two parts in a row (a head and a body), in one system call.
+void writeThrough(QTcpSocket& socket, QByteArrayView first, QByteArrayView second);
 
 } // namespace corvane::net

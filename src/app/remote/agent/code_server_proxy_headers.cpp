@@ -1,5 +1,6 @@
 #include "code_server_proxy_headers.h"
 
+#include "net/head_writer.h"
 #include "net/header_validation.h"
 
 namespace corvane::remote {
@@ -57,10 +58,15 @@ CodeServerProxyHeaders::HeaderList CodeServerProxyHeaders::upstreamRequestHeader
             continue;
         headers.append(header);
     }
-    const QByteArray loopback = "127.0.0.1:" + QByteArray::number(port);
+    net::HeadWriter loopbackWriter(16);
+    loopbackWriter << "127.0.0.1:";
+    loopbackWriter.writeDecimal(port);
+    const QByteArray loopback = loopbackWriter.take();
     headers.append({ QByteArrayLiteral("host"), loopback });
     headers.append({ QByteArrayLiteral("origin"), "http://" + loopback });
-    headers.append({ QByteArrayLiteral("x-forwarded-proto"), proto.toUtf8() });
+    // Nearly always "http" (the agent serves no TLS itself): no text made for it.
+    headers.append({ QByteArrayLiteral("x-forwarded-proto"),
+        proto == QLatin1StringView("http") ? QByteArrayLiteral("http") : proto.toUtf8() });
     if (publicHost)
         headers.append({ QByteArrayLiteral("x-forwarded-host"), publicHost->toUtf8() });
     if (!publicPrefix.isEmpty())

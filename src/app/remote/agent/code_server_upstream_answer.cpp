@@ -9,21 +9,16 @@ CodeServerUpstreamAnswer::CodeServerUpstreamAnswer(
     : m_exchange(std::move(exchange))
     , m_streamBufferBytes(streamBufferBytes)
 {
-    connect(m_exchange.get(), &net::HttpClientExchange::bodyReceived, this, &CodeServerUpstreamAnswer::onBody);
-    connect(m_exchange.get(), &net::HttpClientExchange::ended, this, &CodeServerUpstreamAnswer::onEnded);
+    m_exchange->setReader(this);
 }
 
 CodeServerUpstreamAnswer::~CodeServerUpstreamAnswer()
 {
+    m_exchange->setReader(nullptr);
     if (m_stream) {
         m_stream->disconnect(this);
         m_stream->fail();
     }
-}
-
-QCoro::Task<> CodeServerUpstreamAnswer::waitForHead()
-{
-    co_await m_exchange->waitForHead();
 }
 
 void CodeServerUpstreamAnswer::onBody(const QByteArray& chunk)
@@ -101,7 +96,7 @@ std::shared_ptr<net::HttpBodyStream> CodeServerUpstreamAnswer::stream()
 
     connect(m_stream.get(), &net::HttpBodyStream::drained, this, [this] { m_exchange->resume(); });
     connect(m_stream.get(), &net::HttpBodyStream::cancelled, this, [this] {
-        m_exchange->disconnect(this);
+        m_exchange->setReader(nullptr);
         m_exchange->abort(QStringLiteral("The browser went away."));
         selfDeleteWhenDone();
     });

@@ -7,8 +7,8 @@
 #include <QCoroTask>
 #include <QObject>
 
-#include <deque>
 #include <memory>
+#include <vector>
 
 namespace corvane::remote {
 
@@ -17,15 +17,15 @@ namespace corvane::remote {
 // workspace page) or handed on as a stream to the browser with
 // back-pressure. Until the proxy has decided, at most the stream buffer's
 // worth of body is held; code-server is held back beyond that.
-class CodeServerUpstreamAnswer final : public QObject {
+class CodeServerUpstreamAnswer final : public QObject, private net::HttpClientExchange::Reader {
     Q_OBJECT
 public:
     CodeServerUpstreamAnswer(std::unique_ptr<net::HttpClientExchange> exchange, qsizetype streamBufferBytes);
     ~CodeServerUpstreamAnswer() override;
     Q_DISABLE_COPY_MOVE(CodeServerUpstreamAnswer)
 
-    // Raises net::HttpClientError when no head came.
-    QCoro::Task<> waitForHead();
+    // co_await: raises net::HttpClientError when no head came.
+    [[nodiscard]] net::HttpClientExchange::Waiter waitForHead() { return m_exchange->waitForHead(); }
     const net::HttpClientResponseHead& head() const { return m_exchange->head(); }
 
     // The body has been read to its end.
@@ -47,13 +47,13 @@ Q_SIGNALS:
     void settled();
 
 private:
-    void onBody(const QByteArray& chunk);
-    void onEnded();
+    void onBody(const QByteArray& chunk) override;
+    void onEnded() override;
     void selfDeleteWhenDone();
 
     std::unique_ptr<net::HttpClientExchange> m_exchange;
     qsizetype m_streamBufferBytes;
-    std::deque<QByteArray> m_pending;
+    std::vector<QByteArray> m_pending;
     qsizetype m_pendingBytes = 0;
     qsizetype m_collectLimit = 0; // while readWhole() waits
     std::shared_ptr<net::HttpBodyStream> m_stream;

@@ -18,6 +18,8 @@
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <exception>
+
 namespace corvane::remote {
 
 namespace {
@@ -32,6 +34,16 @@ net::HttpResponse unreachable()
 QString projectBase(const QString& slug)
 {
     return QStringLiteral("/project/") + slug;
+}
+
+// The length of "/project/<slug>" when the path begins with it, else -1
+// (no string is built: every proxied request passes here).
+qsizetype projectBaseLength(QStringView path, QStringView slug)
+{
+    static constexpr QLatin1StringView project("/project/");
+    if (!path.startsWith(project) || !path.sliced(project.size()).startsWith(slug))
+        return -1;
+    return project.size() + slug.size();
 }
 
 QString trimmedOrEmpty(const std::optional<QString>& text)
@@ -110,14 +122,10 @@ QString authorityOf(const QUrl& url)
     return authority;
 }
 
-// The path and query of a request target as received (still encoded).
-struct RawTarget {
-    QString path;
-    std::optional<QString> query;
-    QString scheme; // of a target in absolute form
-};
+} // namespace
 
-RawTarget splitTarget(const QByteArray& target)
+// The path and query of a request target as received (still encoded).
+WorkspaceAgentCodeServerProxy::RawTarget WorkspaceAgentCodeServerProxy::splitTarget(const QByteArray& target)
 {
     RawTarget raw;
     QByteArray pathAndQuery = target;
@@ -129,10 +137,23 @@ RawTarget splitTarget(const QByteArray& target)
             pathAndQuery += '?' + url.query(QUrl::FullyEncoded).toLatin1();
     }
     const qsizetype mark = pathAndQuery.indexOf('?');
-    raw.path = QString::fromLatin1(mark < 0 ? pathAndQuery : pathAndQuery.left(mark));
+    raw.path = QString::fromLatin1(mark < 0 ? QByteArrayView(pathAndQuery) : QByteArrayView(pathAndQuery).first(mark));
     if (mark >= 0)
-        raw.query = QString::fromLatin1(pathAndQuery.mid(mark + 1));
+        raw.query = QString::fromLatin1(QByteArrayView(pathAndQuery).sliced(mark + 1));
     return raw;
+}
+
+namespace {
+
+QCoro::Task<net::HttpResponse> readyAnswer(net::HttpResponse response)
+{
+    co_return response;
+}
+
+QCoro::Task<net::HttpResponse> failedAnswer(std::exception_ptr error)
+{
+    std::rethrow_exception(error);
+    co_return net::HttpResponse {};
 }
 
 bool isHtml(const QByteArray& contentType)
@@ -182,28 +203,37 @@ net::HttpServer::Limits WorkspaceAgentCodeServerProxy::serverLimits()
     return limits;
 }
 
+// Not a coroutine itself: the proxied request runs in proxyHttp()'s frame
+// alone (one frame and one task less for every request).
 QCoro::Task<net::HttpResponse> WorkspaceAgentCodeServerProxy::handle(
     CodeServerInstance instance, QString publicPrefix, net::HttpRequest request, bool stripPrefix)
 {
-    const RawTarget target = splitTarget(request.target);
-    if (shouldRedirectBrowserToWorkspaceFolder(QString::fromLatin1(request.method), instance.projectSlug, target.path,
-            target.query, stripPrefix, instance.workspacePath)) {
-        net::HttpResponse redirect;
-        redirect.status = 302;
-        redirect.headers.append({ QByteArrayLiteral("location"),
+    RawTarget target;
+    bool redirect = false;
+    try {
+        target = splitTarget(request.target);
+        redirect = shouldRedirectBrowserToWorkspaceFolder(QString::fromLatin1(request.method), instance.projectSlug,
+            target.path, target.query, stripPrefix, instance.workspacePath);
+    } catch (...) {
+        // Raised where the task is awaited, as from a coroutine.
+        return failedAnswer(std::current_exception());
+    }
+    if (redirect) {
+        net::HttpResponse response;
+        response.status = 302;
+        response.headers.append({ QByteArrayLiteral("location"),
             browserWorkspaceFolderLocation(instance.projectSlug, *instance.workspacePath).toUtf8() });
-        co_return redirect;
+        return readyAnswer(std::move(response));
     }
     // Nothing of this object is used after the first wait.
-    net::HttpResponse response
-        = co_await proxyHttp(m_client, m_options, std::move(instance), publicPrefix, std::move(request), stripPrefix);
-    co_return response;
+    return proxyHttp(
+        m_client, m_options, std::move(instance), publicPrefix, std::move(request), std::move(target), stripPrefix);
 }
 
 QCoro::Task<net::HttpResponse> WorkspaceAgentCodeServerProxy::proxyHttp(QPointer<net::HttpClient> client,
-    Options options, CodeServerInstance instance, QString publicPrefix, net::HttpRequest request, bool stripPrefix)
+    Options options, CodeServerInstance instance, QString publicPrefix, net::HttpRequest request, RawTarget target,
+    bool stripPrefix)
 {
-    const RawTarget target = splitTarget(request.target);
     const QString upstreamPath = upstreamPathFor(instance.projectSlug, target.path, stripPrefix);
     const std::optional<QString> query = upstreamQueryFor(target.query, upstreamPath, instance.workspacePath);
     const std::optional<QString> publicHost = CodeServerProxyHeaders::publicHost(request);
@@ -211,7 +241,11 @@ QCoro::Task<net::HttpResponse> WorkspaceAgentCodeServerProxy::proxyHttp(QPointer
     net::HttpClientRequest upstream;
     upstream.method = request.method;
     upstream.port = quint16(instance.upstreamPort);
-    upstream.target = (upstreamPath + (query ? QLatin1Char('?') + *query : QString())).toLatin1();
+    upstream.target = upstreamPath.toLatin1();
+    if (query) {
+        upstream.target += '?';
+        upstream.target += query->toLatin1();
+    }
     upstream.headers = CodeServerProxyHeaders::upstreamRequestHeaders(request, instance.upstreamPort,
         CodeServerProxyHeaders::forwardedProto(request, target.scheme), publicHost, publicPrefix);
     upstream.body = std::move(request.body);
@@ -338,28 +372,31 @@ std::optional<QString> WorkspaceAgentCodeServerProxy::trustedOverviewHost() cons
 QString WorkspaceAgentCodeServerProxy::publicPrefixFor(const QString& slug, const QString& path)
 {
     // base + "/proxy/" + digits, then "/" or the end.
-    const QString base = projectBase(slug);
-    static const QString proxy = QStringLiteral("/proxy/");
-    if (path.startsWith(base) && QStringView(path).mid(base.size()).startsWith(proxy)) {
-        const qsizetype digitsAt = base.size() + proxy.size();
+    static constexpr QLatin1StringView proxy("/proxy/");
+    const qsizetype baseLength = projectBaseLength(path, slug);
+    if (baseLength >= 0 && QStringView(path).sliced(baseLength).startsWith(proxy)) {
+        const qsizetype digitsAt = baseLength + proxy.size();
         qsizetype end = digitsAt;
         while (end < path.size() && path.at(end) >= QLatin1Char('0') && path.at(end) <= QLatin1Char('9'))
             ++end;
         if (end > digitsAt && (end == path.size() || path.at(end) == QLatin1Char('/')))
-            return base + proxy + path.mid(digitsAt, end - digitsAt) + QLatin1Char('/');
+            return path.first(end) + QLatin1Char('/');
     }
-    return base + QLatin1Char('/');
+    return QLatin1StringView("/project/") + slug + QLatin1Char('/');
 }
 
 QString WorkspaceAgentCodeServerProxy::upstreamPathFor(const QString& slug, const QString& path, bool stripPrefix)
 {
     if (!stripPrefix)
         return path.isEmpty() ? QStringLiteral("/") : path;
-    const QString base = projectBase(slug);
-    if (path == base || path == base + QLatin1Char('/'))
+    const qsizetype baseLength = projectBaseLength(path, slug);
+    if (baseLength < 0)
+        return path;
+    const QStringView rest = QStringView(path).sliced(baseLength);
+    if (rest.isEmpty() || rest == QLatin1StringView("/"))
         return QStringLiteral("/");
-    if (path.startsWith(base + QLatin1Char('/')))
-        return path.mid(base.size());
+    if (rest.startsWith(QLatin1Char('/')))
+        return rest.toString();
     return path;
 }
 
@@ -417,15 +454,13 @@ bool WorkspaceAgentCodeServerProxy::shouldRedirectBrowserToWorkspaceFolder(const
     const QString& path, const std::optional<QString>& query, bool stripPrefix,
     const std::optional<QString>& workspacePath)
 {
-    if (!stripPrefix)
+    if (!stripPrefix || trimmedOrEmpty(workspacePath).isEmpty())
         return false;
-    const QString upperMethod = method.toUpper();
-    if (upperMethod != QLatin1String("GET") && upperMethod != QLatin1String("HEAD"))
+    if (method.compare(QLatin1StringView("GET"), Qt::CaseInsensitive) != 0
+        && method.compare(QLatin1StringView("HEAD"), Qt::CaseInsensitive) != 0)
         return false;
-    const QString base = projectBase(slug);
-    if (path != base && path != base + QLatin1Char('/'))
-        return false;
-    if (trimmedOrEmpty(workspacePath).isEmpty())
+    const qsizetype baseLength = projectBaseLength(path, slug);
+    if (baseLength < 0 || (path.size() != baseLength && QStringView(path).sliced(baseLength) != QLatin1StringView("/")))
         return false;
     return !matchesWorkspaceFolderQuery(query, workspacePath);
 }

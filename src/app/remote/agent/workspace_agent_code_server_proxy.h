@@ -110,8 +110,17 @@ public:
     static QString injectWorkspaceFolderBootstrap(const QString& page, const std::optional<QString>& workspacePath);
 
 private:
+    // The path and query of a request target as received (still encoded).
+    struct RawTarget {
+        QString path;
+        std::optional<QString> query;
+        QString scheme; // of a target in absolute form
+    };
+    static RawTarget splitTarget(const QByteArray& target);
+
     static QCoro::Task<net::HttpResponse> proxyHttp(QPointer<net::HttpClient> client, Options options,
-        CodeServerInstance instance, QString publicPrefix, net::HttpRequest request, bool stripPrefix);
+        CodeServerInstance instance, QString publicPrefix, net::HttpRequest request, RawTarget target,
+        bool stripPrefix);
     // No Origin, or one naming the request's public host or the overview
     // URL's host.
     bool isTrustedOrigin(const net::HttpRequest& request) const;
