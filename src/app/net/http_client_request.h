@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http_header_list.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -19,7 +21,7 @@ struct HttpClientRequest {
     quint16 port = 80;
     // In origin form: "/path?query", already percent-encoded.
     QByteArray target = QByteArrayLiteral("/");
-    QList<QPair<QByteArray, QByteArray>> headers;
+    HttpHeaderList headers;
     QByteArray body;
     // Time from the start until the head of the answer is read; 0: none.
     std::chrono::milliseconds headTimeout { 0 };

@@ -4,18 +4,14 @@ namespace corvane::net {
 
 QByteArray HttpClientResponseHead::header(QByteArrayView name) const
 {
-    for (const auto& [headerName, value] : headers) {
-        if (headerName.size() == name.size() && QByteArrayView(headerName).compare(name, Qt::CaseInsensitive) == 0)
-            return value;
-    }
-    return {};
+    return findHeader(headers, name);
 }
 
 QList<QByteArray> HttpClientResponseHead::headerValues(QByteArrayView name) const
 {
     QList<QByteArray> values;
     for (const auto& [headerName, value] : headers) {
-        if (headerName.size() == name.size() && QByteArrayView(headerName).compare(name, Qt::CaseInsensitive) == 0)
+        if (isHeaderNamed(headerName, name))
             values.append(value);
     }
     return values;

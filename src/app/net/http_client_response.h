@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http_header_list.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -11,7 +13,7 @@ namespace corvane::net {
 struct HttpClientResponseHead {
     int status = 0;
     QByteArray reason;
-    QList<QPair<QByteArray, QByteArray>> headers; // as received, in order
+    HttpHeaderList headers; // as received, in order
 
     // The value of the first header of that name (ignoring case); empty when
     // there is none.

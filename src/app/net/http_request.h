@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http_header_list.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHostAddress>
@@ -19,7 +21,7 @@ struct HttpRequest {
     QByteArray target; // raw request target, e.g. "/auth/callback?code=x&state=y"
     QString path; // percent-decoded path of the target
     QUrlQuery query; // parsed query of the target
-    QList<QPair<QByteArray, QByteArray>> headers; // as received, in order
+    HttpHeaderList headers; // as received, in order
     QByteArray body;
     QHostAddress peerAddress;
     quint16 peerPort = 0;

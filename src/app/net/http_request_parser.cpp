@@ -69,15 +69,10 @@ HttpRequestParser::Result HttpRequestParser::parse(QByteArrayView data, qsizetyp
 
     m_headDone = false;
     m_messageDone = false;
-    const auto used = qsizetype(http_parser_execute(&m_parser, &settings(), data.data(), size_t(length)));
-    *consumed = used;
-
-    const http_errno error = HTTP_PARSER_ERRNO(&m_parser);
-    if (error == HPE_PAUSED) {
-        http_parser_pause(&m_parser, 0);
-    } else if (error != HPE_OK) {
+    const ParserRun run = runHttpParser(m_parser, settings(), data.data(), length, consumed);
+    if (run != ParserRun::ok) {
         if (m_failure == Failure::none)
-            m_failure = error == HPE_HEADER_OVERFLOW ? Failure::headTooLarge : Failure::malformed;
+            m_failure = run == ParserRun::headTooLarge ? Failure::headTooLarge : Failure::malformed;
         return Result::failed;
     }
 
@@ -86,7 +81,7 @@ HttpRequestParser::Result HttpRequestParser::parse(QByteArrayView data, qsizetyp
     if (m_headDone)
         return Result::headComplete;
     if (m_inHead) {
-        m_headBytes += used;
+        m_headBytes += *consumed;
         if (m_headBytes > m_maxHeaderBytes) {
             m_failure = Failure::headTooLarge;
             return Result::failed;
@@ -104,9 +99,7 @@ int HttpRequestParser::onMessageBegin(http_parser* parser)
 {
     HttpRequestParser* p = self(parser);
     p->m_request = {};
-    p->m_headerName.clear();
-    p->m_headerValue.clear();
-    p->m_inHeaderValue = false;
+    p->m_headerPieces.reset();
     return 0;
 }
 
@@ -119,24 +112,14 @@ int HttpRequestParser::onUrl(http_parser* parser, const char* at, size_t length)
 int HttpRequestParser::onHeaderField(http_parser* parser, const char* at, size_t length)
 {
     HttpRequestParser* p = self(parser);
-    if (p->m_inHeaderValue)
-        p->finishHeader();
-    appendParserPiece(p->m_headerName, at, length);
+    p->m_headerPieces.addNamePiece(p->m_request.headers, at, length);
     return 0;
 }
 
 int HttpRequestParser::onHeaderValue(http_parser* parser, const char* at, size_t length)
 {
-    HttpRequestParser* p = self(parser);
-    p->m_inHeaderValue = true;
-    appendParserPiece(p->m_headerValue, at, length);
+    self(parser)->m_headerPieces.addValuePiece(at, length);
     return 0;
-}
-
-void HttpRequestParser::finishHeader()
-{
-    m_request.headers.append({ std::exchange(m_headerName, {}), std::exchange(m_headerValue, {}).trimmed() });
-    m_inHeaderValue = false;
 }
 
 int HttpRequestParser::onHeadersComplete(http_parser* parser)
@@ -146,8 +129,7 @@ int HttpRequestParser::onHeadersComplete(http_parser* parser)
 
 int HttpRequestParser::headersComplete()
 {
-    if (!m_headerName.isEmpty() || m_inHeaderValue)
-        finishHeader();
+    m_headerPieces.finishHead(m_request.headers);
 
     const auto method = static_cast<http_method>(m_parser.method);
     // http-parser's names are static: no copy made for every request.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "header_piece_collector.h"
 #include "http_request.h"
 
 #include <QByteArrayView>
@@ -55,7 +56,6 @@ private:
     static const http_parser_settings& settings();
 
     int headersComplete();
-    void finishHeader();
 
     http_parser m_parser;
     qsizetype m_maxHeaderBytes;
@@ -68,11 +68,9 @@ private:
     bool m_http10 = false;
     bool m_webSocketUpgrade = false;
     bool m_expectsContinue = false;
-    bool m_inHeaderValue = false;
     Failure m_failure = Failure::none;
     HttpRequest m_request;
-    QByteArray m_headerName;
-    QByteArray m_headerValue;
+    HeaderPieceCollector m_headerPieces;
 };
 
 } // namespace corvane::net

@@ -58,11 +58,7 @@ HttpResponse HttpResponse::json(int status, const QJsonDocument& body)
 
 QByteArray HttpResponse::header(QByteArrayView name) const
 {
-    for (const auto& [headerName, value] : headers) {
-        if (headerName.size() == name.size() && QByteArrayView(headerName).compare(name, Qt::CaseInsensitive) == 0)
-            return value;
-    }
-    return {};
+    return findHeader(headers, name);
 }
 
 qsizetype HttpResponse::headSize() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http_header_list.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -28,7 +30,7 @@ class HttpBodyStream;
 // the connection.
 struct HttpResponse {
     int status = 200;
-    QList<QPair<QByteArray, QByteArray>> headers;
+    HttpHeaderList headers;
     QByteArray body;
     std::shared_ptr<HttpBodyStream> bodyStream;
     std::optional<qint64> bodyLength; // of a body stream

@@ -86,14 +86,10 @@ HttpResponseParser::Result HttpResponseParser::run(const char* data, qsizetype l
 {
     m_headDone = false;
     m_messageDone = false;
-    *consumed = qsizetype(http_parser_execute(&m_parser, &settings(), data, size_t(length)));
-
-    const http_errno error = HTTP_PARSER_ERRNO(&m_parser);
-    if (error == HPE_PAUSED) {
-        http_parser_pause(&m_parser, 0);
-    } else if (error != HPE_OK) {
+    const ParserRun run = runHttpParser(m_parser, settings(), data, length, consumed);
+    if (run != ParserRun::ok) {
         if (m_failure == Failure::none)
-            m_failure = error == HPE_HEADER_OVERFLOW ? Failure::headTooLarge : Failure::malformed;
+            m_failure = run == ParserRun::headTooLarge ? Failure::headTooLarge : Failure::malformed;
         return Result::failed;
     }
 
@@ -113,9 +109,7 @@ int HttpResponseParser::onMessageBegin(http_parser* parser)
 {
     HttpResponseParser* p = self(parser);
     p->m_head = {};
-    p->m_headerName.clear();
-    p->m_headerValue.clear();
-    p->m_inHeaderValue = false;
+    p->m_headerPieces.reset();
     p->m_inHead = true;
     return 0;
 }
@@ -129,31 +123,20 @@ int HttpResponseParser::onStatus(http_parser* parser, const char* at, size_t len
 int HttpResponseParser::onHeaderField(http_parser* parser, const char* at, size_t length)
 {
     HttpResponseParser* p = self(parser);
-    if (p->m_inHeaderValue)
-        p->finishHeader();
-    appendParserPiece(p->m_headerName, at, length);
+    p->m_headerPieces.addNamePiece(p->m_head.headers, at, length);
     return 0;
 }
 
 int HttpResponseParser::onHeaderValue(http_parser* parser, const char* at, size_t length)
 {
-    HttpResponseParser* p = self(parser);
-    p->m_inHeaderValue = true;
-    appendParserPiece(p->m_headerValue, at, length);
+    self(parser)->m_headerPieces.addValuePiece(at, length);
     return 0;
-}
-
-void HttpResponseParser::finishHeader()
-{
-    m_head.headers.append({ std::exchange(m_headerName, {}), std::exchange(m_headerValue, {}).trimmed() });
-    m_inHeaderValue = false;
 }
 
 int HttpResponseParser::onHeadersComplete(http_parser* parser)
 {
     HttpResponseParser* p = self(parser);
-    if (!p->m_headerName.isEmpty() || p->m_inHeaderValue)
-        p->finishHeader();
+    p->m_headerPieces.finishHead(p->m_head.headers);
     p->m_head.status = int(parser->status_code);
     if (parser->status_code == 101) { // this client asks for no protocol switch
         p->m_failure = Failure::upgrade;

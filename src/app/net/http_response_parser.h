@@ -1,5 +1,6 @@
 #pragma once
 
+#include "header_piece_collector.h"
 #include "http_client_response.h"
 
 #include <QByteArray>
@@ -57,7 +58,6 @@ private:
     static const http_parser_settings& settings();
 
     Result run(const char* data, qsizetype length, qsizetype* consumed);
-    void finishHeader();
 
     http_parser m_parser;
     qsizetype m_maxHeadBytes;
@@ -69,11 +69,9 @@ private:
     bool m_headDone = false;
     bool m_messageDone = false;
     bool m_keepAlive = false;
-    bool m_inHeaderValue = false;
     Failure m_failure = Failure::none;
     HttpClientResponseHead m_head;
-    QByteArray m_headerName;
-    QByteArray m_headerValue;
+    HeaderPieceCollector m_headerPieces;
     QByteArray m_body;
 };
 
