@@ -120,18 +120,23 @@ QCoro::Task<> registerCodeServerController(ServiceRegistry& registry)
 }
 
 // 16. The workspace agent, on the services of steps 15, 2, 12 and 14. It
-//     serves nothing until it is started.
+//     serves nothing until it is started. A setup registered before (tests:
+//     another port) takes the place of the defaults.
 void registerWorkspaceAgent(ServiceRegistry& registry)
 {
     if (registry.isRegistered<remote::WorkspaceAgentService>())
         return;
     remote::WorkspaceAgentService::Setup setup;
-    setup.port = remote::RemoteDevelopmentConfigService::agentPort;
-    setup.processContext = workspace::ProcessContext(core::SystemPaths::system());
-    registry.registerSingleton(std::make_unique<remote::WorkspaceAgentService>(
-        registry.get<remote::CodeServerControllerService>(), registry.get<WorkspaceContextService>(),
-        registry.get<remote::RemoteDevelopmentConfigService>(), registry.get<remote::RemoteDevelopmentTunnelService>(),
-        &registry, setup));
+    if (registry.isRegistered<remote::WorkspaceAgentService::Setup>()) {
+        setup = registry.get<remote::WorkspaceAgentService::Setup>();
+    } else {
+        setup.port = remote::RemoteDevelopmentConfigService::agentPort;
+        setup.processContext = workspace::ProcessContext(core::SystemPaths::system());
+    }
+    registry.registerSingleton(
+        std::make_unique<remote::WorkspaceAgentService>(registry.get<remote::CodeServerControllerService>(),
+            registry.get<WorkspaceContextService>(), registry.get<remote::RemoteDevelopmentConfigService>(),
+            registry.get<remote::RemoteDevelopmentTunnelService>(), &registry, setup));
 }
 
 } // namespace

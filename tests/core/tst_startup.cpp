@@ -2,7 +2,9 @@
 #include "core/app_version_info.h"
 #include "core/qb_logger.h"
 #include "core/service_registry.h"
+#include "core/system_paths.h"
 #include "core/workspace_context_service.h"
+#include "remote/agent/workspace_agent_service.h"
 #include "remote/codeserver/code_server_controller_service.h"
 #include "remote/computer/developer_computer_service.h"
 #include "remote/config/remote_development_config_service.h"
@@ -109,6 +111,11 @@ private Q_SLOTS:
         platform::MemoryPreferenceStore preferences;
         core::AppPlatform::install({ .preferences = &preferences });
         platform::HostingView view;
+        // The agent starts; on a port of its own, not the machine's 9400.
+        remote::WorkspaceAgentService::Setup agentSetup;
+        agentSetup.port = 0;
+        agentSetup.processContext = workspace::ProcessContext(core::SystemPaths::system());
+        core::di().registerSingleton(std::make_unique<remote::WorkspaceAgentService::Setup>(agentSetup));
         awaitTask(appMain({ QStringLiteral("app"), QStringLiteral("--workspace-mode") }, &view));
         QVERIFY(view.rootWidget());
         QVERIFY(core::di().get<core::WorkspaceContextService>().load().isWorkspace());

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QTcpServer>
 
 namespace corvane::testing {
@@ -42,10 +43,21 @@ const QByteArray kCodeServer = "import sys, http.server\n"
 
 quint16 freeLoopbackPort()
 {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        qFatal("no free port");
-    return probe.serverPort();
+    // Below the kernel's range for the own end of outgoing connections
+    // (32768 and up): a port from that range can be taken by some
+    // connection's end between this probe and the listen, and a probe that
+    // connects to it while nothing listens yet can meet its own end and
+    // count as an answer.
+    constexpr int first = 20000;
+    constexpr int count = 12000;
+    static int next = QRandomGenerator::global()->bounded(count);
+    for (int tries = 0; tries < count; ++tries) {
+        const auto port = quint16(first + next++ % count);
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, port))
+            return port;
+    }
+    qFatal("no free port");
 }
 
 AgentTestWorld::AgentTestWorld()
