@@ -1,18 +1,22 @@
 #include "ui_test_fixture.h"
 
 #include "l10n/app_localizations.h"
+#include "ui/devsetup/action_bar_surface.h"
 #include "ui/devsetup/dev_setup_categories.h"
+#include "ui/devsetup/dev_setup_project_chip.h"
 #include "ui/devsetup/dev_setup_project_filter_dialog.h"
 #include "ui/devsetup/dev_setup_tool_grid_metrics.h"
 #include "ui/devsetup/setup_queue_status_badge.h"
 #include "ui/devsetup/setup_tool_action_bar.h"
 #include "ui/devsetup/setup_tool_card.h"
+#include "ui/kit/color_transition.h"
 #include "ui/kit/icon_button.h"
 #include "ui/theme/app_colors.h"
 #include "ui/tools/asset_or_icon.h"
 #include "workspace/queue/tool_install_queue_service.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -281,6 +285,28 @@ private slots:
         QCOMPARE(clicked.size(), clickable ? 1 : 0);
         if (clickable)
             QCOMPARE(clicked.first().executable(), QStringLiteral("pod"));
+    }
+
+    void aProjectRowFadesFromTheRowItReplaces()
+    {
+        const AppColorPalette& colors = AppColorPalette::light();
+        const DevSetupProjectChip selected(QStringLiteral("Alpha"), std::nullopt, std::nullopt, true);
+        const DevSetupProjectChip::Colors before = selected.shownColors();
+        QCOMPARE(before.fill, colors.primarySoft);
+        QCOMPARE(before.outline, colors.primary);
+        // A row built fresh shows its colours at once.
+        DevSetupProjectChip plain(QStringLiteral("Alpha"), std::nullopt, std::nullopt, false);
+        QCOMPARE(plain.shownColors().fill, colors.surfaceMuted);
+        QCOMPARE(plain.shownColors().outline.alpha(), 0);
+
+        QElapsedTimer clock;
+        clock.start();
+        plain.fadeFrom(before);
+        QCOMPARE(plain.shownColors().fill, before.fill);
+        QCOMPARE(plain.shownColors().outline, before.outline);
+        QTRY_COMPARE(plain.shownColors().fill, colors.surfaceMuted);
+        QCOMPARE(plain.shownColors().outline.alpha(), 0);
+        QVERIFY(clock.elapsed() >= ColorTransition::defaultMs - 20);
     }
 
     void badgeTextsAndSpinnerColours()

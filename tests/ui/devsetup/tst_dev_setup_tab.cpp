@@ -3,6 +3,7 @@
 #include "support/await_task.h"
 
 #include "l10n/app_localizations.h"
+#include "ui/devsetup/action_bar_surface.h"
 #include "ui/devsetup/dev_setup_project_chip.h"
 #include "ui/devsetup/dev_setup_project_filter_button.h"
 #include "ui/devsetup/dev_setup_project_filter_dialog.h"
@@ -253,6 +254,34 @@ private slots:
         QTRY_COMPARE(sections().projectFilter(), QStringLiteral("p-a1"));
         held.reporters.at(QStringLiteral("docker")).fail(QStringLiteral("-"));
         QTRY_VERIFY(!f->window.queue().isDraining());
+    }
+
+    void aToolButtonFadesFromTheColourItHadBefore()
+    {
+        using F = DeveloperToolStatus::Fields;
+        const DeveloperToolStatus locked = DevSetupFixture::tool(
+            QStringLiteral("pod"), QStringLiteral("CocoaPods"), DeveloperToolCategory::mobile, false, false);
+        const DeveloperToolStatus docker = catalogueTools().at(3);
+        QVERIFY(f->openDevSetup({ locked, docker }));
+        // No fade on first display.
+        ActionBarSurface* before = f->card(QStringLiteral("pod"))->actionBar()->buttonSurface();
+        QCOMPARE(before->shownFillColor(), before->fillColor());
+        const QColor lockedFill = before->fillColor();
+
+        awaitTask(f->state().workspace().restart({ .quiet = true, .reuseTools = true }));
+        f->state().workspace().applySnapshot(
+            workspace::DeveloperWorkspaceSnapshot(f->state().workspace().snapshot()->workspaceRoot(),
+                { DevSetupFixture::withFields(locked, [](F& fields) { fields.installEnabled = true; }), docker },
+                f->state().workspace().snapshot()->projects()));
+        QTRY_VERIFY(
+            f->card(QStringLiteral("pod")) && f->card(QStringLiteral("pod"))->actionBar()->state() == State::install);
+        ActionBarSurface* after = f->card(QStringLiteral("pod"))->actionBar()->buttonSurface();
+        QVERIFY(after->fillColor() != lockedFill);
+        QCOMPARE(after->shownFillColor(), lockedFill);
+        // An unchanged button does not move.
+        ActionBarSurface* unchanged = f->card(QStringLiteral("docker"))->actionBar()->buttonSurface();
+        QCOMPARE(unchanged->shownFillColor(), unchanged->fillColor());
+        QTRY_COMPARE(after->shownFillColor(), after->fillColor());
     }
 
     void withoutProjectsThereIsNoFilterButton()

@@ -1,5 +1,6 @@
 #include "action_bar_surface.h"
 
+#include "ui/kit/color_transition.h"
 #include "ui/kit/icon_font.h"
 #include "ui/theme/app_colors.h"
 
@@ -32,6 +33,7 @@ ActionBarSurface::ActionBarSurface(
     , m_ink(std::move(ink))
     , m_fill(std::move(fill))
     , m_clickable(clickable)
+    , m_fillTransition(new ColorTransition(this))
 {
     setText(label);
     setAccessibleName(label);
@@ -55,6 +57,17 @@ QColor ActionBarSurface::fillColor() const
     return m_fill(AppColors::of(this));
 }
 
+QColor ActionBarSurface::shownFillColor() const
+{
+    return m_fillTransition->shown(fillColor());
+}
+
+void ActionBarSurface::fadeFillFrom(const QColor& from)
+{
+    if (from != fillColor())
+        m_fillTransition->startFrom(from);
+}
+
 int ActionBarSurface::naturalWidth() const
 {
     return padding * 2 + glyphSize + spacing + QFontMetrics(labelFont(this)).horizontalAdvance(text()) + 1;
@@ -75,7 +88,7 @@ void ActionBarSurface::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(fillColor());
+    painter.setBrush(shownFillColor());
     painter.drawRoundedRect(QRectF(rect()), radius, radius);
 
     const QColor ink = inkColor();

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace corvane::ui {
 
 namespace {
@@ -57,8 +59,16 @@ void DevSetupProjectFilterDialog::retranslate(const l10n::AppLocalizations& text
 QList<QWidget*> DevSetupProjectFilterDialog::buildRows(const QString& query)
 {
     m_shownIds.clear();
+    // The rows before are still there until the list is swapped.
+    const QHash<QString, QPointer<DevSetupProjectChip>> before = std::exchange(m_rows, {});
+    const auto keep = [this, &before](const QString& key, DevSetupProjectChip* row) {
+        if (const QPointer<DevSetupProjectChip> old = before.value(key))
+            row->fadeFrom(old->shownColors());
+        m_rows.insert(key, row);
+    };
     QList<QWidget*> rows;
     auto* all = new DevSetupProjectChip(m_allLabel, std::nullopt, std::nullopt, !m_selectedId.has_value());
+    keep(QString(), all);
     all->setObjectName(QStringLiteral("local-dev-setup-project-filter-all"));
     connect(all, &DevSetupProjectChip::clicked, this,
         [this] { done(QVariant::fromValue(DevSetupProjectFilterResult { std::nullopt })); });
@@ -69,6 +79,7 @@ QList<QWidget*> DevSetupProjectFilterDialog::buildRows(const QString& query)
         const QString id = project.id();
         auto* row = new DevSetupProjectChip(project.name(), project, m_iconUrls.value(id), m_selectedId == id);
         row->setObjectName(QStringLiteral("local-dev-setup-project-filter-project-") + id);
+        keep(id, row);
         connect(row, &DevSetupProjectChip::clicked, this,
             [this, id] { done(QVariant::fromValue(DevSetupProjectFilterResult { id })); });
         rows.append(row);

@@ -6,12 +6,15 @@
 #include <QHash>
 #include <QList>
 #include <QMetaType>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
 namespace corvane::ui {
+
+class DevSetupProjectChip;
 
 // The answer of the project filter dialog: a project id, or none for "all
 // projects" (clear the filter). No answer at all means "no change".
@@ -49,6 +52,9 @@ private:
     QString m_allLabel;
     QString m_noResults;
     QStringList m_shownIds;
+    // The rows shown, by project id ("all projects": none), whose colours
+    // the next build's rows fade over from.
+    QHash<QString, QPointer<DevSetupProjectChip>> m_rows;
 };
 
 } // namespace corvane::ui

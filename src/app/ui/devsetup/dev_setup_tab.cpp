@@ -2,6 +2,7 @@
 
 #include "dev_setup_categories.h"
 #include "dev_setup_project_filter_button.h"
+#include "tool_button_fills.h"
 #include "tool_category_section.h"
 
 #include "core/async.h"
@@ -130,6 +131,8 @@ void DevSetupTab::rebuild()
         column->addWidget(section);
         m_sections.append(section);
     }
+    // The buttons whose colour changed fade over from the build before.
+    ToolButtonFills::of(m_window.sections()).handOver(m_sections);
 }
 
 } // namespace corvane::ui

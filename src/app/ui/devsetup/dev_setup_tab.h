@@ -18,7 +18,8 @@ class ToolCategorySection;
 // last stored, the project filter when there are projects, the re-check
 // button), the filter's hint line, and the tool categories that have tools
 // for the filter. Built from the snapshot, the filter, the queue and the
-// window when it takes its texts; it keeps nothing.
+// window when it takes its texts; it keeps nothing (the tool buttons hand
+// their colours to the next build through ToolButtonFills).
 class DevSetupTab final : public QWidget {
     Q_OBJECT
 public:

@@ -131,6 +131,11 @@ QString SetupToolActionBar::glyph() const
 
 QAbstractButton* SetupToolActionBar::button() const
 {
+    return buttonSurface();
+}
+
+ActionBarSurface* SetupToolActionBar::buttonSurface() const
+{
     return m_surface->isClickable() ? m_surface : nullptr;
 }
 

@@ -40,6 +40,7 @@ public:
     QString glyph() const;
     // The clickable form; null for the bar and the pill.
     QAbstractButton* button() const;
+    ActionBarSurface* buttonSurface() const;
 
 private:
     State m_state;

@@ -36,16 +36,20 @@ void RoundedBox::paintTile(QWidget* widget, ColorRole fill, ColorRole outline, q
     if (!fill && !outline)
         return;
     const AppColorPalette& colors = AppColors::of(widget);
+    QColor outlineColor;
+    if (outline) {
+        outlineColor = colors.*outline;
+        outlineColor.setAlphaF(static_cast<float>(outlineColor.alphaF() * outlineOpacity));
+    }
+    paintTile(widget, fill ? colors.*fill : QColor(), outlineColor, radius);
+}
+
+void RoundedBox::paintTile(QWidget* widget, const QColor& fill, const QColor& outline, qreal radius)
+{
     QPainter painter(widget);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (outline) {
-        QColor color = colors.*outline;
-        color.setAlphaF(static_cast<float>(color.alphaF() * outlineOpacity));
-        painter.setPen(QPen(color, 1));
-    } else {
-        painter.setPen(Qt::NoPen);
-    }
-    painter.setBrush(fill ? QBrush(colors.*fill) : QBrush(Qt::NoBrush));
+    painter.setPen(outline.isValid() ? QPen(outline, 1) : QPen(Qt::NoPen));
+    painter.setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
     painter.drawRoundedRect(QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 }
 

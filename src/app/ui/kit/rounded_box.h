@@ -20,6 +20,8 @@ public:
 
     // Paints such a tile over the whole widget.
     static void paintTile(QWidget* widget, ColorRole fill, ColorRole outline, qreal outlineOpacity, qreal radius);
+    // The same in given colours; an invalid colour paints nothing.
+    static void paintTile(QWidget* widget, const QColor& fill, const QColor& outline, qreal radius);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
