@@ -4,6 +4,7 @@
 #include "ui/kit/icon_view.h"
 #include "ui/kit/media_image.h"
 #include "ui/theme/app_colors.h"
+#include "ui/theme/color_mix.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -12,14 +13,6 @@
 namespace corvane::ui {
 
 namespace {
-
-QColor blend(const QColor& from, const QColor& to, qreal t)
-{
-    return QColor::fromRgbF(static_cast<float>(from.redF() + (to.redF() - from.redF()) * t),
-        static_cast<float>(from.greenF() + (to.greenF() - from.greenF()) * t),
-        static_cast<float>(from.blueF() + (to.blueF() - from.blueF()) * t),
-        static_cast<float>(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
-}
 
 // The pill behind the state: tinted in the tile's colours.
 class Pill final : public QWidget {
@@ -38,7 +31,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(blend(colors.surfaceMuted, fill, m_tile->selection()));
+        painter.setBrush(mixColors(colors.surfaceMuted, fill, m_tile->selection()));
         painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
     }
 
@@ -131,8 +124,8 @@ void DefaultToolOptionTile::paintEvent(QPaintEvent*)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath tile;
     tile.addRoundedRect(box, 12, 12);
-    painter.fillPath(tile, blend(colors.surface, colors.primarySoft, t));
-    painter.setPen(QPen(blend(colors.border, colors.primary, t), 1 + t * 0.5));
+    painter.fillPath(tile, mixColors(colors.surface, colors.primarySoft, t));
+    painter.setPen(QPen(mixColors(colors.border, colors.primary, t), 1 + t * 0.5));
     painter.drawPath(tile);
 }
 
