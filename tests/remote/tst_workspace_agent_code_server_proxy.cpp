@@ -4,10 +4,12 @@
 #include "core/app_exception.h"
 #include "core/qb_logger.h"
 #include "core/service_registry.h"
+#include "fakes/gateway/live_heap.h"
 #include "fakes/http/answer_gate.h"
 #include "fakes/http/fake_http_peer.h"
 #include "net/http_body_stream.h"
 #include "net/http_server.h"
+#include "net/web_socket_client.h"
 #include "remote/agent/workspace_agent_code_server_proxy.h"
 #include "remote/config/remote_development_config_service.h"
 
@@ -15,6 +17,8 @@
 
 #include "../net/raw_http_client.h"
 
+#include <QCoroSignal>
+#include <QCryptographicHash>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QWebSocket>
@@ -509,6 +513,87 @@ private Q_SLOTS:
         QCOMPARE(elsewhere.requestCount(), 0);
     }
 
+    // The answer to HEAD carries code-server's length, and none when
+    // code-server named none (its GET answer would be chunked).
+    void headAnswerWithoutLength()
+    {
+        startProxy();
+        m_upstream->route("HEAD", QStringLiteral("/stream"), [](HttpRequest) -> QCoro::Task<HttpResponse> {
+            HttpResponse response;
+            response.bodyStream = HttpBodyStream::create();
+            co_return response;
+        });
+        const auto answer = exchange("HEAD /project/shop/stream HTTP/1.1\r\nHost: h\r\n\r\n", true);
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 200);
+        QVERIFY(!answer->hasHeader("content-length"));
+    }
+
+    // An upload to code-server streams through: the proxy reads from the
+    // browser only as code-server takes it, and every byte arrives.
+    void uploadsStreamToCodeServer_data()
+    {
+        QTest::addColumn<bool>("chunked");
+        QTest::newRow("length") << false;
+        QTest::newRow("chunked") << true;
+    }
+    void uploadsStreamToCodeServer()
+    {
+        QFETCH(bool, chunked);
+        constexpr qint64 total = 48 * 1024 * 1024;
+        AnswerGate gate;
+        std::shared_ptr<HttpBodyStream> received;
+        m_upstream->server().setBodyStreaming([](const HttpRequest&) { return true; });
+        m_upstream->route("PUT", QStringLiteral("/upload"), [&](HttpRequest request) -> QCoro::Task<HttpResponse> {
+            received = request.bodyStream;
+            co_await gate.wait();
+            QCryptographicHash digest(QCryptographicHash::Sha256);
+            qint64 size = 0;
+            while (!received->atEnd() && !received->hasFailed()) {
+                const QByteArray piece = received->read(1024 * 1024);
+                size += piece.size();
+                digest.addData(piece);
+                if (piece.isEmpty())
+                    co_await qCoro(received.get(), &HttpBodyStream::readyRead);
+            }
+            co_return HttpResponse::text(
+                200, QString::number(size) + u' ' + QString::fromLatin1(digest.result().toHex()));
+        });
+        startProxy();
+        m_front->setBodyStreaming([](const HttpRequest&) { return true; });
+
+        QTcpSocket browser;
+        browser.connectToHost(QHostAddress::LocalHost, m_front->serverPort());
+        QVERIFY(QTest::qWaitFor([&] { return browser.state() == QAbstractSocket::ConnectedState; }, 5000));
+        browser.write("PUT /project/shop/upload HTTP/1.1\r\nHost: h\r\n"
+            + (chunked ? QByteArray("Transfer-Encoding: chunked\r\n")
+                       : "Content-Length: " + QByteArray::number(total) + "\r\n")
+            + "\r\n");
+        QCryptographicHash sent(QCryptographicHash::Sha256);
+        for (qint64 at = 0; at < total; at += 1024 * 1024) {
+            const QByteArray piece(1024 * 1024, char('A' + (at / (1024 * 1024)) % 26));
+            sent.addData(piece);
+            browser.write(chunked ? "100000\r\n" + piece + "\r\n" : piece);
+        }
+        if (chunked)
+            browser.write("0\r\n\r\n");
+        // code-server takes nothing yet: the browser is held back.
+        QTRY_VERIFY(received && received->isFull());
+        QTest::qWait(100);
+        QVERIFY(browser.bytesToWrite() > 0);
+
+        gate.open();
+        QByteArray answer;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                answer += browser.readAll();
+                return answer.contains("\r\n\r\n") && answer.endsWith(sent.result().toHex());
+            },
+            30000));
+        QVERIFY(answer.startsWith("HTTP/1.1 200"));
+        QVERIFY(answer.contains(QByteArray::number(total) + ' ' + sent.result().toHex()));
+    }
+
     void headAnswersKeepTheirLength()
     {
         startProxy();
@@ -766,6 +851,56 @@ private Q_SLOTS:
         QVERIFY(closed.wait());
     }
 
+    // A browser that reads slowly holds code-server back: the pipe stops
+    // reading code-server's socket while the browser's side is full, so
+    // memory stays bounded, and every message arrives in order.
+    void slowBrowserHoldsCodeServerBack()
+    {
+        startProxy();
+        net::WebSocketClient browser(net::WebSocketClient::Limits { .readBufferBytes = 64 * 1024 });
+        net::WebSocketClient::Request request;
+        request.port = m_front->serverPort();
+        request.target = "/project/shop/socket";
+        QSignalSpy connected(&browser, &net::WebSocketClient::connected);
+        browser.open(request);
+        QVERIFY(connected.wait());
+        browser.pause();
+        QTRY_COMPARE(m_echo->findChildren<QWebSocket*>().size(), 1);
+        QWebSocket* codeServer = m_echo->findChildren<QWebSocket*>().first();
+
+        // code-server sends whenever its socket has room.
+        constexpr int count = 1024;
+        const QByteArray piece(64 * 1024, 'c');
+        int sent = 0;
+        const qint64 heapAtStart = liveHeapBytes();
+        qint64 peak = heapAtStart;
+        const auto produce = [&] {
+            peak = std::max(peak, liveHeapBytes());
+            while (sent < count && codeServer->bytesToWrite() < 512 * 1024) {
+                codeServer->sendBinaryMessage(QByteArray::number(sent).leftJustified(8, ' ') + piece);
+                ++sent;
+            }
+        };
+        connect(codeServer, &QWebSocket::bytesWritten, this, produce);
+        produce();
+        // Held back long before all is sent.
+        QTRY_VERIFY(codeServer->bytesToWrite() >= 512 * 1024);
+        QTest::qWait(100);
+        QVERIFY2(sent < count * 3 / 4, QByteArray::number(sent).constData());
+
+        QList<int> order;
+        connect(&browser, &net::WebSocketClient::binaryMessageReceived, this, [&](const QByteArray& message) {
+            order.append(message.left(8).trimmed().toInt());
+            peak = std::max(peak, liveHeapBytes());
+        });
+        browser.resume();
+        QTRY_COMPARE_WITH_TIMEOUT(order.size(), count, 30000);
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(order.at(i), i);
+        // 64 MiB went through; far less was ever held.
+        QVERIFY2(peak - heapAtStart < 24 * 1024 * 1024, QByteArray::number(peak - heapAtStart).constData());
+    }
+
     void browserClosingClosesCodeServer()
     {
         startProxy();
@@ -787,9 +922,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::newRow("own host") << QByteArray("Origin: http://127.0.0.1\r\n") << 101;
         QTest::newRow("no origin") << QByteArray() << 101;
+        // A header the client sets names no trusted origin.
         QTest::newRow("forwarded host") << QByteArray("X-Forwarded-Host: ws.example.test\r\n"
                                                       "Origin: https://WS.example.test\r\n")
-                                        << 101;
+                                        << 403;
+        QTest::newRow("own host, other scheme") << QByteArray("Origin: https://127.0.0.1\r\n") << 403;
+        QTest::newRow("the overview URL's host, other scheme")
+            << QByteArray("Origin: http://ws-1.gateway.example.test\r\n") << 403;
         QTest::newRow("the overview URL's host") << QByteArray("Origin: https://ws-1.gateway.example.test\r\n") << 101;
         QTest::newRow("foreign") << QByteArray("Origin: http://evil.test\r\n") << 403;
         QTest::newRow("own host, other port") << QByteArray("Origin: http://127.0.0.1:8080\r\n") << 403;

@@ -2,8 +2,11 @@
 
 #include "http_connection.h"
 
+#include "core/qb_logger.h"
+
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace corvane::net {
 
@@ -11,8 +14,12 @@ HttpServer::HttpServer(Handler handler, QObject* parent)
     : QObject(parent)
     , m_listener(new QTcpServer(this))
     , m_handler(std::move(handler))
+    , m_acceptRetry(new QTimer(this))
 {
+    m_acceptRetry->setSingleShot(true);
+    connect(m_acceptRetry, &QTimer::timeout, this, &HttpServer::resumeAccepting);
     connect(m_listener, &QTcpServer::newConnection, this, &HttpServer::acceptConnections);
+    connect(m_listener, &QTcpServer::acceptError, this, &HttpServer::onAcceptError);
 }
 
 HttpServer::~HttpServer()
@@ -53,6 +60,8 @@ bool HttpServer::isListening() const
 
 void HttpServer::close()
 {
+    m_acceptRetry->stop();
+    m_acceptRetryMs = 0;
     // Connections the listener took but nobody accepted yet.
     while (QTcpSocket* socket = m_listener->nextPendingConnection()) {
         socket->abort();
@@ -74,6 +83,39 @@ void HttpServer::setUpgradeHandler(UpgradeHandler handler)
     m_upgradeHandler = std::move(handler);
 }
 
+void HttpServer::setBodyStreaming(StreamDecision decision)
+{
+    m_streamDecision = std::move(decision);
+}
+
+// The listener could not take a connection (typically: no file descriptor
+// left) and has paused. Accepting resumes after a back-off, and at once when
+// a connection closes and gives a descriptor back.
+void HttpServer::onAcceptError()
+{
+    const bool burstStarts = m_acceptRetryMs == 0;
+    if (burstStarts)
+        core::QbLogger::error(
+            QStringLiteral("[HttpServer] Accepting a connection failed (%1); retrying").arg(m_listener->errorString()));
+    m_acceptRetryMs = burstStarts ? std::max(m_limits.acceptRetryMinMs, 1)
+                                  : std::min(m_acceptRetryMs * 2, std::max(m_limits.acceptRetryMaxMs, 1));
+    m_acceptRetry->start(m_acceptRetryMs);
+}
+
+void HttpServer::resumeAccepting()
+{
+    if (!m_listener->isListening())
+        return;
+    m_acceptRetry->stop();
+    m_listener->resumeAccepting();
+}
+
+void HttpServer::onConnectionClosed()
+{
+    if (m_acceptRetryMs > 0)
+        QMetaObject::invokeMethod(this, &HttpServer::resumeAccepting, Qt::QueuedConnection);
+}
+
 void HttpServer::respondAndClose(QTcpSocket* socket, const HttpResponse& response)
 {
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -89,17 +131,21 @@ int HttpServer::openConnections()
 
 void HttpServer::acceptConnections()
 {
+    // A connection came through: a burst of failed accepts is over.
+    m_acceptRetryMs = 0;
     while (QTcpSocket* socket = m_listener->nextPendingConnection()) {
         if (openConnections() >= m_limits.maxConnections) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        HttpConnection::Settings settings { m_handler, {}, m_limits, m_activeRequests };
+        HttpConnection::Settings settings { m_handler, {}, m_streamDecision, m_limits, m_activeRequests,
+            m_bufferedBodyBytes };
         if (m_upgradeHandler)
             settings.handOver
                 = [this](const HttpRequest& request, QTcpSocket* upgraded) { handOver(request, upgraded); };
-        new HttpConnection(socket, std::move(settings), this);
+        auto* connection = new HttpConnection(socket, std::move(settings), this);
+        connect(connection, &QObject::destroyed, this, &HttpServer::onConnectionClosed);
     }
 }
 
@@ -109,6 +155,7 @@ void HttpServer::handOver(const HttpRequest& request, QTcpSocket* socket)
     // A client that leaves before anyone took the socket over leaves no dead
     // socket behind (a QWebSocket made from it tolerates this too).
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QObject::destroyed, this, &HttpServer::onConnectionClosed);
     m_handedOver.removeIf([](const QPointer<QTcpSocket>& known) { return known.isNull(); });
     m_handedOver.append(socket);
 

@@ -104,6 +104,14 @@ QString RemoteDevelopmentConfigService::overviewUrl(const std::optional<QString>
     return withOverviewLanguage(baseOverviewUrl(), language);
 }
 
+std::optional<QString> RemoteDevelopmentConfigService::cloudPublicUrl() const
+{
+    const QString host = trimmedOrEmpty(m_cloudPublicHostname);
+    if (host.isEmpty())
+        return std::nullopt;
+    return fallbackCloudOverviewUrl(host);
+}
+
 QString RemoteDevelopmentConfigService::codeServerUrl(int port, const QString& slug) const
 {
     QString base = overviewUrl().trimmed();
