@@ -9,6 +9,8 @@
 #include "net/http_server.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QSocketNotifier>
 
 #include <cstdio>
@@ -41,8 +43,13 @@ int main(int argc, char** argv)
         return 2;
 
     QCoreApplication application(argc, argv);
-    core::QbLogger::setSinkForTesting([](const core::QbLogger::Record& record) {
-        std::fprintf(stderr, "%s\n", qPrintable(record.message));
+    // The log goes to standard error through the sink alone: nothing else
+    // may need a descriptor while none is left.
+    QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
+    QElapsedTimer clock;
+    clock.start();
+    core::QbLogger::setSinkForTesting([&clock](const core::QbLogger::Record& record) {
+        std::fprintf(stderr, "%lld ms: %s\n", static_cast<long long>(clock.elapsed()), qPrintable(record.message));
         std::fflush(stderr);
     });
     net::HttpServer server([](net::HttpRequest request) -> QCoro::Task<net::HttpResponse> {

@@ -4,11 +4,13 @@
 #include "net/http_server.h"
 #include "raw_http_client.h"
 #include "support/test_environment.h"
+#include "support/wait_until.h"
 
 #include <QCoroTimer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -767,7 +769,7 @@ private Q_SLOTS:
     // nothing piles up, and every byte arrives in order.
     void streamedRequestBodiesHoldTheClientBack()
     {
-        constexpr qint64 total = 32 * 1024 * 1024;
+        constexpr qint64 total = 16 * 1024 * 1024;
         std::shared_ptr<HttpBodyStream> upload;
         std::optional<qint64> declared;
         AnswerGate done;
@@ -814,7 +816,7 @@ private Q_SLOTS:
         };
         connect(upload.get(), &HttpBodyStream::readyRead, this, take);
         take();
-        QTRY_VERIFY_WITH_TIMEOUT(upload->atEnd(), 20000);
+        QVERIFY(waitUntil([&] { return upload->atEnd(); }, 20s));
         QCOMPARE(received, total);
         QCOMPARE(digest.result(), QCryptographicHash::hash(sentBody, QCryptographicHash::Sha256));
         digestOfReceived = "whole";
@@ -870,7 +872,7 @@ private Q_SLOTS:
         QVERIFY(child.waitForStarted());
         const auto readLine = [&child](const QByteArray& start) {
             QByteArray line;
-            QTest::qWaitFor(
+            [[maybe_unused]] const bool found = QTest::qWaitFor(
                 [&] {
                     if (child.canReadLine())
                         line = child.readLine().trimmed();

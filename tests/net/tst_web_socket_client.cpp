@@ -5,6 +5,7 @@
 // fast server back.
 
 #include "support/test_environment.h"
+#include "support/wait_until.h"
 
 #include "net/web_socket_client.h"
 #include "net/web_socket_frames.h"
@@ -163,7 +164,7 @@ private Q_SLOTS:
         WebSocketClient client;
         WebSocketClient::Request request = requestTo(port, "/ws?x=1");
         request.subprotocols = { QStringLiteral("a"), QStringLiteral("b") };
-        request.headers.append({ "Origin", "http://127.0.0.1:1" });
+        request.headers.append({ QByteArray("Origin"), QByteArray("http://127.0.0.1:1") });
         QSignalSpy connected(&client, &WebSocketClient::connected);
         client.open(request);
         QVERIFY(connected.wait());
@@ -260,7 +261,7 @@ private Q_SLOTS:
 
         WebSocketClient::Request request = requestTo(kind == QLatin1String("refused") ? unused : http.serverPort());
         if (kind == QLatin1String("header"))
-            request.headers.append({ "X-A", "1\r\nX-B: 2" });
+            request.headers.append({ QByteArray("X-A"), QByteArray("1\r\nX-B: 2") });
         if (kind == QLatin1String("target"))
             request.target = "@evil.test/ws";
         WebSocketClient client;
@@ -338,7 +339,8 @@ private Q_SLOTS:
         QVERIFY2(held > 8 * 1024 * 1024, QByteArray::number(held).constData());
 
         client.resume();
-        QTRY_COMPARE_WITH_TIMEOUT(order.size(), count, 20000);
+        QVERIFY(corvane::testing::waitUntil([&] { return order.size() >= count; }, std::chrono::seconds(20)));
+        QCOMPARE(order.size(), count);
         for (int i = 0; i < count; ++i)
             QCOMPARE(order.at(i), i);
     }

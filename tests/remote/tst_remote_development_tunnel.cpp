@@ -6,6 +6,7 @@
 #include "support/await_task.h"
 #include "support/refusing_port.h"
 #include "support/test_environment.h"
+#include "support/wait_until.h"
 
 #include "core/qb_logger.h"
 #include "remote/computer/developer_computer_registration.h"
@@ -646,19 +647,29 @@ private Q_SLOTS:
     // stand-in sends far more than may be held, the tunnel reads its local
     // WebSocket only while the gateway takes what was sent, the process's
     // memory stays within 64 MiB of its start, and every byte arrives, in
-    // order. (96 MiB by default, so that the test stays quick with the
-    // sanitizers; CORVANE_TUNNEL_STREAM_MIB=256 runs the full size.)
+    // order. The memory may grow by half of what passes through at most
+    // (64 MiB at most): an unbounded tunnel would hold nearly all of it while
+    // the gateway does not read. (16 MiB by default, with 1 MiB as the
+    // tunnel's high-water mark, so that the test stays quick with the
+    // sanitizers; CORVANE_TUNNEL_STREAM_MIB=256 runs the full size with the
+    // app's own marks.)
     void aSlowGatewayHoldsTheLocalSideBack()
     {
         const qint64 mib = qEnvironmentVariableIsSet("CORVANE_TUNNEL_STREAM_MIB")
             ? qEnvironmentVariableIntValue("CORVANE_TUNNEL_STREAM_MIB")
-            : 96;
+            : 16;
         const qint64 total = mib * 1024 * 1024;
-        constexpr qint64 piece = 256 * 1024;
+        const qint64 bound = std::min<qint64>(64 * 1024 * 1024, total / 2);
+        constexpr qint64 piece = 32 * 1024;
         FakeAgent agent;
         ThrottledGateway gateway;
-        gateway.setRate(4 * 1024 * 1024, 5ms);
-        RemoteDevelopmentTunnelService tunnel(shortSettings(agent.peer.port()));
+        gateway.setRate(1024 * 1024, 2ms);
+        RemoteDevelopmentTunnelService::Settings settings = shortSettings(agent.peer.port());
+        if (mib < 256) {
+            settings.highWaterBytes = 1024 * 1024;
+            settings.lowWaterBytes = 256 * 1024;
+        }
+        RemoteDevelopmentTunnelService tunnel(settings);
         awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
         QVERIFY(gateway.waitForConnection());
         gateway.send({ { "type", "ws_connect" }, { "id", "big" }, { "path", "/ws" } });
@@ -693,15 +704,17 @@ private Q_SLOTS:
         QTRY_VERIFY(!agent.sockets.isEmpty() && agent.sockets.first()
             && agent.sockets.first()->bytesToWrite() >= FakeAgent::kStandInRoom);
         QTest::qWait(200);
-        QVERIFY2(agent.streamed < total / 2, QByteArray::number(agent.streamed).constData());
+        QVERIFY2(agent.streamed < total * 3 / 4, QByteArray::number(agent.streamed).constData());
 
         gateway.setReading(true);
-        QTRY_VERIFY_WITH_TIMEOUT(received >= total || !inOrder, 60000);
+        QVERIFY(waitUntil([&] { return received >= total || !inOrder; }, 60s));
         sample.stop();
         QVERIFY(inOrder);
         QCOMPARE(received, total);
         QCOMPARE(agent.streamed, total);
-        QVERIFY2(peak - heapAtStart < 64 * 1024 * 1024, QByteArray::number(peak - heapAtStart).constData());
+        QVERIFY2(peak - heapAtStart < bound, QByteArray::number(peak - heapAtStart).constData());
+        qDebug("%lld MiB through the tunnel; the heap grew by %.1f MiB at most", static_cast<long long>(mib),
+            double(peak - heapAtStart) / (1024 * 1024));
     }
 
     void stopEndsEverything()

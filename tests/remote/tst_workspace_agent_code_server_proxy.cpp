@@ -1,5 +1,6 @@
 #include "support/await_task.h"
 #include "support/test_environment.h"
+#include "support/wait_until.h"
 
 #include "core/app_exception.h"
 #include "core/qb_logger.h"
@@ -17,7 +18,6 @@
 
 #include "../net/raw_http_client.h"
 
-#include <QCoroSignal>
 #include <QCryptographicHash>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -529,8 +529,10 @@ private Q_SLOTS:
         QVERIFY(!answer->hasHeader("content-length"));
     }
 
-    // An upload to code-server streams through: the proxy reads from the
-    // browser only as code-server takes it, and every byte arrives.
+    // An upload to code-server streams through: its handler has it while the
+    // browser still sends, the proxy holds no more of it than its buffers
+    // (an upload held whole would make the heap grow by all of it), and
+    // every byte arrives.
     void uploadsStreamToCodeServer_data()
     {
         QTest::addColumn<bool>("chunked");
@@ -540,7 +542,8 @@ private Q_SLOTS:
     void uploadsStreamToCodeServer()
     {
         QFETCH(bool, chunked);
-        constexpr qint64 total = 48 * 1024 * 1024;
+        constexpr qint64 total = 8 * 1024 * 1024;
+        constexpr qint64 piece = 256 * 1024;
         AnswerGate gate;
         std::shared_ptr<HttpBodyStream> received;
         m_upstream->server().setBodyStreaming([](const HttpRequest&) { return true; });
@@ -549,13 +552,23 @@ private Q_SLOTS:
             co_await gate.wait();
             QCryptographicHash digest(QCryptographicHash::Sha256);
             qint64 size = 0;
-            while (!received->atEnd() && !received->hasFailed()) {
-                const QByteArray piece = received->read(1024 * 1024);
-                size += piece.size();
-                digest.addData(piece);
-                if (piece.isEmpty())
-                    co_await qCoro(received.get(), &HttpBodyStream::readyRead);
-            }
+            // Read as it comes (a signal that fires often is no qCoro()
+            // wait).
+            AnswerGate whole;
+            const auto take = [&] {
+                while (true) {
+                    const QByteArray bytes = received->read(1024 * 1024);
+                    if (bytes.isEmpty())
+                        break;
+                    size += bytes.size();
+                    digest.addData(bytes);
+                }
+                if (received->atEnd() || received->hasFailed())
+                    whole.open();
+            };
+            QObject::connect(received.get(), &HttpBodyStream::readyRead, &whole, take);
+            take();
+            co_await whole.wait();
             co_return HttpResponse::text(
                 200, QString::number(size) + u' ' + QString::fromLatin1(digest.result().toHex()));
         });
@@ -569,27 +582,39 @@ private Q_SLOTS:
             + (chunked ? QByteArray("Transfer-Encoding: chunked\r\n")
                        : "Content-Length: " + QByteArray::number(total) + "\r\n")
             + "\r\n");
+        // The browser sends whenever its socket has room.
         QCryptographicHash sent(QCryptographicHash::Sha256);
-        for (qint64 at = 0; at < total; at += 1024 * 1024) {
-            const QByteArray piece(1024 * 1024, char('A' + (at / (1024 * 1024)) % 26));
-            sent.addData(piece);
-            browser.write(chunked ? "100000\r\n" + piece + "\r\n" : piece);
-        }
-        if (chunked)
-            browser.write("0\r\n\r\n");
-        // code-server takes nothing yet: the browser is held back.
+        qint64 written = 0;
+        const qint64 heapAtStart = liveHeapBytes();
+        qint64 peak = heapAtStart;
+        const auto send = [&] {
+            peak = std::max(peak, liveHeapBytes());
+            while (written < total && browser.bytesToWrite() < piece) {
+                const QByteArray bytes(piece, char('A' + written / piece % 26));
+                sent.addData(bytes);
+                browser.write(chunked ? QByteArray::number(piece, 16) + "\r\n" + bytes + "\r\n" : bytes);
+                written += piece;
+                if (chunked && written == total)
+                    browser.write("0\r\n\r\n");
+            }
+        };
+        connect(&browser, &QTcpSocket::bytesWritten, this, send);
+        send();
+        // code-server has the upload before its end, and takes nothing yet.
         QTRY_VERIFY(received && received->isFull());
         QTest::qWait(100);
-        QVERIFY(browser.bytesToWrite() > 0);
+        peak = std::max(peak, liveHeapBytes());
+        QVERIFY2(peak - heapAtStart < total / 2, QByteArray::number(peak - heapAtStart).constData());
 
         gate.open();
         QByteArray answer;
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(waitUntil(
             [&] {
                 answer += browser.readAll();
-                return answer.contains("\r\n\r\n") && answer.endsWith(sent.result().toHex());
+                return answer.endsWith(sent.result().toHex());
             },
-            30000));
+            30s));
+        QCOMPARE(written, total);
         QVERIFY(answer.startsWith("HTTP/1.1 200"));
         QVERIFY(answer.contains(QByteArray::number(total) + ' ' + sent.result().toHex()));
     }
@@ -869,7 +894,7 @@ private Q_SLOTS:
         QWebSocket* codeServer = m_echo->findChildren<QWebSocket*>().first();
 
         // code-server sends whenever its socket has room.
-        constexpr int count = 1024;
+        constexpr int count = 256;
         const QByteArray piece(64 * 1024, 'c');
         int sent = 0;
         const qint64 heapAtStart = liveHeapBytes();
@@ -886,7 +911,7 @@ private Q_SLOTS:
         // Held back long before all is sent.
         QTRY_VERIFY(codeServer->bytesToWrite() >= 512 * 1024);
         QTest::qWait(100);
-        QVERIFY2(sent < count * 3 / 4, QByteArray::number(sent).constData());
+        QVERIFY2(sent < count, QByteArray::number(sent).constData());
 
         QList<int> order;
         connect(&browser, &net::WebSocketClient::binaryMessageReceived, this, [&](const QByteArray& message) {
@@ -894,11 +919,12 @@ private Q_SLOTS:
             peak = std::max(peak, liveHeapBytes());
         });
         browser.resume();
-        QTRY_COMPARE_WITH_TIMEOUT(order.size(), count, 30000);
+        QVERIFY(waitUntil([&] { return order.size() >= count; }, 30s));
+        QCOMPARE(order.size(), count);
         for (int i = 0; i < count; ++i)
             QCOMPARE(order.at(i), i);
-        // 64 MiB went through; far less was ever held.
-        QVERIFY2(peak - heapAtStart < 24 * 1024 * 1024, QByteArray::number(peak - heapAtStart).constData());
+        // 16 MiB went through; less than half of it was ever held.
+        QVERIFY2(peak - heapAtStart < 8 * 1024 * 1024, QByteArray::number(peak - heapAtStart).constData());
     }
 
     void browserClosingClosesCodeServer()

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QSocketNotifier;
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
@@ -115,7 +116,7 @@ public:
 
 private:
     void acceptConnections();
-    void onAcceptError();
+    void onAcceptFailed(const QString& error);
     void resumeAccepting();
     void onConnectionClosed();
     void handOver(const HttpRequest& request, QTcpSocket* socket);
@@ -126,6 +127,7 @@ private:
     UpgradeHandler m_upgradeHandler;
     StreamDecision m_streamDecision;
     Limits m_limits;
+    QSocketNotifier* m_acceptNotifier = nullptr; // while listening
     QTimer* m_acceptRetry;
     int m_acceptRetryMs = 0; // 0: accepting works
     QString m_errorString;

@@ -8,13 +8,6 @@
 
 namespace corvane::testing {
 
-namespace {
-
-// What the gateway's socket takes from the system ahead of the reader.
-constexpr qint64 kGatewayReadBuffer = 64 * 1024;
-
-} // namespace
-
 ThrottledGateway::ThrottledGateway()
 {
     m_peer.server().setUpgradeHandler(
@@ -34,6 +27,8 @@ void ThrottledGateway::setRate(qint64 bytesPerTick, std::chrono::milliseconds ti
 {
     m_bytesPerTick = bytesPerTick;
     m_tick.setInterval(tick);
+    if (m_socket)
+        m_socket->setReadBufferSize(bytesPerTick);
 }
 
 void ThrottledGateway::setReading(bool reading)
@@ -50,7 +45,9 @@ void ThrottledGateway::upgrade(const net::HttpRequest& request, QTcpSocket* sock
         return;
     }
     socket->skip(headEnd + 4);
-    socket->setReadBufferSize(kGatewayReadBuffer);
+    // What the socket takes from the system ahead of the reader: one tick's
+    // worth.
+    socket->setReadBufferSize(m_bytesPerTick);
     socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                   "Sec-WebSocket-Accept: "
         + net::WebSocketFrames::acceptKey(request.header("sec-websocket-key")) + "\r\n\r\n");
@@ -72,9 +69,9 @@ void ThrottledGateway::send(const QJsonObject& message)
 
 void ThrottledGateway::readSome()
 {
-    if (!m_socket || !m_reading)
+    if (!m_socket || !m_reading || m_socket->bytesAvailable() == 0)
         return;
-    const QByteArray bytes = m_socket->read(m_bytesPerTick);
+    const QByteArray bytes = m_socket->read(std::min(m_bytesPerTick, m_socket->bytesAvailable()));
     m_bytesRead += bytes.size();
     m_input += bytes;
     qsizetype start = 0;

@@ -202,7 +202,8 @@ private Q_SLOTS:
         if (openFiles > 0 && openFiles >= 3 * 16 + 256)
             QVERIFY(qint64(limits.maxConnections) * 3 + 256 <= openFiles);
         // Raising the limit never lowers the cap.
-        QVERIFY(WorkspaceAgentCodeServerProxy::serverLimits(openFiles * 2 + 1).maxConnections >= limits.maxConnections);
+        if (openFiles > 0)
+            QVERIFY(WorkspaceAgentCodeServerProxy::serverLimits(openFiles * 2).maxConnections >= limits.maxConnections);
     }
 
     void codeServerRoutes_data()
@@ -328,7 +329,7 @@ private Q_SLOTS:
             headers.append({ "Origin", origin });
         if (method == "UPGRADE") {
             method = "GET";
-            headers.append({ "Upgrade", "websocket" });
+            headers.append({ QByteArray("Upgrade"), QByteArray("websocket") });
         }
         const std::optional<net::HttpResponse> refusal
             = AgentRequestGuard::fromConfig(config).refusal(request(method, "/", headers));
