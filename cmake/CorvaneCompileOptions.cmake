@@ -16,9 +16,9 @@ if(CORVANE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# The fuzz build (clang): every object carries libFuzzer's coverage
+# The libFuzzer build (clang): every object carries libFuzzer's coverage
 # counters, so that the fuzzer sees which paths an input reached.
-if(CORVANE_BUILD_FUZZERS)
+if(CORVANE_BUILD_FUZZERS AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 

@@ -707,7 +707,8 @@ private Q_SLOTS:
         QVERIFY2(agent.streamed < total * 3 / 4, QByteArray::number(agent.streamed).constData());
 
         gateway.setReading(true);
-        QVERIFY(waitUntil([&] { return received >= total || !inOrder; }, 60s));
+        QVERIFY(
+            waitUntil([&] { return received >= total || !inOrder; }, std::max<std::chrono::seconds>(60s, mib * 1s)));
         sample.stop();
         QVERIFY(inOrder);
         QCOMPARE(received, total);

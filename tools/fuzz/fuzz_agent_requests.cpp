@@ -80,7 +80,7 @@ void route(const net::HttpRequest& request)
     (void)remote::AgentRoutes::rawQuery(request);
     (void)remote::AgentRoutes::isLegacyLanguageOverviewPath(path);
     (void)remote::AgentRoutes::projectPathTrailingSlashRedirect(request);
-    for (const QByteArray verb : { QByteArrayLiteral("start"), QByteArrayLiteral("stop") }) {
+    for (const QByteArray& verb : { QByteArrayLiteral("start"), QByteArrayLiteral("stop") }) {
         if (const std::optional<QByteArray> raw = remote::AgentRoutes::projectActionSlug(path, verb)) {
             const remote::ProjectSlug::Normalised slug = remote::ProjectSlug::fromPathSegment(*raw);
             if (slug.verdict == remote::ProjectSlug::Verdict::valid

@@ -10,6 +10,7 @@
 
 #include "remote/agent/agent_project_clone.h"
 #include "remote/agent/agent_project_folders.h"
+#include "remote/agent/workspace_agent_code_server_proxy.h"
 #include "remote/agent/workspace_agent_projects.h"
 #include "remote/agent/workspace_agent_service.h"
 #include "remote/codeserver/code_server_controller_service.h"
@@ -278,6 +279,20 @@ private Q_SLOTS:
         QCOMPARE(proxied.body, QByteArray("code-server /static/x.js"));
         QVERIFY(proxied.head.header("x-frame-options").isEmpty());
         QVERIFY(proxied.head.header("content-security-policy").isEmpty());
+    }
+
+    // An upload to a running project's code-server passes through as it
+    // comes, beyond the bound of a body the agent reads whole itself.
+    void uploadsToCodeServerStream()
+    {
+        AgentTestWorld world(localMode());
+        world.startServing({ world.project("p-1", "shop") });
+        QCOMPARE(world.request("POST", "/projects/shop/start").head.status, 200);
+        const qsizetype size = 9 * 1024 * 1024;
+        QVERIFY(size > WorkspaceAgentCodeServerProxy::serverLimits().maxBodyBytes);
+        const net::HttpClientResponse answer = world.request("PUT", "/project/shop/upload", {}, QByteArray(size, 'u'));
+        QCOMPARE(answer.head.status, 200);
+        QCOMPARE(answer.body, "code-server PUT /upload " + QByteArray::number(size));
     }
 
     void malformedBodies_data()

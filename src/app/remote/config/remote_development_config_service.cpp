@@ -103,7 +103,7 @@ QString RemoteDevelopmentConfigService::overviewUrl(const std::optional<QString>
 
 std::optional<QString> RemoteDevelopmentConfigService::cloudPublicUrl() const
 {
-    const QString host = trimmedOrEmpty(m_cloudPublicHostname);
+    const QString host = core::trimmedOrEmpty(m_cloudPublicHostname);
     if (host.isEmpty())
         return std::nullopt;
     return fallbackCloudOverviewUrl(host);
