@@ -12,6 +12,8 @@
 # build compiles the whole app once more and takes a while). Both start from
 # tools/fuzz/seeds with the dictionary tools/fuzz/http.dict. Findings land in
 # the build folder's fuzz-findings; the exit code is 0 when there is none.
+# CORVANE_FUZZ_CORES (a taskset core list) keeps the build and the run on
+# those cores, CORVANE_BUILD_JOBS sets the build's jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

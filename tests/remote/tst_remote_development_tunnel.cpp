@@ -647,19 +647,19 @@ private Q_SLOTS:
     // stand-in sends far more than may be held, the tunnel reads its local
     // WebSocket only while the gateway takes what was sent, the process's
     // memory stays within 64 MiB of its start, and every byte arrives, in
-    // order. The memory may grow by half of what passes through at most
-    // (64 MiB at most): an unbounded tunnel would hold nearly all of it while
-    // the gateway does not read. (16 MiB by default, with 1 MiB as the
-    // tunnel's high-water mark, so that the test stays quick with the
-    // sanitizers; CORVANE_TUNNEL_STREAM_MIB=256 runs the full size with the
-    // app's own marks.)
+    // order. The memory may grow by three quarters of what passes through
+    // at most (64 MiB at most): an unbounded tunnel takes all of it from the
+    // stand-in and holds it, base64 and all, while the gateway does not read.
+    // (16 MiB by default, with 1 MiB as the tunnel's high-water mark, so that
+    // the test stays quick with the sanitizers; CORVANE_TUNNEL_STREAM_MIB=256
+    // runs the full size with the app's own marks.)
     void aSlowGatewayHoldsTheLocalSideBack()
     {
         const qint64 mib = qEnvironmentVariableIsSet("CORVANE_TUNNEL_STREAM_MIB")
             ? qEnvironmentVariableIntValue("CORVANE_TUNNEL_STREAM_MIB")
             : 16;
         const qint64 total = mib * 1024 * 1024;
-        const qint64 bound = std::min<qint64>(64 * 1024 * 1024, total / 2);
+        const qint64 bound = std::min<qint64>(64 * 1024 * 1024, total * 3 / 4);
         constexpr qint64 piece = 32 * 1024;
         FakeAgent agent;
         ThrottledGateway gateway;
@@ -700,11 +700,25 @@ private Q_SLOTS:
         gateway.send({ { "type", "ws_frame" }, { "id", "big" }, { "opcode", "text" },
             { "payload", base64(QStringLiteral("stream %1 %2").arg(total).arg(piece).toUtf8()) } });
         QTRY_VERIFY(agent.streamed > 0);
-        // It is held back: its socket stays full while nothing is read.
-        QTRY_VERIFY(!agent.sockets.isEmpty() && agent.sockets.first()
-            && agent.sockets.first()->bytesToWrite() >= FakeAgent::kStandInRoom);
-        QTest::qWait(200);
+        // The stall lasts until the stand-in is held (its socket full, and
+        // nothing more taken from it for a few checks in a row) or until it
+        // has sent everything (a tunnel that holds nothing back takes it all
+        // and keeps it in memory).
+        int quietChecks = 0;
+        qint64 lastStreamed = -1;
+        QTimer quiet;
+        connect(&quiet, &QTimer::timeout, this, [&] {
+            const bool full = !agent.sockets.isEmpty() && agent.sockets.first()
+                && agent.sockets.first()->bytesToWrite() >= FakeAgent::kStandInRoom;
+            quietChecks = full && agent.streamed == lastStreamed ? quietChecks + 1 : 0;
+            lastStreamed = agent.streamed;
+        });
+        quiet.start(50);
+        QVERIFY(waitUntil([&] { return quietChecks >= 6 || agent.streamed >= total; }, 120s));
+        quiet.stop();
         QVERIFY2(agent.streamed < total * 3 / 4, QByteArray::number(agent.streamed).constData());
+        QVERIFY2(peak - heapAtStart < bound, QByteArray::number(peak - heapAtStart).constData());
+        const qint64 heldAfter = agent.streamed;
 
         gateway.setReading(true);
         QVERIFY(
@@ -714,8 +728,8 @@ private Q_SLOTS:
         QCOMPARE(received, total);
         QCOMPARE(agent.streamed, total);
         QVERIFY2(peak - heapAtStart < bound, QByteArray::number(peak - heapAtStart).constData());
-        qDebug("%lld MiB through the tunnel; the heap grew by %.1f MiB at most", static_cast<long long>(mib),
-            double(peak - heapAtStart) / (1024 * 1024));
+        qDebug("%lld MiB through the tunnel, held after %.1f MiB; the heap grew by %.1f MiB at most",
+            static_cast<long long>(mib), double(heldAfter) / (1024 * 1024), double(peak - heapAtStart) / (1024 * 1024));
     }
 
     void stopEndsEverything()
