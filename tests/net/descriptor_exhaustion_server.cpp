@@ -2,8 +2,8 @@
 // GET /health, in a process whose open-file limit is low. Its standard input
 // drives it: "exhaust" opens descriptors until none is left, "free" closes
 // them again. It prints "port <n>", "exhausted", "freed"; the server's log
-// goes to standard error. Argument: the longest back-off of a failed accept,
-// in milliseconds.
+// goes to standard error. Arguments: the shortest and the longest back-off
+// of a failed accept, in milliseconds.
 
 #include "core/qb_logger.h"
 #include "net/http_server.h"
@@ -57,7 +57,8 @@ int main(int argc, char** argv)
             co_return net::HttpResponse { 200, {}, QByteArrayLiteral("{\"ok\":true}") };
         co_return net::HttpResponse { 404, {}, {} };
     });
-    server.setLimits({ .acceptRetryMinMs = 20, .acceptRetryMaxMs = application.arguments().value(1).toInt() });
+    server.setLimits({ .acceptRetryMinMs = application.arguments().value(1).toInt(),
+        .acceptRetryMaxMs = application.arguments().value(2).toInt() });
     if (!server.listen(QHostAddress::LocalHost))
         return 3;
     std::printf("port %u\n", unsigned(server.serverPort()));

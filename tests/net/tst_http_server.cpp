@@ -3,6 +3,7 @@
 #include "net/http_body_stream.h"
 #include "net/http_server.h"
 #include "raw_http_client.h"
+#include "support/condition_wait.h"
 #include "support/test_environment.h"
 #include "support/wait_until.h"
 
@@ -33,6 +34,56 @@ using net::HttpResponse;
 using net::HttpServer;
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
+
+// The child process of the descriptor tests (a server whose open-file
+// limit is low; see descriptor_exhaustion_server.cpp), with the test's HOME
+// and a PATH of its own (it runs nothing).
+struct ExhaustionServer {
+    QProcess process;
+    QByteArray errors;
+    quint16 port = 0;
+
+    bool start(QObject* context, int retryMinMs, int retryMaxMs)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PATH"), QDir::homePath() + QStringLiteral("/no-programs"));
+        process.setProcessEnvironment(environment);
+        QObject::connect(
+            &process, &QProcess::readyReadStandardError, context, [this] { errors += process.readAllStandardError(); });
+        process.start(QStringLiteral(CORVANE_DESCRIPTOR_EXHAUSTION_SERVER),
+            { QString::number(retryMinMs), QString::number(retryMaxMs) });
+        if (!process.waitForStarted())
+            return false;
+        const QByteArray line = readLine("port ");
+        port = quint16(line.mid(5).toUInt());
+        return line.startsWith("port ") && port != 0;
+    }
+
+    QByteArray readLine(const QByteArray& start)
+    {
+        QByteArray line;
+        waitFor([&] {
+            if (process.canReadLine())
+                line = process.readLine().trimmed();
+            return line.startsWith(start) || process.state() == QProcess::NotRunning;
+        });
+        return line;
+    }
+
+    bool waitForAcceptFailure()
+    {
+        return waitFor([this] { return errors.contains("[HttpServer] Accepting a connection failed"); });
+    }
+
+    // Ends the child through its input; true when it ended well.
+    bool finish()
+    {
+        process.closeWriteChannel();
+        const bool ended = process.waitForFinished(10000) && process.exitCode() == 0;
+        errors += process.readAllStandardError();
+        return ended;
+    }
+};
 
 class TestHttpServer : public QObject {
     Q_OBJECT
@@ -861,50 +912,48 @@ private Q_SLOTS:
     // meanwhile is answered. (In a child process, whose limit is lowered.)
     void acceptingResumesWhenDescriptorsAreFree()
     {
-        QProcess child;
-        // The test's HOME, and a PATH of its own (the child runs nothing).
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("PATH"), QDir::homePath() + QStringLiteral("/no-programs"));
-        child.setProcessEnvironment(environment);
-        QByteArray errors;
-        connect(&child, &QProcess::readyReadStandardError, this, [&] { errors += child.readAllStandardError(); });
-        child.start(QStringLiteral(CORVANE_DESCRIPTOR_EXHAUSTION_SERVER), { QStringLiteral("200") });
-        QVERIFY(child.waitForStarted());
-        const auto readLine = [&child](const QByteArray& start) {
-            QByteArray line;
-            [[maybe_unused]] const bool found = QTest::qWaitFor(
-                [&] {
-                    if (child.canReadLine())
-                        line = child.readLine().trimmed();
-                    return line.startsWith(start) || child.state() == QProcess::NotRunning;
-                },
-                10000);
-            return line;
-        };
-        const QByteArray portLine = readLine("port ");
-        QVERIFY2(portLine.startsWith("port "), portLine.constData());
-        const quint16 port = quint16(portLine.mid(5).toUInt());
-
-        child.write("exhaust\n");
-        QVERIFY(readLine("exhausted").startsWith("exhausted"));
+        ExhaustionServer child;
+        QVERIFY(child.start(this, 20, 200));
+        child.process.write("exhaust\n");
+        QVERIFY(child.readLine("exhausted").startsWith("exhausted"));
         RawHttpClient client;
-        QVERIFY(client.connectTo(port)); // the system takes it; the server cannot
+        QVERIFY(client.connectTo(child.port)); // the system takes it; the server cannot
         client.send(httpGet("/health"));
-        QVERIFY(QTest::qWaitFor(
-            [&errors] { return errors.contains("[HttpServer] Accepting a connection failed"); }, 10000));
+        QVERIFY(child.waitForAcceptFailure());
         QVERIFY(client.staysSilent(50));
 
-        child.write("free\n");
-        QVERIFY(readLine("freed").startsWith("freed"));
+        child.process.write("free\n");
+        QVERIFY(child.readLine("freed").startsWith("freed"));
         const auto answer = client.read(false, 2000);
         QVERIFY(answer);
         QCOMPARE(answer->status, 200);
         QCOMPARE(answer->body, QByteArray("{\"ok\":true}"));
-        child.closeWriteChannel();
-        QVERIFY(child.waitForFinished(10000));
-        QCOMPARE(child.exitCode(), 0);
-        errors += child.readAllStandardError();
-        QCOMPARE(errors.count("[HttpServer] Accepting a connection failed"), 1);
+        QVERIFY(child.finish());
+        QCOMPARE(child.errors.count("[HttpServer] Accepting a connection failed"), 1);
+    }
+
+    // A connection that closes gives a descriptor back: accepting resumes at
+    // once, without waiting for the back-off (ten minutes here).
+    void acceptingResumesWhenAConnectionCloses()
+    {
+        ExhaustionServer child;
+        QVERIFY(child.start(this, 600000, 600000));
+        RawHttpClient first;
+        QVERIFY(first.connectTo(child.port));
+        first.send(httpGet("/health"));
+        QVERIFY(first.read()); // accepted: it holds a descriptor of the server
+        child.process.write("exhaust\n");
+        QVERIFY(child.readLine("exhausted").startsWith("exhausted"));
+        RawHttpClient waiting;
+        QVERIFY(waiting.connectTo(child.port));
+        waiting.send(httpGet("/health"));
+        QVERIFY(child.waitForAcceptFailure());
+
+        first.socket().disconnectFromHost();
+        const auto answer = waiting.read(false, conditionWaitMs);
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 200);
+        QVERIFY(child.finish());
     }
 
 private:
