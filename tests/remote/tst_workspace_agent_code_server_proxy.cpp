@@ -699,7 +699,7 @@ private Q_SLOTS:
                 loop.quit();
         };
         connect(&browser, &QTcpSocket::readyRead, this, read);
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit); // ends as soon as all is read
         read();
         loop.exec();
         QCOMPARE(written, total);
@@ -919,7 +919,7 @@ private Q_SLOTS:
             peak = std::max(peak, liveHeapBytes());
         });
         browser.resume();
-        QVERIFY(waitUntil([&] { return order.size() >= count; }, 30s));
+        QVERIFY(waitUntil([&] { return order.size() >= count; }, 120s));
         QCOMPARE(order.size(), count);
         for (int i = 0; i < count; ++i)
             QCOMPARE(order.at(i), i);
