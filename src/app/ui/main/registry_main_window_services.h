@@ -2,15 +2,22 @@
 
 #include "main_window_services.h"
 
+namespace corvane::core {
+class ServiceRegistry;
+}
+namespace corvane::workspace {
+class DeveloperWorkspaceService;
+}
+
 namespace corvane::ui {
 
-// The main window's services in the app: the services of the registry.
-//
-// Some operations come with services that are still being built; until they
-// land, a stand-in below answers in their place, and the merge swaps only
-// that stand-in for the forwarding call written in its comment.
+// The main window's services in the app: each call forwards to the service
+// of the registry (the process's, unless given), looked up at the call.
 class RegistryMainWindowServices final : public MainWindowServices {
 public:
+    explicit RegistryMainWindowServices(core::ServiceRegistry& registry);
+    RegistryMainWindowServices();
+
     QCoro::Task<bool> hasPersistedToolStatuses() override;
     QCoro::Task<Snapshot> loadSnapshot(std::optional<session::UserOrganization> organization,
         QList<session::UserProject> projects, workspace::GitIdentity expectedGitIdentity,
@@ -38,6 +45,11 @@ public:
         workspace::WorkspaceProject project, QString gitToken, const l10n::AppLocalizations& localizations) override;
     QCoro::Task<bool> openPathInTerminal(QString path) override;
     QCoro::Task<bool> openPathInFileManager(QString path) override;
+
+private:
+    workspace::DeveloperWorkspaceService& workspaceService();
+
+    core::ServiceRegistry& m_registry;
 };
 
 } // namespace corvane::ui
