@@ -258,6 +258,84 @@ private Q_SLOTS:
         QCOMPARE(state().workspace().snapshot()->projects().first().organizationSlug(), QStringLiteral("beta"));
     }
 
+    // Work begun for the previous organization patches only the tools it
+    // re-inspected into the snapshot of the organization now selected.
+    void lateToolWorkKeepsTheNewOrganizationsProjects_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::newRow("refresh after a job") << "job";
+        QTest::newRow("Git patch") << "git";
+    }
+    void lateToolWorkKeepsTheNewOrganizationsProjects()
+    {
+        QFETCH(QString, work);
+        openSignedIn();
+        const QString executable = work == "git" ? QStringLiteral("git") : QStringLiteral("brew");
+        workspace::DeveloperToolStatus::Fields fields;
+        fields.name = executable;
+        fields.executable = executable;
+        fields.installed = true;
+        fields.versionLabel = QStringLiteral("9.9");
+        f->services->refreshedTools.insert(executable, workspace::DeveloperToolStatus(fields));
+        testing::AnswerGate gate;
+        f->services->refreshGates.insert(executable, &gate);
+        if (work == "git")
+            core::spawnDetached(state().patchGitToolInSnapshot());
+        else
+            core::spawnDetached(state().refreshToolsAfterInstall(executable, true));
+        QTRY_COMPARE(gate.waiting(), 1);
+        awaitTask(state().selectOrganization(QStringLiteral("org-b")));
+        QCOMPARE(state().workspace().snapshot()->projects().first().id(), QStringLiteral("p-b1"));
+        gate.open();
+        QTRY_COMPARE(
+            state().workspace().snapshot()->toolByExecutable(executable)->versionLabel(), QStringLiteral("9.9"));
+        const QList<workspace::WorkspaceProject> projects = state().workspace().snapshot()->projects();
+        QCOMPARE(projects.size(), 1);
+        QCOMPARE(projects.first().id(), QStringLiteral("p-b1"));
+        QCOMPARE(f->services->agentSnapshots.last().projects().first().id(), QStringLiteral("p-b1"));
+    }
+
+    // The first switch's selection ends while the second one's organization
+    // is selected; the second one then fails and the first organization is
+    // selected again: the snapshot ends with that organization's projects.
+    void overlappingSwitchesWhoseLaterOneFailsEndOnTheSelectedOrganization()
+    {
+        QJsonArray organizations = testing::FakeBackend::defaultOrganizations();
+        organizations.append(
+            QJsonObject { { "id", "org-c" }, { "name", "Gamma" }, { "slug", "gamma" }, { "role", "developer" } });
+        f->backend().setOrganizations(organizations);
+        openSignedIn();
+        testing::AnswerGate beta;
+        testing::AnswerGate gamma;
+        f->backend().setGate(QStringLiteral("/my/organizations/org-b/projects"), &beta);
+        f->backend().setGate(QStringLiteral("/my/organizations/org-c/projects"), &gamma);
+        bool firstDone = false;
+        bool secondFailed = false;
+        core::spawnDetached([](ui::MainScaffoldState* window, bool* done) -> QCoro::Task<> {
+            co_await window->selectOrganization(QStringLiteral("org-b"));
+            *done = true;
+        }(&state(), &firstDone));
+        QTRY_COMPARE(beta.waiting(), 1);
+        core::spawnDetached([](ui::MainScaffoldState* window, bool* failed) -> QCoro::Task<> {
+            try {
+                co_await window->selectOrganization(QStringLiteral("org-c"));
+            } catch (...) {
+                *failed = true;
+            }
+        }(&state(), &secondFailed));
+        QTRY_COMPARE(gamma.waiting(), 1);
+        beta.open();
+        QTRY_VERIFY(firstDone);
+        gamma.open();
+        QTRY_VERIFY(secondFailed);
+        QTRY_COMPARE(f->session().selectedOrganizationId(), QStringLiteral("org-b"));
+        QTRY_COMPARE(f->session().projects().first().id, QStringLiteral("p-b1"));
+        QTRY_VERIFY(!state().workspace().isQuietRefresh() && !state().workspace().isRefreshing());
+        QTRY_COMPARE(state().workspace().snapshot()->projects().first().organizationSlug(), QStringLiteral("beta"));
+        QTest::qWait(100);
+        QCOMPARE(state().workspace().snapshot()->projects().first().organizationSlug(), QStringLiteral("beta"));
+    }
+
     void openProjectLinks_data()
     {
         QTest::addColumn<QString>("slug");

@@ -77,8 +77,8 @@ ToolActions::ToolActions(MainWindowOperations& window, QWidget* view, std::share
     refreshes.refresh = [this](DeveloperWorkspaceSnapshot snapshot, QString executable, bool succeeded) {
         return refreshedAfterJob(std::move(snapshot), std::move(executable), succeeded);
     };
-    refreshes.apply = [operations](DeveloperWorkspaceSnapshot snapshot) {
-        operations->workspace().applySnapshot(std::move(snapshot));
+    refreshes.apply = [operations](const DeveloperWorkspaceSnapshot& start, const DeveloperWorkspaceSnapshot& end) {
+        operations->workspace().applyToolChanges(start.tools(), end.tools());
     };
     m_refreshes = new ToolRefreshQueue(std::move(refreshes), this);
 }
@@ -329,9 +329,11 @@ QCoro::Task<> ToolActions::patchGitToolInSnapshot()
     try {
         QCoro::Task<DeveloperWorkspaceSnapshot> refresh
             = services->refreshGitToolStatus(*snapshot, m_window.sessionGitIdentity());
-        DeveloperWorkspaceSnapshot next = co_await std::move(refresh);
+        const DeveloperWorkspaceSnapshot next = co_await std::move(refresh);
+        // Only Git's status goes into the snapshot of the moment: an
+        // organization switch meanwhile keeps its projects.
         if (self)
-            m_window.workspace().applySnapshot(std::move(next));
+            m_window.workspace().applyToolChanges(snapshot->tools(), next.tools());
     } catch (...) {
         core::QbLogger::error(QStringLiteral("[DevSetup] Re-inspecting Git failed"), std::current_exception());
     }

@@ -140,6 +140,7 @@ WorkspaceSnapshotNotifier::Behaviours MainScaffoldState::snapshotBehaviours()
     behaviours.refreshTools = [services, session](Snapshot snapshot) {
         return refreshToolsForSession(services, session, std::move(snapshot));
     };
+    behaviours.context = [session] { return SnapshotContext::of(*session); };
     behaviours.handToWorkspaceAgent
         = [services](const Snapshot& snapshot) { services->updateWorkspaceAgentSnapshot(snapshot); };
     return behaviours;

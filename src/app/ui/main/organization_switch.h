@@ -29,8 +29,10 @@ public:
         MainWindowOperations& window, std::shared_ptr<MainWindowServices> services, QObject* parent = nullptr);
 
     // Raises the session's error when selecting fails, after selecting the
-    // previous organization again; nothing else runs then. From the settings
-    // section it returns before the snapshot is patched.
+    // previous organization again (and patching the snapshot when it is not
+    // that organization's). A switch that a later one overtook while its
+    // projects loaded leaves the rest to that one. From the settings section
+    // it returns before the snapshot is patched.
     QCoro::Task<> run(QString organizationId);
 
 private:
