@@ -74,6 +74,7 @@ std::unique_ptr<update::AppUpdateService> newUpdateService()
     update::AppUpdateService::Setup setup;
     setup.processContext = workspace::ProcessContext(core::SystemPaths::system());
     setup.exit = [](int exitCode) { QCoreApplication::exit(exitCode); };
+    setup.preferences = &core::AppPlatform::preferences();
     return std::make_unique<update::AppUpdateService>(std::move(setup));
 }
 

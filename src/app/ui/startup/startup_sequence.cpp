@@ -119,6 +119,8 @@ QCoro::Task<StartupDeparture> StartupSequence::bootstrap(
     if (!workspaceMode)
         departure.versionCheckResult = updateResult;
     departure.previousUpdateFailed = previousFailure.has_value();
+    if (previousFailure)
+        departure.previousUpdateLogPath = previousFailure->logPath;
     co_return departure;
 }
 
