@@ -41,15 +41,19 @@ QByteArray pngBytes(const QColor& color)
     return bytes;
 }
 
-// Answers "/logo.png" with a PNG and everything else with 404.
+// Answers "/logo.png" with a PNG and everything else with 404, and counts
+// the requests.
 class ImageServer final : public QTcpServer {
 public:
+    int requests = 0;
+
     ImageServer()
     {
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = nextPendingConnection()) {
                 socket->setParent(this);
-                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    ++requests;
                     const QByteArray head = socket->readAll();
                     const bool found = head.startsWith("GET /logo.png ");
                     const QByteArray body = found ? pngBytes(Qt::red) : QByteArray("missing");
@@ -253,6 +257,32 @@ private slots:
         auto* view = new MediaImage(server.url("/logo.png"), 40, [] { return new QLabel; });
         delete view;
         QTest::qWait(200);
+    }
+
+    void rebuiltImagesPaintAtOnceWithoutAnotherRequest()
+    {
+        ImageServer server;
+        const QString url = server.url("/logo.png");
+        const auto fallback = [] { return new QLabel; };
+        // Five views built while the first load runs share it; five built
+        // afterwards paint at once.
+        std::vector<std::unique_ptr<MediaImage>> views;
+        for (int i = 0; i < 5; ++i)
+            views.push_back(std::make_unique<MediaImage>(url, 40, fallback));
+        QTRY_VERIFY(std::all_of(views.cbegin(), views.cend(), [](const auto& view) { return view->isLoaded(); }));
+        for (int i = 0; i < 5; ++i) {
+            views.push_back(std::make_unique<MediaImage>(url, 40, fallback));
+            QVERIFY(views.back()->isLoaded());
+        }
+        QTest::qWait(50);
+        QCOMPARE(server.requests, 1);
+        // A failed load is not kept: the next view asks again.
+        const QString missing = server.url("/gone.png");
+        MediaImage gone(missing, 40, fallback);
+        QTRY_VERIFY(gone.showsFallback());
+        MediaImage again(missing, 40, fallback);
+        QTRY_VERIFY(again.showsFallback());
+        QCOMPARE(server.requests, 3);
     }
 
     void flowLayoutWrapsWhenTheWidthRunsOut()
