@@ -29,6 +29,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 using namespace corvane;
@@ -173,6 +175,43 @@ private Q_SLOTS:
         QCOMPARE(home->shown(), MainScaffold::Shown::shell);
         QTRY_VERIFY(state().workspace().snapshot());
         QCOMPARE(f->services->calls, calls);
+    }
+
+    // The tool check view comes back at the scroll offset the user left it
+    // at, under its own key.
+    void theToolCheckKeepsItsScrollOffset()
+    {
+        f->services->persisted = false;
+        f->views.toolCheckView = [](ui::MainWindowOperations&) {
+            auto* scroll = new QScrollArea;
+            scroll->setObjectName(QStringLiteral("workspace_tool_check_scroll"));
+            auto* tall = new QWidget;
+            tall->setFixedHeight(3000);
+            scroll->setWidget(tall);
+            return scroll;
+        };
+        f->signIn();
+        MainScaffold* home = f->openHome();
+        QTRY_COMPARE(home->shown(), MainScaffold::Shown::toolCheck);
+        auto* first = home->toolCheckView()->findChild<QScrollArea*>(QStringLiteral("workspace_tool_check_scroll"));
+        if (!first)
+            first = qobject_cast<QScrollArea*>(home->toolCheckView());
+        QVERIFY(first);
+        QTRY_VERIFY(first->verticalScrollBar()->maximum() > 300);
+        first->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        const int offset = first->verticalScrollBar()->value();
+        QVERIFY(offset > 0);
+        const QPointer<QScrollArea> before(first);
+
+        awaitTask(state().completeToolCheckWithGit({ testing::FakeMainWindowServices::tool(QStringLiteral("git")) }));
+        QCOMPARE(home->shown(), MainScaffold::Shown::shell);
+        state().workspace().requestToolCheck();
+        QTRY_COMPARE(home->shown(), MainScaffold::Shown::toolCheck);
+        auto* again = home->toolCheckView()->findChild<QScrollArea*>(QStringLiteral("workspace_tool_check_scroll"));
+        if (!again)
+            again = qobject_cast<QScrollArea*>(home->toolCheckView());
+        QVERIFY(again && again != before.data());
+        QTRY_COMPARE(again->verticalScrollBar()->value(), offset);
     }
 
     void selectingProjectsAgainMakesNoCall()

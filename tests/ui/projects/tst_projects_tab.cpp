@@ -7,6 +7,7 @@
 
 #include "l10n/app_localizations.h"
 #include "session/auth_session_service.h"
+#include "ui/kit/elided_label.h"
 #include "ui/kit/modal_dialog.h"
 #include "ui/main/browser_page_confirm_dialog.h"
 #include "ui/main/main_scaffold_state.h"
@@ -223,6 +224,19 @@ private Q_SLOTS:
         QCoreApplication::sendEvent(card, &leave);
         QVERIFY(!card->isHovered());
         QTRY_COMPARE(card->hoverProgress(), 0.0);
+
+        // The card without a description keeps its name on the line of its
+        // neighbour's.
+        const auto nameTop = [](ui::LocalProjectOverviewCard* each) {
+            for (ui::ElidedLabel* label : each->findChildren<ui::ElidedLabel*>()) {
+                if (label->text() == each->accessibleName())
+                    return label->mapTo(each, QPoint(0, 0)).y();
+            }
+            return -1;
+        };
+        QCOMPARE(cards.at(1)->accessibleName(), QStringLiteral("Backend"));
+        QVERIFY(nameTop(cards.at(0)) >= 0);
+        QCOMPARE(nameTop(cards.at(1)), nameTop(cards.at(0)));
     }
 
     void anUnknownLauncherShowsThePlayIcon()

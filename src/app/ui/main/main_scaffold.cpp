@@ -13,6 +13,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
 
@@ -120,6 +121,14 @@ void MainScaffold::showToolCheck()
         m_toolCheck->setObjectName(QStringLiteral("workspace_tool_check"));
         m_pages->addWidget(m_toolCheck);
         announceLanguageChange(m_toolCheck);
+        // A view built again comes back at the offset the user left.
+        auto* scroll = qobject_cast<QScrollArea*>(m_toolCheck.data());
+        if (!scroll)
+            scroll = m_toolCheck->findChild<QScrollArea*>(toolCheckScrollKey);
+        if (scroll) {
+            m_pageStorage.bind(scroll, toolCheckScrollKey);
+            m_pageStorage.restore(scroll);
+        }
     }
     m_pages->setCurrentWidget(m_toolCheck);
 }
@@ -127,7 +136,7 @@ void MainScaffold::showToolCheck()
 void MainScaffold::showShell()
 {
     if (!m_shell) {
-        m_shell = new MainShell(*m_state, m_state->views());
+        m_shell = new MainShell(*m_state, m_state->views(), m_pageStorage);
         m_pages->addWidget(m_shell);
         announceLanguageChange(m_shell);
     }

@@ -23,9 +23,11 @@
 
 namespace corvane::ui {
 
-MainShell::MainShell(MainWindowOperations& window, const MainScaffoldSlots& views, QWidget* parent)
+MainShell::MainShell(
+    MainWindowOperations& window, const MainScaffoldSlots& views, PageStorage& pageStorage, QWidget* parent)
     : QWidget(parent)
     , m_window(window)
+    , m_pageStorage(pageStorage)
     , m_sidebar(nullptr)
     , m_header(nullptr)
     , m_content(nullptr)

@@ -22,7 +22,9 @@ public:
     static constexpr int compactBelowWidth = 880;
     static bool isCompactWidth(int width) { return width < compactBelowWidth; }
 
-    MainShell(MainWindowOperations& window, const MainScaffoldSlots& views, QWidget* parent = nullptr);
+    // pageStorage: the window's scroll offsets, kept across rebuilds.
+    MainShell(MainWindowOperations& window, const MainScaffoldSlots& views, PageStorage& pageStorage,
+        QWidget* parent = nullptr);
 
     AppSidebar* sidebar() const { return m_sidebar; }
     ShellPageHeader* header() const { return m_header; }
@@ -40,7 +42,7 @@ private:
     void refreshHeader();
 
     MainWindowOperations& m_window;
-    PageStorage m_pageStorage;
+    PageStorage& m_pageStorage;
     AppSidebar* m_sidebar;
     ShellPageHeader* m_header;
     ShellContentPane* m_content;

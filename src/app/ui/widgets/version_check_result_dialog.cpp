@@ -120,13 +120,18 @@ VersionCheckResultDialog::VersionCheckResultDialog(update::AppVersionCheckResult
     // The actions, at the end of the line.
     auto* actions = new ActionBar;
     if (m_result.updateAvailable) {
-        m_download = dialogButton(ButtonVariant::outlined, QStringLiteral("local-version-check-download"));
+        // Without an installable asset the filled button opens the download
+        // page itself: a second button of the same text and action would
+        // only repeat it.
+        if (m_result.asset) {
+            m_download = dialogButton(ButtonVariant::outlined, QStringLiteral("local-version-check-download"));
+            connect(m_download, &QPushButton::clicked, this, &VersionCheckResultDialog::openDownloadPage);
+            actions->add(m_download);
+        }
         m_primary = dialogButton(ButtonVariant::filled,
             m_result.asset ? QStringLiteral("local-version-check-install")
                            : QStringLiteral("local-version-check-download-page"));
-        connect(m_download, &QPushButton::clicked, this, &VersionCheckResultDialog::openDownloadPage);
         connect(m_primary, &QPushButton::clicked, this, &VersionCheckResultDialog::startUpdateInstall);
-        actions->add(m_download);
         actions->add(m_primary);
     } else {
         m_close = dialogButton(ButtonVariant::filled, QStringLiteral("local-version-check-close"));
@@ -233,6 +238,8 @@ void VersionCheckResultDialog::rebuild()
 {
     m_progressBox->setVisible(m_progress.has_value());
     if (m_progress) {
+        // After a failure the line says why; a busy bar would promise more.
+        m_bar->setVisible(m_progress->state != AppUpdateState::failed);
         m_bar->setValue(m_progress->progress());
         if (const l10n::AppLocalizations* texts = findLocalizations(this))
             m_status->setText(progressLabel(*texts, *m_progress));
@@ -276,11 +283,11 @@ void VersionCheckResultDialog::retranslate()
         button->setText(text);
         button->setAccessibleDescription(text);
     };
-    if (m_download) {
+    if (m_download)
         label(m_download, texts->local_update_available_download());
+    if (m_primary)
         label(m_primary,
             m_result.asset ? texts->local_update_install_button() : texts->local_update_available_download());
-    }
     if (m_close)
         label(m_close, texts->corvane_action_close());
     if (m_progress)
@@ -301,11 +308,11 @@ void VersionCheckResultDialog::applyColors()
     m_status->setStyleSheet(
         QStringLiteral("color: %1;").arg(CorvaneTheme::css(failed ? colors.danger : colors.textSecondary)));
     m_closeIcon->setIcon(IconFont::icon(QStringLiteral("close"), colors.textSecondary, 20));
-    if (m_download) {
+    if (m_download)
         m_download->setIcon(IconFont::icon(QStringLiteral("open_in_new"), colors.textPrimary));
+    if (m_primary)
         m_primary->setIcon(IconFont::icon(
             m_result.asset ? QStringLiteral("system_update") : QStringLiteral("download"), QColor(Qt::white)));
-    }
 }
 
 QCoro::Task<> showVersionCheckResultDialog(update::AppVersionCheckResult result, RouteStack* navigator)
