@@ -163,7 +163,7 @@ private Q_SLOTS:
         f->backend().setUser(user);
         f->services->persisted = false;
         f->services->failAutoInstall = failAutoInstall;
-        f->views.toolCheckView = [](ui::MainWindowOperations&) { return new QLabel(QStringLiteral("checking")); };
+        f->views.toolCheckView = [](const ui::MainWindowRoles&) { return new QLabel(QStringLiteral("checking")); };
         f->signIn();
         MainScaffold* home = f->openHome();
         QTRY_COMPARE(home->shown(), MainScaffold::Shown::toolCheck);
@@ -182,7 +182,7 @@ private Q_SLOTS:
     void theToolCheckKeepsItsScrollOffset()
     {
         f->services->persisted = false;
-        f->views.toolCheckView = [](ui::MainWindowOperations&) {
+        f->views.toolCheckView = [](const ui::MainWindowRoles&) {
             auto* scroll = new QScrollArea;
             scroll->setObjectName(QStringLiteral("workspace_tool_check_scroll"));
             auto* tall = new QWidget;
@@ -319,9 +319,9 @@ private Q_SLOTS:
         testing::AnswerGate gate;
         f->services->refreshGates.insert(executable, &gate);
         if (work == "git")
-            core::spawnDetached(state().patchGitToolInSnapshot());
+            core::spawnDetached(state().tools().patchGitToolInSnapshot());
         else
-            core::spawnDetached(state().refreshToolsAfterInstall(executable, true));
+            core::spawnDetached(state().tools().refreshToolsAfterInstall(executable, true));
         QTRY_COMPARE(gate.waiting(), 1);
         awaitTask(state().selectOrganization(QStringLiteral("org-b")));
         QCOMPARE(state().workspace().snapshot()->projects().first().id(), QStringLiteral("p-b1"));
@@ -458,7 +458,7 @@ private Q_SLOTS:
         openSignedIn();
         const QUrl page(core::corvaneSupportUrl(QLocale(texts().localeName())));
 
-        core::spawnDetached(state().openHelp());
+        core::spawnDetached(state().webPages().openHelp());
         ui::BrowserPageConfirmDialog* dialog = f->openDialog<ui::BrowserPageConfirmDialog>();
         QVERIFY(dialog);
         dialog->cancelButton()->click();
@@ -466,20 +466,21 @@ private Q_SLOTS:
         QTest::qWait(20);
         QVERIFY(!f->browser().openedUrls().contains(page));
 
-        core::spawnDetached(state().openHelp());
+        core::spawnDetached(state().webPages().openHelp());
         dialog = f->openDialog<ui::BrowserPageConfirmDialog>();
         dialog->dismissWithoutResult();
         QTRY_VERIFY(f->navigator()->openDialogs().isEmpty());
         QVERIFY(!f->browser().openedUrls().contains(page));
 
         f->browser().setFollowLinks(false);
-        core::spawnDetached(state().openHelp());
+        core::spawnDetached(state().webPages().openHelp());
         f->openDialog<ui::BrowserPageConfirmDialog>()->openButton()->click();
         QTRY_VERIFY(f->browser().openedUrls().contains(page));
 
         // A URL the system does not take: a notice names the page.
         f->browser().setAvailable(false);
-        awaitTask(state().openUrl(QUrl(QStringLiteral("https://example.test/x")), QStringLiteral("Dashboard")));
+        awaitTask(
+            state().webPages().openUrl(QUrl(QStringLiteral("https://example.test/x")), QStringLiteral("Dashboard")));
         QCOMPARE(currentNoticeText(), texts().local_snackbar_open_failed(QStringLiteral("Dashboard")));
     }
 
@@ -488,12 +489,12 @@ private Q_SLOTS:
         openSignedIn();
         f->browser().setFollowLinks(false);
         const QUrl overview(QStringLiteral("http://127.0.0.1:9400/"));
-        awaitTask(state().openRemoteDevelopmentOverview(overview, QStringLiteral("Overview")));
+        awaitTask(state().remoteDevelopment().openRemoteDevelopmentOverview(overview, QStringLiteral("Overview")));
         QCOMPARE(f->browser().openedUrls().last(), overview);
 
         // In cloud mode through the backend's browser session.
         f->services->cloud = true;
-        awaitTask(state().openRemoteDevelopmentOverview(overview, QStringLiteral("Overview")));
+        awaitTask(state().remoteDevelopment().openRemoteDevelopmentOverview(overview, QStringLiteral("Overview")));
         const QUrl opened = f->browser().openedUrls().last();
         QCOMPARE(opened.host(), QStringLiteral("gateway.example.test"));
         QCOMPARE(opened.scheme(), QStringLiteral("https"));
@@ -502,7 +503,7 @@ private Q_SLOTS:
         const int count = static_cast<int>(f->browser().openedUrls().size());
         const qsizetype requests = f->backend().peer().requests().size();
         awaitTask(f->session().logout(false));
-        awaitTask(state().openRemoteDevelopmentOverview(overview, QStringLiteral("Overview")));
+        awaitTask(state().remoteDevelopment().openRemoteDevelopmentOverview(overview, QStringLiteral("Overview")));
         QCOMPARE(f->browser().openedUrls().size(), count);
         QCOMPARE(f->backend().peer().requests().size(), requests);
         QCOMPARE(currentNoticeText(), texts().local_snackbar_open_failed(QStringLiteral("Overview")));

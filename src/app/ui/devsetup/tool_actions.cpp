@@ -14,8 +14,8 @@
 #include "ui/kit/modal_dialog.h"
 #include "ui/kit/notice_area.h"
 #include "ui/kit/route_stack.h"
+#include "ui/main/main_window_context.h"
 #include "ui/main/main_window_notices.h"
-#include "ui/main/main_window_operations.h"
 #include "ui/main/main_window_services.h"
 #include "ui/main/workspace_snapshot_notifier.h"
 #include "ui/widgets/corvane_bottom_notification.h"
@@ -62,7 +62,7 @@ ToolInstallTask::Runner extensionInstall(
 
 } // namespace
 
-ToolActions::ToolActions(MainWindowOperations& window, QWidget* view, std::shared_ptr<MainWindowServices> services,
+ToolActions::ToolActions(MainWindowContext& window, QWidget* view, std::shared_ptr<MainWindowServices> services,
     ToolDialogSlots dialogs, QObject* parent)
     : QObject(parent)
     , m_window(window)
@@ -71,7 +71,7 @@ ToolActions::ToolActions(MainWindowOperations& window, QWidget* view, std::share
     , m_dialogs(std::move(dialogs))
     , m_refreshes(nullptr)
 {
-    MainWindowOperations* operations = &m_window;
+    MainWindowContext* operations = &m_window;
     ToolRefreshQueue::Behaviours refreshes;
     refreshes.current = [operations] { return operations->workspace().snapshot(); };
     refreshes.refresh = [this](DeveloperWorkspaceSnapshot snapshot, QString executable, bool succeeded) {
@@ -84,6 +84,11 @@ ToolActions::ToolActions(MainWindowOperations& window, QWidget* view, std::share
 }
 
 ToolActions::~ToolActions() = default;
+
+std::optional<QDateTime> ToolActions::toolStatusSavedAt()
+{
+    return m_services->toolStatusSavedAt();
+}
 
 ToolActions::ConfigureTarget ToolActions::configureTargetOf(const Tool& tool)
 {

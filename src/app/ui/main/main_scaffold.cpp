@@ -117,7 +117,7 @@ void MainScaffold::showToolCheck()
 {
     if (!m_toolCheck) {
         const MainScaffoldSlots& views = m_state->views();
-        m_toolCheck = views.toolCheckView ? views.toolCheckView(*m_state) : new QWidget;
+        m_toolCheck = views.toolCheckView ? views.toolCheckView(m_state->roles()) : new QWidget;
         m_toolCheck->setObjectName(QStringLiteral("workspace_tool_check"));
         m_pages->addWidget(m_toolCheck);
         announceLanguageChange(m_toolCheck);
@@ -136,7 +136,7 @@ void MainScaffold::showToolCheck()
 void MainScaffold::showShell()
 {
     if (!m_shell) {
-        m_shell = new MainShell(*m_state, m_state->views(), m_pageStorage);
+        m_shell = new MainShell(m_state->roles(), m_state->views(), m_pageStorage);
         m_pages->addWidget(m_shell);
         announceLanguageChange(m_shell);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main_window_roles.h"
 #include "page_storage.h"
 
 #include <QWidget>
@@ -7,7 +8,6 @@
 namespace corvane::ui {
 
 class AppSidebar;
-class MainWindowOperations;
 class ShellContentPane;
 class ShellPageHeader;
 struct MainScaffoldSlots;
@@ -23,7 +23,7 @@ public:
     static bool isCompactWidth(int width) { return width < compactBelowWidth; }
 
     // pageStorage: the window's scroll offsets, kept across rebuilds.
-    MainShell(MainWindowOperations& window, const MainScaffoldSlots& views, PageStorage& pageStorage,
+    MainShell(const MainWindowRoles& window, const MainScaffoldSlots& views, PageStorage& pageStorage,
         QWidget* parent = nullptr);
 
     AppSidebar* sidebar() const { return m_sidebar; }
@@ -41,7 +41,8 @@ private:
     void openSearch();
     void refreshHeader();
 
-    MainWindowOperations& m_window;
+    MainWindowContext& m_window;
+    MainWindowNavigation& m_navigation;
     PageStorage& m_pageStorage;
     AppSidebar* m_sidebar;
     ShellPageHeader* m_header;

@@ -1,6 +1,6 @@
 #include "organization_switch.h"
 
-#include "main_window_operations.h"
+#include "main_window_context.h"
 #include "main_window_services.h"
 #include "section_selection.h"
 #include "workspace_snapshot_notifier.h"
@@ -16,7 +16,7 @@
 namespace corvane::ui {
 
 OrganizationSwitch::OrganizationSwitch(
-    MainWindowOperations& window, std::shared_ptr<MainWindowServices> services, QObject* parent)
+    MainWindowContext& window, std::shared_ptr<MainWindowServices> services, QObject* parent)
     : QObject(parent)
     , m_window(window)
     , m_services(std::move(services))

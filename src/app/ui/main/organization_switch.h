@@ -12,7 +12,7 @@ class AuthSessionService;
 
 namespace corvane::ui {
 
-class MainWindowOperations;
+class MainWindowContext;
 class MainWindowServices;
 class SectionSelection;
 class WorkspaceSnapshotNotifier;
@@ -26,7 +26,7 @@ class OrganizationSwitch final : public QObject {
     Q_OBJECT
 public:
     OrganizationSwitch(
-        MainWindowOperations& window, std::shared_ptr<MainWindowServices> services, QObject* parent = nullptr);
+        MainWindowContext& window, std::shared_ptr<MainWindowServices> services, QObject* parent = nullptr);
 
     // Raises the session's error when selecting fails, after selecting the
     // previous organization again (and patching the snapshot when it is not
@@ -38,7 +38,7 @@ public:
 private:
     QCoro::Task<> patchWorkspaceSnapshotForSession();
 
-    MainWindowOperations& m_window;
+    MainWindowContext& m_window;
     std::shared_ptr<MainWindowServices> m_services;
     // Counts the patches begun: a patch that a newer switch overtook keeps
     // its result to itself.
