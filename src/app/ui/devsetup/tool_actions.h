@@ -31,8 +31,8 @@ class ToolRefreshQueue;
 // its tools.
 //
 // It lives as long as the window's state; operations stop quietly at their
-// next wait once it is gone. The workspace service comes from the registry
-// when an action needs it.
+// next wait once it is gone. The workspace service is reached through the
+// window's services, also by the queue's jobs.
 class ToolActions final : public QObject, public MainWindowTools {
     Q_OBJECT
 public:

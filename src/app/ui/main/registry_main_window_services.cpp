@@ -89,6 +89,50 @@ std::optional<QDateTime> RegistryMainWindowServices::toolStatusSavedAt()
     return workspaceService().toolStatusCacheSavedAt();
 }
 
+// ---- Tools ------------------------------------------------------------------
+
+workspace::ToolInstallSession RegistryMainWindowServices::installTool(QString executable)
+{
+    return workspaceService().installTool(executable);
+}
+
+workspace::ToolInstallSession RegistryMainWindowServices::installCorvaneExtension(bool forceReinstall)
+{
+    return workspaceService().installCorvaneExtension(forceReinstall);
+}
+
+workspace::ToolInstallSession RegistryMainWindowServices::uninstallTool(QString executable)
+{
+    return workspaceService().uninstallTool(executable);
+}
+
+bool RegistryMainWindowServices::supportsToolUninstall(const QString& executable)
+{
+    return workspaceService().supportsToolUninstall(executable);
+}
+
+QCoro::Task<bool> RegistryMainWindowServices::openManualHomebrewInstallTerminal()
+{
+    co_return co_await workspaceService().openManualHomebrewInstallTerminal();
+}
+
+QCoro::Task<bool> RegistryMainWindowServices::revealPathInFileManager(QString path)
+{
+    co_return co_await workspaceService().platformShell().revealPathInFileManager(std::move(path));
+}
+
+workspace::ToolInstallSession RegistryMainWindowServices::configureGitIdentitySession(
+    QString email, QString credentialUsername, QString name)
+{
+    return workspaceService().configureGitIdentitySession(
+        std::move(email), std::move(credentialUsername), std::move(name));
+}
+
+QCoro::Task<QStringList> RegistryMainWindowServices::loadManagedToolVersions(workspace::DeveloperToolStatus tool)
+{
+    co_return co_await workspaceService().loadManagedToolVersions(std::move(tool));
+}
+
 void RegistryMainWindowServices::updateWorkspaceAgentSnapshot(const Snapshot& snapshot)
 {
     // Outside the app (a registry without the agent) nobody listens.
