@@ -14,6 +14,7 @@
 #include "ui/kit/linear_progress_bar.h"
 #include "ui/kit/localized.h"
 #include "ui/kit/notice_area.h"
+#include "ui/kit/themed_label.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/corvane_theme.h"
 #include "update/app_update_service.h"
@@ -39,17 +40,6 @@ using update::AppUpdateState;
 
 constexpr int dialogWidth = 480;
 
-QLabel* textLabel(int pixelSize, QFont::Weight weight)
-{
-    auto* label = new QLabel;
-    label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    return label;
-}
-
 QPushButton* dialogButton(ButtonVariant variant, const QString& id)
 {
     auto* button = new QPushButton;
@@ -65,15 +55,15 @@ QPushButton* dialogButton(ButtonVariant variant, const QString& id)
 VersionCheckResultDialog::VersionCheckResultDialog(update::AppVersionCheckResult result, QWidget* parent)
     : ModalDialog(parent)
     , m_result(std::move(result))
-    , m_title(textLabel(18, QFont::Bold))
+    , m_title(wrappedTextLabel(18, QFont::Bold))
     , m_closeIcon(new QPushButton)
     , m_versionBox(new QFrame)
     , m_installed(new VersionRow(m_result.currentVersionLabel, !m_result.updateAvailable))
     , m_latest(new VersionRow(m_result.latestVersionLabel, m_result.updateAvailable))
-    , m_body(textLabel(14, QFont::Normal))
+    , m_body(wrappedTextLabel(14, QFont::Normal))
     , m_progressBox(new QWidget)
     , m_bar(new LinearProgressBar)
-    , m_status(textLabel(13, QFont::Normal))
+    , m_status(wrappedTextLabel(13, QFont::Normal))
 {
     setObjectName(QStringLiteral("local-version-check-dialog"));
     // The window is never narrower than 720 px: the panel always has its
