@@ -1,9 +1,6 @@
 #include "fake_main_window_services.h"
 
 #include "core/app_exception.h"
-#include "core/service_registry.h"
-#include "workspace/service/developer_workspace_service.h"
-#include "workspace/service/native_platform_shell.h"
 
 namespace corvane::testing {
 
@@ -117,55 +114,45 @@ QCoro::Task<FakeMainWindowServices::Snapshot> FakeMainWindowServices::refreshGit
     co_return co_await patchedTools(std::move(snapshot), QStringLiteral("git"));
 }
 
-namespace {
-
-workspace::DeveloperWorkspaceService& registeredWorkspaceService()
-{
-    return core::di().get<workspace::DeveloperWorkspaceService>();
-}
-
-} // namespace
-
 workspace::ToolInstallSession FakeMainWindowServices::installTool(QString executable)
 {
-    return registeredWorkspaceService().installTool(executable);
+    return m_registry.installTool(std::move(executable));
 }
 
 workspace::ToolInstallSession FakeMainWindowServices::installCorvaneExtension(bool forceReinstall)
 {
-    return registeredWorkspaceService().installCorvaneExtension(forceReinstall);
+    return m_registry.installCorvaneExtension(forceReinstall);
 }
 
 workspace::ToolInstallSession FakeMainWindowServices::uninstallTool(QString executable)
 {
-    return registeredWorkspaceService().uninstallTool(executable);
+    return m_registry.uninstallTool(std::move(executable));
 }
 
 bool FakeMainWindowServices::supportsToolUninstall(const QString& executable)
 {
-    return registeredWorkspaceService().supportsToolUninstall(executable);
+    return m_registry.supportsToolUninstall(executable);
 }
 
 QCoro::Task<bool> FakeMainWindowServices::openManualHomebrewInstallTerminal()
 {
-    co_return co_await registeredWorkspaceService().openManualHomebrewInstallTerminal();
+    return m_registry.openManualHomebrewInstallTerminal();
 }
 
 QCoro::Task<bool> FakeMainWindowServices::revealPathInFileManager(QString path)
 {
-    co_return co_await registeredWorkspaceService().platformShell().revealPathInFileManager(std::move(path));
+    return m_registry.revealPathInFileManager(std::move(path));
 }
 
 workspace::ToolInstallSession FakeMainWindowServices::configureGitIdentitySession(
     QString email, QString credentialUsername, QString name)
 {
-    return registeredWorkspaceService().configureGitIdentitySession(
-        std::move(email), std::move(credentialUsername), std::move(name));
+    return m_registry.configureGitIdentitySession(std::move(email), std::move(credentialUsername), std::move(name));
 }
 
 QCoro::Task<QStringList> FakeMainWindowServices::loadManagedToolVersions(workspace::DeveloperToolStatus tool)
 {
-    co_return co_await registeredWorkspaceService().loadManagedToolVersions(std::move(tool));
+    return m_registry.loadManagedToolVersions(std::move(tool));
 }
 
 void FakeMainWindowServices::updateWorkspaceAgentSnapshot(const Snapshot& snapshot)

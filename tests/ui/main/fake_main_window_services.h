@@ -3,6 +3,7 @@
 #include "fakes/http/answer_gate.h"
 
 #include "ui/main/main_window_services.h"
+#include "ui/main/registry_main_window_services.h"
 
 #include <QHash>
 #include <QPointer>
@@ -30,8 +31,8 @@ public:
         Snapshot snapshot, QString executable, workspace::GitIdentity identity) override;
     QCoro::Task<Snapshot> refreshGitToolStatus(Snapshot snapshot, workspace::GitIdentity identity) override;
     std::optional<QDateTime> toolStatusSavedAt() override { return savedAt; }
-    // The tool actions' jobs and probes go to the workspace service of the
-    // registry (the test's, on fake tools).
+    // The tool actions' jobs and probes go, as in the app, to the workspace
+    // service of the registry (the test's, on fake tools).
     workspace::ToolInstallSession installTool(QString executable) override;
     workspace::ToolInstallSession installCorvaneExtension(bool forceReinstall) override;
     workspace::ToolInstallSession uninstallTool(QString executable) override;
@@ -96,6 +97,8 @@ public:
 
 private:
     QCoro::Task<Snapshot> patchedTools(Snapshot snapshot, QString executable);
+
+    ui::RegistryMainWindowServices m_registry;
 };
 
 } // namespace corvane::testing
