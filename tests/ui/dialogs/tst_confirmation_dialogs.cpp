@@ -96,7 +96,7 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog->proceedButton()->y() > dialog->cancelButton()->y());
         QCOMPARE(dialog->proceedButton()->geometry().right(), actions->contentsRect().right());
         QCOMPARE(dialog->manualButton()->geometry().right(), actions->contentsRect().right());
-        QCOMPARE(dialog->cancelButton()->geometry().right() + ui::ActionBar::spacing,
+        QCOMPARE(dialog->cancelButton()->geometry().right() + 1 + ui::ActionBar::spacing,
             dialog->manualButton()->geometry().left());
         screenshots(QStringLiteral("brew-install-consent"));
         dialog->manualButton()->click();

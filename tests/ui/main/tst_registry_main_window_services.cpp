@@ -10,6 +10,7 @@
 #include "remote/config/remote_development_config_service.h"
 #include "session/auth_session_service.h"
 #include "ui/main/registry_main_window_services.h"
+#include "workspace/service/developer_workspace_service.h"
 
 #include <QtTest>
 
@@ -58,7 +59,7 @@ private Q_SLOTS:
 
         const workspace::DeveloperWorkspaceSnapshot snapshot = awaitTask(services.loadSnapshot(
             world.auth->selectedOrganization(), world.auth->projects(), workspace::GitIdentity(), std::nullopt));
-        QCOMPARE(snapshot.workspaceRoot(), world.workspaceRoot());
+        QCOMPARE(snapshot.workspaceRoot(), world.workspace->workspaceRoot());
         QCOMPARE(snapshot.projects().size(), world.auth->projects().size());
     }
 };

@@ -95,6 +95,9 @@ void MainScaffold::rebuild()
         m_pages->removeWidget(m_toolCheck);
         m_toolCheck->hide();
         m_toolCheck->deleteLater();
+        // A check asked for again before the event loop deletes it gets a
+        // view of its own.
+        m_toolCheck = nullptr;
     }
     switch (view) {
     case MainScaffoldGate::View::loading:

@@ -3,7 +3,11 @@
 #include "main_scaffold_slots.h"
 #include "main_window_context.h"
 #include "main_window_navigation.h"
+#include "main_window_projects.h"
+#include "main_window_remote_actions.h"
 #include "main_window_roles.h"
+#include "main_window_tools.h"
+#include "main_window_web_pages.h"
 #include "search_target.h"
 #include "workspace_snapshot_notifier.h"
 

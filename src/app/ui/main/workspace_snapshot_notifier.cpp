@@ -133,14 +133,13 @@ QCoro::Task<> WorkspaceSnapshotNotifier::restart(SnapshotReloadOptions options)
     }
     try {
         Snapshot result = co_await std::move(*load);
-        if (toolsBefore && m_snapshot) {
-            // Tools belong to the machine: they go into whatever snapshot
-            // is current now.
+        if (begun == currentContext()) {
+            store(std::move(result), begun);
+        } else if (toolsBefore && m_snapshot) {
+            // Tools belong to the machine: after a switch they still go into
+            // the snapshot of the organization selected now.
             m_snapshot = Snapshot(m_snapshot->workspaceRoot(),
                 mergedToolChanges(m_snapshot->tools(), *toolsBefore, result.tools()), m_snapshot->projects());
-            m_loadError = nullptr;
-        } else if (begun == currentContext()) {
-            store(std::move(result), begun);
             m_loadError = nullptr;
         }
     } catch (...) {
