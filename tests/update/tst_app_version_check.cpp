@@ -6,8 +6,8 @@
 #include "core/app_version_info.h"
 #include "core/build_settings.h"
 #include "core/qb_logger.h"
+#include "session/homepage_manifest_client.h"
 #include "update/app_version_check_service.h"
-#include "update/homepage_manifest_client.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

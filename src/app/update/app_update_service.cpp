@@ -4,6 +4,7 @@
 #include "mac_os_update_script.h"
 
 #include "core/delete_later.h"
+#include "platform/plugins/preference_store.h"
 
 #include "workspace/process/child_process.h"
 #include "workspace/process/detached_process.h"
@@ -26,6 +27,11 @@ namespace corvane::update {
 namespace {
 
 constexpr qint64 hashBlockSize = 1024 * 1024;
+
+// The files an installer run leaves in its private folder: its log, and a
+// mark once the new version is in place.
+const QString installerLogName = QStringLiteral("update.log");
+const QString installerDoneMarkName = QStringLiteral("update-installed");
 
 // The manifest's file name becomes a path inside the download folder: only a
 // plain name stays there.
@@ -165,7 +171,11 @@ QCoro::Task<> AppUpdateService::startMacOsInstaller(QString file, QString folder
     throwIfGone(self);
 
     const workspace::ProcessContext& context = m_setup.processContext;
-    const QString script = MacOsUpdateScript::build(file, processId, context.paths());
+    MacOsUpdateScript::Files files;
+    files.log = folder + QLatin1Char('/') + installerLogName;
+    files.installedMark = folder + QLatin1Char('/') + installerDoneMarkName;
+    files.runningBundle = runningBundle();
+    const QString script = MacOsUpdateScript::build(file, processId, context.paths(), files);
     const QString scriptPath = writeTempScript(script, QStringLiteral("macos-update"), folder);
     // Its result does not matter: bash is handed the file.
     const QStringList chmodArguments = { QStringLiteral("+x"), scriptPath };
@@ -173,6 +183,9 @@ QCoro::Task<> AppUpdateService::startMacOsInstaller(QString file, QString folder
         context, context.path(QStringLiteral("/bin/chmod")), chmodArguments, context.probeLimit());
     throwIfGone(self);
 
+    // The next start finds the run's folder, and its log when it failed.
+    if (m_setup.preferences)
+        m_setup.preferences->setValue(pendingRunKey, folder);
     workspace::startDetachedProcess(context, context.path(QStringLiteral("/bin/bash")), { scriptPath });
     control->installerStarted = true;
     co_await QCoro::sleepFor(m_setup.exitDelay);
@@ -235,9 +248,41 @@ QCoro::Task<QString> AppUpdateService::sha256ForFile(QString path)
     co_return QString::fromLatin1(hash.result().toHex());
 }
 
+QString AppUpdateService::runningBundle() const
+{
+    if (!m_setup.runningBundle.isEmpty())
+        return m_setup.runningBundle;
+    // <bundle>.app/Contents/MacOS/<executable>
+    QDir folder(QCoreApplication::applicationDirPath());
+    if (folder.dirName() != QLatin1String("MacOS") || !folder.cdUp() || folder.dirName() != QLatin1String("Contents")
+        || !folder.cdUp() || !folder.dirName().endsWith(QLatin1String(".app")))
+        return QString();
+    return folder.absolutePath();
+}
+
 QCoro::Task<std::optional<AppUpdateFailureInfo>> AppUpdateService::consumePendingUpdateFailure()
 {
-    co_return std::nullopt;
+    if (!m_setup.preferences)
+        co_return std::nullopt;
+    const std::optional<QString> recorded = m_setup.preferences->value(pendingRunKey);
+    m_setup.preferences->remove(pendingRunKey);
+    // Only a download folder of this app is looked at, and touched.
+    const QFileInfo folder(recorded.value_or(QString()));
+    if (!folder.isDir() || folder.isSymLink() || !folder.fileName().startsWith(QLatin1String("corvane-app-update-")))
+        co_return std::nullopt;
+    QDir dir(folder.absoluteFilePath());
+    if (dir.exists(installerDoneMarkName) || !dir.exists(installerLogName)) {
+        // Installed, or the script never ran: nothing to tell.
+        dir.removeRecursively();
+        co_return std::nullopt;
+    }
+    // The log stays for the user; the image and the script go.
+    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        if (entry != installerLogName)
+            QFile::remove(dir.filePath(entry));
+    }
+    co_return AppUpdateFailureInfo { dir.filePath(installerLogName) };
 }
 
 QString AppUpdateService::windowsUpdateResultLogPath()

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "app_version_check_result.h"
-#include "homepage_manifest_client.h"
 #include "remote_app_version_info.h"
+
+#include "session/homepage_manifest_client.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -19,7 +20,7 @@ namespace corvane::update {
 class AppVersionCheckService final {
 public:
     explicit AppVersionCheckService(
-        std::chrono::milliseconds manifestTimeLimit = HomepageManifestClient::defaultTimeLimit);
+        std::chrono::milliseconds manifestTimeLimit = session::HomepageManifestClient::defaultTimeLimit);
     Q_DISABLE_COPY_MOVE(AppVersionCheckService)
 
     // The comparison of the manifest with the running version, whether or
@@ -44,7 +45,7 @@ public:
 private:
     QCoro::Task<std::optional<RemoteAppVersionInfo>> fetchRemoteVersion();
 
-    HomepageManifestClient m_homepage;
+    session::HomepageManifestClient m_homepage;
 };
 
 } // namespace corvane::update
