@@ -5,6 +5,7 @@
 #include "session_fixture.h"
 
 #include "core/json_format_error.h"
+#include "fakes/http/answer_gate.h"
 #include "session/backend_request_exception.h"
 #include "support/test_environment.h"
 
@@ -57,6 +58,40 @@ bool storeIsEmpty(const SessionFixture& f)
 {
     return f.credentials->keys().isEmpty() && !f.preferences.contains(SessionTokenStore::sessionTypeKey);
 }
+
+// The fixture's in-memory store behind a gate: reads or writes (as chosen)
+// wait until the test opens it, as a keyring that takes its time does.
+// Removals pass at once.
+class SlowCredentialStore final : public core::SecureCredentialStore {
+public:
+    enum class Held { reads, writes };
+
+    SlowCredentialStore(std::shared_ptr<core::MemoryCredentialStore> inner, Held held)
+        : m_inner(std::move(inner))
+        , m_held(held)
+    {
+    }
+
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        if (m_held == Held::reads)
+            co_await gate.wait();
+        co_return co_await m_inner->read(key);
+    }
+    QCoro::Task<> write(QString key, QString value) override
+    {
+        if (m_held == Held::writes)
+            co_await gate.wait();
+        co_await m_inner->write(key, value);
+    }
+    QCoro::Task<> remove(QString key) override { co_await m_inner->remove(key); }
+
+    AnswerGate gate;
+
+private:
+    std::shared_ptr<core::MemoryCredentialStore> m_inner;
+    Held m_held;
+};
 
 } // namespace
 
@@ -435,6 +470,64 @@ private Q_SLOTS:
         QVERIFY(!f.session->isSignedIn());
         QVERIFY(storeIsEmpty(f));
         QVERIFY(f.browser.openedUrls().isEmpty());
+    }
+
+    // A sign-out while the stored session is read, or while new tokens are
+    // written, is final: nothing of that session comes back into memory or
+    // into the store, whatever order the store answers in.
+    void aSignOutIsFinal_data()
+    {
+        QTest::addColumn<QString>("race");
+        QTest::newRow("restore reading the store") << "restore";
+        QTest::newRow("bootstrap exchange writing the tokens") << "exchange";
+        QTest::newRow("refresh writing the new tokens") << "refresh";
+    }
+    void aSignOutIsFinal()
+    {
+        QFETCH(QString, race);
+        const bool restoring = race == QLatin1String("restore");
+        SessionFixture f;
+        auto slow = std::make_shared<SlowCredentialStore>(
+            f.credentials, restoring ? SlowCredentialStore::Held::reads : SlowCredentialStore::Held::writes);
+        std::unique_ptr<AuthSessionService> session = f.newSession(slow);
+        f.backend.acceptBootstrapToken(QStringLiteral("boot-1"));
+        if (race != QLatin1String("exchange"))
+            f.storeTokens(f.provider.issueTokens());
+        if (race == QLatin1String("refresh")) {
+            // A restore only reads: it passes the gate on writes.
+            awaitTask(session->restoreSession());
+            QVERIFY(session->isSignedIn());
+            f.provider.revoke(*session->accessToken());
+        }
+
+        // The racing operation waits for the store; the sign-out comes then.
+        const auto racing = [&]() -> QCoro::Task<bool> {
+            if (restoring) {
+                co_await session->restoreSession();
+                co_return session->isSignedIn();
+            }
+            if (race == QLatin1String("exchange"))
+                co_return co_await session->restoreWorkspaceBootstrapSession(
+                    QStringLiteral("boot-1"), QStringLiteral("device"));
+            co_await session->getJson(QStringLiteral("/auth/me")); // 401: a forced refresh
+            co_return session->isSignedIn();
+        };
+        QCoro::Task<bool> operation = racing();
+        QTRY_COMPARE(slow->gate.waiting(), 1);
+        QCoro::Task<> logout = session->logout(false);
+        slow->gate.open();
+        bool result = true;
+        try {
+            result = awaitTask(std::move(operation));
+        } catch (const std::exception&) {
+            result = false; // a request after the sign-out fails
+        }
+        awaitTask(std::move(logout));
+
+        QVERIFY(!result);
+        QVERIFY(!session->isSignedIn());
+        QCOMPARE(session->accessToken(), std::nullopt);
+        QVERIFY2(storeIsEmpty(f), qPrintable(f.credentials->keys().join(QLatin1Char(' '))));
     }
 
     void workspaceBootstrapExchange()

@@ -217,6 +217,7 @@ QCoro::Task<> AuthSessionService::storeTokens(QJsonObject answer, std::optional<
         refresh = reader.optionalTrimmedString(QStringLiteral("refreshToken"));
     if (refresh && !refresh->isEmpty())
         m_refreshToken = refresh;
+    const QString refreshToKeep = m_refreshToken.value_or(QString());
 
     QString type = sessionType.value_or(QString());
     if (type.isEmpty())
@@ -224,14 +225,18 @@ QCoro::Task<> AuthSessionService::storeTokens(QJsonObject answer, std::optional<
                           : (JwtClaims::hasCorvaneSession(bearer) ? kSessionTypeCorvane : kSessionTypeOidc);
     m_tokens->setSessionType(type);
 
-    // The session works in memory even when the secure store fails; it just
-    // cannot be restored at the next start then.
+    // A sign-out (or another session) while a write waits ends the keeping:
+    // the store runs its operations in the order asked, so the sign-out's
+    // removal lands after every write asked for before it, and no write is
+    // asked for after it. The session works in memory even when the secure
+    // store fails; it just cannot be restored at the next start then.
+    const quint64 epoch = m_sessionEpoch;
     try {
         co_await m_tokens->writeToken(SessionTokenStore::accessTokenKey, bearer);
-        if (hasIdToken)
+        if (hasIdToken && !sessionChangedSince(epoch))
             co_await m_tokens->writeToken(SessionTokenStore::idTokenKey, *id);
-        if (m_refreshToken && !m_refreshToken->isEmpty())
-            co_await m_tokens->writeToken(SessionTokenStore::refreshTokenKey, *m_refreshToken);
+        if (!refreshToKeep.isEmpty() && !sessionChangedSince(epoch))
+            co_await m_tokens->writeToken(SessionTokenStore::refreshTokenKey, refreshToKeep);
     } catch (const core::SecureStoreException& error) {
         QbLogger::error(QStringLiteral("[AuthSession] Storing the session tokens failed: %1").arg(error.detail()));
         if (keeping == Keeping::required)
@@ -368,8 +373,18 @@ QCoro::Task<> AuthSessionService::logout(bool openBrowser)
 QCoro::Task<> AuthSessionService::restoreSession()
 {
     beginNewSession();
-    m_accessToken = co_await readStoredToken(SessionTokenStore::accessTokenKey);
-    m_refreshToken = co_await readStoredToken(SessionTokenStore::refreshTokenKey);
+    const quint64 epoch = m_sessionEpoch;
+    std::optional<QString> access = co_await readStoredToken(SessionTokenStore::accessTokenKey);
+    std::optional<QString> refresh = co_await readStoredToken(SessionTokenStore::refreshTokenKey);
+    if (sessionChangedSince(epoch)) {
+        // Signed out (or signed in anew) while the store was read: what was
+        // read belongs to a session that is gone.
+        m_isInitialized = true;
+        notify();
+        co_return;
+    }
+    m_accessToken = std::move(access);
+    m_refreshToken = std::move(refresh);
 
     if (m_accessToken) {
         std::exception_ptr failure;
@@ -378,6 +393,9 @@ QCoro::Task<> AuthSessionService::restoreSession()
         } catch (...) {
             failure = std::current_exception();
         }
+        // A failure of a session that ended meanwhile is that session's.
+        if (sessionChangedSince(epoch))
+            failure = nullptr;
         if (failure && isUnreachable(failure)) {
             // Offline or a backend outage: start signed out, but keep the
             // stored session for the next attempt.
@@ -427,13 +445,20 @@ QCoro::Task<bool> AuthSessionService::restoreWorkspaceBootstrapSession(QString b
     // lost at the next start, so a failing store fails the exchange (and the
     // caller keeps the token file).
     beginNewSession();
+    const quint64 epoch = m_sessionEpoch;
     try {
         co_await storeTokens(value.toObject(), kSessionTypeCorvane, Keeping::required);
     } catch (const core::SecureStoreException&) {
-        clearSessionState();
+        if (!sessionChangedSince(epoch))
+            clearSessionState();
         throw;
     }
+    // Signed out meanwhile: the exchange gave no session that lasts.
+    if (sessionChangedSince(epoch))
+        co_return false;
     co_await refreshSession();
+    if (sessionChangedSince(epoch))
+        co_return false;
     m_isInitialized = true;
     notify();
     co_return true;

@@ -7,6 +7,7 @@
 #include "support/await_task.h"
 #include "support/test_environment.h"
 
+#include "core/secure_store/file_credential_store.h"
 #include "core/secure_store/memory_credential_store.h"
 #include "core/service_registry.h"
 #include "session/backend_request_exception.h"
@@ -18,10 +19,15 @@
 
 #include "fakes/http/answer_gate.h"
 
+#include <QCoroProcess>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QtTest>
+
+#include <memory>
+#include <vector>
 
 using namespace corvane::workspace;
 using corvane::core::MemoryCredentialStore;
@@ -335,6 +341,58 @@ private Q_SLOTS:
         QVERIFY(!store.value(QStringLiteral("git-credential:https://git.example.test:8443")).has_value());
 
         QCOMPARE(awaitTask(helper.handle(QStringLiteral("frobnicate"), request)), QByteArray());
+    }
+
+    // Without a keyring, the helper program and the app change one file.
+    // Eight helpers store eight hosts at once while the app rotates its
+    // session tokens, fifty rounds: every item holds its last value.
+    void theFileStoreLosesNoWriteBetweenProcesses()
+    {
+        GitTestWorld world;
+        const QString storePath = world.kit.home() + QStringLiteral("/.config/corvane/credentials.json");
+        corvane::core::FileCredentialStore app(storePath);
+        QProcessEnvironment environment = world.kit.environment();
+        environment.insert(
+            QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/corvane-test-bus"));
+        constexpr int helpers = 8;
+        constexpr int rounds = 50;
+        const QString refreshKey = QStringLiteral("corvane_refresh_token");
+
+        for (int round = 0; round < rounds; ++round) {
+            std::vector<std::unique_ptr<QProcess>> running;
+            for (int helper = 0; helper < helpers; ++helper) {
+                auto process = std::make_unique<QProcess>();
+                process->setProcessEnvironment(environment);
+                process->start(GitTestWorld::helperProgram(), { QStringLiteral("store") });
+                process->write(
+                    QStringLiteral("protocol=https\nhost=h%1.example.test\nusername=dev\npassword=r%2-%1\n\n")
+                        .arg(helper)
+                        .arg(round)
+                        .toUtf8());
+                process->closeWriteChannel();
+                running.push_back(std::move(process));
+            }
+            // The app writes while the helpers run, once after each ends.
+            const auto interleave = [&]() -> QCoro::Task<> {
+                for (int helper = 0; helper < helpers; ++helper) {
+                    co_await app.write(refreshKey, QStringLiteral("refresh-%1-%2").arg(round).arg(helper));
+                    co_await qCoro(running.at(size_t(helper)).get()).waitForFinished(std::chrono::seconds(30));
+                }
+            };
+            awaitTask(interleave(), std::chrono::seconds(60));
+            for (const std::unique_ptr<QProcess>& process : running) {
+                QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+                QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
+            }
+            for (int helper = 0; helper < helpers; ++helper) {
+                const std::optional<QString> stored
+                    = awaitTask(app.read(QStringLiteral("git-credential:https://h%1.example.test").arg(helper)));
+                QVERIFY2(stored && stored->contains(QStringLiteral("\"password\":\"r%1-%2\"").arg(round).arg(helper)),
+                    qPrintable(QStringLiteral("round %1, helper %2").arg(round).arg(helper)));
+            }
+            QCOMPARE(awaitTask(app.read(refreshKey)),
+                std::optional<QString>(QStringLiteral("refresh-%1-%2").arg(round).arg(helpers - 1)));
+        }
     }
 
     void legacyLines_data()
