@@ -434,11 +434,10 @@ private Q_SLOTS:
         for (int run = 0; run < 2; ++run) {
             const QList<ToolInstallProgress> events = clone.clone();
             const QStringList messages = messagesOf(events);
+            QVERIFY(messages.contains(QStringLiteral("Die Repositories g/web/app und g/web-app würden beide im Ordner "
+                                                     "web-app landen; g/web-app wird nicht geklont.")));
             QVERIFY(messages.contains(QStringLiteral(
-                "Die Repositories web/app und web-app würden beide im Ordner web-app landen; web-app wird nicht "
-                "geklont.")));
-            QVERIFY(messages.contains(QStringLiteral(
-                "Die Repositories app und app würden beide im Ordner app landen; app wird nicht geklont.")));
+                "Die Repositories a/app und b/app würden beide im Ordner app landen; b/app wird nicht geklont.")));
             QCOMPARE(events.last().state(), DeveloperToolInstallState::failure);
             QCOMPARE(events.last().message(), clone.texts->local_clone_incomplete());
             const QHash<QString, Status> steps = stepsOf(events.last());

@@ -38,7 +38,12 @@ corvane_same_repository() {
 }
 corvane_adopt_repository() {
   [ -n "$WORKSPACE_CONFIG" ] || return 0
-  corvane_git -C "$1" config --local --fixed-value --replace-all include.path "$WORKSPACE_CONFIG" "$WORKSPACE_CONFIG"
+  local INCLUDED
+  INCLUDED="$(corvane_git -C "$1" config --local --get-all include.path || true)"
+  case $'\n'"$INCLUDED"$'\n' in
+    *$'\n'"$WORKSPACE_CONFIG"$'\n'*) return 0 ;;
+  esac
+  corvane_git -C "$1" config --local --add include.path "$WORKSPACE_CONFIG"
 }
 )SCRIPT";
 

@@ -42,6 +42,7 @@ QString repoStepId(const QString& relativePath)
     return repoStepPrefix + relativePath;
 }
 
+// The repositories by their paths on the Git server.
 QString duplicateFolderMessage(const QString& firstName, const QString& secondName, const QString& folder)
 {
     return QStringLiteral("Die Repositories %1 und %2 würden beide im Ordner %3 landen; %2 wird nicht geklont.")
@@ -183,6 +184,8 @@ QCoro::Task<> ProjectCloner::runSteps(ToolInstallReporter reporter, std::shared_
     // the list takes is not cloned (it would re-point that one's origin).
     // Folder names that differ in case only are one folder on the usual
     // macOS file system.
+    const QString groupPath = CloneRepositoryPaths::resolveGitlabGroupPathForClone(
+        payload.gitlabGroupPath(), project.organizationSlug(), project.slug());
     QHash<QString, QString> folderOwners;
     QStringList refusals;
     for (const ProjectCloneRepository& repository : payload.repositories()) {
@@ -190,11 +193,12 @@ QCoro::Task<> ProjectCloner::runSteps(ToolInstallReporter reporter, std::shared_
             continue;
         const QString path = CloneRepositoryPaths::localRepositoryRelativePath(repository);
         const QString folderKey = path.toCaseFolded();
+        const QString gitPath = CloneScriptBuilder::scriptGitPath(repository, groupPath);
         if (const auto owner = folderOwners.constFind(folderKey); owner != folderOwners.cend()) {
-            refusals.append(duplicateFolderMessage(*owner, repository.name(), path));
+            refusals.append(duplicateFolderMessage(*owner, gitPath, path));
             continue;
         }
-        folderOwners.insert(folderKey, repository.name());
+        folderOwners.insert(folderKey, gitPath);
         run->repositories.append(repository);
         run->relativePaths.append(path);
         plan.append(InstallProgressStep(repoStepId(path), path, Status::pending));
