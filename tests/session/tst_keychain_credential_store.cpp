@@ -225,9 +225,12 @@ private Q_SLOTS:
         QCOMPARE(userOnly(fileStorePath()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QCOMPARE(userOnly(QFileInfo(fileStorePath()).absolutePath()),
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        // Nothing but the file itself is left in the folder (no temporary copy).
+        // Nothing but the file itself and its (empty, private) lock file is
+        // left in the folder (no temporary copy).
         QCOMPARE(QDir(QFileInfo(fileStorePath()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
-            QStringList { QStringLiteral("credentials.json") });
+            QStringList({ QStringLiteral("credentials.json"), QStringLiteral("credentials.json.lock") }));
+        QCOMPARE(QFileInfo(fileStorePath() + QStringLiteral(".lock")).size(), 0);
+        QCOMPARE(userOnly(fileStorePath() + QStringLiteral(".lock")), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
         // A damaged file is an error of the store, not an empty one.
         QFile damaged(fileStorePath());

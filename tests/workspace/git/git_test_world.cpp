@@ -59,6 +59,11 @@ QString GitTestWorld::helperProgram()
     return QStringLiteral(CORVANE_GIT_CREDENTIAL_HELPER);
 }
 
+QString GitTestWorld::credentialWriterProgram()
+{
+    return QStringLiteral(CORVANE_TEST_CREDENTIAL_WRITER);
+}
+
 void GitTestWorld::serveGitServer(const QString& origin, const QString& apiBaseUrl)
 {
     const QJsonObject config { { QStringLiteral("webOrigin"), origin }, { QStringLiteral("apiBaseUrl"), apiBaseUrl } };

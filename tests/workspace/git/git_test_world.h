@@ -36,6 +36,9 @@ public:
 
     // The built helper program.
     static QString helperProgram();
+    // The stand-in for many helper runs on the file store
+    // (credential_store_writer.cpp).
+    static QString credentialWriterProgram();
 
     // The Git server settings the backend serves (before the first load).
     void serveGitServer(const QString& origin, const QString& apiBaseUrl);

@@ -524,8 +524,9 @@ private Q_SLOTS:
         const GitTestWorld::GitResult helpers = world.runGit({ QStringLiteral("config"), QStringLiteral("--file"),
             config, QStringLiteral("--get-all"), QStringLiteral("credential.helper") });
         const QStringList after = QString::fromUtf8(helpers.standardOutput).split(QLatin1Char('\n'));
-        QCOMPARE(after.mid(0, after.size() - 1),
-            refreshed ? QStringList { QString(), world.setup.credentialHelperValue() } : before);
+        const QStringList expected
+            = refreshed ? QStringList { QString(), world.setup.credentialHelperValue() } : before;
+        QCOMPARE(after.mid(0, after.size() - 1), expected);
     }
 
     void identityIsReadFromTheWorkspaceFileOnly()

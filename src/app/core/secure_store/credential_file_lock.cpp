@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -16,8 +17,10 @@ namespace corvane::core {
 
 namespace {
 
-// Short: a holder only reads and rewrites a small file.
-constexpr std::chrono::milliseconds kCredentialLockPollInterval(2);
+// A holder only reads and rewrites a small file: the wait starts short and
+// grows, so that many waiting processes do not keep each other busy.
+constexpr std::chrono::milliseconds kCredentialLockFirstPoll(1);
+constexpr std::chrono::milliseconds kCredentialLockLongestPoll(25);
 
 SecureStoreException credentialLockFailure(const QString& detail)
 {
@@ -47,6 +50,7 @@ QCoro::Task<std::unique_ptr<CredentialFileLock>> CredentialFileLock::acquire(
             QStringLiteral("%1: %2").arg(lockPath, QString::fromLocal8Bit(std::strerror(errno))));
     std::unique_ptr<CredentialFileLock> lock(new CredentialFileLock(descriptor));
     const QDeadlineTimer deadline(waitLimit);
+    std::chrono::milliseconds poll = kCredentialLockFirstPoll;
     while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR)
             throw credentialLockFailure(
@@ -54,7 +58,8 @@ QCoro::Task<std::unique_ptr<CredentialFileLock>> CredentialFileLock::acquire(
         if (deadline.hasExpired())
             throw credentialLockFailure(
                 QStringLiteral("%1 stayed locked for %2 ms").arg(lockPath).arg(waitLimit.count()));
-        co_await QCoro::sleepFor(kCredentialLockPollInterval);
+        co_await QCoro::sleepFor(poll);
+        poll = std::min(poll * 2, kCredentialLockLongestPoll);
     }
     co_return lock;
 }

@@ -128,7 +128,7 @@ QJsonObject FileCredentialStore::load() const
 
 void FileCredentialStore::save(const QJsonObject& items) const
 {
-    makePrivateFolder();
+    // The folder is made private when the lock is taken.
     QSaveFile file(m_path);
     // The new file is private before the first byte goes in.
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kFileStoreUserOnlyFile))
