@@ -59,12 +59,13 @@ bool storeIsEmpty(const SessionFixture& f)
     return f.credentials->keys().isEmpty() && !f.preferences.contains(SessionTokenStore::sessionTypeKey);
 }
 
-// The fixture's in-memory store behind a gate: reads or writes (as chosen)
-// wait until the test opens it, as a keyring that takes its time does.
-// Removals pass at once.
+// The fixture's in-memory store with one slow answer: the first read (its
+// value taken at once, handed over late) or the first write (landing late)
+// waits until the test opens the gate, as a keyring that takes its time
+// does. Everything else passes at once.
 class SlowCredentialStore final : public core::SecureCredentialStore {
 public:
-    enum class Held { reads, writes };
+    enum class Held { read, write };
 
     SlowCredentialStore(std::shared_ptr<core::MemoryCredentialStore> inner, Held held)
         : m_inner(std::move(inner))
@@ -74,13 +75,14 @@ public:
 
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
-        if (m_held == Held::reads)
+        const std::optional<QString> value = co_await m_inner->read(key);
+        if (holds(Held::read))
             co_await gate.wait();
-        co_return co_await m_inner->read(key);
+        co_return value;
     }
     QCoro::Task<> write(QString key, QString value) override
     {
-        if (m_held == Held::writes)
+        if (holds(Held::write))
             co_await gate.wait();
         co_await m_inner->write(key, value);
     }
@@ -89,8 +91,16 @@ public:
     AnswerGate gate;
 
 private:
+    bool holds(Held kind)
+    {
+        const bool hold = kind == m_held && !m_heldOnce;
+        m_heldOnce = m_heldOnce || hold;
+        return hold;
+    }
+
     std::shared_ptr<core::MemoryCredentialStore> m_inner;
     Held m_held;
+    bool m_heldOnce = false;
 };
 
 } // namespace
@@ -488,7 +498,7 @@ private Q_SLOTS:
         const bool restoring = race == QLatin1String("restore");
         SessionFixture f;
         auto slow = std::make_shared<SlowCredentialStore>(
-            f.credentials, restoring ? SlowCredentialStore::Held::reads : SlowCredentialStore::Held::writes);
+            f.credentials, restoring ? SlowCredentialStore::Held::read : SlowCredentialStore::Held::write);
         std::unique_ptr<AuthSessionService> session = f.newSession(slow);
         f.backend.acceptBootstrapToken(QStringLiteral("boot-1"));
         if (race != QLatin1String("exchange"))
