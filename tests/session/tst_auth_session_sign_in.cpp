@@ -9,7 +9,6 @@
 #include "fakes/http/answer_gate.h"
 
 #include "core/json_format_error.h"
-#include "fakes/http/answer_gate.h"
 #include "session/backend_request_exception.h"
 #include "support/test_environment.h"
 
@@ -64,12 +63,12 @@ bool storeIsEmpty(const SessionFixture& f)
 }
 
 // The fixture's in-memory store with one slow answer: the first read (its
-// value taken at once, handed over late) or the first write (landing late)
-// waits until the test opens the gate, as a keyring that takes its time
-// does. Everything else passes at once.
+// value taken at once, handed over late), the first write or the first
+// removal (landing late) waits until the test opens the gate, as a keyring
+// that takes its time does. Everything else passes at once.
 class SlowCredentialStore final : public core::SecureCredentialStore {
 public:
-    enum class Held { read, write };
+    enum class Held { read, write, remove };
 
     SlowCredentialStore(std::shared_ptr<core::MemoryCredentialStore> inner, Held held)
         : m_inner(std::move(inner))
@@ -90,7 +89,12 @@ public:
             co_await gate.wait();
         co_await m_inner->write(key, value);
     }
-    QCoro::Task<> remove(QString key) override { co_await m_inner->remove(key); }
+    QCoro::Task<> remove(QString key) override
+    {
+        if (holds(Held::remove))
+            co_await gate.wait();
+        co_await m_inner->remove(key);
+    }
 
     AnswerGate gate;
 
@@ -575,6 +579,81 @@ private Q_SLOTS:
         QVERIFY(!session->isSignedIn());
         QCOMPARE(session->accessToken(), std::nullopt);
         QVERIFY2(storeIsEmpty(f), qPrintable(f.credentials->keys().join(QLatin1Char(' '))));
+    }
+
+    // The app lets go of its session service while a restore, a sign-out or
+    // a bootstrap exchange waits for the store or for an answer: the
+    // operation ends at its next wake-up without touching the service.
+    void anOperationOutlivedByItsServiceEndsQuietly_data()
+    {
+        QTest::addColumn<QString>("operation");
+        // "store" with the store operation held, else the backend path held.
+        QTest::addColumn<QString>("waitingFor");
+        QTest::addColumn<int>("held");
+        const int read = int(SlowCredentialStore::Held::read);
+        const int write = int(SlowCredentialStore::Held::write);
+        const int remove = int(SlowCredentialStore::Held::remove);
+        QTest::newRow("restore reading the store") << "restore"
+                                                   << "store" << read;
+        QTest::newRow("restore loading the user") << "restore"
+                                                  << "GET /auth/me" << write;
+        QTest::newRow("sign-out reading the id token") << "logout"
+                                                       << "store" << read;
+        QTest::newRow("sign-out loading the provider settings") << "logout"
+                                                                << "GET /auth/oidc/config" << write;
+        QTest::newRow("sign-out removing the tokens") << "logout"
+                                                      << "store" << remove;
+        QTest::newRow("exchange waiting for the backend") << "exchange"
+                                                          << "POST /auth/workspace-bootstrap/exchange" << write;
+        QTest::newRow("exchange writing the tokens") << "exchange"
+                                                     << "store" << write;
+    }
+    void anOperationOutlivedByItsServiceEndsQuietly()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, waitingFor);
+        QFETCH(int, held);
+        SessionFixture f;
+        auto slow = std::make_shared<SlowCredentialStore>(f.credentials, SlowCredentialStore::Held(held));
+        std::unique_ptr<AuthSessionService> session = f.newSession(slow);
+        f.backend.acceptBootstrapToken(QStringLiteral("boot-1"));
+        if (operation != QLatin1String("exchange"))
+            f.storeTokens(f.provider.issueTokens());
+        AnswerGate answer;
+        AnswerGate* gate = &slow->gate;
+        if (waitingFor != QLatin1String("store")) {
+            gate = &answer;
+            const QStringList route = waitingFor.split(QLatin1Char(' '));
+            // Once the service is gone, a plain success is all it could read.
+            f.backend.peer().route(
+                route.at(0).toUtf8(), route.at(1), [&answer](net::HttpRequest) -> QCoro::Task<net::HttpResponse> {
+                    co_await answer.wait();
+                    co_return net::HttpResponse::json(
+                        200, QJsonDocument(QJsonObject { { QStringLiteral("accessToken"), QStringLiteral("tok") } }));
+                });
+        }
+
+        AuthSessionService* service = session.get();
+        const auto running = [&operation, service]() -> QCoro::Task<bool> {
+            if (operation == QLatin1String("restore")) {
+                co_await service->restoreSession();
+                co_return false;
+            }
+            if (operation == QLatin1String("logout")) {
+                co_await service->logout(true);
+                co_return false;
+            }
+            co_return co_await service->restoreWorkspaceBootstrapSession(
+                QStringLiteral("boot-1"), QStringLiteral("device"));
+        };
+        QCoro::Task<bool> task = running();
+        QTRY_COMPARE(gate->waiting(), 1);
+
+        session.reset();
+        gate->open();
+        QCOMPARE(awaitTask(std::move(task)), false);
+        // A sign-out that stopped opened no page either.
+        QVERIFY(operation != QLatin1String("logout") || f.browser.openedUrls().isEmpty());
     }
 
     void workspaceBootstrapExchange()

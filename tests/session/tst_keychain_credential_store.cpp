@@ -17,7 +17,6 @@
 #include <QCoroTask>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QElapsedTimer>
 #include <QtTest>
 
 #include <csignal>
@@ -357,9 +356,9 @@ private Q_SLOTS:
         awaitTask(store.write(QStringLiteral("k"), QStringLiteral("v"))); // the keyring is chosen
         store.setAnswerTimeLimit(300ms);
         QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
-        QElapsedTimer clock;
-        clock.start();
-        QVERIFY_THROWS_EXCEPTION(SecureStoreException, awaitTask(store.read(QStringLiteral("k"))));
+        // The time limit ends the first wait (a wait without one would not
+        // end while the daemon is stopped).
+        QVERIFY_THROWS_EXCEPTION(corvane::core::SecureStoreTimeout, awaitTask(store.read(QStringLiteral("k"))));
         // The phase does not wait again.
         QString second;
         try {
@@ -367,10 +366,8 @@ private Q_SLOTS:
         } catch (const SecureStoreException& error) {
             second = error.detail();
         }
-        QVERIFY2(second.contains(QStringLiteral("earlier in this phase")), qPrintable(second));
-        const qint64 waited = clock.elapsed();
         QVERIFY(::kill(pid_t(pid), SIGCONT) == 0);
-        QVERIFY2(waited < 3000, qPrintable(QString::number(waited)));
+        QVERIFY2(second.contains(QStringLiteral("earlier in this phase")), qPrintable(second));
         QCOMPARE(store.backend(), PlatformCredentialStore::Backend::keyring);
         QVERIFY(!QFile::exists(fileStorePath()));
 

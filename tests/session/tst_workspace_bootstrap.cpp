@@ -87,6 +87,23 @@ struct WorkspaceStart {
     workspace::DeveloperWorkspaceService* workspace = nullptr;
 };
 
+// The pre-UI start of a workspace machine on a platform credential store
+// made with the options, which the session and the registry share.
+struct PreUiStart {
+    explicit PreUiStart(core::PlatformCredentialStore::Options options)
+        : store(std::make_shared<core::PlatformCredentialStore>(std::move(options)))
+        , fixture(SessionFixture::Options { .credentialStore = store })
+        , start(fixture)
+    {
+        start.registry.registerSingleton(
+            std::make_unique<core::SharedCredentialStore>(core::SharedCredentialStore { store }));
+    }
+
+    std::shared_ptr<core::PlatformCredentialStore> store;
+    SessionFixture fixture;
+    WorkspaceStart start;
+};
+
 QString workspaceFolder()
 {
     return QDir::homePath() + QStringLiteral("/workspace");
@@ -299,18 +316,14 @@ private Q_SLOTS:
             co_return core::SecretServicePresence { core::SecretServicePresence::State::absent,
                 QStringLiteral("test") };
         };
-        auto store = std::make_shared<core::PlatformCredentialStore>(options);
-        SessionFixture f(SessionFixture::Options { .credentialStore = store });
-        WorkspaceStart start(f);
-        start.registry.registerSingleton(
-            std::make_unique<core::SharedCredentialStore>(core::SharedCredentialStore { store }));
+        PreUiStart preUi(std::move(options));
 
-        awaitTask(bootstrapWorkspaceAgentBeforeUi(start.registry));
+        awaitTask(bootstrapWorkspaceAgentBeforeUi(preUi.start.registry));
 
         QCOMPARE(asked, (QList<std::optional<std::chrono::milliseconds>> { preUiKeyringAnswerLimit }));
         QCOMPARE(preUiKeyringAnswerLimit, std::chrono::milliseconds(10000));
         // With the first screen up, the wait has no limit again.
-        QCOMPARE(store->answerTimeLimit(), std::nullopt);
+        QCOMPARE(preUi.store->answerTimeLimit(), std::nullopt);
     }
 
     // A keyring that gives no answer before the first screen is waited for
@@ -325,19 +338,15 @@ private Q_SLOTS:
             co_return core::SecretServicePresence { core::SecretServicePresence::State::present,
                 QStringLiteral("test") };
         };
-        auto store = std::make_shared<core::PlatformCredentialStore>(options);
-        SessionFixture f(SessionFixture::Options { .credentialStore = store });
-        WorkspaceStart start(f);
-        start.registry.registerSingleton(
-            std::make_unique<core::SharedCredentialStore>(core::SharedCredentialStore { store }));
+        PreUiStart preUi(std::move(options));
 
-        awaitTask(bootstrapWorkspaceAgentBeforeUi(start.registry));
+        awaitTask(bootstrapWorkspaceAgentBeforeUi(preUi.start.registry));
 
         QCOMPARE(keyring->asked, 1);
-        QVERIFY(!start.session->isSignedIn());
-        QVERIFY(start.session->isInitialized());
-        QCOMPARE(store->answerTimeLimit(), std::nullopt);
-        QVERIFY_THROWS_EXCEPTION(core::SecureStoreException, awaitTask(store->read(QStringLiteral("k"))));
+        QVERIFY(!preUi.start.session->isSignedIn());
+        QVERIFY(preUi.start.session->isInitialized());
+        QCOMPARE(preUi.store->answerTimeLimit(), std::nullopt);
+        QVERIFY_THROWS_EXCEPTION(core::SecureStoreException, awaitTask(preUi.store->read(QStringLiteral("k"))));
         QCOMPARE(keyring->asked, 2);
     }
 

@@ -247,12 +247,15 @@ QCoro::Task<> AuthSessionService::storeTokens(QJsonObject answer, std::optional<
     // removal lands after every write asked for before it, and no write is
     // asked for after it. The session works in memory even when the secure
     // store fails; it just cannot be restored at the next start then.
+    // A service that went meanwhile ends the keeping too.
+    const QPointer<AuthSessionService> self(this);
     const quint64 epoch = m_sessionEpoch;
+    const auto goesOn = [&self, epoch] { return self && !self->sessionChangedSince(epoch); };
     try {
         co_await m_tokens->writeToken(SessionTokenStore::accessTokenKey, bearer);
-        if (hasIdToken && !sessionChangedSince(epoch))
+        if (hasIdToken && goesOn())
             co_await m_tokens->writeToken(SessionTokenStore::idTokenKey, *id);
-        if (!refreshToKeep.isEmpty() && !sessionChangedSince(epoch))
+        if (!refreshToKeep.isEmpty() && goesOn())
             co_await m_tokens->writeToken(SessionTokenStore::refreshTokenKey, refreshToKeep);
     } catch (const core::SecureStoreException& error) {
         QbLogger::error(QStringLiteral("[AuthSession] Storing the session tokens failed: %1").arg(error.detail()));
@@ -358,15 +361,20 @@ QCoro::Task<std::optional<QString>> AuthSessionService::readStoredToken(QString 
 
 QCoro::Task<> AuthSessionService::logout(bool openBrowser)
 {
+    // A service that is gone when a wait ends has nothing left to sign out.
+    const QPointer<AuthSessionService> self(this);
     // The hint is the provider's id token only: another token (an access
     // token, or a session of the hosted service) never goes into a browser
     // URL.
     const QString hint = (co_await readStoredToken(SessionTokenStore::idTokenKey)).value_or(QString()).trimmed();
+    if (!self)
+        co_return;
 
     std::optional<QUrl> endSessionUrl;
     if (openBrowser) {
         try {
             const OidcClientConfig config = co_await loadOidcConfig();
+            throwIfGone(self);
             const QUrl logoutUrl(config.logoutUrl.trimmed(), QUrl::StrictMode);
             if (OidcClientConfig::isTrustedEndpoint(logoutUrl)) {
                 QueryMembers members;
@@ -379,6 +387,8 @@ QCoro::Task<> AuthSessionService::logout(bool openBrowser)
         } catch (...) {
             // Signed out locally all the same, without a browser page.
         }
+        if (!self)
+            co_return;
     }
 
     clearSessionState();
@@ -387,6 +397,8 @@ QCoro::Task<> AuthSessionService::logout(bool openBrowser)
     } catch (const core::SecureStoreException& error) {
         QbLogger::error(QStringLiteral("[AuthSession] Removing the stored tokens failed: %1").arg(error.detail()));
     }
+    if (!self)
+        co_return;
     notify();
 
     if (endSessionUrl && m_dependencies.urlLauncher)
@@ -395,10 +407,16 @@ QCoro::Task<> AuthSessionService::logout(bool openBrowser)
 
 QCoro::Task<> AuthSessionService::restoreSession()
 {
+    // A service that is gone when a wait ends is not restored any more.
+    const QPointer<AuthSessionService> self(this);
     beginNewSession();
     const quint64 epoch = m_sessionEpoch;
     std::optional<QString> access = co_await readStoredToken(SessionTokenStore::accessTokenKey);
+    if (!self)
+        co_return;
     std::optional<QString> refresh = co_await readStoredToken(SessionTokenStore::refreshTokenKey);
+    if (!self)
+        co_return;
     if (sessionChangedSince(epoch)) {
         // Signed out (or signed in anew) while the store was read: what was
         // read belongs to a session that is gone.
@@ -416,6 +434,8 @@ QCoro::Task<> AuthSessionService::restoreSession()
         } catch (...) {
             failure = std::current_exception();
         }
+        if (!self)
+            co_return;
         // A failure of a session that ended meanwhile is that session's.
         if (sessionChangedSince(epoch))
             failure = nullptr;
@@ -440,6 +460,8 @@ QCoro::Task<> AuthSessionService::restoreSession()
             } catch (...) {
                 logoutFailure = std::current_exception();
             }
+            if (!self)
+                co_return;
             if (logoutFailure) {
                 m_isInitialized = true;
                 notify();
@@ -453,12 +475,17 @@ QCoro::Task<> AuthSessionService::restoreSession()
 
 QCoro::Task<bool> AuthSessionService::restoreWorkspaceBootstrapSession(QString bootstrapToken, QString deviceId)
 {
+    // A service that is gone when a wait ends gets no session: false, and
+    // the caller keeps the token file.
+    const QPointer<AuthSessionService> self(this);
     const QByteArray body = core::OrderedJsonObject()
                                 .insert(QStringLiteral("bootstrapToken"), bootstrapToken)
                                 .insert(QStringLiteral("deviceId"), deviceId)
                                 .toJson();
     const BackendAnswer answer
         = co_await m_http->send(BackendHttpClient::post, backendRequestUrl(kBootstrapExchangePath), kJsonHeaders, body);
+    if (!self)
+        co_return false;
     if (!answer.isSuccess() || answer.body.isEmpty())
         co_return false;
     const QJsonValue value = core::JsonReader::parseAnyJson(answer.body);
@@ -472,16 +499,25 @@ QCoro::Task<bool> AuthSessionService::restoreWorkspaceBootstrapSession(QString b
     try {
         co_await storeTokens(value.toObject(), kSessionTypeCorvane, Keeping::required);
     } catch (const core::SecureStoreException&) {
+        if (!self)
+            co_return false;
         if (!sessionChangedSince(epoch))
             clearSessionState();
         throw;
     }
     // Signed out meanwhile: the exchange gave no session that lasts.
-    if (sessionChangedSince(epoch))
+    if (!self || sessionChangedSince(epoch))
         co_return false;
-    co_await refreshSession();
-    if (sessionChangedSince(epoch))
+    std::exception_ptr failure;
+    try {
+        co_await refreshSession();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || sessionChangedSince(epoch))
         co_return false;
+    if (failure)
+        std::rethrow_exception(failure);
     m_isInitialized = true;
     notify();
     co_return true;

@@ -19,6 +19,7 @@ SessionTokenStore::SessionTokenStore(
 
 QCoro::Task<std::optional<QString>> SessionTokenStore::readToken(QString key)
 {
+    const std::shared_ptr<SessionTokenStore> keep = shared_from_this();
     const SerialOperations::Turn turn = co_await m_turns.waitForTurn();
     co_await moveLegacyPreferenceTokens();
     co_return co_await m_secure->read(key);
@@ -26,12 +27,14 @@ QCoro::Task<std::optional<QString>> SessionTokenStore::readToken(QString key)
 
 QCoro::Task<> SessionTokenStore::writeToken(QString key, QString value)
 {
+    const std::shared_ptr<SessionTokenStore> keep = shared_from_this();
     const SerialOperations::Turn turn = co_await m_turns.waitForTurn();
     co_await m_secure->write(key, value);
 }
 
 QCoro::Task<> SessionTokenStore::removeAll()
 {
+    const std::shared_ptr<SessionTokenStore> keep = shared_from_this();
     // The preferences go at once, in the order of the calls (the session
     // type is set at once too). Values an earlier version left there go as
     // well, whether or not they were moved already.

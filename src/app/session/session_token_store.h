@@ -23,8 +23,10 @@ namespace corvane::session {
 // store under the token keys are moved into the secure store once per run,
 // before the tokens are first read. The operations on the secure store run
 // one after another in the order they were called: a removal asked for
-// after a write always lands after it, however long the store takes.
-class SessionTokenStore final {
+// after a write always lands after it, however long the store takes. An
+// operation keeps the store (made with std::make_shared) until it ends: it
+// may outlive the session service that asked for it.
+class SessionTokenStore final : public std::enable_shared_from_this<SessionTokenStore> {
 public:
     static inline const QString accessTokenKey = QStringLiteral("corvane_access_token");
     static inline const QString refreshTokenKey = QStringLiteral("corvane_refresh_token");

@@ -188,20 +188,6 @@ public:
     std::unique_ptr<corvane::core::FileCredentialStore> file;
 };
 
-// Every file below the folder whose contents hold the text.
-QStringList filesHolding(const QString& folder, const QByteArray& text)
-{
-    QStringList found;
-    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
-            found.append(path);
-    }
-    return found;
-}
-
 void writeFile(const QString& path, const QByteArray& contents = "x\n")
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -530,8 +516,7 @@ private Q_SLOTS:
                     "protocol=https\nhost=git.example.test\n\n");
             QVERIFY(filled.standardOutput.contains("password=" + secret.toUtf8()));
         }
-        QCOMPARE(filesHolding(kit.home(), secret.toUtf8()) + filesHolding(kit.root(), secret.toUtf8()),
-            QStringList { storeFile });
+        QCOMPARE(clone.world.filesHolding(secret.toUtf8()), QStringList { storeFile });
     }
 
     void checksBeforeAnything_data()

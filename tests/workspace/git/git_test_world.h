@@ -59,6 +59,9 @@ public:
     // Every argument of every git call the wrapper saw, in order.
     QStringList recordedGitArguments() const;
     QByteArray readFile(const QString& path) const;
+    // Every file below the kit's home and below its root whose contents hold
+    // the text (a secret that must not be at rest there).
+    QStringList filesHolding(const QByteArray& text) const;
 
     FakeToolKit kit;
     FakeHttpPeer server;
