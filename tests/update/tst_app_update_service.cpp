@@ -401,6 +401,24 @@ private Q_SLOTS:
         session.cancel();
     }
 
+    // The service can go (the app quits) while a download runs: the session
+    // still ends, and nothing runs on the freed service.
+    void aServiceClosedDuringTheDownloadEndsItsSession()
+    {
+        makeService(std::chrono::milliseconds(300), std::chrono::milliseconds(100));
+        const QByteArray body = randomBytes(2000);
+        RawLoopbackPeer peer("HTTP/1.1 200 OK\r\nContent-Length: 2000\r\n\r\n" + body.left(700), false);
+        AppUpdateSession session = m_service->install(asset(peer.url(), body));
+        const QList<AppUpdateProgress> events = awaitTask(readEvents(session, [&](const AppUpdateProgress& event) {
+            if (event.state == AppUpdateState::downloading && event.receivedBytes > 0)
+                m_service.reset();
+        }));
+        QVERIFY(!m_service);
+        QCOMPARE(events.last().state, AppUpdateState::failed);
+        QVERIFY(m_exits.isEmpty());
+        session.cancel();
+    }
+
     void aStalledDownloadFails_data()
     {
         QTest::addColumn<QByteArray>("answer");

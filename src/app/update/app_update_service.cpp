@@ -3,6 +3,8 @@
 #include "app_update_exception.h"
 #include "mac_os_update_script.h"
 
+#include "core/delete_later.h"
+
 #include "workspace/process/child_process.h"
 #include "workspace/process/detached_process.h"
 #include "workspace/process/executable_lookup.h"
@@ -49,11 +51,14 @@ struct AppUpdateService::Control {
     // From verifying on, cancel has no effect.
     bool downloadDone = false;
     QPointer<AppUpdateDownload> download;
+    // The installer script runs from the download folder from then on.
+    bool installerStarted = false;
 };
 
 AppUpdateService::AppUpdateService(Setup setup, QObject* parent)
     : QObject(parent)
     , m_setup(std::move(setup))
+    , m_network(new QNetworkAccessManager, core::DeleteLater())
 {
 }
 
@@ -77,6 +82,10 @@ AppUpdateSession AppUpdateService::install(RemoteAppUpdateAsset asset)
 
 QCoro::Task<> AppUpdateService::runInstall(RemoteAppUpdateAsset asset, Stream stream, std::shared_ptr<Control> control)
 {
+    // The service can go (the app quits) while this runs: after each wait
+    // it is checked before it is used.
+    const QPointer<AppUpdateService> self(this);
+    const std::shared_ptr<QNetworkAccessManager> network = m_network;
     QString folder;
     std::optional<QString> failure;
     try {
@@ -89,7 +98,7 @@ QCoro::Task<> AppUpdateService::runInstall(RemoteAppUpdateAsset asset, Stream st
         folder = made.path();
         const QString target = folder + QLatin1Char('/') + fileName;
 
-        AppUpdateDownload download(m_network, m_setup.download);
+        AppUpdateDownload download(*network, m_setup.download);
         control->download = &download;
         if (control->cancelled)
             download.cancel();
@@ -98,18 +107,20 @@ QCoro::Task<> AppUpdateService::runInstall(RemoteAppUpdateAsset asset, Stream st
         };
         const QUrl url(asset.url);
         co_await download.run(url, target, asset.sizeBytes, onProgress);
+        throwIfGone(self);
         if (control->cancelled)
             throw AppUpdateCancelledException();
         control->downloadDone = true;
 
         stream.add(progressEvent(AppUpdateState::verifying));
         const QString actual = co_await sha256ForFile(target);
+        throwIfGone(self);
         if (actual != asset.sha256)
             throw AppUpdateException(
                 QStringLiteral("Checksum mismatch: expected %1, got %2.").arg(asset.sha256, actual));
 
         stream.add(progressEvent(AppUpdateState::installing));
-        co_await startInstaller(target, asset, folder);
+        co_await startInstaller(target, asset, folder, control);
     } catch (const AppUpdateCancelledException&) {
         failure = QStringLiteral("cancelled");
     } catch (const core::AppException& error) {
@@ -120,16 +131,21 @@ QCoro::Task<> AppUpdateService::runInstall(RemoteAppUpdateAsset asset, Stream st
     control->downloadDone = true;
     if (failure)
         stream.add(AppUpdateProgress { AppUpdateState::failed, 0, 0, failure });
-    if (!folder.isEmpty() && QFileInfo::exists(folder))
-        removeFolderLater(folder);
+    if (!folder.isEmpty() && QFileInfo::exists(folder)) {
+        if (self)
+            removeFolderLater(folder);
+        else if (!control->installerStarted)
+            QDir(folder).removeRecursively();
+    }
     stream.close();
 }
 
-QCoro::Task<> AppUpdateService::startInstaller(QString file, RemoteAppUpdateAsset asset, QString folder)
+QCoro::Task<> AppUpdateService::startInstaller(
+    QString file, RemoteAppUpdateAsset asset, QString folder, std::shared_ptr<Control> control)
 {
     switch (asset.installerType) {
     case AppUpdateInstallerType::dmg:
-        co_await startMacOsInstaller(file, folder);
+        co_await startMacOsInstaller(file, folder, std::move(control));
         co_return;
     case AppUpdateInstallerType::exe:
         throw AppUpdateException(QStringLiteral("Windows installer on non-Windows host."));
@@ -141,10 +157,12 @@ QCoro::Task<> AppUpdateService::startInstaller(QString file, RemoteAppUpdateAsse
     throw AppUpdateException(QStringLiteral("Unsupported update artifact."));
 }
 
-QCoro::Task<> AppUpdateService::startMacOsInstaller(QString file, QString folder)
+QCoro::Task<> AppUpdateService::startMacOsInstaller(QString file, QString folder, std::shared_ptr<Control> control)
 {
+    const QPointer<AppUpdateService> self(this);
     const qint64 processId = m_setup.processId ? m_setup.processId() : QCoreApplication::applicationPid();
     co_await requireInstallerTools();
+    throwIfGone(self);
 
     const workspace::ProcessContext& context = m_setup.processContext;
     const QString script = MacOsUpdateScript::build(file, processId, context.paths());
@@ -153,10 +171,13 @@ QCoro::Task<> AppUpdateService::startMacOsInstaller(QString file, QString folder
     const QStringList chmodArguments = { QStringLiteral("+x"), scriptPath };
     co_await workspace::tryRunProgram(
         context, context.path(QStringLiteral("/bin/chmod")), chmodArguments, context.probeLimit());
+    throwIfGone(self);
 
     workspace::startDetachedProcess(context, context.path(QStringLiteral("/bin/bash")), { scriptPath });
+    control->installerStarted = true;
     co_await QCoro::sleepFor(m_setup.exitDelay);
-    if (m_setup.exit)
+    // The app is ending anyway once the service is gone.
+    if (self && m_setup.exit)
         m_setup.exit(0);
 }
 
@@ -184,6 +205,12 @@ QString AppUpdateService::writeTempScript(const QString& text, const QString& na
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush())
         throw AppUpdateException(QStringLiteral("The installer script cannot be written: %1").arg(file.errorString()));
     return path;
+}
+
+void AppUpdateService::throwIfGone(const QPointer<AppUpdateService>& self)
+{
+    if (!self)
+        throw AppUpdateException(QStringLiteral("The update stopped: the app was closed while it ran."));
 }
 
 void AppUpdateService::removeFolderLater(const QString& folder)

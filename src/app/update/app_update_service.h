@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -72,14 +73,17 @@ private:
     using Stream = workspace::ProgressStream<AppUpdateProgress>;
 
     QCoro::Task<> runInstall(RemoteAppUpdateAsset asset, Stream stream, std::shared_ptr<Control> control);
-    QCoro::Task<> startInstaller(QString file, RemoteAppUpdateAsset asset, QString folder);
-    QCoro::Task<> startMacOsInstaller(QString file, QString folder);
+    QCoro::Task<> startInstaller(
+        QString file, RemoteAppUpdateAsset asset, QString folder, std::shared_ptr<Control> control);
+    QCoro::Task<> startMacOsInstaller(QString file, QString folder, std::shared_ptr<Control> control);
     QCoro::Task<> requireInstallerTools() const;
     QString writeTempScript(const QString& text, const QString& name, const QString& folder) const;
     void removeFolderLater(const QString& folder);
+    static void throwIfGone(const QPointer<AppUpdateService>& self);
 
     Setup m_setup;
-    QNetworkAccessManager m_network;
+    // Shared with the download of the moment, which can outlive the service.
+    std::shared_ptr<QNetworkAccessManager> m_network;
 };
 
 } // namespace corvane::update
