@@ -71,7 +71,7 @@ AuthSessionService::AuthSessionService(Dependencies dependencies, QObject* paren
 {
     Q_ASSERT(m_dependencies.preferences);
     Q_ASSERT(m_dependencies.credentials);
-    m_tokens = std::make_unique<SessionTokenStore>(*m_dependencies.preferences, m_dependencies.credentials);
+    m_tokens = std::make_shared<SessionTokenStore>(*m_dependencies.preferences, m_dependencies.credentials);
 }
 
 AuthSessionService::~AuthSessionService() = default;

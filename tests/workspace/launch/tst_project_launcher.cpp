@@ -94,7 +94,8 @@ private Q_SLOTS:
         QCOMPARE(launcher.prepared, QStringList({ QStringLiteral("code") }));
         const QList<corvane::testing::ToolInvocation> calls = kit.invocations(QStringLiteral("/usr/local/bin/code"));
         QCOMPARE(calls.size(), 1);
-        QCOMPARE(calls.first().arguments, QStringList({ QStringLiteral("--disable-workspace-trust"), path }));
+        QCOMPARE(calls.first().arguments,
+            QStringList({ QStringLiteral("--disable-workspace-trust"), QStringLiteral("--"), path }));
     }
 
     void missingToolStartsNothing()
@@ -152,7 +153,20 @@ private Q_SLOTS:
         const QStringList osascript = kit.invocations(QStringLiteral("/usr/bin/osascript")).first().arguments;
         QCOMPARE(osascript.size(), 2);
         QCOMPARE(osascript.first(), QStringLiteral("-e"));
-        QVERIFY(osascript.at(1).startsWith(QStringLiteral("tell application \"Terminal\" to do script \"cd '")));
+        QVERIFY(osascript.at(1).startsWith(QStringLiteral("tell application \"Terminal\" to do script \"cd -- '")));
+    }
+
+    // A folder named like an option stays a folder: paths come after "--".
+    void pathsComeAfterTheEndOfOptions()
+    {
+        QCOMPARE(ProjectLauncher::terminalCommand(QStringLiteral("claude"), QStringLiteral("-P x")),
+            QStringLiteral("cd -- '-P x' && claude"));
+        FakeToolKit kit;
+        kit.addTool(QStringLiteral("/usr/local/bin/code"));
+        Launcher launcher(kit);
+        QVERIFY(launcher.launch(QStringLiteral("code"), QStringLiteral("--new-window")));
+        QCOMPARE(kit.invocations(QStringLiteral("/usr/local/bin/code")).first().arguments,
+            QStringList({ QStringLiteral("--"), QStringLiteral("--new-window") }));
     }
 
     void terminalThatFailsAnswersFalse()

@@ -127,9 +127,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("opened");
         QTest::addColumn<QStringList>("openArguments"); // "@" stands for the fixture root
         QTest::newRow("blank") << "-" << false << QStringList();
-        QTest::newRow("file is selected") << "ws/readme.md" << true << QStringList { "-R", "@/ws/readme.md" };
-        QTest::newRow("folder is opened") << "ws" << true << QStringList { "@/ws" };
-        QTest::newRow("missing entry opens its parent") << "ws/gone" << true << QStringList { "@/ws" };
+        QTest::newRow("file is selected") << "ws/readme.md" << true << QStringList { "-R", "--", "@/ws/readme.md" };
+        QTest::newRow("folder is opened") << "ws" << true << QStringList { "--", "@/ws" };
+        QTest::newRow("missing entry opens its parent") << "ws/gone" << true << QStringList { "--", "@/ws" };
         QTest::newRow("missing entry and parent") << "gone/gone" << false << QStringList();
     }
     void revealPath()
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(folder));
         QVERIFY(awaitTask(shell.openPathInFileManager(folder + QStringLiteral("  "), true)));
         QVERIFY(QFileInfo(folder).isDir());
-        QCOMPARE(fixture.recordedArguments(QStringLiteral("open")), QStringList { folder });
+        QCOMPARE(fixture.recordedArguments(QStringLiteral("open")), (QStringList { QStringLiteral("--"), folder }));
     }
 
     void copyPathLabelFollowsTheLanguage()

@@ -1,10 +1,10 @@
 #include "project_launcher.h"
 
+#include "core/apple_script_quote.h"
 #include "core/qb_logger.h"
-#include "core/shell_quote.h"
 #include "workspace/process/child_process.h"
 #include "workspace/process/executable_lookup.h"
-#include "core/apple_script_quote.h"
+#include "workspace/process/path_operand.h"
 
 #include <QDir>
 #include <QSet>
@@ -51,7 +51,7 @@ ProjectLauncher::ProjectLauncher(
 
 QString ProjectLauncher::terminalCommand(const QString& toolId, const QString& projectPath)
 {
-    return QStringLiteral("cd ") + core::shellQuote(projectPath) + QStringLiteral(" && ") + toolId;
+    return PathOperand::changeDirectoryCommand(projectPath) + QStringLiteral(" && ") + toolId;
 }
 
 QString ProjectLauncher::desktopAppUrl(const QString& toolId, const QString& projectPath)
@@ -81,7 +81,7 @@ QCoro::Task<bool> ProjectLauncher::launchToolForProject(QString toolId, QString 
             co_return co_await runToEnd(m_lookup.context().path(QStringLiteral("/usr/bin/osascript")), arguments);
         }
         QStringList arguments = co_await m_prepareEditor(toolId);
-        arguments.append(projectPath);
+        arguments.append(PathOperand::arguments(projectPath));
         co_return co_await startEditor(*executable, arguments);
     } catch (...) {
         QbLogger::error(QStringLiteral("[DeveloperWorkspace] %1 could not be started for a project").arg(toolId),

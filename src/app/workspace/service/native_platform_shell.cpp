@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 
 #include "workspace/process/child_process.h"
+#include "workspace/process/path_operand.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,7 +23,7 @@ QCoro::Task<bool> NativePlatformShell::revealPathInFileManager(QString path)
         co_return false;
     const QFileInfo info(trimmed);
     if (info.isFile()) {
-        const QStringList arguments { QStringLiteral("-R"), trimmed };
+        const QStringList arguments = QStringList { QStringLiteral("-R") } + PathOperand::arguments(trimmed);
         co_return co_await runOpen(arguments);
     }
     if (info.isDir())
@@ -40,7 +41,7 @@ QCoro::Task<bool> NativePlatformShell::openPathInFileManager(QString path, bool 
         co_return false;
     if (createDirectoryIfMissing && !QFileInfo(trimmed).isDir() && !QDir().mkpath(trimmed))
         co_return false;
-    const QStringList arguments { trimmed };
+    const QStringList arguments = PathOperand::arguments(trimmed);
     co_return co_await runOpen(arguments);
 }
 
@@ -49,7 +50,8 @@ QCoro::Task<bool> NativePlatformShell::openPathInTerminal(QString path)
     const QString trimmed = path.trimmed();
     if (trimmed.isEmpty())
         co_return false;
-    const QStringList arguments { QStringLiteral("-a"), QStringLiteral("Terminal"), trimmed };
+    const QStringList arguments
+        = QStringList { QStringLiteral("-a"), QStringLiteral("Terminal") } + PathOperand::arguments(trimmed);
     co_return co_await runOpen(arguments);
 }
 
