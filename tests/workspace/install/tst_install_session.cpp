@@ -3,7 +3,10 @@
 #include "support/test_environment.h"
 
 #include "workspace/install/developer_installs.h"
+#include "workspace/install/install_step_runner.h"
 #include "workspace/install/tool_installer.h"
+#include "workspace/process/homebrew_shell.h"
+#include "workspace/process/mac_os_privileged_shell_service.h"
 #include "workspace/queue/tool_install_queue_service.h"
 
 #include <QFile>
@@ -65,6 +68,11 @@ private Q_SLOTS:
     void extensionSession_data();
     void extensionSession();
     void queueRunsSessionsAndACancelInTheTerminalWaitFreesIt();
+    void missingProgramsEndTheStepWithAMessage_data();
+    void missingProgramsEndTheStepWithAMessage();
+    void xcodeIsNotAvailableOffMacOs_data();
+    void xcodeIsNotAvailableOffMacOs();
+    void cancelDuringTheAdministratorRunSaysItRunsOn();
 };
 
 void InstallSessionTest::gateStopsBeforeAnyStep_data()
@@ -339,7 +347,6 @@ void InstallSessionTest::queueRunsSessionsAndACancelInTheTerminalWaitFreesIt()
 {
     InstallFixture f;
     f.platform = Platform::otherUnix;
-    f.shell->homebrewInstalled = false;
     addCv(f);
     DeveloperWorkspaceService& service = f.build();
     ToolInstallQueueService queue;
@@ -360,6 +367,78 @@ void InstallSessionTest::queueRunsSessionsAndACancelInTheTerminalWaitFreesIt()
     QCOMPARE(cvTask->status(), ToolInstallTaskStatus::success);
     QCOMPARE(cvTask->lastMessage(), QStringLiteral("Deinstallation abgeschlossen."));
     QVERIFY(!QFile::exists(f.homeFile(QStringLiteral(".local/bin/cv"))));
+}
+
+// No sudo, no password dialog (osascript or pkexec) and no terminal, as on
+// this build machine: the Homebrew step ends with a failure event that
+// names what is missing, never with an error that closes the session
+// without one.
+void InstallSessionTest::missingProgramsEndTheStepWithAMessage_data()
+{
+    QTest::addColumn<bool>("macOs");
+    QTest::addColumn<QString>("missing"); // "@" stands for the fixture root
+    QTest::newRow("macOS") << true << "osascript nicht gefunden (@/usr/bin/osascript).";
+    QTest::newRow("Linux") << false << "sudo nicht gefunden (@/usr/bin/sudo).";
+}
+
+void InstallSessionTest::missingProgramsEndTheStepWithAMessage()
+{
+    QFETCH(bool, macOs);
+    QFETCH(QString, missing);
+    InstallFixture f;
+    f.platform = macOs ? Platform::macOs : Platform::otherUnix;
+    f.setup.privilegedShell = nullptr; // the platform's own
+    f.kit.addTool(QStringLiteral("xcode-select"))
+        .answersTo({ QStringLiteral("-p") }, 0, "/Library/Developer/CommandLineTools\n");
+    f.kit.addTool(QStringLiteral("xcodebuild")).answers(0, "Xcode 16.0\n");
+    const QList<ToolInstallProgress> events = collect(f.build().installTool(QStringLiteral("brew")));
+    QVERIFY(!events.isEmpty());
+    QCOMPARE(events.last().state(), State::failure);
+    QCOMPARE(events.last().message(), QStringLiteral("Fehlgeschlagen bei: Homebrew sicherstellen (Exit-Code 1)"));
+    const QStringList lines = messages(events);
+    QVERIFY2(
+        lines.contains(missing.replace(QLatin1Char('@'), f.kit.root())), qPrintable(lines.join(QLatin1Char('\n'))));
+    QVERIFY(lines.contains(QStringLiteral("Terminal konnte nicht geöffnet werden.")));
+}
+
+void InstallSessionTest::xcodeIsNotAvailableOffMacOs_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::newRow("Xcode") << "xcode";
+    QTest::newRow("Command Line Tools") << "xcode-clt";
+}
+
+void InstallSessionTest::xcodeIsNotAvailableOffMacOs()
+{
+    QFETCH(QString, id);
+    InstallFixture f;
+    f.platform = Platform::otherUnix;
+    f.addHomebrew();
+    const QList<ToolInstallProgress> events = collect(f.build().installTool(id));
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events.first().state(), State::failure);
+    QCOMPARE(
+        events.first().message(), QStringLiteral("Xcode ist auf diesem System nicht verfügbar (nur unter macOS)."));
+    QVERIFY(f.kit.invocations(QStringLiteral("brew")).isEmpty());
+}
+
+// The script behind macOS's administrator dialog runs as root, which the app
+// cannot signal: a cancel then says so instead of claiming it stopped.
+void InstallSessionTest::cancelDuringTheAdministratorRunSaysItRunsOn()
+{
+    InstallFixture f;
+    f.platform = Platform::otherUnix; // no Xcode step in front; the shell is macOS's
+    f.setup.privilegedShell
+        = std::make_shared<MacOsPrivilegedShellService>(f.kit.processContext().withPlatform(Platform::macOs),
+            HomebrewShell(f.kit.systemPaths()), std::chrono::milliseconds(20));
+    f.kit.addOsascript();
+    f.kit.addTool(QStringLiteral("/usr/bin/id")).answers(0, "staff admin\n");
+    f.serve(HomebrewShell::defaultInstallerUrl(), "echo 'Homebrew-Installer läuft'\n/bin/sleep 30\n");
+    const ToolInstallSession session = f.build().installTool(QStringLiteral("brew"));
+    const QList<ToolInstallProgress> events = collectCancellingAt(session, QStringLiteral("Homebrew-Installer läuft"));
+    QCOMPARE(events.last().state(), State::cancelled);
+    QCOMPARE(events.last().message(), InstallStepRunner::cancelBeyondReachMessage);
+    QCOMPARE(messages(events).count(InstallStepRunner::cancelBeyondReachMessage), 1);
 }
 
 CORVANE_TEST_MAIN(InstallSessionTest)
