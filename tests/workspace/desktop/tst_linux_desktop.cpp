@@ -42,7 +42,8 @@ QDBusConnection noBus()
 
 std::shared_ptr<LinuxDesktopShell> desktopOn(const FakeToolKit& kit, QDBusConnection bus, FolderDialog dialog = {})
 {
-    return std::make_shared<LinuxDesktopShell>(linuxContext(kit), std::move(dialog), std::move(bus), shortWait);
+    return std::make_shared<LinuxDesktopShell>(
+        linuxContext(kit), std::move(dialog), [bus] { return bus; }, shortWait);
 }
 
 QString fileUri(const QString& path)

@@ -431,6 +431,7 @@ void InstallSessionTest::cancelDuringTheAdministratorRunSaysItRunsOn()
     f.setup.privilegedShell
         = std::make_shared<MacOsPrivilegedShellService>(f.kit.processContext().withPlatform(Platform::macOs),
             HomebrewShell(f.kit.systemPaths()), std::chrono::milliseconds(20));
+    f.kit.linkRealTools({ QStringLiteral("env") });
     f.kit.addOsascript();
     f.kit.addTool(QStringLiteral("/usr/bin/id")).answers(0, "staff admin\n");
     f.serve(HomebrewShell::defaultInstallerUrl(), "echo 'Homebrew-Installer läuft'\n/bin/sleep 30\n");

@@ -64,7 +64,8 @@ private Q_SLOTS:
         FakeToolKit kit;
         const QString pidFile = kit.temporaryFolder() + QStringLiteral("/grandchild");
         ChildProcessHandle child = startBash(kit,
-            QStringLiteral("( trap '' TERM; while :; do /bin/sleep 0.05; done ) &\necho $! > '%1'\nwait").arg(pidFile));
+            QStringLiteral("( trap '' TERM; echo $BASHPID > '%1'; while :; do /bin/sleep 0.05; done ) &\nwait")
+                .arg(pidFile));
         QTRY_VERIFY(readPid(pidFile) > 0);
         const qint64 grandchild = readPid(pidFile);
         const qint64 leader = child->processId();

@@ -9,13 +9,12 @@
 namespace corvane::workspace {
 
 LinuxDesktopShell::LinuxDesktopShell(ProcessContext context, FolderDialog folderDialog)
-    : LinuxDesktopShell(std::move(context), std::move(folderDialog), QDBusConnection::sessionBus(),
-        LinuxTerminalLauncher::defaultForegroundWait)
+    : LinuxDesktopShell(std::move(context), std::move(folderDialog), {}, LinuxTerminalLauncher::defaultForegroundWait)
 {
 }
 
-LinuxDesktopShell::LinuxDesktopShell(
-    ProcessContext context, FolderDialog folderDialog, QDBusConnection bus, std::chrono::milliseconds foregroundWait)
+LinuxDesktopShell::LinuxDesktopShell(ProcessContext context, FolderDialog folderDialog,
+    LinuxFileManager::BusSource bus, std::chrono::milliseconds foregroundWait)
     : m_context(std::move(context))
     , m_folderDialog(std::move(folderDialog))
     , m_fileManager(m_context, std::move(bus), foregroundWait)

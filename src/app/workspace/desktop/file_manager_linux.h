@@ -22,9 +22,13 @@ public:
 
     static constexpr std::chrono::milliseconds defaultForegroundWait = std::chrono::seconds(5);
 
-    // bus: the session bus to ask (tests hand in their own).
+    // Gives the session bus to ask, at the first call (not at start-up:
+    // connecting can start a bus); none: the session bus. Tests hand in
+    // their own.
+    using BusSource = std::function<QDBusConnection()>;
+
     LinuxFileManager(
-        ProcessContext context, QDBusConnection bus, std::chrono::milliseconds foregroundWait = defaultForegroundWait);
+        ProcessContext context, BusSource bus, std::chrono::milliseconds foregroundWait = defaultForegroundWait);
 
     QCoro::Task<bool> showFolder(QString folder) const;
     QCoro::Task<bool> showFile(QString file) const;
