@@ -20,3 +20,16 @@ find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
 endif()
+
+# In a unity batch every source is an included file, so GCC warns of each
+# coroutine frame or lambda of a function that uses a type of its unnamed
+# namespace as if it sat in a header shared between files. It does not.
+if(CMAKE_UNITY_BUILD)
+  target_compile_options(corvane_compile_options INTERFACE -Wno-subobject-linkage)
+endif()
+
+# A faster linker where one is installed: 100+ test executables link the app.
+find_program(CORVANE_LLD ld.lld)
+if(CORVANE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()

@@ -9,17 +9,23 @@
 # stop when it ends; the app runs with its own HOME under build/demo, its own
 # D-Bus session and an unlocked keyring of its own.
 #
-#   --dry-run (first argument)  print the choice and the commands, run nothing
+#   --dry-run     print the choice and the commands, run nothing
+#   --build-only  install what is missing and build, start nothing
 #   CORVANE_DEMO_PORT           first of the demo's four ports (default 7410)
 #   CORVANE_DEMO_SCENARIO       what the peers answer (tests/fakes/demo/demo-scenario.json)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 dry_run=0
-if [ "${1:-}" = "--dry-run" ]; then
-  dry_run=1
+build_only=0
+while :; do
+  case "${1:-}" in
+    --dry-run) dry_run=1 ;;
+    --build-only) build_only=1 ;;
+    *) break ;;
+  esac
   shift
-fi
+done
 
 read -r -a extra_args <<<"${CORVANE_CMAKE_ARGS:-}"
 headless=0
@@ -81,6 +87,9 @@ fi
 ./scripts/install-deps.sh
 "${configure[@]}" >/dev/null
 cmake --build "$build"
+if ((build_only)); then
+  exit 0
+fi
 if ((headless)); then
   echo "No display: starting the app on a virtual one (xvfb-run)."
 fi

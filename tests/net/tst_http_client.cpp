@@ -417,7 +417,7 @@ private Q_SLOTS:
         connect(exchange.get(), &HttpClientExchange::bodyReceived, this,
             [&received](const QByteArray& chunk) { received += chunk.size(); });
         exchange->resume();
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(corvane::testing::conditionWaitMs));
         QCOMPARE(received, total);
     }
 
@@ -442,7 +442,7 @@ private Q_SLOTS:
         connect(exchange.get(), &HttpClientExchange::bodyReceived, this,
             [&signalled](const QByteArray& chunk) { signalled += chunk.size(); });
         QSignalSpy ended(exchange.get(), &HttpClientExchange::ended);
-        QVERIFY(ended.wait(10000));
+        QVERIFY(ended.wait(corvane::testing::conditionWaitMs));
         QCOMPARE(reader.body, QByteArray(100 * 1024, 'r'));
         QCOMPARE(signalled, 100 * 1024);
         QCOMPARE(reader.ends, 1);

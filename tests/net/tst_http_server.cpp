@@ -6,7 +6,6 @@
 #include "support/test_environment.h"
 
 #include <QCoroTimer>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -131,11 +130,10 @@ private Q_SLOTS:
         QVERIFY(quiet.connectTo(server->serverPort()));
         // One byte every 40 ms keeps the connection from ever being idle.
         const QByteArray head = httpGet("/dripped", "X-Pad: " + QByteArray(64, 'p') + "\r\n");
-        QElapsedTimer clock;
-        clock.start();
         std::optional<RawHttpClient::Answer> answer;
-        for (qsizetype i = 0; i < head.size() - 1 && !answer; ++i) {
-            drip.send(head.mid(i, 1));
+        qsizetype sent = 0;
+        for (; sent < head.size() - 1 && !answer; ++sent) {
+            drip.send(head.mid(sent, 1));
             QTest::qWait(40);
             if (!drip.pendingBytes().isEmpty() || drip.socket().bytesAvailable() > 0)
                 answer = drip.read(false, 100);
@@ -143,7 +141,8 @@ private Q_SLOTS:
         QVERIFY(answer);
         QCOMPARE(answer->status, 408);
         QVERIFY(drip.waitForClose());
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        // Cut while the head was still dripping in: its deadline, not its end.
+        QVERIFY2(sent < head.size() - 1, qPrintable(QString::number(sent)));
         QVERIFY(m_seen.isEmpty());
         // A connection that sent nothing is left to the idle time-out.
         QVERIFY(quiet.isConnected());
@@ -577,7 +576,7 @@ private Q_SLOTS:
         QSignalSpy echoed(&client, &QWebSocket::textMessageReceived);
         connect(&client, &QWebSocket::connected, this, [&client] { client.sendTextMessage(QStringLiteral("hello")); });
         client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws?x=1").arg(server->serverPort())));
-        QVERIFY(echoed.wait());
+        QVERIFY(echoed.wait(corvane::testing::conditionWaitMs));
         QCOMPARE(echoed.first().first().toString(), QStringLiteral("hello"));
         QCOMPARE(upgrades.size(), 1);
         QCOMPARE(upgrades.first().path, QStringLiteral("/ws"));
@@ -610,7 +609,7 @@ private Q_SLOTS:
         // close() cuts piped connections too.
         QSignalSpy gone(&client, &QWebSocket::disconnected);
         server->close();
-        QVERIFY(gone.wait());
+        QVERIFY(gone.wait(corvane::testing::conditionWaitMs));
     }
 
     void upgradeWithoutHandlerIsARequest()

@@ -107,10 +107,10 @@ private Q_SLOTS:
         QCOMPARE(LocalSocketDeepLinkReceiver::forwardToRunningInstance(
                      name, QStringLiteral("corvane:open-project?projectId=p2")),
             Forward::delivered);
-        QVERIFY(links.wait(5000));
+        QVERIFY(links.wait(corvane::testing::conditionWaitMs));
         QCOMPARE(links.takeFirst().at(0).toString(), QStringLiteral("corvane:open-project?projectId=p2"));
         QCOMPARE(LocalSocketDeepLinkReceiver::forwardToRunningInstance(name, QString()), Forward::delivered);
-        QVERIFY(activations.wait(5000));
+        QVERIFY(activations.wait(corvane::testing::conditionWaitMs));
         QCOMPARE(links.count(), 0);
 
         // A second receiver leaves the live one alone.
@@ -118,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(!second.listen(name));
         QCOMPARE(LocalSocketDeepLinkReceiver::forwardToRunningInstance(name, QStringLiteral("corvane:y")),
             Forward::delivered);
-        QVERIFY(links.wait(5000));
+        QVERIFY(links.wait(corvane::testing::conditionWaitMs));
     }
 
     void aSocketWhoseOwnerIsGoneIsTakenOver()
@@ -135,7 +135,7 @@ private Q_SLOTS:
         QSignalSpy links(&receiver, &DeepLinkReceiver::linkReceived);
         QCOMPARE(LocalSocketDeepLinkReceiver::forwardToRunningInstance(name, QStringLiteral("corvane:z")),
             Forward::delivered);
-        QVERIFY(links.wait(5000));
+        QVERIFY(links.wait(corvane::testing::conditionWaitMs));
     }
 
     void aLiveInstanceThatDoesNotTakeTheLinkIsNeverReplaced()

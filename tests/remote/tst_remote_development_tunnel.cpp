@@ -240,7 +240,7 @@ private Q_SLOTS:
         Fixture f;
         f.gateway.setRefusing(true);
         awaitTask(f.tunnel->start(f.gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
-        QTRY_VERIFY_WITH_TIMEOUT(scheduledDelays().size() >= 7, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(scheduledDelays().size() >= 7, corvane::testing::conditionWaitMs);
         QCOMPARE(scheduledDelays().mid(0, 7), (QList<int> { 1, 2, 4, 8, 16, 30, 30 }));
         QCOMPARE(f.tunnel->connectionState(), State::reconnecting);
         QVERIFY(logged(QStringLiteral("[RemoteDevTunnel] scheduling reconnect"))
@@ -291,7 +291,7 @@ private Q_SLOTS:
             scheduled.endsWith(tail) || scheduled.endsWith(QStringLiteral("[redacted] in 15s")), qPrintable(scheduled));
         // The replacement leaves the back-off as it was: the next failure
         // waits 1 s again.
-        QTRY_VERIFY_WITH_TIMEOUT(scheduledDelays().size() >= 2, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(scheduledDelays().size() >= 2, corvane::testing::conditionWaitMs);
         QCOMPARE(scheduledDelays().mid(0, 2), (QList<int> { 15, 1 }));
     }
 

@@ -727,7 +727,7 @@ private Q_SLOTS:
         handshake.setSubprotocols({ QStringLiteral("a"), QStringLiteral("b") });
         QSignalSpy connected(&browser, &QWebSocket::connected);
         browser.open(request, handshake);
-        QVERIFY(connected.wait());
+        QVERIFY(connected.wait(corvane::testing::conditionWaitMs));
         QCOMPARE(browser.subprotocol(), QStringLiteral("b"));
 
         QStringList texts;
@@ -763,7 +763,7 @@ private Q_SLOTS:
         const QList<QWebSocket*> upstreamSockets = m_echo->findChildren<QWebSocket*>();
         QCOMPARE(upstreamSockets.size(), 1);
         upstreamSockets.first()->close();
-        QVERIFY(closed.wait());
+        QVERIFY(closed.wait(corvane::testing::conditionWaitMs));
     }
 
     void browserClosingClosesCodeServer()
@@ -773,12 +773,12 @@ private Q_SLOTS:
         QWebSocket browser(QStringLiteral("http://") + front);
         QSignalSpy connected(&browser, &QWebSocket::connected);
         browser.open(QUrl(QStringLiteral("ws://%1/project/shop/socket").arg(front)));
-        QVERIFY(connected.wait());
+        QVERIFY(connected.wait(corvane::testing::conditionWaitMs));
         QTRY_COMPARE(m_echo->findChildren<QWebSocket*>().size(), 1);
         QWebSocket* upstream = m_echo->findChildren<QWebSocket*>().first();
         QSignalSpy closed(upstream, &QWebSocket::disconnected);
         browser.close();
-        QVERIFY(closed.wait());
+        QVERIFY(closed.wait(corvane::testing::conditionWaitMs));
     }
 
     void webSocketOrigins_data()

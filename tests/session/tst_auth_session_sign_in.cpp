@@ -4,6 +4,10 @@
 
 #include "session_fixture.h"
 
+#include "support/condition_wait.h"
+
+#include "fakes/http/answer_gate.h"
+
 #include "core/json_format_error.h"
 #include "session/backend_request_exception.h"
 #include "support/test_environment.h"
@@ -220,7 +224,40 @@ private Q_SLOTS:
         realBrowser.launch(authorize);
         QVERIFY(awaitTask(std::move(signIn)));
         QVERIFY(f.session->isSignedIn());
-        QVERIFY(QTest::qWaitFor([&realBrowser] { return realBrowser.isIdle(); }));
+        QVERIFY(corvane::testing::waitFor([&realBrowser] { return realBrowser.isIdle(); }));
+    }
+
+    // The app lets go of its session service (the window closes, a test ends)
+    // while a sign-in waits: the sign-in ends at its next wake-up without
+    // touching the service.
+    void aSignInOutlivedByItsServiceEndsQuietly_data()
+    {
+        QTest::addColumn<QString>("waitingFor");
+        QTest::newRow("the browser's callback") << "callback";
+        QTest::newRow("the provider settings") << "settings";
+    }
+    void aSignInOutlivedByItsServiceEndsQuietly()
+    {
+        QFETCH(QString, waitingFor);
+        SessionFixture f(SessionFixture::Options { std::chrono::seconds(5), std::chrono::milliseconds(200) });
+        AnswerGate settings;
+        if (waitingFor == "settings") {
+            f.backend.peer().route(
+                "GET", "/auth/oidc/config", [&settings](net::HttpRequest) -> QCoro::Task<net::HttpResponse> {
+                    co_await settings.wait();
+                    co_return net::HttpResponse::json(503, QJsonDocument(QJsonObject()));
+                });
+        }
+        f.browser.setFollowLinks(false);
+        QCoro::Task<bool> signIn = f.session->startSignIn();
+        if (waitingFor == "settings")
+            QTRY_COMPARE(settings.waiting(), 1);
+        else
+            QTRY_COMPARE(f.browser.openedUrls().size(), 1);
+
+        f.session.reset();
+        settings.open();
+        QCOMPARE(awaitTask(std::move(signIn)), false);
     }
 
     void providerSessionWithoutRefreshTokenExpires()

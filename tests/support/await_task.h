@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -24,7 +25,9 @@ template <typename T> struct TaskOutcome {
     QEventLoop* loop = nullptr;
 };
 
-template <typename T> QCoro::Task<> drive(QCoro::Task<T> task, TaskOutcome<T>* outcome)
+// The outcome is shared: a task that outlives awaitTask (past its limit)
+// still has somewhere to put its result.
+template <typename T> QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<T>> outcome)
 {
     try {
         if constexpr (std::is_void_v<T>) {
@@ -45,21 +48,21 @@ template <typename T> QCoro::Task<> drive(QCoro::Task<T> task, TaskOutcome<T>* o
 
 template <typename T> T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(15))
 {
-    detail::TaskOutcome<T> outcome;
+    const auto outcome = std::make_shared<detail::TaskOutcome<T>>();
     QEventLoop loop;
-    outcome.loop = &loop;
-    [[maybe_unused]] auto driver = detail::drive(std::move(task), &outcome);
-    if (!outcome.done) {
+    outcome->loop = &loop;
+    [[maybe_unused]] auto driver = detail::drive(std::move(task), outcome);
+    if (!outcome->done) {
         QTimer::singleShot(limit, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    outcome.loop = nullptr;
-    if (!outcome.done)
+    outcome->loop = nullptr;
+    if (!outcome->done)
         throw std::runtime_error("the task did not finish in time");
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
     if constexpr (!std::is_void_v<T>)
-        return std::move(*outcome.value);
+        return std::move(*outcome->value);
 }
 
 } // namespace corvane::testing

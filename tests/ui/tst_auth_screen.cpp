@@ -219,7 +219,7 @@ private slots:
         // A second press while it runs does nothing.
         button->click();
 
-        QTRY_VERIFY_WITH_TIMEOUT(!m_session->isLoading(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_session->isLoading(), corvane::testing::conditionWaitMs);
         QVERIFY(m_session->errorMessage().has_value());
         QVERIFY(button->isEnabled());
         QVERIFY(!button->findChild<CircularSpinner*>()->isVisible());
@@ -241,7 +241,7 @@ private slots:
         if (guarded && !m_session->isSignedIn())
             QVERIFY(guarded->errorBanner()->isHidden());
 
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->isSignedIn(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->isSignedIn(), corvane::testing::conditionWaitMs);
         QTRY_COMPARE(navigator()->currentRouteName(), AppRoutes::home);
         QCOMPARE(navigator()->pageCount(), 1);
         QTRY_VERIFY(guarded.isNull());
@@ -283,7 +283,8 @@ private slots:
         QGuiApplication::setPalette(testing::desktopPalette(true));
         QTRY_COMPARE(m_app->brightness(), Brightness::dark);
         // The cross-fade may run late on a loaded machine: wait for its end.
-        QTRY_COMPARE_WITH_TIMEOUT(m_window->grab().toImage().pixel(4, 4), QRgb(0xFF050508), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_window->grab().toImage().pixel(4, 4), QRgb(0xFF050508), corvane::testing::conditionWaitMs);
         saveScreenshot(QStringLiteral("sign-in-dark"));
         QGuiApplication::setPalette(testing::desktopPalette(false));
     }
@@ -293,7 +294,8 @@ private slots:
         QGuiApplication::setPalette(testing::desktopPalette(true));
         QTRY_COMPARE(m_app->brightness(), Brightness::dark);
         // Until the cross-fades end, a snapshot of an earlier look lies on top.
-        QTRY_VERIFY_WITH_TIMEOUT(m_app->findChildren<QGraphicsOpacityEffect*>().isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_app->findChildren<QGraphicsOpacityEffect*>().isEmpty(), corvane::testing::conditionWaitMs);
         QPushButton* button = authScreen()->signInButton();
         // Enabled: white on the dark theme's primary fill, as the palette has it.
         const double enabledContrast = labelContrast(m_window.get(), button);
@@ -306,7 +308,7 @@ private slots:
         saveScreenshot(QStringLiteral("sign-in-loading-dark"));
         const double busyContrast = labelContrast(m_window.get(), button);
         QVERIFY2(busyContrast >= 4.5, qPrintable(QString::number(busyContrast)));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_session->isLoading(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_session->isLoading(), corvane::testing::conditionWaitMs);
         QGuiApplication::setPalette(testing::desktopPalette(false));
         QTRY_COMPARE(m_app->brightness(), Brightness::light);
     }
@@ -316,7 +318,7 @@ private slots:
         // Sign in, then start the app again: the stored session is restored.
         m_browser->setFollowLinks(true);
         authScreen()->signInButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->isSignedIn(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->isSignedIn(), corvane::testing::conditionWaitMs);
         QTRY_COMPARE(navigator()->currentRouteName(), AppRoutes::home);
         m_window.reset();
         openApp();

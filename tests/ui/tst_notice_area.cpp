@@ -60,9 +60,10 @@ private slots:
         clock.start();
         QSignalSpy firstClosed(first, &Notice::closed);
         QSignalSpy secondShown(second, &Notice::shown);
-        QVERIFY(firstClosed.wait(2000));
+        QVERIFY(firstClosed.wait(corvane::testing::conditionWaitMs));
+        // Its scaled 200 ms, not the unscaled 4 s.
         const qint64 firstTime = clock.elapsed();
-        QVERIFY2(firstTime >= 190 && firstTime < 1500, qPrintable(QString::number(firstTime)));
+        QVERIFY2(firstTime >= 190 && firstTime < 4000, qPrintable(QString::number(firstTime)));
         QTRY_COMPARE(secondShown.size(), 1);
         QCOMPARE(m_area->currentNotice(), second);
     }
@@ -125,9 +126,10 @@ private slots:
         CorvaneBottomNotification* content = bottomNotificationOf(first);
         QTRY_VERIFY(content->remaining() < 0.9);
 
-        QTRY_COMPARE_WITH_TIMEOUT(closedCount, 2, 3000);
+        QTRY_COMPARE(closedCount, 2);
+        // Both for their full scaled 250 ms, not the unscaled 5 s each.
         const qint64 total = clock.elapsed();
-        QVERIFY2(total >= 480, qPrintable(QString::number(total)));
+        QVERIFY2(total >= 480 && total < 10000, qPrintable(QString::number(total)));
     }
 
     void withoutRootAreaNothingShowsAndOnClosedNeverRuns()

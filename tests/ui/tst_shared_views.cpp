@@ -241,7 +241,7 @@ private slots:
         // Assets and files settle at once; network images later.
         QSignalSpy settled(&view, &MediaImage::settled);
         if (!view.isLoaded() && !view.showsFallback())
-            QVERIFY(settled.wait(5000));
+            QVERIFY(settled.wait(corvane::testing::conditionWaitMs));
         QCOMPARE(view.isLoaded(), loads);
         QCOMPARE(view.showsFallback(), !loads);
         QCOMPARE(view.findChild<QLabel*>(QStringLiteral("fallback")) != nullptr, !loads);

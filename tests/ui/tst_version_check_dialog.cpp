@@ -129,7 +129,7 @@ private:
     {
         QGuiApplication::setPalette(testing::desktopPalette(dark));
         QTRY_COMPARE(m_app->brightness(), dark ? Brightness::dark : Brightness::light);
-        QTRY_VERIFY_WITH_TIMEOUT(!crossFadeRuns(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!crossFadeRuns(), corvane::testing::conditionWaitMs);
     }
 
     void saveScreenshotsInBothThemes(const QString& name)
@@ -323,7 +323,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_closed);
         QTRY_VERIFY(guarded.isNull());
         // The download's connection goes long before the 10 s stall limit.
-        QTRY_VERIFY_WITH_TIMEOUT(server->clientClosed(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(server->clientClosed(), corvane::testing::conditionWaitMs);
         QVERIFY(m_exits.isEmpty());
     }
 

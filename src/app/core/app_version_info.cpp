@@ -4,15 +4,15 @@ namespace corvane::core {
 
 namespace {
 
-struct State {
+struct VersionState {
     bool initialized = false;
     QString version = QStringLiteral("0.0.0");
     QString buildNumber = QStringLiteral("0");
 };
 
-State& state()
+VersionState& versionState()
 {
-    static State s;
+    static VersionState s;
     return s;
 }
 
@@ -20,7 +20,7 @@ State& state()
 
 void AppVersionInfo::initialize(const QString& version, const QString& buildNumber)
 {
-    State& s = state();
+    VersionState& s = versionState();
     if (s.initialized)
         return;
     s.initialized = true;
@@ -30,22 +30,22 @@ void AppVersionInfo::initialize(const QString& version, const QString& buildNumb
 
 bool AppVersionInfo::isInitialized()
 {
-    return state().initialized;
+    return versionState().initialized;
 }
 
 QString AppVersionInfo::version()
 {
-    return state().version;
+    return versionState().version;
 }
 
 QString AppVersionInfo::buildNumber()
 {
-    return state().buildNumber;
+    return versionState().buildNumber;
 }
 
 QString AppVersionInfo::versionLabel()
 {
-    const State& s = state();
+    const VersionState& s = versionState();
     if (s.buildNumber == QLatin1String("0"))
         return s.version;
     return s.version + QLatin1Char('-') + s.buildNumber;
@@ -53,7 +53,7 @@ QString AppVersionInfo::versionLabel()
 
 void AppVersionInfo::resetForTesting()
 {
-    state() = State {};
+    versionState() = VersionState {};
 }
 
 } // namespace corvane::core

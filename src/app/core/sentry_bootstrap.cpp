@@ -22,7 +22,7 @@ namespace corvane::core {
 
 namespace {
 
-struct State {
+struct SentryState {
     std::unique_ptr<CrashReportClient> client;
     bool handlersInstalled = false;
     QtMessageHandler previousMessageHandler = nullptr;
@@ -32,9 +32,9 @@ struct State {
     bool forwardingReportedError = false;
 };
 
-State& state()
+SentryState& sentryState()
 {
-    static State s;
+    static SentryState s;
     return s;
 }
 
@@ -53,10 +53,10 @@ QString errorTypeOf(const std::exception_ptr& error)
 
 void send(const QString& type, const QString& value, const QString& message, const QString& stackTrace)
 {
-    if (!state().client)
+    if (!sentryState().client)
         return;
     try {
-        state().client->capture({ type, value, stackTrace, message });
+        sentryState().client->capture({ type, value, stackTrace, message });
     } catch (...) {
         // Crash reporting never fails towards its caller.
     }
@@ -86,16 +86,16 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 {
     static thread_local bool handling = false;
     if (handling) {
-        if (state().previousMessageHandler)
-            state().previousMessageHandler(type, context, message);
+        if (sentryState().previousMessageHandler)
+            sentryState().previousMessageHandler(type, context, message);
         return;
     }
     const QScopedValueRollback guard(handling, true);
     const bool ownLogRecord = context.category && qstrcmp(context.category, "LocalClient") == 0;
     if ((type == QtCriticalMsg || type == QtFatalMsg) && !ownLogRecord)
         sendFromAnyThread(QStringLiteral("QtFrameworkError"), message, currentStackTrace());
-    if (state().previousMessageHandler)
-        state().previousMessageHandler(type, context, message);
+    if (sentryState().previousMessageHandler)
+        sentryState().previousMessageHandler(type, context, message);
 }
 
 } // namespace
@@ -117,9 +117,9 @@ QCoro::Task<> SentryBootstrap::run(std::function<QCoro::Task<>()> body)
 void SentryBootstrap::start()
 {
     const auto dsn = CrashReportClient::parseDsn(BuildSettings::current().crashReportingDsn());
-    if (!dsn || state().client)
+    if (!dsn || sentryState().client)
         return;
-    state().client
+    sentryState().client
         = std::make_unique<CrashReportClient>(*dsn, QStringLiteral("corvane-app@") + AppVersionInfo::versionLabel());
     // Fatal signals are caught by the native half; a crash of the previous
     // run is reported now.
@@ -134,17 +134,17 @@ void SentryBootstrap::start()
 
 void SentryBootstrap::installGlobalErrorHandlers()
 {
-    State& s = state();
+    SentryState& s = sentryState();
     if (s.handlersInstalled)
         return;
     s.handlersInstalled = true;
     s.previousMessageHandler = qInstallMessageHandler(onQtMessage);
     s.previousUncaughtHandler = setUncaughtErrorHandler([](std::exception_ptr error, const QString& stackTrace) {
         send(errorTypeOf(error), describeException(error), {}, stackTrace);
-        if (state().previousUncaughtHandler) {
+        if (sentryState().previousUncaughtHandler) {
             // The handler before ours logs the error; it is reported already.
-            const QScopedValueRollback forwarding(state().forwardingReportedError, true);
-            state().previousUncaughtHandler(error, stackTrace);
+            const QScopedValueRollback forwarding(sentryState().forwardingReportedError, true);
+            sentryState().previousUncaughtHandler(error, stackTrace);
         }
         // Reported: the error counts as handled.
     });
@@ -152,19 +152,19 @@ void SentryBootstrap::installGlobalErrorHandlers()
 
 void SentryBootstrap::captureException(std::exception_ptr error, const QString& message, const QString& stackTrace)
 {
-    if (!enabled() || state().forwardingReportedError)
+    if (!enabled() || sentryState().forwardingReportedError)
         return;
     send(errorTypeOf(error), describeException(error), message, stackTrace);
 }
 
 void SentryBootstrap::resetForTesting()
 {
-    State& s = state();
+    SentryState& s = sentryState();
     if (s.handlersInstalled) {
         qInstallMessageHandler(s.previousMessageHandler);
         setUncaughtErrorHandler(s.previousUncaughtHandler);
     }
-    s = State {};
+    s = SentryState {};
 }
 
 } // namespace corvane::core

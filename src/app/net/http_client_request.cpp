@@ -10,7 +10,7 @@ namespace corvane::net {
 
 namespace {
 
-bool isFramingHeader(QByteArrayView name)
+bool isRequestFramingHeader(QByteArrayView name)
 {
     return isOneOfNames(name, { "content-length", "transfer-encoding", "connection", "keep-alive" });
 }
@@ -53,7 +53,7 @@ QByteArray HttpClientRequest::encode() const
         if (!isValidHeaderValue(value))
             throw HttpClientError(
                 Kind::invalidRequest, QStringLiteral("Invalid value of the request header %1.").arg(name));
-        if (isFramingHeader(name))
+        if (isRequestFramingHeader(name))
             continue;
         writer << name << ": " << value << "\r\n";
     }

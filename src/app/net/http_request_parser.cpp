@@ -14,7 +14,7 @@ namespace corvane::net {
 
 namespace {
 
-HttpRequestParser* self(http_parser* parser)
+HttpRequestParser* requestParserOf(http_parser* parser)
 {
     return static_cast<HttpRequestParser*>(parser->data);
 }
@@ -97,7 +97,7 @@ HttpRequest HttpRequestParser::takeRequest()
 
 int HttpRequestParser::onMessageBegin(http_parser* parser)
 {
-    HttpRequestParser* p = self(parser);
+    HttpRequestParser* p = requestParserOf(parser);
     p->m_request = {};
     p->m_headerPieces.reset();
     return 0;
@@ -105,26 +105,26 @@ int HttpRequestParser::onMessageBegin(http_parser* parser)
 
 int HttpRequestParser::onUrl(http_parser* parser, const char* at, size_t length)
 {
-    appendParserPiece(self(parser)->m_request.target, at, length);
+    appendParserPiece(requestParserOf(parser)->m_request.target, at, length);
     return 0;
 }
 
 int HttpRequestParser::onHeaderField(http_parser* parser, const char* at, size_t length)
 {
-    HttpRequestParser* p = self(parser);
+    HttpRequestParser* p = requestParserOf(parser);
     p->m_headerPieces.addNamePiece(p->m_request.headers, at, length);
     return 0;
 }
 
 int HttpRequestParser::onHeaderValue(http_parser* parser, const char* at, size_t length)
 {
-    self(parser)->m_headerPieces.addValuePiece(at, length);
+    requestParserOf(parser)->m_headerPieces.addValuePiece(at, length);
     return 0;
 }
 
 int HttpRequestParser::onHeadersComplete(http_parser* parser)
 {
-    return self(parser)->headersComplete();
+    return requestParserOf(parser)->headersComplete();
 }
 
 int HttpRequestParser::headersComplete()
@@ -170,7 +170,7 @@ int HttpRequestParser::headersComplete()
 
 int HttpRequestParser::onBody(http_parser* parser, const char* at, size_t length)
 {
-    HttpRequestParser* p = self(parser);
+    HttpRequestParser* p = requestParserOf(parser);
     if (p->m_request.body.size() + qsizetype(length) > p->m_maxBodyBytes) {
         p->m_failure = Failure::bodyTooLarge;
         return -1;
@@ -181,7 +181,7 @@ int HttpRequestParser::onBody(http_parser* parser, const char* at, size_t length
 
 int HttpRequestParser::onMessageComplete(http_parser* parser)
 {
-    HttpRequestParser* p = self(parser);
+    HttpRequestParser* p = requestParserOf(parser);
     p->m_inHead = true;
     p->m_headBytes = 0;
     p->m_messageDone = true;

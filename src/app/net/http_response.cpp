@@ -20,7 +20,7 @@ bool isValidHeader(const QByteArray& name, const QByteArray& value)
     return isHttpToken(name) && isValidHeaderValue(value);
 }
 
-bool isFramingHeader(QByteArrayView name)
+bool isAnswerFramingHeader(QByteArrayView name)
 {
     return isOneOfNames(name, { "content-length", "transfer-encoding", "connection" });
 }
@@ -75,7 +75,7 @@ void HttpResponse::writeStatusAndHeaders(HeadWriter& out) const
     out.writeDecimal(status);
     out << ' ' << reasonPhrase(status) << "\r\n";
     for (const auto& [name, value] : headers) {
-        if (isFramingHeader(name))
+        if (isAnswerFramingHeader(name))
             continue;
         if (!isValidHeader(name, value)) {
             core::QbLogger::error(QStringLiteral("[HttpServer] Left out a response header that is not valid HTTP: ")

@@ -9,7 +9,7 @@ namespace corvane::net {
 
 namespace {
 
-HttpResponseParser* self(http_parser* parser)
+HttpResponseParser* responseParserOf(http_parser* parser)
 {
     return static_cast<HttpResponseParser*>(parser->data);
 }
@@ -107,7 +107,7 @@ QByteArray HttpResponseParser::takeBody()
 
 int HttpResponseParser::onMessageBegin(http_parser* parser)
 {
-    HttpResponseParser* p = self(parser);
+    HttpResponseParser* p = responseParserOf(parser);
     p->m_head = {};
     p->m_headerPieces.reset();
     p->m_inHead = true;
@@ -116,26 +116,26 @@ int HttpResponseParser::onMessageBegin(http_parser* parser)
 
 int HttpResponseParser::onStatus(http_parser* parser, const char* at, size_t length)
 {
-    appendParserPiece(self(parser)->m_head.reason, at, length);
+    appendParserPiece(responseParserOf(parser)->m_head.reason, at, length);
     return 0;
 }
 
 int HttpResponseParser::onHeaderField(http_parser* parser, const char* at, size_t length)
 {
-    HttpResponseParser* p = self(parser);
+    HttpResponseParser* p = responseParserOf(parser);
     p->m_headerPieces.addNamePiece(p->m_head.headers, at, length);
     return 0;
 }
 
 int HttpResponseParser::onHeaderValue(http_parser* parser, const char* at, size_t length)
 {
-    self(parser)->m_headerPieces.addValuePiece(at, length);
+    responseParserOf(parser)->m_headerPieces.addValuePiece(at, length);
     return 0;
 }
 
 int HttpResponseParser::onHeadersComplete(http_parser* parser)
 {
-    HttpResponseParser* p = self(parser);
+    HttpResponseParser* p = responseParserOf(parser);
     p->m_headerPieces.finishHead(p->m_head.headers);
     p->m_head.status = int(parser->status_code);
     if (parser->status_code == 101) { // this client asks for no protocol switch
@@ -158,13 +158,13 @@ int HttpResponseParser::onHeadersComplete(http_parser* parser)
 
 int HttpResponseParser::onBody(http_parser* parser, const char* at, size_t length)
 {
-    appendParserPiece(self(parser)->m_body, at, length);
+    appendParserPiece(responseParserOf(parser)->m_body, at, length);
     return 0;
 }
 
 int HttpResponseParser::onMessageComplete(http_parser* parser)
 {
-    HttpResponseParser* p = self(parser);
+    HttpResponseParser* p = responseParserOf(parser);
     if (p->m_interim) {
         p->m_interim = false;
         return 0;

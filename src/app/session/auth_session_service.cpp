@@ -2,6 +2,7 @@
 
 #include "backend_path.h"
 #include "backend_request_exception.h"
+#include "backend_transport_error.h"
 #include "core/json_format_error.h"
 #include "core/json_reader.h"
 #include "session_token_store.h"
@@ -22,9 +23,6 @@ using core::QbLogger;
 // literal array alive across a suspension point.
 namespace {
 
-const QByteArray kGet = QByteArrayLiteral("GET");
-const QByteArray kPost = QByteArrayLiteral("POST");
-const QByteArray kPatch = QByteArrayLiteral("PATCH");
 const QString kMePath = QStringLiteral("/auth/me");
 const QString kOrganizationsPath = QStringLiteral("/my/organizations");
 const QString kWorkspacesPath = QStringLiteral("/my/workspaces");
@@ -159,51 +157,64 @@ QUrl AuthSessionService::backendRequestUrl(const QString& path) const
     return QUrl(backendUrl() + path, QUrl::StrictMode);
 }
 
+// Every coroutine of the service checks after each wait that the service is
+// still there (`self`): the app may let go of it while a request runs, and
+// nothing of it may be touched then.
 QCoro::Task<BackendAnswer> AuthSessionService::sendAuthenticated(QByteArray method, QString path, QByteArray body)
 {
+    const QPointer<AuthSessionService> self(this);
     co_await refreshTokenIfNeeded();
+    throwIfGone(self);
     BackendAnswer answer = co_await m_http->send(method, backendRequestUrl(path), headers(), body);
+    throwIfGone(self);
     if (answer.status == 401 && !m_refreshToken.value_or(QString()).trimmed().isEmpty()) {
         co_await refreshTokenIfNeeded(true);
+        throwIfGone(self);
         answer = co_await m_http->send(method, backendRequestUrl(path), headers(), body);
     }
     co_return answer;
 }
 
+void AuthSessionService::throwIfGone(const QPointer<AuthSessionService>& self)
+{
+    if (!self)
+        throw BackendTransportError(QStringLiteral("The session service was closed while a request ran."));
+}
+
 QCoro::Task<QJsonObject> AuthSessionService::getJson(QString path)
 {
-    const BackendAnswer answer = co_await sendAuthenticated(kGet, path, {});
+    const BackendAnswer answer = co_await sendAuthenticated(BackendHttpClient::get, path, {});
     co_return answer.decodeObject();
 }
 
 QCoro::Task<QJsonArray> AuthSessionService::getJsonList(QString path)
 {
-    const BackendAnswer answer = co_await sendAuthenticated(kGet, path, {});
+    const BackendAnswer answer = co_await sendAuthenticated(BackendHttpClient::get, path, {});
     co_return answer.decodeList();
 }
 
 QCoro::Task<QJsonObject> AuthSessionService::postJson(QString path, QJsonObject body)
 {
     const BackendAnswer answer
-        = co_await sendAuthenticated(kPost, path, QJsonDocument(body).toJson(QJsonDocument::Compact));
+        = co_await sendAuthenticated(BackendHttpClient::post, path, QJsonDocument(body).toJson(QJsonDocument::Compact));
     co_return answer.decodeObject();
 }
 
 QCoro::Task<QJsonObject> AuthSessionService::postJson(QString path, core::OrderedJsonObject body)
 {
-    const BackendAnswer answer = co_await sendAuthenticated(kPost, path, body.toJson());
+    const BackendAnswer answer = co_await sendAuthenticated(BackendHttpClient::post, path, body.toJson());
     co_return answer.decodeObject();
 }
 
 QCoro::Task<BackendAnswer> AuthSessionService::postJsonForAnswer(QString path, core::OrderedJsonObject body)
 {
-    co_return co_await sendAuthenticated(kPost, path, body.toJson());
+    co_return co_await sendAuthenticated(BackendHttpClient::post, path, body.toJson());
 }
 
 QCoro::Task<QJsonObject> AuthSessionService::patchJson(QString path, QJsonObject body)
 {
-    const BackendAnswer answer
-        = co_await sendAuthenticated(kPatch, path, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    const BackendAnswer answer = co_await sendAuthenticated(
+        BackendHttpClient::patch, path, QJsonDocument(body).toJson(QJsonDocument::Compact));
     co_return answer.decodeObject();
 }
 
@@ -255,18 +266,20 @@ QCoro::Task<> AuthSessionService::refreshSession()
     }
     // A sign-out (which also ends the loading) or a new sign-in while this
     // reload waits: what it loaded belongs to a session that is gone.
+    const QPointer<AuthSessionService> self(this);
     const quint64 epoch = m_sessionEpoch;
     m_isLoading = true;
     m_errorMessage.reset();
     notify();
     try {
         co_await refreshTokenIfNeeded();
+        throwIfGone(self);
         const QJsonObject me = co_await getJson(kMePath);
-        if (sessionChangedSince(epoch))
+        if (!self || sessionChangedSince(epoch))
             co_return;
         m_user = AuthenticatedUser::fromJson(me);
         QList<UserOrganization> organizations = readOrganizations(co_await getJsonList(kOrganizationsPath));
-        if (sessionChangedSince(epoch))
+        if (!self || sessionChangedSince(epoch))
             co_return;
         m_organizations = std::move(organizations);
         if (m_organizations.isEmpty()) {
@@ -277,14 +290,14 @@ QCoro::Task<> AuthSessionService::refreshSession()
                 m_selectedOrganizationId = m_organizations.first().id;
             const QString organizationId = *m_selectedOrganizationId;
             QList<UserProject> projects = co_await loadProjects(organizationId);
-            if (sessionChangedSince(epoch))
+            if (!self || sessionChangedSince(epoch))
                 co_return;
             // Another selection made meanwhile keeps its own projects.
             if (m_selectedOrganizationId == organizationId)
                 m_projects = std::move(projects);
         }
     } catch (...) {
-        if (!sessionChangedSince(epoch)) {
+        if (self && !sessionChangedSince(epoch)) {
             m_isLoading = false;
             notify();
         }
@@ -298,9 +311,10 @@ QCoro::Task<> AuthSessionService::refreshOrganizations()
 {
     if (!m_accessToken)
         co_return;
+    const QPointer<AuthSessionService> self(this);
     const quint64 epoch = m_sessionEpoch;
     QList<UserOrganization> organizations = readOrganizations(co_await getJsonList(kOrganizationsPath));
-    if (sessionChangedSince(epoch))
+    if (!self || sessionChangedSince(epoch))
         co_return;
     m_organizations = std::move(organizations);
     if (m_organizations.isEmpty()) {
@@ -310,7 +324,7 @@ QCoro::Task<> AuthSessionService::refreshOrganizations()
         const QString organizationId = m_organizations.first().id;
         m_selectedOrganizationId = organizationId;
         QList<UserProject> projects = co_await loadProjects(organizationId);
-        if (sessionChangedSince(epoch))
+        if (!self || sessionChangedSince(epoch))
             co_return;
         if (m_selectedOrganizationId == organizationId)
             m_projects = std::move(projects);
@@ -330,10 +344,11 @@ QCoro::Task<bool> AuthSessionService::refreshProjectsForSelectedOrganization()
         co_return hadProjects;
     }
     const QString organizationId = *m_selectedOrganizationId;
+    const QPointer<AuthSessionService> self(this);
     const quint64 epoch = m_sessionEpoch;
     try {
         QList<UserProject> projects = co_await loadProjects(organizationId);
-        if (sessionChangedSince(epoch) || m_selectedOrganizationId != organizationId)
+        if (!self || sessionChangedSince(epoch) || m_selectedOrganizationId != organizationId)
             co_return false; // the selection moved on; its own load fills the list
         m_errorMessage.reset();
         const bool listChanged = !UserProject::listsEqual(m_projects, projects);
@@ -342,8 +357,12 @@ QCoro::Task<bool> AuthSessionService::refreshProjectsForSelectedOrganization()
             notify();
         co_return listChanged;
     } catch (const BackendRequestException& error) {
+        if (!self)
+            co_return false;
         m_errorMessage = error.message();
     } catch (...) {
+        if (!self)
+            co_return false;
         m_errorMessage = connectionFailureMessage();
     }
     if (sessionChangedSince(epoch)) {
@@ -361,15 +380,18 @@ QCoro::Task<> AuthSessionService::selectOrganization(QString organizationId)
         co_return;
     m_selectedOrganizationId = organizationId;
     m_errorMessage.reset();
+    const QPointer<AuthSessionService> self(this);
     const quint64 epoch = m_sessionEpoch;
     QList<UserProject> projects;
     try {
         projects = co_await loadProjects(organizationId);
     } catch (...) {
-        if (!sessionChangedSince(epoch))
+        if (self && !sessionChangedSince(epoch))
             notify();
         throw;
     }
+    if (!self)
+        co_return;
     // A later selection made while this one loaded wins: its projects are not
     // replaced by the ones of an organization no longer selected. Nor are
     // they put into a session that ended meanwhile.
@@ -384,10 +406,11 @@ QCoro::Task<bool> AuthSessionService::selectOrganizationForWorkspaceCorvaneId(QS
     const QString id = workspaceId.trimmed();
     if (id.isEmpty() || !m_accessToken)
         co_return false;
+    const QPointer<AuthSessionService> self(this);
     const quint64 epoch = m_sessionEpoch;
     try {
         const QJsonArray workspaces = co_await getJsonList(kWorkspacesPath);
-        if (sessionChangedSince(epoch))
+        if (!self || sessionChangedSince(epoch))
             co_return false;
         for (const QJsonValue& element : workspaces) {
             const QJsonObject workspace = core::JsonReader::objectElement(element);

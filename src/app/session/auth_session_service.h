@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -123,6 +124,8 @@ private:
     BackendHttpClient::Headers headers() const;
     QUrl backendRequestUrl(const QString& path) const;
     QCoro::Task<BackendAnswer> sendAuthenticated(QByteArray method, QString path, QByteArray body);
+    // Raises BackendTransportError when the service is gone (a wait outlived it).
+    static void throwIfGone(const QPointer<AuthSessionService>& self);
     QCoro::Task<QList<UserProject>> loadProjects(QString organizationId);
     QString connectionFailureMessage() const;
     void notify();

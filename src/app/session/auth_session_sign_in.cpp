@@ -21,6 +21,7 @@
 #include "platform/plugins/url_launcher.h"
 
 #include <QDateTime>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -32,8 +33,6 @@ namespace {
 
 // String literals stay out of co_await expressions: GCC 12 cannot keep a
 // literal array alive across a suspension point.
-const QByteArray kGet = QByteArrayLiteral("GET");
-const QByteArray kPost = QByteArrayLiteral("POST");
 const BackendHttpClient::Headers kJsonHeaders { { "Content-Type", "application/json" } };
 const BackendHttpClient::Headers kFormHeaders { { "Content-Type", "application/x-www-form-urlencoded" } };
 const QString kOidcConfigPath = QStringLiteral("/auth/oidc/config");
@@ -121,7 +120,7 @@ QCoro::Task<OidcClientConfig> AuthSessionService::loadOidcConfig()
 {
     const QUrl url = withQueryMembers(
         backendRequestUrl(kOidcConfigPath), { { QStringLiteral("native"), QStringLiteral("1") } }, true);
-    const BackendAnswer answer = co_await m_http->send(kGet, url, kJsonHeaders);
+    const BackendAnswer answer = co_await m_http->send(BackendHttpClient::get, url, kJsonHeaders);
     co_return OidcClientConfig::fromJson(answer.decodeObject());
 }
 
@@ -129,27 +128,35 @@ QCoro::Task<BackendAnswer> AuthSessionService::postProviderForm(QString tokenUrl
 {
     const QUrl url = requireTrustedEndpoint(tokenUrl);
     const QByteArray body = encodeMembers(form);
-    co_return co_await m_http->send(kPost, url, kFormHeaders, body);
+    co_return co_await m_http->send(BackendHttpClient::post, url, kFormHeaders, body);
 }
 
 // ---- Sign-in ----------------------------------------------------------------
 
 QCoro::Task<bool> AuthSessionService::startSignIn()
 {
+    const QPointer<AuthSessionService> self(this);
     m_isLoading = true;
     m_errorMessage.reset();
     notify();
     const bool signedIn = co_await runSignIn();
+    if (!self)
+        co_return false;
     m_isLoading = false;
     notify();
     co_return signedIn;
 }
 
+// The sign-in waits minutes for the browser: when the service is gone by the
+// time a wait ends, it stops there and touches nothing of it.
 QCoro::Task<bool> AuthSessionService::runSignIn()
 {
+    const QPointer<AuthSessionService> self(this);
     LoopbackCallbackServer server;
     try {
         const OidcClientConfig config = co_await loadOidcConfig();
+        if (!self)
+            co_return false;
         const QUrl authorizeUrl = requireTrustedEndpoint(config.authorizeUrl);
         requireTrustedEndpoint(config.tokenUrl);
 
@@ -171,6 +178,8 @@ QCoro::Task<bool> AuthSessionService::runSignIn()
 
         const std::optional<LoopbackCallbackServer::Callback> callback
             = co_await server.waitForCallback(m_dependencies.signInWait);
+        if (!self)
+            co_return false;
         if (!callback)
             throw BackendTransportError(QStringLiteral("No sign-in callback arrived in time."));
         if (callback->code.isEmpty() || callback->state != state)
@@ -180,15 +189,23 @@ QCoro::Task<bool> AuthSessionService::runSignIn()
             { QStringLiteral("client_id"), config.clientId }, { QStringLiteral("code"), callback->code },
             { QStringLiteral("redirect_uri"), redirectUri }, { QStringLiteral("code_verifier"), verifier } };
         const BackendAnswer answer = co_await postProviderForm(config.tokenUrl, form);
+        if (!self)
+            co_return false;
         const QJsonObject tokens = answer.decodeObject();
         beginNewSession();
         co_await storeTokens(tokens, std::nullopt);
+        if (!self)
+            co_return false;
         co_await refreshSession();
         server.close();
         co_return true;
     } catch (const BackendRequestException& error) {
+        if (!self)
+            co_return false;
         m_errorMessage = error.message();
     } catch (...) {
+        if (!self)
+            co_return false;
         QbLogger::error(
             QStringLiteral("[AuthSession] Sign-in failed: %1").arg(core::describeException(std::current_exception())));
         m_errorMessage = connectionFailureMessage();
@@ -256,9 +273,11 @@ QCoro::Task<> AuthSessionService::refreshTokenIfNeeded(bool force)
         co_return;
     if (!force && !JwtClaims::shouldRefresh(currentToken(), QDateTime::currentDateTimeUtc()))
         co_return;
+    const QPointer<AuthSessionService> self(this);
     if (m_refreshInFlight) {
         const std::shared_ptr<TokenRefreshFlight> running = m_refreshInFlight;
         co_await running->wait();
+        throwIfGone(self);
         if (!force || !JwtClaims::shouldRefresh(currentToken(), QDateTime::currentDateTimeUtc()))
             co_return;
         if (m_refreshInFlight) {
@@ -273,10 +292,11 @@ QCoro::Task<> AuthSessionService::refreshTokenIfNeeded(bool force)
     std::exception_ptr failure;
     try {
         co_await performTokenRefresh();
+        throwIfGone(self);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (m_refreshInFlight == flight)
+    if (self && m_refreshInFlight == flight)
         m_refreshInFlight.reset();
     flight->finish(failure);
     if (failure)
@@ -292,11 +312,14 @@ QCoro::Task<> AuthSessionService::performTokenRefresh()
         co_await logout(false);
         throw BackendRequestException(QStringLiteral("Die Authentik-Session ist abgelaufen."));
     }
+    const QPointer<AuthSessionService> self(this);
     const quint64 epoch = m_sessionEpoch;
     const OidcClientConfig config = co_await loadOidcConfig();
+    throwIfGone(self);
     const QueryMembers form { { QStringLiteral("grant_type"), QStringLiteral("refresh_token") },
         { QStringLiteral("client_id"), config.clientId }, { QStringLiteral("refresh_token"), refresh } };
     const BackendAnswer answer = co_await postProviderForm(config.tokenUrl, form);
+    throwIfGone(self);
     // Signed out meanwhile: the new tokens would undo the sign-out.
     if (sessionChangedSince(epoch))
         co_return;
@@ -417,7 +440,7 @@ QCoro::Task<bool> AuthSessionService::restoreWorkspaceBootstrapSession(QString b
                                 .insert(QStringLiteral("deviceId"), deviceId)
                                 .toJson();
     const BackendAnswer answer
-        = co_await m_http->send(kPost, backendRequestUrl(kBootstrapExchangePath), kJsonHeaders, body);
+        = co_await m_http->send(BackendHttpClient::post, backendRequestUrl(kBootstrapExchangePath), kJsonHeaders, body);
     if (!answer.isSuccess() || answer.body.isEmpty())
         co_return false;
     const QJsonValue value = core::JsonReader::parseAnyJson(answer.body);

@@ -1,5 +1,7 @@
 #include "backend_http_client.h"
 
+#include "core/delete_later.h"
+
 #include "backend_transport_error.h"
 
 #include <QCoroNetworkReply>
@@ -12,10 +14,6 @@
 namespace corvane::session {
 
 namespace {
-
-struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
 
 QString displayed(const QUrl& url)
 {
@@ -39,8 +37,13 @@ QString describeFailure(const QNetworkReply& reply, const QUrl& url, Cut cut, qi
 
 } // namespace
 
+const QByteArray BackendHttpClient::get = QByteArrayLiteral("GET");
+const QByteArray BackendHttpClient::post = QByteArrayLiteral("POST");
+const QByteArray BackendHttpClient::patch = QByteArrayLiteral("PATCH");
+
 BackendHttpClient::BackendHttpClient(std::chrono::milliseconds timeLimit, qint64 maxAnswerBytes, QObject* parent)
     : QObject(parent)
+    , m_network(new QNetworkAccessManager, core::DeleteLater())
     , m_timeLimit(timeLimit)
     , m_maxAnswerBytes(maxAnswerBytes)
 {
@@ -55,14 +58,16 @@ QCoro::Task<BackendAnswer> BackendHttpClient::send(QByteArray method, QUrl url, 
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
 
+    // Nothing of the client is touched after the wait below.
+    const std::shared_ptr<QNetworkAccessManager> network = m_network;
     QNetworkReply* sent = nullptr;
     if (method == "GET")
-        sent = m_network.get(request);
+        sent = network->get(request);
     else if (method == "POST")
-        sent = m_network.post(request, body);
+        sent = network->post(request, body);
     else
-        sent = m_network.sendCustomRequest(request, method, body);
-    const std::unique_ptr<QNetworkReply, DeleteLater> reply(sent);
+        sent = network->sendCustomRequest(request, method, body);
+    const core::DeleteLaterPointer<QNetworkReply> reply(sent);
 
     // The watchers below go with this frame.
     Cut cut = Cut::none;

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <memory>
 
 namespace corvane::session {
 
@@ -28,6 +29,12 @@ public:
 
     static constexpr qint64 defaultMaxAnswerBytes = 16 * 1024 * 1024;
 
+    // Request methods as named values: GCC 12 cannot keep a string literal
+    // alive across a suspension point, so none goes into a co_await.
+    static const QByteArray get;
+    static const QByteArray post;
+    static const QByteArray patch;
+
     BackendHttpClient(
         std::chrono::milliseconds timeLimit, qint64 maxAnswerBytes = defaultMaxAnswerBytes, QObject* parent = nullptr);
 
@@ -38,7 +45,10 @@ public:
     QCoro::Task<BackendAnswer> send(QByteArray method, QUrl url, Headers headers, QByteArray body = {});
 
 private:
-    QNetworkAccessManager m_network;
+    // Shared with the requests in flight: a request that outlives its client
+    // (the session service went away meanwhile) still ends by its answer or
+    // its deadline, and its caller finds out then that nobody waits.
+    std::shared_ptr<QNetworkAccessManager> m_network;
     std::chrono::milliseconds m_timeLimit;
     qint64 m_maxAnswerBytes;
 };

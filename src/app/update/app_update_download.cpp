@@ -1,5 +1,7 @@
 #include "app_update_download.h"
 
+#include "core/delete_later.h"
+
 #include "app_update_exception.h"
 
 #include <QCoroNetworkReply>
@@ -14,10 +16,6 @@
 namespace corvane::update {
 
 namespace {
-
-struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
 
 bool isWebScheme(const QUrl& url)
 {
@@ -116,7 +114,7 @@ QCoro::Task<> AppUpdateDownload::run(QUrl url, QString targetPath, qint64 fallba
         // Qt restarts this limit whenever data moves, for the head and the
         // body.
         request.setTransferTimeout(static_cast<int>(m_limits.stall.count()));
-        const std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network.get(request));
+        const core::DeleteLaterPointer<QNetworkReply> reply(m_network.get(request));
         transfer.reply = reply.get();
         transfer.replyEnded = false;
         m_reply = reply.get();

@@ -1,5 +1,7 @@
 #include "fake_backend.h"
 
+#include "fakes/http/fake_answers.h"
+
 #include "fake_jwt.h"
 #include "fake_sign_in_provider.h"
 #include "fakes/http/answer_gate.h"
@@ -11,21 +13,6 @@
 namespace corvane::testing {
 
 namespace {
-
-net::HttpResponse json(int status, const QJsonObject& object)
-{
-    return net::HttpResponse::json(status, QJsonDocument(object));
-}
-
-net::HttpResponse json(int status, const QJsonArray& array)
-{
-    return net::HttpResponse::json(status, QJsonDocument(array));
-}
-
-net::HttpResponse message(int status, const QString& text)
-{
-    return json(status, QJsonObject { { "message", text } });
-}
 
 // The path of the raw request target, split into percent-decoded segments.
 QStringList rawSegments(const net::HttpRequest& request)
@@ -59,8 +46,8 @@ FakeBackend::FakeBackend(FakeSignInProvider& provider, QObject* parent)
 
     m_peer.route("GET", "/auth/oidc/config", [this](net::HttpRequest request) -> QCoro::Task<net::HttpResponse> {
         if (request.query.queryItemValue("native") != QLatin1String("1"))
-            co_return message(400, QStringLiteral("native=1 expected"));
-        co_return json(200, oidcConfig());
+            co_return messageAnswer(400, QStringLiteral("native=1 expected"));
+        co_return jsonAnswer(200, oidcConfig());
     });
     m_peer.route("POST", "/auth/workspace-bootstrap/exchange",
         [this](net::HttpRequest request) { return bootstrapExchange(std::move(request)); });
@@ -105,7 +92,7 @@ QJsonObject FakeBackend::defaultNativeAppGitToken()
 
 net::HttpResponse FakeBackend::nativeAppGitToken(const net::HttpRequest&, const QStringList&)
 {
-    return json(m_nativeAppGitTokenStatus, m_nativeAppGitToken);
+    return jsonAnswer(m_nativeAppGitTokenStatus, m_nativeAppGitToken);
 }
 
 void FakeBackend::setCloneRepositories(const QString& projectId, const QJsonObject& payload)
@@ -161,18 +148,18 @@ QCoro::Task<net::HttpResponse> FakeBackend::serve(Handler handler, net::HttpRequ
     if (const QPointer<AnswerGate> gate = m_gates.value(request.path); gate)
         co_await gate->wait();
     if (!isAuthorized(request))
-        co_return message(401, QStringLiteral("Unauthorized"));
+        co_return messageAnswer(401, QStringLiteral("Unauthorized"));
     co_return (this->*handler)(request, rawSegments(request));
 }
 
 net::HttpResponse FakeBackend::me(const net::HttpRequest&, const QStringList&)
 {
-    return json(200, m_user);
+    return jsonAnswer(200, m_user);
 }
 
 net::HttpResponse FakeBackend::organizations(const net::HttpRequest&, const QStringList&)
 {
-    return json(200, m_organizations);
+    return jsonAnswer(200, m_organizations);
 }
 
 net::HttpResponse FakeBackend::organizationRoutes(const net::HttpRequest& request, const QStringList& segments)
@@ -182,42 +169,42 @@ net::HttpResponse FakeBackend::organizationRoutes(const net::HttpRequest& reques
     if (segments.size() == 4 && segments.at(3) == QLatin1String("projects") && request.method == "GET") {
         m_projectRequests.append(segments.at(2));
         if (!m_projects.contains(segments.at(2)))
-            return message(404, QStringLiteral("Organisation nicht gefunden."));
-        return json(200, m_projects.value(segments.at(2)));
+            return messageAnswer(404, QStringLiteral("Organisation nicht gefunden."));
+        return jsonAnswer(200, m_projects.value(segments.at(2)));
     }
     if (segments.size() == 5 && segments.at(3) == QLatin1String("computers")
         && segments.at(4) == QLatin1String("register") && request.method == "POST") {
         const QJsonObject body = QJsonDocument::fromJson(request.body).object();
-        return json(201,
+        return jsonAnswer(201,
             QJsonObject { { "agentToken", computerAgentToken() },
                 { "computer",
                     QJsonObject { { "id", "computer-1" }, { "publicHostname", "c1.gateway.example.test" },
                         { "randomHostname", "c1" }, { "deviceId", body.value("deviceId") } } } });
     }
-    return message(404, QStringLiteral("Not found"));
+    return messageAnswer(404, QStringLiteral("Not found"));
 }
 
 net::HttpResponse FakeBackend::workspaces(const net::HttpRequest&, const QStringList&)
 {
-    return json(200, m_workspaces);
+    return jsonAnswer(200, m_workspaces);
 }
 
 net::HttpResponse FakeBackend::cloneRepositories(const net::HttpRequest&, const QStringList& segments)
 {
     // my / local-app / projects / <id> / clone-repositories
     if (segments.size() != 5 || segments.at(4) != QLatin1String("clone-repositories"))
-        return message(404, QStringLiteral("Not found"));
+        return messageAnswer(404, QStringLiteral("Not found"));
     if (!m_cloneRepositories.contains(segments.at(3)))
-        return message(404, QStringLiteral("Projekt nicht gefunden."));
-    return json(200, m_cloneRepositories.value(segments.at(3)));
+        return messageAnswer(404, QStringLiteral("Projekt nicht gefunden."));
+    return jsonAnswer(200, m_cloneRepositories.value(segments.at(3)));
 }
 
 net::HttpResponse FakeBackend::remoteDevelopmentSession(const net::HttpRequest& request, const QStringList&)
 {
     const QString returnUrl = QJsonDocument::fromJson(request.body).object().value("returnUrl").toString();
     if (returnUrl.isEmpty())
-        return message(400, QStringLiteral("returnUrl fehlt."));
-    return json(200,
+        return messageAnswer(400, QStringLiteral("returnUrl fehlt."));
+    return jsonAnswer(200,
         QJsonObject { { "establishUrl",
             QStringLiteral(" https://gateway.example.test/establish?next=%1 ")
                 .arg(QString::fromLatin1(QUrl::toPercentEncoding(returnUrl))) } });
@@ -227,22 +214,22 @@ net::HttpResponse FakeBackend::updateComputer(const net::HttpRequest& request, c
 {
     // my / computers / <id> / update-computer
     if (segments.size() != 4 || segments.at(3) != QLatin1String("update-computer"))
-        return message(404, QStringLiteral("Not found"));
+        return messageAnswer(404, QStringLiteral("Not found"));
     const QJsonValue enabled = QJsonDocument::fromJson(request.body).object().value("remoteDevEnabled");
     if (!enabled.isBool())
-        return message(400, QStringLiteral("remoteDevEnabled fehlt."));
-    return json(200, QJsonObject { { "id", segments.at(2) }, { "remoteDevEnabled", enabled } });
+        return messageAnswer(400, QStringLiteral("remoteDevEnabled fehlt."));
+    return jsonAnswer(200, QJsonObject { { "id", segments.at(2) }, { "remoteDevEnabled", enabled } });
 }
 
 QCoro::Task<net::HttpResponse> FakeBackend::bootstrapExchange(net::HttpRequest request)
 {
     if (!request.header("Authorization").isEmpty())
-        co_return message(400, QStringLiteral("No authorization expected."));
+        co_return messageAnswer(400, QStringLiteral("No authorization expected."));
     const QJsonObject body = QJsonDocument::fromJson(request.body).object();
     const QString token = body.value("bootstrapToken").toString();
     if (body.value("deviceId").toString().isEmpty() || !m_bootstrapTokens.remove(token))
-        co_return message(401, QStringLiteral("Bootstrap-Token ungültig."));
-    co_return json(200, QJsonObject { { "accessToken", issueCorvaneSessionToken() } });
+        co_return messageAnswer(401, QStringLiteral("Bootstrap-Token ungültig."));
+    co_return jsonAnswer(200, QJsonObject { { "accessToken", issueCorvaneSessionToken() } });
 }
 
 } // namespace corvane::testing

@@ -1,27 +1,11 @@
 #include "fake_workspace_agent_endpoints.h"
 
+#include "fakes/http/fake_answers.h"
+
 #include <QJsonDocument>
 #include <QUrl>
 
 namespace corvane::testing {
-
-namespace {
-
-net::HttpResponse jsonAnswer(int status, const QByteArray& body)
-{
-    net::HttpResponse response;
-    response.status = status;
-    response.headers.append({ QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json") });
-    response.body = body;
-    return response;
-}
-
-net::HttpResponse message(int status, const QString& text)
-{
-    return jsonAnswer(status, QJsonDocument(QJsonObject { { "message", text } }).toJson(QJsonDocument::Compact));
-}
-
-} // namespace
 
 FakeWorkspaceAgentEndpoints::FakeWorkspaceAgentEndpoints(FakeHttpPeer& peer)
 {
@@ -60,11 +44,11 @@ QCoro::Task<net::HttpResponse> FakeWorkspaceAgentEndpoints::serve(net::HttpReque
         path.truncate(query);
     const QList<QByteArray> segments = path.mid(1).split('/');
     if (segments.size() != 3)
-        co_return message(404, QStringLiteral("Not found"));
+        co_return messageAnswer(404, QStringLiteral("Not found"));
     const QString id = QUrl::fromPercentEncoding(segments.at(1));
     const QString endpoint = QString::fromLatin1(segments.at(2));
     if (m_workspaceId.isEmpty() || id != m_workspaceId)
-        co_return message(404, QStringLiteral("Workspace nicht gefunden."));
+        co_return messageAnswer(404, QStringLiteral("Workspace nicht gefunden."));
     if (const QPointer<AnswerGate> gate = m_gates.value(endpoint); gate)
         co_await gate->wait();
 
@@ -72,23 +56,23 @@ QCoro::Task<net::HttpResponse> FakeWorkspaceAgentEndpoints::serve(net::HttpReque
     const QString headerToken = QString::fromUtf8(request.header("X-Workspace-Agent-Token"));
     if (endpoint == QLatin1String("heartbeat") && request.method == "POST") {
         if (body.value("agentToken").toString() != m_agentToken)
-            co_return message(401, QStringLiteral("Agent-Token ungültig."));
+            co_return messageAnswer(401, QStringLiteral("Agent-Token ungültig."));
         m_heartbeats.append(body);
         co_return jsonAnswer(m_heartbeatStatus, m_heartbeatBody);
     }
     if (endpoint == QLatin1String("code-server-status") && request.method == "POST") {
         if (headerToken != m_agentToken)
-            co_return message(401, QStringLiteral("Agent-Token ungültig."));
+            co_return messageAnswer(401, QStringLiteral("Agent-Token ungültig."));
         m_statusReports.append(body);
         co_return jsonAnswer(200, "{\"ok\":true}");
     }
     if (endpoint == QLatin1String("config") && request.method == "GET") {
         if (headerToken != m_agentToken)
-            co_return message(401, QStringLiteral("Agent-Token ungültig."));
+            co_return messageAnswer(401, QStringLiteral("Agent-Token ungültig."));
         ++m_configRequests;
         co_return jsonAnswer(m_configStatus, m_configBody);
     }
-    co_return message(404, QStringLiteral("Not found"));
+    co_return messageAnswer(404, QStringLiteral("Not found"));
 }
 
 } // namespace corvane::testing

@@ -1,5 +1,7 @@
 #include "demo_backend_routes.h"
 
+#include "fakes/http/fake_answers.h"
+
 #include "fakes/backend/fake_backend.h"
 
 #include <QJsonDocument>
@@ -7,16 +9,6 @@
 namespace corvane::testing {
 
 namespace {
-
-net::HttpResponse json(int status, const QJsonObject& object)
-{
-    return net::HttpResponse::json(status, QJsonDocument(object));
-}
-
-net::HttpResponse message(int status, const QString& text)
-{
-    return json(status, QJsonObject { { "message", text } });
-}
 
 QJsonObject bodyOf(const net::HttpRequest& request)
 {
@@ -33,10 +25,10 @@ net::HttpResponse computerHeartbeat(const net::HttpRequest& request)
 {
     const QStringList segments = segmentsOf(request);
     if (segments.size() != 3 || segments.at(2) != QLatin1String("heartbeat"))
-        return message(404, QStringLiteral("Not found"));
+        return messageAnswer(404, QStringLiteral("Not found"));
     if (bodyOf(request).value("agentToken").toString() != FakeBackend::computerAgentToken())
-        return message(401, QStringLiteral("Unauthorized"));
-    return json(200, {});
+        return messageAnswer(401, QStringLiteral("Unauthorized"));
+    return jsonAnswer(200, QJsonObject());
 }
 
 } // namespace
@@ -45,16 +37,16 @@ void installDemoBackendRoutes(FakeBackend& backend, const DemoScenario& scenario
 {
     FakeHttpPeer& peer = backend.peer();
     peer.reply("GET", QStringLiteral("/auth/gitlab/config"),
-        json(200,
+        jsonAnswer(200,
             QJsonObject { { "webOrigin", gitBaseUrl }, { "apiBaseUrl", gitBaseUrl + QStringLiteral("/api/v4") } }));
 
     peer.route("POST", QStringLiteral("/my/gitlab-tokens/ensure-native-app"),
         [&backend, git = scenario.git()](net::HttpRequest request) -> QCoro::Task<net::HttpResponse> {
             if (!backend.isAuthorized(request))
-                co_return message(401, QStringLiteral("Unauthorized"));
+                co_return messageAnswer(401, QStringLiteral("Unauthorized"));
             const QJsonObject body = bodyOf(request);
             if (!body.value("hostname").isString() || !body.value("hasLocalToken").isBool())
-                co_return message(400, QStringLiteral("hostname und hasLocalToken erwartet."));
+                co_return messageAnswer(400, QStringLiteral("hostname und hasLocalToken erwartet."));
             QJsonObject answer { { "patName", git.patName }, { "patExists", true } };
             if (body.value("hasLocalToken").toBool()) {
                 answer.insert("action", "unchanged");
@@ -62,7 +54,7 @@ void installDemoBackendRoutes(FakeBackend& backend, const DemoScenario& scenario
                 answer.insert("action", "created");
                 answer.insert("token", git.token);
             }
-            co_return json(200, answer);
+            co_return jsonAnswer(200, answer);
         });
 
     backend.workspaceAgent().setWorkspace(scenario.workspace().id, scenario.workspace().agentToken);

@@ -1,5 +1,7 @@
 #include "dev_setup_fixture.h"
 
+#include "support/condition_wait.h"
+
 #include "support/await_task.h"
 #include "workspace/service/workspace_service_harness.h"
 
@@ -79,7 +81,7 @@ ui::DevSetupTab* DevSetupFixture::openDevSetup(const QList<workspace::DeveloperT
     if (!window.openSignedInShell())
         return nullptr;
     awaitTask(state().selectDesktopSection(ui::DesktopSection::devSetup));
-    if (!QTest::qWaitFor([this] { return tab() && !tab()->sections().isEmpty(); }))
+    if (!corvane::testing::waitFor([this] { return tab() && !tab()->sections().isEmpty(); }))
         return nullptr;
     return tab();
 }

@@ -1,5 +1,7 @@
 #include "main_window_fixture.h"
 
+#include "support/condition_wait.h"
+
 #include "core/async.h"
 #include "l10n/app_localizations.h"
 #include "ui/devsetup/tool_check_row.h"
@@ -13,6 +15,7 @@
 
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 using namespace corvane;
 using namespace corvane::ui;
@@ -94,7 +97,7 @@ private:
         };
         f->signIn();
         MainScaffold* home = f->openHome();
-        if (!home || !QTest::qWaitFor([home] { return home->shown() == MainScaffold::Shown::toolCheck; }))
+        if (!home || !corvane::testing::waitFor([home] { return home->shown() == MainScaffold::Shown::toolCheck; }))
             return nullptr;
         return checkView();
     }
@@ -111,8 +114,9 @@ private slots:
 
     void theCheckRunsRowByRowAndHandsItsToolsOnOnce()
     {
-        // The app's pause: long enough for the screenshots of the end.
-        ToolCheckView* view = openCheck(ToolCheckView::completionDelay);
+        // A pause that lasts until the test ends it, after the screenshots of
+        // the end (the app's own is 700 ms).
+        ToolCheckView* view = openCheck(std::chrono::hours(1));
         QVERIFY(view);
         QCOMPARE(identities.size(), 1);
         QVERIFY(!identities.first().email().isEmpty());
@@ -161,6 +165,11 @@ private slots:
         f->saveScreenshot(QStringLiteral("tool_check_done_light"));
 
         // Once, after the pause; then the window goes on to the shell.
+        QTest::qWait(20);
+        QVERIFY(completions.isEmpty());
+        auto* pause = checkView()->findChild<QTimer*>(QStringLiteral("tool-check-completion-pause"));
+        QVERIFY(pause && pause->isActive());
+        pause->start(0);
         QTRY_COMPARE(f->home()->shown(), MainScaffold::Shown::shell);
         QCOMPARE(completions.size(), 1);
         QCOMPARE(idsOf(completions.first()), QStringList({ "git", "docker", "claude" }));

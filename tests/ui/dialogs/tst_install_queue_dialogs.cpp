@@ -3,8 +3,10 @@
 // fake "open", and the fake browser as the mail app.
 
 #include "dialog_answer.h"
+
 #include "fake_tool_kit.h"
 #include "main_window_fixture.h"
+#include "support/condition_wait.h"
 #include "support/test_environment.h"
 
 #include "core/build_settings.h"
@@ -158,7 +160,7 @@ private:
         jobs()[QStringLiteral("docker")].emitProgress(QStringLiteral("Docker Desktop wird heruntergeladen..."));
         jobs()[QStringLiteral("docker")].emitProgress(QStringLiteral("Prüfsumme wird geprüft..."));
         jobs()[QStringLiteral("docker")].fail(QStringLiteral("Docker Desktop konnte nicht installiert werden."));
-        if (!QTest::qWaitFor([&] { return task->status() == Status::failure; }))
+        if (!corvane::testing::waitFor([&] { return task->status() == Status::failure; }))
             qWarning("the job did not fail");
         return task;
     }

@@ -1,5 +1,7 @@
 #include "main_window_fixture.h"
 
+#include "support/condition_wait.h"
+
 #include "support/await_task.h"
 #include "ui_test_fixture.h"
 
@@ -101,7 +103,7 @@ MainWindowFixture::~MainWindowFixture()
     // Openers of dialogs closed just now go on from the event loop.
     QTest::qWait(10);
     // Pages the browser still follows (the end-session page of a logout).
-    if (!QTest::qWaitFor([this] { return m_browser->isIdle(); }))
+    if (!corvane::testing::waitFor([this] { return m_browser->isIdle(); }))
         qWarning("The fake browser is still busy");
     m_window.reset();
     QTest::qWait(10);
@@ -130,7 +132,7 @@ ui::MainShell* MainWindowFixture::openShell()
     ui::MainScaffold* scaffold = openHome();
     if (!scaffold)
         return nullptr;
-    if (!QTest::qWaitFor([scaffold] { return scaffold->shown() == ui::MainScaffold::Shown::shell; }))
+    if (!corvane::testing::waitFor([scaffold] { return scaffold->shown() == ui::MainScaffold::Shown::shell; }))
         return nullptr;
     return scaffold->shell();
 }
@@ -139,7 +141,7 @@ ui::MainShell* MainWindowFixture::openSignedInShell()
 {
     signIn();
     ui::MainShell* shell = openShell();
-    if (!shell || !QTest::qWaitFor([this] { return home()->state().workspace().snapshot().has_value(); }))
+    if (!shell || !corvane::testing::waitFor([this] { return home()->state().workspace().snapshot().has_value(); }))
         return nullptr;
     QTest::qWait(20);
     services->calls.clear();
@@ -165,7 +167,7 @@ void MainWindowFixture::setDark(bool dark)
 {
     QGuiApplication::setPalette(desktopPalette(dark));
     const ui::Brightness wanted = dark ? ui::Brightness::dark : ui::Brightness::light;
-    QVERIFY(QTest::qWaitFor([this, wanted] { return m_app->brightness() == wanted; }));
+    QVERIFY(corvane::testing::waitFor([this, wanted] { return m_app->brightness() == wanted; }));
     // The theme cross-fades: wait for its end.
     QTest::qWait(ui::CorvaneApp::themeChangeMs + 150);
 }

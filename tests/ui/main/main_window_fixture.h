@@ -2,6 +2,8 @@
 
 #include "fake_main_window_services.h"
 
+#include "support/condition_wait.h"
+
 #include "fake_tool_kit.h"
 #include "fakes/backend/fake_backend.h"
 #include "fakes/backend/fake_browser.h"
@@ -61,7 +63,7 @@ public:
     template <typename Dialog> Dialog* openDialog()
     {
         Dialog* found = nullptr;
-        const bool open = QTest::qWaitFor([&] {
+        const bool open = corvane::testing::waitFor([&] {
             for (ui::ModalDialog* dialog : openDialogs())
                 if ((found = qobject_cast<Dialog*>(dialog)))
                     return true;

@@ -154,12 +154,14 @@ private Q_SLOTS:
     {
         QVERIFY(openSignedIn());
         f->browser().setFollowLinks(false);
+        const qsizetype requests = f->backend().peer().requests().size();
         QCoro::Task<bool> signIn = f->session().startSignIn();
         QVERIFY(f->session().isLoading());
-        const qsizetype requests = f->backend().peer().requests().size();
+        // The sign-in's own request for the provider settings, then the click.
+        QTRY_COMPARE(f->backend().peer().requests().size(), requests + 1);
         shell()->sidebar()->organizationButton()->button()->click();
         QTest::qWait(50);
-        QCOMPARE(f->backend().peer().requests().size(), requests + 1); // the sign-in's own configuration
+        QCOMPARE(f->backend().peer().requests().size(), requests + 1);
         QVERIFY(f->navigator()->openDialogs().isEmpty());
         awaitTask(std::move(signIn), std::chrono::seconds(10));
     }

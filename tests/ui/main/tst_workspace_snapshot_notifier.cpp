@@ -2,7 +2,9 @@
 // three kinds of reload, snapshots handed in and its silence after dispose.
 
 #include "fakes/http/answer_gate.h"
+
 #include "support/await_task.h"
+#include "support/condition_wait.h"
 #include "support/test_environment.h"
 
 #include "core/app_exception.h"
@@ -97,7 +99,7 @@ struct Script {
 // Waits until the notifier has nothing running.
 bool settles(const WorkspaceSnapshotNotifier& notifier)
 {
-    return QTest::qWaitFor([&notifier] {
+    return corvane::testing::waitFor([&notifier] {
         return notifier.hasStarted() && !notifier.isInitialLoading() && !notifier.isRefreshing()
             && !notifier.isQuietRefresh()
             && (notifier.snapshot() || notifier.loadError() || notifier.toolCheckRequired());

@@ -1,5 +1,7 @@
 #include "projects_world.h"
 
+#include "support/condition_wait.h"
+
 #include "support/await_task.h"
 
 #include "core/app_version_info.h"
@@ -97,7 +99,8 @@ ProjectsWorld::~ProjectsWorld()
     // fixture.
     if (f.home()) {
         const ui::WorkspaceSnapshotNotifier& notifier = f.home()->state().workspace();
-        if (!QTest::qWaitFor([&notifier] { return !notifier.isRefreshing() && !notifier.isInitialLoading(); }))
+        if (!corvane::testing::waitFor(
+                [&notifier] { return !notifier.isRefreshing() && !notifier.isInitialLoading(); }))
             qWarning("A workspace reload is still running");
     }
     ui::NoticeArea::setTimeScale(1.0);
@@ -144,7 +147,7 @@ ui::ProjectsTab* ProjectsWorld::openProjects()
     initializeWorkspace();
     if (!f.openSignedInShell())
         return nullptr;
-    if (!QTest::qWaitFor([this] { return tab() && tab()->shown() != ui::ProjectsTab::Shown::nothing; }))
+    if (!corvane::testing::waitFor([this] { return tab() && tab()->shown() != ui::ProjectsTab::Shown::nothing; }))
         return nullptr;
     return tab();
 }

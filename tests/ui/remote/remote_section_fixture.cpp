@@ -1,5 +1,7 @@
 #include "remote_section_fixture.h"
 
+#include "support/condition_wait.h"
+
 #include "ui_test_fixture.h"
 
 #include "ui/app_routes.h"
@@ -221,7 +223,7 @@ void RemoteSectionFixture::setDark(bool dark)
 {
     QGuiApplication::setPalette(desktopPalette(dark));
     const ui::Brightness wanted = dark ? ui::Brightness::dark : ui::Brightness::light;
-    QVERIFY(QTest::qWaitFor([this, wanted] { return m_app->brightness() == wanted; }));
+    QVERIFY(corvane::testing::waitFor([this, wanted] { return m_app->brightness() == wanted; }));
     // The theme cross-fades: wait for its end.
     QTest::qWait(ui::CorvaneApp::themeChangeMs + 150);
 }

@@ -2,6 +2,8 @@
 
 #include "fake_remote_development_services.h"
 
+#include "support/condition_wait.h"
+
 #include "fakes/http/answer_gate.h"
 
 #include "l10n/app_localizations.h"
@@ -75,7 +77,7 @@ public:
     template <typename Dialog> Dialog* openDialog() const
     {
         Dialog* found = nullptr;
-        const bool open = QTest::qWaitFor([&] {
+        const bool open = corvane::testing::waitFor([&] {
             for (ui::ModalDialog* dialog : openDialogs())
                 if ((found = qobject_cast<Dialog*>(dialog)))
                     return true;

@@ -1,5 +1,7 @@
 #include "main_window_fixture.h"
+
 #include "support/await_task.h"
+#include "support/condition_wait.h"
 #include "support/test_environment.h"
 
 #include "fakes/http/answer_gate.h"
@@ -70,7 +72,7 @@ workspace::DeveloperToolStatus installedTool(const QString& name, const QString&
 template <typename Dialog> Dialog* openDialog(RouteStack* navigator)
 {
     Dialog* found = nullptr;
-    const bool open = QTest::qWaitFor([&] {
+    const bool open = corvane::testing::waitFor([&] {
         for (ModalDialog* dialog : navigator->openDialogs())
             if ((found = qobject_cast<Dialog*>(dialog)))
                 return true;
@@ -159,7 +161,7 @@ private:
         f->browser().setFollowLinks(false);
         navigator()->pushReplacement(AppRoutes::signIn);
         auto* screen = qobject_cast<SettingsScreen*>(navigator()->push(AppRoutes::settings));
-        if (screen && waitForLoad && !QTest::qWaitFor([screen] { return !screen->content()->isLoading(); }))
+        if (screen && waitForLoad && !corvane::testing::waitFor([screen] { return !screen->content()->isLoading(); }))
             return nullptr;
         return screen;
     }

@@ -361,7 +361,7 @@ void InstallSessionTest::queueRunsSessionsAndACancelInTheTerminalWaitFreesIt()
     QCOMPARE(f.shell->terminalCommands.size(), 1);
 
     queue.cancel(brewTask);
-    QTRY_VERIFY_WITH_TIMEOUT(cvTask->isFinished(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(cvTask->isFinished(), corvane::testing::conditionWaitMs);
     QCOMPARE(brewTask->status(), ToolInstallTaskStatus::cancelled);
     QCOMPARE(brewTask->lastMessage(), QStringLiteral("Installation abgebrochen."));
     QCOMPARE(cvTask->status(), ToolInstallTaskStatus::success);

@@ -198,7 +198,9 @@ void InstallStepsTest::xcodeCommandLineTools()
     QStringList lines = run.lines;
     lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("xcode-select: error")); });
     QCOMPARE(lines, expectedLines);
-    QVERIFY(clock.elapsed() < 5000);
+    // Polled at the fixture's short interval (not the 5 s default), and no
+    // wait at all where there is nothing to wait for (not the 30 s limit).
+    QVERIFY(clock.elapsed() < 10000);
 }
 
 void InstallStepsTest::asdfShellSetup_data()

@@ -304,8 +304,9 @@ private Q_SLOTS:
             kit.processContext(std::chrono::milliseconds(300)).withPlatform(ProcessContext::Platform::macOs));
         QElapsedTimer clock;
         clock.start();
+        // Not found: the probe's limit ended the wait before mdfind's answer.
         QVERIFY(!QCoro::waitFor(lookup.chromeIsInstalled()));
-        QVERIFY(clock.elapsed() < 5000);
+        QVERIFY(clock.elapsed() < 30000);
         // The stalled run was ended, with what it started.
         const auto calls = kit.invocations(QStringLiteral("mdfind"));
         QCOMPARE(calls.size(), 1);

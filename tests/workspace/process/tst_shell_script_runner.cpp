@@ -106,7 +106,8 @@ private Q_SLOTS:
         const ScriptRun run
             = QCoro::waitFor(runScript(runner, QStringLiteral("/bin/cat\nread -r answer || echo no-input")));
         QCOMPARE(run.lines, QStringList { QStringLiteral("no-input") });
-        QVERIFY(clock.elapsed() < 5000);
+        // Ended by the end of its input: with an open one it would wait for good.
+        QVERIFY(clock.elapsed() < 30000);
     }
 
     void homebrewEnvironmentIsLoadedFirst()

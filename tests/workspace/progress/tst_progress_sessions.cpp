@@ -194,7 +194,7 @@ private Q_SLOTS:
               });
         ToolInstallSessionWatcher watcher(session);
         QSignalSpy finished(&watcher, &ToolInstallSessionWatcher::finished);
-        QVERIFY(finished.wait(2000));
+        QVERIFY(finished.wait(corvane::testing::conditionWaitMs));
         QCOMPARE(finished.at(0).at(0).value<State>(), State::failure);
     }
 
@@ -311,7 +311,7 @@ private Q_SLOTS:
         ToolCheckProgressWatcher watcher(stream);
         QSignalSpy progressed(&watcher, &ToolCheckProgressWatcher::progressed);
         QSignalSpy finished(&watcher, &ToolCheckProgressWatcher::finished);
-        QVERIFY(finished.wait(2000));
+        QVERIFY(finished.wait(corvane::testing::conditionWaitMs));
         QCOMPARE(finished.at(0).at(0).toBool(), true);
         QCOMPARE(progressed.count(), 1 + 2 * 3 + 1);
         const auto first = progressed.first().at(0).value<ToolCheckProgress>();
@@ -332,7 +332,7 @@ private Q_SLOTS:
         QVERIFY(!stream.add(ToolCheckProgress({}, true)));
         ToolCheckProgressWatcher watcher(stream);
         QSignalSpy finished(&watcher, &ToolCheckProgressWatcher::finished);
-        QVERIFY(finished.wait(2000));
+        QVERIFY(finished.wait(corvane::testing::conditionWaitMs));
         QCOMPARE(finished.at(0).at(0).toBool(), false);
     }
 };

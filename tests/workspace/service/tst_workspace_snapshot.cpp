@@ -11,7 +11,6 @@
 
 #include <QCoroTask>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
@@ -400,10 +399,12 @@ private Q_SLOTS:
             });
         harness.service->setGitlabConfigTimeLimitForTesting(std::chrono::milliseconds(300));
 
-        QElapsedTimer clock;
-        clock.start();
-        const DeveloperWorkspaceSnapshot snapshot = awaitTask(harness.service->loadSnapshot(std::nullopt, {}));
-        QVERIFY(clock.elapsed() < 5000);
+        // The load ends while the answer is still held: its own limit ended
+        // the request (the backend client's 20 s deadline lies beyond this
+        // wait's limit).
+        const DeveloperWorkspaceSnapshot snapshot
+            = awaitTask(harness.service->loadSnapshot(std::nullopt, {}), std::chrono::seconds(15));
+        QCOMPARE(held.waiting(), 1);
         QCOMPARE(snapshot.workspaceRoot(), harness.service->suggestedWorkspaceRoot());
         QCOMPARE(harness.service->gitlabPublicConfig().webOrigin(), QStringLiteral("https://git.example.test"));
         // The held answer goes to a request the service has given up.

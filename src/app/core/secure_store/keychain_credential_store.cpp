@@ -1,5 +1,7 @@
 #include "keychain_credential_store.h"
 
+#include "core/delete_later.h"
+
 #include "secure_store_exception.h"
 
 #include <QCoroSignal>
@@ -14,11 +16,7 @@ namespace {
 
 // A finished job is deleted from the event loop: it is still delivering the
 // signal that resumed the waiting coroutine.
-struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
-
-template <typename JobType> using JobPointer = std::unique_ptr<JobType, DeleteLater>;
+template <typename JobType> using JobPointer = core::DeleteLaterPointer<JobType>;
 
 template <typename JobType> JobPointer<JobType> makeJob(const QString& service, const QString& key, QObject* owner)
 {

@@ -6,15 +6,6 @@
 
 namespace corvane::remote {
 
-namespace {
-
-QString escape(const QString& text)
-{
-    return OverviewMarkup::escapeHtml(text);
-}
-
-} // namespace
-
 QString OverviewSessionPanel::panel(const WorkspaceAgentOverviewContext& context, const OverviewLabels& labels,
     const QString& hostName, const QString& operatingSystem)
 {
@@ -42,7 +33,8 @@ QString OverviewSessionPanel::hostBlock(
                           "<span class=\"session-label\" data-i18n=\"hostLabel\">%3</span>"
                           "<strong class=\"session-value\" title=\"%4\">%4</strong>"
                           "<span class=\"session-detail os-label\">%5</span></div></div>")
-        .arg(escape(osKey), osIconMarkup(osKey), escape(labels.hostLabel), escape(host), escape(labels.osLabel(osKey)));
+        .arg(OverviewMarkup::escapeHtml(osKey), osIconMarkup(osKey), OverviewMarkup::escapeHtml(labels.hostLabel),
+            OverviewMarkup::escapeHtml(host), OverviewMarkup::escapeHtml(labels.osLabel(osKey)));
 }
 
 QString OverviewSessionPanel::osIconMarkup(const QString& osKey)
@@ -59,9 +51,10 @@ QString OverviewSessionPanel::userBlock(const WorkspaceAgentOverviewContext& con
         + badge(QStringLiteral("avatar"), context.userAvatarUrl, OverviewMarkup::userInitials(context.userName));
     html += QStringLiteral("<div class=\"session-text\"><span class=\"session-label\" data-i18n=\"userLabel\">%1</span>"
                            "<strong class=\"session-value\">%2</strong>")
-                .arg(escape(labels.userLabel), escape(context.userName.trimmed()));
+                .arg(OverviewMarkup::escapeHtml(labels.userLabel),
+                    OverviewMarkup::escapeHtml(context.userName.trimmed()));
     if (const QString email = context.userEmail.trimmed(); !email.isEmpty())
-        html += QStringLiteral("<span class=\"session-detail\">%1</span>").arg(escape(email));
+        html += QStringLiteral("<span class=\"session-detail\">%1</span>").arg(OverviewMarkup::escapeHtml(email));
     return html + QStringLiteral("</div></div>");
 }
 
@@ -71,7 +64,8 @@ QString OverviewSessionPanel::organizationBlock(
     return QStringLiteral("<div class=\"session-block organization\"><div class=\"session-text\">"
                           "<span class=\"session-label\" data-i18n=\"organizationLabel\">%1</span>"
                           "<strong class=\"session-value\">%2</strong></div>%3</div>")
-        .arg(escape(labels.organizationLabel), escape(context.organizationName.trimmed()),
+        .arg(OverviewMarkup::escapeHtml(labels.organizationLabel),
+            OverviewMarkup::escapeHtml(context.organizationName.trimmed()),
             badge(QStringLiteral("logo"), context.organizationLogoUrl,
                 OverviewMarkup::projectInitials(context.organizationName, QStringLiteral("org"))));
 }
@@ -79,8 +73,9 @@ QString OverviewSessionPanel::organizationBlock(
 QString OverviewSessionPanel::badge(const QString& cssClass, const QString& imageUrl, const QString& initials)
 {
     const QString url = imageUrl.trimmed();
-    const QString inner = url.isEmpty() ? QStringLiteral("<span class=\"initials\">%1</span>").arg(escape(initials))
-                                        : OverviewProjectCard::imageWithInitialsFallback(url, initials, false);
+    const QString inner = url.isEmpty()
+        ? QStringLiteral("<span class=\"initials\">%1</span>").arg(OverviewMarkup::escapeHtml(initials))
+        : OverviewProjectCard::imageWithInitialsFallback(url, initials, false);
     return QStringLiteral("<div class=\"%1\">%2</div>").arg(cssClass, inner);
 }
 

@@ -1,5 +1,7 @@
 #include "workspace_agent_code_server_proxy.h"
 
+#include "core/trimmed_text.h"
+
 #include "code_server_proxy_headers.h"
 #include "code_server_upstream_answer.h"
 #include "code_server_web_socket_pipe.h"
@@ -44,11 +46,6 @@ qsizetype projectBaseLength(QStringView path, QStringView slug)
     if (!path.startsWith(project) || !path.sliced(project.size()).startsWith(slug))
         return -1;
     return project.size() + slug.size();
-}
-
-QString trimmedOrEmpty(const std::optional<QString>& text)
-{
-    return text ? text->trimmed() : QString();
 }
 
 // Form encoding: space as "+", every byte of the UTF-8 text outside letters,
@@ -275,7 +272,7 @@ QCoro::Task<net::HttpResponse> WorkspaceAgentCodeServerProxy::proxyHttp(QPointer
     if (request.method == "HEAD" || head.status == 204 || head.status == 304)
         co_return response;
 
-    const QString workspacePath = trimmedOrEmpty(instance.workspacePath);
+    const QString workspacePath = core::trimmedOrEmpty(instance.workspacePath);
     bool bootstrap = upstreamPath == QLatin1String("/") && head.status == 200 && !workspacePath.isEmpty()
         && isHtml(head.header("content-type"));
     if (bootstrap) {
@@ -406,7 +403,7 @@ std::optional<QString> WorkspaceAgentCodeServerProxy::upstreamQueryFor(
     if (query && !query->isEmpty())
         return query;
     const QString path = upstreamPath.isEmpty() ? QStringLiteral("/") : upstreamPath;
-    const QString folder = trimmedOrEmpty(workspacePath);
+    const QString folder = core::trimmedOrEmpty(workspacePath);
     if (path == QLatin1String("/") && !folder.isEmpty())
         return QStringLiteral("folder=") + formEncode(folder);
     return std::nullopt;
@@ -427,7 +424,7 @@ QString WorkspaceAgentCodeServerProxy::rewriteLocationHeader(
     if (location.startsWith(QLatin1String("./")))
         return prefixSlash + location.mid(2);
 
-    const QString host = trimmedOrEmpty(publicHost).toLower();
+    const QString host = core::trimmedOrEmpty(publicHost).toLower();
     if (host.isEmpty())
         return location;
     const QUrl url(location, QUrl::StrictMode);
@@ -454,7 +451,7 @@ bool WorkspaceAgentCodeServerProxy::shouldRedirectBrowserToWorkspaceFolder(const
     const QString& path, const std::optional<QString>& query, bool stripPrefix,
     const std::optional<QString>& workspacePath)
 {
-    if (!stripPrefix || trimmedOrEmpty(workspacePath).isEmpty())
+    if (!stripPrefix || core::trimmedOrEmpty(workspacePath).isEmpty())
         return false;
     if (method.compare(QLatin1StringView("GET"), Qt::CaseInsensitive) != 0
         && method.compare(QLatin1StringView("HEAD"), Qt::CaseInsensitive) != 0)
@@ -479,13 +476,13 @@ bool WorkspaceAgentCodeServerProxy::matchesWorkspaceFolderQuery(
     const auto folder = parameters.constFind(QStringLiteral("folder"));
     const QString value
         = (folder != parameters.constEnd() ? *folder : parameters.value(QStringLiteral("workspace"))).trimmed();
-    return !value.isEmpty() && value == trimmedOrEmpty(workspacePath);
+    return !value.isEmpty() && value == core::trimmedOrEmpty(workspacePath);
 }
 
 QString WorkspaceAgentCodeServerProxy::injectWorkspaceFolderBootstrap(
     const QString& page, const std::optional<QString>& workspacePath)
 {
-    const QString folder = trimmedOrEmpty(workspacePath);
+    const QString folder = core::trimmedOrEmpty(workspacePath);
     static const QString head = QStringLiteral("<head>");
     const qsizetype at = page.indexOf(head);
     if (folder.isEmpty() || at < 0)

@@ -15,11 +15,6 @@ namespace corvane::remote {
 
 namespace {
 
-QString escape(const QString& text)
-{
-    return OverviewMarkup::escapeHtml(text);
-}
-
 // Everything the script needs, as one JSON object.
 QString scriptData(const OverviewLabels& labels, const QList<WorkspaceAgentOverviewProject>& projects)
 {
@@ -53,7 +48,7 @@ QString projectGrid(const OverviewLabels& labels, const QList<WorkspaceAgentOver
     QString html = QStringLiteral("<section id=\"project-grid\" class=\"grid\">");
     if (projects.isEmpty()) {
         html += QStringLiteral("<p class=\"empty\" data-i18n=\"emptyProjects\">%1</p>")
-                    .arg(escape(labels.emptyProjects));
+                    .arg(OverviewMarkup::escapeHtml(labels.emptyProjects));
     }
     for (const WorkspaceAgentOverviewProject& project : projects)
         html += OverviewProjectCard::card(project, labels);
@@ -72,7 +67,7 @@ QString dialogs(const OverviewLabels& labels)
         "<div class=\"dialog-head\"><h2 id=\"missing-title\"></h2>"
         "<button id=\"missing-close\" class=\"dialog-close\" type=\"button\" aria-label=\"%1\">&times;</button>"
         "</div><p id=\"missing-body\"></p><ul id=\"missing-list\"></ul></div></div>")
-        .arg(escape(labels.close));
+        .arg(OverviewMarkup::escapeHtml(labels.close));
 }
 
 } // namespace
@@ -89,13 +84,13 @@ QString buildWorkspaceAgentOverviewHtml(const WorkspaceAgentOverviewContext& con
                            "<meta name=\"color-scheme\" content=\"light dark\">\n<title>%2</title>\n"
                            "<link rel=\"icon\" type=\"image/png\" sizes=\"160x160\" href=\"%3\">\n"
                            "<link rel=\"apple-touch-icon\" sizes=\"160x160\" href=\"%3\">\n")
-                .arg(labels.language, escape(labels.title), icon);
+                .arg(labels.language, OverviewMarkup::escapeHtml(labels.title), icon);
     html += QStringLiteral("<style>\n") + QString::fromUtf8(overview_page_assets::styleSheet)
         + QStringLiteral("</style>\n<script>\n") + QString::fromUtf8(overview_page_assets::headScript)
         + QStringLiteral("</script>\n</head>\n<body>\n<main class=\"page\">\n");
     html += QStringLiteral("<header class=\"page-header\"><h1 id=\"page-title\" data-i18n=\"title\">%1</h1>"
                            "<p id=\"page-subtitle\" data-i18n=\"subtitle\">%2</p></header>\n")
-                .arg(escape(labels.title), escape(labels.subtitle));
+                .arg(OverviewMarkup::escapeHtml(labels.title), OverviewMarkup::escapeHtml(labels.subtitle));
     html += projectGrid(labels, projects) + QLatin1Char('\n');
     html += QStringLiteral("<p id=\"message\" class=\"message\" role=\"status\" aria-live=\"polite\"></p>\n");
     html += OverviewSessionPanel::panel(context, labels, hostName, operatingSystem.value_or(QSysInfo::productType()));

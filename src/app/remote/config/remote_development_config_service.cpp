@@ -1,5 +1,7 @@
 #include "remote_development_config_service.h"
 
+#include "core/trimmed_text.h"
+
 #include "core/app_exception.h"
 #include "core/build_settings.h"
 #include "core/overview_language.h"
@@ -14,11 +16,6 @@ namespace corvane::remote {
 namespace {
 
 const QString kLoopback = QStringLiteral("127.0.0.1");
-
-QString trimmedOrEmpty(const std::optional<QString>& text)
-{
-    return text.value_or(QString()).trimmed();
-}
 
 } // namespace
 
@@ -95,7 +92,7 @@ QString RemoteDevelopmentConfigService::clientHost() const
     case RemoteDevelopmentNetworkAccess::cloud:
         break;
     }
-    const QString host = trimmedOrEmpty(m_cloudPublicHostname);
+    const QString host = core::trimmedOrEmpty(m_cloudPublicHostname);
     return host.isEmpty() ? kLoopback : host;
 }
 
@@ -134,9 +131,9 @@ QString RemoteDevelopmentConfigService::serverDomainLabel() const
 QString RemoteDevelopmentConfigService::baseOverviewUrl() const
 {
     if (m_networkAccess == RemoteDevelopmentNetworkAccess::cloud) {
-        if (const QString url = trimmedOrEmpty(m_cloudOverviewUrl); !url.isEmpty())
+        if (const QString url = core::trimmedOrEmpty(m_cloudOverviewUrl); !url.isEmpty())
             return url;
-        if (const QString host = trimmedOrEmpty(m_cloudPublicHostname); !host.isEmpty())
+        if (const QString host = core::trimmedOrEmpty(m_cloudPublicHostname); !host.isEmpty())
             return fallbackCloudOverviewUrl(host);
     }
     return QStringLiteral("http://%1:%2/").arg(clientHost()).arg(agentPort);

@@ -1,5 +1,7 @@
 #include "remote_development_tunnel_service.h"
 
+#include "web_socket_close.h"
+
 #include "remote/computer/developer_computer_registration.h"
 
 #include "core/async.h"
@@ -25,8 +27,6 @@ constexpr qint64 kFirstBackoffMs = 1000;
 constexpr qint64 kLongestBackoffMs = 30000;
 constexpr qint64 kReplacedDelayMs = 15000;
 constexpr int kReplacedCloseCode = 4000;
-// A closed tunnel socket gets this long for its closing handshake.
-constexpr std::chrono::milliseconds kCloseGrace { 5000 };
 
 QString tunnelBaseUrl(const QString& backendUrl)
 {
@@ -262,19 +262,8 @@ void RemoteDevelopmentTunnelService::dropTunnelSocket()
     m_connectTimer.stop();
     QWebSocket* socket = std::exchange(m_socket, nullptr);
     const bool wasOpen = std::exchange(m_socketOpen, false);
-    if (!socket)
-        return;
-    socket->disconnect(this);
-    if (socket->state() == QAbstractSocket::UnconnectedState) {
-        socket->deleteLater();
-        return;
-    }
-    connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
-    QTimer::singleShot(kCloseGrace, socket, &QObject::deleteLater);
-    if (wasOpen)
-        socket->close();
-    else
-        socket->abort();
+    if (socket)
+        closeWebSocketGracefully(socket, wasOpen, this);
 }
 
 bool RemoteDevelopmentTunnelService::send(const core::OrderedJsonObject& message)

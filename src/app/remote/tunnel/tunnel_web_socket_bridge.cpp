@@ -1,5 +1,7 @@
 #include "tunnel_web_socket_bridge.h"
 
+#include "web_socket_close.h"
+
 #include "core/json_reader.h"
 #include "core/qb_logger.h"
 #include "core/stack_trace.h"
@@ -15,9 +17,6 @@ namespace corvane::remote {
 using core::QbLogger;
 
 namespace {
-
-// A local socket that is closed gets this long for its closing handshake.
-constexpr std::chrono::milliseconds kCloseGrace { 5000 };
 
 qsizetype payloadSize(const QJsonObject& message)
 {
@@ -213,18 +212,8 @@ void TunnelWebSocketBridge::discard(Local local)
     QWebSocket* socket = local.socket;
     if (!socket)
         return;
-    socket->disconnect(this);
     local.connectTimer->stop();
-    if (socket->state() == QAbstractSocket::UnconnectedState) {
-        socket->deleteLater();
-        return;
-    }
-    connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
-    QTimer::singleShot(kCloseGrace, socket, &QObject::deleteLater);
-    if (local.open)
-        socket->close();
-    else
-        socket->abort();
+    closeWebSocketGracefully(socket, local.open, this);
 }
 
 bool TunnelWebSocketBridge::isCurrent(const QString& id, const QWebSocket* socket) const

@@ -11,10 +11,10 @@ namespace corvane::ui {
 
 namespace {
 
-constexpr int glyphSize = 16;
-constexpr int spacing = 6;
-constexpr int padding = 12;
-constexpr qreal radius = 10;
+constexpr int surfaceGlyphSize = 16;
+constexpr int surfaceSpacing = 6;
+constexpr int surfacePadding = 12;
+constexpr qreal surfaceRadius = 10;
 
 QFont labelFont(const QWidget* view)
 {
@@ -70,7 +70,8 @@ void ActionBarSurface::fadeFillFrom(const QColor& from)
 
 int ActionBarSurface::naturalWidth() const
 {
-    return padding * 2 + glyphSize + spacing + QFontMetrics(labelFont(this)).horizontalAdvance(text()) + 1;
+    return surfacePadding * 2 + surfaceGlyphSize + surfaceSpacing
+        + QFontMetrics(labelFont(this)).horizontalAdvance(text()) + 1;
 }
 
 QSize ActionBarSurface::sizeHint() const
@@ -80,7 +81,7 @@ QSize ActionBarSurface::sizeHint() const
 
 QSize ActionBarSurface::minimumSizeHint() const
 {
-    return { padding * 2 + glyphSize, height };
+    return { surfacePadding * 2 + surfaceGlyphSize, height };
 }
 
 void ActionBarSurface::paintEvent(QPaintEvent*)
@@ -89,20 +90,20 @@ void ActionBarSurface::paintEvent(QPaintEvent*)
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(shownFillColor());
-    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    painter.drawRoundedRect(QRectF(rect()), surfaceRadius, surfaceRadius);
 
     const QColor ink = inkColor();
     const QFont font = labelFont(this);
     const QFontMetrics metrics(font);
     // The label gives way first: the glyph stays whole.
-    const int room = std::max(0, width() - padding * 2 - glyphSize - spacing);
+    const int room = std::max(0, width() - surfacePadding * 2 - surfaceGlyphSize - surfaceSpacing);
     const QString label = metrics.elidedText(text(), Qt::ElideRight, room);
-    const int contentWidth = glyphSize + spacing + metrics.horizontalAdvance(label);
-    int x = std::max(padding, (width() - contentWidth) / 2);
-    painter.setFont(IconFont::font(glyphSize));
+    const int contentWidth = surfaceGlyphSize + surfaceSpacing + metrics.horizontalAdvance(label);
+    int x = std::max(surfacePadding, (width() - contentWidth) / 2);
+    painter.setFont(IconFont::font(surfaceGlyphSize));
     painter.setPen(ink);
-    painter.drawText(QRect(x, 0, glyphSize, height), Qt::AlignCenter, IconFont::glyph(m_glyph));
-    x += glyphSize + spacing;
+    painter.drawText(QRect(x, 0, surfaceGlyphSize, height), Qt::AlignCenter, IconFont::glyph(m_glyph));
+    x += surfaceGlyphSize + surfaceSpacing;
     painter.setFont(font);
     painter.drawText(QRect(x, 0, width() - x, height), Qt::AlignVCenter | Qt::AlignLeft, label);
 }

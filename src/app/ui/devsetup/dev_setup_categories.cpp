@@ -38,14 +38,14 @@ const QList<CategoryRow>& categoryRows()
     return rows;
 }
 
-const QString extensionId = QStringLiteral("corvane-extension");
+const QString extensionRowId = QStringLiteral("corvane-extension");
 
 // The extension first, then by name, character code by character code.
 void sortIdes(QList<DeveloperToolStatus>& tools)
 {
     std::stable_sort(tools.begin(), tools.end(), [](const DeveloperToolStatus& a, const DeveloperToolStatus& b) {
-        const bool aFirst = a.executable() == extensionId;
-        const bool bFirst = b.executable() == extensionId;
+        const bool aFirst = a.executable() == extensionRowId;
+        const bool bFirst = b.executable() == extensionRowId;
         if (aFirst != bFirst)
             return aFirst;
         if (aFirst)

@@ -1,6 +1,7 @@
 #include "setup_tool_action_bar.h"
 
 #include "action_bar_surface.h"
+#include "ui/theme/color_mix.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/local_client_messages.h"
@@ -14,12 +15,6 @@ namespace corvane::ui {
 namespace {
 
 using workspace::DeveloperToolStatus;
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
 
 QString installIdOf(const DeveloperToolStatus& tool)
 {

@@ -36,7 +36,7 @@ using workspace::ToolInstallTaskStatus;
 
 const QString gitId = QStringLiteral("git");
 const QString brewId = QStringLiteral("brew");
-const QString extensionId = QStringLiteral("corvane-extension");
+const QString extensionToolId = QStringLiteral("corvane-extension");
 
 DeveloperWorkspaceService& workspaceService()
 {
@@ -53,7 +53,7 @@ ToolInstallTask::Runner extensionInstall(
         if (const std::shared_ptr<WorkspaceSnapshotNotifier> current = notifier.lock();
             current && current->snapshot()) {
             if (const std::optional<workspace::DeveloperToolStatus> now
-                = current->snapshot()->toolByExecutable(extensionId))
+                = current->snapshot()->toolByExecutable(extensionToolId))
                 forceReinstall = now->hasUpdateAvailable();
         }
         return workspaceService().installCorvaneExtension(forceReinstall);
@@ -144,7 +144,7 @@ QCoro::Task<> ToolActions::installTool(Tool tool)
 
     QString label;
     ToolInstallTask::Runner work;
-    if (tool.executable() == extensionId) {
+    if (tool.executable() == extensionToolId) {
         label = tool.hasUpdateAvailable() ? texts->local_tool_update_corvane_extension()
                                           : texts->local_tool_install_corvane_extension();
         work = extensionInstall(m_window.workspace().weak_from_this(), tool);
@@ -165,8 +165,8 @@ QCoro::Task<> ToolActions::uninstallTool(Tool tool)
     const l10n::AppLocalizations* texts = findLocalizations(m_view);
     if (!texts)
         co_return;
-    const QString label = tool.executable() == extensionId ? texts->local_tool_uninstall_corvane_extension()
-                                                           : texts->local_tool_uninstall_queue_label(tool.name());
+    const QString label = tool.executable() == extensionToolId ? texts->local_tool_uninstall_corvane_extension()
+                                                               : texts->local_tool_uninstall_queue_label(tool.name());
     ToolInstallTask::Runner work = [id = tool.executable()] { return workspaceService().uninstallTool(id); };
     const TaskPtr task
         = m_window.installQueue().enqueue(label, std::move(work), tool, ToolInstallTask::Operation::uninstall);

@@ -26,7 +26,7 @@ struct Look {
     int markSize;
 };
 
-Look lookOf(const l10n::AppLocalizations& texts, ToolCheckItemStatus status)
+Look checkLookOf(const l10n::AppLocalizations& texts, ToolCheckItemStatus status)
 {
     switch (status) {
     case ToolCheckItemStatus::pending:
@@ -53,7 +53,7 @@ ToolCheckRow::ToolCheckRow(
     : QWidget(parent)
     , m_divider(divider)
 {
-    const Look look = lookOf(texts, item.status());
+    const Look look = checkLookOf(texts, item.status());
     m_role = look.role;
     m_markGlyph = look.glyph;
     m_opacity = item.status() == ToolCheckItemStatus::pending ? 0.55 : 1.0;

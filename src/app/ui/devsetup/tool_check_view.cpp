@@ -175,10 +175,14 @@ void ToolCheckView::completeLater(QList<workspace::DeveloperToolStatus> tools)
         return;
     m_completionScheduled = true;
     // The timer belongs to the view: it never fires once the view is gone.
-    QTimer::singleShot(m_delay, this, [this, tools = std::move(tools)] {
+    auto* pause = new QTimer(this);
+    pause->setObjectName(QStringLiteral("tool-check-completion-pause"));
+    pause->setSingleShot(true);
+    connect(pause, &QTimer::timeout, this, [this, tools = std::move(tools)] {
         if (m_onComplete)
             m_onComplete(tools);
     });
+    pause->start(m_delay);
 }
 
 void ToolCheckView::changeEvent(QEvent* event)

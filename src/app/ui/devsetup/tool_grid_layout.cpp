@@ -9,7 +9,7 @@ namespace corvane::ui {
 namespace {
 
 constexpr int gap = DevSetupToolGridMetrics::gap;
-constexpr int cardHeight = DevSetupToolGridMetrics::cardHeight;
+constexpr int toolCardHeight = DevSetupToolGridMetrics::cardHeight;
 
 int rowsFor(int count, int columns)
 {
@@ -59,12 +59,12 @@ int ToolGridLayout::heightForWidth(int width) const
 {
     const DevSetupToolGridMetrics metrics = DevSetupToolGridMetrics::forWidth(width);
     const int rows = rowsFor(count(), metrics.columnsIn(width));
-    return rows == 0 ? 0 : rows * cardHeight + (rows - 1) * gap;
+    return rows == 0 ? 0 : rows * toolCardHeight + (rows - 1) * gap;
 }
 
 QSize ToolGridLayout::minimumSize() const
 {
-    return { 0, count() == 0 ? 0 : cardHeight };
+    return { 0, count() == 0 ? 0 : toolCardHeight };
 }
 
 QSize ToolGridLayout::sizeHint() const
@@ -85,7 +85,7 @@ void ToolGridLayout::setGeometry(const QRect& rect)
         const int left = static_cast<int>(std::lround(column * step));
         const int right = static_cast<int>(std::lround(column * step + metrics.cardWidth));
         m_items.at(index)->setGeometry(
-            QRect(rect.x() + left, rect.y() + row * (cardHeight + gap), right - left, cardHeight));
+            QRect(rect.x() + left, rect.y() + row * (toolCardHeight + gap), right - left, toolCardHeight));
     }
 }
 

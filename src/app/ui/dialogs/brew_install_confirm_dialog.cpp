@@ -28,7 +28,7 @@ namespace corvane::ui {
 
 namespace {
 
-QPushButton* actionButton(ButtonVariant variant, const QString& id)
+QPushButton* brewActionButton(ButtonVariant variant, const QString& id)
 {
     auto* button = new QPushButton;
     setButtonVariant(button, variant);
@@ -46,9 +46,9 @@ BrewInstallConfirmDialog::BrewInstallConfirmDialog(QString installCommand, QWidg
     , m_body(new ThemedLabel)
     , m_commandBox(new RoundedBox(&AppColorPalette::surfaceMuted, 8))
     , m_command(new QLabel)
-    , m_cancel(actionButton(ButtonVariant::text, QStringLiteral("local-brew-install-cancel")))
-    , m_manual(actionButton(ButtonVariant::outlined, QStringLiteral("local-brew-install-manual")))
-    , m_proceed(actionButton(ButtonVariant::filled, QStringLiteral("local-brew-install-proceed")))
+    , m_cancel(brewActionButton(ButtonVariant::text, QStringLiteral("local-brew-install-cancel")))
+    , m_manual(brewActionButton(ButtonVariant::outlined, QStringLiteral("local-brew-install-manual")))
+    , m_proceed(brewActionButton(ButtonVariant::filled, QStringLiteral("local-brew-install-proceed")))
 {
     setObjectName(QStringLiteral("local-brew-install-dialog"));
     setSurfaceWidth(480, 480);

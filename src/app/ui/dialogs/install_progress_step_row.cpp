@@ -28,7 +28,7 @@ struct StatusLook {
     int glyphSize;
 };
 
-StatusLook lookOf(InstallProgressStepStatus status)
+StatusLook stepLookOf(InstallProgressStepStatus status)
 {
     switch (status) {
     case InstallProgressStepStatus::pending:
@@ -55,7 +55,7 @@ InstallProgressStepRow::InstallProgressStepRow(
     , m_status(new ThemedLabel(statusLabel(texts, m_step.status())))
 {
     setObjectName(QStringLiteral("local-install-step-") + m_step.id());
-    const StatusLook look = lookOf(m_step.status());
+    const StatusLook look = stepLookOf(m_step.status());
     m_glyph = look.glyph;
 
     auto* label = new ThemedLabel(m_step.label());

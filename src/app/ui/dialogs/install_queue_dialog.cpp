@@ -32,7 +32,7 @@ namespace corvane::ui {
 
 namespace {
 
-constexpr int rowGap = 8;
+constexpr int queueRowGap = 8;
 
 } // namespace
 
@@ -102,7 +102,7 @@ void InstallQueueDialog::rebuild()
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(rowGap);
+    column->setSpacing(queueRowGap);
     m_empty = nullptr;
     if (tasks.isEmpty()) {
         auto* empty = new RoundedBox(&AppColorPalette::panel, 12);

@@ -49,7 +49,7 @@ namespace {
 
 using workspace::ToolInstallTaskStatus;
 
-constexpr int windowAllowance = 48;
+constexpr int detailWindowAllowance = 48;
 
 QPushButton* button(ButtonVariant variant, const QString& id)
 {
@@ -308,7 +308,7 @@ void InstallTaskDetailDialog::fitBody()
     const QMargins padding = contentLayout()->contentsMargins();
     const int chrome = padding.top() + padding.bottom() + 2 * contentLayout()->spacing()
         + m_headerRow->sizeHint().height() + m_buttonRow->sizeHint().height();
-    m_body->setHeightLimit(std::max(height() - windowAllowance - chrome, 120));
+    m_body->setHeightLimit(std::max(height() - detailWindowAllowance - chrome, 120));
 }
 
 QCoro::Task<> showInstallTaskDetailDialog(

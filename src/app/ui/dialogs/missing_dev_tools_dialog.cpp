@@ -25,8 +25,8 @@ namespace corvane::ui {
 
 namespace {
 
-constexpr int rowGap = 10;
-constexpr int listHeightLimit = 360;
+constexpr int missingToolRowGap = 10;
+constexpr int missingToolListHeight = 360;
 
 } // namespace
 
@@ -36,7 +36,7 @@ MissingDevToolsDialog::MissingDevToolsDialog(MissingDevToolsRequest request, QWi
     , m_closeIcon(new IconButton(QStringLiteral("close")))
     , m_title(new ThemedLabel)
     , m_body(new ThemedLabel)
-    , m_list(new BoundedScrollArea(listHeightLimit))
+    , m_list(new BoundedScrollArea(missingToolListHeight))
     , m_primary(new QPushButton)
 {
     setObjectName(QStringLiteral("local-missing-tools-dialog"));
@@ -109,7 +109,7 @@ void MissingDevToolsDialog::rebuild()
     auto* list = new QWidget;
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(rowGap);
+    column->setSpacing(missingToolRowGap);
     for (const workspace::DeveloperToolStatus& tool : std::as_const(m_request.tools)) {
         const QString description = tool.installEnabled() ? LocalClientMessages::localizedToolInstallHint(*texts, tool)
                                                           : LocalClientMessages::localizedToolInfoText(*texts, tool);

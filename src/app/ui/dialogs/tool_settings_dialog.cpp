@@ -37,7 +37,7 @@ namespace {
 
 using ColorRole = QColor AppColorPalette::*;
 
-constexpr int windowAllowance = 48;
+constexpr int settingsWindowAllowance = 48;
 constexpr int panelRadius = 24;
 
 ThemedLabel* sectionHeading(const QString& text)
@@ -198,7 +198,7 @@ void ToolSettingsDialog::fitBody()
 {
     const QMargins padding = contentLayout()->contentsMargins();
     const int chrome = padding.top() + padding.bottom() + contentLayout()->spacing() + m_header->sizeHint().height();
-    const int available = height() > 0 ? height() - windowAllowance : tallest;
+    const int available = height() > 0 ? height() - settingsWindowAllowance : tallest;
     m_body->setHeightLimit(std::max(std::min(tallest, available) - chrome, 120));
 }
 

@@ -1,6 +1,7 @@
 #include "button_tone.h"
 
 #include "ui/theme/app_colors.h"
+#include "ui/theme/color_mix.h"
 #include "ui/theme/corvane_theme.h"
 
 #include <QEvent>
@@ -9,12 +10,6 @@
 namespace corvane::ui {
 
 namespace {
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(static_cast<float>(alpha));
-    return color;
-}
 
 // Rewrites the button's own rules whenever the theme around it changes.
 class ButtonToneFilter final : public QObject {

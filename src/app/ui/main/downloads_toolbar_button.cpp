@@ -10,7 +10,7 @@ namespace corvane::ui {
 
 namespace {
 
-constexpr int glyphSize = 20;
+constexpr int downloadsGlyphSize = 20;
 constexpr int badgeHeight = 16;
 
 } // namespace
@@ -56,9 +56,9 @@ void DownloadsToolbarButton::paintEvent(QPaintEvent*)
     painter.setPen(QPen(colors.border, 1));
     painter.setBrush(underMouse() ? colors.surfaceMuted : colors.surface);
     painter.drawRoundedRect(body, 8, 8);
-    const int inset = (buttonSize - glyphSize) / 2;
-    painter.drawPixmap(QRect(inset, inset, glyphSize, glyphSize),
-        IconFont::pixmap(QStringLiteral("download"), colors.textPrimary, glyphSize, devicePixelRatioF()));
+    const int inset = (buttonSize - downloadsGlyphSize) / 2;
+    painter.drawPixmap(QRect(inset, inset, downloadsGlyphSize, downloadsGlyphSize),
+        IconFont::pixmap(QStringLiteral("download"), colors.textPrimary, downloadsGlyphSize, devicePixelRatioF()));
 
     const std::optional<Badge> shown = badge();
     if (!shown)

@@ -17,7 +17,7 @@ namespace corvane::ui {
 
 namespace {
 
-constexpr int rowGap = 8;
+constexpr int filterRowGap = 8;
 constexpr int scrollBarAllowance = 12;
 
 } // namespace
@@ -65,7 +65,7 @@ void FilterListDialog::rebuildList()
     auto* list = new QWidget;
     auto* layout = new QVBoxLayout(list);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(rowGap);
+    layout->setSpacing(filterRowGap);
     for (QWidget* row : rows) {
         // A row is one click target.
         for (QWidget* child : row->findChildren<QWidget*>())

@@ -21,7 +21,7 @@ namespace corvane::ui {
 
 namespace {
 
-constexpr int listHeightLimit = 360;
+constexpr int switcherListHeight = 360;
 
 } // namespace
 
@@ -38,7 +38,7 @@ QCoro::Task<std::optional<QString>> showOrganizationSwitcherDialog(
 
 OrganizationSwitcherDialog::OrganizationSwitcherDialog(const session::AuthSessionService& session,
     QList<session::UserOrganization> organizations, std::optional<QString> selectedOrganizationId, QWidget* parent)
-    : FilterListDialog(listHeightLimit, parent)
+    : FilterListDialog(switcherListHeight, parent)
     , m_session(session)
     , m_organizations(std::move(organizations))
     , m_selectedId(std::move(selectedOrganizationId))

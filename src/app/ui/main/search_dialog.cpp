@@ -14,12 +14,12 @@ namespace corvane::ui {
 
 namespace {
 
-constexpr int listHeightLimit = 320;
+constexpr int searchListHeight = 320;
 
 } // namespace
 
 SearchDialog::SearchDialog(const session::AuthSessionService& session, QList<SearchTarget> targets, QWidget* parent)
-    : FilterListDialog(listHeightLimit, parent)
+    : FilterListDialog(searchListHeight, parent)
     , m_session(session)
     , m_targets(std::move(targets))
 {

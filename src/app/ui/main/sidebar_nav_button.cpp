@@ -16,7 +16,7 @@ namespace corvane::ui {
 namespace {
 
 constexpr int wideHeight = 44;
-constexpr int glyphSize = 20;
+constexpr int navGlyphSize = 20;
 
 } // namespace
 
@@ -25,7 +25,7 @@ SidebarNavButton::SidebarNavButton(
     : QAbstractButton(parent)
     , m_labelText(label)
     , m_identifier(identifier.trimmed())
-    , m_icon(new IconView(glyph, glyphSize))
+    , m_icon(new IconView(glyph, navGlyphSize))
     , m_label(new ElidedLabel(label, 2))
     , m_compact(compact)
 {

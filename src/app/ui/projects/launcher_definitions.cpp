@@ -4,20 +4,20 @@ namespace corvane::ui {
 
 namespace {
 
-struct Row {
+struct LauncherRow {
     LauncherDefinition definition;
     QString assetPath;
 };
 
-const QList<Row>& rows()
+const QList<LauncherRow>& rows()
 {
     using C = ProjectToolCategory;
     auto row = [](const char* name, const char* shortCode, const char* executable, C category, const char* asset) {
         const QString id = QString::fromLatin1(executable);
-        return Row { { QString::fromUtf8(name), QString::fromLatin1(shortCode), id, id, category },
+        return LauncherRow { { QString::fromUtf8(name), QString::fromLatin1(shortCode), id, id, category },
             QStringLiteral("assets/tech-icons/") + QString::fromLatin1(asset) };
     };
-    static const QList<Row> table {
+    static const QList<LauncherRow> table {
         row("Claude Code Desktop", "CD", "claude-desktop", C::aiApp, "claude-code.png"),
         row("ChatGPT Desktop", "DX", "codex-desktop", C::aiApp, "codex.png"),
         row("Claude Code CLI", "CC", "claude", C::aiTerminal, "claude-code.png"),
@@ -36,7 +36,7 @@ const QList<LauncherDefinition>& LauncherDefinitions::all()
 {
     static const QList<LauncherDefinition> definitions = [] {
         QList<LauncherDefinition> list;
-        for (const Row& row : rows())
+        for (const LauncherRow& row : rows())
             list.append(row.definition);
         return list;
     }();
@@ -62,7 +62,7 @@ QList<ProjectToolState> LauncherDefinitions::offeredTools()
 
 std::optional<QString> LauncherDefinitions::assetPath(const QString& executable)
 {
-    for (const Row& row : rows()) {
+    for (const LauncherRow& row : rows()) {
         if (row.definition.executable == executable)
             return row.assetPath;
     }

@@ -23,8 +23,8 @@ namespace corvane::ui {
 
 namespace {
 
-constexpr int iconSize = 46;
-constexpr qreal radius = 12;
+constexpr int overviewIconSize = 46;
+constexpr qreal cardRadius = 12;
 
 qreal between(qreal from, qreal to, qreal t)
 {
@@ -61,7 +61,7 @@ LocalProjectOverviewCard::LocalProjectOverviewCard(const workspace::WorkspacePro
     texts->addStretch(1);
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
-    top->addWidget(buildProjectIconTile(project, iconUrl, iconSize), 0, Qt::AlignVCenter);
+    top->addWidget(buildProjectIconTile(project, iconUrl, overviewIconSize), 0, Qt::AlignVCenter);
     top->addLayout(texts, 1);
 
     setButtonVariant(m_details, ButtonVariant::outlined);
@@ -168,7 +168,7 @@ void LocalProjectOverviewCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(mixColors(colors.border, colors.borderStrong, m_hoverProgress), 1));
     painter.setBrush(colors.panel);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cardRadius, cardRadius);
 }
 
 } // namespace corvane::ui

@@ -11,7 +11,7 @@ namespace corvane::ui {
 
 namespace {
 
-constexpr int glyphSize = 16;
+constexpr int actionGlyphSize = 16;
 
 } // namespace
 
@@ -27,7 +27,7 @@ ProjectActionButton::ProjectActionButton(const QString& label, const QString& gl
     if (!automationId.isEmpty())
         setAutomationId(this, automationId);
 
-    auto* icon = new AssetOrIcon(assetPath, glyph, glyphSize);
+    auto* icon = new AssetOrIcon(assetPath, glyph, actionGlyphSize);
     icon->setColorRole(m_hasAction ? &AppColorPalette::textPrimary : &AppColorPalette::textSecondary);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* text = new ThemedLabel(label);

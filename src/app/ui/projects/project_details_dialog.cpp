@@ -31,8 +31,8 @@ constexpr int dialogWidthLimit = 640;
 constexpr int dialogHeightLimit = 720;
 constexpr int groupGap = 18;
 
-ProjectActionButton* actionButton(const QString& label, const QString& glyph, const std::optional<QString>& asset,
-    const QString& automationId, std::function<void()> action)
+ProjectActionButton* detailsActionButton(const QString& label, const QString& glyph,
+    const std::optional<QString>& asset, const QString& automationId, std::function<void()> action)
 {
     return new ProjectActionButton(label, glyph, asset, automationId, std::move(action));
 }
@@ -155,19 +155,19 @@ void ProjectDetailsDialog::rebuildBody()
 
     // Actions.
     QList<QWidget*> actions {
-        actionButton(texts->local_action_clone_project(), QStringLiteral("download"), asset("git.png"),
+        detailsActionButton(texts->local_action_clone_project(), QStringLiteral("download"), asset("git.png"),
             QStringLiteral("local-action-clone-project"), closeThen(m_actions.clone)),
-        actionButton(l10n::LocalClientMessages::openInFileManagerLabel(*texts), QStringLiteral("folder_open"),
+        detailsActionButton(l10n::LocalClientMessages::openInFileManagerLabel(*texts), QStringLiteral("folder_open"),
             asset("finder.png"), QStringLiteral("local-action-open-in-finder"), closeThen(m_actions.openInFileManager)),
-        actionButton(l10n::LocalClientMessages::openInTerminalLabel(*texts), QStringLiteral("terminal"),
+        detailsActionButton(l10n::LocalClientMessages::openInTerminalLabel(*texts), QStringLiteral("terminal"),
             asset("terminal.png"), QStringLiteral("local-action-open-in-terminal"),
             closeThen(m_actions.openInTerminal)),
-        actionButton(workspace::NativePlatformShell::copyPathLabel(*texts), QStringLiteral("content_copy"),
+        detailsActionButton(workspace::NativePlatformShell::copyPathLabel(*texts), QStringLiteral("content_copy"),
             asset("path.png"), QStringLiteral("local-action-copy-path"), closeThen(m_actions.copyPath)),
     };
     if (m_actions.openInCorvane)
-        actions.append(actionButton(texts->local_action_open_in_corvane(), QStringLiteral("open_in_new"), std::nullopt,
-            QStringLiteral("local-action-open-in-corvane"), closeThen(m_actions.openInCorvane)));
+        actions.append(detailsActionButton(texts->local_action_open_in_corvane(), QStringLiteral("open_in_new"),
+            std::nullopt, QStringLiteral("local-action-open-in-corvane"), closeThen(m_actions.openInCorvane)));
     layout->addWidget(new ProjectActionGroup(texts->local_section_actions(), actions));
 
     // The launchers.
@@ -177,7 +177,7 @@ void ProjectDetailsDialog::rebuildBody()
             std::function<void()> open;
             if (m_actions.openWith)
                 open = [openWith = m_actions.openWith, tool] { openWith(tool); };
-            launchers.append(actionButton(tool.name, tool.icon, tool.assetPath,
+            launchers.append(detailsActionButton(tool.name, tool.icon, tool.assetPath,
                 QStringLiteral("local-project-tool-") + tool.launchId, closeThen(std::move(open))));
         }
         layout->addWidget(new ProjectActionGroup(openWithHeading, launchers));
@@ -191,7 +191,7 @@ void ProjectDetailsDialog::rebuildBody()
             std::function<void()> open;
             if (linked)
                 open = [openRepository = m_actions.openRepository, repository] { openRepository(repository); };
-            repositories.append(actionButton(repository.name(),
+            repositories.append(detailsActionButton(repository.name(),
                 repository.hasGit() ? QStringLiteral("source") : QStringLiteral("folder"), asset("gitlab.png"),
                 QStringLiteral("local-project-repo-") + repository.name(), closeThen(std::move(open))));
         }
@@ -200,7 +200,7 @@ void ProjectDetailsDialog::rebuildBody()
 
     // Links: the Git group, dimmed without one.
     layout->addWidget(new ProjectActionGroup(texts->local_section_links(),
-        { actionButton(QStringLiteral("GitLab"), QStringLiteral("open_in_new"), asset("gitlab.png"),
+        { detailsActionButton(QStringLiteral("GitLab"), QStringLiteral("open_in_new"), asset("gitlab.png"),
             QStringLiteral("local-project-link-gitlab"), closeThen(m_actions.openGitlab)) }));
     layout->addStretch(1);
 

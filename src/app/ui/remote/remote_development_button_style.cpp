@@ -11,13 +11,13 @@ namespace corvane::ui {
 
 namespace {
 
-constexpr int glyphSize = 18;
+constexpr int remoteGlyphSize = 18;
 
 QIcon glyphIcon(const QString& glyph, const QColor& normal, const QColor& disabled)
 {
     QIcon icon;
-    icon.addPixmap(IconFont::pixmap(glyph, normal, glyphSize, 2.0), QIcon::Normal);
-    icon.addPixmap(IconFont::pixmap(glyph, disabled, glyphSize, 2.0), QIcon::Disabled);
+    icon.addPixmap(IconFont::pixmap(glyph, normal, remoteGlyphSize, 2.0), QIcon::Normal);
+    icon.addPixmap(IconFont::pixmap(glyph, disabled, remoteGlyphSize, 2.0), QIcon::Disabled);
     return icon;
 }
 
@@ -36,7 +36,7 @@ void RemoteDevelopmentButtonStyle::filled(QPushButton* button, ColorRole fill, c
             .arg(CorvaneTheme::css(tone), CorvaneTheme::css(tone.lighter(108)), CorvaneTheme::css(tone.darker(110)),
                 CorvaneTheme::css(colors.surfaceMuted), CorvaneTheme::css(colors.textSecondary)));
     button->setIcon(glyphIcon(glyph, Qt::white, colors.textSecondary));
-    button->setIconSize(QSize(glyphSize, glyphSize));
+    button->setIconSize(QSize(remoteGlyphSize, remoteGlyphSize));
 }
 
 void RemoteDevelopmentButtonStyle::outlined(QPushButton* button, const QString& glyph)
@@ -46,7 +46,7 @@ void RemoteDevelopmentButtonStyle::outlined(QPushButton* button, const QString& 
     QColor disabled = colors.textPrimary;
     disabled.setAlphaF(0.38F);
     button->setIcon(glyphIcon(glyph, colors.textPrimary, disabled));
-    button->setIconSize(QSize(glyphSize, glyphSize));
+    button->setIconSize(QSize(remoteGlyphSize, remoteGlyphSize));
 }
 
 } // namespace corvane::ui

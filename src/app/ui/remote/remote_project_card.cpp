@@ -16,7 +16,7 @@ namespace corvane::ui {
 
 namespace {
 
-constexpr int iconSize = 46;
+constexpr int remoteIconSize = 46;
 constexpr int actionHeight = 48;
 
 } // namespace
@@ -75,7 +75,7 @@ RemoteProjectCard::RemoteProjectCard(const l10n::AppLocalizations& texts, worksp
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(14);
-    top->addWidget(buildProjectIconTile(m_project, iconUrl, iconSize), 0, Qt::AlignTop);
+    top->addWidget(buildProjectIconTile(m_project, iconUrl, remoteIconSize), 0, Qt::AlignTop);
     top->addLayout(column, 1);
     top->addWidget(m_open, 0, Qt::AlignTop);
 

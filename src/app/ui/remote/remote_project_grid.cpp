@@ -8,7 +8,7 @@ namespace corvane::ui {
 
 namespace {
 
-int cardHeight(const QWidget* card, int width)
+int remoteCardHeight(const QWidget* card, int width)
 {
     return card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height();
 }
@@ -48,7 +48,7 @@ QList<int> RemoteProjectGrid::rowHeights(int width) const
     const int cardWidth = cardWidthFor(width);
     QList<int> rows;
     for (int index = 0; index < m_cards.size(); ++index) {
-        const int height = cardHeight(m_cards.at(index), cardWidth);
+        const int height = remoteCardHeight(m_cards.at(index), cardWidth);
         if (index % columns == 0)
             rows.append(height);
         else

@@ -10,4 +10,10 @@ QColor mixColors(const QColor& from, const QColor& to, qreal t)
         static_cast<float>(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
 }
 
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(static_cast<float>(alpha));
+    return color;
+}
+
 } // namespace corvane::ui

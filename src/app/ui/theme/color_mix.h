@@ -8,4 +8,7 @@ namespace corvane::ui {
 // included; for animated colour changes.
 QColor mixColors(const QColor& from, const QColor& to, qreal t);
 
+// The colour with the given opacity (0..1).
+QColor withAlpha(QColor color, qreal alpha);
+
 } // namespace corvane::ui

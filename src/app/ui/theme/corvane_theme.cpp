@@ -1,18 +1,13 @@
 #include "corvane_theme.h"
 
 #include "app_colors.h"
+#include "color_mix.h"
 
 #include <QWidget>
 
 namespace corvane::ui {
 
 namespace {
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(static_cast<float>(alpha));
-    return color;
-}
 
 QString fill(QString rules, const QList<QPair<QString, QColor>>& colors)
 {

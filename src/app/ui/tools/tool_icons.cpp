@@ -6,33 +6,33 @@ namespace corvane::ui {
 
 namespace {
 
-struct Row {
+struct IconRow {
     QStringList ids;
     QString value;
 };
 
 // The first row naming the id wins.
-std::optional<QString> lookUp(const QList<Row>& table, const QString& executable)
+std::optional<QString> lookUp(const QList<IconRow>& table, const QString& executable)
 {
-    for (const Row& row : table) {
+    for (const IconRow& row : table) {
         if (row.ids.contains(executable))
             return row.value;
     }
     return std::nullopt;
 }
 
-Row row(std::initializer_list<const char*> ids, const char* value)
+IconRow row(std::initializer_list<const char*> ids, const char* value)
 {
-    Row entry;
+    IconRow entry;
     for (const char* id : ids)
         entry.ids.append(QString::fromLatin1(id));
     entry.value = QString::fromLatin1(value);
     return entry;
 }
 
-const QList<Row>& glyphs()
+const QList<IconRow>& glyphs()
 {
-    static const QList<Row> table {
+    static const QList<IconRow> table {
         row({ "git" }, "merge_type"),
         row({ "brew" }, "local_cafe"),
         row({ "gitlab-token" }, "hub"),
@@ -56,9 +56,9 @@ const QList<Row>& glyphs()
     return table;
 }
 
-const QList<Row>& images()
+const QList<IconRow>& images()
 {
-    static const QList<Row> table {
+    static const QList<IconRow> table {
         row({ "git", "bash" }, "git.png"),
         row({ "brew" }, "homebrew.png"),
         row({ "gitlab-token" }, "gitlab.png"),

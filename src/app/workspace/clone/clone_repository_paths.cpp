@@ -36,11 +36,6 @@ const QHash<QString, QString>& scopeTable()
     return table;
 }
 
-QString trimmedOrEmpty(const std::optional<QString>& value)
-{
-    return value.value_or(QString()).trimmed();
-}
-
 } // namespace
 
 QString CloneRepositoryPaths::safePathSegment(const QString& text)
@@ -78,7 +73,7 @@ bool CloneRepositoryPaths::isPackageCloneRepository(const ProjectCloneRepository
 
 QString CloneRepositoryPaths::localPackageScope(const ProjectCloneRepository& repository)
 {
-    const QString scope = trimmedOrEmpty(repository.readAccessScope()).toLower();
+    const QString scope = repository.readAccessScope().value_or(QString()).trimmed().toLower();
     if (const auto found = scopeTable().constFind(scope); found != scopeTable().cend())
         return *found;
     const QStringList segments = gitlabPathSegments(repository.gitlabPath());
@@ -94,7 +89,7 @@ QString CloneRepositoryPaths::localPackageScope(const ProjectCloneRepository& re
 
 QString CloneRepositoryPaths::localPackageCategory(const ProjectCloneRepository& repository)
 {
-    const QString techStack = trimmedOrEmpty(repository.techStack());
+    const QString techStack = repository.techStack().value_or(QString()).trimmed();
     if (!techStack.isEmpty())
         return categoryTable().value(techStack, safePathSegment(techStack));
     const QStringList segments = gitlabPathSegments(repository.gitlabPath());

@@ -12,7 +12,7 @@ namespace corvane::workspace {
 
 namespace {
 
-const QString codeServer = QStringLiteral("code-server");
+const QString codeServerEditor = QStringLiteral("code-server");
 
 void report(const CorvaneExtensionService::Progress& onProgress, const QString& text)
 {
@@ -48,7 +48,7 @@ QString errorText(const std::exception_ptr& error)
 
 QStringList CorvaneExtensionService::defaultEditors()
 {
-    return { QStringLiteral("code"), QStringLiteral("cursor"), QStringLiteral("antigravity"), codeServer };
+    return { QStringLiteral("code"), QStringLiteral("cursor"), QStringLiteral("antigravity"), codeServerEditor };
 }
 
 CorvaneExtensionService::CorvaneExtensionService(Setup setup)
@@ -195,7 +195,7 @@ QCoro::Task<QStringList> CorvaneExtensionService::uninstallFromAvailableEditors(
 
 QCoro::Task<> CorvaneExtensionService::migrateLegacyCodeServerExtensionIfNeeded()
 {
-    const std::optional<QString> cli = co_await m_resolver.resolveEditorCli(codeServer);
+    const std::optional<QString> cli = co_await m_resolver.resolveEditorCli(codeServerEditor);
     if (!cli)
         co_return;
     const std::optional<QString> shared = co_await readInstalledExtensionVersion(*cli, true);
@@ -205,7 +205,7 @@ QCoro::Task<> CorvaneExtensionService::migrateLegacyCodeServerExtensionIfNeeded(
     if (!legacy || legacy->isEmpty())
         co_return;
     InstallOptions options;
-    options.editorExecutables = QStringList { codeServer };
+    options.editorExecutables = QStringList { codeServerEditor };
     options.forceReinstall = true;
     co_await installInAvailableEditors(std::move(options));
 }

@@ -8,7 +8,7 @@ namespace corvane::workspace {
 
 namespace {
 
-const QString codeServer = QStringLiteral("code-server");
+const QString codeServerTool = QStringLiteral("code-server");
 const QString extension = QStringLiteral("corvane-extension");
 const QString nodejs = QStringLiteral("asdf-plugin-nodejs");
 
@@ -18,11 +18,6 @@ void addUnique(QStringList& ids, const QStringList& more)
         if (!ids.contains(id))
             ids.append(id);
     }
-}
-
-QString trimmedOrEmpty(const std::optional<QString>& value)
-{
-    return value.value_or(QString()).trimmed();
 }
 
 QList<DeveloperToolStatus> sortedByName(QList<DeveloperToolStatus> tools)
@@ -54,7 +49,7 @@ DeveloperToolStatus builtIn(
 
 QString ProjectToolRequirements::resolveTechStack(const ProjectComponentDescriptor& component)
 {
-    const QString techStack = trimmedOrEmpty(component.techStack());
+    const QString techStack = component.techStack().value_or(QString()).trimmed();
     if (!techStack.isEmpty())
         return techStack;
     static const QHash<QString, QString> byComponentType {
@@ -63,7 +58,7 @@ QString ProjectToolRequirements::resolveTechStack(const ProjectComponentDescript
         { QStringLiteral("backend"), QStringLiteral("nestjs") },
         { QStringLiteral("package"), QStringLiteral("dart-package") },
     };
-    return byComponentType.value(trimmedOrEmpty(component.componentType()), QStringLiteral("flutter"));
+    return byComponentType.value(component.componentType().value_or(QString()).trimmed(), QStringLiteral("flutter"));
 }
 
 QStringList ProjectToolRequirements::unixStackExecutables(const QString& techStack, const QString& componentType)
@@ -108,7 +103,7 @@ QStringList ProjectToolRequirements::executablesForProject(const WorkspaceProjec
     }
     bool hasApp = false;
     for (const ProjectComponentDescriptor& component : project.components()) {
-        const QString type = trimmedOrEmpty(component.componentType());
+        const QString type = component.componentType().value_or(QString()).trimmed();
         hasApp = hasApp || type == QLatin1String("app");
         addUnique(ids, unixStackExecutables(resolveTechStack(component), type));
     }
@@ -122,7 +117,7 @@ QStringList ProjectToolRequirements::executablesForProject(const WorkspaceProjec
 
 QStringList ProjectToolRequirements::remoteDevelopmentExecutablesForProject(const WorkspaceProject& project)
 {
-    QStringList ids { codeServer, extension };
+    QStringList ids { codeServerTool, extension };
     addUnique(ids, executablesForProject(project, false));
     return ids;
 }
@@ -158,7 +153,7 @@ QList<DeveloperToolStatus> ProjectToolRequirements::missingRemoteDevelopmentTool
         if (status) {
             if (isMissing(*status))
                 missing.append(*status);
-        } else if (id == codeServer) {
+        } else if (id == codeServerTool) {
             missing.append(builtInCodeServerStatus());
         } else if (id == extension) {
             missing.append(builtInExtensionStatus());
@@ -169,7 +164,7 @@ QList<DeveloperToolStatus> ProjectToolRequirements::missingRemoteDevelopmentTool
 
 DeveloperToolStatus ProjectToolRequirements::builtInCodeServerStatus()
 {
-    return builtIn(QStringLiteral("Code-Server"), codeServer, QStringLiteral("Code-Server installieren"),
+    return builtIn(QStringLiteral("Code-Server"), codeServerTool, QStringLiteral("Code-Server installieren"),
         QStringLiteral("Startet VS Code im Browser für die lokale Remote-Entwicklung pro Projekt"));
 }
 

@@ -50,7 +50,6 @@ QCoro::Task<GitlabPublicConfig> GitlabPublicConfigLoader::fetch()
 
 namespace {
 
-const QByteArray kGet = QByteArrayLiteral("GET");
 const session::BackendHttpClient::Headers kJsonHeaders { { "Content-Type", "application/json" } };
 
 } // namespace
@@ -67,7 +66,7 @@ QCoro::Task<std::optional<GitlabPublicConfig>> GitlabPublicConfigLoader::fetchFr
         // not answer must not hold it up for good.
         std::optional<session::BackendAnswer> answer;
         try {
-            answer = co_await m_http.send(kGet, url, kJsonHeaders);
+            answer = co_await m_http.send(session::BackendHttpClient::get, url, kJsonHeaders);
         } catch (const session::BackendTransportError& error) {
             QbLogger::info(QStringLiteral("[DeveloperWorkspace] Git server settings request failed: %1")
                                .arg(QString::fromUtf8(error.what())));
