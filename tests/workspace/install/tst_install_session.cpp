@@ -62,6 +62,7 @@ private Q_SLOTS:
     void idWithoutStepsFails();
     void runsStepsAndEndsInSuccess();
     void failingStepStopsTheList();
+    void linuxbrewOffPathServesHomebrewInstalls();
     void cancelStopsTheScriptAndItsGroup();
     void extensionPhaseAfterAnEditor_data();
     void extensionPhaseAfterAnEditor();
@@ -216,6 +217,30 @@ void InstallSessionTest::failingStepStopsTheList()
     QCOMPARE(events.last().state(), State::failure);
     QCOMPARE(events.last().message(), QStringLiteral("Fehlgeschlagen bei: asdf über Brew installieren (Exit-Code 3)"));
     QVERIFY(!QFile::exists(f.homeFile(QStringLiteral(".zshrc")))); // the shell set-up never ran
+}
+
+// A Linuxbrew that is not on the app's search path is Homebrew all the same:
+// the install gate finds it, and so must the Homebrew step (the
+// administrator path would only fail: there is nothing to install).
+void InstallSessionTest::linuxbrewOffPathServesHomebrewInstalls()
+{
+    InstallFixture f;
+    f.platform = Platform::otherUnix;
+    f.setup.privilegedTiming.terminalDeadline = std::chrono::milliseconds(200);
+    const QString brew = QStringLiteral("/home/linuxbrew/.linuxbrew/bin/brew");
+    const QString bin = f.kit.path(QStringLiteral("/home/linuxbrew/.linuxbrew/bin"));
+    f.kit.addTool(brew).runs(QStringLiteral("case \"$1\" in\n"
+                                            "  shellenv) echo 'export PATH=\"%1:$PATH\"' ;;\n"
+                                            "  --version) echo 'Homebrew 4.4.0' ;;\n"
+                                            "  --prefix) exit 1 ;;\n"
+                                            "esac\n"
+                                            "exit 0")
+                                 .arg(bin));
+    const QList<ToolInstallProgress> events = collect(f.build().installTool(QStringLiteral("git")));
+    QVERIFY2(events.last().state() == State::success, qPrintable(messages(events).join(QLatin1Char('\n'))));
+    QCOMPARE(startedSteps(events), QStringList({ homebrew, QStringLiteral("Git installieren") }));
+    QVERIFY(f.callsOf(brew).contains({ QStringLiteral("install"), QStringLiteral("git") }));
+    QVERIFY(f.shell->terminalCommands.isEmpty());
 }
 
 void InstallSessionTest::cancelStopsTheScriptAndItsGroup()
@@ -376,14 +401,21 @@ void InstallSessionTest::queueRunsSessionsAndACancelInTheTerminalWaitFreesIt()
 void InstallSessionTest::missingProgramsEndTheStepWithAMessage_data()
 {
     QTest::addColumn<bool>("macOs");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("step");
     QTest::addColumn<QString>("missing"); // "@" stands for the fixture root
-    QTest::newRow("macOS") << true << "osascript nicht gefunden (@/usr/bin/osascript).";
-    QTest::newRow("Linux") << false << "sudo nicht gefunden (@/usr/bin/sudo).";
+    const QString docker = QStringLiteral("Docker Desktop installieren und starten");
+    QTest::newRow("Homebrew, macOS") << true << "brew" << homebrew << "osascript nicht gefunden (@/usr/bin/osascript).";
+    QTest::newRow("Homebrew, Linux") << false << "brew" << homebrew << "sudo nicht gefunden (@/usr/bin/sudo).";
+    QTest::newRow("Docker, macOS") << true << "docker" << docker << "osascript nicht gefunden (@/usr/bin/osascript).";
+    QTest::newRow("Docker, Linux") << false << "docker" << docker << "sudo nicht gefunden (@/usr/bin/sudo).";
 }
 
 void InstallSessionTest::missingProgramsEndTheStepWithAMessage()
 {
     QFETCH(bool, macOs);
+    QFETCH(QString, id);
+    QFETCH(QString, step);
     QFETCH(QString, missing);
     InstallFixture f;
     f.platform = macOs ? Platform::macOs : Platform::otherUnix;
@@ -391,10 +423,12 @@ void InstallSessionTest::missingProgramsEndTheStepWithAMessage()
     f.kit.addTool(QStringLiteral("xcode-select"))
         .answersTo({ QStringLiteral("-p") }, 0, "/Library/Developer/CommandLineTools\n");
     f.kit.addTool(QStringLiteral("xcodebuild")).answers(0, "Xcode 16.0\n");
-    const QList<ToolInstallProgress> events = collect(f.build().installTool(QStringLiteral("brew")));
+    if (id != QLatin1String("brew"))
+        f.addHomebrew();
+    const QList<ToolInstallProgress> events = collect(f.build().installTool(id));
     QVERIFY(!events.isEmpty());
     QCOMPARE(events.last().state(), State::failure);
-    QCOMPARE(events.last().message(), QStringLiteral("Fehlgeschlagen bei: Homebrew sicherstellen (Exit-Code 1)"));
+    QCOMPARE(events.last().message(), QStringLiteral("Fehlgeschlagen bei: %1 (Exit-Code 1)").arg(step));
     const QStringList lines = messages(events);
     QVERIFY2(
         lines.contains(missing.replace(QLatin1Char('@'), f.kit.root())), qPrintable(lines.join(QLatin1Char('\n'))));

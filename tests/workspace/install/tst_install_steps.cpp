@@ -1,5 +1,6 @@
 #include "install_fixture.h"
 #include "support/await_task.h"
+#include "support/condition_wait.h"
 #include "support/test_environment.h"
 
 #include "workspace/install/developer_installs.h"
@@ -103,8 +104,11 @@ QStringList bashLogin(const InstallFixture& f, const QString& script)
 {
     QProcess bash;
     bash.setProcessEnvironment(f.kit.environment());
+    // The system's /etc/profile runs programs (id), and the fakes read
+    // their input: nothing to read.
+    bash.setStandardInputFile(QProcess::nullDevice());
     bash.start(QStringLiteral("/bin/bash"), { QStringLiteral("-l"), QStringLiteral("-c"), script });
-    if (!bash.waitForFinished(10000))
+    if (!corvane::testing::waitFor([&bash] { return bash.state() == QProcess::NotRunning; }))
         qFatal("bash -l did not end");
     return QString::fromUtf8(bash.readAllStandardOutput()).split(QLatin1Char('\n'));
 }

@@ -50,7 +50,7 @@ private Q_SLOTS:
         FakeToolKit kit;
         ChildProcessHandle child
             = startBash(kit, QStringLiteral("trap '' TERM\necho up\nwhile :; do /bin/sleep 0.05; done"));
-        QVERIFY(child->waitForReadyRead(5000));
+        QTRY_VERIFY(child->canReadLine());
         killProcessTree(child.get(), std::chrono::milliseconds(100));
         QVERIFY(awaitTask(awaitProcessEnd(*child, std::chrono::seconds(5))));
         QCOMPARE(exitCodeOf(*child), 128 + SIGKILL);
