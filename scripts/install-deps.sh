@@ -17,6 +17,8 @@ packages=(
   curl
   # tests: the install scripts unpack an archive
   unzip
+  # the start-up benchmark watches the X display for the mapped window
+  libxcb1-dev
 )
 
 missing=()

@@ -10,6 +10,7 @@
 #include "core/workspace_context_service.h"
 #include "remote/agent/workspace_agent_service.h"
 #include "remote/codeserver/code_server_controller_service.h"
+#include "remote/codeserver/code_server_extension_host_service.h"
 #include "remote/computer/developer_computer_service.h"
 #include "remote/config/remote_development_config_service.h"
 #include "remote/tunnel/remote_development_tunnel_service.h"
@@ -79,6 +80,7 @@ std::unique_ptr<update::AppUpdateService> newUpdateService()
     update::AppUpdateService::Setup setup;
     setup.processContext = workspace::ProcessContext(core::SystemPaths::system());
     setup.exit = [](int exitCode) { QCoreApplication::exit(exitCode); };
+    setup.preferences = &core::AppPlatform::preferences();
     return std::make_unique<update::AppUpdateService>(std::move(setup));
 }
 
@@ -121,7 +123,11 @@ QCoro::Task<> registerCodeServerController(ServiceRegistry& registry)
         co_return;
     auto controller = std::make_unique<remote::CodeServerControllerService>(workspace::ProcessContext(), &registry);
     co_await controller->restorePersistedState();
+    // The editor extension reaches code-server through its own interface.
+    std::unique_ptr<workspace::CodeServerExtensionHost> host
+        = std::make_unique<remote::CodeServerExtensionHostService>(*controller);
     registry.registerSingleton(std::move(controller));
+    registry.registerSingleton(std::move(host));
 }
 
 // 16. The workspace agent, on the services of steps 15, 2, 12 and 14. It

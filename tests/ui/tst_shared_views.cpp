@@ -9,6 +9,7 @@
 #include "ui/kit/icon_view.h"
 #include "ui/kit/media_image.h"
 #include "ui/kit/text_block.h"
+#include "ui/theme/app_colors.h"
 #include "ui/theme/corvane_theme.h"
 #include "ui/widgets/corvane_brand_lockup.h"
 #include "ui/widgets/corvane_logo_mark.h"
@@ -41,15 +42,19 @@ QByteArray pngBytes(const QColor& color)
     return bytes;
 }
 
-// Answers "/logo.png" with a PNG and everything else with 404.
+// Answers "/logo.png" with a PNG and everything else with 404, and counts
+// the requests.
 class ImageServer final : public QTcpServer {
 public:
+    int requests = 0;
+
     ImageServer()
     {
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = nextPendingConnection()) {
                 socket->setParent(this);
-                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    ++requests;
                     const QByteArray head = socket->readAll();
                     const bool found = head.startsWith("GET /logo.png ");
                     const QByteArray body = found ? pngBytes(Qt::red) : QByteArray("missing");
@@ -255,6 +260,52 @@ private slots:
         QTest::qWait(200);
     }
 
+    void rebuiltImagesPaintAtOnceWithoutAnotherRequest()
+    {
+        ImageServer server;
+        const QString url = server.url("/logo.png");
+        const auto fallback = [] { return new QLabel; };
+        // Five views built while the first load runs share it; five built
+        // afterwards paint at once.
+        std::vector<std::unique_ptr<MediaImage>> views;
+        for (int i = 0; i < 5; ++i)
+            views.push_back(std::make_unique<MediaImage>(url, 40, fallback));
+        QTRY_VERIFY(std::all_of(views.cbegin(), views.cend(), [](const auto& view) { return view->isLoaded(); }));
+        for (int i = 0; i < 5; ++i) {
+            views.push_back(std::make_unique<MediaImage>(url, 40, fallback));
+            QVERIFY(views.back()->isLoaded());
+        }
+        QTest::qWait(50);
+        QCOMPARE(server.requests, 1);
+        // A failed load is not kept: the next view asks again.
+        const QString missing = server.url("/gone.png");
+        MediaImage gone(missing, 40, fallback);
+        QTRY_VERIFY(gone.showsFallback());
+        MediaImage again(missing, 40, fallback);
+        QTRY_VERIFY(again.showsFallback());
+        QCOMPARE(server.requests, 3);
+    }
+
+    void actionBarsPutWrappedButtonsAtTheRightEnd()
+    {
+        QWidget host;
+        auto* flow = new FlowLayout(&host, 8, 6);
+        flow->setLineAlignment(Qt::AlignRight);
+        QList<QWidget*> boxes;
+        for (int i = 0; i < 3; ++i) {
+            auto* box = new QWidget;
+            box->setFixedSize(100, 30);
+            flow->addWidget(box);
+            boxes.append(box);
+        }
+        // Two lines in 250 px: the first holds two boxes, the second one;
+        // each line ends at the right edge.
+        flow->setGeometry(QRect(0, 0, 250, flow->heightForWidth(250)));
+        QCOMPARE(boxes.at(1)->geometry().right(), 249);
+        QCOMPARE(boxes.at(0)->geometry().left(), 250 - 208);
+        QCOMPARE(boxes.at(2)->geometry(), QRect(150, 36, 100, 30));
+    }
+
     void flowLayoutWrapsWhenTheWidthRunsOut()
     {
         QWidget host;
@@ -285,6 +336,26 @@ private slots:
         const QImage image = root.grab().toImage();
         QVERIFY(!image.isNull());
         QCOMPARE(shimmerBaseColor(skeleton), AppColorPalette::light().surfaceMuted);
+    }
+
+    void skeletonFollowsAThemeSwitch()
+    {
+        QWidget root;
+        CorvaneTheme::apply(&root, Brightness::light);
+        AppColors::recordBrightness(Brightness::light);
+        auto* skeleton = new SettingsActionRowLoadingSkeleton(&root);
+        root.resize(400, 60);
+        root.show();
+        CorvaneTheme::apply(&root, Brightness::dark);
+        AppColors::recordBrightness(Brightness::dark);
+        for (ShimmerBox* box : skeleton->findChildren<ShimmerBox*>())
+            QCOMPARE(box->color(), AppColorPalette::dark().surfaceMuted);
+        // Every pixel of the first box is a shade of the dark palette.
+        ShimmerBox* first = skeleton->findChildren<ShimmerBox*>().first();
+        const QImage image = root.grab().toImage();
+        const QPoint centre = first->mapTo(&root, first->rect().center());
+        QVERIFY2(QColor(image.pixel(centre)).lightness() < 128, qPrintable(QColor(image.pixel(centre)).name()));
+        AppColors::recordBrightness(Brightness::light);
     }
 };
 

@@ -249,7 +249,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_closed);
     }
 
-    void withoutAnAssetBothButtonsOpenThePage()
+    void withoutAnAssetOneDownloadButtonOpensThePage()
     {
         VersionCheckResultDialog* dialog = open(result(true, std::nullopt));
         QVERIFY(dialog);
@@ -257,12 +257,14 @@ private Q_SLOTS:
         QCOMPARE(textOf(dialog, QStringLiteral("local-version-check-body")),
             texts.local_version_check_update_download_only_body());
         QCOMPARE(dialog->primaryButton()->text(), texts.local_update_available_download());
+        // Not two buttons of the same text and action.
+        QVERIFY(!dialog->downloadButton());
+        QCOMPARE(dialog->findChildren<QPushButton*>(QStringLiteral("local-version-check-download")).size(), 0);
         saveScreenshotsInBothThemes(QStringLiteral("version-check-download-only"));
 
         const int before = static_cast<int>(m_browser.openedUrls().size());
         QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
-        QTest::mouseClick(dialog->downloadButton(), Qt::LeftButton);
-        QCOMPARE(m_browser.openedUrls().size(), before + 2);
+        QCOMPARE(m_browser.openedUrls().size(), before + 1);
         QVERIFY(!dialog->progress());
         QTest::mouseClick(dialog->closeIconButton(), Qt::LeftButton);
         QTRY_VERIFY(m_closed);
@@ -296,6 +298,9 @@ private Q_SLOTS:
         server->dropConnections();
         QTRY_COMPARE(dialog->progress()->state, AppUpdateState::failed);
         QCOMPARE(dialog->statusLabel()->text(), texts.local_update_install_failed());
+        // No busy bar under the failure.
+        QVERIFY(!dialog->progressBar()->isVisible());
+        QVERIFY(dialog->statusLabel()->isVisible());
         QVERIFY(dialog->primaryButton()->isEnabled());
         QVERIFY(dialog->downloadButton()->isEnabled());
         saveScreenshotsInBothThemes(QStringLiteral("version-check-failed"));
@@ -304,6 +309,7 @@ private Q_SLOTS:
         std::unique_ptr<testing::RawLoopbackPeer> second = stallingServer();
         QTest::mouseClick(dialog->primaryButton(), Qt::LeftButton);
         QCOMPARE(*dialog->progress(), (AppUpdateProgress { AppUpdateState::downloading, 0, 0, std::nullopt }));
+        QVERIFY(dialog->progressBar()->isVisible());
         QVERIFY(dialog->progressBar()->isIndeterminate());
         QCOMPARE(dialog->statusLabel()->text(), texts.local_update_install_downloading());
         QTest::mouseClick(dialog->closeIconButton(), Qt::LeftButton);

@@ -6,6 +6,7 @@
 
 #include "core/shell_quote.h"
 #include "core/system_paths.h"
+#include "platform/plugins/memory_preference_store.h"
 #include "update/app_update_exception.h"
 #include "update/app_update_service.h"
 #include "update/mac_os_update_script.h"
@@ -90,6 +91,7 @@ private:
     std::unique_ptr<FakeHttpPeer> m_server;
     QList<int> m_exits;
     QString m_downloads;
+    platform::MemoryPreferenceStore m_preferences;
     std::unique_ptr<AppUpdateService> m_service;
 
     void makeService(std::chrono::milliseconds stall = std::chrono::seconds(10),
@@ -101,6 +103,7 @@ private:
         const qint64 ended = endedProcessId();
         setup.processId = [ended] { return ended; };
         setup.temporaryFolder = m_downloads;
+        setup.preferences = &m_preferences;
         setup.download.stall = stall;
         setup.exitDelay = std::chrono::milliseconds(50);
         setup.cleanupDelay = cleanup;
@@ -132,28 +135,58 @@ private:
         return files;
     }
 
+    // What goes wrong in the installer's run.
+    enum class InstallerFault { none, copy, removal, moveIn };
+
     // The installer's world: the tools its script runs, an Applications
     // folder with the installed version, and a temporary folder.
-    void prepareInstallerTools(bool dittoFails = false)
+    void prepareInstallerTools(InstallerFault fault = InstallerFault::none)
     {
         m_kit->linkRealTools({ QStringLiteral("which"), QStringLiteral("mktemp"), QStringLiteral("find"),
-            QStringLiteral("head"), QStringLiteral("basename"), QStringLiteral("rm"), QStringLiteral("rmdir"),
-            QStringLiteral("mv"), QStringLiteral("sleep") });
+            QStringLiteral("head"), QStringLiteral("basename"), QStringLiteral("rmdir"), QStringLiteral("sleep"),
+            QStringLiteral("date"), QStringLiteral("touch") });
         m_kit->linkRealTools({ QStringLiteral("/bin/chmod") });
         m_kit->makeFolder(QStringLiteral("/tmp"));
         m_kit->makeFile(QStringLiteral("/Applications/Corvane App.app/Contents/version"), "old");
+        m_kit->makeFile(QStringLiteral("/Applications/Corvane App.app/Contents/MacOS/Corvane App"), "binary");
         // attach puts a bundle at the mount point; detach empties it.
         m_kit->addTool(QStringLiteral("hdiutil"))
             .runs(QStringLiteral("if [[ $1 == attach ]]; then\n"
                                  "  mount=\"${@: -1}\"\n"
-                                 "  /bin/mkdir -p \"$mount/Corvane App.app/Contents\"\n"
+                                 "  /bin/mkdir -p \"$mount/Corvane App.app/Contents/MacOS\"\n"
                                  "  printf new > \"$mount/Corvane App.app/Contents/version\"\n"
+                                 "  printf binary > \"$mount/Corvane App.app/Contents/MacOS/Corvane App\"\n"
                                  "elif [[ $1 == detach ]]; then\n"
                                  "  /bin/rm -rf \"$2\"/*\n"
                                  "fi"));
         m_kit->addTool(QStringLiteral("ditto"))
-            .runs(dittoFails ? QStringLiteral("/bin/mkdir -p \"$2\"; echo 'ditto: No space left on device' >&2; exit 1")
-                             : QStringLiteral("/bin/cp -R \"$1\" \"$2\""));
+            .runs(fault == InstallerFault::copy
+                    ? QStringLiteral("/bin/mkdir -p \"$2\"; echo 'ditto: No space left on device' >&2; exit 1")
+                    : QStringLiteral("/bin/cp -R \"$1\" \"$2\""));
+        // A removal that fails part-way: one file of a bundle in the
+        // Applications folder goes, then it stops.
+        m_kit->addTool(QStringLiteral("rm"))
+            .runs(fault == InstallerFault::removal
+                    ? QStringLiteral("for target; do :; done\n"
+                                     "if [[ -d \"$target\" && \"$target\" == *Applications* ]]; then\n"
+                                     "  first=\"$(/usr/bin/find \"$target\" -type f | /usr/bin/head -n 1)\"\n"
+                                     "  [[ -n \"$first\" ]] && /bin/rm -f \"$first\"\n"
+                                     "  echo \"rm: $target: Directory not empty\" >&2\n"
+                                     "  exit 1\n"
+                                     "fi\n"
+                                     "exec /bin/rm \"$@\"")
+                    : QStringLiteral("exec /bin/rm \"$@\""));
+        // Moving the new bundle into place fails once.
+        const QString installed = m_kit->path(QStringLiteral("/Applications/Corvane App.app"));
+        const QString mark = m_kit->path(QStringLiteral("/tmp/mv-failed-once"));
+        m_kit->addTool(QStringLiteral("mv"))
+            .runs(fault == InstallerFault::moveIn
+                    ? QStringLiteral("if [[ \"${@: -1}\" == %1 && ! -e %2 ]]; then\n"
+                                     "  /usr/bin/touch %2; echo 'mv: rename failed' >&2; exit 1\n"
+                                     "fi\n"
+                                     "exec /bin/mv \"$@\"")
+                          .arg(core::shellQuote(installed), core::shellQuote(mark))
+                    : QStringLiteral("exec /bin/mv \"$@\""));
         m_kit->addTool(QStringLiteral("open"));
     }
 
@@ -161,6 +194,14 @@ private:
     {
         QFile file(m_kit->path(QStringLiteral("/Applications/Corvane App.app/Contents/version")));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // The installed bundle has every one of its files.
+    bool installedBundleIsWhole() const
+    {
+        return !installedVersion().isEmpty()
+            && QFileInfo::exists(
+                m_kit->path(QStringLiteral("/Applications/Corvane App.app/Contents/MacOS/Corvane App")));
     }
 
 private Q_SLOTS:
@@ -401,6 +442,24 @@ private Q_SLOTS:
         session.cancel();
     }
 
+    // The service can go (the app quits) while a download runs: the session
+    // still ends, and nothing runs on the freed service.
+    void aServiceClosedDuringTheDownloadEndsItsSession()
+    {
+        makeService(std::chrono::milliseconds(300), std::chrono::milliseconds(100));
+        const QByteArray body = randomBytes(2000);
+        RawLoopbackPeer peer("HTTP/1.1 200 OK\r\nContent-Length: 2000\r\n\r\n" + body.left(700), false);
+        AppUpdateSession session = m_service->install(asset(peer.url(), body));
+        const QList<AppUpdateProgress> events = awaitTask(readEvents(session, [&](const AppUpdateProgress& event) {
+            if (event.state == AppUpdateState::downloading && event.receivedBytes > 0)
+                m_service.reset();
+        }));
+        QVERIFY(!m_service);
+        QCOMPARE(events.last().state, AppUpdateState::failed);
+        QVERIFY(m_exits.isEmpty());
+        session.cancel();
+    }
+
     void aStalledDownloadFails_data()
     {
         QTest::addColumn<QByteArray>("answer");
@@ -429,14 +488,18 @@ private Q_SLOTS:
     void theScriptSetsTheImagePathAsItStands()
     {
         const QString image = QStringLiteral("/var/folders/it's a \"dir\"/Corvane App $1.dmg");
-        const QString script = MacOsUpdateScript::build(image, 4242, core::SystemPaths::system());
+        MacOsUpdateScript::Files files;
+        files.log = QStringLiteral("/var/folders/it's a \"dir\"/update.log");
+        files.installedMark = QStringLiteral("/var/folders/it's a \"dir\"/update-installed");
+        const QString script = MacOsUpdateScript::build(image, 4242, core::SystemPaths::system(), files);
         const QStringList lines = script.split(QLatin1Char('\n'));
         QCOMPARE(lines.at(0), QStringLiteral("#!/bin/bash"));
         QCOMPARE(lines.at(1), QStringLiteral("set -euo pipefail"));
         QCOMPARE(lines.at(2), QStringLiteral("DMG='/var/folders/it'\\''s a \"dir\"/Corvane App $1.dmg'"));
         QVERIFY(lines.contains(QStringLiteral("APPLICATIONS='/Applications'")));
-        QVERIFY(lines.contains(QStringLiteral("while kill -0 4242 >/dev/null 2>&1; do")));
-        QVERIFY(lines.contains(QStringLiteral("open \"$APPLICATIONS/$APP_NAME\"")));
+        QVERIFY(lines.contains(QStringLiteral("LOG='/var/folders/it'\\''s a \"dir\"/update.log'")));
+        QVERIFY(script.contains(QStringLiteral("while kill -0 4242 >/dev/null 2>&1; do")));
+        QVERIFY(lines.contains(QStringLiteral("trap finish EXIT")));
 
         // bash reads that line back as exactly the path.
         const QString probe = lines.at(2) + QStringLiteral("\nprintf '%s' \"$DMG\"\n");
@@ -448,14 +511,22 @@ private Q_SLOTS:
 
     void theInstallerReplacesTheBundleAndOpensIt_data()
     {
-        QTest::addColumn<bool>("dittoFails");
-        QTest::newRow("copied") << false;
-        QTest::newRow("copy fails: the old bundle stays") << true;
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("copied") << int(InstallerFault::none) << "new" << false;
+        QTest::newRow("copy fails: the old bundle is opened again") << int(InstallerFault::copy) << "old" << true;
+        QTest::newRow("removing the old bundle fails: the new one is whole")
+            << int(InstallerFault::removal) << "new" << false;
+        QTest::newRow("moving the new bundle in fails: the old one comes back")
+            << int(InstallerFault::moveIn) << "old" << true;
     }
     void theInstallerReplacesTheBundleAndOpensIt()
     {
-        QFETCH(bool, dittoFails);
-        prepareInstallerTools(dittoFails);
+        QFETCH(int, fault);
+        QFETCH(QString, version);
+        QFETCH(bool, reported);
+        prepareInstallerTools(InstallerFault(fault));
         const QByteArray body = randomBytes(10000);
         m_server->reply("GET", QStringLiteral("/app.dmg"), { 200, {}, body });
 
@@ -466,7 +537,9 @@ private Q_SLOTS:
                 AppUpdateState::downloading, AppUpdateState::verifying, AppUpdateState::installing }));
         QCOMPARE(m_exits, QList<int> { 0 });
 
-        // The script ran detached and ends with the image detached.
+        // The script ran detached, opened the installed bundle and detached
+        // the image.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_kit->invocations(QStringLiteral("open")).isEmpty(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_kit->invocations(QStringLiteral("hdiutil")).isEmpty()
                 && m_kit->invocations(QStringLiteral("hdiutil")).last().arguments.first() == QStringLiteral("detach"),
             10000);
@@ -481,25 +554,43 @@ private Q_SLOTS:
         QVERIFY(mountPoint.startsWith(m_kit->path(QStringLiteral("/tmp/corvane-app-update-mount."))));
         QCOMPARE(hdiutil.last().arguments, (QStringList { QStringLiteral("detach"), mountPoint }));
         QTRY_VERIFY(!QFileInfo::exists(mountPoint));
-        // No copy is left beside the bundle.
-        QCOMPARE(QDir(m_kit->path(QStringLiteral("/Applications")))
-                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-            QStringList { QStringLiteral("Corvane App.app") });
 
+        QCOMPARE(installedVersion(), version);
+        QVERIFY(installedBundleIsWhole());
         const QList<testing::ToolInvocation> opened = m_kit->invocations(QStringLiteral("open"));
-        if (dittoFails) {
-            QCOMPARE(installedVersion(), QStringLiteral("old"));
-            QVERIFY(opened.isEmpty());
-        } else {
-            QCOMPARE(installedVersion(), QStringLiteral("new"));
-            QCOMPARE(opened.size(), 1);
-            QCOMPARE(
-                opened.first().arguments, QStringList { m_kit->path(QStringLiteral("/Applications/Corvane App.app")) });
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(
+            opened.first().arguments, QStringList { m_kit->path(QStringLiteral("/Applications/Corvane App.app")) });
+        if (InstallerFault(fault) != InstallerFault::removal) {
+            // No copy is left beside the bundle.
+            QCOMPARE(QDir(m_kit->path(QStringLiteral("/Applications")))
+                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                QStringList { QStringLiteral("Corvane App.app") });
         }
-        // The script lies in the private folder, beside the image.
+        // The script and the log of its run lie in the private folder,
+        // beside the image.
         QCOMPARE(
             downloadedFiles().filter(QRegularExpression(QStringLiteral("/corvane-app-macos-update-\\d+\\.sh$"))).size(),
             1);
+        QCOMPARE(downloadedFiles().filter(QRegularExpression(QStringLiteral("/update\\.log$"))).size(), 1);
+
+        // The next start tells of a failed run and names its log, once.
+        m_service.reset();
+        makeService();
+        const std::optional<AppUpdateFailureInfo> failure = awaitTask(m_service->consumePendingUpdateFailure());
+        QCOMPARE(failure.has_value(), reported);
+        if (failure) {
+            QFile log(failure->logPath);
+            QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(failure->logPath));
+            const QString text = QString::fromUtf8(log.readAll());
+            QVERIFY2(text.contains(InstallerFault(fault) == InstallerFault::copy ? QStringLiteral("No space left")
+                                                                                 : QStringLiteral("rename failed")),
+                qPrintable(text));
+        } else {
+            // A run that went well leaves nothing behind.
+            QVERIFY(downloadedFiles().isEmpty());
+        }
+        QCOMPARE(awaitTask(m_service->consumePendingUpdateFailure()).has_value(), false);
     }
 
     void anInstallerThatCannotRunKeepsTheApp_data()
@@ -544,7 +635,7 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(AppUpdateService::sha256ForFile(path)), sha256Of(bytes));
         QVERIFY_THROWS_EXCEPTION(
             AppUpdateException, awaitTask(AppUpdateService::sha256ForFile(path + QStringLiteral(".missing"))));
-        QCOMPARE(awaitTask(AppUpdateService::consumePendingUpdateFailure()).has_value(), false);
+        QCOMPARE(awaitTask(m_service->consumePendingUpdateFailure()).has_value(), false);
         QVERIFY(
             AppUpdateService::windowsUpdateResultLogPath().endsWith(QStringLiteral("/corvane-app-update-result.log")));
     }

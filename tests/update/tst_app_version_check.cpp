@@ -6,8 +6,8 @@
 #include "core/app_version_info.h"
 #include "core/build_settings.h"
 #include "core/qb_logger.h"
+#include "session/homepage_manifest_client.h"
 #include "update/app_version_check_service.h"
-#include "update/homepage_manifest_client.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -179,7 +179,7 @@ private Q_SLOTS:
         setAppVersion(appVersion, appBuild);
         m_homepage->reply("GET", manifestPath, answer(200, body));
 
-        AppVersionCheckService service(HomepageManifestClient::defaultTimeLimit, core::Platform::macOs);
+        AppVersionCheckService service(session::HomepageManifestClient::defaultTimeLimit, core::Platform::macOs);
         const std::optional<AppVersionCheckResult> result = awaitTask(service.checkVersionStatus());
         QVERIFY(result);
         QCOMPARE(result->currentVersionLabel, core::AppVersionInfo::versionLabel());
@@ -325,7 +325,7 @@ private Q_SLOTS:
         QFETCH(QString, assetFile);
         setAppVersion(QStringLiteral("1.8.0"), QStringLiteral("1"));
         m_homepage->reply("GET", manifestPath, answer(200, manifest("\"version\": \"1.9.0\"", assets)));
-        AppVersionCheckService service(HomepageManifestClient::defaultTimeLimit, core::Platform(platform));
+        AppVersionCheckService service(session::HomepageManifestClient::defaultTimeLimit, core::Platform(platform));
         const std::optional<AppVersionCheckResult> result = awaitTask(service.checkForUpdate());
         QVERIFY(result);
         QVERIFY(result->updateAvailable);

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QString>
+
 namespace corvane::update {
 
-// An update failure that an earlier run left behind. No installer of this
-// platform leaves one.
-struct AppUpdateFailureInfo { };
+// An update that an earlier run could not install: the log its installer
+// script wrote.
+struct AppUpdateFailureInfo {
+    QString logPath;
+};
 
 } // namespace corvane::update

@@ -3,6 +3,9 @@
 #include "app_update_exception.h"
 #include "mac_os_update_script.h"
 
+#include "core/delete_later.h"
+#include "platform/plugins/preference_store.h"
+
 #include "workspace/process/child_process.h"
 #include "workspace/process/detached_process.h"
 #include "workspace/process/executable_lookup.h"
@@ -24,6 +27,11 @@ namespace corvane::update {
 namespace {
 
 constexpr qint64 hashBlockSize = 1024 * 1024;
+
+// The files an installer run leaves in its private folder: its log, and a
+// mark once the new version is in place.
+const QString installerLogName = QStringLiteral("update.log");
+const QString installerDoneMarkName = QStringLiteral("update-installed");
 
 // The manifest's file name becomes a path inside the download folder: only a
 // plain name stays there.
@@ -49,11 +57,14 @@ struct AppUpdateService::Control {
     // From verifying on, cancel has no effect.
     bool downloadDone = false;
     QPointer<AppUpdateDownload> download;
+    // The installer script runs from the download folder from then on.
+    bool installerStarted = false;
 };
 
 AppUpdateService::AppUpdateService(Setup setup, QObject* parent)
     : QObject(parent)
     , m_setup(std::move(setup))
+    , m_network(new QNetworkAccessManager, core::DeleteLater())
 {
 }
 
@@ -77,6 +88,10 @@ AppUpdateSession AppUpdateService::install(RemoteAppUpdateAsset asset)
 
 QCoro::Task<> AppUpdateService::runInstall(RemoteAppUpdateAsset asset, Stream stream, std::shared_ptr<Control> control)
 {
+    // The service can go (the app quits) while this runs: after each wait
+    // it is checked before it is used.
+    const QPointer<AppUpdateService> self(this);
+    const std::shared_ptr<QNetworkAccessManager> network = m_network;
     QString folder;
     std::optional<QString> failure;
     try {
@@ -89,7 +104,7 @@ QCoro::Task<> AppUpdateService::runInstall(RemoteAppUpdateAsset asset, Stream st
         folder = made.path();
         const QString target = folder + QLatin1Char('/') + fileName;
 
-        AppUpdateDownload download(m_network, m_setup.download);
+        AppUpdateDownload download(*network, m_setup.download);
         control->download = &download;
         if (control->cancelled)
             download.cancel();
@@ -98,18 +113,20 @@ QCoro::Task<> AppUpdateService::runInstall(RemoteAppUpdateAsset asset, Stream st
         };
         const QUrl url(asset.url);
         co_await download.run(url, target, asset.sizeBytes, onProgress);
+        throwIfGone(self);
         if (control->cancelled)
             throw AppUpdateCancelledException();
         control->downloadDone = true;
 
         stream.add(progressEvent(AppUpdateState::verifying));
         const QString actual = co_await sha256ForFile(target);
+        throwIfGone(self);
         if (actual != asset.sha256)
             throw AppUpdateException(
                 QStringLiteral("Checksum mismatch: expected %1, got %2.").arg(asset.sha256, actual));
 
         stream.add(progressEvent(AppUpdateState::installing));
-        co_await startInstaller(target, asset, folder);
+        co_await startInstaller(target, asset, folder, control);
     } catch (const AppUpdateCancelledException&) {
         failure = QStringLiteral("cancelled");
     } catch (const core::AppException& error) {
@@ -120,16 +137,21 @@ QCoro::Task<> AppUpdateService::runInstall(RemoteAppUpdateAsset asset, Stream st
     control->downloadDone = true;
     if (failure)
         stream.add(AppUpdateProgress { AppUpdateState::failed, 0, 0, failure });
-    if (!folder.isEmpty() && QFileInfo::exists(folder))
-        removeFolderLater(folder);
+    if (!folder.isEmpty() && QFileInfo::exists(folder)) {
+        if (self)
+            removeFolderLater(folder);
+        else if (!control->installerStarted)
+            QDir(folder).removeRecursively();
+    }
     stream.close();
 }
 
-QCoro::Task<> AppUpdateService::startInstaller(QString file, RemoteAppUpdateAsset asset, QString folder)
+QCoro::Task<> AppUpdateService::startInstaller(
+    QString file, RemoteAppUpdateAsset asset, QString folder, std::shared_ptr<Control> control)
 {
     switch (asset.installerType) {
     case AppUpdateInstallerType::dmg:
-        co_await startMacOsInstaller(file, folder);
+        co_await startMacOsInstaller(file, folder, std::move(control));
         co_return;
     case AppUpdateInstallerType::exe:
         throw AppUpdateException(QStringLiteral("Windows installer on non-Windows host."));
@@ -141,22 +163,34 @@ QCoro::Task<> AppUpdateService::startInstaller(QString file, RemoteAppUpdateAsse
     throw AppUpdateException(QStringLiteral("Unsupported update artifact."));
 }
 
-QCoro::Task<> AppUpdateService::startMacOsInstaller(QString file, QString folder)
+QCoro::Task<> AppUpdateService::startMacOsInstaller(QString file, QString folder, std::shared_ptr<Control> control)
 {
+    const QPointer<AppUpdateService> self(this);
     const qint64 processId = m_setup.processId ? m_setup.processId() : QCoreApplication::applicationPid();
     co_await requireInstallerTools();
+    throwIfGone(self);
 
     const workspace::ProcessContext& context = m_setup.processContext;
-    const QString script = MacOsUpdateScript::build(file, processId, context.paths());
+    MacOsUpdateScript::Files files;
+    files.log = folder + QLatin1Char('/') + installerLogName;
+    files.installedMark = folder + QLatin1Char('/') + installerDoneMarkName;
+    files.runningBundle = runningBundle();
+    const QString script = MacOsUpdateScript::build(file, processId, context.paths(), files);
     const QString scriptPath = writeTempScript(script, QStringLiteral("macos-update"), folder);
     // Its result does not matter: bash is handed the file.
     const QStringList chmodArguments = { QStringLiteral("+x"), scriptPath };
     co_await workspace::tryRunProgram(
         context, context.path(QStringLiteral("/bin/chmod")), chmodArguments, context.probeLimit());
+    throwIfGone(self);
 
+    // The next start finds the run's folder, and its log when it failed.
+    if (m_setup.preferences)
+        m_setup.preferences->setValue(pendingRunKey, folder);
     workspace::startDetachedProcess(context, context.path(QStringLiteral("/bin/bash")), { scriptPath });
+    control->installerStarted = true;
     co_await QCoro::sleepFor(m_setup.exitDelay);
-    if (m_setup.exit)
+    // The app is ending anyway once the service is gone.
+    if (self && m_setup.exit)
         m_setup.exit(0);
 }
 
@@ -186,6 +220,12 @@ QString AppUpdateService::writeTempScript(const QString& text, const QString& na
     return path;
 }
 
+void AppUpdateService::throwIfGone(const QPointer<AppUpdateService>& self)
+{
+    if (!self)
+        throw AppUpdateException(QStringLiteral("The update stopped: the app was closed while it ran."));
+}
+
 void AppUpdateService::removeFolderLater(const QString& folder)
 {
     QTimer::singleShot(m_setup.cleanupDelay, this, [folder] { QDir(folder).removeRecursively(); });
@@ -208,9 +248,41 @@ QCoro::Task<QString> AppUpdateService::sha256ForFile(QString path)
     co_return QString::fromLatin1(hash.result().toHex());
 }
 
+QString AppUpdateService::runningBundle() const
+{
+    if (!m_setup.runningBundle.isEmpty())
+        return m_setup.runningBundle;
+    // <bundle>.app/Contents/MacOS/<executable>
+    QDir folder(QCoreApplication::applicationDirPath());
+    if (folder.dirName() != QLatin1String("MacOS") || !folder.cdUp() || folder.dirName() != QLatin1String("Contents")
+        || !folder.cdUp() || !folder.dirName().endsWith(QLatin1String(".app")))
+        return QString();
+    return folder.absolutePath();
+}
+
 QCoro::Task<std::optional<AppUpdateFailureInfo>> AppUpdateService::consumePendingUpdateFailure()
 {
-    co_return std::nullopt;
+    if (!m_setup.preferences)
+        co_return std::nullopt;
+    const std::optional<QString> recorded = m_setup.preferences->value(pendingRunKey);
+    m_setup.preferences->remove(pendingRunKey);
+    // Only a download folder of this app is looked at, and touched.
+    const QFileInfo folder(recorded.value_or(QString()));
+    if (!folder.isDir() || folder.isSymLink() || !folder.fileName().startsWith(QLatin1String("corvane-app-update-")))
+        co_return std::nullopt;
+    QDir dir(folder.absoluteFilePath());
+    if (dir.exists(installerDoneMarkName) || !dir.exists(installerLogName)) {
+        // Installed, or the script never ran: nothing to tell.
+        dir.removeRecursively();
+        co_return std::nullopt;
+    }
+    // The log stays for the user; the image and the script go.
+    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        if (entry != installerLogName)
+            QFile::remove(dir.filePath(entry));
+    }
+    co_return AppUpdateFailureInfo { dir.filePath(installerLogName) };
 }
 
 QString AppUpdateService::windowsUpdateResultLogPath()

@@ -10,12 +10,17 @@
 #include <QCoroTask>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+
+namespace corvane::platform {
+class PreferenceStore;
+}
 
 namespace corvane::update {
 
@@ -41,6 +46,13 @@ public:
         // Where the private download folders go; the system's temporary
         // folder when empty.
         QString temporaryFolder;
+        // Keeps the folder of an installer run for the next start, which
+        // tells of a failed run (none: nothing is kept).
+        platform::PreferenceStore* preferences = nullptr;
+        // The bundle of the running app, opened again when an installer run
+        // fails before it knows the installed bundle; empty: the app's own
+        // when it runs from a bundle.
+        QString runningBundle;
         AppUpdateDownload::Limits download;
         // From the start of the installer to the end of the app.
         std::chrono::milliseconds exitDelay = std::chrono::milliseconds(700);
@@ -62,24 +74,33 @@ public:
     // block without holding up the event loop. Raises AppUpdateException when
     // the file cannot be read.
     static QCoro::Task<QString> sha256ForFile(QString path);
-    // A failure an earlier run left behind: none on this platform.
-    static QCoro::Task<std::optional<AppUpdateFailureInfo>> consumePendingUpdateFailure();
+    // The installer run an earlier start of the app began: its log when it
+    // failed, else none. Told once; a run that went well leaves nothing
+    // behind, a failed one only its log.
+    QCoro::Task<std::optional<AppUpdateFailureInfo>> consumePendingUpdateFailure();
     // The system temporary folder + "/corvane-app-update-result.log".
     static QString windowsUpdateResultLogPath();
+
+    // The preference that names the folder of the last installer run.
+    static inline const QString pendingRunKey = QStringLiteral("corvane_app_update_pending_run");
 
 private:
     struct Control;
     using Stream = workspace::ProgressStream<AppUpdateProgress>;
 
     QCoro::Task<> runInstall(RemoteAppUpdateAsset asset, Stream stream, std::shared_ptr<Control> control);
-    QCoro::Task<> startInstaller(QString file, RemoteAppUpdateAsset asset, QString folder);
-    QCoro::Task<> startMacOsInstaller(QString file, QString folder);
+    QCoro::Task<> startInstaller(
+        QString file, RemoteAppUpdateAsset asset, QString folder, std::shared_ptr<Control> control);
+    QCoro::Task<> startMacOsInstaller(QString file, QString folder, std::shared_ptr<Control> control);
     QCoro::Task<> requireInstallerTools() const;
     QString writeTempScript(const QString& text, const QString& name, const QString& folder) const;
+    QString runningBundle() const;
     void removeFolderLater(const QString& folder);
+    static void throwIfGone(const QPointer<AppUpdateService>& self);
 
     Setup m_setup;
-    QNetworkAccessManager m_network;
+    // Shared with the download of the moment, which can outlive the service.
+    std::shared_ptr<QNetworkAccessManager> m_network;
 };
 
 } // namespace corvane::update

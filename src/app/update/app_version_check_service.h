@@ -1,11 +1,10 @@
 #pragma once
 
 #include "app_version_check_result.h"
+#include "remote_app_version_info.h"
 
 #include "core/host_platform.h"
-
-#include "homepage_manifest_client.h"
-#include "remote_app_version_info.h"
+#include "session/homepage_manifest_client.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -23,7 +22,7 @@ class AppVersionCheckService final {
 public:
     // platform: whose downloads fit (tests choose).
     explicit AppVersionCheckService(
-        std::chrono::milliseconds manifestTimeLimit = HomepageManifestClient::defaultTimeLimit,
+        std::chrono::milliseconds manifestTimeLimit = session::HomepageManifestClient::defaultTimeLimit,
         core::Platform platform = core::hostPlatform());
     Q_DISABLE_COPY_MOVE(AppVersionCheckService)
 
@@ -53,7 +52,7 @@ public:
 private:
     QCoro::Task<std::optional<RemoteAppVersionInfo>> fetchRemoteVersion();
 
-    HomepageManifestClient m_homepage;
+    session::HomepageManifestClient m_homepage;
     core::Platform m_platform;
 };
 

@@ -295,7 +295,7 @@ private slots:
 
     void recheckIsDisabledWhileTheCheckIsDue()
     {
-        f->window.views.toolCheckView = [](MainWindowOperations&) { return new QLabel(QStringLiteral("checking")); };
+        f->window.views.toolCheckView = [](const MainWindowRoles&) { return new QLabel(QStringLiteral("checking")); };
         QVERIFY(f->openDevSetup(catalogueTools()));
         tab()->recheckButton()->click();
         QTRY_COMPARE(f->window.home()->shown(), MainScaffold::Shown::toolCheck);

@@ -211,7 +211,7 @@ private slots:
         f->window.backend().setUser(
             QJsonObject { { "id", "u1" }, { "username", "dev" }, { "email", "dev@example.test" }, { "name", "  " } });
         QVERIFY(f->openDevSetup({ pod() }));
-        awaitTask(state().configureGit());
+        awaitTask(state().tools().configureGit());
         QCOMPARE(DevSetupFixture::noticeText(), texts().local_git_identity_missing());
         QVERIFY(dialogCalls.isEmpty());
     }
@@ -235,7 +235,7 @@ private slots:
         // would wait for the installer in the terminal).
         if (answer == BrewInstallConsent::proceed)
             f->install.addHomebrew();
-        awaitTask(state().installTool(brew));
+        awaitTask(state().tools().installTool(brew));
         QCOMPARE(dialogCalls, QStringList({ QStringLiteral("consent") }));
         if (answer == BrewInstallConsent::proceed) {
             QCOMPARE(queue().tasks().size(), 1);
@@ -258,8 +258,8 @@ private slots:
         const QString brewRelease = holdBrewInstalls();
         f->window.services->refreshedTools.insert(QStringLiteral("pod"), installedAs(pod()));
         QVERIFY(f->openDevSetup({ pod() }));
-        awaitTask(state().installTool(pod()));
-        awaitTask(state().installTool(pod()));
+        awaitTask(state().tools().installTool(pod()));
+        awaitTask(state().tools().installTool(pod()));
         QCOMPARE(queue().tasks().size(), 1);
         const std::shared_ptr<ToolInstallTask> job = queue().tasks().first();
         QCOMPARE(job->label(), QStringLiteral("CocoaPods"));
@@ -356,7 +356,7 @@ private slots:
             succeeded ? texts().local_install_queue_finished_success(QStringLiteral("CocoaPods"))
                       : texts().local_install_queue_finished_failure(QStringLiteral("CocoaPods")));
         // Handled once: a second delivery changes nothing.
-        state().handleInstallTaskFinished(job);
+        state().tools().handleInstallTaskFinished(job);
         QCOMPARE(NoticeArea::root()->queuedCount(), 0);
 
         // Closed: a finished job leaves the queue; a failed one stays with
@@ -526,7 +526,7 @@ private slots:
                                               DeveloperToolCategory::asdfPlugin, true),
                 [](F& f) { f.metadata.insert(QStringLiteral("pluginName"), QStringLiteral("nodejs")); });
         QVERIFY(f->openDevSetup({ node }));
-        core::spawnDetached(state().showAsdfPluginVersions(node));
+        core::spawnDetached(state().tools().showAsdfPluginVersions(node));
         auto* dialog = f->window.openDialog<ToolVersionsDialog>();
         QVERIFY(dialog);
         QCOMPARE(dialog->shownVersions(), QStringList({ "18.19.0", "20.11.1", "22.3.0" }));
@@ -542,7 +542,7 @@ private slots:
             f.name = QStringLiteral("Ruby");
             f.metadata.insert(QStringLiteral("pluginName"), QStringLiteral("ruby"));
         });
-        core::spawnDetached(state().showAsdfPluginVersions(ruby));
+        core::spawnDetached(state().tools().showAsdfPluginVersions(ruby));
         dialog = f->window.openDialog<ToolVersionsDialog>();
         QVERIFY(dialog);
         QVERIFY(dialog->showsEmptyBox());
@@ -555,7 +555,7 @@ private slots:
     {
         QVERIFY(f->openDevSetup({ pod() }));
         f->window.services->calls.clear();
-        awaitTask(state().showGitlabTokenInfo());
+        awaitTask(state().tools().showGitlabTokenInfo());
         QCOMPARE(dialogCalls, QStringList({ QStringLiteral("token") }));
         QTRY_VERIFY(f->window.services->calls.contains(QStringLiteral("load alpha fresh")));
     }

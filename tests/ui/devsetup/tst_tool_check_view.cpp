@@ -10,7 +10,9 @@
 #include "ui/kit/linear_progress_bar.h"
 #include "ui/main/main_scaffold.h"
 #include "ui/main/main_scaffold_state.h"
-#include "ui/main/main_window_operations.h"
+#include "ui/main/main_window_context.h"
+#include "ui/main/main_window_navigation.h"
+#include "ui/main/main_window_roles.h"
 #include "ui/theme/app_colors.h"
 
 #include <QPointer>
@@ -81,14 +83,14 @@ private:
     ToolCheckView* openCheck(std::chrono::milliseconds delay = shortDelay)
     {
         f->services->persisted = false;
-        f->views.toolCheckView = [this, delay](MainWindowOperations& window) -> QWidget* {
-            MainWindowOperations* operations = &window;
+        f->views.toolCheckView = [this, delay](const MainWindowRoles& window) -> QWidget* {
+            MainWindowNavigation* operations = &window.navigation;
             return new ToolCheckView(
                 [this](workspace::GitIdentity identity) {
                     identities.append(identity);
                     return stream;
                 },
-                window.sessionGitIdentity(),
+                window.context.sessionGitIdentity(),
                 [this, operations](QList<DeveloperToolStatus> tools) {
                     completions.append(tools);
                     core::spawnDetached(operations->completeToolCheckWithGit(std::move(tools)));

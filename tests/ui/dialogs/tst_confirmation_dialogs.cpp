@@ -10,6 +10,7 @@
 #include "ui/dialogs/brew_install_confirm_dialog.h"
 #include "ui/dialogs/missing_dev_tool_row.h"
 #include "ui/dialogs/missing_dev_tools_dialog.h"
+#include "ui/kit/action_bar.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/route_stack.h"
 #include "ui/kit/themed_label.h"
@@ -89,6 +90,14 @@ private Q_SLOTS:
         QVERIFY(dialog->installCommand().contains(workspace::HomebrewShell::defaultInstallerUrl()));
         QVERIFY(dialog->commandLabel()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
         QCOMPARE(dialog->proceedButton()->text(), texts().local_brew_install_confirm_proceed());
+        // The buttons wrap onto two lines; each line ends at the right edge.
+        auto* actions = dialog->findChild<ui::ActionBar*>();
+        QVERIFY(actions);
+        QTRY_VERIFY(dialog->proceedButton()->y() > dialog->cancelButton()->y());
+        QCOMPARE(dialog->proceedButton()->geometry().right(), actions->contentsRect().right());
+        QCOMPARE(dialog->manualButton()->geometry().right(), actions->contentsRect().right());
+        QCOMPARE(dialog->cancelButton()->geometry().right() + 1 + ui::ActionBar::spacing,
+            dialog->manualButton()->geometry().left());
         screenshots(QStringLiteral("brew-install-consent"));
         dialog->manualButton()->click();
         QTRY_VERIFY(answer->done);

@@ -114,6 +114,47 @@ QCoro::Task<FakeMainWindowServices::Snapshot> FakeMainWindowServices::refreshGit
     co_return co_await patchedTools(std::move(snapshot), QStringLiteral("git"));
 }
 
+workspace::ToolInstallSession FakeMainWindowServices::installTool(QString executable)
+{
+    return m_registry.installTool(std::move(executable));
+}
+
+workspace::ToolInstallSession FakeMainWindowServices::installCorvaneExtension(bool forceReinstall)
+{
+    return m_registry.installCorvaneExtension(forceReinstall);
+}
+
+workspace::ToolInstallSession FakeMainWindowServices::uninstallTool(QString executable)
+{
+    return m_registry.uninstallTool(std::move(executable));
+}
+
+bool FakeMainWindowServices::supportsToolUninstall(const QString& executable)
+{
+    return m_registry.supportsToolUninstall(executable);
+}
+
+QCoro::Task<bool> FakeMainWindowServices::openManualHomebrewInstallTerminal()
+{
+    return m_registry.openManualHomebrewInstallTerminal();
+}
+
+QCoro::Task<bool> FakeMainWindowServices::revealPathInFileManager(QString path)
+{
+    return m_registry.revealPathInFileManager(std::move(path));
+}
+
+workspace::ToolInstallSession FakeMainWindowServices::configureGitIdentitySession(
+    QString email, QString credentialUsername, QString name)
+{
+    return m_registry.configureGitIdentitySession(std::move(email), std::move(credentialUsername), std::move(name));
+}
+
+QCoro::Task<QStringList> FakeMainWindowServices::loadManagedToolVersions(workspace::DeveloperToolStatus tool)
+{
+    return m_registry.loadManagedToolVersions(std::move(tool));
+}
+
 void FakeMainWindowServices::updateWorkspaceAgentSnapshot(const Snapshot& snapshot)
 {
     agentSnapshots.append(snapshot);

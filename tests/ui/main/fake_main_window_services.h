@@ -3,6 +3,7 @@
 #include "fakes/http/answer_gate.h"
 
 #include "ui/main/main_window_services.h"
+#include "ui/main/registry_main_window_services.h"
 
 #include <QHash>
 #include <QPointer>
@@ -30,6 +31,17 @@ public:
         Snapshot snapshot, QString executable, workspace::GitIdentity identity) override;
     QCoro::Task<Snapshot> refreshGitToolStatus(Snapshot snapshot, workspace::GitIdentity identity) override;
     std::optional<QDateTime> toolStatusSavedAt() override { return savedAt; }
+    // The tool actions' jobs and probes go, as in the app, to the workspace
+    // service of the registry (the test's, on fake tools).
+    workspace::ToolInstallSession installTool(QString executable) override;
+    workspace::ToolInstallSession installCorvaneExtension(bool forceReinstall) override;
+    workspace::ToolInstallSession uninstallTool(QString executable) override;
+    bool supportsToolUninstall(const QString& executable) override;
+    QCoro::Task<bool> openManualHomebrewInstallTerminal() override;
+    QCoro::Task<bool> revealPathInFileManager(QString path) override;
+    workspace::ToolInstallSession configureGitIdentitySession(
+        QString email, QString credentialUsername, QString name) override;
+    QCoro::Task<QStringList> loadManagedToolVersions(workspace::DeveloperToolStatus tool) override;
     void updateWorkspaceAgentSnapshot(const Snapshot& snapshot) override;
     bool remoteDevelopmentUsesCloud() override { return cloud; }
 
@@ -85,6 +97,8 @@ public:
 
 private:
     QCoro::Task<Snapshot> patchedTools(Snapshot snapshot, QString executable);
+
+    ui::RegistryMainWindowServices m_registry;
 };
 
 } // namespace corvane::testing

@@ -41,7 +41,7 @@ MainWindowFixture::MainWindowFixture(WorkspaceService workspaceService)
     // The remote-development section drives the remote services, which this
     // fixture does not build; tests/ui/remote has its own.
     views.remoteDevelopmentSection
-        = [](ui::MainWindowOperations&, const ui::MainScaffoldSlots::Snapshot&) { return new QWidget; };
+        = [](const ui::MainWindowRoles&, const ui::MainScaffoldSlots::Snapshot&) { return new QWidget; };
     ui::RouteStack::setDefaultTransitionDuration(0);
     resetToLightDesktop();
     ui::setPersistedMainScaffoldSection(ui::DesktopSection::projects);

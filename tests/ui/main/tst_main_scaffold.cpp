@@ -29,6 +29,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 using namespace corvane;
@@ -161,7 +163,7 @@ private Q_SLOTS:
         f->backend().setUser(user);
         f->services->persisted = false;
         f->services->failAutoInstall = failAutoInstall;
-        f->views.toolCheckView = [](ui::MainWindowOperations&) { return new QLabel(QStringLiteral("checking")); };
+        f->views.toolCheckView = [](const ui::MainWindowRoles&) { return new QLabel(QStringLiteral("checking")); };
         f->signIn();
         MainScaffold* home = f->openHome();
         QTRY_COMPARE(home->shown(), MainScaffold::Shown::toolCheck);
@@ -173,6 +175,43 @@ private Q_SLOTS:
         QCOMPARE(home->shown(), MainScaffold::Shown::shell);
         QTRY_VERIFY(state().workspace().snapshot());
         QCOMPARE(f->services->calls, calls);
+    }
+
+    // The tool check view comes back at the scroll offset the user left it
+    // at, under its own key.
+    void theToolCheckKeepsItsScrollOffset()
+    {
+        f->services->persisted = false;
+        f->views.toolCheckView = [](const ui::MainWindowRoles&) {
+            auto* scroll = new QScrollArea;
+            scroll->setObjectName(QStringLiteral("workspace_tool_check_scroll"));
+            auto* tall = new QWidget;
+            tall->setFixedHeight(3000);
+            scroll->setWidget(tall);
+            return scroll;
+        };
+        f->signIn();
+        MainScaffold* home = f->openHome();
+        QTRY_COMPARE(home->shown(), MainScaffold::Shown::toolCheck);
+        auto* first = home->toolCheckView()->findChild<QScrollArea*>(QStringLiteral("workspace_tool_check_scroll"));
+        if (!first)
+            first = qobject_cast<QScrollArea*>(home->toolCheckView());
+        QVERIFY(first);
+        QTRY_VERIFY(first->verticalScrollBar()->maximum() > 300);
+        first->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        const int offset = first->verticalScrollBar()->value();
+        QVERIFY(offset > 0);
+        const QPointer<QScrollArea> before(first);
+
+        awaitTask(state().completeToolCheckWithGit({ testing::FakeMainWindowServices::tool(QStringLiteral("git")) }));
+        QCOMPARE(home->shown(), MainScaffold::Shown::shell);
+        state().workspace().requestToolCheck();
+        QTRY_COMPARE(home->shown(), MainScaffold::Shown::toolCheck);
+        auto* again = home->toolCheckView()->findChild<QScrollArea*>(QStringLiteral("workspace_tool_check_scroll"));
+        if (!again)
+            again = qobject_cast<QScrollArea*>(home->toolCheckView());
+        QVERIFY(again && again != before.data());
+        QTRY_COMPARE(again->verticalScrollBar()->value(), offset);
     }
 
     void selectingProjectsAgainMakesNoCall()
@@ -255,6 +294,84 @@ private Q_SLOTS:
         awaitTask(state().selectOrganization(QStringLiteral("org-b")));
         gate.open();
         QTRY_VERIFY(!state().workspace().isQuietRefresh());
+        QCOMPARE(state().workspace().snapshot()->projects().first().organizationSlug(), QStringLiteral("beta"));
+    }
+
+    // Work begun for the previous organization patches only the tools it
+    // re-inspected into the snapshot of the organization now selected.
+    void lateToolWorkKeepsTheNewOrganizationsProjects_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::newRow("refresh after a job") << "job";
+        QTest::newRow("Git patch") << "git";
+    }
+    void lateToolWorkKeepsTheNewOrganizationsProjects()
+    {
+        QFETCH(QString, work);
+        openSignedIn();
+        const QString executable = work == "git" ? QStringLiteral("git") : QStringLiteral("brew");
+        workspace::DeveloperToolStatus::Fields fields;
+        fields.name = executable;
+        fields.executable = executable;
+        fields.installed = true;
+        fields.versionLabel = QStringLiteral("9.9");
+        f->services->refreshedTools.insert(executable, workspace::DeveloperToolStatus(fields));
+        testing::AnswerGate gate;
+        f->services->refreshGates.insert(executable, &gate);
+        if (work == "git")
+            core::spawnDetached(state().tools().patchGitToolInSnapshot());
+        else
+            core::spawnDetached(state().tools().refreshToolsAfterInstall(executable, true));
+        QTRY_COMPARE(gate.waiting(), 1);
+        awaitTask(state().selectOrganization(QStringLiteral("org-b")));
+        QCOMPARE(state().workspace().snapshot()->projects().first().id(), QStringLiteral("p-b1"));
+        gate.open();
+        QTRY_COMPARE(
+            state().workspace().snapshot()->toolByExecutable(executable)->versionLabel(), QStringLiteral("9.9"));
+        const QList<workspace::WorkspaceProject> projects = state().workspace().snapshot()->projects();
+        QCOMPARE(projects.size(), 1);
+        QCOMPARE(projects.first().id(), QStringLiteral("p-b1"));
+        QCOMPARE(f->services->agentSnapshots.last().projects().first().id(), QStringLiteral("p-b1"));
+    }
+
+    // The first switch's selection ends while the second one's organization
+    // is selected; the second one then fails and the first organization is
+    // selected again: the snapshot ends with that organization's projects.
+    void overlappingSwitchesWhoseLaterOneFailsEndOnTheSelectedOrganization()
+    {
+        QJsonArray organizations = testing::FakeBackend::defaultOrganizations();
+        organizations.append(
+            QJsonObject { { "id", "org-c" }, { "name", "Gamma" }, { "slug", "gamma" }, { "role", "developer" } });
+        f->backend().setOrganizations(organizations);
+        openSignedIn();
+        testing::AnswerGate beta;
+        testing::AnswerGate gamma;
+        f->backend().setGate(QStringLiteral("/my/organizations/org-b/projects"), &beta);
+        f->backend().setGate(QStringLiteral("/my/organizations/org-c/projects"), &gamma);
+        bool firstDone = false;
+        bool secondFailed = false;
+        core::spawnDetached([](ui::MainScaffoldState* window, bool* done) -> QCoro::Task<> {
+            co_await window->selectOrganization(QStringLiteral("org-b"));
+            *done = true;
+        }(&state(), &firstDone));
+        QTRY_COMPARE(beta.waiting(), 1);
+        core::spawnDetached([](ui::MainScaffoldState* window, bool* failed) -> QCoro::Task<> {
+            try {
+                co_await window->selectOrganization(QStringLiteral("org-c"));
+            } catch (...) {
+                *failed = true;
+            }
+        }(&state(), &secondFailed));
+        QTRY_COMPARE(gamma.waiting(), 1);
+        beta.open();
+        QTRY_VERIFY(firstDone);
+        gamma.open();
+        QTRY_VERIFY(secondFailed);
+        QTRY_COMPARE(f->session().selectedOrganizationId(), QStringLiteral("org-b"));
+        QTRY_COMPARE(f->session().projects().first().id, QStringLiteral("p-b1"));
+        QTRY_VERIFY(!state().workspace().isQuietRefresh() && !state().workspace().isRefreshing());
+        QTRY_COMPARE(state().workspace().snapshot()->projects().first().organizationSlug(), QStringLiteral("beta"));
+        QTest::qWait(100);
         QCOMPARE(state().workspace().snapshot()->projects().first().organizationSlug(), QStringLiteral("beta"));
     }
 
@@ -341,7 +458,7 @@ private Q_SLOTS:
         openSignedIn();
         const QUrl page(core::corvaneSupportUrl(QLocale(texts().localeName())));
 
-        core::spawnDetached(state().openHelp());
+        core::spawnDetached(state().webPages().openHelp());
         ui::BrowserPageConfirmDialog* dialog = f->openDialog<ui::BrowserPageConfirmDialog>();
         QVERIFY(dialog);
         dialog->cancelButton()->click();
@@ -349,20 +466,21 @@ private Q_SLOTS:
         QTest::qWait(20);
         QVERIFY(!f->browser().openedUrls().contains(page));
 
-        core::spawnDetached(state().openHelp());
+        core::spawnDetached(state().webPages().openHelp());
         dialog = f->openDialog<ui::BrowserPageConfirmDialog>();
         dialog->dismissWithoutResult();
         QTRY_VERIFY(f->navigator()->openDialogs().isEmpty());
         QVERIFY(!f->browser().openedUrls().contains(page));
 
         f->browser().setFollowLinks(false);
-        core::spawnDetached(state().openHelp());
+        core::spawnDetached(state().webPages().openHelp());
         f->openDialog<ui::BrowserPageConfirmDialog>()->openButton()->click();
         QTRY_VERIFY(f->browser().openedUrls().contains(page));
 
         // A URL the system does not take: a notice names the page.
         f->browser().setAvailable(false);
-        awaitTask(state().openUrl(QUrl(QStringLiteral("https://example.test/x")), QStringLiteral("Dashboard")));
+        awaitTask(
+            state().webPages().openUrl(QUrl(QStringLiteral("https://example.test/x")), QStringLiteral("Dashboard")));
         QCOMPARE(currentNoticeText(), texts().local_snackbar_open_failed(QStringLiteral("Dashboard")));
     }
 
@@ -371,12 +489,12 @@ private Q_SLOTS:
         openSignedIn();
         f->browser().setFollowLinks(false);
         const QUrl overview(QStringLiteral("http://127.0.0.1:9400/"));
-        awaitTask(state().openRemoteDevelopmentOverview(overview, QStringLiteral("Overview")));
+        awaitTask(state().remoteDevelopment().openRemoteDevelopmentOverview(overview, QStringLiteral("Overview")));
         QCOMPARE(f->browser().openedUrls().last(), overview);
 
         // In cloud mode through the backend's browser session.
         f->services->cloud = true;
-        awaitTask(state().openRemoteDevelopmentOverview(overview, QStringLiteral("Overview")));
+        awaitTask(state().remoteDevelopment().openRemoteDevelopmentOverview(overview, QStringLiteral("Overview")));
         const QUrl opened = f->browser().openedUrls().last();
         QCOMPARE(opened.host(), QStringLiteral("gateway.example.test"));
         QCOMPARE(opened.scheme(), QStringLiteral("https"));
@@ -385,7 +503,7 @@ private Q_SLOTS:
         const int count = static_cast<int>(f->browser().openedUrls().size());
         const qsizetype requests = f->backend().peer().requests().size();
         awaitTask(f->session().logout(false));
-        awaitTask(state().openRemoteDevelopmentOverview(overview, QStringLiteral("Overview")));
+        awaitTask(state().remoteDevelopment().openRemoteDevelopmentOverview(overview, QStringLiteral("Overview")));
         QCOMPARE(f->browser().openedUrls().size(), count);
         QCOMPARE(f->backend().peer().requests().size(), requests);
         QCOMPARE(currentNoticeText(), texts().local_snackbar_open_failed(QStringLiteral("Overview")));

@@ -263,7 +263,7 @@ private Q_SLOTS:
 
     void scrollOffsetsStayUnderTheirKey()
     {
-        f->views.projectsTab = [](ui::MainWindowOperations&, const workspace::DeveloperWorkspaceSnapshot&) {
+        f->views.projectsTab = [](const ui::MainWindowRoles&, const workspace::DeveloperWorkspaceSnapshot&) {
             auto* tall = new QWidget;
             tall->setMinimumHeight(3000);
             return tall;

@@ -9,6 +9,7 @@
 #include "core/async.h"
 #include "l10n/app_localizations.h"
 #include "session/auth_session_service.h"
+#include "ui/kit/automation_id.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/media_image.h"
@@ -332,6 +333,37 @@ private Q_SLOTS:
         ui::OrganizationLogo plain(f->session(), organization("o8", "Plain", "plain", "admin"), 40);
         QVERIFY(plain.showsFallback());
         QVERIFY(plain.logoUrl().isEmpty());
+    }
+
+    // 14 px lie between the filter field and the list (or the empty
+    // result) of the switcher and the search.
+    void theListSits14PixelsBelowTheField()
+    {
+        openSignedIn();
+        const auto gapBelowField = [](ui::FilterListDialog* dialog, QWidget* below) {
+            QWidget* field = dialog->filterField();
+            const int fieldBottom = field->mapTo(dialog, QPoint(0, field->height())).y();
+            return below->mapTo(dialog, QPoint(0, 0)).y() - fieldBottom;
+        };
+        core::spawnDetached(state().showOrganizationSwitcher());
+        auto* switcher = f->openDialog<ui::OrganizationSwitcherDialog>();
+        QVERIFY(switcher);
+        auto* list = switcher->findChild<QScrollArea*>();
+        QVERIFY(list);
+        QTRY_COMPARE(gapBelowField(switcher, list), 14);
+        switcher->dismissWithoutResult();
+        QTRY_VERIFY(f->navigator()->openDialogs().isEmpty());
+
+        core::spawnDetached(state().openSearch(state().workspace().snapshot()));
+        auto* search = f->openDialog<ui::SearchDialog>();
+        QVERIFY(search);
+        QTRY_COMPARE(gapBelowField(search, search->findChild<QScrollArea*>()), 14);
+        search->field()->setText(QStringLiteral("nichts dergleichen"));
+        QWidget* empty = ui::findByAutomationId(search, QStringLiteral("local-search-no-results"));
+        QVERIFY(empty);
+        QTRY_COMPARE(gapBelowField(search, empty), 14);
+        search->dismissWithoutResult();
+        QTRY_VERIFY(f->navigator()->openDialogs().isEmpty());
     }
 
     void screenshots()

@@ -47,6 +47,8 @@ struct Script {
     std::shared_ptr<AnswerGate> gate;
     QStringList calls;
     int serial = 0;
+    // What the session holds.
+    ui::SnapshotContext context { QStringLiteral("org-a"), { QStringLiteral("p1") } };
 
     void hold() { gate = std::make_shared<AnswerGate>(); }
     void release() { gate->open(); }
@@ -90,6 +92,7 @@ struct Script {
         b.loadReusingTools = [this](Snapshot s) { return answer(QStringLiteral("reuse"), std::move(s)); };
         b.refreshTools = [this](Snapshot s) { return answer(QStringLiteral("tools"), std::move(s)); };
         b.onToolCheckRequiredChanged = [this] { calls.append(QStringLiteral("check")); };
+        b.context = [this] { return context; };
         b.handToWorkspaceAgent
             = [this](const Snapshot& s) { calls.append(QStringLiteral("agent ") + s.workspaceRoot()); };
         return b;
@@ -311,7 +314,7 @@ private Q_SLOTS:
         auto notifier = loaded(script);
         script.hold();
         QCoro::Task<> stale = notifier->restart({ .quiet = true, .reuseTools = true });
-        notifier->discardRunningLoads();
+        script.context = { QStringLiteral("org-b"), { QStringLiteral("p2") } };
         notifier->applySnapshot(Snapshot(QStringLiteral("new organization"), {}, {}));
         script.release();
         awaitTask(std::move(stale));
@@ -320,6 +323,42 @@ private Q_SLOTS:
         // Loads begun afterwards store as usual.
         awaitTask(notifier->restart({}));
         QVERIFY(notifier->snapshot()->workspaceRoot().startsWith(QStringLiteral("fresh")));
+        QCOMPARE(notifier->snapshotContext(), std::optional(script.context));
+
+        // A snapshot built for a context the session no longer holds is
+        // not taken.
+        const ui::SnapshotContext old { QStringLiteral("org-a"), { QStringLiteral("p1") } };
+        QVERIFY(!notifier->applySnapshot(Snapshot(QStringLiteral("late"), {}, {}), old));
+        QVERIFY(notifier->snapshot()->workspaceRoot().startsWith(QStringLiteral("fresh")));
+    }
+
+    // Tool refreshes put only what they changed into the snapshot of the
+    // moment, whatever happened to it meanwhile.
+    void toolChangesGoIntoTheCurrentSnapshot()
+    {
+        Script script;
+        auto notifier = loaded(script);
+        const QList<workspace::DeveloperToolStatus> before = notifier->snapshot()->tools();
+        notifier->applySnapshot(
+            Snapshot(QStringLiteral("new organization"), before, { project(QStringLiteral("p9")) }));
+        QList<workspace::DeveloperToolStatus> after = before;
+        after.append(tool(QStringLiteral("docker")));
+        notifier->applyToolChanges(before, after);
+        QCOMPARE(notifier->snapshot()->workspaceRoot(), QStringLiteral("new organization"));
+        QCOMPARE(notifier->snapshot()->projects().first().id(), QStringLiteral("p9"));
+        QCOMPARE(notifier->snapshot()->tools().size(), before.size() + 1);
+        QVERIFY(script.calls.contains(QStringLiteral("agent new organization")));
+
+        // A tools-only reload that ends after a switch keeps the new
+        // projects too.
+        script.hold();
+        QCoro::Task<> tools = notifier->restart({ .quiet = true, .refreshToolsOnly = true });
+        script.context = { QStringLiteral("org-b"), { QStringLiteral("p2") } };
+        notifier->applySnapshot(Snapshot(QStringLiteral("switched"), before, { project(QStringLiteral("p2")) }));
+        script.release();
+        awaitTask(std::move(tools));
+        QCOMPARE(notifier->snapshot()->workspaceRoot(), QStringLiteral("switched"));
+        QCOMPARE(notifier->snapshot()->projects().first().id(), QStringLiteral("p2"));
     }
 };
 

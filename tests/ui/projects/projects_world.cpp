@@ -58,7 +58,7 @@ ProjectsWorld::ProjectsWorld(Workspace kind)
     ui::NoticeArea::setTimeScale(0.05);
 
     f.views.missingDevToolsDialog
-        = [this](ui::MainWindowOperations&, QWidget*,
+        = [this](const ui::MainWindowRoles&, QWidget*,
               ui::MissingDevToolsRequest request) -> QCoro::Task<std::optional<ui::MissingDevToolsDialogResult>> {
         missingToolsRequests.append(request);
         co_return missingToolsAnswer;

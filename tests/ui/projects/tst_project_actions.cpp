@@ -185,7 +185,7 @@ private Q_SLOTS:
         const WorkspaceProject project(fields);
         world.f.browser().setFollowLinks(false);
         core::spawnDetached(
-            world.state().openLocalProjectOverviewDetails(project, *world.state().workspace().snapshot()));
+            world.state().projects().openLocalProjectOverviewDetails(project, *world.state().workspace().snapshot()));
         auto* dialog = world.f.openDialog<ui::ProjectDetailsDialog>();
         QVERIFY(dialog);
 

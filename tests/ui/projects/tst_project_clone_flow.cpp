@@ -160,8 +160,8 @@ private Q_SLOTS:
         world.f.backend().setNativeAppGitTokenAnswer(403, QJsonObject { { "message", "Kein Zugriff auf GitLab." } });
         QVERIFY(world.openProjects());
 
-        core::spawnDetached(
-            world.state().openProjectTool(QStringLiteral("Cursor"), QStringLiteral("cursor"), snapshotProject(world)));
+        core::spawnDetached(world.state().projects().openProjectTool(
+            QStringLiteral("Cursor"), QStringLiteral("cursor"), snapshotProject(world)));
         QTRY_COMPARE(world.noticeText(), QStringLiteral("Kein Zugriff auf GitLab."));
         QCOMPARE(gitClones(world), 0);
         QVERIFY(world.f.openDialogs().isEmpty());
@@ -233,8 +233,8 @@ private Q_SLOTS:
         world.missingToolsAnswer = answer;
         QVERIFY(world.openProjects());
 
-        core::spawnDetached(
-            world.state().openProjectTool(QStringLiteral("Cursor"), QStringLiteral("cursor"), snapshotProject(world)));
+        core::spawnDetached(world.state().projects().openProjectTool(
+            QStringLiteral("Cursor"), QStringLiteral("cursor"), snapshotProject(world)));
         QTRY_COMPARE(world.missingToolsRequests.size(), 1);
         const ui::MissingDevToolsRequest& request = world.missingToolsRequests.first();
         QVERIFY(request.forClone);
@@ -269,7 +269,8 @@ private Q_SLOTS:
         world.f.backend().setGate(QStringLiteral("/my/organizations/org-a/projects"), &gate);
         const WorkspaceProject project = snapshotProject(world);
 
-        core::spawnDetached(world.state().openProjectTool(QStringLiteral("Cursor"), QStringLiteral("cursor"), project));
+        core::spawnDetached(
+            world.state().projects().openProjectTool(QStringLiteral("Cursor"), QStringLiteral("cursor"), project));
         QTRY_COMPARE(gate.waiting(), 1);
         std::optional<bool> second;
         core::spawnDetached(
@@ -283,7 +284,7 @@ private Q_SLOTS:
         QTRY_VERIFY(world.f.services->calls.contains(QStringLiteral("launch cursor /work/alpha/alpha-one")));
         QCOMPARE(world.f.services->calls.count(QStringLiteral("clone p-a1 glpat-fake")), 1);
 
-        const bool again = testing::awaitTask(world.state().cloneProject(project));
+        const bool again = testing::awaitTask(world.state().projects().cloneProject(project));
         QVERIFY(again);
         QCOMPARE(world.f.services->calls.count(QStringLiteral("clone p-a1 glpat-fake")), 2);
     }

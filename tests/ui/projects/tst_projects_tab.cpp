@@ -7,6 +7,7 @@
 
 #include "l10n/app_localizations.h"
 #include "session/auth_session_service.h"
+#include "ui/kit/elided_label.h"
 #include "ui/kit/modal_dialog.h"
 #include "ui/main/browser_page_confirm_dialog.h"
 #include "ui/main/main_scaffold_state.h"
@@ -151,7 +152,7 @@ private Q_SLOTS:
         ProjectsWorld world;
         world.f.backend().setOrganizations({});
         // The snapshot still holds a project.
-        world.f.views.projectsTab = [](ui::MainWindowOperations& window, const ui::MainScaffoldSlots::Snapshot&) {
+        world.f.views.projectsTab = [](const ui::MainWindowRoles& window, const ui::MainScaffoldSlots::Snapshot&) {
             return ui::buildProjectsTab(
                 window, workspace::DeveloperWorkspaceSnapshot(QStringLiteral("/work"), {}, { project("kept") }));
         };
@@ -223,6 +224,19 @@ private Q_SLOTS:
         QCoreApplication::sendEvent(card, &leave);
         QVERIFY(!card->isHovered());
         QTRY_COMPARE(card->hoverProgress(), 0.0);
+
+        // The card without a description keeps its name on the line of its
+        // neighbour's.
+        const auto nameTop = [](ui::LocalProjectOverviewCard* each) {
+            for (ui::ElidedLabel* label : each->findChildren<ui::ElidedLabel*>()) {
+                if (label->text() == each->accessibleName())
+                    return label->mapTo(each, QPoint(0, 0)).y();
+            }
+            return -1;
+        };
+        QCOMPARE(cards.at(1)->accessibleName(), QStringLiteral("Backend"));
+        QVERIFY(nameTop(cards.at(0)) >= 0);
+        QCOMPARE(nameTop(cards.at(1)), nameTop(cards.at(0)));
     }
 
     void anUnknownLauncherShowsThePlayIcon()
@@ -247,7 +261,7 @@ private Q_SLOTS:
                 { "slug", names.at(index).toLower().replace(QLatin1Char(' '), QLatin1Char('-')) } });
         world.f.backend().setProjects(QStringLiteral("org-a"), projects);
         // Two opened today, one two weeks ago, the rest never.
-        world.f.views.projectsTab = [](ui::MainWindowOperations& window, const ui::MainScaffoldSlots::Snapshot& s) {
+        world.f.views.projectsTab = [](const ui::MainWindowRoles& window, const ui::MainScaffoldSlots::Snapshot& s) {
             QList<WorkspaceProject> opened;
             for (int index = 0; index < s.projects().size(); ++index) {
                 WorkspaceProject::Fields fields = s.projects().at(index).fields();

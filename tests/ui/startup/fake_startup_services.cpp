@@ -29,7 +29,7 @@ QCoro::Task<std::optional<update::AppUpdateFailureInfo>> FakeStartupServices::co
     calls.append(QStringLiteral("consumePendingUpdateFailure"));
     std::optional<update::AppUpdateFailureInfo> failure;
     if (pendingUpdateFailure)
-        failure = update::AppUpdateFailureInfo();
+        failure = update::AppUpdateFailureInfo { pendingUpdateLog };
     co_return failure;
 }
 

@@ -66,6 +66,7 @@ public:
     std::function<void()> duringExchange;
     std::optional<update::AppVersionCheckResult> updateResult;
     bool pendingUpdateFailure = false;
+    QString pendingUpdateLog = QStringLiteral("/tmp/corvane-app-update-Ab12Cd/update.log");
     bool persistedToolStatuses = true;
     // The events the tool check sends before it closes; the test may add
     // more to toolStream itself while closeToolStream is false.

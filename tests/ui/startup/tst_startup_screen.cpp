@@ -118,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QCOMPARE(dialog->result().latestVersionLabel, QStringLiteral("1.9.0"));
         QTRY_COMPARE(noticeText(),
-            texts().local_update_install_previous_failed(update::AppUpdateService::windowsUpdateResultLogPath()));
+            texts().local_update_install_previous_failed(QStringLiteral("/tmp/corvane-app-update-Ab12Cd/update.log")));
         QCOMPARE(NoticeArea::root()->currentNotice()->duration(),
             std::chrono::milliseconds(StartupScreen::previousUpdateFailureNoticeMs));
         dialog->dismissWithoutResult();

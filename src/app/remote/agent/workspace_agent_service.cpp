@@ -195,16 +195,22 @@ void WorkspaceAgentService::startServer(bool withHeartbeat)
 
 QCoro::Task<> WorkspaceAgentService::syncWorkspaceGatewayConfig()
 {
+    // The service can stop while a wait runs: it is checked after each.
+    const QPointer<WorkspaceAgentService> self(this);
     const std::optional<QJsonObject> config = co_await m_reports->fetchWorkspaceConfig();
-    if (!config)
+    if (!self || !config)
         co_return;
     const QString overviewUrl = WorkspaceAgentConfig::overviewUrl(*config);
     const QString hostname = WorkspaceAgentConfig::publicHostname(*config);
     const QString organizationId = WorkspaceAgentConfig::trimmedText(*config, QStringLiteral("organizationId"));
     if (!overviewUrl.isEmpty())
         co_await m_config.setCloudOverviewUrl(overviewUrl);
+    if (!self)
+        co_return;
     if (!hostname.isEmpty())
         co_await m_config.setCloudPublicHostname(hostname);
+    if (!self)
+        co_return;
     if (organizationId.isEmpty()) {
         co_await m_projects->refreshLocalProjectsFromSession();
         co_return;
@@ -212,6 +218,8 @@ QCoro::Task<> WorkspaceAgentService::syncWorkspaceGatewayConfig()
     std::exception_ptr failure;
     try {
         co_await m_registry.get<session::AuthSessionService>().selectOrganization(organizationId);
+        if (!self)
+            co_return;
         co_await m_projects->refreshLocalProjectsFromSession();
     } catch (...) {
         failure = std::current_exception();
@@ -223,12 +231,15 @@ QCoro::Task<> WorkspaceAgentService::syncWorkspaceGatewayConfig()
 
 QCoro::Task<> WorkspaceAgentService::syncWorkspaceGatewayConfigWithRetry()
 {
+    const QPointer<WorkspaceAgentService> self(this);
     for (int attempt = 1; attempt <= kGatewaySyncAttempts; ++attempt) {
         co_await syncWorkspaceGatewayConfig();
-        if (!m_config.overviewUrl().contains(QLatin1String("127.0.0.1")))
+        if (!self || !m_config.overviewUrl().contains(QLatin1String("127.0.0.1")))
             co_return;
         if (attempt < kGatewaySyncAttempts)
             co_await QCoro::sleepFor(m_setup.gatewaySyncRetryWait);
+        if (!self)
+            co_return;
     }
     QbLogger::error(QStringLiteral("[WorkspaceAgent] cloud overview URL not synced after retries (still %1)")
                         .arg(m_config.overviewUrl()));

@@ -14,7 +14,9 @@
 #include "ui/kit/icon_font.h"
 #include "ui/kit/localized.h"
 #include "ui/kit/themed_label.h"
-#include "ui/main/main_window_operations.h"
+#include "ui/main/main_window_context.h"
+#include "ui/main/main_window_roles.h"
+#include "ui/main/main_window_tools.h"
 #include "ui/main/panel_surface.h"
 #include "ui/main/project_icons.h"
 #include "ui/main/section_selection.h"
@@ -32,9 +34,11 @@ namespace corvane::ui {
 
 using workspace::DeveloperToolStatus;
 
-DevSetupTab::DevSetupTab(MainWindowOperations& window, workspace::DeveloperWorkspaceSnapshot snapshot, QWidget* parent)
+DevSetupTab::DevSetupTab(
+    MainWindowContext& window, MainWindowTools& tools, workspace::DeveloperWorkspaceSnapshot snapshot, QWidget* parent)
     : QWidget(parent)
     , m_window(window)
+    , m_tools(tools)
     , m_snapshot(std::move(snapshot))
 {
     setObjectName(QStringLiteral("local-dev-setup-tab"));
@@ -43,9 +47,9 @@ DevSetupTab::DevSetupTab(MainWindowOperations& window, workspace::DeveloperWorks
     layout->setSpacing(0);
 }
 
-QWidget* DevSetupTab::build(MainWindowOperations& window, const workspace::DeveloperWorkspaceSnapshot& snapshot)
+QWidget* DevSetupTab::build(const MainWindowRoles& window, const workspace::DeveloperWorkspaceSnapshot& snapshot)
 {
-    return new PanelSurface(new DevSetupTab(window, snapshot));
+    return new PanelSurface(new DevSetupTab(window.context, window.tools, snapshot));
 }
 
 void DevSetupTab::changeEvent(QEvent* event)
@@ -71,7 +75,8 @@ void DevSetupTab::rebuild()
     m_hint = nullptr;
     auto* column = static_cast<QVBoxLayout*>(layout());
 
-    MainWindowOperations* window = &m_window;
+    MainWindowContext* window = &m_window;
+    MainWindowTools* tools = &m_tools;
     const std::optional<workspace::WorkspaceProject> project
         = DevSetupCategories::selectedProject(m_snapshot, m_window.sections().projectFilter());
 
@@ -82,7 +87,7 @@ void DevSetupTab::rebuild()
     m_lastChecked->setObjectName(QStringLiteral("local-dev-setup-last-checked"));
     m_lastChecked->setFontSpec(12);
     m_lastChecked->setColorRole(&AppColorPalette::textSecondary);
-    if (const std::optional<QDateTime> savedAt = m_window.toolStatusSavedAt())
+    if (const std::optional<QDateTime> savedAt = m_tools.toolStatusSavedAt())
         m_lastChecked->setText(texts->local_tool_check_last_checked(DevSetupCategories::lastCheckedTime(*savedAt)));
     header->addWidget(m_lastChecked, 1);
     if (!m_snapshot.projects().isEmpty()) {
@@ -117,11 +122,10 @@ void DevSetupTab::rebuild()
         column->addWidget(m_hint);
     }
 
-    const auto onInstall
-        = [window](const DeveloperToolStatus& tool) { core::spawnDetached(window->installTool(tool)); };
+    const auto onInstall = [tools](const DeveloperToolStatus& tool) { core::spawnDetached(tools->installTool(tool)); };
     const auto onSettings
-        = [window](const DeveloperToolStatus& tool) { core::spawnDetached(window->showToolSettings(tool)); };
-    const auto taskFor = [window](const DeveloperToolStatus& tool) { return window->installTaskFor(tool); };
+        = [tools](const DeveloperToolStatus& tool) { core::spawnDetached(tools->showToolSettings(tool)); };
+    const auto taskFor = [tools](const DeveloperToolStatus& tool) { return tools->installTaskFor(tool); };
     for (const DevSetupCategory& category : DevSetupCategories::build(m_snapshot.tools(), project)) {
         if (category.tools.isEmpty())
             continue;

@@ -10,7 +10,9 @@ class QPushButton;
 namespace corvane::ui {
 
 class DevSetupProjectFilterButton;
-class MainWindowOperations;
+class MainWindowContext;
+class MainWindowTools;
+struct MainWindowRoles;
 class ThemedLabel;
 class ToolCategorySection;
 
@@ -23,11 +25,11 @@ class ToolCategorySection;
 class DevSetupTab final : public QWidget {
     Q_OBJECT
 public:
-    DevSetupTab(
-        MainWindowOperations& window, workspace::DeveloperWorkspaceSnapshot snapshot, QWidget* parent = nullptr);
+    DevSetupTab(MainWindowContext& window, MainWindowTools& tools, workspace::DeveloperWorkspaceSnapshot snapshot,
+        QWidget* parent = nullptr);
 
     // The section as the main window's pane shows it: in the panel surface.
-    static QWidget* build(MainWindowOperations& window, const workspace::DeveloperWorkspaceSnapshot& snapshot);
+    static QWidget* build(const MainWindowRoles& window, const workspace::DeveloperWorkspaceSnapshot& snapshot);
 
     // Null until built, or when not shown.
     ThemedLabel* lastCheckedLabel() const { return m_lastChecked; }
@@ -42,7 +44,8 @@ protected:
 private:
     void rebuild();
 
-    MainWindowOperations& m_window;
+    MainWindowContext& m_window;
+    MainWindowTools& m_tools;
     workspace::DeveloperWorkspaceSnapshot m_snapshot;
     ThemedLabel* m_lastChecked = nullptr;
     DevSetupProjectFilterButton* m_filter = nullptr;

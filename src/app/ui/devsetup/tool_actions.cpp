@@ -6,7 +6,6 @@
 
 #include "core/async.h"
 #include "core/qb_logger.h"
-#include "core/service_registry.h"
 #include "l10n/app_localizations.h"
 #include "l10n/local_client_messages.h"
 #include "session/auth_session_service.h"
@@ -14,21 +13,18 @@
 #include "ui/kit/modal_dialog.h"
 #include "ui/kit/notice_area.h"
 #include "ui/kit/route_stack.h"
+#include "ui/main/main_window_context.h"
 #include "ui/main/main_window_notices.h"
-#include "ui/main/main_window_operations.h"
 #include "ui/main/main_window_services.h"
 #include "ui/main/workspace_snapshot_notifier.h"
 #include "ui/widgets/corvane_bottom_notification.h"
 #include "workspace/queue/tool_install_queue_service.h"
-#include "workspace/service/developer_workspace_service.h"
-#include "workspace/service/native_platform_shell.h"
 
 namespace corvane::ui {
 
 namespace {
 
 using workspace::DeveloperToolCategory;
-using workspace::DeveloperWorkspaceService;
 using workspace::DeveloperWorkspaceSnapshot;
 using workspace::ToolInstallQueueService;
 using workspace::ToolInstallTask;
@@ -38,17 +34,12 @@ const QString gitId = QStringLiteral("git");
 const QString brewId = QStringLiteral("brew");
 const QString extensionToolId = QStringLiteral("corvane-extension");
 
-DeveloperWorkspaceService& workspaceService()
-{
-    return core::di().get<DeveloperWorkspaceService>();
-}
-
 // The extension is reinstalled when an update is published; the snapshot at
 // the job's start decides, the status at the click when it lists none.
-ToolInstallTask::Runner extensionInstall(
+ToolInstallTask::Runner extensionInstall(std::shared_ptr<MainWindowServices> services,
     std::weak_ptr<WorkspaceSnapshotNotifier> notifier, workspace::DeveloperToolStatus clicked)
 {
-    return [notifier = std::move(notifier), clicked] {
+    return [services = std::move(services), notifier = std::move(notifier), clicked] {
         bool forceReinstall = clicked.hasUpdateAvailable();
         if (const std::shared_ptr<WorkspaceSnapshotNotifier> current = notifier.lock();
             current && current->snapshot()) {
@@ -56,13 +47,13 @@ ToolInstallTask::Runner extensionInstall(
                 = current->snapshot()->toolByExecutable(extensionToolId))
                 forceReinstall = now->hasUpdateAvailable();
         }
-        return workspaceService().installCorvaneExtension(forceReinstall);
+        return services->installCorvaneExtension(forceReinstall);
     };
 }
 
 } // namespace
 
-ToolActions::ToolActions(MainWindowOperations& window, QWidget* view, std::shared_ptr<MainWindowServices> services,
+ToolActions::ToolActions(MainWindowContext& window, QWidget* view, std::shared_ptr<MainWindowServices> services,
     ToolDialogSlots dialogs, QObject* parent)
     : QObject(parent)
     , m_window(window)
@@ -71,19 +62,24 @@ ToolActions::ToolActions(MainWindowOperations& window, QWidget* view, std::share
     , m_dialogs(std::move(dialogs))
     , m_refreshes(nullptr)
 {
-    MainWindowOperations* operations = &m_window;
+    MainWindowContext* operations = &m_window;
     ToolRefreshQueue::Behaviours refreshes;
     refreshes.current = [operations] { return operations->workspace().snapshot(); };
     refreshes.refresh = [this](DeveloperWorkspaceSnapshot snapshot, QString executable, bool succeeded) {
         return refreshedAfterJob(std::move(snapshot), std::move(executable), succeeded);
     };
-    refreshes.apply = [operations](DeveloperWorkspaceSnapshot snapshot) {
-        operations->workspace().applySnapshot(std::move(snapshot));
+    refreshes.apply = [operations](const DeveloperWorkspaceSnapshot& start, const DeveloperWorkspaceSnapshot& end) {
+        operations->workspace().applyToolChanges(start.tools(), end.tools());
     };
     m_refreshes = new ToolRefreshQueue(std::move(refreshes), this);
 }
 
 ToolActions::~ToolActions() = default;
+
+std::optional<QDateTime> ToolActions::toolStatusSavedAt()
+{
+    return m_services->toolStatusSavedAt();
+}
 
 ToolActions::ConfigureTarget ToolActions::configureTargetOf(const Tool& tool)
 {
@@ -129,7 +125,8 @@ QCoro::Task<> ToolActions::installTool(Tool tool)
         if (!self || !consent || *consent == BrewInstallConsent::cancelled)
             co_return;
         if (*consent == BrewInstallConsent::manual) {
-            const bool opened = co_await workspaceService().openManualHomebrewInstallTerminal();
+            const std::shared_ptr<MainWindowServices> services = m_services;
+            const bool opened = co_await services->openManualHomebrewInstallTerminal();
             if (!self)
                 co_return;
             if (const l10n::AppLocalizations* texts = findLocalizations(m_view))
@@ -147,10 +144,10 @@ QCoro::Task<> ToolActions::installTool(Tool tool)
     if (tool.executable() == extensionToolId) {
         label = tool.hasUpdateAvailable() ? texts->local_tool_update_corvane_extension()
                                           : texts->local_tool_install_corvane_extension();
-        work = extensionInstall(m_window.workspace().weak_from_this(), tool);
+        work = extensionInstall(m_services, m_window.workspace().weak_from_this(), tool);
     } else {
         label = tool.name();
-        work = [id = tool.executable()] { return workspaceService().installTool(id); };
+        work = [services = m_services, id = tool.executable()] { return services->installTool(id); };
     }
     // A tool that already has a job waiting or running gets that job back.
     const TaskPtr task = m_window.installQueue().enqueue(label, std::move(work), tool);
@@ -167,7 +164,8 @@ QCoro::Task<> ToolActions::uninstallTool(Tool tool)
         co_return;
     const QString label = tool.executable() == extensionToolId ? texts->local_tool_uninstall_corvane_extension()
                                                                : texts->local_tool_uninstall_queue_label(tool.name());
-    ToolInstallTask::Runner work = [id = tool.executable()] { return workspaceService().uninstallTool(id); };
+    ToolInstallTask::Runner work
+        = [services = m_services, id = tool.executable()] { return services->uninstallTool(id); };
     const TaskPtr task
         = m_window.installQueue().enqueue(label, std::move(work), tool, ToolInstallTask::Operation::uninstall);
     notifyEnqueued(texts->local_install_queue_enqueued(label), task);
@@ -236,7 +234,7 @@ QCoro::Task<> ToolActions::showToolSettings(Tool tool)
         };
     }
     const bool present = tool.installed() || tool.needsAttention() || tool.hasUpdateAvailable();
-    if (present && workspaceService().supportsToolUninstall(tool.executable())) {
+    if (present && m_services->supportsToolUninstall(tool.executable())) {
         request.onUninstall = [dialog, self, tool] {
             if (self)
                 core::spawnDetached(self->uninstallFromSettings(tool, dialog));
@@ -278,7 +276,8 @@ QCoro::Task<> ToolActions::uninstallFromSettings(Tool tool, std::shared_ptr<QPoi
 QCoro::Task<> ToolActions::revealInstallPath(QString path)
 {
     QPointer<ToolActions> self(this);
-    const bool revealed = co_await workspaceService().platformShell().revealPathInFileManager(path);
+    const std::shared_ptr<MainWindowServices> services = m_services;
+    const bool revealed = co_await services->revealPathInFileManager(path);
     if (revealed || !self)
         co_return;
     if (const l10n::AppLocalizations* texts = findLocalizations(m_view))
@@ -302,7 +301,7 @@ QCoro::Task<> ToolActions::configureGit()
         co_return;
     }
     if (m_dialogs.installTool) {
-        workspace::ToolInstallSession session = workspaceService().configureGitIdentitySession(email, email, name);
+        workspace::ToolInstallSession session = m_services->configureGitIdentitySession(email, email, name);
         // Its own dialog shows a failure or a cancel; the set-up dialog
         // follows in any case.
         QCoro::Task<bool> run = m_dialogs.installTool(m_view, texts->local_git_configure_title(), std::move(session));
@@ -329,9 +328,11 @@ QCoro::Task<> ToolActions::patchGitToolInSnapshot()
     try {
         QCoro::Task<DeveloperWorkspaceSnapshot> refresh
             = services->refreshGitToolStatus(*snapshot, m_window.sessionGitIdentity());
-        DeveloperWorkspaceSnapshot next = co_await std::move(refresh);
+        const DeveloperWorkspaceSnapshot next = co_await std::move(refresh);
+        // Only Git's status goes into the snapshot of the moment: an
+        // organization switch meanwhile keeps its projects.
         if (self)
-            m_window.workspace().applySnapshot(std::move(next));
+            m_window.workspace().applyToolChanges(snapshot->tools(), next.tools());
     } catch (...) {
         core::QbLogger::error(QStringLiteral("[DevSetup] Re-inspecting Git failed"), std::current_exception());
     }
@@ -355,7 +356,8 @@ QCoro::Task<> ToolActions::showAsdfPluginVersions(Tool tool)
         co_return;
     QStringList versions;
     try {
-        versions = co_await workspaceService().loadManagedToolVersions(tool);
+        const std::shared_ptr<MainWindowServices> services = m_services;
+        versions = co_await services->loadManagedToolVersions(tool);
     } catch (...) {
         core::QbLogger::error(
             QStringLiteral("[DevSetup] Reading the installed versions of %1 failed").arg(tool.executable()),

@@ -2,6 +2,8 @@
 
 #include "tool_dialog_slots.h"
 
+#include "ui/main/main_window_tools.h"
+
 #include "workspace/models/developer_tool_status.h"
 #include "workspace/models/developer_workspace_snapshot.h"
 #include "workspace/queue/tool_install_task.h"
@@ -15,7 +17,7 @@
 
 namespace corvane::ui {
 
-class MainWindowOperations;
+class MainWindowContext;
 class MainWindowServices;
 class ModalDialog;
 class ToolRefreshQueue;
@@ -29,32 +31,30 @@ class ToolRefreshQueue;
 // its tools.
 //
 // It lives as long as the window's state; operations stop quietly at their
-// next wait once it is gone. The workspace service comes from the registry
-// when an action needs it.
-class ToolActions final : public QObject {
+// next wait once it is gone. The workspace service is reached through the
+// window's services, also by the queue's jobs.
+class ToolActions final : public QObject, public MainWindowTools {
     Q_OBJECT
 public:
-    using Tool = workspace::DeveloperToolStatus;
-    using TaskPtr = std::shared_ptr<workspace::ToolInstallTask>;
-
-    ToolActions(MainWindowOperations& window, QWidget* view, std::shared_ptr<MainWindowServices> services,
+    ToolActions(MainWindowContext& window, QWidget* view, std::shared_ptr<MainWindowServices> services,
         ToolDialogSlots dialogs, QObject* parent = nullptr);
     ~ToolActions() override;
     Q_DISABLE_COPY_MOVE(ToolActions)
 
-    QCoro::Task<> installTool(Tool tool);
-    QCoro::Task<> uninstallTool(Tool tool);
-    QCoro::Task<bool> confirmToolUninstall(Tool tool);
-    QCoro::Task<> showToolSettings(Tool tool);
-    QCoro::Task<> configureGit();
-    QCoro::Task<> patchGitToolInSnapshot();
-    QCoro::Task<> showGitlabTokenInfo();
-    QCoro::Task<> showAsdfPluginVersions(Tool tool);
-    QCoro::Task<std::optional<BrewInstallConsent>> confirmMacOsHomebrewInstall();
-    QCoro::Task<> openInstallTaskDetails(TaskPtr task);
-    TaskPtr installTaskFor(const Tool& tool) const;
-    void handleInstallTaskFinished(TaskPtr task);
-    QCoro::Task<> refreshToolsAfterInstall(QString executable, bool succeeded);
+    std::optional<QDateTime> toolStatusSavedAt() override;
+    QCoro::Task<> installTool(Tool tool) override;
+    QCoro::Task<> uninstallTool(Tool tool) override;
+    QCoro::Task<bool> confirmToolUninstall(Tool tool) override;
+    QCoro::Task<> showToolSettings(Tool tool) override;
+    QCoro::Task<> configureGit() override;
+    QCoro::Task<> patchGitToolInSnapshot() override;
+    QCoro::Task<> showGitlabTokenInfo() override;
+    QCoro::Task<> showAsdfPluginVersions(Tool tool) override;
+    QCoro::Task<std::optional<BrewInstallConsent>> confirmMacOsHomebrewInstall() override;
+    QCoro::Task<> openInstallTaskDetails(TaskPtr task) override;
+    TaskPtr installTaskFor(const Tool& tool) const override;
+    void handleInstallTaskFinished(TaskPtr task) override;
+    QCoro::Task<> refreshToolsAfterInstall(QString executable, bool succeeded) override;
 
     // What the settings dialog configures for a tool, if anything.
     enum class ConfigureTarget { none, git, gitlabToken, versions };
@@ -70,7 +70,7 @@ private:
         workspace::DeveloperWorkspaceSnapshot snapshot, QString executable, bool succeeded);
     void notifyEnqueued(const QString& message, const TaskPtr& task);
 
-    MainWindowOperations& m_window;
+    MainWindowContext& m_window;
     QPointer<QWidget> m_view;
     std::shared_ptr<MainWindowServices> m_services;
     ToolDialogSlots m_dialogs;

@@ -56,9 +56,9 @@ QCoro::Task<> ToolRefreshQueue::run(QString executable, bool succeeded)
     const Behaviours behaviours = m_behaviours;
     try {
         QCoro::Task<Snapshot> refresh = behaviours.refresh(*start, executable, succeeded);
-        Snapshot next = co_await std::move(refresh);
+        const Snapshot next = co_await std::move(refresh);
         if (self)
-            behaviours.apply(std::move(next));
+            behaviours.apply(*start, next);
     } catch (...) {
         core::QbLogger::error(
             QStringLiteral("[DevSetup] Refreshing the tools after the job of %1 failed").arg(executable),

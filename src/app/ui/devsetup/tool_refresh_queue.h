@@ -28,7 +28,9 @@ public:
         std::function<std::optional<Snapshot>()> current;
         // The snapshot with the job's tools re-inspected.
         std::function<QCoro::Task<Snapshot>(Snapshot snapshot, QString executable, bool succeeded)> refresh;
-        std::function<void(Snapshot snapshot)> apply;
+        // The refresh's start and end: the statuses it changed go into the
+        // snapshot of the moment.
+        std::function<void(const Snapshot& start, const Snapshot& end)> apply;
     };
 
     explicit ToolRefreshQueue(Behaviours behaviours, QObject* parent = nullptr);

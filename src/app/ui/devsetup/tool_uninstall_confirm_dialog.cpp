@@ -23,9 +23,8 @@ ToolUninstallConfirmDialog::ToolUninstallConfirmDialog(
     auto* heading = new ThemedLabel(texts.local_tool_uninstall_confirm_title(toolName));
     heading->setFontSpec(20, QFont::Bold);
     heading->setWordWrap(true);
-    auto* body = new ThemedLabel(texts.local_tool_uninstall_confirm_body(toolName));
-    body->setColorRole(&AppColorPalette::textSecondary);
-    body->setWordWrap(true);
+    auto* body
+        = ThemedLabel::wrapped(texts.local_tool_uninstall_confirm_body(toolName), &AppColorPalette::textSecondary);
     setButtonVariant(m_cancel, ButtonVariant::text);
     setButtonVariant(m_uninstall, ButtonVariant::filled);
     setButtonTone(m_uninstall, &AppColorPalette::warning);

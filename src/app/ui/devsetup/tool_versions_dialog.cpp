@@ -19,14 +19,6 @@ namespace {
 
 constexpr char versionTagName[] = "local-tool-version-tag";
 
-ThemedLabel* wrapped(const QString& text, ThemedLabel::ColorRole role)
-{
-    auto* label = new ThemedLabel(text);
-    label->setColorRole(role);
-    label->setWordWrap(true);
-    return label;
-}
-
 } // namespace
 
 ToolVersionsDialog::ToolVersionsDialog(const l10n::AppLocalizations& texts, const workspace::DeveloperToolStatus& tool,
@@ -38,9 +30,9 @@ ToolVersionsDialog::ToolVersionsDialog(const l10n::AppLocalizations& texts, cons
     setSurfaceWidth(360, 520);
     contentLayout()->setSpacing(12);
     contentLayout()->addWidget(new ToolDialogTitle(tool, texts.local_tool_versions_title(tool.name())));
-    contentLayout()->addWidget(
-        wrapped(l10n::LocalClientMessages::localizedToolInstallHint(texts, tool), &AppColorPalette::textSecondary));
-    contentLayout()->addWidget(wrapped(
+    contentLayout()->addWidget(ThemedLabel::wrapped(
+        l10n::LocalClientMessages::localizedToolInstallHint(texts, tool), &AppColorPalette::textSecondary));
+    contentLayout()->addWidget(ThemedLabel::wrapped(
         versions.isEmpty() ? texts.local_tool_versions_none_installed() : texts.local_tool_versions_installed_heading(),
         &AppColorPalette::textPrimary));
     if (versions.isEmpty()) {
@@ -48,7 +40,7 @@ ToolVersionsDialog::ToolVersionsDialog(const l10n::AppLocalizations& texts, cons
         box->setObjectName(QStringLiteral("local-tool-versions-empty"));
         auto* layout = new QVBoxLayout(box);
         layout->setContentsMargins(16, 14, 16, 14);
-        layout->addWidget(wrapped(texts.local_tool_versions_empty(), &AppColorPalette::textSecondary));
+        layout->addWidget(ThemedLabel::wrapped(texts.local_tool_versions_empty(), &AppColorPalette::textSecondary));
         contentLayout()->addWidget(box);
         m_empty = box;
     } else {

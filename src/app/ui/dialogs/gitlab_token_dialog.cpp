@@ -84,9 +84,7 @@ void GitlabTokenDialog::rebuild()
     auto* title = new ThemedLabel(texts->local_gitlab_token_title());
     title->setFontSpec(20, QFont::Bold);
     title->setWordWrap(true);
-    auto* body = new ThemedLabel(texts->local_gitlab_token_body());
-    body->setColorRole(&AppColorPalette::textSecondary);
-    body->setWordWrap(true);
+    auto* body = ThemedLabel::wrapped(texts->local_gitlab_token_body(), &AppColorPalette::textSecondary);
     m_column->addWidget(title);
     m_column->addWidget(body);
 

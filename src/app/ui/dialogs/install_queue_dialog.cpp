@@ -107,9 +107,7 @@ void InstallQueueDialog::rebuild()
     if (tasks.isEmpty()) {
         auto* empty = new RoundedBox(&AppColorPalette::panel, 12);
         setAutomationId(empty, QStringLiteral("local-install-queue-empty"));
-        auto* text = new ThemedLabel(texts->local_install_queue_empty());
-        text->setColorRole(&AppColorPalette::textSecondary);
-        text->setWordWrap(true);
+        auto* text = ThemedLabel::wrapped(texts->local_install_queue_empty(), &AppColorPalette::textSecondary);
         auto* emptyLayout = new QVBoxLayout(empty);
         emptyLayout->setContentsMargins(16, 16, 16, 16);
         emptyLayout->addWidget(text);

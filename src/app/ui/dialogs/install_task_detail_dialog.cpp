@@ -49,8 +49,6 @@ namespace {
 
 using workspace::ToolInstallTaskStatus;
 
-constexpr int detailWindowAllowance = 48;
-
 QPushButton* button(ButtonVariant variant, const QString& id)
 {
     auto* created = new QPushButton;
@@ -305,10 +303,7 @@ void InstallTaskDetailDialog::fitBody()
 {
     // The log gives way when the window is short: everything between the
     // header and the buttons scrolls.
-    const QMargins padding = contentLayout()->contentsMargins();
-    const int chrome = padding.top() + padding.bottom() + 2 * contentLayout()->spacing()
-        + m_headerRow->sizeHint().height() + m_buttonRow->sizeHint().height();
-    m_body->setHeightLimit(std::max(height() - detailWindowAllowance - chrome, 120));
+    m_body->setHeightLimit(scrollingBodyHeight({ m_headerRow->sizeHint().height(), m_buttonRow->sizeHint().height() }));
 }
 
 QCoro::Task<> showInstallTaskDetailDialog(

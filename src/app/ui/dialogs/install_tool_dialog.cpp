@@ -37,7 +37,6 @@ using workspace::DeveloperToolInstallState;
 // A failure's mark in this dialog's log.
 const QColor failureMarkColor(0xFF, 0x7F, 0x8B);
 // The window's height less this is the panel's most.
-constexpr int windowAllowance = 48;
 
 } // namespace
 
@@ -221,10 +220,7 @@ void InstallToolDialog::fitBody()
 {
     // Everything above the button row scrolls when the panel would be taller
     // than the window allows.
-    const QMargins padding = contentLayout()->contentsMargins();
-    const int limit = height() - windowAllowance - padding.top() - padding.bottom() - contentLayout()->spacing()
-        - m_buttonRow->sizeHint().height();
-    m_body->setHeightLimit(std::max(limit, 120));
+    m_body->setHeightLimit(scrollingBodyHeight({ m_buttonRow->sizeHint().height() }));
 }
 
 QCoro::Task<bool> showInstallToolDialog(QWidget* context, QString title, workspace::ToolInstallSession session)

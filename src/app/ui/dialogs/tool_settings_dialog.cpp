@@ -37,7 +37,6 @@ namespace {
 
 using ColorRole = QColor AppColorPalette::*;
 
-constexpr int settingsWindowAllowance = 48;
 constexpr int panelRadius = 24;
 
 ThemedLabel* sectionHeading(const QString& text)
@@ -196,10 +195,7 @@ void ToolSettingsDialog::resizeEvent(QResizeEvent* event)
 
 void ToolSettingsDialog::fitBody()
 {
-    const QMargins padding = contentLayout()->contentsMargins();
-    const int chrome = padding.top() + padding.bottom() + contentLayout()->spacing() + m_header->sizeHint().height();
-    const int available = height() > 0 ? height() - settingsWindowAllowance : tallest;
-    m_body->setHeightLimit(std::max(std::min(tallest, available) - chrome, 120));
+    m_body->setHeightLimit(scrollingBodyHeight({ m_header->sizeHint().height() }, tallest));
 }
 
 void ToolSettingsDialog::rebuild()

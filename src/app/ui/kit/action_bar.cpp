@@ -13,6 +13,7 @@ ActionBar::ActionBar(QWidget* parent)
     , m_flow(new FlowLayout(this, spacing, spacing))
 {
     m_flow->setContentsMargins(0, 0, 0, 0);
+    m_flow->setLineAlignment(Qt::AlignRight);
 }
 
 void ActionBar::add(QWidget* button)

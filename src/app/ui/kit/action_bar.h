@@ -7,7 +7,8 @@ namespace corvane::ui {
 class FlowLayout;
 
 // The actions at the end of a dialog's last line: side by side as long as
-// the panel is wide enough, else wrapped onto further lines.
+// the panel is wide enough, else wrapped onto further lines, each of which
+// ends at the right edge.
 class ActionBar final : public QWidget {
     Q_OBJECT
 public:

@@ -18,6 +18,12 @@ FlowLayout::~FlowLayout()
         delete item;
 }
 
+void FlowLayout::setLineAlignment(Qt::Alignment alignment)
+{
+    m_lineAlignment = alignment;
+    invalidate();
+}
+
 void FlowLayout::addItem(QLayoutItem* item)
 {
     m_items.append(item);
@@ -78,23 +84,39 @@ void FlowLayout::setGeometry(const QRect& rect)
 int FlowLayout::arrange(const QRect& rect, bool apply) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
-    int x = area.x();
+    const bool toTheRight = m_lineAlignment.testFlag(Qt::AlignRight);
     int y = area.y();
     int lineHeight = 0;
+    int lineWidth = 0;
+    QList<QPair<QLayoutItem*, QSize>> line;
+    // Places the items of the line gathered so far.
+    const auto placeLine = [&] {
+        if (apply) {
+            int x = toTheRight ? area.right() + 1 - lineWidth : area.x();
+            for (const auto& [item, size] : line) {
+                item->setGeometry(QRect(QPoint(x, y), size));
+                x += size.width() + m_horizontalSpacing;
+            }
+        }
+        line.clear();
+    };
     for (QLayoutItem* item : m_items) {
         if (item->isEmpty())
             continue;
         const QSize size = item->sizeHint();
-        if (x + size.width() > area.right() + 1 && lineHeight > 0) {
-            x = area.x();
+        const int widthWith = lineWidth + (line.isEmpty() ? 0 : m_horizontalSpacing) + size.width();
+        if (area.x() + widthWith > area.right() + 1 && !line.isEmpty()) {
+            placeLine();
             y += lineHeight + m_verticalSpacing;
             lineHeight = 0;
+            lineWidth = size.width();
+        } else {
+            lineWidth = widthWith;
         }
-        if (apply)
-            item->setGeometry(QRect(QPoint(x, y), size));
-        x += size.width() + m_horizontalSpacing;
+        line.append({ item, size });
         lineHeight = std::max(lineHeight, size.height());
     }
+    placeLine();
     return y + lineHeight - rect.y() + contentsMargins().bottom();
 }
 

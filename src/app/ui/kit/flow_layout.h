@@ -6,12 +6,15 @@
 namespace corvane::ui {
 
 // Lays its items out left to right and wraps to a new line when the width
-// runs out.
+// runs out. Each line starts at the left edge, or ends at the right edge
+// with setLineAlignment(Qt::AlignRight).
 class FlowLayout final : public QLayout {
 public:
     explicit FlowLayout(QWidget* parent = nullptr, int horizontalSpacing = 8, int verticalSpacing = 8);
     ~FlowLayout() override;
     Q_DISABLE_COPY_MOVE(FlowLayout)
+
+    void setLineAlignment(Qt::Alignment alignment);
 
     void addItem(QLayoutItem* item) override;
     int count() const override;
@@ -31,6 +34,7 @@ private:
     QList<QLayoutItem*> m_items;
     int m_horizontalSpacing;
     int m_verticalSpacing;
+    Qt::Alignment m_lineAlignment = Qt::AlignLeft;
 };
 
 } // namespace corvane::ui

@@ -20,6 +20,8 @@ MediaImage::MediaImage(const QString& source, int size, std::function<QWidget*()
     layout->setContentsMargins(0, 0, 0, 0);
     if (source.trimmed().isEmpty())
         showFallback();
+    else if (std::optional<QImage> image = MediaImageLoader::cached(source))
+        m_image = std::move(*image); // a rebuild paints at once
     else
         core::spawnDetached(loadInto(this, source));
 }

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corvane::ui {
 
 namespace {
@@ -134,6 +136,21 @@ void ModalDialog::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+int ModalDialog::scrollingBodyHeight(std::initializer_list<int> fixedRowHeights, std::optional<int> tallest) const
+{
+    // What the panel keeps clear of the window's edges.
+    constexpr int windowAllowance = 48;
+    constexpr int smallestBody = 120;
+    const QMargins padding = m_contentLayout->contentsMargins();
+    int chrome = padding.top() + padding.bottom();
+    for (const int rowHeight : fixedRowHeights)
+        chrome += m_contentLayout->spacing() + rowHeight;
+    int available = height() - windowAllowance;
+    if (tallest)
+        available = height() > 0 ? std::min(*tallest, available) : *tallest;
+    return std::max(available - chrome, smallestBody);
 }
 
 } // namespace corvane::ui

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <coroutine>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -73,6 +74,13 @@ signals:
     void finished(const QVariant& result);
 
 protected:
+    // The height left for a scrolling body in the content beside fixed rows
+    // of the given heights (each one layout spacing apart from it): the
+    // window's height less a margin and the rows, capped at the panel's
+    // tallest height when given, never under 120 px.
+    int scrollingBodyHeight(
+        std::initializer_list<int> fixedRowHeights, std::optional<int> tallest = std::nullopt) const;
+
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

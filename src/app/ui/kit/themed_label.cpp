@@ -43,4 +43,24 @@ void ThemedLabel::applyColor()
         setStyleSheet(rule);
 }
 
+ThemedLabel* ThemedLabel::wrapped(const QString& text, ColorRole role)
+{
+    auto* label = new ThemedLabel(text);
+    label->setColorRole(role);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel* wrappedTextLabel(int pixelSize, QFont::Weight weight, Qt::Alignment alignment)
+{
+    auto* label = new QLabel;
+    label->setAlignment(alignment);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    label->setFont(font);
+    return label;
+}
+
 } // namespace corvane::ui

@@ -16,6 +16,9 @@ public:
 
     explicit ThemedLabel(const QString& text = {}, QWidget* parent = nullptr);
 
+    // A label whose text wraps, in a colour of the palette.
+    static ThemedLabel* wrapped(const QString& text, ColorRole role = &AppColorPalette::textPrimary);
+
     // The palette colour of the text; primary text by default.
     void setColorRole(ColorRole role);
     void setFontSpec(int pixelSize, QFont::Weight weight = QFont::Normal);
@@ -28,5 +31,9 @@ private:
 
     ColorRole m_role = &AppColorPalette::textPrimary;
 };
+
+// A plain label whose text wraps, in a font of the given size and weight;
+// its colour is the caller's.
+QLabel* wrappedTextLabel(int pixelSize, QFont::Weight weight, Qt::Alignment alignment = Qt::AlignLeft);
 
 } // namespace corvane::ui

@@ -23,9 +23,7 @@ BrowserPageConfirmDialog::BrowserPageConfirmDialog(const QString& title, const Q
     auto* heading = new ThemedLabel(title);
     heading->setFontSpec(20, QFont::Bold);
     heading->setWordWrap(true);
-    auto* text = new ThemedLabel(body);
-    text->setColorRole(&AppColorPalette::textSecondary);
-    text->setWordWrap(true);
+    auto* text = ThemedLabel::wrapped(body, &AppColorPalette::textSecondary);
     setButtonVariant(m_cancel, ButtonVariant::text);
     setButtonVariant(m_open, ButtonVariant::filled);
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(false); });

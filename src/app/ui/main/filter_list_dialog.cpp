@@ -18,6 +18,8 @@ namespace corvane::ui {
 namespace {
 
 constexpr int filterRowGap = 8;
+// From the filter field to the list or the empty result.
+constexpr int fieldToListGap = 14;
 constexpr int scrollBarAllowance = 12;
 
 } // namespace
@@ -43,11 +45,14 @@ FilterListDialog::FilterListDialog(int listHeightLimit, QWidget* parent)
     noResultsLayout->setContentsMargins(16, 16, 16, 16);
     noResultsLayout->addWidget(m_noResultsText);
 
+    auto* filtered = new QVBoxLayout;
+    filtered->setSpacing(fieldToListGap);
+    filtered->addWidget(m_field);
+    filtered->addWidget(m_scroll);
+    filtered->addWidget(m_noResults);
     contentLayout()->setSpacing(12);
     contentLayout()->addLayout(m_header);
-    contentLayout()->addWidget(m_field);
-    contentLayout()->addWidget(m_scroll);
-    contentLayout()->addWidget(m_noResults);
+    contentLayout()->addLayout(filtered);
 
     // The field has the keyboard whenever the dialog takes it.
     setFocusProxy(m_field);

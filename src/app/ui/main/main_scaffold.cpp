@@ -13,6 +13,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
 
@@ -94,6 +95,9 @@ void MainScaffold::rebuild()
         m_pages->removeWidget(m_toolCheck);
         m_toolCheck->hide();
         m_toolCheck->deleteLater();
+        // A check asked for again before the event loop deletes it gets a
+        // view of its own.
+        m_toolCheck = nullptr;
     }
     switch (view) {
     case MainScaffoldGate::View::loading:
@@ -116,10 +120,18 @@ void MainScaffold::showToolCheck()
 {
     if (!m_toolCheck) {
         const MainScaffoldSlots& views = m_state->views();
-        m_toolCheck = views.toolCheckView ? views.toolCheckView(*m_state) : new QWidget;
+        m_toolCheck = views.toolCheckView ? views.toolCheckView(m_state->roles()) : new QWidget;
         m_toolCheck->setObjectName(QStringLiteral("workspace_tool_check"));
         m_pages->addWidget(m_toolCheck);
         announceLanguageChange(m_toolCheck);
+        // A view built again comes back at the offset the user left.
+        auto* scroll = qobject_cast<QScrollArea*>(m_toolCheck.data());
+        if (!scroll)
+            scroll = m_toolCheck->findChild<QScrollArea*>(toolCheckScrollKey);
+        if (scroll) {
+            m_pageStorage.bind(scroll, toolCheckScrollKey);
+            m_pageStorage.restore(scroll);
+        }
     }
     m_pages->setCurrentWidget(m_toolCheck);
 }
@@ -127,7 +139,7 @@ void MainScaffold::showToolCheck()
 void MainScaffold::showShell()
 {
     if (!m_shell) {
-        m_shell = new MainShell(*m_state, m_state->views());
+        m_shell = new MainShell(m_state->roles(), m_state->views(), m_pageStorage);
         m_pages->addWidget(m_shell);
         announceLanguageChange(m_shell);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "main_scaffold_slots.h"
+#include "page_storage.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -43,6 +44,11 @@ public:
     MainShell* shell() const;
     LocalClientLaunchBody* loadingBody() const { return m_loadingBody; }
     QWidget* toolCheckView() const { return m_toolCheck; }
+    PageStorage& pageStorage() { return m_pageStorage; }
+
+    // The tool check's scroll area carries this name and keeps its offset
+    // under it.
+    static inline const QString toolCheckScrollKey = QStringLiteral("workspace_tool_check_scroll");
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -54,6 +60,9 @@ private:
     void showShell();
     void leaveForSignInAfterFrame();
 
+    // The scroll offsets of the shell's panes and of the tool check, for as
+    // long as the window lives.
+    PageStorage m_pageStorage;
     std::unique_ptr<MainScaffoldState> m_state;
     QStackedLayout* m_pages;
     LocalClientLaunchBody* m_loadingBody;

@@ -1,6 +1,9 @@
 #include "main_scaffold_slots.h"
 
-#include "main_window_operations.h"
+#include "main_window_context.h"
+#include "main_window_navigation.h"
+#include "main_window_roles.h"
+#include "main_window_tools.h"
 
 #include "core/async.h"
 #include "ui/devsetup/dev_setup_tab.h"
@@ -16,11 +19,11 @@ namespace corvane::ui {
 MainScaffoldSlots MainScaffoldSlots::defaults()
 {
     MainScaffoldSlots views;
-    views.toolCheckView = [](MainWindowOperations& window) -> QWidget* {
-        MainWindowOperations* operations = &window;
-        return new ToolCheckView(ToolCheckView::workspaceInspection(), window.sessionGitIdentity(),
-            [operations](QList<workspace::DeveloperToolStatus> tools) {
-                core::spawnDetached(operations->completeToolCheckWithGit(std::move(tools)));
+    views.toolCheckView = [](const MainWindowRoles& window) -> QWidget* {
+        MainWindowNavigation* navigation = &window.navigation;
+        return new ToolCheckView(ToolCheckView::workspaceInspection(), window.context.sessionGitIdentity(),
+            [navigation](QList<workspace::DeveloperToolStatus> tools) {
+                core::spawnDetached(navigation->completeToolCheckWithGit(std::move(tools)));
             });
     };
     views.projectsTab = &buildProjectsTab;
@@ -28,24 +31,25 @@ MainScaffoldSlots MainScaffoldSlots::defaults()
     views.devSetupTab = &DevSetupTab::build;
     // The settings content, with the window's logout, organization switcher
     // and a full reload of the snapshot after a new workspace folder.
-    views.settingsContent = [](MainWindowOperations& window) -> QWidget* {
-        MainWindowOperations* operations = &window;
-        return new SettingsContent([operations] { return operations->logout(); },
-            [operations] { return operations->showOrganizationSwitcher(); },
-            [operations] { core::spawnDetached(operations->restartWorkspaceSnapshot({})); });
+    views.settingsContent = [](const MainWindowRoles& window) -> QWidget* {
+        MainWindowNavigation* navigation = &window.navigation;
+        MainWindowContext* context = &window.context;
+        return new SettingsContent([navigation] { return navigation->logout(); },
+            [navigation] { return navigation->showOrganizationSwitcher(); },
+            [context] { core::spawnDetached(context->restartWorkspaceSnapshot({})); });
     };
-    views.installQueueDialog = [](MainWindowOperations& window, QWidget* context) {
-        MainWindowOperations* operations = &window;
+    views.installQueueDialog = [](const MainWindowRoles& window, QWidget* context) {
+        MainWindowTools* tools = &window.tools;
         return showInstallQueueDialog(
-            context, window.installQueue(), [operations](std::shared_ptr<workspace::ToolInstallTask> task) {
-                core::spawnDetached(operations->openInstallTaskDetails(std::move(task)));
+            context, window.context.installQueue(), [tools](std::shared_ptr<workspace::ToolInstallTask> task) {
+                core::spawnDetached(tools->openInstallTaskDetails(std::move(task)));
             });
     };
-    views.missingDevToolsDialog = [](MainWindowOperations&, QWidget* context, MissingDevToolsRequest request) {
+    views.missingDevToolsDialog = [](const MainWindowRoles&, QWidget* context, MissingDevToolsRequest request) {
         return showMissingDevToolsDialog(context, std::move(request));
     };
-    views.installTaskFinished = [](MainWindowOperations& window, std::shared_ptr<workspace::ToolInstallTask> task) {
-        window.handleInstallTaskFinished(std::move(task));
+    views.installTaskFinished = [](const MainWindowRoles& window, std::shared_ptr<workspace::ToolInstallTask> task) {
+        window.tools.handleInstallTaskFinished(std::move(task));
     };
     views.toolDialogs = ToolDialogSlots::defaults();
     return views;

@@ -20,7 +20,7 @@ class ToolInstallTask;
 
 namespace corvane::ui {
 
-class MainWindowOperations;
+struct MainWindowRoles;
 
 // The places of the main window that views of their own fill: the tool
 // check, the three snapshot sections, the settings content, the install
@@ -32,11 +32,12 @@ class MainWindowOperations;
 // end when they close.
 struct MainScaffoldSlots {
     using Snapshot = workspace::DeveloperWorkspaceSnapshot;
-    using View = std::function<QWidget*(MainWindowOperations& window)>;
-    using SnapshotView = std::function<QWidget*(MainWindowOperations& window, const Snapshot& snapshot)>;
+    // Each gets the window's roles and takes those it uses.
+    using View = std::function<QWidget*(const MainWindowRoles& window)>;
+    using SnapshotView = std::function<QWidget*(const MainWindowRoles& window, const Snapshot& snapshot)>;
 
     // Shown alone while the first-run tool check is due; it calls
-    // MainWindowOperations::completeToolCheckWithGit when done.
+    // MainWindowNavigation::completeToolCheckWithGit when done.
     View toolCheckView;
     // The content of the three snapshot sections, inside the pane's scroll
     // view.
@@ -46,13 +47,13 @@ struct MainScaffoldSlots {
     // The settings section's content; it follows the session itself.
     View settingsContent;
     // The downloads button's dialog; returns when it is closed.
-    std::function<QCoro::Task<>(MainWindowOperations& window, QWidget* context)> installQueueDialog;
+    std::function<QCoro::Task<>(const MainWindowRoles& window, QWidget* context)> installQueueDialog;
     // The missing developer tools dialog; none when closed without an answer.
     std::function<QCoro::Task<std::optional<MissingDevToolsDialogResult>>(
-        MainWindowOperations& window, QWidget* context, MissingDevToolsRequest request)>
+        const MainWindowRoles& window, QWidget* context, MissingDevToolsRequest request)>
         missingDevToolsDialog;
     // Every install or removal job that ended, for the window's whole life.
-    std::function<void(MainWindowOperations& window, std::shared_ptr<workspace::ToolInstallTask> task)>
+    std::function<void(const MainWindowRoles& window, std::shared_ptr<workspace::ToolInstallTask> task)>
         installTaskFinished;
     // The dialogs of the tool actions.
     ToolDialogSlots toolDialogs;

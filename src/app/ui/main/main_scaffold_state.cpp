@@ -5,6 +5,7 @@
 #include "main_window_services.h"
 #include "organization_switch.h"
 #include "organization_switcher_dialog.h"
+#include "remote_development_openers.h"
 #include "search_dialog.h"
 #include "section_selection.h"
 #include "web_page_opener.h"
@@ -23,7 +24,6 @@
 #include "ui/kit/localized.h"
 #include "ui/kit/route_stack.h"
 #include "ui/projects/project_actions.h"
-#include "ui/projects/project_clone_flow.h"
 #include "workspace/queue/tool_install_queue_service.h"
 
 #include <QTimer>
@@ -80,9 +80,9 @@ MainScaffoldState::MainScaffoldState(
     , m_sections(nullptr)
     , m_organizationSwitch(nullptr)
     , m_webPages(nullptr)
+    , m_remoteDevelopment(nullptr)
     , m_toolActions(nullptr)
     , m_projectActions(nullptr)
-    , m_cloneFlow(nullptr)
 {
     // The session gate: only a new (restored, signed in) pair rebuilds.
     connect(m_gate, &MainScaffoldGate::sessionPairChanged, this, &MainScaffoldState::handleSessionPairChanged);
@@ -91,16 +91,16 @@ MainScaffoldState::MainScaffoldState(
     connect(&m_installQueue, &workspace::ToolInstallQueueService::finishedTasks, this,
         [this](std::shared_ptr<workspace::ToolInstallTask> task) {
             if (m_views.installTaskFinished)
-                m_views.installTaskFinished(*this, std::move(task));
+                m_views.installTaskFinished(roles(), std::move(task));
         });
 
     m_workspace = WorkspaceSnapshotNotifier::create(snapshotBehaviours());
     m_sections = new SectionSelection(this);
     m_organizationSwitch = new OrganizationSwitch(*this, m_services, this);
-    m_webPages = new WebPageOpener(view, m_session, *m_services, this);
+    m_webPages = new WebPageOpener(view, this);
+    m_remoteDevelopment = new RemoteDevelopmentOpeners(*this, *this, *m_webPages, m_services, this);
     m_toolActions = new ToolActions(*this, view, m_services, m_views.toolDialogs, this);
-    m_projectActions = new ProjectActions(*this, view, m_services, this);
-    m_cloneFlow = new ProjectCloneFlow(*this, view, m_services, this);
+    m_projectActions = new ProjectActions(*this, *this, *m_webPages, view, m_services, this);
     m_workspace->ensureStarted();
 
     connect(&m_trayIconService, &session::TrayIconService::navigationTargetChanged, this,
@@ -140,9 +140,35 @@ WorkspaceSnapshotNotifier::Behaviours MainScaffoldState::snapshotBehaviours()
     behaviours.refreshTools = [services, session](Snapshot snapshot) {
         return refreshToolsForSession(services, session, std::move(snapshot));
     };
+    behaviours.context = [session] { return SnapshotContext::of(*session); };
     behaviours.handToWorkspaceAgent
         = [services](const Snapshot& snapshot) { services->updateWorkspaceAgentSnapshot(snapshot); };
     return behaviours;
+}
+
+MainWindowRoles MainScaffoldState::roles()
+{
+    return MainWindowRoles { *this, *this, *m_projectActions, *m_toolActions, *m_webPages, *m_remoteDevelopment };
+}
+
+MainWindowTools& MainScaffoldState::tools()
+{
+    return *m_toolActions;
+}
+
+MainWindowProjects& MainScaffoldState::projects()
+{
+    return *m_projectActions;
+}
+
+MainWindowWebPages& MainScaffoldState::webPages()
+{
+    return *m_webPages;
+}
+
+MainWindowRemoteActions& MainScaffoldState::remoteDevelopment()
+{
+    return *m_remoteDevelopment;
 }
 
 workspace::GitIdentity MainScaffoldState::sessionGitIdentity() const
@@ -217,8 +243,7 @@ QCoro::Task<> MainScaffoldState::activateDevSetupTab(std::optional<QString> proj
 
 QCoro::Task<> MainScaffoldState::selectOrganization(QString organizationId)
 {
-    QPointer<OrganizationSwitch> organizationSwitch(m_organizationSwitch);
-    co_await organizationSwitch->run(std::move(organizationId));
+    co_await m_organizationSwitch->run(std::move(organizationId));
 }
 
 QCoro::Task<> MainScaffoldState::showOrganizationSwitcher()
@@ -312,67 +337,14 @@ QCoro::Task<> MainScaffoldState::completeToolCheckWithGit(ToolList tools)
     m_workspace->completeToolCheck(std::move(tools));
 }
 
-QCoro::Task<> MainScaffoldState::openUrl(QUrl url, QString label)
-{
-    QPointer<WebPageOpener> pages(m_webPages);
-    co_await pages->openUrl(std::move(url), std::move(label));
-}
-
-QCoro::Task<> MainScaffoldState::openBrowserPage(QString body, QString label, QString title, QUrl url)
-{
-    QPointer<WebPageOpener> pages(m_webPages);
-    co_await pages->openBrowserPage(std::move(body), std::move(label), std::move(title), std::move(url));
-}
-
-QCoro::Task<> MainScaffoldState::openHelp()
-{
-    QPointer<WebPageOpener> pages(m_webPages);
-    co_await pages->openHelp();
-}
-
-QCoro::Task<> MainScaffoldState::openDocs()
-{
-    QPointer<WebPageOpener> pages(m_webPages);
-    co_await pages->openDocs();
-}
-
-QCoro::Task<> MainScaffoldState::openRemoteDevelopmentOverview(QUrl url, QString label)
-{
-    QPointer<WebPageOpener> pages(m_webPages);
-    co_await pages->openRemoteDevelopmentOverview(std::move(url), std::move(label));
-}
-
 QCoro::Task<std::optional<MissingDevToolsDialogResult>> MainScaffoldState::showMissingDevToolsDialog(
     MissingDevToolsRequest request)
 {
     if (!m_view || !m_views.missingDevToolsDialog)
         co_return std::nullopt;
     QCoro::Task<std::optional<MissingDevToolsDialogResult>> dialog
-        = m_views.missingDevToolsDialog(*this, m_view, std::move(request));
+        = m_views.missingDevToolsDialog(roles(), m_view, std::move(request));
     co_return co_await std::move(dialog);
-}
-
-QCoro::Task<> MainScaffoldState::showRemoteDevelopmentPrerequisitesMissing(ToolList tools)
-{
-    QPointer<MainScaffoldState> self(this);
-    MissingDevToolsRequest request;
-    request.tools = std::move(tools);
-    request.allowProceedAnyway = false;
-    const std::optional<MissingDevToolsDialogResult> answer = co_await showMissingDevToolsDialog(std::move(request));
-    if (self && answer == MissingDevToolsDialogResult::openDevSetup)
-        co_await activateDevSetupTab(std::nullopt);
-}
-
-QCoro::Task<> MainScaffoldState::showRemoteDevelopmentMissingTools(workspace::WorkspaceProject project, ToolList tools)
-{
-    QPointer<MainScaffoldState> self(this);
-    MissingDevToolsRequest request;
-    request.tools = std::move(tools);
-    request.allowProceedAnyway = false;
-    request.projectName = project.name();
-    const std::optional<MissingDevToolsDialogResult> answer = co_await showMissingDevToolsDialog(std::move(request));
-    if (self && answer == MissingDevToolsDialogResult::openDevSetup)
-        co_await activateDevSetupTab(project.id());
 }
 
 QCoro::Task<> MainScaffoldState::openSearch(std::optional<Snapshot> snapshot)
@@ -400,7 +372,7 @@ QCoro::Task<> MainScaffoldState::carryOutSearchTarget(SearchTarget target)
 {
     QPointer<MainScaffoldState> self(this);
     if (target.isDocs) {
-        co_await openDocs();
+        co_await m_webPages->openDocs();
         co_return;
     }
     const bool switched = target.organizationId.has_value();
@@ -442,7 +414,7 @@ QCoro::Task<> MainScaffoldState::openInstallQueueDialog()
 {
     if (!m_view || !m_views.installQueueDialog)
         co_return;
-    QCoro::Task<> dialog = m_views.installQueueDialog(*this, m_view);
+    QCoro::Task<> dialog = m_views.installQueueDialog(roles(), m_view);
     co_await std::move(dialog);
 }
 
@@ -452,145 +424,6 @@ QCoro::Task<> MainScaffoldState::logout()
     co_await m_session.logout();
     if (self)
         replaceWithSignIn();
-}
-
-// Tools: the tool actions do the work.
-
-std::optional<QDateTime> MainScaffoldState::toolStatusSavedAt()
-{
-    return m_services->toolStatusSavedAt();
-}
-
-QCoro::Task<> MainScaffoldState::installTool(workspace::DeveloperToolStatus tool)
-{
-    QPointer<ToolActions> actions(m_toolActions);
-    co_await actions->installTool(std::move(tool));
-}
-
-QCoro::Task<> MainScaffoldState::uninstallTool(workspace::DeveloperToolStatus tool)
-{
-    QPointer<ToolActions> actions(m_toolActions);
-    co_await actions->uninstallTool(std::move(tool));
-}
-
-QCoro::Task<bool> MainScaffoldState::confirmToolUninstall(workspace::DeveloperToolStatus tool)
-{
-    QPointer<ToolActions> actions(m_toolActions);
-    co_return co_await actions->confirmToolUninstall(std::move(tool));
-}
-
-QCoro::Task<> MainScaffoldState::showToolSettings(workspace::DeveloperToolStatus tool)
-{
-    QPointer<ToolActions> actions(m_toolActions);
-    co_await actions->showToolSettings(std::move(tool));
-}
-
-QCoro::Task<> MainScaffoldState::configureGit()
-{
-    QPointer<ToolActions> actions(m_toolActions);
-    co_await actions->configureGit();
-}
-
-QCoro::Task<> MainScaffoldState::patchGitToolInSnapshot()
-{
-    QPointer<ToolActions> actions(m_toolActions);
-    co_await actions->patchGitToolInSnapshot();
-}
-
-QCoro::Task<> MainScaffoldState::showGitlabTokenInfo()
-{
-    QPointer<ToolActions> actions(m_toolActions);
-    co_await actions->showGitlabTokenInfo();
-}
-
-QCoro::Task<> MainScaffoldState::showAsdfPluginVersions(workspace::DeveloperToolStatus tool)
-{
-    QPointer<ToolActions> actions(m_toolActions);
-    co_await actions->showAsdfPluginVersions(std::move(tool));
-}
-
-QCoro::Task<std::optional<BrewInstallConsent>> MainScaffoldState::confirmMacOsHomebrewInstall()
-{
-    QPointer<ToolActions> actions(m_toolActions);
-    co_return co_await actions->confirmMacOsHomebrewInstall();
-}
-
-QCoro::Task<> MainScaffoldState::openInstallTaskDetails(std::shared_ptr<workspace::ToolInstallTask> task)
-{
-    QPointer<ToolActions> actions(m_toolActions);
-    co_await actions->openInstallTaskDetails(std::move(task));
-}
-
-std::shared_ptr<workspace::ToolInstallTask> MainScaffoldState::installTaskFor(
-    const workspace::DeveloperToolStatus& tool)
-{
-    return m_toolActions->installTaskFor(tool);
-}
-
-void MainScaffoldState::handleInstallTaskFinished(std::shared_ptr<workspace::ToolInstallTask> task)
-{
-    m_toolActions->handleInstallTaskFinished(std::move(task));
-}
-
-QCoro::Task<> MainScaffoldState::refreshToolsAfterInstall(QString executable, bool succeeded)
-{
-    QPointer<ToolActions> actions(m_toolActions);
-    co_await actions->refreshToolsAfterInstall(std::move(executable), succeeded);
-}
-
-// ---- Projects: forwarded to their classes -----------------------------------
-
-workspace::ProjectLaunchToolOption MainScaffoldState::defaultProjectToolOption()
-{
-    return m_services->defaultProjectToolOption();
-}
-
-QCoro::Task<> MainScaffoldState::openProjectWithDefaultTool(Snapshot snapshot, workspace::WorkspaceProject project)
-{
-    QPointer<ProjectActions> actions(m_projectActions);
-    co_await actions->openProjectWithDefaultTool(std::move(snapshot), std::move(project));
-}
-
-QCoro::Task<> MainScaffoldState::openProjectTool(
-    QString toolName, QString launchId, workspace::WorkspaceProject project)
-{
-    QPointer<ProjectActions> actions(m_projectActions);
-    co_await actions->openProjectTool(std::move(toolName), std::move(launchId), std::move(project));
-}
-
-QCoro::Task<> MainScaffoldState::openLocalProjectOverviewDetails(workspace::WorkspaceProject project, Snapshot snapshot)
-{
-    QPointer<ProjectActions> actions(m_projectActions);
-    co_await actions->openLocalProjectOverviewDetails(std::move(project), std::move(snapshot));
-}
-
-QCoro::Task<bool> MainScaffoldState::cloneProject(workspace::WorkspaceProject project)
-{
-    QPointer<ProjectCloneFlow> flow(m_cloneFlow);
-    co_return co_await flow->cloneProject(std::move(project));
-}
-
-QCoro::Task<> MainScaffoldState::openInTerminal(QString path)
-{
-    QPointer<ProjectActions> actions(m_projectActions);
-    co_await actions->openInTerminal(std::move(path));
-}
-
-QCoro::Task<> MainScaffoldState::openInFileManager(QString path)
-{
-    QPointer<ProjectActions> actions(m_projectActions);
-    co_await actions->openInFileManager(std::move(path));
-}
-
-void MainScaffoldState::copy(QString text, QString label)
-{
-    m_projectActions->copy(text, label);
-}
-
-QCoro::Task<> MainScaffoldState::openCreateProjectInCorvane()
-{
-    QPointer<ProjectActions> actions(m_projectActions);
-    co_await actions->openCreateProjectInCorvane();
 }
 
 void MainScaffoldState::handleTrayNavigation()

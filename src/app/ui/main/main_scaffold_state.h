@@ -1,7 +1,13 @@
 #pragma once
 
 #include "main_scaffold_slots.h"
-#include "main_window_operations.h"
+#include "main_window_context.h"
+#include "main_window_navigation.h"
+#include "main_window_projects.h"
+#include "main_window_remote_actions.h"
+#include "main_window_roles.h"
+#include "main_window_tools.h"
+#include "main_window_web_pages.h"
 #include "search_target.h"
 #include "workspace_snapshot_notifier.h"
 
@@ -20,22 +26,27 @@ namespace corvane::ui {
 class MainScaffoldGate;
 class MainWindowServices;
 class OrganizationSwitch;
-class ToolActions;
 class ProjectActions;
-class ProjectCloneFlow;
+class RemoteDevelopmentOpeners;
+class ToolActions;
 class WebPageOpener;
 
-// The main window's state and its operations. It composes the gates, the
-// section selection, the workspace snapshot notifier, the organization
-// switch and the web pages; the view (MainScaffold) shows what the gate
-// selects and gives its views this state as their MainWindowOperations.
+// The main window's state. It holds what the window holds (its context)
+// and carries out the sections and navigation itself; the other roles are
+// parts of their own that it composes: the tool actions, the project
+// actions with the clone flow, the web pages and the remote-development
+// openers. The view (MainScaffold) shows what the gate selects and hands
+// each of its views the roles that view uses.
 //
 // It lives as long as its view. Asynchronous operations stop quietly at
 // their next wait once it is gone; service calls already started run to
 // their end.
-class MainScaffoldState final : public QObject, public MainWindowOperations {
+class MainScaffoldState final : public QObject, public MainWindowContext, public MainWindowNavigation {
     Q_OBJECT
 public:
+    using Snapshot = workspace::DeveloperWorkspaceSnapshot;
+    using ToolList = QList<workspace::DeveloperToolStatus>;
+
     // view: the window's screen, for its route, dialogs and message table.
     MainScaffoldState(QWidget* view, std::shared_ptr<MainWindowServices> services, MainScaffoldSlots views,
         QObject* parent = nullptr);
@@ -44,14 +55,21 @@ public:
 
     MainScaffoldGate& gate() const { return *m_gate; }
     const MainScaffoldSlots& views() const { return m_views; }
+    MainWindowRoles roles();
+    MainWindowTools& tools();
+    MainWindowProjects& projects();
+    MainWindowWebPages& webPages();
+    MainWindowRemoteActions& remoteDevelopment();
 
+    // The context.
     session::AuthSessionService& session() override { return m_session; }
     workspace::ToolInstallQueueService& installQueue() override { return m_installQueue; }
     SectionSelection& sections() override { return *m_sections; }
     WorkspaceSnapshotNotifier& workspace() override { return *m_workspace; }
     workspace::GitIdentity sessionGitIdentity() const override;
-
     QCoro::Task<> restartWorkspaceSnapshot(SnapshotReloadOptions options) override;
+
+    // Sections and navigation.
     QCoro::Task<> selectDesktopSection(DesktopSection section) override;
     QCoro::Task<> activateProjectsTab() override;
     QCoro::Task<> activateDevSetupTab(std::optional<QString> projectId) override;
@@ -59,44 +77,11 @@ public:
     QCoro::Task<> showOrganizationSwitcher() override;
     QCoro::Task<> handleOpenProjectDeepLink(session::CorvaneOpenProjectDeepLink link) override;
     QCoro::Task<> completeToolCheckWithGit(ToolList tools) override;
-    QCoro::Task<> openUrl(QUrl url, QString label) override;
-    QCoro::Task<> openBrowserPage(QString body, QString label, QString title, QUrl url) override;
-    QCoro::Task<> openHelp() override;
-    QCoro::Task<> openDocs() override;
-    QCoro::Task<> openRemoteDevelopmentOverview(QUrl url, QString label) override;
-    QCoro::Task<std::optional<MissingDevToolsDialogResult>> showMissingDevToolsDialog(
-        MissingDevToolsRequest request) override;
-    QCoro::Task<> showRemoteDevelopmentPrerequisitesMissing(ToolList tools) override;
-    QCoro::Task<> showRemoteDevelopmentMissingTools(workspace::WorkspaceProject project, ToolList tools) override;
     QCoro::Task<> openSearch(std::optional<Snapshot> snapshot) override;
     QCoro::Task<> openInstallQueueDialog() override;
+    QCoro::Task<std::optional<MissingDevToolsDialogResult>> showMissingDevToolsDialog(
+        MissingDevToolsRequest request) override;
     QCoro::Task<> logout() override;
-
-    // Tools (ToolActions).
-    std::optional<QDateTime> toolStatusSavedAt() override;
-    QCoro::Task<> installTool(workspace::DeveloperToolStatus tool) override;
-    QCoro::Task<> uninstallTool(workspace::DeveloperToolStatus tool) override;
-    QCoro::Task<bool> confirmToolUninstall(workspace::DeveloperToolStatus tool) override;
-    QCoro::Task<> showToolSettings(workspace::DeveloperToolStatus tool) override;
-    QCoro::Task<> configureGit() override;
-    QCoro::Task<> patchGitToolInSnapshot() override;
-    QCoro::Task<> showGitlabTokenInfo() override;
-    QCoro::Task<> showAsdfPluginVersions(workspace::DeveloperToolStatus tool) override;
-    QCoro::Task<std::optional<BrewInstallConsent>> confirmMacOsHomebrewInstall() override;
-    QCoro::Task<> openInstallTaskDetails(std::shared_ptr<workspace::ToolInstallTask> task) override;
-    std::shared_ptr<workspace::ToolInstallTask> installTaskFor(const workspace::DeveloperToolStatus& tool) override;
-    void handleInstallTaskFinished(std::shared_ptr<workspace::ToolInstallTask> task) override;
-    QCoro::Task<> refreshToolsAfterInstall(QString executable, bool succeeded) override;
-
-    workspace::ProjectLaunchToolOption defaultProjectToolOption() override;
-    QCoro::Task<> openProjectWithDefaultTool(Snapshot snapshot, workspace::WorkspaceProject project) override;
-    QCoro::Task<> openProjectTool(QString toolName, QString launchId, workspace::WorkspaceProject project) override;
-    QCoro::Task<> openLocalProjectOverviewDetails(workspace::WorkspaceProject project, Snapshot snapshot) override;
-    QCoro::Task<bool> cloneProject(workspace::WorkspaceProject project) override;
-    QCoro::Task<> openInTerminal(QString path) override;
-    QCoro::Task<> openInFileManager(QString path) override;
-    void copy(QString text, QString label) override;
-    QCoro::Task<> openCreateProjectInCorvane() override;
 
     // Replaces the window by the sign-in screen ("/") while it is the route
     // "/home".
@@ -121,9 +106,9 @@ private:
     SectionSelection* m_sections;
     OrganizationSwitch* m_organizationSwitch;
     WebPageOpener* m_webPages;
+    RemoteDevelopmentOpeners* m_remoteDevelopment;
     ToolActions* m_toolActions;
     ProjectActions* m_projectActions;
-    ProjectCloneFlow* m_cloneFlow;
 };
 
 } // namespace corvane::ui

@@ -1,7 +1,9 @@
 #include "main_shell.h"
 
 #include "app_sidebar.h"
-#include "main_window_operations.h"
+#include "main_window_context.h"
+#include "main_window_navigation.h"
+#include "main_window_web_pages.h"
 #include "section_selection.h"
 #include "shell_content_pane.h"
 #include "shell_page_header.h"
@@ -23,24 +25,28 @@
 
 namespace corvane::ui {
 
-MainShell::MainShell(MainWindowOperations& window, const MainScaffoldSlots& views, QWidget* parent)
+MainShell::MainShell(
+    const MainWindowRoles& window, const MainScaffoldSlots& views, PageStorage& pageStorage, QWidget* parent)
     : QWidget(parent)
-    , m_window(window)
+    , m_window(window.context)
+    , m_navigation(window.navigation)
+    , m_pageStorage(pageStorage)
     , m_sidebar(nullptr)
     , m_header(nullptr)
     , m_content(nullptr)
 {
     setObjectName(QStringLiteral("local-main-shell"));
     setFocusPolicy(Qt::StrongFocus);
-    MainWindowOperations* operations = &window;
+    MainWindowNavigation* navigation = &window.navigation;
+    MainWindowWebPages* webPages = &window.webPages;
     AppSidebar::Actions actions;
     actions.onSelectSection
-        = [operations](DesktopSection section) { core::spawnDetached(operations->selectDesktopSection(section)); };
-    actions.onOrganizationTap = [operations] { core::spawnDetached(operations->showOrganizationSwitcher()); };
+        = [navigation](DesktopSection section) { core::spawnDetached(navigation->selectDesktopSection(section)); };
+    actions.onOrganizationTap = [navigation] { core::spawnDetached(navigation->showOrganizationSwitcher()); };
     actions.onSearch = [this] { openSearch(); };
-    m_sidebar = new AppSidebar(window.session(), window.sections().section(), isCompactWidth(width()), actions);
-    m_header = new ShellPageHeader([operations] { core::spawnDetached(operations->openHelp()); },
-        [operations] { core::spawnDetached(operations->openInstallQueueDialog()); });
+    m_sidebar = new AppSidebar(m_window.session(), m_window.sections().section(), isCompactWidth(width()), actions);
+    m_header = new ShellPageHeader([webPages] { core::spawnDetached(webPages->openHelp()); },
+        [navigation] { core::spawnDetached(navigation->openInstallQueueDialog()); });
     m_content = new ShellContentPane(window, views, m_pageStorage);
 
     auto* right = new QVBoxLayout;
@@ -63,18 +69,18 @@ MainShell::MainShell(MainWindowOperations& window, const MainScaffoldSlots& view
         connect(shortcut, &QShortcut::activated, this, &MainShell::openSearch);
     }
 
-    connect(&window.session(), &session::AuthSessionService::changed, m_sidebar, &AppSidebar::rebuildOrganization);
-    connect(&window.sections(), &SectionSelection::sectionChanged, this, [this] {
+    connect(&m_window.session(), &session::AuthSessionService::changed, m_sidebar, &AppSidebar::rebuildOrganization);
+    connect(&m_window.sections(), &SectionSelection::sectionChanged, this, [this] {
         m_sidebar->setSelectedSection(m_window.sections().section());
         refreshHeader();
     });
-    connect(&window.installQueue(), &workspace::ToolInstallQueueService::changed, this, &MainShell::refreshHeader);
+    connect(&m_window.installQueue(), &workspace::ToolInstallQueueService::changed, this, &MainShell::refreshHeader);
     refreshHeader();
 }
 
 void MainShell::openSearch()
 {
-    core::spawnDetached(m_window.openSearch(m_window.workspace().snapshot()));
+    core::spawnDetached(m_navigation.openSearch(m_window.workspace().snapshot()));
 }
 
 void MainShell::refreshHeader()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main_window_roles.h"
 #include "page_storage.h"
 
 #include <QWidget>
@@ -7,7 +8,6 @@
 namespace corvane::ui {
 
 class AppSidebar;
-class MainWindowOperations;
 class ShellContentPane;
 class ShellPageHeader;
 struct MainScaffoldSlots;
@@ -22,7 +22,9 @@ public:
     static constexpr int compactBelowWidth = 880;
     static bool isCompactWidth(int width) { return width < compactBelowWidth; }
 
-    MainShell(MainWindowOperations& window, const MainScaffoldSlots& views, QWidget* parent = nullptr);
+    // pageStorage: the window's scroll offsets, kept across rebuilds.
+    MainShell(const MainWindowRoles& window, const MainScaffoldSlots& views, PageStorage& pageStorage,
+        QWidget* parent = nullptr);
 
     AppSidebar* sidebar() const { return m_sidebar; }
     ShellPageHeader* header() const { return m_header; }
@@ -39,8 +41,9 @@ private:
     void openSearch();
     void refreshHeader();
 
-    MainWindowOperations& m_window;
-    PageStorage m_pageStorage;
+    MainWindowContext& m_window;
+    MainWindowNavigation& m_navigation;
+    PageStorage& m_pageStorage;
     AppSidebar* m_sidebar;
     ShellPageHeader* m_header;
     ShellContentPane* m_content;

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -61,6 +62,20 @@ public:
         = 0;
     virtual QCoro::Task<Snapshot> refreshGitToolStatus(Snapshot snapshot, workspace::GitIdentity identity) = 0;
     virtual std::optional<QDateTime> toolStatusSavedAt() = 0;
+    // The tool actions: the work of an install queue job (called when the
+    // job starts), whether a tool can be removed, the Terminal with the
+    // Homebrew installer, the installed file shown in the file manager, the
+    // Git identity's session and the versions a manager installed.
+    virtual workspace::ToolInstallSession installTool(QString executable) = 0;
+    virtual workspace::ToolInstallSession installCorvaneExtension(bool forceReinstall) = 0;
+    virtual workspace::ToolInstallSession uninstallTool(QString executable) = 0;
+    virtual bool supportsToolUninstall(const QString& executable) = 0;
+    virtual QCoro::Task<bool> openManualHomebrewInstallTerminal() = 0;
+    virtual QCoro::Task<bool> revealPathInFileManager(QString path) = 0;
+    virtual workspace::ToolInstallSession configureGitIdentitySession(
+        QString email, QString credentialUsername, QString name)
+        = 0;
+    virtual QCoro::Task<QStringList> loadManagedToolVersions(workspace::DeveloperToolStatus tool) = 0;
     // Hands a snapshot to the workspace agent when one is registered.
     virtual void updateWorkspaceAgentSnapshot(const Snapshot& snapshot) = 0;
     // Remote development reaches this computer through the cloud gateway.

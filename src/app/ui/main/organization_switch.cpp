@@ -1,6 +1,6 @@
 #include "organization_switch.h"
 
-#include "main_window_operations.h"
+#include "main_window_context.h"
 #include "main_window_services.h"
 #include "section_selection.h"
 #include "workspace_snapshot_notifier.h"
@@ -16,7 +16,7 @@
 namespace corvane::ui {
 
 OrganizationSwitch::OrganizationSwitch(
-    MainWindowOperations& window, std::shared_ptr<MainWindowServices> services, QObject* parent)
+    MainWindowContext& window, std::shared_ptr<MainWindowServices> services, QObject* parent)
     : QObject(parent)
     , m_window(window)
     , m_services(std::move(services))
@@ -47,9 +47,18 @@ QCoro::Task<> OrganizationSwitch::run(QString organizationId)
                     std::current_exception());
             }
         }
+        // A switch begun before this one may have ended while this one's
+        // organization was selected and left the snapshot to it: the
+        // snapshot follows the organization that stays selected.
+        if (self && m_window.workspace().snapshot()
+            && m_window.workspace().snapshotContext() != m_window.workspace().currentContext())
+            co_await patchWorkspaceSnapshotForSession();
         std::rethrow_exception(failure);
     }
     if (!self)
+        co_return;
+    // A later switch took over while the projects loaded: it patches.
+    if (session.selectedOrganizationId() != organizationId)
         co_return;
 
     SectionSelection& sections = m_window.sections();
@@ -61,9 +70,6 @@ QCoro::Task<> OrganizationSwitch::run(QString organizationId)
             sections.setProjectFilter(std::nullopt);
     }
 
-    // Loads begun for the previous organization must not bring its projects
-    // back when they end after the patch.
-    m_window.workspace().discardRunningLoads();
     if (sections.section() == DesktopSection::settings) {
         core::spawnDetached(patchWorkspaceSnapshotForSession());
         co_return;
@@ -82,6 +88,7 @@ QCoro::Task<> OrganizationSwitch::patchWorkspaceSnapshotForSession()
     }
     const quint64 patch = ++m_patches;
     session::AuthSessionService& session = m_window.session();
+    const SnapshotContext begun = workspace.currentContext();
     // Kept alive for the load even when the window goes meanwhile.
     const std::shared_ptr<MainWindowServices> services = m_services;
     try {
@@ -90,7 +97,8 @@ QCoro::Task<> OrganizationSwitch::patchWorkspaceSnapshotForSession()
         MainWindowServices::Snapshot snapshot = co_await std::move(load);
         if (!self || patch != m_patches)
             co_return;
-        m_window.workspace().applySnapshot(std::move(snapshot));
+        // Stored only while the session still holds what it was built for.
+        m_window.workspace().applySnapshot(std::move(snapshot), begun);
     } catch (...) {
         // The previous snapshot stays; nothing is shown.
         core::QbLogger::error(QStringLiteral("[MainWindow] Patching the workspace snapshot after an organization "

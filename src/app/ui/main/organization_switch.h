@@ -12,7 +12,7 @@ class AuthSessionService;
 
 namespace corvane::ui {
 
-class MainWindowOperations;
+class MainWindowContext;
 class MainWindowServices;
 class SectionSelection;
 class WorkspaceSnapshotNotifier;
@@ -26,17 +26,19 @@ class OrganizationSwitch final : public QObject {
     Q_OBJECT
 public:
     OrganizationSwitch(
-        MainWindowOperations& window, std::shared_ptr<MainWindowServices> services, QObject* parent = nullptr);
+        MainWindowContext& window, std::shared_ptr<MainWindowServices> services, QObject* parent = nullptr);
 
     // Raises the session's error when selecting fails, after selecting the
-    // previous organization again; nothing else runs then. From the settings
-    // section it returns before the snapshot is patched.
+    // previous organization again (and patching the snapshot when it is not
+    // that organization's). A switch that a later one overtook while its
+    // projects loaded leaves the rest to that one. From the settings section
+    // it returns before the snapshot is patched.
     QCoro::Task<> run(QString organizationId);
 
 private:
     QCoro::Task<> patchWorkspaceSnapshotForSession();
 
-    MainWindowOperations& m_window;
+    MainWindowContext& m_window;
     std::shared_ptr<MainWindowServices> m_services;
     // Counts the patches begun: a patch that a newer switch overtook keeps
     // its result to itself.

@@ -1,7 +1,8 @@
 #include "shell_content_pane.h"
 
 #include "main_scaffold_slots.h"
-#include "main_window_operations.h"
+#include "main_window_context.h"
+#include "main_window_navigation.h"
 #include "page_storage.h"
 #include "panel_surface.h"
 #include "section_selection.h"
@@ -63,9 +64,10 @@ QWidget* padded(QWidget* content)
 } // namespace
 
 ShellContentPane::ShellContentPane(
-    MainWindowOperations& window, const MainScaffoldSlots& views, PageStorage& pageStorage, QWidget* parent)
+    const MainWindowRoles& window, const MainScaffoldSlots& views, PageStorage& pageStorage, QWidget* parent)
     : QWidget(parent)
-    , m_window(window)
+    , m_roles(window)
+    , m_window(window.context)
     , m_views(views)
     , m_pageStorage(pageStorage)
     , m_pages(new QStackedLayout(this))
@@ -147,7 +149,7 @@ void ShellContentPane::rebuild()
 
 void ShellContentPane::rebuildSettings()
 {
-    QWidget* content = m_views.settingsContent ? m_views.settingsContent(m_window) : new QWidget;
+    QWidget* content = m_views.settingsContent ? m_views.settingsContent(m_roles) : new QWidget;
     replaceContent(m_settingsScroll, padded(new PanelSurface(content)));
     m_pageStorage.restore(m_settingsScroll);
 }
@@ -165,11 +167,12 @@ void ShellContentPane::rebuildSnapshotPane()
             m_failure->hide();
             m_failure->deleteLater();
         }
-        MainWindowOperations* window = &m_window;
+        MainWindowContext* window = &m_window;
+        MainWindowNavigation* navigation = &m_roles.navigation;
         m_failure = new WorkspaceLoadFailurePanel(
             core::describeException(m_window.workspace().loadError()),
             [window] { core::spawnDetached(window->restartWorkspaceSnapshot({})); },
-            [window] { core::spawnDetached(window->logout()); });
+            [navigation] { core::spawnDetached(navigation->logout()); });
         m_failurePage->layout()->addWidget(m_failure);
         announceLanguageChange(m_failure);
         m_snapshotBodies->setCurrentWidget(m_failurePage);
@@ -205,7 +208,7 @@ QWidget* ShellContentPane::buildSectionContent()
     }
     if (!view || !*view)
         return new QWidget;
-    return (*view)(m_window, snapshot);
+    return (*view)(m_roles, snapshot);
 }
 
 } // namespace corvane::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main_window_roles.h"
 #include "snapshot_pane_state.h"
 
 #include <QPointer>
@@ -12,7 +13,6 @@ namespace corvane::ui {
 
 class CircularSpinner;
 class LinearProgressBar;
-class MainWindowOperations;
 class PageStorage;
 class WorkspaceLoadFailurePanel;
 struct MainScaffoldSlots;
@@ -28,7 +28,8 @@ public:
     static inline const QString mainScrollKey = QStringLiteral("workspace_main_scroll");
     static inline const QString settingsScrollKey = QStringLiteral("workspace_settings_scroll");
 
-    ShellContentPane(MainWindowOperations& window, const MainScaffoldSlots& views, PageStorage& pageStorage,
+    // The window's roles reach the views of the slots.
+    ShellContentPane(const MainWindowRoles& window, const MainScaffoldSlots& views, PageStorage& pageStorage,
         QWidget* parent = nullptr);
 
     bool showsSettings() const;
@@ -45,7 +46,8 @@ private:
     void rebuildSnapshotPane();
     QWidget* buildSectionContent();
 
-    MainWindowOperations& m_window;
+    const MainWindowRoles m_roles;
+    MainWindowContext& m_window;
     const MainScaffoldSlots& m_views;
     PageStorage& m_pageStorage;
     QStackedLayout* m_pages;

@@ -2,7 +2,6 @@
 
 #include "browser_page_confirm_dialog.h"
 #include "main_window_notices.h"
-#include "main_window_services.h"
 
 #include "core/app_exception.h"
 #include "core/app_platform.h"
@@ -10,7 +9,6 @@
 #include "core/service_links.h"
 #include "l10n/app_localizations.h"
 #include "platform/plugins/url_launcher.h"
-#include "session/auth_session_service.h"
 #include "ui/kit/localized.h"
 #include "ui/kit/route_stack.h"
 
@@ -18,12 +16,9 @@
 
 namespace corvane::ui {
 
-WebPageOpener::WebPageOpener(
-    QWidget* context, session::AuthSessionService& session, MainWindowServices& services, QObject* parent)
+WebPageOpener::WebPageOpener(QWidget* context, QObject* parent)
     : QObject(parent)
     , m_context(context)
-    , m_session(session)
-    , m_services(services)
 {
 }
 
@@ -96,36 +91,6 @@ QCoro::Task<> WebPageOpener::openHomepagePage(PageUrl pageUrl, QString body, QSt
         co_return;
     }
     co_await openBrowserPage(std::move(body), std::move(label), std::move(title), QUrl(url));
-}
-
-QCoro::Task<> WebPageOpener::openRemoteDevelopmentOverview(QUrl url, QString label)
-{
-    if (!m_services.remoteDevelopmentUsesCloud()) {
-        co_await openUrl(url, label);
-        co_return;
-    }
-    if (!m_session.isSignedIn()) {
-        showOpenFailed(label);
-        co_return;
-    }
-    QPointer<WebPageOpener> self(this);
-    try {
-        const QString establishUrl = co_await m_session.establishRemoteDevelopmentBrowserSession(url.toString());
-        if (!self)
-            co_return;
-        const QUrl sessionUrl(establishUrl);
-        // The backend's answer goes to the browser only as a web page: a
-        // file, a custom scheme or a script URL is not opened.
-        if (!isBrowserUrl(sessionUrl)) {
-            core::QbLogger::error(QStringLiteral("[MainWindow] The remote-development session URL is no web page"));
-            showOpenFailed(label);
-            co_return;
-        }
-        co_await openUrl(sessionUrl, label);
-    } catch (...) {
-        if (self)
-            showMainWindowNotice(core::describeException(std::current_exception()));
-    }
 }
 
 } // namespace corvane::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main_window_web_pages.h"
+
 #include <QCoroTask>
 #include <QLocale>
 #include <QObject>
@@ -9,46 +11,34 @@
 
 class QWidget;
 
-namespace corvane::session {
-class AuthSessionService;
-}
-
 namespace corvane::ui {
 
-class MainWindowServices;
-
 // The main window's web pages: opening a URL in the browser (a notice when
-// that fails), asking first, the help and documentation pages and the
-// remote-development overview. It lives as long as the window; after each
-// wait it goes on only while it does.
-class WebPageOpener final : public QObject {
+// that fails), asking first, and the help and documentation pages. It lives
+// as long as the window; after each wait it goes on only while it does.
+class WebPageOpener final : public QObject, public MainWindowWebPages {
     Q_OBJECT
 public:
     // The context view gives the message table, the locale and the route
     // stack of the confirmation dialog.
-    WebPageOpener(QWidget* context, session::AuthSessionService& session, MainWindowServices& services,
-        QObject* parent = nullptr);
+    explicit WebPageOpener(QWidget* context, QObject* parent = nullptr);
 
-    QCoro::Task<> openUrl(QUrl url, QString label);
-    QCoro::Task<> openBrowserPage(QString body, QString label, QString title, QUrl url);
-    QCoro::Task<> openHelp();
-    QCoro::Task<> openDocs();
-    // In cloud mode through a browser session of the backend; else the URL
-    // itself.
-    QCoro::Task<> openRemoteDevelopmentOverview(QUrl url, QString label);
+    QCoro::Task<> openUrl(QUrl url, QString label) override;
+    QCoro::Task<> openBrowserPage(QString body, QString label, QString title, QUrl url) override;
+    QCoro::Task<> openHelp() override;
+    QCoro::Task<> openDocs() override;
 
-    // The browser session's URL, when it is one a browser may open: http or
-    // https with a host.
+    // The notice that the labelled page could not be opened.
+    void showOpenFailed(const QString& label);
+
+    // A URL a browser may be given: http or https with a host.
     static bool isBrowserUrl(const QUrl& url);
 
 private:
     using PageUrl = QString (*)(const QLocale&);
     QCoro::Task<> openHomepagePage(PageUrl pageUrl, QString body, QString label, QString title);
-    void showOpenFailed(const QString& label);
 
     QPointer<QWidget> m_context;
-    session::AuthSessionService& m_session;
-    MainWindowServices& m_services;
 };
 
 } // namespace corvane::ui

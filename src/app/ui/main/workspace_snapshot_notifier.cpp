@@ -3,7 +3,39 @@
 #include "core/async.h"
 #include "core/qb_logger.h"
 
+#include <algorithm>
+
 namespace corvane::ui {
+
+namespace {
+
+using ToolList = QList<workspace::DeveloperToolStatus>;
+
+bool sameToolStatus(const workspace::DeveloperToolStatus& a, const workspace::DeveloperToolStatus& b)
+{
+    return a.toJson().toJsonObject() == b.toJson().toJsonObject();
+}
+
+// The current tools with the statuses that changed from before to after put
+// in (a tool the current list lacks is added at its end).
+ToolList mergedToolChanges(ToolList current, const ToolList& before, const ToolList& after)
+{
+    for (const workspace::DeveloperToolStatus& status : after) {
+        const auto old = std::find_if(before.cbegin(), before.cend(),
+            [&status](const workspace::DeveloperToolStatus& each) { return each.executable() == status.executable(); });
+        if (old != before.cend() && sameToolStatus(*old, status))
+            continue;
+        const auto now = std::find_if(current.begin(), current.end(),
+            [&status](const workspace::DeveloperToolStatus& each) { return each.executable() == status.executable(); });
+        if (now != current.end())
+            *now = status;
+        else
+            current.append(status);
+    }
+    return current;
+}
+
+} // namespace
 
 std::shared_ptr<WorkspaceSnapshotNotifier> WorkspaceSnapshotNotifier::create(Behaviours behaviours)
 {
@@ -54,18 +86,16 @@ QCoro::Task<> WorkspaceSnapshotNotifier::start()
 QCoro::Task<> WorkspaceSnapshotNotifier::initialLoad()
 {
     const std::shared_ptr<WorkspaceSnapshotNotifier> self = shared_from_this();
-    const quint64 generation = m_loadGeneration;
+    const SnapshotContext begun = currentContext();
     m_isInitialLoading = true;
     notify();
     try {
         QCoro::Task<Snapshot> load = m_behaviours.loadFresh();
         Snapshot result = co_await std::move(load);
-        if (!m_isDisposed && generation == m_loadGeneration) {
-            m_snapshot = std::move(result);
-            m_loadError = nullptr;
-        }
+        if (!m_isDisposed && begun == currentContext())
+            store(std::move(result), begun);
     } catch (...) {
-        if (generation == m_loadGeneration)
+        if (begun == currentContext())
             m_loadError = std::current_exception();
     }
     m_isInitialLoading = false;
@@ -75,13 +105,16 @@ QCoro::Task<> WorkspaceSnapshotNotifier::initialLoad()
 QCoro::Task<> WorkspaceSnapshotNotifier::restart(SnapshotReloadOptions options)
 {
     const std::shared_ptr<WorkspaceSnapshotNotifier> self = shared_from_this();
-    const quint64 generation = m_loadGeneration;
+    const SnapshotContext begun = currentContext();
     std::optional<QCoro::Task<Snapshot>> load;
+    // The tools a tools-only refresh starts from.
+    std::optional<QList<workspace::DeveloperToolStatus>> toolsBefore;
     if (options.refreshToolsOnly && m_snapshot) {
         if (options.quiet)
             m_isQuietRefresh = true;
         m_isRefreshing = true;
         notify();
+        toolsBefore = m_snapshot->tools();
         load.emplace(m_behaviours.refreshTools(*m_snapshot));
     } else if (options.quiet && options.reuseTools && m_snapshot) {
         // Silent: only the quiet flag, the pane shows nothing.
@@ -100,13 +133,18 @@ QCoro::Task<> WorkspaceSnapshotNotifier::restart(SnapshotReloadOptions options)
     }
     try {
         Snapshot result = co_await std::move(*load);
-        if (generation == m_loadGeneration) {
-            m_snapshot = std::move(result);
+        if (begun == currentContext()) {
+            store(std::move(result), begun);
+        } else if (toolsBefore && m_snapshot) {
+            // Tools belong to the machine: after a switch they still go into
+            // the snapshot of the organization selected now.
+            m_snapshot = Snapshot(m_snapshot->workspaceRoot(),
+                mergedToolChanges(m_snapshot->tools(), *toolsBefore, result.tools()), m_snapshot->projects());
             m_loadError = nullptr;
         }
     } catch (...) {
         // The previous snapshot stays.
-        if (generation == m_loadGeneration)
+        if (toolsBefore || begun == currentContext())
             m_loadError = std::current_exception();
     }
     m_isRefreshing = false;
@@ -114,16 +152,55 @@ QCoro::Task<> WorkspaceSnapshotNotifier::restart(SnapshotReloadOptions options)
     notify();
 }
 
-void WorkspaceSnapshotNotifier::applySnapshot(Snapshot snapshot)
+SnapshotContext WorkspaceSnapshotNotifier::currentContext() const
+{
+    return m_behaviours.context ? m_behaviours.context() : SnapshotContext();
+}
+
+void WorkspaceSnapshotNotifier::store(Snapshot snapshot, SnapshotContext context)
 {
     m_snapshot = std::move(snapshot);
+    m_snapshotContext = std::move(context);
+    m_loadError = nullptr;
+}
+
+void WorkspaceSnapshotNotifier::applySnapshot(Snapshot snapshot)
+{
+    applySnapshot(std::move(snapshot), currentContext());
+}
+
+bool WorkspaceSnapshotNotifier::applySnapshot(Snapshot snapshot, const SnapshotContext& builtFor)
+{
+    if (builtFor != currentContext())
+        return false;
+    const std::exception_ptr error = m_loadError;
+    store(std::move(snapshot), builtFor);
+    // A snapshot handed in says nothing about the last load.
+    m_loadError = error;
+    handToWorkspaceAgent();
+    notify();
+    return true;
+}
+
+void WorkspaceSnapshotNotifier::applyToolChanges(
+    const QList<workspace::DeveloperToolStatus>& before, const QList<workspace::DeveloperToolStatus>& after)
+{
+    if (!m_snapshot)
+        return;
+    m_snapshot = Snapshot(
+        m_snapshot->workspaceRoot(), mergedToolChanges(m_snapshot->tools(), before, after), m_snapshot->projects());
+    handToWorkspaceAgent();
+    notify();
+}
+
+void WorkspaceSnapshotNotifier::handToWorkspaceAgent()
+{
     try {
         if (m_behaviours.handToWorkspaceAgent)
             m_behaviours.handToWorkspaceAgent(*m_snapshot);
     } catch (...) {
         // The agent's refusal changes nothing here.
     }
-    notify();
 }
 
 void WorkspaceSnapshotNotifier::requestToolCheck()
@@ -153,11 +230,6 @@ void WorkspaceSnapshotNotifier::completeToolCheck(QList<workspace::DeveloperTool
     }
     m_snapshot = Snapshot(m_snapshot->workspaceRoot(), std::move(tools), m_snapshot->projects());
     notify();
-}
-
-void WorkspaceSnapshotNotifier::discardRunningLoads()
-{
-    ++m_loadGeneration;
 }
 
 void WorkspaceSnapshotNotifier::dispose()

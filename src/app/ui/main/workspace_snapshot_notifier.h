@@ -1,5 +1,6 @@
 #pragma once
 
+#include "snapshot_context.h"
 #include "snapshot_reload_options.h"
 
 #include "workspace/models/developer_workspace_snapshot.h"
@@ -20,6 +21,12 @@ namespace corvane::ui {
 // which. changed() follows every change until dispose(); from then on
 // nobody hears of it.
 //
+// Every writer applies its change to the snapshot current when it ends:
+// loads store their result only while the session still holds the context
+// they began for (an organization switch patches the snapshot itself), and
+// tool refreshes put just the statuses they changed into the snapshot of
+// the moment, whatever its projects.
+//
 // It is shared: a load that is still running when the window goes keeps it
 // alive and still stores its result (the initial load drops it).
 class WorkspaceSnapshotNotifier final : public QObject, public std::enable_shared_from_this<WorkspaceSnapshotNotifier> {
@@ -38,6 +45,8 @@ public:
         std::function<void()> onToolCheckRequiredChanged;
         // Every tool inspected anew, root and projects kept.
         std::function<QCoro::Task<Snapshot>(Snapshot)> refreshTools;
+        // What the session holds now; none: always the same.
+        std::function<SnapshotContext()> context;
         // Hands a snapshot given to applySnapshot() on to the workspace
         // agent; its errors are ignored.
         std::function<void(const Snapshot&)> handToWorkspaceAgent;
@@ -53,22 +62,30 @@ public:
     // Reloads the snapshot: a tools-only refresh, a silent project reload
     // (quiet and reuseTools over a snapshot) or a (full or project) reload.
     QCoro::Task<> restart(SnapshotReloadOptions options);
-    // Takes a snapshot a caller built, and hands it to the workspace agent.
+    // Takes a snapshot a caller built for the context now, and hands it to
+    // the workspace agent.
     void applySnapshot(Snapshot snapshot);
+    // The same for a snapshot built for the given context; false, and
+    // nothing changes, when the session holds another one by now.
+    bool applySnapshot(Snapshot snapshot, const SnapshotContext& builtFor);
+    // A tool refresh that started from the tools before and ended with the
+    // tools after: the statuses it changed replace those of the snapshot now
+    // (root and projects stay), which is handed to the workspace agent.
+    // Nothing without a snapshot.
+    void applyToolChanges(
+        const QList<workspace::DeveloperToolStatus>& before, const QList<workspace::DeveloperToolStatus>& after);
     // Raises the tool-check gate (nothing when it is up).
     void requestToolCheck();
     // Lowers the gate with the statuses the tool check found: they replace
     // the snapshot's tools, or the initial load starts when there is none.
     void completeToolCheck(QList<workspace::DeveloperToolStatus> tools);
-    // Loads running now store nothing when they end (their flags still
-    // clear): the window calls it when the organization changed, so that a
-    // load begun for the previous organization cannot bring its projects
-    // back.
-    void discardRunningLoads();
     // Silences the notifier for good.
     void dispose();
 
     const std::optional<Snapshot>& snapshot() const { return m_snapshot; }
+    // What the snapshot was built for (none without one).
+    const std::optional<SnapshotContext>& snapshotContext() const { return m_snapshotContext; }
+    SnapshotContext currentContext() const;
     const std::exception_ptr& loadError() const { return m_loadError; }
     bool isQuietRefresh() const { return m_isQuietRefresh; }
     bool isInitialLoading() const { return m_isInitialLoading; }
@@ -86,10 +103,13 @@ private:
     QCoro::Task<> start();
     QCoro::Task<> initialLoad();
     void raiseToolCheck();
+    void store(Snapshot snapshot, SnapshotContext context);
+    void handToWorkspaceAgent();
     void notify();
 
     Behaviours m_behaviours;
     std::optional<Snapshot> m_snapshot;
+    std::optional<SnapshotContext> m_snapshotContext;
     std::exception_ptr m_loadError;
     bool m_isQuietRefresh = false;
     bool m_isInitialLoading = false;
@@ -97,7 +117,6 @@ private:
     bool m_hasStarted = false;
     bool m_toolCheckRequired = false;
     bool m_isDisposed = false;
-    quint64 m_loadGeneration = 0;
 };
 
 } // namespace corvane::ui

@@ -52,6 +52,11 @@ LocalProjectOverviewCard::LocalProjectOverviewCard(const workspace::WorkspacePro
     auto* description = new ElidedLabel(project.description().trimmed());
     description->setFontSpec(13, QFont::DemiBold);
     description->setColorRole(&AppColorPalette::textSecondary);
+    // Without a description its line stays empty, so the name sits where
+    // the neighbouring cards have theirs.
+    QSizePolicy keepsItsLine = description->sizePolicy();
+    keepsItsLine.setRetainSizeWhenHidden(true);
+    description->setSizePolicy(keepsItsLine);
     description->setVisible(!project.description().trimmed().isEmpty());
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

@@ -13,9 +13,11 @@
 #include "l10n/local_client_messages.h"
 #include "session/auth_session_service.h"
 #include "ui/kit/localized.h"
+#include "ui/main/main_window_context.h"
+#include "ui/main/main_window_navigation.h"
 #include "ui/main/main_window_notices.h"
-#include "ui/main/main_window_operations.h"
 #include "ui/main/main_window_services.h"
+#include "ui/main/main_window_web_pages.h"
 #include "ui/main/project_icons.h"
 #include "ui/main/workspace_snapshot_notifier.h"
 #include "workspace/models/workspace_project_gitlab_urls.h"
@@ -31,20 +33,33 @@ using workspace::WorkspaceProject;
 namespace {
 
 // The details dialog's clone: its result is not used.
-QCoro::Task<> cloneOnly(MainWindowOperations& window, WorkspaceProject project)
+QCoro::Task<> cloneOnly(ProjectActions& actions, WorkspaceProject project)
 {
-    co_await window.cloneProject(std::move(project));
+    co_await actions.cloneProject(std::move(project));
 }
 
 } // namespace
 
-ProjectActions::ProjectActions(
-    MainWindowOperations& window, QWidget* view, std::shared_ptr<MainWindowServices> services, QObject* parent)
+ProjectActions::ProjectActions(MainWindowContext& window, MainWindowNavigation& navigation,
+    MainWindowWebPages& webPages, QWidget* view, std::shared_ptr<MainWindowServices> services, QObject* parent)
     : QObject(parent)
     , m_window(window)
+    , m_navigation(navigation)
+    , m_webPages(webPages)
     , m_view(view)
-    , m_services(std::move(services))
+    , m_services(services)
+    , m_cloneFlow(new ProjectCloneFlow(window, navigation, webPages, view, std::move(services), this))
 {
+}
+
+workspace::ProjectLaunchToolOption ProjectActions::defaultProjectToolOption()
+{
+    return m_services->defaultProjectToolOption();
+}
+
+QCoro::Task<bool> ProjectActions::cloneProject(WorkspaceProject project)
+{
+    co_return co_await m_cloneFlow->cloneProject(std::move(project));
 }
 
 WorkspaceProject ProjectActions::latestProjectFromSnapshot(const Snapshot& snapshot, const WorkspaceProject& project)
@@ -72,7 +87,7 @@ QCoro::Task<> ProjectActions::openProjectTool(QString toolName, QString launchId
 
     // Not on disk: the clone comes first, then the project as reloaded.
     if (ProjectCloneFlow::projectNeedsClone(project)) {
-        const bool cloned = co_await m_window.cloneProject(project);
+        const bool cloned = co_await cloneProject(project);
         if (!self || !cloned)
             co_return;
         snapshot = m_window.workspace().snapshot();
@@ -90,11 +105,11 @@ QCoro::Task<> ProjectActions::openProjectTool(QString toolName, QString launchId
         if (launcherMissing)
             request.launchToolLabel = toolName;
         const std::optional<MissingDevToolsDialogResult> answer
-            = co_await m_window.showMissingDevToolsDialog(std::move(request));
+            = co_await m_navigation.showMissingDevToolsDialog(std::move(request));
         if (!self)
             co_return;
         if (answer == MissingDevToolsDialogResult::openDevSetup) {
-            co_await m_window.activateDevSetupTab(project.id());
+            co_await m_navigation.activateDevSetupTab(project.id());
             co_return;
         }
         if (answer != MissingDevToolsDialogResult::proceedAnyway)
@@ -164,10 +179,10 @@ QCoro::Task<> ProjectActions::openLocalProjectOverviewDetails(WorkspaceProject p
 
     // The dialog's buttons act on this window only while it exists.
     QPointer<ProjectActions> self(this);
-    auto onWindow = [self](std::function<void(MainWindowOperations&)> act) {
+    auto onWindow = [self](std::function<void(ProjectActions&)> act) {
         return [self, act = std::move(act)] {
             if (self)
-                act(self->m_window);
+                act(*self);
         };
     };
     const l10n::AppLocalizations* texts = findLocalizations(m_view);
@@ -175,32 +190,30 @@ QCoro::Task<> ProjectActions::openLocalProjectOverviewDetails(WorkspaceProject p
         co_return;
     const QString path = project.localPath();
     ProjectDetailsActions actions;
-    actions.clone
-        = onWindow([project](MainWindowOperations& window) { core::spawnDetached(cloneOnly(window, project)); });
+    actions.clone = onWindow([project](ProjectActions& self) { core::spawnDetached(cloneOnly(self, project)); });
     actions.openInFileManager
-        = onWindow([path](MainWindowOperations& window) { core::spawnDetached(window.openInFileManager(path)); });
-    actions.openInTerminal
-        = onWindow([path](MainWindowOperations& window) { core::spawnDetached(window.openInTerminal(path)); });
-    actions.copyPath = onWindow(
-        [path, label = texts->local_project_path_label()](MainWindowOperations& window) { window.copy(path, label); });
+        = onWindow([path](ProjectActions& self) { core::spawnDetached(self.openInFileManager(path)); });
+    actions.openInTerminal = onWindow([path](ProjectActions& self) { core::spawnDetached(self.openInTerminal(path)); });
+    actions.copyPath
+        = onWindow([path, label = texts->local_project_path_label()](ProjectActions& self) { self.copy(path, label); });
     if (corvaneLink) {
         actions.openInCorvane
             = onWindow([link = *corvaneLink, label = texts->local_action_open_in_corvane()](
-                           MainWindowOperations& window) { core::spawnDetached(window.openUrl(QUrl(link), label)); });
+                           ProjectActions& self) { core::spawnDetached(self.m_webPages.openUrl(QUrl(link), label)); });
     }
     actions.openWith = [self, project](const ProjectToolState& tool) {
         if (self)
-            core::spawnDetached(self->m_window.openProjectTool(tool.name, tool.launchId, project));
+            core::spawnDetached(self->openProjectTool(tool.name, tool.launchId, project));
     };
     actions.openRepository = [self, project, gitWebOrigin](const workspace::WorkspaceRepository& repository) {
         const std::optional<QString> link = workspace::WorkspaceProjectGitlabUrls::gitlabRepositoryBrowserUrl(
             project, gitWebOrigin, repository.name());
         if (self && link)
-            core::spawnDetached(self->m_window.openUrl(QUrl(*link), repository.name()));
+            core::spawnDetached(self->m_webPages.openUrl(QUrl(*link), repository.name()));
     };
     if (gitGroupLink) {
-        actions.openGitlab = onWindow([link = *gitGroupLink](MainWindowOperations& window) {
-            core::spawnDetached(window.openUrl(QUrl(link), QStringLiteral("GitLab")));
+        actions.openGitlab = onWindow([link = *gitGroupLink](ProjectActions& self) {
+            core::spawnDetached(self.m_webPages.openUrl(QUrl(link), QStringLiteral("GitLab")));
         });
     }
     if (m_view)
@@ -229,7 +242,7 @@ QCoro::Task<> ProjectActions::openLocalPath(QString path, bool inTerminal)
                               : l10n::LocalClientMessages::openInFileManagerFailureMessage(*texts));
 }
 
-void ProjectActions::copy(const QString& text, const QString& label)
+void ProjectActions::copy(QString text, QString label)
 {
     QGuiApplication::clipboard()->setText(text);
     if (const l10n::AppLocalizations* texts = findLocalizations(m_view))
@@ -250,8 +263,8 @@ QCoro::Task<> ProjectActions::openCreateProjectInCorvane()
         showNotice(core::describeException(std::current_exception()));
         co_return;
     }
-    co_await m_window.openBrowserPage(texts->local_empty_no_projects_open_body(), texts->local_empty_no_projects_cta(),
-        texts->local_empty_no_projects_open_title(), page);
+    co_await m_webPages.openBrowserPage(texts->local_empty_no_projects_open_body(),
+        texts->local_empty_no_projects_cta(), texts->local_empty_no_projects_open_title(), page);
 }
 
 void ProjectActions::showNotice(const QString& text) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/main/main_window_projects.h"
 #include "workspace/models/developer_workspace_snapshot.h"
 #include "workspace/models/workspace_project.h"
 
@@ -11,31 +12,37 @@
 
 namespace corvane::ui {
 
-class MainWindowOperations;
+class MainWindowContext;
+class MainWindowNavigation;
 class MainWindowServices;
+class MainWindowWebPages;
+class ProjectCloneFlow;
 
 // What the main window does with one project: open it in a launcher (cloned
 // first when it is not on disk, after the tool checks), with the default
-// launcher, show its details dialog, open its folder in Terminal or the
-// file manager, copy its path, and create a project in the web. It lives as
-// long as the window; after every wait it goes on only while it does.
-class ProjectActions final : public QObject {
+// launcher, show its details dialog, clone it (its clone flow), open its
+// folder in Terminal or the file manager, copy its path, and create a
+// project in the web. It lives as long as the window; after every wait it
+// goes on only while it does.
+class ProjectActions final : public QObject, public MainWindowProjects {
     Q_OBJECT
 public:
-    using Snapshot = workspace::DeveloperWorkspaceSnapshot;
-
     // view: the window's screen, for its dialogs and message table.
-    ProjectActions(MainWindowOperations& window, QWidget* view, std::shared_ptr<MainWindowServices> services,
-        QObject* parent = nullptr);
+    ProjectActions(MainWindowContext& window, MainWindowNavigation& navigation, MainWindowWebPages& webPages,
+        QWidget* view, std::shared_ptr<MainWindowServices> services, QObject* parent = nullptr);
 
-    QCoro::Task<> openProjectTool(QString toolName, QString launchId, workspace::WorkspaceProject project);
-    QCoro::Task<> openProjectWithDefaultTool(Snapshot snapshot, workspace::WorkspaceProject project);
+    workspace::ProjectLaunchToolOption defaultProjectToolOption() override;
+    QCoro::Task<> openProjectTool(QString toolName, QString launchId, workspace::WorkspaceProject project) override;
+    QCoro::Task<> openProjectWithDefaultTool(Snapshot snapshot, workspace::WorkspaceProject project) override;
     // Opens the dialog and returns without waiting for it.
-    QCoro::Task<> openLocalProjectOverviewDetails(workspace::WorkspaceProject project, Snapshot snapshot);
-    QCoro::Task<> openInTerminal(QString path);
-    QCoro::Task<> openInFileManager(QString path);
-    void copy(const QString& text, const QString& label);
-    QCoro::Task<> openCreateProjectInCorvane();
+    QCoro::Task<> openLocalProjectOverviewDetails(workspace::WorkspaceProject project, Snapshot snapshot) override;
+    QCoro::Task<bool> cloneProject(workspace::WorkspaceProject project) override;
+    QCoro::Task<> openInTerminal(QString path) override;
+    QCoro::Task<> openInFileManager(QString path) override;
+    void copy(QString text, QString label) override;
+    QCoro::Task<> openCreateProjectInCorvane() override;
+
+    ProjectCloneFlow& cloneFlow() const { return *m_cloneFlow; }
 
     // The snapshot's project with the same id, else the given one.
     static workspace::WorkspaceProject latestProjectFromSnapshot(
@@ -49,9 +56,12 @@ private:
     QCoro::Task<> openLocalPath(QString path, bool inTerminal);
     void showNotice(const QString& text) const;
 
-    MainWindowOperations& m_window;
+    MainWindowContext& m_window;
+    MainWindowNavigation& m_navigation;
+    MainWindowWebPages& m_webPages;
     QPointer<QWidget> m_view;
     std::shared_ptr<MainWindowServices> m_services;
+    ProjectCloneFlow* m_cloneFlow;
 };
 
 } // namespace corvane::ui

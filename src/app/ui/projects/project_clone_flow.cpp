@@ -11,9 +11,11 @@
 #include "ui/dialogs/install_tool_dialog.h"
 #include "ui/kit/localized.h"
 #include "ui/kit/route_stack.h"
+#include "ui/main/main_window_context.h"
+#include "ui/main/main_window_navigation.h"
 #include "ui/main/main_window_notices.h"
-#include "ui/main/main_window_operations.h"
 #include "ui/main/main_window_services.h"
+#include "ui/main/main_window_web_pages.h"
 #include "ui/main/workspace_snapshot_notifier.h"
 #include "workspace/models/project_access.h"
 #include "workspace/requirements/project_tool_requirements.h"
@@ -24,10 +26,12 @@ namespace corvane::ui {
 
 using workspace::WorkspaceProject;
 
-ProjectCloneFlow::ProjectCloneFlow(
-    MainWindowOperations& window, QWidget* view, std::shared_ptr<MainWindowServices> services, QObject* parent)
+ProjectCloneFlow::ProjectCloneFlow(MainWindowContext& window, MainWindowNavigation& navigation,
+    MainWindowWebPages& webPages, QWidget* view, std::shared_ptr<MainWindowServices> services, QObject* parent)
     : QObject(parent)
     , m_window(window)
+    , m_navigation(navigation)
+    , m_webPages(webPages)
     , m_view(view)
     , m_services(std::move(services))
 {
@@ -73,7 +77,7 @@ QCoro::Task<bool> ProjectCloneFlow::runChecksAndClone(WorkspaceProject project)
         co_return false;
 
     // 2. Missing tools, when the window holds a snapshot.
-    if (const std::optional<MainWindowOperations::Snapshot> snapshot = m_window.workspace().snapshot()) {
+    if (const std::optional<workspace::DeveloperWorkspaceSnapshot> snapshot = m_window.workspace().snapshot()) {
         const QList<workspace::DeveloperToolStatus> missing
             = workspace::ProjectToolRequirements::missingToolsForProject(*snapshot, project);
         if (!missing.isEmpty()) {
@@ -82,11 +86,11 @@ QCoro::Task<bool> ProjectCloneFlow::runChecksAndClone(WorkspaceProject project)
             request.forClone = true;
             request.projectName = project.name();
             const std::optional<MissingDevToolsDialogResult> answer
-                = co_await m_window.showMissingDevToolsDialog(std::move(request));
+                = co_await m_navigation.showMissingDevToolsDialog(std::move(request));
             if (!self)
                 co_return false;
             if (answer == MissingDevToolsDialogResult::openDevSetup) {
-                co_await m_window.activateDevSetupTab(project.id());
+                co_await m_navigation.activateDevSetupTab(project.id());
                 co_return false;
             }
             if (answer != MissingDevToolsDialogResult::proceedAnyway)
@@ -102,7 +106,7 @@ QCoro::Task<bool> ProjectCloneFlow::runChecksAndClone(WorkspaceProject project)
         const std::optional<bool> openSettings
             = co_await showDialog<bool>(new ICloudWorkspaceBlockedDialog, RouteStack::of(m_view));
         if (self && openSettings == true)
-            co_await m_window.selectDesktopSection(DesktopSection::settings);
+            co_await m_navigation.selectDesktopSection(DesktopSection::settings);
         co_return false;
     }
 
@@ -167,7 +171,7 @@ QCoro::Task<bool> ProjectCloneFlow::ensureAssignedBeforeClone(WorkspaceProject p
         showMainWindowNotice(core::describeException(std::current_exception()));
         co_return false;
     }
-    co_await m_window.openUrl(editPage, texts->local_clone_membership_required_cta());
+    co_await m_webPages.openUrl(editPage, texts->local_clone_membership_required_cta());
     co_return false;
 }
 

@@ -11,8 +11,10 @@
 
 namespace corvane::ui {
 
-class MainWindowOperations;
+class MainWindowContext;
+class MainWindowNavigation;
 class MainWindowServices;
+class MainWindowWebPages;
 
 // Brings a project's repositories onto this computer from the main window:
 // the membership, missing-tools and cloud-folder checks, the Git token, then
@@ -24,8 +26,8 @@ class ProjectCloneFlow final : public QObject {
     Q_OBJECT
 public:
     // view: the window's screen, for its dialogs and message table.
-    ProjectCloneFlow(MainWindowOperations& window, QWidget* view, std::shared_ptr<MainWindowServices> services,
-        QObject* parent = nullptr);
+    ProjectCloneFlow(MainWindowContext& window, MainWindowNavigation& navigation, MainWindowWebPages& webPages,
+        QWidget* view, std::shared_ptr<MainWindowServices> services, QObject* parent = nullptr);
 
     // True only when the clone succeeded and the snapshot was reloaded.
     QCoro::Task<bool> cloneProject(workspace::WorkspaceProject project);
@@ -40,7 +42,9 @@ public:
 private:
     QCoro::Task<bool> runChecksAndClone(workspace::WorkspaceProject project);
 
-    MainWindowOperations& m_window;
+    MainWindowContext& m_window;
+    MainWindowNavigation& m_navigation;
+    MainWindowWebPages& m_webPages;
     QPointer<QWidget> m_view;
     std::shared_ptr<MainWindowServices> m_services;
     QSet<QString> m_running;

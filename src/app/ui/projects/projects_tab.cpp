@@ -10,7 +10,9 @@
 #include "ui/kit/localized.h"
 #include "ui/main/centered_empty_state.h"
 #include "ui/main/empty_state.h"
-#include "ui/main/main_window_operations.h"
+#include "ui/main/main_window_context.h"
+#include "ui/main/main_window_projects.h"
+#include "ui/main/main_window_roles.h"
 #include "ui/main/panel_surface.h"
 #include "ui/main/project_icons.h"
 
@@ -23,14 +25,15 @@
 
 namespace corvane::ui {
 
-QWidget* buildProjectsTab(MainWindowOperations& window, const workspace::DeveloperWorkspaceSnapshot& snapshot)
+QWidget* buildProjectsTab(const MainWindowRoles& window, const workspace::DeveloperWorkspaceSnapshot& snapshot)
 {
-    return new ProjectsTab(window, snapshot);
+    return new ProjectsTab(window.context, window.projects, snapshot);
 }
 
-ProjectsTab::ProjectsTab(MainWindowOperations& window, Snapshot snapshot, QWidget* parent)
+ProjectsTab::ProjectsTab(MainWindowContext& window, MainWindowProjects& projects, Snapshot snapshot, QWidget* parent)
     : QWidget(parent)
     , m_window(window)
+    , m_projects(projects)
     , m_snapshot(std::move(snapshot))
 {
     setObjectName(QStringLiteral("local-projects-tab"));
@@ -71,10 +74,10 @@ void ProjectsTab::rebuild()
             new EmptyState(texts->local_empty_no_organization_title(), texts->local_empty_no_organization_body()));
     } else if (m_snapshot.projects().isEmpty()) {
         m_shown = Shown::noProjects;
-        MainWindowOperations* window = &m_window;
+        MainWindowProjects* projects = &m_projects;
         auto* emptyState = new CenteredEmptyState(QStringLiteral("folder"), texts->local_empty_no_projects_body(),
             texts->local_empty_no_projects_title(), texts->local_empty_no_projects_cta(),
-            [window] { core::spawnDetached(window->openCreateProjectInCorvane()); });
+            [projects] { core::spawnDetached(projects->openCreateProjectInCorvane()); });
         emptyState->button()->setObjectName(QStringLiteral("local-projects-create"));
         m_noProjectsBox = new QWidget;
         m_noProjectsBox->setObjectName(QStringLiteral("local-projects-empty"));
@@ -104,16 +107,18 @@ QWidget* ProjectsTab::buildGrid()
 {
     const QList<ProjectDateGroup> groups = groupProjectsByDate(*findLocalizations(this), m_snapshot.projects());
     // Read once per build and handed to every card.
-    const workspace::ProjectLaunchToolOption defaultTool = m_window.defaultProjectToolOption();
+    const workspace::ProjectLaunchToolOption defaultTool = m_projects.defaultProjectToolOption();
     const session::AuthSessionService& session = m_window.session();
-    MainWindowOperations* window = &m_window;
+    MainWindowProjects* projects = &m_projects;
     const Snapshot snapshot = m_snapshot;
     m_grid = new ProjectOverviewGrid(projectGridEntries(groups), [&](const workspace::WorkspaceProject& project) {
         return new LocalProjectOverviewCard(
             project, projectIconUrlForProject(session, project.id(), session.projects()), defaultTool,
-            [window, snapshot, project] { core::spawnDetached(window->openProjectWithDefaultTool(snapshot, project)); },
-            [window, snapshot, project] {
-                core::spawnDetached(window->openLocalProjectOverviewDetails(project, snapshot));
+            [projects, snapshot, project] {
+                core::spawnDetached(projects->openProjectWithDefaultTool(snapshot, project));
+            },
+            [projects, snapshot, project] {
+                core::spawnDetached(projects->openLocalProjectOverviewDetails(project, snapshot));
             });
     });
     return m_grid;

@@ -9,7 +9,9 @@
 
 namespace corvane::ui {
 
-class MainWindowOperations;
+class MainWindowContext;
+class MainWindowProjects;
+struct MainWindowRoles;
 
 // The projects section's content: the no-organization panel, the
 // create-project state, or the grid of the snapshot's projects grouped by
@@ -22,7 +24,7 @@ public:
 
     enum class Shown { nothing, noOrganization, noProjects, grid };
 
-    ProjectsTab(MainWindowOperations& window, Snapshot snapshot, QWidget* parent = nullptr);
+    ProjectsTab(MainWindowContext& window, MainWindowProjects& projects, Snapshot snapshot, QWidget* parent = nullptr);
 
     Shown shown() const { return m_shown; }
     // Null unless the grid shows.
@@ -43,7 +45,8 @@ private:
     QWidget* buildGrid();
     void followWindowHeight();
 
-    MainWindowOperations& m_window;
+    MainWindowContext& m_window;
+    MainWindowProjects& m_projects;
     Snapshot m_snapshot;
     QWidget* m_content = nullptr;
     QPointer<ProjectOverviewGrid> m_grid;
@@ -53,6 +56,6 @@ private:
 };
 
 // The projects tab of the main window's slots.
-QWidget* buildProjectsTab(MainWindowOperations& window, const workspace::DeveloperWorkspaceSnapshot& snapshot);
+QWidget* buildProjectsTab(const MainWindowRoles& window, const workspace::DeveloperWorkspaceSnapshot& snapshot);
 
 } // namespace corvane::ui

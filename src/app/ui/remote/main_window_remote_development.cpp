@@ -5,7 +5,11 @@
 #include "remote_development_section_state.h"
 
 #include "core/async.h"
-#include "ui/main/main_window_operations.h"
+#include "ui/main/main_window_context.h"
+#include "ui/main/main_window_projects.h"
+#include "ui/main/main_window_remote_actions.h"
+#include "ui/main/main_window_roles.h"
+#include "ui/main/main_window_web_pages.h"
 #include "ui/main/section_selection.h"
 
 namespace corvane::ui {
@@ -13,19 +17,19 @@ namespace corvane::ui {
 namespace {
 
 // The clone flow; the section does not use its outcome.
-QCoro::Task<> cloneProject(MainWindowOperations* operations, workspace::WorkspaceProject project)
+QCoro::Task<> cloneProject(MainWindowProjects* projects, workspace::WorkspaceProject project)
 {
-    co_await operations->cloneProject(std::move(project));
+    co_await projects->cloneProject(std::move(project));
 }
 
 } // namespace
 
 QWidget* MainWindowRemoteDevelopment::buildSection(
-    MainWindowOperations& window, const workspace::DeveloperWorkspaceSnapshot& snapshot)
+    const MainWindowRoles& window, const workspace::DeveloperWorkspaceSnapshot& snapshot)
 {
     // The state lives beside the window's section choice, so a running
     // operation outlasts the pane's rebuilds and ends with the window.
-    SectionSelection& sections = window.sections();
+    SectionSelection& sections = window.context.sections();
     auto* state = sections.findChild<RemoteDevelopmentSectionState*>(QString(), Qt::FindDirectChildrenOnly);
     if (!state)
         state = new RemoteDevelopmentSectionState(
@@ -33,28 +37,31 @@ QWidget* MainWindowRemoteDevelopment::buildSection(
     return new RemoteDevelopmentSection(*state, snapshot);
 }
 
-RemoteDevelopmentSectionCallbacks MainWindowRemoteDevelopment::callbacks(MainWindowOperations& window)
+RemoteDevelopmentSectionCallbacks MainWindowRemoteDevelopment::callbacks(const MainWindowRoles& window)
 {
     // The section calls these only while it exists, and it ends with the
     // window.
-    MainWindowOperations* operations = &window;
+    MainWindowContext* context = &window.context;
+    MainWindowProjects* projects = &window.projects;
+    MainWindowWebPages* webPages = &window.webPages;
+    MainWindowRemoteActions* remote = &window.remoteDevelopment;
     RemoteDevelopmentSectionCallbacks callbacks;
     callbacks.onRefresh
-        = [operations] { return operations->restartWorkspaceSnapshot({ .quiet = true, .refreshToolsOnly = true }); };
+        = [context] { return context->restartWorkspaceSnapshot({ .quiet = true, .refreshToolsOnly = true }); };
     callbacks.onCloneProject
-        = [operations](workspace::WorkspaceProject project) { return cloneProject(operations, std::move(project)); };
-    callbacks.onCreateProject = [operations] { core::spawnDetached(operations->openCreateProjectInCorvane()); };
+        = [projects](workspace::WorkspaceProject project) { return cloneProject(projects, std::move(project)); };
+    callbacks.onCreateProject = [projects] { core::spawnDetached(projects->openCreateProjectInCorvane()); };
     callbacks.onShowMissingTools
-        = [operations](workspace::WorkspaceProject project, QList<workspace::DeveloperToolStatus> tools) {
-              return operations->showRemoteDevelopmentMissingTools(std::move(project), std::move(tools));
+        = [remote](workspace::WorkspaceProject project, QList<workspace::DeveloperToolStatus> tools) {
+              return remote->showRemoteDevelopmentMissingTools(std::move(project), std::move(tools));
           };
-    callbacks.onShowPrerequisitesMissing = [operations](QList<workspace::DeveloperToolStatus> tools) {
-        return operations->showRemoteDevelopmentPrerequisitesMissing(std::move(tools));
+    callbacks.onShowPrerequisitesMissing = [remote](QList<workspace::DeveloperToolStatus> tools) {
+        return remote->showRemoteDevelopmentPrerequisitesMissing(std::move(tools));
     };
     callbacks.onOpenUrl
-        = [operations](QUrl url, QString label) { return operations->openUrl(std::move(url), std::move(label)); };
-    callbacks.onOpenOverview = [operations](QUrl url, QString label) {
-        return operations->openRemoteDevelopmentOverview(std::move(url), std::move(label));
+        = [webPages](QUrl url, QString label) { return webPages->openUrl(std::move(url), std::move(label)); };
+    callbacks.onOpenOverview = [remote](QUrl url, QString label) {
+        return remote->openRemoteDevelopmentOverview(std::move(url), std::move(label));
     };
     return callbacks;
 }

@@ -8,7 +8,7 @@ class QWidget;
 
 namespace corvane::ui {
 
-class MainWindowOperations;
+struct MainWindowRoles;
 
 // The remote-development section in the main window: the slot's view and
 // the window's actions that the section calls.
@@ -19,12 +19,12 @@ public:
     // A new view of the section over the window's one section state, which
     // is made at the first build with the services of the registry and
     // lives as long as the window.
-    static QWidget* buildSection(MainWindowOperations& window, const workspace::DeveloperWorkspaceSnapshot& snapshot);
+    static QWidget* buildSection(const MainWindowRoles& window, const workspace::DeveloperWorkspaceSnapshot& snapshot);
 
     // The window's actions: the quiet reload of the tool statuses, the clone
     // flow, creating a project, the two missing-tools dialogs, opening a URL
     // and the overview page.
-    static RemoteDevelopmentSectionCallbacks callbacks(MainWindowOperations& window);
+    static RemoteDevelopmentSectionCallbacks callbacks(const MainWindowRoles& window);
 };
 
 } // namespace corvane::ui

@@ -13,6 +13,7 @@
 #include "ui/kit/icon_view.h"
 #include "ui/kit/localized.h"
 #include "ui/kit/route_stack.h"
+#include "ui/kit/themed_label.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/corvane_theme.h"
 #include "ui/widgets/corvane_brand_lockup.h"
@@ -39,18 +40,6 @@ QCoro::Task<> runSignIn(session::AuthSessionService* session)
     co_await session->startSignIn();
 }
 
-QLabel* centredText(int pixelSize, QFont::Weight weight)
-{
-    auto* label = new QLabel;
-    label->setAlignment(Qt::AlignHCenter);
-    label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    return label;
-}
-
 } // namespace
 
 AuthScreen::AuthScreen(QWidget* parent)
@@ -59,8 +48,8 @@ AuthScreen::AuthScreen(QWidget* parent)
     , m_pages(new QStackedLayout(this))
     , m_signInPage(nullptr)
     , m_signedInPage(nullptr)
-    , m_title(centredText(26, QFont::Bold))
-    , m_subtitle(centredText(15, QFont::Normal))
+    , m_title(wrappedTextLabel(26, QFont::Bold, Qt::AlignHCenter))
+    , m_subtitle(wrappedTextLabel(15, QFont::Normal, Qt::AlignHCenter))
     , m_banner(new AuthErrorBanner)
     , m_signIn(new QPushButton)
     , m_signInLabel(new QLabel)

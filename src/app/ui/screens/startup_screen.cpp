@@ -10,7 +10,6 @@
 #include "ui/startup/startup_sequence.h"
 #include "ui/widgets/local_client_launch_body.h"
 #include "ui/widgets/version_check_result_dialog.h"
-#include "update/app_update_service.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -65,14 +64,13 @@ void showAfterLeaving(const StartupDeparture& departure)
         });
     }
     if (departure.previousUpdateFailed) {
-        QTimer::singleShot(0, qApp, [] {
+        QTimer::singleShot(0, qApp, [logPath = departure.previousUpdateLogPath] {
             RouteStack* root = RouteStack::root();
             NoticeArea* notices = NoticeArea::root();
             const l10n::AppLocalizations* texts = root ? findLocalizations(root) : nullptr;
             if (!notices || !texts)
                 return;
-            notices->showText(
-                texts->local_update_install_previous_failed(update::AppUpdateService::windowsUpdateResultLogPath()),
+            notices->showText(texts->local_update_install_previous_failed(logPath),
                 std::chrono::milliseconds(StartupScreen::previousUpdateFailureNoticeMs));
         });
     }

@@ -26,9 +26,7 @@ DefaultToolDialog::DefaultToolDialog(const l10n::AppLocalizations& texts,
     auto* title = new ThemedLabel(texts.local_settings_default_tool_dialog_title());
     title->setFontSpec(20, QFont::Bold);
     title->setWordWrap(true);
-    auto* body = new ThemedLabel(texts.local_settings_default_tool_dialog_body());
-    body->setColorRole(&AppColorPalette::textSecondary);
-    body->setWordWrap(true);
+    auto* body = ThemedLabel::wrapped(texts.local_settings_default_tool_dialog_body(), &AppColorPalette::textSecondary);
     contentLayout()->addWidget(title);
     contentLayout()->addWidget(body);
     contentLayout()->addSpacing(4);

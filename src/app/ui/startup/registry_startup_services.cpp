@@ -22,7 +22,7 @@ QCoro::Task<std::optional<update::AppVersionCheckResult>> RegistryStartupService
 
 QCoro::Task<std::optional<update::AppUpdateFailureInfo>> RegistryStartupServices::consumePendingUpdateFailure()
 {
-    return update::AppUpdateService::consumePendingUpdateFailure();
+    return di().get<update::AppUpdateService>().consumePendingUpdateFailure();
 }
 
 update::AppUpdateSession RegistryStartupServices::installUpdate(update::RemoteAppUpdateAsset asset)

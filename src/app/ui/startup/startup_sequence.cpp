@@ -4,7 +4,6 @@
 #include "core/qb_logger.h"
 #include "core/stack_trace.h"
 #include "session/workspace_bootstrap_sign_in.h"
-#include "startup.h"
 
 #include <stdexcept>
 
@@ -119,6 +118,8 @@ QCoro::Task<StartupDeparture> StartupSequence::bootstrap(
     if (!workspaceMode)
         departure.versionCheckResult = updateResult;
     departure.previousUpdateFailed = previousFailure.has_value();
+    if (previousFailure)
+        departure.previousUpdateLogPath = previousFailure->logPath;
     co_return departure;
 }
 
@@ -129,7 +130,8 @@ QCoro::Task<> StartupSequence::restoreWorkspaceBootstrapSession(const core::Work
     const std::optional<QString> token = session::WorkspaceBootstrapSignIn::readTokenFile(tokenPath);
     if (!token || token->isEmpty())
         co_return;
-    const bool exchanged = co_await m_services->restoreWorkspaceBootstrapSession(*token, workspaceDeviceIdentifier());
+    const bool exchanged = co_await m_services->restoreWorkspaceBootstrapSession(
+        *token, session::WorkspaceBootstrapSignIn::deviceIdentifier());
     // A refused token stays for the next try; a used one goes, and a file
     // that cannot be deleted is the failure path (the session stays).
     if (exchanged)

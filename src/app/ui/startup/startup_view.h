@@ -20,9 +20,10 @@ struct StartupDeparture {
     // Local mode: a newer version exists; its dialog opens over the next
     // screen a frame later.
     std::optional<update::AppVersionCheckResult> versionCheckResult;
-    // An update of an earlier run failed: a notice with the log's path goes
-    // beneath the dialog.
+    // An update of an earlier run failed: a notice with the path of its
+    // installer's log goes beneath the dialog.
     bool previousUpdateFailed = false;
+    QString previousUpdateLogPath;
 };
 
 // The start-up screen as the sequence sees it: three calls. The sequence

@@ -3,6 +3,8 @@
 #include "shimmer_box.h"
 #include "shimmer_scope.h"
 
+#include "ui/theme/app_colors.h"
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -11,7 +13,8 @@ namespace corvane::ui {
 SettingsActionRowLoadingSkeleton::SettingsActionRowLoadingSkeleton(QWidget* parent)
     : QWidget(parent)
 {
-    const QColor base = shimmerBaseColor(parent);
+    // The colour of shimmerBaseColor, read from the theme at each paint.
+    const ShimmerBox::ColorRole base = &AppColorPalette::surfaceMuted;
     auto* row = new QWidget;
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(2, 8, 2, 8);

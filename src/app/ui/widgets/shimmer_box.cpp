@@ -1,5 +1,7 @@
 #include "shimmer_box.h"
 
+#include "ui/theme/app_colors.h"
+
 #include <QPainter>
 
 namespace corvane::ui {
@@ -12,12 +14,23 @@ ShimmerBox::ShimmerBox(const QColor& color, int width, int height, qreal radius,
     setFixedSize(width, height);
 }
 
+ShimmerBox::ShimmerBox(ColorRole role, int width, int height, qreal radius, QWidget* parent)
+    : ShimmerBox(QColor(), width, height, radius, parent)
+{
+    m_role = role;
+}
+
+QColor ShimmerBox::color() const
+{
+    return m_role ? AppColors::of(this).*m_role : m_color;
+}
+
 void ShimmerBox::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(m_color);
+    painter.setBrush(color());
     painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
 }
 

@@ -31,7 +31,8 @@ protected:
         // Alignment units: -1 is the left edge, +1 the right edge.
         const auto toX = [width](qreal alignment) { return (alignment + 1) / 2 * width; };
         QLinearGradient gradient(toX(2 * v - 2), 0, toX(2 * v), 0);
-        const AppColorPalette& colors = AppColors::current();
+        // The scope's own theme, so that the sweep follows a switch.
+        const AppColorPalette& colors = AppColors::of(m_scope);
         gradient.setColorAt(0.0, colors.surfaceMuted);
         gradient.setColorAt(0.25, colors.surfaceMuted);
         gradient.setColorAt(0.5, colors.border);

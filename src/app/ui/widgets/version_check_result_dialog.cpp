@@ -14,6 +14,7 @@
 #include "ui/kit/linear_progress_bar.h"
 #include "ui/kit/localized.h"
 #include "ui/kit/notice_area.h"
+#include "ui/kit/themed_label.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/corvane_theme.h"
 #include "update/app_update_service.h"
@@ -39,17 +40,6 @@ using update::AppUpdateState;
 
 constexpr int dialogWidth = 480;
 
-QLabel* textLabel(int pixelSize, QFont::Weight weight)
-{
-    auto* label = new QLabel;
-    label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    return label;
-}
-
 QPushButton* dialogButton(ButtonVariant variant, const QString& id)
 {
     auto* button = new QPushButton;
@@ -65,15 +55,15 @@ QPushButton* dialogButton(ButtonVariant variant, const QString& id)
 VersionCheckResultDialog::VersionCheckResultDialog(update::AppVersionCheckResult result, QWidget* parent)
     : ModalDialog(parent)
     , m_result(std::move(result))
-    , m_title(textLabel(18, QFont::Bold))
+    , m_title(wrappedTextLabel(18, QFont::Bold))
     , m_closeIcon(new QPushButton)
     , m_versionBox(new QFrame)
     , m_installed(new VersionRow(m_result.currentVersionLabel, !m_result.updateAvailable))
     , m_latest(new VersionRow(m_result.latestVersionLabel, m_result.updateAvailable))
-    , m_body(textLabel(14, QFont::Normal))
+    , m_body(wrappedTextLabel(14, QFont::Normal))
     , m_progressBox(new QWidget)
     , m_bar(new LinearProgressBar)
-    , m_status(textLabel(13, QFont::Normal))
+    , m_status(wrappedTextLabel(13, QFont::Normal))
 {
     setObjectName(QStringLiteral("local-version-check-dialog"));
     // The window is never narrower than 720 px: the panel always has its
@@ -120,13 +110,18 @@ VersionCheckResultDialog::VersionCheckResultDialog(update::AppVersionCheckResult
     // The actions, at the end of the line.
     auto* actions = new ActionBar;
     if (m_result.updateAvailable) {
-        m_download = dialogButton(ButtonVariant::outlined, QStringLiteral("local-version-check-download"));
+        // Without an installable asset the filled button opens the download
+        // page itself: a second button of the same text and action would
+        // only repeat it.
+        if (m_result.asset) {
+            m_download = dialogButton(ButtonVariant::outlined, QStringLiteral("local-version-check-download"));
+            connect(m_download, &QPushButton::clicked, this, &VersionCheckResultDialog::openDownloadPage);
+            actions->add(m_download);
+        }
         m_primary = dialogButton(ButtonVariant::filled,
             m_result.asset ? QStringLiteral("local-version-check-install")
                            : QStringLiteral("local-version-check-download-page"));
-        connect(m_download, &QPushButton::clicked, this, &VersionCheckResultDialog::openDownloadPage);
         connect(m_primary, &QPushButton::clicked, this, &VersionCheckResultDialog::startUpdateInstall);
-        actions->add(m_download);
         actions->add(m_primary);
     } else {
         m_close = dialogButton(ButtonVariant::filled, QStringLiteral("local-version-check-close"));
@@ -233,6 +228,8 @@ void VersionCheckResultDialog::rebuild()
 {
     m_progressBox->setVisible(m_progress.has_value());
     if (m_progress) {
+        // After a failure the line says why; a busy bar would promise more.
+        m_bar->setVisible(m_progress->state != AppUpdateState::failed);
         m_bar->setValue(m_progress->progress());
         if (const l10n::AppLocalizations* texts = findLocalizations(this))
             m_status->setText(progressLabel(*texts, *m_progress));
@@ -276,11 +273,11 @@ void VersionCheckResultDialog::retranslate()
         button->setText(text);
         button->setAccessibleDescription(text);
     };
-    if (m_download) {
+    if (m_download)
         label(m_download, texts->local_update_available_download());
+    if (m_primary)
         label(m_primary,
             m_result.asset ? texts->local_update_install_button() : texts->local_update_available_download());
-    }
     if (m_close)
         label(m_close, texts->corvane_action_close());
     if (m_progress)
@@ -301,11 +298,11 @@ void VersionCheckResultDialog::applyColors()
     m_status->setStyleSheet(
         QStringLiteral("color: %1;").arg(CorvaneTheme::css(failed ? colors.danger : colors.textSecondary)));
     m_closeIcon->setIcon(IconFont::icon(QStringLiteral("close"), colors.textSecondary, 20));
-    if (m_download) {
+    if (m_download)
         m_download->setIcon(IconFont::icon(QStringLiteral("open_in_new"), colors.textPrimary));
+    if (m_primary)
         m_primary->setIcon(IconFont::icon(
             m_result.asset ? QStringLiteral("system_update") : QStringLiteral("download"), QColor(Qt::white)));
-    }
 }
 
 QCoro::Task<> showVersionCheckResultDialog(update::AppVersionCheckResult result, RouteStack* navigator)

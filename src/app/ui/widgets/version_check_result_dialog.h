@@ -45,8 +45,9 @@ public:
     static QString progressLabel(const l10n::AppLocalizations& texts, const update::AppUpdateProgress& progress);
 
     QPushButton* closeIconButton() const { return m_closeIcon; }
-    // With an update: the outlined download button and the filled one
-    // (install, or download without an asset). Without: the Close button.
+    // With an update: the filled button (install, or without an asset the
+    // download page) and, beside an install, the outlined download button.
+    // Without an update: the Close button.
     QPushButton* downloadButton() const { return m_download; }
     QPushButton* primaryButton() const { return m_primary; }
     QPushButton* closeButton() const { return m_close; }

@@ -4,7 +4,7 @@
 #include "core/json_reader.h"
 #include "core/service_links.h"
 #include "core/version_compare.h"
-#include "update/homepage_manifest_client.h"
+#include "session/homepage_manifest_client.h"
 
 #include <utility>
 
@@ -263,7 +263,7 @@ QCoro::Task<std::optional<CorvaneExtensionService::RemoteInstallInfo>>
 CorvaneExtensionService::fetchRemoteInstallInfo() const
 {
     try {
-        update::HomepageManifestClient homepage(m_limits.manifest);
+        session::HomepageManifestClient homepage(m_limits.manifest);
         const std::optional<QJsonObject> manifest
             = co_await homepage.fetch(core::corvaneVscodePluginVersionManifestUri());
         if (!manifest)

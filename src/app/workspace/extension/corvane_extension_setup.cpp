@@ -1,9 +1,11 @@
 #include "corvane_extension_setup.h"
 
+#include "code_server_extension_host.h"
+#include "editor_command_runner.h"
+
+#include "core/app_exception.h"
 #include "core/build_settings.h"
 #include "core/service_registry.h"
-#include "remote/codeserver/code_server_controller_service.h"
-#include "remote/codeserver/code_server_docker_service.h"
 
 #include <utility>
 
@@ -11,25 +13,29 @@ namespace corvane::workspace {
 
 namespace {
 
-remote::CodeServerControllerService* registeredController()
+// Remote development's code-server, looked up at each use: it is
+// registered after the workspace service.
+CodeServerExtensionHost* registeredCodeServerHost()
 {
     core::ServiceRegistry& registry = core::di();
-    if (!registry.isRegistered<remote::CodeServerControllerService>())
+    if (!registry.isRegistered<CodeServerExtensionHost>())
         return nullptr;
-    return &registry.get<remote::CodeServerControllerService>();
+    return &registry.get<CodeServerExtensionHost>();
 }
 
 QCoro::Task<> stopAllCodeServers()
 {
-    if (remote::CodeServerControllerService* controller = registeredController())
-        co_await controller->stopAllLocal();
+    if (CodeServerExtensionHost* host = registeredCodeServerHost())
+        co_await host->stopCodeServers();
 }
 
 QCoro::Task<ProcessResult> runInCodeServerContainer(
     ProcessContext context, QStringList arguments, std::chrono::milliseconds timeout)
 {
-    const remote::CodeServerDockerService docker(std::move(context));
-    co_return co_await docker.runEphemeral(std::move(arguments), timeout);
+    CodeServerExtensionHost* host = registeredCodeServerHost();
+    if (!host)
+        throw core::AppException(EditorCommandRunner::containerUnavailableMessage());
+    co_return co_await host->runInContainer(std::move(context), std::move(arguments), timeout);
 }
 
 } // namespace
@@ -58,10 +64,10 @@ QCoro::Task<> installExtensionWhileCloning(
 
 QCoro::Task<std::optional<QString>> resolveCodeServerExtensionsDirectory()
 {
-    remote::CodeServerControllerService* controller = registeredController();
-    if (!controller)
+    CodeServerExtensionHost* host = registeredCodeServerHost();
+    if (!host)
         co_return std::nullopt;
-    co_return co_await controller->sharedExtensionsDirectoryPath();
+    co_return co_await host->sharedExtensionsDirectory();
 }
 
 namespace {

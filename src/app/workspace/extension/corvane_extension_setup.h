@@ -14,8 +14,8 @@ namespace corvane::workspace {
 
 // The extension service as the app builds it: the package address of the
 // build setting CORVANE_VSCODE_VSIX_URL, and code-server's shared extensions
-// folder and its instances from the code-server controller of the service
-// registry (none while it is not registered). Callers that act on one editor
+// folder, its instances and its container from the CodeServerExtensionHost
+// of the service registry (none while it is not registered). Callers that act on one editor
 // pass just that editor's id.
 CorvaneExtensionService::Setup corvaneExtensionSetup(
     ProcessContext context, QStringList editors = CorvaneExtensionService::defaultEditors());
@@ -30,8 +30,7 @@ EditorExtensionInstallationFactory corvaneExtensionInstallations(ProcessContext 
 QCoro::Task<> installExtensionWhileCloning(
     std::shared_ptr<CorvaneExtensionService> service, CorvaneExtensionService::Progress onProgress);
 
-// The shared code-server extensions folder of the registered controller, or
-// none.
+// The shared code-server extensions folder of the registered host, or none.
 QCoro::Task<std::optional<QString>> resolveCodeServerExtensionsDirectory();
 
 } // namespace corvane::workspace

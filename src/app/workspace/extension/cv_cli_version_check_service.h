@@ -3,7 +3,7 @@
 #include "cv_cli_update_check.h"
 #include "cv_cli_version_check_result.h"
 
-#include "update/homepage_manifest_client.h"
+#include "session/homepage_manifest_client.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -19,7 +19,7 @@ namespace corvane::workspace {
 class CvCliVersionCheckService final : public CvCliUpdateCheck {
 public:
     explicit CvCliVersionCheckService(
-        std::chrono::milliseconds manifestTimeLimit = update::HomepageManifestClient::defaultTimeLimit);
+        std::chrono::milliseconds manifestTimeLimit = session::HomepageManifestClient::defaultTimeLimit);
     Q_DISABLE_COPY_MOVE(CvCliVersionCheckService)
 
     // A result only when the manifest's label is newer (isUpdateAvailable).
@@ -33,7 +33,7 @@ public:
     static bool isUpdateAvailable(const QString& local, const QString& remote);
 
 private:
-    update::HomepageManifestClient m_homepage;
+    session::HomepageManifestClient m_homepage;
 };
 
 } // namespace corvane::workspace

@@ -37,7 +37,7 @@ QCoro::Task<ProcessResult> EditorCommandRunner::run(
         = co_await withCodeServerExtensionsDirectory(path, std::move(arguments), useSharedExtensionsDirectory);
     if (path == dockerCodeServer) {
         if (!m_runInContainer)
-            throw core::AppException(QStringLiteral("Code-Server im Container ist nicht verfügbar."));
+            throw core::AppException(containerUnavailableMessage());
         co_return co_await m_runInContainer(effective, timeout);
     }
 

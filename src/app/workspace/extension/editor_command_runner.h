@@ -24,6 +24,11 @@ public:
     using ContainerRunner = std::function<QCoro::Task<ProcessResult>(QStringList, std::chrono::milliseconds)>;
 
     static inline const QString dockerCodeServer = QStringLiteral("docker:code-server");
+    // The error of a run in the container when there is none.
+    static QString containerUnavailableMessage()
+    {
+        return QStringLiteral("Code-Server im Container ist nicht verfügbar.");
+    }
 
     // Empty functions: no shared folder, no container.
     EditorCommandRunner(ProcessContext context, DirectoryResolver sharedExtensionsDirectory,

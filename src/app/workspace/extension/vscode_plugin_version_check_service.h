@@ -3,7 +3,7 @@
 #include "extension_update_check.h"
 #include "vscode_plugin_version_check_result.h"
 
-#include "update/homepage_manifest_client.h"
+#include "session/homepage_manifest_client.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -18,7 +18,7 @@ namespace corvane::workspace {
 class VscodePluginVersionCheckService final : public ExtensionUpdateCheck {
 public:
     explicit VscodePluginVersionCheckService(
-        std::chrono::milliseconds manifestTimeLimit = update::HomepageManifestClient::defaultTimeLimit);
+        std::chrono::milliseconds manifestTimeLimit = session::HomepageManifestClient::defaultTimeLimit);
     Q_DISABLE_COPY_MOVE(VscodePluginVersionCheckService)
 
     // A result only when the manifest's version is strictly higher than the
@@ -29,7 +29,7 @@ public:
         std::optional<QString> localVersion) override;
 
 private:
-    update::HomepageManifestClient m_homepage;
+    session::HomepageManifestClient m_homepage;
 };
 
 } // namespace corvane::workspace

@@ -18,8 +18,8 @@ struct ToolInstallSetup {
     std::shared_ptr<PrivilegedShell> privilegedShell;
     PrivilegedInstallSteps::Timing privilegedTiming;
     InstallSources sources;
-    // Builds the editor extension service for a list of editors; none: a
-    // stand-in that finds no editor.
+    // Builds the editor extension service for a list of editors; none: no
+    // editor is found (the tests that do not install the extension).
     EditorExtensionInstallationFactory extensions;
 };
 

@@ -25,10 +25,10 @@ namespace corvane::workspace {
 
 namespace {
 
-// Stand-ins until the editor extension service and the version checks of
-// the extension and the cv CLI are built: no newer version is ever
-// published and no editor is found. DeveloperWorkspaceService then builds
-// the real ones and hands them in through ToolInspectionSetup.
+// What a setup without version checks or editor inspection gets (the tool
+// tests): no newer version is ever published and no editor is found. The
+// app's DeveloperWorkspaceService always hands in its own through
+// ToolInspectionSetup.
 class NoCvCliUpdate final : public CvCliUpdateCheck {
 public:
     QCoro::Task<std::optional<CvCliVersionCheckResult>> checkForUpdate(std::optional<QString>) override
@@ -55,7 +55,7 @@ public:
     QCoro::Task<std::optional<QString>> getHighestInstalledExtensionVersion() override { co_return std::nullopt; }
 };
 
-// Stand-in until the workspace Git set-up is built: no identity configured.
+// A setup without a Git identity source: no identity configured.
 QCoro::Task<GitIdentity> noGitIdentity()
 {
     co_return GitIdentity();

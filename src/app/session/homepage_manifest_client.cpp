@@ -2,7 +2,7 @@
 
 #include "core/json_reader.h"
 
-namespace corvane::update {
+namespace corvane::session {
 
 HomepageManifestClient::HomepageManifestClient(std::chrono::milliseconds timeLimit)
     : m_http(timeLimit)
@@ -11,7 +11,7 @@ HomepageManifestClient::HomepageManifestClient(std::chrono::milliseconds timeLim
 
 QCoro::Task<std::optional<QJsonObject>> HomepageManifestClient::fetch(QUrl url)
 {
-    const session::BackendAnswer answer = co_await m_http.send(QByteArrayLiteral("GET"), url, {});
+    const BackendAnswer answer = co_await m_http.send(QByteArrayLiteral("GET"), url, {});
     if (answer.status != 200)
         co_return std::nullopt;
     const QJsonValue manifest = core::JsonReader::parseAnyJson(answer.body);
@@ -20,4 +20,4 @@ QCoro::Task<std::optional<QJsonObject>> HomepageManifestClient::fetch(QUrl url)
     co_return manifest.toObject();
 }
 
-} // namespace corvane::update
+} // namespace corvane::session

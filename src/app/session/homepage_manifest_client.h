@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/backend_http_client.h"
+#include "backend_http_client.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -9,11 +9,11 @@
 #include <chrono>
 #include <optional>
 
-namespace corvane::update {
+namespace corvane::session {
 
 // Fetches the version manifests of the product homepage (the app's, the
-// editor extension's, the cv tool's). Each fetch is one GET within the time
-// limit.
+// editor extension's, the cv tool's) for the version checks of the app and
+// of the workspace's tools. Each fetch is one GET within the time limit.
 class HomepageManifestClient final {
 public:
     static constexpr std::chrono::milliseconds defaultTimeLimit = std::chrono::seconds(8);
@@ -23,13 +23,13 @@ public:
 
     // The JSON object of a 200 answer. Any other status, and a body that is
     // JSON but no object, give none: the homepage simply has no manifest
-    // there. Raises for the caller to log: session::BackendTransportError
+    // there. Raises for the caller to log: BackendTransportError
     // when no answer comes (no connection, the time limit ran out),
     // core::JsonFormatError when a 200 body is not JSON.
     QCoro::Task<std::optional<QJsonObject>> fetch(QUrl url);
 
 private:
-    session::BackendHttpClient m_http;
+    BackendHttpClient m_http;
 };
 
-} // namespace corvane::update
+} // namespace corvane::session
