@@ -7,6 +7,7 @@
 
 #include "core/app_version_info.h"
 #include "platform/plugins/memory_preference_store.h"
+#include "workspace/desktop/desktop_shell_mac.h"
 #include "workspace/launch/default_project_tool.h"
 #include "workspace/launch/project_launcher.h"
 #include "workspace/process/executable_lookup.h"
@@ -26,14 +27,15 @@ using corvane::testing::FakeToolKit;
 
 namespace {
 
-// A launcher whose editor preparation answers the given arguments and
-// counts its calls.
+// A launcher on macOS (the Linux desktop's has its own test) whose editor
+// preparation answers the given arguments and counts its calls.
 struct Launcher {
     explicit Launcher(const FakeToolKit& kit, QStringList editorArguments = {},
         std::chrono::milliseconds foregroundWait = ProjectLauncher::defaultForegroundWait)
-        : lookup(kit.processContext())
+        : lookup(kit.processContext().withPlatform(ProcessContext::Platform::macOs))
+        , desktop(lookup.context())
         , launcher(
-              lookup,
+              lookup, desktop,
               [this, editorArguments](QString editor) -> QCoro::Task<QStringList> {
                   prepared.append(editor);
                   co_return editorArguments;
@@ -49,6 +51,7 @@ struct Launcher {
 
     QStringList prepared;
     ExecutableLookup lookup;
+    MacOsDesktopShell desktop;
     ProjectLauncher launcher;
 };
 

@@ -2,7 +2,7 @@
 #include "l10n/app_localizations.h"
 #include "support/await_task.h"
 #include "support/test_environment.h"
-#include "workspace/service/mac_os_icloud_path.h"
+#include "workspace/desktop/mac_os_icloud_path.h"
 #include "workspace/service/native_platform_shell.h"
 
 #include <QCoroTask>
@@ -19,11 +19,13 @@ namespace {
 
 const QString cloudFolder = QStringLiteral("home/Library/Mobile Documents/com~apple~CloudDocs");
 
-// The children of the fixture: its system paths, HOME and PATH.
+// The children of the fixture: its system paths, HOME and PATH, on macOS
+// (the Linux desktop has its own test).
 ProcessContext processContext(const FakeToolFixture& fixture)
 {
-    return ProcessContext(
-        SystemPaths::under(fixture.root()), [environment = fixture.environment()] { return environment; });
+    return ProcessContext(SystemPaths::under(fixture.root()), [environment = fixture.environment()] {
+        return environment;
+    }).withPlatform(ProcessContext::Platform::macOs);
 }
 
 } // namespace
