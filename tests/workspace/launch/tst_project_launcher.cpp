@@ -162,7 +162,7 @@ private Q_SLOTS:
     // A folder named like an option stays a folder: paths come after "--".
     void pathsComeAfterTheEndOfOptions()
     {
-        QCOMPARE(ProjectLauncher::terminalCommand(QStringLiteral("claude"), QStringLiteral("-P x")),
+        QCOMPARE(MacOsDesktopShell::terminalCommand(QStringLiteral("claude"), QStringLiteral("-P x")),
             QStringLiteral("cd -- '-P x' && claude"));
         FakeToolKit kit;
         kit.addTool(QStringLiteral("/usr/local/bin/code"));

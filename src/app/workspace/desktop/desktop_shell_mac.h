@@ -17,7 +17,7 @@ public:
     QCoro::Task<bool> openFolderInFileManager(QString folder) override;
     // "open -a Terminal <folder>".
     QCoro::Task<bool> openTerminal(QString folder) override;
-    // Terminal's "do script" of "cd <folder> && <tool>".
+    // Terminal's "do script" of "cd -- <folder> && <tool>".
     QCoro::Task<bool> runToolInTerminal(QString folder, QString toolId, QString executable) override;
     // osascript's "choose folder".
     QCoro::Task<std::optional<QString>> pickDirectory(QString initialPath, QString prompt) override;
