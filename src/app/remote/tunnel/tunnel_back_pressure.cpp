@@ -23,3 +23,5 @@ void TunnelBackPressure::update(qint64 unsentBytes)
 }
 
 } // namespace corvane::remote
+
+#include "moc_tunnel_back_pressure.cpp"

@@ -427,3 +427,5 @@ QCoro::Task<> SettingsContent::checkForUpdates()
 }
 
 } // namespace corvane::ui
+
+#include "moc_settings_content.cpp"
