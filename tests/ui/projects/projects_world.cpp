@@ -122,7 +122,7 @@ void ProjectsWorld::useTools(const QList<workspace::DeveloperToolStatus>& tools)
 void ProjectsWorld::serveGitServer()
 {
     const QJsonObject config { { "webOrigin", "https://git.example.test" },
-        { "apiBaseUrl", "https://git.example.test/api/v4" } };
+        { "apiBaseUrl", QStringLiteral("http://127.0.0.1:%1/api/v4").arg(m_gitApi.port()) } };
     f.backend().peer().reply(
         "GET", QStringLiteral("/auth/gitlab/config"), net::HttpResponse::json(200, QJsonDocument(config)));
 }

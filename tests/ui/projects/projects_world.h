@@ -2,6 +2,7 @@
 
 #include "fake_tool_kit.h"
 #include "main_window_fixture.h"
+#include "support/refusing_port.h"
 
 #include "core/secure_store/memory_credential_store.h"
 #include "platform/plugins/memory_preference_store.h"
@@ -83,6 +84,9 @@ public:
     std::optional<ui::MissingDevToolsDialogResult> missingToolsAnswer = ui::MissingDevToolsDialogResult::proceedAnyway;
 
 private:
+    // The Git server's API: nothing answers there, and no lookup of a
+    // host name leaves the machine.
+    RefusingPort m_gitApi;
     bool m_initialized = false;
 };
 
