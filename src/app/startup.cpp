@@ -20,6 +20,7 @@
 #include "session/workspace_bootstrap_sign_in.h"
 #include "support/support_debug_service.h"
 #include "ui/corvane_app.h"
+#include "ui/kit/folder_dialog.h"
 #include "update/app_update_service.h"
 #include "update/app_version_check_service.h"
 #include "workspace/extension/editor_trust_settings_service.h"
@@ -67,6 +68,10 @@ std::unique_ptr<DeveloperWorkspaceService> newWorkspaceService(
     setup.credentials = registry.get<core::SharedCredentialStore>().store;
     // The Git credential helper is built beside the host.
     setup.gitCredentialHelperPath = QCoreApplication::applicationDirPath() + QStringLiteral("/corvane-git-credential");
+    // The folder chooser of the Linux desktop is Qt's own dialog.
+    setup.folderDialog = [](QString initialPath, QString prompt) {
+        return ui::chooseFolderWithDialog(std::move(initialPath), std::move(prompt));
+    };
     return std::make_unique<DeveloperWorkspaceService>(std::move(setup));
 }
 

@@ -26,7 +26,8 @@ QCoro::Task<> registerSingletons(core::ServiceRegistry& registry, QStringList la
 // Workspace mode, before the first screen: signs the machine in, prepares the
 // workspace and starts the agent. A failure is logged once and start-up goes
 // on; the start-up screen repeats the steps. Meanwhile the credential store
-// waits at most preUiKeyringAnswerLimit for the keyring.
+// waits for the keyring at most preUiKeyringAnswerLimit in all: once it gave
+// no answer, the phase's later operations fail at once.
 QCoro::Task<> bootstrapWorkspaceAgentBeforeUi(core::ServiceRegistry& registry);
 inline constexpr std::chrono::milliseconds preUiKeyringAnswerLimit = std::chrono::seconds(10);
 

@@ -388,13 +388,52 @@ private Q_SLOTS:
 
     void shellTexts()
     {
+        const corvane::core::Platform macOs = corvane::core::Platform::macOs;
         QCOMPARE(LCM::openInTerminalLabel(*m_english), QStringLiteral("Open in Terminal"));
-        QCOMPARE(LCM::openInFileManagerLabel(*m_english), QStringLiteral("Open in Finder"));
+        QCOMPARE(LCM::openInFileManagerLabel(*m_english, macOs), QStringLiteral("Open in Finder"));
         QCOMPARE(LCM::openInTerminalFailureMessage(*m_english), QStringLiteral("Terminal could not be opened"));
-        QCOMPARE(
-            LCM::openInFileManagerFailureMessage(*m_english), QStringLiteral("Folder could not be opened in Finder"));
-        QCOMPARE(LCM::workspaceRootOpenFailureMessage(*m_english),
+        QCOMPARE(LCM::openInFileManagerFailureMessage(*m_english, macOs),
+            QStringLiteral("Folder could not be opened in Finder"));
+        QCOMPARE(LCM::workspaceRootOpenFailureMessage(*m_english, macOs),
             QStringLiteral("Workspace root could not be opened in Finder"));
+    }
+
+    // Linux has no Finder and no macOS dialog: the file manager and the
+    // password prompt are named neutrally, in every language.
+    void linuxNamesNoMacOsProgram_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const char* language : { "de", "en", "es", "fr", "it", "nl", "pl" })
+            QTest::newRow(language) << QString::fromLatin1(language);
+    }
+    void linuxNamesNoMacOsProgram()
+    {
+        QFETCH(QString, language);
+        const std::unique_ptr<AppLocalizations> owned = lookupAppLocalizations(language);
+        const AppLocalizations& table = *owned;
+        const corvane::core::Platform linuxDesktop = corvane::core::Platform::otherUnix;
+        const QStringList texts { LCM::openInFileManagerLabel(table, linuxDesktop),
+            LCM::openInFileManagerFailureMessage(table, linuxDesktop),
+            LCM::workspaceRootOpenFailureMessage(table, linuxDesktop),
+            LCM::brewInstallConfirmBody(table, linuxDesktop) };
+        for (const QString& text : texts) {
+            QVERIFY2(!text.contains(QLatin1String("Finder")), qPrintable(text));
+            QVERIFY2(!text.contains(QLatin1String("macOS")), qPrintable(text));
+        }
+        QVERIFY(LCM::brewInstallConfirmBody(table, corvane::core::Platform::macOs).contains(QLatin1String("macOS")));
+        // The build is a Linux one: the screens take these.
+        QCOMPARE(LCM::openInFileManagerLabel(table), texts.first());
+    }
+
+    void xcodeOffMacOs()
+    {
+        ToolStatusTexts xcode;
+        xcode.name = QStringLiteral("Xcode");
+        xcode.executable = QStringLiteral("xcode");
+        xcode.versionLabel = QStringLiteral("Auf diesem System nicht verfügbar");
+        xcode.infoText = QStringLiteral("Xcode gibt es nur unter macOS.");
+        QCOMPARE(LCM::localizedToolVersionLabel(*m_english, xcode), QStringLiteral("Not available on this system"));
+        QCOMPARE(LCM::localizedToolInfoText(*m_english, xcode), QStringLiteral("Xcode is only available on macOS."));
     }
 };
 

@@ -3,12 +3,19 @@
 #include "net/http_body_stream.h"
 #include "net/http_server.h"
 #include "raw_http_client.h"
+#include "support/condition_wait.h"
 #include "support/test_environment.h"
+#include "support/wait_until.h"
 
 #include <QCoroTimer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QWebSocket>
@@ -25,6 +32,58 @@ using net::HttpBodyStream;
 using net::HttpRequest;
 using net::HttpResponse;
 using net::HttpServer;
+
+Q_DECLARE_METATYPE(std::optional<qint64>)
+
+// The child process of the descriptor tests (a server whose open-file
+// limit is low; see descriptor_exhaustion_server.cpp), with the test's HOME
+// and a PATH of its own (it runs nothing).
+struct ExhaustionServer {
+    QProcess process;
+    QByteArray errors;
+    quint16 port = 0;
+
+    bool start(QObject* context, int retryMinMs, int retryMaxMs)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PATH"), QDir::homePath() + QStringLiteral("/no-programs"));
+        process.setProcessEnvironment(environment);
+        QObject::connect(
+            &process, &QProcess::readyReadStandardError, context, [this] { errors += process.readAllStandardError(); });
+        process.start(QStringLiteral(CORVANE_DESCRIPTOR_EXHAUSTION_SERVER),
+            { QString::number(retryMinMs), QString::number(retryMaxMs) });
+        if (!process.waitForStarted())
+            return false;
+        const QByteArray line = readLine("port ");
+        port = quint16(line.mid(5).toUInt());
+        return line.startsWith("port ") && port != 0;
+    }
+
+    QByteArray readLine(const QByteArray& start)
+    {
+        QByteArray line;
+        waitFor([&] {
+            if (process.canReadLine())
+                line = process.readLine().trimmed();
+            return line.startsWith(start) || process.state() == QProcess::NotRunning;
+        });
+        return line;
+    }
+
+    bool waitForAcceptFailure()
+    {
+        return waitFor([this] { return errors.contains("[HttpServer] Accepting a connection failed"); });
+    }
+
+    // Ends the child through its input; true when it ended well.
+    bool finish()
+    {
+        process.closeWriteChannel();
+        const bool ended = process.waitForFinished(10000) && process.exitCode() == 0;
+        errors += process.readAllStandardError();
+        return ended;
+    }
+};
 
 class TestHttpServer : public QObject {
     Q_OBJECT
@@ -392,6 +451,14 @@ private Q_SLOTS:
                                      << 400;
         QTest::newRow("body at the limit")
             << "POST /b HTTP/1.1\r\nHost: h\r\nContent-Length: 100\r\n\r\n" + QByteArray(100, 'b') << 200;
+        // Strict where two readers could take one request differently.
+        QTest::newRow("blank before the colon") << httpGet("/x", "Origin : http://evil.test\r\n") << 400;
+        QTest::newRow("tab before the colon") << httpGet("/x", "X-A\t: 1\r\n") << 400;
+        QTest::newRow("folded line") << httpGet("/x", "X-A: 1\r\n folded\r\n") << 400;
+        QTest::newRow("folded with a tab") << httpGet("/x", "X-A: 1\r\n\tfolded\r\n") << 400;
+        QTest::newRow("HTTP/1.2") << QByteArray("GET /x HTTP/1.2\r\nHost: h\r\n\r\n") << 505;
+        QTest::newRow("HTTP/2.0") << QByteArray("GET /x HTTP/2.0\r\nHost: h\r\n\r\n") << 505;
+        QTest::newRow("HTTP/0.9") << QByteArray("GET /x HTTP/0.9\r\nHost: h\r\n\r\n") << 505;
     }
     void sizeLimitsAndMalformedRequests()
     {
@@ -459,6 +526,30 @@ private Q_SLOTS:
         QVERIFY(answer);
         QCOMPARE(answer->body, QByteArray("POST /uphello world, and more!"));
         QCOMPARE(m_seen.first().header("transfer-encoding"), QByteArray("chunked"));
+        // Trailer fields never become headers.
+        QVERIFY(m_seen.first().header("x-trailer").isEmpty());
+        QCOMPARE(m_seen.first().headers.size(), 2);
+    }
+
+    // A trailer cannot supply a header the head lacked (an Origin, a
+    // forwarded host), nor replace one it had.
+    void trailersNeverBecomeHeaders()
+    {
+        auto server = makeServer();
+        RawHttpClient client;
+        QVERIFY(client.connectTo(server->serverPort()));
+        client.send("POST /up HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n"
+                    "Origin: http://evil.test\r\nX-Forwarded-Host: evil.test\r\nHost: evil.test\r\n\r\n"
+            + httpGet("/next"));
+        QVERIFY(client.read());
+        QVERIFY(client.read());
+        QCOMPARE(m_seen.size(), 2);
+        const HttpRequest& request = m_seen.first();
+        QCOMPARE(request.body, QByteArray("abc"));
+        QVERIFY(request.header("origin").isEmpty());
+        QVERIFY(request.header("x-forwarded-host").isEmpty());
+        QCOMPARE(request.header("host"), QByteArray("h"));
+        QCOMPARE(m_seen.at(1).target, QByteArray("/next"));
     }
 
     void expectContinue()
@@ -635,6 +726,236 @@ private Q_SLOTS:
         QVERIFY(!second.isListening());
     }
 
+    // A body must keep up its minimum rate: one that drips gets 408 and
+    // its connection closes; one that keeps the rate arrives whole, however
+    // long it takes.
+    void bodiesHaveAMinimumRate_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<int>("bytesPerStep");
+        QTest::addColumn<int>("status");
+        const QByteArray fixed = "POST /b HTTP/1.1\r\nHost: h\r\nContent-Length: 1200\r\n\r\n";
+        QTest::newRow("dripping") << fixed << 1 << 408;
+        QTest::newRow("dripping chunks") << QByteArray(
+            "POST /b HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n4B0\r\n")
+                                         << 1 << 408;
+        QTest::newRow("keeping the rate") << fixed << 250 << 200;
+    }
+    void bodiesHaveAMinimumRate()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(int, bytesPerStep);
+        QFETCH(int, status);
+        // 100 bytes per 300 ms window; the client sends a step every 20 ms.
+        auto server = makeServer({ .bodyRateWindowMs = 300, .minBodyBytesPerWindow = 100 });
+        RawHttpClient client;
+        QVERIFY(client.connectTo(server->serverPort()));
+        client.send(head);
+        QByteArray body(1200, 'b');
+        if (head.contains("chunked"))
+            body += "\r\n0\r\n\r\n";
+        std::optional<RawHttpClient::Answer> answer;
+        for (qsizetype at = 0; at < body.size() && !answer && client.isConnected(); at += bytesPerStep) {
+            client.send(body.mid(at, bytesPerStep));
+            answer = client.read(false, 20);
+        }
+        if (!answer)
+            answer = client.read();
+        QVERIFY(answer);
+        QCOMPARE(answer->status, status);
+        if (status == 408) {
+            QCOMPARE(answer->header("connection"), QByteArray("close"));
+            QVERIFY(client.waitForClose());
+            QVERIFY(m_seen.isEmpty());
+        } else {
+            QCOMPARE(m_seen.first().body, QByteArray(1200, 'b'));
+        }
+    }
+
+    // Bodies held in memory are bounded over all connections: beyond the
+    // bound a new body gets 503; once the held ones are done, bodies fit
+    // again.
+    void bufferedBodiesAreBoundedTogether_data()
+    {
+        QTest::addColumn<bool>("chunked");
+        QTest::newRow("declared length") << false;
+        QTest::newRow("chunked") << true;
+    }
+    void bufferedBodiesAreBoundedTogether()
+    {
+        QFETCH(bool, chunked);
+        auto server = makeServer({ .maxBufferedBodyBytes = 1000 });
+        const auto post = [chunked](const QByteArray& path) {
+            const QByteArray body(600, 'b');
+            if (chunked)
+                return "POST " + path + " HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n258\r\n" + body
+                    + "\r\n0\r\n\r\n";
+            return "POST " + path + " HTTP/1.1\r\nHost: h\r\nContent-Length: 600\r\n\r\n" + body;
+        };
+        RawHttpClient holding;
+        QVERIFY(holding.connectTo(server->serverPort()));
+        holding.send(post("/slow")); // its handler keeps the body until the gate opens
+        QTRY_COMPARE(m_gate->waiting(), 1);
+
+        RawHttpClient refused;
+        QVERIFY(refused.connectTo(server->serverPort()));
+        refused.send(post("/other"));
+        const auto answer = refused.read();
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 503);
+        QVERIFY(refused.waitForClose());
+
+        m_gate->open();
+        QVERIFY(holding.read());
+        RawHttpClient later;
+        QVERIFY(later.connectTo(server->serverPort()));
+        later.send(post("/later"));
+        const auto fits = later.read();
+        QVERIFY(fits);
+        QCOMPARE(fits->status, 200);
+    }
+
+    // A streamed request body reaches its handler at once and is read from
+    // the client only while the handler takes it: the client is held back,
+    // nothing piles up, and every byte arrives in order.
+    void streamedRequestBodiesHoldTheClientBack()
+    {
+        constexpr qint64 total = 16 * 1024 * 1024;
+        std::shared_ptr<HttpBodyStream> upload;
+        std::optional<qint64> declared;
+        AnswerGate done;
+        QByteArray digestOfReceived;
+        HttpServer server([&](HttpRequest request) -> QCoro::Task<HttpResponse> {
+            upload = request.bodyStream;
+            declared = request.bodyLength;
+            co_await done.wait();
+            co_return HttpResponse::text(200, QString::fromLatin1(digestOfReceived));
+        });
+        server.setLimits({ .streamedBodyBufferBytes = 64 * 1024 });
+        server.setBodyStreaming([](const HttpRequest& head) { return head.path == QLatin1String("/up"); });
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        QVERIFY(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::ConnectedState; }, 5000));
+        client.write("PUT /up HTTP/1.1\r\nHost: h\r\nContent-Length: " + QByteArray::number(total) + "\r\n\r\n");
+        QByteArray sentBody;
+        for (qint64 at = 0; at < total; at += 1024 * 1024) {
+            QByteArray piece(1024 * 1024, char('a' + (at / (1024 * 1024)) % 26));
+            sentBody += piece;
+            client.write(piece);
+        }
+        QTRY_VERIFY(upload);
+        QCOMPARE(declared, std::optional<qint64>(total));
+        // Nobody reads the stream: the server takes no more than its room.
+        QTRY_VERIFY(upload->isFull());
+        QTest::qWait(100);
+        QVERIFY(upload->bytesAvailable() <= 64 * 1024 + 64 * 1024);
+        QVERIFY(client.bytesToWrite() > 0);
+
+        // Then the handler reads it all.
+        QCryptographicHash digest(QCryptographicHash::Sha256);
+        qint64 received = 0;
+        const auto take = [&] {
+            while (true) {
+                const QByteArray piece = upload->read(256 * 1024);
+                if (piece.isEmpty())
+                    break;
+                received += piece.size();
+                digest.addData(piece);
+            }
+        };
+        connect(upload.get(), &HttpBodyStream::readyRead, this, take);
+        take();
+        QVERIFY(waitUntil([&] { return upload->atEnd(); }, 20s));
+        QCOMPARE(received, total);
+        QCOMPARE(digest.result(), QCryptographicHash::hash(sentBody, QCryptographicHash::Sha256));
+        digestOfReceived = "whole";
+        done.open();
+        QTRY_VERIFY(client.bytesAvailable() > 0);
+        QVERIFY(client.readAll().startsWith("HTTP/1.1 200"));
+    }
+
+    // An answer sent with "Connection: close" is delivered whole to a client
+    // that reads it slowly but steadily: writing counts as activity, and the
+    // connection closes after its last byte.
+    void anEndingConnectionSendsItsLastAnswerWhole()
+    {
+        const QByteArray big(12 * 1024 * 1024, 'z');
+        HttpServer server([&big](HttpRequest) -> QCoro::Task<HttpResponse> {
+            co_return HttpResponse { 200, { { "Connection", "close" } }, big };
+        });
+        server.setLimits({ .idleTimeoutMs = 500 });
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QTcpSocket client;
+        client.setReadBufferSize(96 * 1024);
+        client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        QVERIFY(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::ConnectedState; }, 5000));
+        client.write(httpGet("/big"));
+        qint64 received = 0;
+        QTimer steady;
+        connect(&steady, &QTimer::timeout, this, [&] { received += client.read(96 * 1024).size(); });
+        steady.start(10);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return client.state() == QAbstractSocket::UnconnectedState && client.bytesAvailable() == 0; },
+            30000));
+        steady.stop();
+        received += client.readAll().size();
+        QVERIFY(received > big.size());
+        QCOMPARE(received - big.size(),
+            qint64(QByteArray("HTTP/1.1 200 OK\r\nContent-Length: ").size() + QByteArray::number(big.size()).size()
+                + QByteArray("\r\nConnection: close\r\n\r\n").size()));
+    }
+
+    // With no file descriptor left, accepting fails; the server logs it once
+    // and accepts again as soon as descriptors are free: a request that came
+    // meanwhile is answered. (In a child process, whose limit is lowered.)
+    void acceptingResumesWhenDescriptorsAreFree()
+    {
+        ExhaustionServer child;
+        QVERIFY(child.start(this, 20, 200));
+        child.process.write("exhaust\n");
+        QVERIFY(child.readLine("exhausted").startsWith("exhausted"));
+        RawHttpClient client;
+        QVERIFY(client.connectTo(child.port)); // the system takes it; the server cannot
+        client.send(httpGet("/health"));
+        QVERIFY(child.waitForAcceptFailure());
+        QVERIFY(client.staysSilent(50));
+
+        child.process.write("free\n");
+        QVERIFY(child.readLine("freed").startsWith("freed"));
+        const auto answer = client.read(false, 2000);
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 200);
+        QCOMPARE(answer->body, QByteArray("{\"ok\":true}"));
+        QVERIFY(child.finish());
+        QCOMPARE(child.errors.count("[HttpServer] Accepting a connection failed"), 1);
+    }
+
+    // A connection that closes gives a descriptor back: accepting resumes at
+    // once, without waiting for the back-off (ten minutes here).
+    void acceptingResumesWhenAConnectionCloses()
+    {
+        ExhaustionServer child;
+        QVERIFY(child.start(this, 600000, 600000));
+        RawHttpClient first;
+        QVERIFY(first.connectTo(child.port));
+        first.send(httpGet("/health"));
+        QVERIFY(first.read()); // accepted: it holds a descriptor of the server
+        child.process.write("exhaust\n");
+        QVERIFY(child.readLine("exhausted").startsWith("exhausted"));
+        RawHttpClient waiting;
+        QVERIFY(waiting.connectTo(child.port));
+        waiting.send(httpGet("/health"));
+        QVERIFY(child.waitForAcceptFailure());
+
+        first.socket().disconnectFromHost();
+        const auto answer = waiting.read(false, conditionWaitMs);
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 200);
+        QVERIFY(child.finish());
+    }
+
 private:
     // Answers with a body stream: the test writes it through m_streams.
     std::unique_ptr<HttpServer> makeStreamingServer(std::optional<qint64> length, qsizetype capacity = 64 * 1024)
@@ -708,15 +1029,27 @@ private Q_SLOTS:
         }
     }
 
+    // The answer to HEAD announces the length a GET would have, and none
+    // when that is not known.
+    void streamedAnswerToHead_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("length");
+        QTest::newRow("known") << std::optional<qint64>(12345);
+        QTest::newRow("unknown") << std::optional<qint64>();
+    }
     void streamedAnswerToHead()
     {
-        auto server = makeStreamingServer(12345);
+        QFETCH(std::optional<qint64>, length);
+        auto server = makeStreamingServer(length);
         RawHttpClient client;
         QVERIFY(client.connectTo(server->serverPort()));
         client.send("HEAD /s HTTP/1.1\r\nHost: h\r\n\r\n" + httpGet("/plain"));
         const auto head = client.read(true);
         QVERIFY(head);
-        QCOMPARE(head->header("content-length"), QByteArray("12345"));
+        QCOMPARE(head->hasHeader("content-length"), length.has_value());
+        if (length)
+            QCOMPARE(head->header("content-length"), QByteArray::number(*length));
+        QVERIFY(!head->hasHeader("transfer-encoding"));
         QVERIFY(m_streams.first()->isCancelled()); // nobody reads it
         const auto next = client.read();
         QVERIFY(next);

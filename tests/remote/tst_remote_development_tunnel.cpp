@@ -1,9 +1,12 @@
 #include "fakes/gateway/fake_gateway.h"
+#include "fakes/gateway/live_heap.h"
+#include "fakes/gateway/throttled_gateway.h"
 #include "fakes/http/answer_gate.h"
 #include "fakes/http/fake_http_peer.h"
 #include "support/await_task.h"
 #include "support/refusing_port.h"
 #include "support/test_environment.h"
+#include "support/wait_until.h"
 
 #include "core/qb_logger.h"
 #include "remote/computer/developer_computer_registration.h"
@@ -16,6 +19,7 @@
 #include <QTcpServer>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <QtEndian>
 #include <QtTest>
 
 #include <memory>
@@ -71,14 +75,39 @@ public:
             while (QWebSocket* socket = m_sockets.nextPendingConnection()) {
                 socket->setParent(this);
                 sockets.append(socket);
-                connect(socket, &QWebSocket::textMessageReceived, socket,
-                    [socket](const QString& text) { socket->sendTextMessage(text); });
+                connect(socket, &QWebSocket::textMessageReceived, socket, [this, socket](const QString& text) {
+                    const QStringList words = text.split(QLatin1Char(' '));
+                    if (words.size() == 3 && words.first() == QLatin1String("stream"))
+                        stream(socket, words.at(1).toLongLong(), words.at(2).toLongLong());
+                    else
+                        socket->sendTextMessage(text);
+                });
                 connect(socket, &QWebSocket::binaryMessageReceived, socket,
                     [socket](const QByteArray& bytes) { socket->sendBinaryMessage(bytes); });
                 connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
             }
         });
     }
+
+    // A socket that is told "stream <bytes> <piece>" sends that many bytes
+    // as byte messages of the piece's size, each beginning with its number,
+    // whenever its own socket has room (as code-server does).
+    void stream(QWebSocket* socket, qint64 total, qint64 piece)
+    {
+        const auto produce = [this, socket, total, piece] {
+            while (streamed < total && socket->bytesToWrite() < kStandInRoom) {
+                QByteArray message(piece, char('a' + streamed / piece % 26));
+                qToBigEndian<qint64>(streamed / piece, message.data());
+                socket->sendBinaryMessage(message);
+                streamed += piece;
+            }
+        };
+        connect(socket, &QWebSocket::bytesWritten, socket, produce);
+        produce();
+    }
+    // Bytes the stand-in of code-server has handed to its socket.
+    qint64 streamed = 0;
+    static constexpr qint64 kStandInRoom = 1024 * 1024;
 
     int openSockets() const
     {
@@ -612,6 +641,95 @@ private Q_SLOTS:
         QVERIFY(f.openLocal(QStringLiteral("w1")));
         QCOMPARE(unbase64(f.gateway.waitForMessage(QStringLiteral("ws_frame"), QStringLiteral("w1")).value("payload")),
             QByteArray("0123456789"));
+    }
+
+    // A gateway that reads slowly holds the local side back: code-server's
+    // stand-in sends far more than may be held, the tunnel reads its local
+    // WebSocket only while the gateway takes what was sent, the process's
+    // memory stays within 64 MiB of its start, and every byte arrives, in
+    // order. The memory may grow by three quarters of what passes through
+    // at most (64 MiB at most): an unbounded tunnel takes all of it from the
+    // stand-in and holds it, base64 and all, while the gateway does not read.
+    // (16 MiB by default, with 1 MiB as the tunnel's high-water mark, so that
+    // the test stays quick with the sanitizers; CORVANE_TUNNEL_STREAM_MIB=256
+    // runs the full size with the app's own marks.)
+    void aSlowGatewayHoldsTheLocalSideBack()
+    {
+        const qint64 mib = qEnvironmentVariableIsSet("CORVANE_TUNNEL_STREAM_MIB")
+            ? qEnvironmentVariableIntValue("CORVANE_TUNNEL_STREAM_MIB")
+            : 16;
+        const qint64 total = mib * 1024 * 1024;
+        const qint64 bound = std::min<qint64>(64 * 1024 * 1024, total * 3 / 4);
+        constexpr qint64 piece = 32 * 1024;
+        FakeAgent agent;
+        ThrottledGateway gateway;
+        gateway.setRate(1024 * 1024, 2ms);
+        RemoteDevelopmentTunnelService::Settings settings = shortSettings(agent.peer.port());
+        if (mib < 256) {
+            settings.highWaterBytes = 1024 * 1024;
+            settings.lowWaterBytes = 256 * 1024;
+        }
+        RemoteDevelopmentTunnelService tunnel(settings);
+        awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
+        QVERIFY(gateway.waitForConnection());
+        gateway.send({ { "type", "ws_connect" }, { "id", "big" }, { "path", "/ws" } });
+        QVERIFY(!gateway.waitForMessage(QStringLiteral("ws_open"), QStringLiteral("big")).isEmpty());
+
+        const qint64 heapAtStart = liveHeapBytes();
+        qint64 peak = heapAtStart;
+        QTimer sample;
+        connect(&sample, &QTimer::timeout, this, [&peak] { peak = std::max(peak, liveHeapBytes()); });
+        sample.start(5);
+        qint64 received = 0;
+        qint64 next = 0;
+        bool inOrder = true;
+        gateway.onMessage = [&](const QJsonObject& message) {
+            if (message.value("type").toString() != QLatin1String("ws_frame"))
+                return;
+            const QByteArray bytes = unbase64(message.value("payload"));
+            inOrder = inOrder && bytes.size() == piece && qFromBigEndian<qint64>(bytes.constData()) == next
+                && bytes.back() == char('a' + next % 26);
+            ++next;
+            received += bytes.size();
+            peak = std::max(peak, liveHeapBytes());
+        };
+
+        // The gateway stops reading: everything the stand-in sends now has
+        // to wait somewhere.
+        gateway.setReading(false);
+        gateway.send({ { "type", "ws_frame" }, { "id", "big" }, { "opcode", "text" },
+            { "payload", base64(QStringLiteral("stream %1 %2").arg(total).arg(piece).toUtf8()) } });
+        QTRY_VERIFY(agent.streamed > 0);
+        // The stall lasts until the stand-in is held (its socket full, and
+        // nothing more taken from it for a few checks in a row) or until it
+        // has sent everything (a tunnel that holds nothing back takes it all
+        // and keeps it in memory).
+        int quietChecks = 0;
+        qint64 lastStreamed = -1;
+        QTimer quiet;
+        connect(&quiet, &QTimer::timeout, this, [&] {
+            const bool full = !agent.sockets.isEmpty() && agent.sockets.first()
+                && agent.sockets.first()->bytesToWrite() >= FakeAgent::kStandInRoom;
+            quietChecks = full && agent.streamed == lastStreamed ? quietChecks + 1 : 0;
+            lastStreamed = agent.streamed;
+        });
+        quiet.start(50);
+        QVERIFY(waitUntil([&] { return quietChecks >= 6 || agent.streamed >= total; }, 120s));
+        quiet.stop();
+        QVERIFY2(agent.streamed < total * 3 / 4, QByteArray::number(agent.streamed).constData());
+        QVERIFY2(peak - heapAtStart < bound, QByteArray::number(peak - heapAtStart).constData());
+        const qint64 heldAfter = agent.streamed;
+
+        gateway.setReading(true);
+        QVERIFY(
+            waitUntil([&] { return received >= total || !inOrder; }, std::max<std::chrono::seconds>(60s, mib * 1s)));
+        sample.stop();
+        QVERIFY(inOrder);
+        QCOMPARE(received, total);
+        QCOMPARE(agent.streamed, total);
+        QVERIFY2(peak - heapAtStart < bound, QByteArray::number(peak - heapAtStart).constData());
+        qDebug("%lld MiB through the tunnel, held after %.1f MiB; the heap grew by %.1f MiB at most",
+            static_cast<long long>(mib), double(heldAfter) / (1024 * 1024), double(peak - heapAtStart) / (1024 * 1024));
     }
 
     void stopEndsEverything()

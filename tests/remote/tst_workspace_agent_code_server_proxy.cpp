@@ -1,13 +1,16 @@
 #include "support/await_task.h"
 #include "support/test_environment.h"
+#include "support/wait_until.h"
 
 #include "core/app_exception.h"
 #include "core/qb_logger.h"
 #include "core/service_registry.h"
+#include "fakes/gateway/live_heap.h"
 #include "fakes/http/answer_gate.h"
 #include "fakes/http/fake_http_peer.h"
 #include "net/http_body_stream.h"
 #include "net/http_server.h"
+#include "net/web_socket_client.h"
 #include "remote/agent/workspace_agent_code_server_proxy.h"
 #include "remote/config/remote_development_config_service.h"
 
@@ -15,6 +18,7 @@
 
 #include "../net/raw_http_client.h"
 
+#include <QCryptographicHash>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QWebSocket>
@@ -509,6 +513,112 @@ private Q_SLOTS:
         QCOMPARE(elsewhere.requestCount(), 0);
     }
 
+    // The answer to HEAD carries code-server's length, and none when
+    // code-server named none (its GET answer would be chunked).
+    void headAnswerWithoutLength()
+    {
+        startProxy();
+        m_upstream->route("HEAD", QStringLiteral("/stream"), [](HttpRequest) -> QCoro::Task<HttpResponse> {
+            HttpResponse response;
+            response.bodyStream = HttpBodyStream::create();
+            co_return response;
+        });
+        const auto answer = exchange("HEAD /project/shop/stream HTTP/1.1\r\nHost: h\r\n\r\n", true);
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 200);
+        QVERIFY(!answer->hasHeader("content-length"));
+    }
+
+    // An upload to code-server streams through: its handler has it while the
+    // browser still sends, the proxy holds no more of it than its buffers
+    // (an upload held whole would make the heap grow by all of it), and
+    // every byte arrives.
+    void uploadsStreamToCodeServer_data()
+    {
+        QTest::addColumn<bool>("chunked");
+        QTest::newRow("length") << false;
+        QTest::newRow("chunked") << true;
+    }
+    void uploadsStreamToCodeServer()
+    {
+        QFETCH(bool, chunked);
+        constexpr qint64 total = 8 * 1024 * 1024;
+        constexpr qint64 piece = 256 * 1024;
+        AnswerGate gate;
+        std::shared_ptr<HttpBodyStream> received;
+        m_upstream->server().setBodyStreaming([](const HttpRequest&) { return true; });
+        m_upstream->route("PUT", QStringLiteral("/upload"), [&](HttpRequest request) -> QCoro::Task<HttpResponse> {
+            received = request.bodyStream;
+            co_await gate.wait();
+            QCryptographicHash digest(QCryptographicHash::Sha256);
+            qint64 size = 0;
+            // Read as it comes (a signal that fires often is no qCoro()
+            // wait).
+            AnswerGate whole;
+            const auto take = [&] {
+                while (true) {
+                    const QByteArray bytes = received->read(1024 * 1024);
+                    if (bytes.isEmpty())
+                        break;
+                    size += bytes.size();
+                    digest.addData(bytes);
+                }
+                if (received->atEnd() || received->hasFailed())
+                    whole.open();
+            };
+            QObject::connect(received.get(), &HttpBodyStream::readyRead, &whole, take);
+            take();
+            co_await whole.wait();
+            co_return HttpResponse::text(
+                200, QString::number(size) + u' ' + QString::fromLatin1(digest.result().toHex()));
+        });
+        startProxy();
+        m_front->setBodyStreaming([](const HttpRequest&) { return true; });
+
+        QTcpSocket browser;
+        browser.connectToHost(QHostAddress::LocalHost, m_front->serverPort());
+        QVERIFY(QTest::qWaitFor([&] { return browser.state() == QAbstractSocket::ConnectedState; }, 5000));
+        browser.write("PUT /project/shop/upload HTTP/1.1\r\nHost: h\r\n"
+            + (chunked ? QByteArray("Transfer-Encoding: chunked\r\n")
+                       : "Content-Length: " + QByteArray::number(total) + "\r\n")
+            + "\r\n");
+        // The browser sends whenever its socket has room.
+        QCryptographicHash sent(QCryptographicHash::Sha256);
+        qint64 written = 0;
+        const qint64 heapAtStart = liveHeapBytes();
+        qint64 peak = heapAtStart;
+        const auto send = [&] {
+            peak = std::max(peak, liveHeapBytes());
+            while (written < total && browser.bytesToWrite() < piece) {
+                const QByteArray bytes(piece, char('A' + written / piece % 26));
+                sent.addData(bytes);
+                browser.write(chunked ? QByteArray::number(piece, 16) + "\r\n" + bytes + "\r\n" : bytes);
+                written += piece;
+                if (chunked && written == total)
+                    browser.write("0\r\n\r\n");
+            }
+        };
+        connect(&browser, &QTcpSocket::bytesWritten, this, send);
+        send();
+        // code-server has the upload before its end, and takes nothing yet.
+        QTRY_VERIFY(received && received->isFull());
+        QTest::qWait(100);
+        peak = std::max(peak, liveHeapBytes());
+        QVERIFY2(peak - heapAtStart < total / 2, QByteArray::number(peak - heapAtStart).constData());
+
+        gate.open();
+        QByteArray answer;
+        QVERIFY(waitUntil(
+            [&] {
+                answer += browser.readAll();
+                return answer.endsWith(sent.result().toHex());
+            },
+            30s));
+        QCOMPARE(written, total);
+        QVERIFY(answer.startsWith("HTTP/1.1 200"));
+        QVERIFY(answer.contains(QByteArray::number(total) + ' ' + sent.result().toHex()));
+    }
+
     void headAnswersKeepTheirLength()
     {
         startProxy();
@@ -589,7 +699,7 @@ private Q_SLOTS:
                 loop.quit();
         };
         connect(&browser, &QTcpSocket::readyRead, this, read);
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit); // ends as soon as all is read
         read();
         loop.exec();
         QCOMPARE(written, total);
@@ -766,6 +876,57 @@ private Q_SLOTS:
         QVERIFY(closed.wait(corvane::testing::conditionWaitMs));
     }
 
+    // A browser that reads slowly holds code-server back: the pipe stops
+    // reading code-server's socket while the browser's side is full, so
+    // memory stays bounded, and every message arrives in order.
+    void slowBrowserHoldsCodeServerBack()
+    {
+        startProxy();
+        net::WebSocketClient browser(net::WebSocketClient::Limits { .readBufferBytes = 64 * 1024 });
+        net::WebSocketClient::Request request;
+        request.port = m_front->serverPort();
+        request.target = "/project/shop/socket";
+        QSignalSpy connected(&browser, &net::WebSocketClient::connected);
+        browser.open(request);
+        QVERIFY(connected.wait());
+        browser.pause();
+        QTRY_COMPARE(m_echo->findChildren<QWebSocket*>().size(), 1);
+        QWebSocket* codeServer = m_echo->findChildren<QWebSocket*>().first();
+
+        // code-server sends whenever its socket has room.
+        constexpr int count = 256;
+        const QByteArray piece(64 * 1024, 'c');
+        int sent = 0;
+        const qint64 heapAtStart = liveHeapBytes();
+        qint64 peak = heapAtStart;
+        const auto produce = [&] {
+            peak = std::max(peak, liveHeapBytes());
+            while (sent < count && codeServer->bytesToWrite() < 512 * 1024) {
+                codeServer->sendBinaryMessage(QByteArray::number(sent).leftJustified(8, ' ') + piece);
+                ++sent;
+            }
+        };
+        connect(codeServer, &QWebSocket::bytesWritten, this, produce);
+        produce();
+        // Held back long before all is sent.
+        QTRY_VERIFY(codeServer->bytesToWrite() >= 512 * 1024);
+        QTest::qWait(100);
+        QVERIFY2(sent < count, QByteArray::number(sent).constData());
+
+        QList<int> order;
+        connect(&browser, &net::WebSocketClient::binaryMessageReceived, this, [&](const QByteArray& message) {
+            order.append(message.left(8).trimmed().toInt());
+            peak = std::max(peak, liveHeapBytes());
+        });
+        browser.resume();
+        QVERIFY(waitUntil([&] { return order.size() >= count; }, 120s));
+        QCOMPARE(order.size(), count);
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(order.at(i), i);
+        // 16 MiB went through; less than half of it was ever held.
+        QVERIFY2(peak - heapAtStart < 8 * 1024 * 1024, QByteArray::number(peak - heapAtStart).constData());
+    }
+
     void browserClosingClosesCodeServer()
     {
         startProxy();
@@ -787,9 +948,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::newRow("own host") << QByteArray("Origin: http://127.0.0.1\r\n") << 101;
         QTest::newRow("no origin") << QByteArray() << 101;
+        // A header the client sets names no trusted origin.
         QTest::newRow("forwarded host") << QByteArray("X-Forwarded-Host: ws.example.test\r\n"
                                                       "Origin: https://WS.example.test\r\n")
-                                        << 101;
+                                        << 403;
+        QTest::newRow("own host, other scheme") << QByteArray("Origin: https://127.0.0.1\r\n") << 403;
+        QTest::newRow("the overview URL's host, other scheme")
+            << QByteArray("Origin: http://ws-1.gateway.example.test\r\n") << 403;
         QTest::newRow("the overview URL's host") << QByteArray("Origin: https://ws-1.gateway.example.test\r\n") << 101;
         QTest::newRow("foreign") << QByteArray("Origin: http://evil.test\r\n") << 403;
         QTest::newRow("own host, other port") << QByteArray("Origin: http://127.0.0.1:8080\r\n") << 403;

@@ -62,6 +62,55 @@ bool storeIsEmpty(const SessionFixture& f)
     return f.credentials->keys().isEmpty() && !f.preferences.contains(SessionTokenStore::sessionTypeKey);
 }
 
+// The fixture's in-memory store with one slow answer: the first read (its
+// value taken at once, handed over late), the first write or the first
+// removal (landing late) waits until the test opens the gate, as a keyring
+// that takes its time does. Everything else passes at once.
+class SlowCredentialStore final : public core::SecureCredentialStore {
+public:
+    enum class Held { read, write, remove };
+
+    SlowCredentialStore(std::shared_ptr<core::MemoryCredentialStore> inner, Held held)
+        : m_inner(std::move(inner))
+        , m_held(held)
+    {
+    }
+
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        const std::optional<QString> value = co_await m_inner->read(key);
+        if (holds(Held::read))
+            co_await gate.wait();
+        co_return value;
+    }
+    QCoro::Task<> write(QString key, QString value) override
+    {
+        if (holds(Held::write))
+            co_await gate.wait();
+        co_await m_inner->write(key, value);
+    }
+    QCoro::Task<> remove(QString key) override
+    {
+        if (holds(Held::remove))
+            co_await gate.wait();
+        co_await m_inner->remove(key);
+    }
+
+    AnswerGate gate;
+
+private:
+    bool holds(Held kind)
+    {
+        const bool hold = kind == m_held && !m_heldOnce;
+        m_heldOnce = m_heldOnce || hold;
+        return hold;
+    }
+
+    std::shared_ptr<core::MemoryCredentialStore> m_inner;
+    Held m_held;
+    bool m_heldOnce = false;
+};
+
 } // namespace
 
 class TestAuthSessionSignIn : public QObject {
@@ -472,6 +521,139 @@ private Q_SLOTS:
         QVERIFY(!f.session->isSignedIn());
         QVERIFY(storeIsEmpty(f));
         QVERIFY(f.browser.openedUrls().isEmpty());
+    }
+
+    // A sign-out while the stored session is read, or while new tokens are
+    // written, is final: nothing of that session comes back into memory or
+    // into the store, whatever order the store answers in.
+    void aSignOutIsFinal_data()
+    {
+        QTest::addColumn<QString>("race");
+        QTest::newRow("restore reading the store") << "restore";
+        QTest::newRow("bootstrap exchange writing the tokens") << "exchange";
+        QTest::newRow("refresh writing the new tokens") << "refresh";
+    }
+    void aSignOutIsFinal()
+    {
+        QFETCH(QString, race);
+        const bool restoring = race == QLatin1String("restore");
+        SessionFixture f;
+        auto slow = std::make_shared<SlowCredentialStore>(
+            f.credentials, restoring ? SlowCredentialStore::Held::read : SlowCredentialStore::Held::write);
+        std::unique_ptr<AuthSessionService> session = f.newSession(slow);
+        f.backend.acceptBootstrapToken(QStringLiteral("boot-1"));
+        if (race != QLatin1String("exchange"))
+            f.storeTokens(f.provider.issueTokens());
+        if (race == QLatin1String("refresh")) {
+            // A restore only reads: it passes the gate on writes.
+            awaitTask(session->restoreSession());
+            QVERIFY(session->isSignedIn());
+            f.provider.revoke(*session->accessToken());
+        }
+
+        // The racing operation waits for the store; the sign-out comes then.
+        const auto racing = [&]() -> QCoro::Task<bool> {
+            if (restoring) {
+                co_await session->restoreSession();
+                co_return session->isSignedIn();
+            }
+            if (race == QLatin1String("exchange"))
+                co_return co_await session->restoreWorkspaceBootstrapSession(
+                    QStringLiteral("boot-1"), QStringLiteral("device"));
+            co_await session->getJson(QStringLiteral("/auth/me")); // 401: a forced refresh
+            co_return session->isSignedIn();
+        };
+        QCoro::Task<bool> operation = racing();
+        QTRY_COMPARE(slow->gate.waiting(), 1);
+        QCoro::Task<> logout = session->logout(false);
+        slow->gate.open();
+        bool result = true;
+        try {
+            result = awaitTask(std::move(operation));
+        } catch (const std::exception&) {
+            result = false; // a request after the sign-out fails
+        }
+        awaitTask(std::move(logout));
+
+        QVERIFY(!result);
+        QVERIFY(!session->isSignedIn());
+        QCOMPARE(session->accessToken(), std::nullopt);
+        QVERIFY2(storeIsEmpty(f), qPrintable(f.credentials->keys().join(QLatin1Char(' '))));
+    }
+
+    // The app lets go of its session service while a restore, a sign-out or
+    // a bootstrap exchange waits for the store or for an answer: the
+    // operation ends at its next wake-up without touching the service.
+    void anOperationOutlivedByItsServiceEndsQuietly_data()
+    {
+        QTest::addColumn<QString>("operation");
+        // "store" with the store operation held, else the backend path held.
+        QTest::addColumn<QString>("waitingFor");
+        QTest::addColumn<int>("held");
+        const int read = int(SlowCredentialStore::Held::read);
+        const int write = int(SlowCredentialStore::Held::write);
+        const int remove = int(SlowCredentialStore::Held::remove);
+        QTest::newRow("restore reading the store") << "restore"
+                                                   << "store" << read;
+        QTest::newRow("restore loading the user") << "restore"
+                                                  << "GET /auth/me" << write;
+        QTest::newRow("sign-out reading the id token") << "logout"
+                                                       << "store" << read;
+        QTest::newRow("sign-out loading the provider settings") << "logout"
+                                                                << "GET /auth/oidc/config" << write;
+        QTest::newRow("sign-out removing the tokens") << "logout"
+                                                      << "store" << remove;
+        QTest::newRow("exchange waiting for the backend") << "exchange"
+                                                          << "POST /auth/workspace-bootstrap/exchange" << write;
+        QTest::newRow("exchange writing the tokens") << "exchange"
+                                                     << "store" << write;
+    }
+    void anOperationOutlivedByItsServiceEndsQuietly()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, waitingFor);
+        QFETCH(int, held);
+        SessionFixture f;
+        auto slow = std::make_shared<SlowCredentialStore>(f.credentials, SlowCredentialStore::Held(held));
+        std::unique_ptr<AuthSessionService> session = f.newSession(slow);
+        f.backend.acceptBootstrapToken(QStringLiteral("boot-1"));
+        if (operation != QLatin1String("exchange"))
+            f.storeTokens(f.provider.issueTokens());
+        AnswerGate answer;
+        AnswerGate* gate = &slow->gate;
+        if (waitingFor != QLatin1String("store")) {
+            gate = &answer;
+            const QStringList route = waitingFor.split(QLatin1Char(' '));
+            // Once the service is gone, a plain success is all it could read.
+            f.backend.peer().route(
+                route.at(0).toUtf8(), route.at(1), [&answer](net::HttpRequest) -> QCoro::Task<net::HttpResponse> {
+                    co_await answer.wait();
+                    co_return net::HttpResponse::json(
+                        200, QJsonDocument(QJsonObject { { QStringLiteral("accessToken"), QStringLiteral("tok") } }));
+                });
+        }
+
+        AuthSessionService* service = session.get();
+        const auto running = [&operation, service]() -> QCoro::Task<bool> {
+            if (operation == QLatin1String("restore")) {
+                co_await service->restoreSession();
+                co_return false;
+            }
+            if (operation == QLatin1String("logout")) {
+                co_await service->logout(true);
+                co_return false;
+            }
+            co_return co_await service->restoreWorkspaceBootstrapSession(
+                QStringLiteral("boot-1"), QStringLiteral("device"));
+        };
+        QCoro::Task<bool> task = running();
+        QTRY_COMPARE(gate->waiting(), 1);
+
+        session.reset();
+        gate->open();
+        QCOMPARE(awaitTask(std::move(task)), false);
+        // A sign-out that stopped opened no page either.
+        QVERIFY(operation != QLatin1String("logout") || f.browser.openedUrls().isEmpty());
     }
 
     void workspaceBootstrapExchange()

@@ -6,19 +6,21 @@
 // keyring exists but does not answer.
 
 #include "core/qb_logger.h"
+#include "core/secure_store/file_credential_store.h"
 #include "core/secure_store/keychain_credential_store.h"
 #include "core/secure_store/platform_credential_store.h"
 #include "core/secure_store/secure_store_exception.h"
+#include "core/secure_store/secure_store_timeout.h"
 #include "support/await_task.h"
 #include "support/test_environment.h"
 
 #include <QCoroTask>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QElapsedTimer>
 #include <QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
 using corvane::core::KeychainCredentialStore;
 using corvane::core::PlatformCredentialStore;
@@ -55,6 +57,57 @@ void verifyNoPlainCopy(const QString& secret)
         QVERIFY2(!file.readAll().contains(secret.toUtf8()), qPrintable(file.fileName()));
     }
 }
+
+ino_t fileInode(const QString& path)
+{
+    struct stat info { };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+QCoro::Task<corvane::core::SecretServicePresence> presentProbe(std::optional<std::chrono::milliseconds>)
+{
+    co_return corvane::core::SecretServicePresence { corvane::core::SecretServicePresence::State::present,
+        QStringLiteral("test") };
+}
+
+// A keyring in memory that refuses to store (as a locked one does), or gives
+// no answer in time at all; removals pass while it only refuses.
+class RefusingKeyring final : public corvane::core::SecureCredentialStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        answerOrFail();
+        co_return m_items.contains(key) ? std::optional<QString>(m_items.value(key)) : std::nullopt;
+    }
+    QCoro::Task<> write(QString key, QString value) override
+    {
+        answerOrFail();
+        if (refuses)
+            throw SecureStoreException(QStringLiteral("refused"), QStringLiteral("locked"));
+        m_items.insert(key, value);
+        co_return;
+    }
+    QCoro::Task<> remove(QString key) override
+    {
+        answerOrFail();
+        m_items.remove(key);
+        co_return;
+    }
+
+    bool refuses = true;
+    bool silent = false;
+    int asked = 0;
+
+private:
+    void answerOrFail()
+    {
+        ++asked;
+        if (silent)
+            throw corvane::core::SecureStoreTimeout(QStringLiteral("no answer"));
+    }
+
+    QHash<QString, QString> m_items;
+};
 
 } // namespace
 
@@ -171,9 +224,12 @@ private Q_SLOTS:
         QCOMPARE(userOnly(fileStorePath()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QCOMPARE(userOnly(QFileInfo(fileStorePath()).absolutePath()),
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        // Nothing but the file itself is left in the folder (no temporary copy).
+        // Nothing but the file itself and its (empty, private) lock file is
+        // left in the folder (no temporary copy).
         QCOMPARE(QDir(QFileInfo(fileStorePath()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
-            QStringList { QStringLiteral("credentials.json") });
+            QStringList({ QStringLiteral("credentials.json"), QStringLiteral("credentials.json.lock") }));
+        QCOMPARE(QFileInfo(fileStorePath() + QStringLiteral(".lock")).size(), 0);
+        QCOMPARE(userOnly(fileStorePath() + QStringLiteral(".lock")), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
         // A damaged file is an error of the store, not an empty one.
         QFile damaged(fileStorePath());
@@ -181,6 +237,109 @@ private Q_SLOTS:
         damaged.write("{\"b\": 7}");
         damaged.close();
         QVERIFY_THROWS_EXCEPTION(SecureStoreException, awaitTask(store.read(QStringLiteral("b"))));
+    }
+
+    // A keyring found after runs without one takes over the file's items;
+    // the file goes.
+    void aKeyringThatAppearsTakesOverTheFile()
+    {
+        if (!runsWith({ Keyring::running }))
+            QSKIP("runs in another keyring variant");
+        const QString canary = QStringLiteral("file-canary-2718");
+        corvane::core::FileCredentialStore file(fileStorePath());
+        awaitTask(file.write(QStringLiteral("corvane_refresh_token"), canary));
+        awaitTask(file.write(QStringLiteral("other"), QStringLiteral("second-canary-3141")));
+
+        PlatformCredentialStore store({ QStringLiteral("corvane-test"), fileStorePath() });
+        QCOMPARE(awaitTask(store.read(QStringLiteral("corvane_refresh_token"))), std::optional<QString>(canary));
+        QCOMPARE(store.backend(), PlatformCredentialStore::Backend::keyring);
+        QVERIFY(!QFile::exists(fileStorePath()));
+        KeychainCredentialStore keyring(QStringLiteral("corvane-test"));
+        QCOMPARE(awaitTask(keyring.read(QStringLiteral("other"))),
+            std::optional<QString>(QStringLiteral("second-canary-3141")));
+        verifyNoPlainCopy(canary);
+        awaitTask(store.remove(QStringLiteral("corvane_refresh_token")));
+        awaitTask(store.remove(QStringLiteral("other")));
+    }
+
+    // While the keyring has not taken the file over (it refuses to store), a
+    // removal takes the item out of the file too: nothing stays at rest
+    // after a sign-out.
+    void aRemovalAlsoClearsAFileNotTakenOverYet()
+    {
+        if (!runsWith({ Keyring::noBus }))
+            QSKIP("runs in one variant only");
+        corvane::core::FileCredentialStore file(fileStorePath());
+        awaitTask(file.write(QStringLiteral("corvane_access_token"), QStringLiteral("a")));
+        awaitTask(file.write(QStringLiteral("kept"), QStringLiteral("k")));
+        auto keyring = std::make_shared<RefusingKeyring>();
+        PlatformCredentialStore::Options options { QStringLiteral("corvane-test"), fileStorePath(), presentProbe,
+            keyring };
+        PlatformCredentialStore store(options);
+
+        awaitTask(store.remove(QStringLiteral("corvane_access_token")));
+        QCOMPARE(store.backend(), PlatformCredentialStore::Backend::keyring);
+        QCOMPARE(awaitTask(file.read(QStringLiteral("corvane_access_token"))), std::nullopt);
+        QCOMPARE(awaitTask(file.read(QStringLiteral("kept"))), std::optional<QString>(QStringLiteral("k")));
+
+        // Once the keyring stores, it takes the rest over.
+        keyring->refuses = false;
+        QCOMPARE(awaitTask(store.read(QStringLiteral("kept"))), std::optional<QString>(QStringLiteral("k")));
+        QVERIFY(!QFile::exists(fileStorePath()));
+    }
+
+    // Within one phase with a time limit the store waits for a silent bus or
+    // keyring once: later operations fail at once. A new phase asks again.
+    void aPhaseWaitsForTheKeyringOnce_data()
+    {
+        QTest::addColumn<bool>("busSilent");
+        QTest::newRow("the bus does not answer") << true;
+        QTest::newRow("the keyring does not answer") << false;
+    }
+    void aPhaseWaitsForTheKeyringOnce()
+    {
+        if (!runsWith({ Keyring::noBus }))
+            QSKIP("runs in one variant only");
+        QFETCH(bool, busSilent);
+        int probed = 0;
+        auto keyring = std::make_shared<RefusingKeyring>();
+        keyring->silent = true;
+        PlatformCredentialStore::Options options { QStringLiteral("corvane-test"), fileStorePath(),
+            [&probed, busSilent](
+                std::optional<std::chrono::milliseconds>) -> QCoro::Task<corvane::core::SecretServicePresence> {
+                ++probed;
+                co_return corvane::core::SecretServicePresence { busSilent
+                        ? corvane::core::SecretServicePresence::State::noAnswer
+                        : corvane::core::SecretServicePresence::State::present,
+                    QStringLiteral("test") };
+            },
+            keyring };
+        PlatformCredentialStore store(options);
+        store.setAnswerTimeLimit(10s);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY_THROWS_EXCEPTION(SecureStoreException, awaitTask(store.read(QStringLiteral("k"))));
+        const auto waits = [&] { return busSilent ? probed : keyring->asked; };
+        QCOMPARE(waits(), 1);
+
+        store.setAnswerTimeLimit(std::nullopt);
+        QVERIFY_THROWS_EXCEPTION(SecureStoreException, awaitTask(store.read(QStringLiteral("k"))));
+        QCOMPARE(waits(), 2);
+    }
+
+    // The file store writes nothing when nothing changes (Git stores the
+    // credential after every fetch).
+    void anUnchangedValueIsNotWrittenAgain()
+    {
+        if (!runsWith({ Keyring::noBus }))
+            QSKIP("runs in one variant only");
+        corvane::core::FileCredentialStore file(fileStorePath());
+        awaitTask(file.write(QStringLiteral("a"), QStringLiteral("1")));
+        const ino_t inode = fileInode(fileStorePath());
+        awaitTask(file.write(QStringLiteral("a"), QStringLiteral("1")));
+        awaitTask(file.remove(QStringLiteral("absent")));
+        QCOMPARE(fileInode(fileStorePath()), inode);
+        awaitTask(file.write(QStringLiteral("a"), QStringLiteral("2")));
+        QVERIFY(fileInode(fileStorePath()) != inode);
     }
 
     void aKeyringThatDoesNotAnswerCountsAsUnavailable()
@@ -197,14 +356,18 @@ private Q_SLOTS:
         awaitTask(store.write(QStringLiteral("k"), QStringLiteral("v"))); // the keyring is chosen
         store.setAnswerTimeLimit(300ms);
         QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
-        QElapsedTimer clock;
-        clock.start();
-        QVERIFY_THROWS_EXCEPTION(SecureStoreException, awaitTask(store.read(QStringLiteral("k"))));
-        QVERIFY_THROWS_EXCEPTION(
-            SecureStoreException, awaitTask(store.write(QStringLiteral("k"), QStringLiteral("w"))));
-        const qint64 waited = clock.elapsed();
+        // The time limit ends the first wait (a wait without one would not
+        // end while the daemon is stopped).
+        QVERIFY_THROWS_EXCEPTION(corvane::core::SecureStoreTimeout, awaitTask(store.read(QStringLiteral("k"))));
+        // The phase does not wait again.
+        QString second;
+        try {
+            awaitTask(store.write(QStringLiteral("k"), QStringLiteral("w")));
+        } catch (const SecureStoreException& error) {
+            second = error.detail();
+        }
         QVERIFY(::kill(pid_t(pid), SIGCONT) == 0);
-        QVERIFY2(waited < 3000, qPrintable(QString::number(waited)));
+        QVERIFY2(second.contains(QStringLiteral("earlier in this phase")), qPrintable(second));
         QCOMPARE(store.backend(), PlatformCredentialStore::Backend::keyring);
         QVERIFY(!QFile::exists(fileStorePath()));
 

@@ -11,11 +11,13 @@
 #include "core/qb_logger.h"
 #include "core/secure_store/file_credential_store.h"
 #include "core/secure_store/platform_credential_store.h"
+#include "core/secure_store/secure_store_timeout.h"
 #include "core/secure_store/shared_credential_store.h"
 #include "core/service_registry.h"
 #include "core/workspace_context_service.h"
 #include "session/backend_request_exception.h"
 #include "session/tray_icon_service.h"
+#include "session/workspace_bootstrap_sign_in.h"
 #include "startup.h"
 #include "support/test_environment.h"
 #include "workspace/service/developer_workspace_service.h"
@@ -85,6 +87,23 @@ struct WorkspaceStart {
     workspace::DeveloperWorkspaceService* workspace = nullptr;
 };
 
+// The pre-UI start of a workspace machine on a platform credential store
+// made with the options, which the session and the registry share.
+struct PreUiStart {
+    explicit PreUiStart(core::PlatformCredentialStore::Options options)
+        : store(std::make_shared<core::PlatformCredentialStore>(std::move(options)))
+        , fixture(SessionFixture::Options { .credentialStore = store })
+        , start(fixture)
+    {
+        start.registry.registerSingleton(
+            std::make_unique<core::SharedCredentialStore>(core::SharedCredentialStore { store }));
+    }
+
+    std::shared_ptr<core::PlatformCredentialStore> store;
+    SessionFixture fixture;
+    WorkspaceStart start;
+};
+
 QString workspaceFolder()
 {
     return QDir::homePath() + QStringLiteral("/workspace");
@@ -97,6 +116,32 @@ QString cloneListPath(const QString& projectId)
 
 QStringList errorLog;
 QStringList infoLog;
+
+// A keyring that never answers within the time limit: each operation fails
+// as the keychain store's own limit makes it fail.
+class SilentKeyring final : public core::SecureCredentialStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString) override
+    {
+        ++asked;
+        throw core::SecureStoreTimeout(QStringLiteral("no answer"));
+        co_return std::nullopt;
+    }
+    QCoro::Task<> write(QString, QString) override
+    {
+        ++asked;
+        throw core::SecureStoreTimeout(QStringLiteral("no answer"));
+        co_return;
+    }
+    QCoro::Task<> remove(QString) override
+    {
+        ++asked;
+        throw core::SecureStoreTimeout(QStringLiteral("no answer"));
+        co_return;
+    }
+
+    int asked = 0;
+};
 
 QFileDevice::Permissions privateBits(const QString& path)
 {
@@ -217,6 +262,33 @@ private Q_SLOTS:
         QCOMPARE(restarted->accessToken(), std::optional<QString>(bearer));
     }
 
+    // One rule for every caller of the exchange: a used token whose file
+    // cannot be deleted is logged, and the session it gave stays.
+    void aUsedTokenFileThatCannotBeDeletedKeepsTheSession()
+    {
+        const QString tokenPath = configFile("workspace-bootstrap.token");
+        writeFile(tokenPath, " boot-9\n");
+        QStringList exchanged;
+        // The file turns into a folder with contents while the exchange runs:
+        // it cannot be deleted afterwards.
+        session::WorkspaceBootstrapSignIn::Exchange exchange
+            = [&exchanged, tokenPath](QString token, QString deviceId) -> QCoro::Task<bool> {
+            exchanged << token << deviceId;
+            QFile::remove(tokenPath);
+            QDir().mkpath(tokenPath + QStringLiteral("/inside"));
+            co_return true;
+        };
+
+        QVERIFY(awaitTask(session::WorkspaceBootstrapSignIn::exchangeTokenFile(tokenPath, std::move(exchange))));
+        QCOMPARE(exchanged, (QStringList { QStringLiteral("boot-9"), workspaceDeviceIdentifier() }));
+        QVERIFY(QFileInfo(tokenPath).isDir());
+        QCOMPARE(errorLog.size(), 1);
+        QVERIFY2(errorLog.first().startsWith(
+                     QStringLiteral("[AuthSession] The used workspace bootstrap token file could not be deleted")),
+            qPrintable(errorLog.first()));
+        QDir(tokenPath).removeRecursively();
+    }
+
     void theTokenFileStaysWhenTheTokensCannotBeStored()
     {
         SessionFixture f;
@@ -244,18 +316,38 @@ private Q_SLOTS:
             co_return core::SecretServicePresence { core::SecretServicePresence::State::absent,
                 QStringLiteral("test") };
         };
-        auto store = std::make_shared<core::PlatformCredentialStore>(options);
-        SessionFixture f(SessionFixture::Options { .credentialStore = store });
-        WorkspaceStart start(f);
-        start.registry.registerSingleton(
-            std::make_unique<core::SharedCredentialStore>(core::SharedCredentialStore { store }));
+        PreUiStart preUi(std::move(options));
 
-        awaitTask(bootstrapWorkspaceAgentBeforeUi(start.registry));
+        awaitTask(bootstrapWorkspaceAgentBeforeUi(preUi.start.registry));
 
         QCOMPARE(asked, (QList<std::optional<std::chrono::milliseconds>> { preUiKeyringAnswerLimit }));
         QCOMPARE(preUiKeyringAnswerLimit, std::chrono::milliseconds(10000));
         // With the first screen up, the wait has no limit again.
-        QCOMPARE(store->answerTimeLimit(), std::nullopt);
+        QCOMPARE(preUi.store->answerTimeLimit(), std::nullopt);
+    }
+
+    // A keyring that gives no answer before the first screen is waited for
+    // once in all: the restore's second read, and everything after it, fails
+    // at once. With the first screen up, it is asked again.
+    void aKeyringWithoutAnswerIsWaitedForOnceBeforeTheFirstScreen()
+    {
+        auto keyring = std::make_shared<SilentKeyring>();
+        core::PlatformCredentialStore::Options options;
+        options.keyring = keyring;
+        options.probe = [](std::optional<std::chrono::milliseconds>) -> QCoro::Task<core::SecretServicePresence> {
+            co_return core::SecretServicePresence { core::SecretServicePresence::State::present,
+                QStringLiteral("test") };
+        };
+        PreUiStart preUi(std::move(options));
+
+        awaitTask(bootstrapWorkspaceAgentBeforeUi(preUi.start.registry));
+
+        QCOMPARE(keyring->asked, 1);
+        QVERIFY(!preUi.start.session->isSignedIn());
+        QVERIFY(preUi.start.session->isInitialized());
+        QCOMPARE(preUi.store->answerTimeLimit(), std::nullopt);
+        QVERIFY_THROWS_EXCEPTION(core::SecureStoreException, awaitTask(preUi.store->read(QStringLiteral("k"))));
+        QCOMPARE(keyring->asked, 2);
     }
 
     void backendFailureIsLoggedOnceAndStartUpGoesOn()

@@ -307,7 +307,7 @@ private Q_SLOTS:
         const QString path = QStringLiteral("/Users/u/.config/corvane/support/debug git 'x'.txt");
         QCOMPARE(awaitTask(reveal.revealInFileManager(path)), expected);
         if (installed)
-            QCOMPARE(readFile(childHome + QStringLiteral("/open-arguments")), QStringLiteral("-R\n") + path + "\n");
+            QCOMPARE(readFile(childHome + QStringLiteral("/open-arguments")), QStringLiteral("-R\n--\n") + path + "\n");
     }
 };
 

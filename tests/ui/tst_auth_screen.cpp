@@ -149,7 +149,10 @@ private slots:
         core::di().registerSingleton(std::make_unique<update::AppUpdateService>(update::AppUpdateService::Setup()));
         workspace::DeveloperWorkspaceService::Setup workspaceSetup;
         workspaceSetup.preferences = &m_preferences;
-        workspaceSetup.processContext = m_tools.processContext();
+        // The macOS programs (osascript, open, swift); the Linux desktop has
+        // tests of its own.
+        workspaceSetup.processContext
+            = m_tools.processContext().withPlatform(workspace::ProcessContext::Platform::macOs);
         workspaceSetup.credentials = std::make_shared<core::MemoryCredentialStore>();
         workspaceSetup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(core::di());
         auto workspaceService = std::make_unique<workspace::DeveloperWorkspaceService>(std::move(workspaceSetup));

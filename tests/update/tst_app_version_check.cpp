@@ -179,7 +179,7 @@ private Q_SLOTS:
         setAppVersion(appVersion, appBuild);
         m_homepage->reply("GET", manifestPath, answer(200, body));
 
-        AppVersionCheckService service;
+        AppVersionCheckService service(session::HomepageManifestClient::defaultTimeLimit, core::Platform::macOs);
         const std::optional<AppVersionCheckResult> result = awaitTask(service.checkVersionStatus());
         QVERIFY(result);
         QCOMPARE(result->currentVersionLabel, core::AppVersionInfo::versionLabel());
@@ -287,13 +287,49 @@ private Q_SLOTS:
 
     void noAssetWithoutAnArchitecture()
     {
+        const core::Platform macOs = core::Platform::macOs;
         RemoteAppUpdateAsset asset;
         asset.platform = QStringLiteral("macos");
+        asset.installerType = AppUpdateInstallerType::dmg;
         asset.arch = QString();
-        QCOMPARE(AppVersionCheckService::selectBestAsset({ asset }, QString()), std::nullopt);
+        QCOMPARE(AppVersionCheckService::selectBestAsset({ asset }, QString(), macOs), std::nullopt);
         asset.arch = QStringLiteral("arm64");
-        QCOMPARE(AppVersionCheckService::selectBestAsset({ asset }, QStringLiteral("arm64")), asset);
-        QCOMPARE(AppVersionCheckService::selectBestAsset({ asset }, QStringLiteral("x64")), std::nullopt);
+        QCOMPARE(AppVersionCheckService::selectBestAsset({ asset }, QStringLiteral("arm64"), macOs), asset);
+        QCOMPARE(AppVersionCheckService::selectBestAsset({ asset }, QStringLiteral("x64"), macOs), std::nullopt);
+    }
+
+    // A Linux machine never takes the macOS disk image (it would download it
+    // at every start of a workspace, only to fail); with nothing for Linux
+    // that its installer takes, the result has no asset and the screens
+    // offer the download page.
+    void assetChoiceIsByPlatform_data()
+    {
+        QTest::addColumn<int>("platform");
+        QTest::addColumn<QByteArray>("assets");
+        QTest::addColumn<QString>("assetFile");
+        const QByteArray linuxPackage
+            = "{\"platform\": \"linux\", \"arch\": \"x64\", \"installer_type\": \"deb\", \"file_name\": "
+              "\"corvane.deb\", \"url\": \"https://dl.example.test/c.deb\", \"sha256\": \"ab\", \"size_bytes\": 9}";
+        QTest::newRow("macOS takes its disk image")
+            << int(core::Platform::macOs) << "[" + linuxPackage + ", " + macAsset() + "]"
+            << "Corvane App.dmg";
+        QTest::newRow("Linux, only the macOS image")
+            << int(core::Platform::otherUnix) << "[" + macAsset() + "]" << QString();
+        QTest::newRow("Linux, a Linux package too")
+            << int(core::Platform::otherUnix) << "[" + macAsset() + ", " + linuxPackage + "]" << QString();
+    }
+    void assetChoiceIsByPlatform()
+    {
+        QFETCH(int, platform);
+        QFETCH(QByteArray, assets);
+        QFETCH(QString, assetFile);
+        setAppVersion(QStringLiteral("1.8.0"), QStringLiteral("1"));
+        m_homepage->reply("GET", manifestPath, answer(200, manifest("\"version\": \"1.9.0\"", assets)));
+        AppVersionCheckService service(session::HomepageManifestClient::defaultTimeLimit, core::Platform(platform));
+        const std::optional<AppVersionCheckResult> result = awaitTask(service.checkForUpdate());
+        QVERIFY(result);
+        QVERIFY(result->updateAvailable);
+        QCOMPARE(result->asset ? result->asset->fileName : QString(), assetFile);
     }
 };
 

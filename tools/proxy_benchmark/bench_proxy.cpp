@@ -2,6 +2,7 @@
 
 #include "core/service_registry.h"
 #include "net/http_server.h"
+#include "net/open_file_limit.h"
 #include "remote/agent/workspace_agent_code_server_proxy.h"
 
 namespace corvane::benchmark {
@@ -34,7 +35,9 @@ BenchProxy::BenchProxy(quint16 upstreamPort)
             = remote::WorkspaceAgentCodeServerProxy::publicPrefixFor(instance.projectSlug, rawPathOf(request));
         return m_proxy->handle(instance, prefix, std::move(request), true);
     });
-    m_server->setLimits(remote::WorkspaceAgentCodeServerProxy::serverLimits());
+    m_server->setLimits(remote::WorkspaceAgentCodeServerProxy::serverLimits(net::OpenFileLimit::current()));
+    // Every request goes to the proxy: uploads stream, as the agent's do.
+    m_server->setBodyStreaming([](const net::HttpRequest&) { return true; });
     m_server->setUpgradeHandler([this, instance](const net::HttpRequest& request, QTcpSocket* socket) {
         const QString prefix
             = remote::WorkspaceAgentCodeServerProxy::publicPrefixFor(instance.projectSlug, rawPathOf(request));
@@ -50,3 +53,5 @@ quint16 BenchProxy::listen()
 }
 
 } // namespace corvane::benchmark
+
+#include "moc_bench_proxy.cpp"

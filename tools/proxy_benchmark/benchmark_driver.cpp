@@ -2,6 +2,7 @@
 
 #include "load_client.h"
 #include "nginx_reference.h"
+#include "tunnel_latency.h"
 #include "web_socket_check.h"
 
 #include <QFile>
@@ -205,6 +206,34 @@ int BenchmarkDriver::run(const Options& options)
         ms(nginxAddedP99), agentAddedP99 <= 2.0 && agentSequential.failed == 0);
     report.line(QStringLiteral("  (direct to the upstream: median, p99)"), QString(),
         ms(direct.percentile(0.5)) + QStringLiteral(", ") + ms(direct.percentile(0.99)), QString(), std::nullopt);
+
+    // 1b. The same GET through the gateway tunnel (this process plays the
+    //     gateway) against the same GET straight to the agent whose tunnel
+    //     it is.
+    {
+        TunnelLatency gateway;
+        Child tunneled;
+        if (!startChild(tunneled, options.self,
+                { QStringLiteral("tunnel-proxy"), QString::number(upstream.port), QString::number(gateway.port()) })
+            || !gateway.waitForTunnel(10s)) {
+            report.line(QStringLiteral("1 KiB GET through the tunnel"), QStringLiteral("<= 1 ms added"),
+                QStringLiteral("the tunnel did not connect"), QString(), false);
+        } else {
+            qint64 failed = 0;
+            gateway.roundTrips(kilobyte, 500, &failed); // warm-up
+            constexpr int tunnelRequests = 3000;
+            const LoadResult straight = LoadClient::closedLoop(tunneled.port, kilobyte, 1, 60s, tunnelRequests);
+            LoadResult tunnel;
+            tunnel.latenciesMs = gateway.roundTrips(kilobyte, tunnelRequests, &failed);
+            tunnel.failed = failed;
+            const double added = tunnel.percentile(0.5) - straight.percentile(0.5);
+            report.line(QStringLiteral("1 KiB GET through the tunnel, added median"), QStringLiteral("<= 1 ms"),
+                ms(added), QString(), added <= 1.0 && tunnel.failed == 0 && straight.failed == 0);
+            report.line(QStringLiteral("  (through the tunnel, direct: median)"), QString(),
+                ms(tunnel.percentile(0.5)) + QStringLiteral(", ") + ms(straight.percentile(0.5)), QString(),
+                std::nullopt);
+        }
+    }
 
     // 2. Throughput and tail latency under load: 64 connections, three
     //    rounds of 2 s each, the agent and nginx taking turns (so that a

@@ -2,6 +2,9 @@
 //   corvane-proxy-benchmark [--nginx <path>]   the whole benchmark
 //   corvane-proxy-benchmark upstream            the upstream alone
 //   corvane-proxy-benchmark proxy <port>        the agent's proxy alone
+//   corvane-proxy-benchmark tunnel-proxy <port> <gateway port>
+//                                               the proxy with the gateway
+//                                               tunnel, as in the app
 //   corvane-proxy-benchmark load <port> <path> <connections> <seconds>
 //                                               load alone (for profiling)
 
@@ -10,7 +13,11 @@
 #include "benchmark_driver.h"
 #include "load_client.h"
 
+#include "remote/computer/developer_computer_registration.h"
+#include "remote/tunnel/remote_development_tunnel_service.h"
+
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -44,6 +51,18 @@ int main(int argc, char** argv)
     if (mode == QLatin1String("proxy")) {
         BenchProxy proxy(quint16(arguments.value(2).toUInt()));
         return serve(proxy.listen());
+    }
+    if (mode == QLatin1String("tunnel-proxy")) {
+        BenchProxy proxy(quint16(arguments.value(2).toUInt()));
+        const quint16 port = proxy.listen();
+        corvane::remote::RemoteDevelopmentTunnelService::Settings settings;
+        settings.localPort = port;
+        corvane::remote::RemoteDevelopmentTunnelService tunnel(settings);
+        corvane::remote::DeveloperComputerRegistration registration;
+        registration.id = QStringLiteral("bench");
+        registration.agentToken = QStringLiteral("bench-token");
+        QCoro::waitFor(tunnel.start(QStringLiteral("http://127.0.0.1:") + arguments.value(3), registration));
+        return serve(port);
     }
     if (mode == QLatin1String("load")) {
         const LoadResult result

@@ -29,6 +29,7 @@ struct FixedLabel {
 
 const FixedLabel fixedVersionLabels[] = {
     { u"Nicht installiert", &AppLocalizations::local_tool_status_not_installed },
+    { u"Auf diesem System nicht verfügbar", &AppLocalizations::local_tool_status_not_available_on_system },
     { u"asdf fehlt", &AppLocalizations::local_tool_status_asdf_missing },
     { u"Shell-PATH fehlt", &AppLocalizations::local_tool_status_asdf_shell_path_missing },
     { u"Homebrew fehlt", &AppLocalizations::local_tool_status_homebrew_missing },
@@ -152,6 +153,8 @@ QString LocalClientMessages::localizedToolInfoText(const AppLocalizations& table
         return localizedToolInstallHint(table, tool);
 
     const QString& info = *tool.infoText;
+    if (info == QLatin1String("Xcode gibt es nur unter macOS."))
+        return table.local_tool_info_xcode_macos_only();
     if (tool.executable == QLatin1String("git")) {
         if (info.contains(QLatin1String("Git for Windows")))
             return table.local_tool_info_git_windows_missing();
@@ -243,8 +246,10 @@ QString LocalClientMessages::openInTerminalLabel(const AppLocalizations& table)
     return table.local_shell_open_in_terminal();
 }
 
-QString LocalClientMessages::openInFileManagerLabel(const AppLocalizations& table)
+QString LocalClientMessages::openInFileManagerLabel(const AppLocalizations& table, core::Platform platform)
 {
+    if (platform != core::Platform::macOs)
+        return table.local_shell_open_in_file_manager();
     return table.local_shell_open_in_finder();
 }
 
@@ -253,14 +258,25 @@ QString LocalClientMessages::openInTerminalFailureMessage(const AppLocalizations
     return table.local_shell_open_terminal_failed_macos();
 }
 
-QString LocalClientMessages::openInFileManagerFailureMessage(const AppLocalizations& table)
+QString LocalClientMessages::openInFileManagerFailureMessage(const AppLocalizations& table, core::Platform platform)
 {
+    if (platform != core::Platform::macOs)
+        return table.local_shell_open_folder_failed_file_manager();
     return table.local_shell_open_folder_failed_finder();
 }
 
-QString LocalClientMessages::workspaceRootOpenFailureMessage(const AppLocalizations& table)
+QString LocalClientMessages::workspaceRootOpenFailureMessage(const AppLocalizations& table, core::Platform platform)
 {
+    if (platform != core::Platform::macOs)
+        return table.local_shell_open_workspace_failed_file_manager();
     return table.local_shell_open_workspace_failed_finder();
+}
+
+QString LocalClientMessages::brewInstallConfirmBody(const AppLocalizations& table, core::Platform platform)
+{
+    if (platform != core::Platform::macOs)
+        return table.local_brew_install_confirm_body_linux();
+    return table.local_brew_install_confirm_body();
 }
 
 } // namespace corvane::l10n

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/host_platform.h"
 #include "l10n/app_localizations.h"
 #include "l10n/tool_status_texts.h"
 
@@ -52,11 +53,20 @@ public:
     // The role label, " · " and the project count, such as "Admin · 3 projects".
     static QString organizationProjectLine(const AppLocalizations& table, const QString& role, int projectCount);
 
+    // The file manager is macOS's Finder there, the desktop's file manager
+    // on Linux; the platform is the build's unless a test names one.
     static QString openInTerminalLabel(const AppLocalizations& table);
-    static QString openInFileManagerLabel(const AppLocalizations& table);
+    static QString openInFileManagerLabel(
+        const AppLocalizations& table, core::Platform platform = core::hostPlatform());
     static QString openInTerminalFailureMessage(const AppLocalizations& table);
-    static QString openInFileManagerFailureMessage(const AppLocalizations& table);
-    static QString workspaceRootOpenFailureMessage(const AppLocalizations& table);
+    static QString openInFileManagerFailureMessage(
+        const AppLocalizations& table, core::Platform platform = core::hostPlatform());
+    static QString workspaceRootOpenFailureMessage(
+        const AppLocalizations& table, core::Platform platform = core::hostPlatform());
+    // The Homebrew consent dialog's text: macOS's password dialog there, the
+    // system's password prompt (or the terminal) on Linux.
+    static QString brewInstallConfirmBody(
+        const AppLocalizations& table, core::Platform platform = core::hostPlatform());
 };
 
 } // namespace corvane::l10n

@@ -13,6 +13,8 @@ namespace corvane::net {
 // Collects the header pieces http-parser hands over into name and value
 // pairs, in the order received (values trimmed). A field may come in
 // several pieces; a new name piece after a value ends the header before it.
+// Once the head is complete it takes nothing more: the trailer fields of a
+// chunked body never become headers.
 class HeaderPieceCollector final {
 public:
     // At the start of every message.
@@ -21,10 +23,13 @@ public:
         m_name.clear();
         m_value.clear();
         m_inValue = false;
+        m_headDone = false;
     }
 
     void addNamePiece(HttpHeaderList& into, const char* at, std::size_t length)
     {
+        if (m_headDone)
+            return;
         if (m_inValue)
             finishHeader(into);
         appendParserPiece(m_name, at, length);
@@ -32,6 +37,8 @@ public:
 
     void addValuePiece(const char* at, std::size_t length)
     {
+        if (m_headDone)
+            return;
         m_inValue = true;
         appendParserPiece(m_value, at, length);
     }
@@ -39,8 +46,9 @@ public:
     // When the head is complete: adds the last header.
     void finishHead(HttpHeaderList& into)
     {
-        if (!m_name.isEmpty() || m_inValue)
+        if (!m_headDone && (!m_name.isEmpty() || m_inValue))
             finishHeader(into);
+        m_headDone = true;
     }
 
 private:
@@ -53,6 +61,7 @@ private:
     QByteArray m_name;
     QByteArray m_value;
     bool m_inValue = false;
+    bool m_headDone = false;
 };
 
 } // namespace corvane::net

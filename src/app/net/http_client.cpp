@@ -39,11 +39,14 @@ std::unique_ptr<HttpClientExchange> HttpClient::start(HttpClientRequest request)
     return exchange;
 }
 
-QCoro::Task<HttpClientResponse> HttpClient::fetch(HttpClientRequest request, qsizetype maxBodyBytes)
+QCoro::Task<HttpClientResponse> HttpClient::fetch(
+    HttpClientRequest request, qsizetype maxBodyBytes, std::function<void(HttpClientExchange*)> started)
 {
     // Nothing of the client is used after the first wait: it may be gone.
     const std::unique_ptr<HttpClientExchange> exchange = start(std::move(request));
     HttpClientExchange* stream = exchange.get();
+    if (started)
+        started(stream);
     QByteArray body;
     bool tooLarge = false;
     auto collect = [stream, &body, &tooLarge, maxBodyBytes](const QByteArray& chunk) {
@@ -141,3 +144,5 @@ void HttpClient::dropIdle(HttpClientConnection* connection)
 }
 
 } // namespace corvane::net
+
+#include "moc_http_client.cpp"

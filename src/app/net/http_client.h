@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,7 +47,10 @@ public:
     // Sends the request and reads the whole answer. An answer whose body
     // grows beyond maxBodyBytes fails (answerTooLarge). Raises HttpClientError.
     // The client may go away while this runs (the request then fails).
-    QCoro::Task<HttpClientResponse> fetch(HttpClientRequest request, qsizetype maxBodyBytes);
+    // started, when given, sees the exchange first (to pause and resume its
+    // reading).
+    QCoro::Task<HttpClientResponse> fetch(
+        HttpClientRequest request, qsizetype maxBodyBytes, std::function<void(HttpClientExchange*)> started = {});
 
     // Kept-alive connections waiting now, for all peers.
     int idleConnectionCount() const;

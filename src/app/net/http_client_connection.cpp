@@ -23,6 +23,10 @@ HttpClientConnection::HttpClientConnection(QString host, quint16 port, QObject* 
         if (m_exchange)
             m_exchange->writeRequest();
     });
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+        if (m_exchange)
+            m_exchange->sendBody();
+    });
     connect(m_socket, &QTcpSocket::readyRead, this, [this] {
         if (m_exchange)
             m_exchange->readInput();
@@ -111,3 +115,5 @@ void HttpClientConnection::discard()
 }
 
 } // namespace corvane::net
+
+#include "moc_http_client_connection.cpp"

@@ -1,5 +1,6 @@
 #include "http_client_exchange.h"
 
+#include "http_body_stream.h"
 #include "http_client.h"
 #include "http_client_connection.h"
 #include "socket_write.h"
@@ -18,6 +19,9 @@ namespace {
 // The socket is read in pieces of this size, so that a pause takes effect
 // between two of them.
 constexpr qint64 kReadPieceBytes = 64 * 1024;
+// A streamed request body is read while the socket holds less than this
+// unsent, in pieces of at most kReadPieceBytes.
+constexpr qint64 kUploadWriteLimit = 256 * 1024;
 
 // Room for a piece of input: a small answer stays on the stack.
 using ReadBuffer = QVarLengthArray<char, 16 * 1024>;
@@ -53,6 +57,7 @@ HttpClientExchange::HttpClientExchange(
 
 HttpClientExchange::~HttpClientExchange()
 {
+    stopBody();
     if (m_connection) {
         detach();
     }
@@ -105,6 +110,58 @@ void HttpClientExchange::writeRequest()
     if (!m_connection || hasEnded())
         return;
     writeThrough(*m_connection->socket(), m_encoded);
+    if (!m_request.bodyStream)
+        return;
+    m_bodySent = false;
+    m_bodyLeft = m_request.bodyLength.value_or(0);
+    connect(m_request.bodyStream.get(), &HttpBodyStream::readyRead, this, &HttpClientExchange::sendBody);
+    sendBody();
+}
+
+void HttpClientExchange::sendBody()
+{
+    HttpBodyStream* stream = m_request.bodyStream.get();
+    if (!stream || m_bodySent || !m_connection || hasEnded())
+        return;
+    QTcpSocket* socket = m_connection->socket();
+    const bool chunked = !m_request.bodyLength;
+    while (socket->bytesToWrite() < kUploadWriteLimit) {
+        const QByteArray piece = stream->read(kReadPieceBytes);
+        if (piece.isEmpty())
+            break;
+        if (chunked) {
+            socket->write(QByteArray::number(piece.size(), 16) + "\r\n");
+            socket->write(piece);
+            socket->write("\r\n");
+        } else if (piece.size() > m_bodyLeft) {
+            fail(HttpClientError::Kind::invalidRequest, QStringLiteral("The request body ran past its length."));
+            return;
+        } else {
+            m_bodyLeft -= piece.size();
+            socket->write(piece);
+        }
+    }
+    if (stream->hasFailed() || (stream->atEnd() && !chunked && m_bodyLeft != 0)) {
+        fail(HttpClientError::Kind::aborted, QStringLiteral("The request body broke off."));
+        return;
+    }
+    if (!stream->atEnd())
+        return;
+    if (chunked)
+        socket->write("0\r\n\r\n");
+    m_bodySent = true;
+    stream->disconnect(this);
+}
+
+// The exchange ended: a body stream not sent whole is cancelled, so that its
+// producer stops.
+void HttpClientExchange::stopBody()
+{
+    if (!m_request.bodyStream)
+        return;
+    m_request.bodyStream->disconnect(this);
+    if (!m_bodySent)
+        m_request.bodyStream->cancel();
 }
 
 void HttpClientExchange::pause()
@@ -261,6 +318,10 @@ void HttpClientExchange::finish(bool reusable)
 {
     if (hasEnded())
         return;
+    // An answer that came before the whole body went out leaves the
+    // connection in the middle of a request.
+    reusable = reusable && m_bodySent;
+    stopBody();
     if (m_connection) {
         HttpClientConnection* connection = m_connection;
         connection->setExchange(nullptr);
@@ -284,6 +345,7 @@ void HttpClientExchange::fail(HttpClientError::Kind kind, const QString& message
 {
     if (hasEnded())
         return;
+    stopBody();
     detach();
     const bool beforeHead = m_state == State::waitingForHead;
     m_state = State::failed;
@@ -387,3 +449,5 @@ void HttpClientExchange::Waiter::await_resume() const
 }
 
 } // namespace corvane::net
+
+#include "moc_http_client_exchange.cpp"

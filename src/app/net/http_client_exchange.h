@@ -114,6 +114,10 @@ private:
     void attach(HttpClientConnection* connection);
     void detach();
     void writeRequest();
+    // Sends what the request's body stream holds, as far as the socket takes
+    // it; the chunked end once it has ended.
+    void sendBody();
+    void stopBody();
     void readInput();
     bool feed(QByteArrayView data);
     void onPeerClosed();
@@ -144,6 +148,8 @@ private:
     bool m_reusedConnection = false;
     bool m_retried = false;
     bool m_reading = false; // inside readInput()
+    bool m_bodySent = true; // the request's body went out whole
+    qint64 m_bodyLeft = 0; // of a streamed body with a length
     Reader* m_reader = nullptr;
     std::coroutine_handle<> m_waiter;
     bool m_waitingForEnd = false;

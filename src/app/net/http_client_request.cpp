@@ -38,6 +38,8 @@ QByteArray HttpClientRequest::encode() const
     if (!isValidOriginFormTarget(target))
         throw HttpClientError(Kind::invalidRequest, QStringLiteral("Invalid request target."));
 
+    if (bodyStream && !body.isEmpty())
+        throw HttpClientError(Kind::invalidRequest, QStringLiteral("A request has one body."));
     qsizetype size = method.size() + target.size() + 64 + body.size();
     for (const auto& [name, value] : headers)
         size += name.size() + value.size() + 4;
@@ -57,7 +59,13 @@ QByteArray HttpClientRequest::encode() const
             continue;
         writer << name << ": " << value << "\r\n";
     }
-    if (!body.isEmpty() || methodExpectsBody(method)) {
+    if (bodyStream && bodyLength) {
+        writer << "Content-Length: ";
+        writer.writeDecimal(*bodyLength);
+        writer << "\r\n";
+    } else if (bodyStream) {
+        writer << "Transfer-Encoding: chunked\r\n";
+    } else if (!body.isEmpty() || methodExpectsBody(method)) {
         writer << "Content-Length: ";
         writer.writeDecimal(body.size());
         writer << "\r\n";
@@ -68,7 +76,8 @@ QByteArray HttpClientRequest::encode() const
 
 bool HttpClientRequest::isIdempotent() const
 {
-    return isOneOfNames(method, { "GET", "HEAD", "OPTIONS", "TRACE", "PUT", "DELETE" });
+    // A streamed body cannot be read twice.
+    return !bodyStream && isOneOfNames(method, { "GET", "HEAD", "OPTIONS", "TRACE", "PUT", "DELETE" });
 }
 
 } // namespace corvane::net

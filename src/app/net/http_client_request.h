@@ -8,8 +8,12 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
+#include <optional>
 
 namespace corvane::net {
+
+class HttpBodyStream;
 
 // One request of HttpClient. The client frames it: it writes Host (unless
 // given here), Content-Length, and decides on keep-alive itself, so
@@ -23,6 +27,12 @@ struct HttpClientRequest {
     QByteArray target = QByteArrayLiteral("/");
     HttpHeaderList headers;
     QByteArray body;
+    // A body that is still coming in (an upload passed on), in place of
+    // `body`: sent as the peer takes it, with bodyLength as its
+    // Content-Length when known, else chunked. A stream that fails cuts the
+    // connection; the request is never sent twice.
+    std::shared_ptr<HttpBodyStream> bodyStream;
+    std::optional<qint64> bodyLength;
     // Time from the start until the head of the answer is read; 0: none.
     std::chrono::milliseconds headTimeout { 0 };
     // Longest pause between two pieces of the body while it is read (not

@@ -34,6 +34,49 @@ HttpResponse plainStatus(int status)
 
 } // namespace
 
+BodyReservation::BodyReservation(std::shared_ptr<qint64> counter)
+    : m_counter(std::move(counter))
+{
+}
+
+BodyReservation::BodyReservation(BodyReservation&& other) noexcept
+    : m_counter(std::move(other.m_counter))
+    , m_bytes(std::exchange(other.m_bytes, 0))
+{
+}
+
+BodyReservation& BodyReservation::operator=(BodyReservation&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_counter = std::move(other.m_counter);
+        m_bytes = std::exchange(other.m_bytes, 0);
+    }
+    return *this;
+}
+
+BodyReservation::~BodyReservation()
+{
+    release();
+}
+
+bool BodyReservation::tryAdd(qint64 bytes, qint64 bound)
+{
+    if (!m_counter || bytes <= 0)
+        return true;
+    if (*m_counter + bytes > bound)
+        return false;
+    *m_counter += bytes;
+    m_bytes += bytes;
+    return true;
+}
+
+void BodyReservation::release()
+{
+    if (m_counter)
+        *m_counter -= std::exchange(m_bytes, 0);
+}
+
 HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* parent)
     : QObject(parent)
     , m_socket(socket)
@@ -41,8 +84,10 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     , m_parser(m_settings.limits.maxHeaderBytes, m_settings.limits.maxBodyBytes)
     , m_peerAddress(socket->peerAddress())
     , m_peerPort(socket->peerPort())
+    , m_bodyReservation(m_settings.bufferedBodyBytes)
 {
     m_socket->setParent(this);
+    m_parser.setBodyStreaming(m_settings.streamDecision);
     // Bounded input: the socket stops reading from the network while this
     // much waits unread (a held head always fits).
     m_socket->setReadBufferSize(m_settings.limits.maxHeaderBytes + readChunk);
@@ -51,6 +96,8 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readInput);
     connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+        // Also while the connection closes: a client that still takes the
+        // last answer is not idle.
         restartIdleTimer();
         if (!m_exchanges.empty() && m_exchanges.front().stream && m_exchanges.front().headWritten)
             writeAnswers();
@@ -63,10 +110,14 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     m_headTimer.setSingleShot(true);
     m_headTimer.setInterval(m_settings.limits.headTimeoutMs);
     connect(&m_headTimer, &QTimer::timeout, this, &HttpConnection::onHeadTimeout);
+    m_bodyTimer.setSingleShot(true);
+    m_bodyTimer.setInterval(m_settings.limits.bodyRateWindowMs);
+    connect(&m_bodyTimer, &QTimer::timeout, this, &HttpConnection::onBodyWindow);
 }
 
 HttpConnection::~HttpConnection()
 {
+    endUpload(true);
     dropExchanges();
 }
 
@@ -84,12 +135,31 @@ void HttpConnection::dropExchanges()
     }
 }
 
+// The body being streamed to a handler ends: whole, or broken off (the
+// handler must not take a cut body for a whole one).
+void HttpConnection::endUpload(bool failed)
+{
+    const std::shared_ptr<HttpBodyStream> upload = std::exchange(m_upload, {}).lock();
+    m_uploading = false;
+    m_uploadWaits = false;
+    m_bodyTimer.stop();
+    if (!upload)
+        return;
+    upload->disconnect(this);
+    if (failed)
+        upload->fail();
+    else
+        upload->finish();
+}
+
 void HttpConnection::abort()
 {
     m_ended = true;
+    endUpload(true);
     dropExchanges();
     m_idleTimer.stop();
     m_headTimer.stop();
+    m_bodyTimer.stop();
     if (m_socket) {
         m_socket->flush();
         m_socket->abort();
@@ -100,13 +170,17 @@ void HttpConnection::abort()
 void HttpConnection::readInput()
 {
     restartIdleTimer();
+    const QPointer<HttpConnection> self(this);
     QVarLengthArray<char, 4096> data;
-    while (!m_ended) {
+    while (self && !m_ended) {
         if (m_input == Input::discarding) {
             m_socket->skip(m_socket->bytesAvailable());
             return;
         }
-        if (m_input == Input::keeping || m_exchanges.size() >= maxOpenExchanges)
+        if (m_input == Input::keeping || m_uploadWaits)
+            return;
+        // Between requests only: a body being read goes on.
+        if (m_parser.inHead() && m_exchanges.size() >= maxOpenExchanges)
             return;
         const qint64 available = m_socket->bytesAvailable();
         if (available <= m_heldHeadBytes)
@@ -125,36 +199,147 @@ void HttpConnection::readInput()
                     m_headTimer.start();
             } else {
                 consume(used);
+                m_bodyWindowBytes += used;
+                if (!reserveBufferedBody() || !passStreamedBody())
+                    return;
             }
             break;
         case HttpRequestParser::Result::headComplete:
             m_headTimer.stop();
             m_heldHeadBytes += used;
-            if (m_parser.isWebSocketUpgrade() && m_settings.handOver) {
-                Exchange upgrade;
-                upgrade.id = m_nextId++;
-                upgrade.upgrade = m_parser.request();
-                upgrade.upgrade->peerAddress = m_peerAddress;
-                upgrade.upgrade->peerPort = m_peerPort;
-                m_exchanges.push_back(std::move(upgrade));
-                m_input = Input::keeping;
-                writeAnswers();
+            if (!onHeadComplete())
+                return;
+            break;
+        case HttpRequestParser::Result::messageComplete: {
+            m_headTimer.stop();
+            m_bodyTimer.stop();
+            consume(used);
+            if (!m_parser.keepAlive())
+                m_input = Input::discarding;
+            if (m_uploading) {
+                passStreamedBody();
+                endUpload(false);
+                m_parser.takeRequest(); // its handler has it already
+                break;
+            }
+            if (!reserveBufferedBody())
+                return;
+            HttpRequest request = m_parser.takeRequest();
+            const quint64 id = pushExchange(request).id;
+            startRequest(std::move(request), id);
+            break;
+        }
+        case HttpRequestParser::Result::failed:
+            if (m_uploading) {
+                // Its handler runs already: the connection is cut.
+                abort();
                 return;
             }
-            consume(0);
-            if (m_parser.expectsContinue() && m_exchanges.empty())
-                m_socket->write(QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n"));
-            break;
-        case HttpRequestParser::Result::messageComplete:
-            m_headTimer.stop();
-            consume(used);
-            startRequest(m_parser.takeRequest());
-            break;
-        case HttpRequestParser::Result::failed:
             fail(m_parser.failure());
             return;
         }
     }
+}
+
+bool HttpConnection::onHeadComplete()
+{
+    if (m_parser.isWebSocketUpgrade() && m_settings.handOver) {
+        Exchange upgrade;
+        upgrade.id = m_nextId++;
+        upgrade.upgrade = m_parser.request();
+        upgrade.upgrade->peerAddress = m_peerAddress;
+        upgrade.upgrade->peerPort = m_peerPort;
+        m_exchanges.push_back(std::move(upgrade));
+        m_input = Input::keeping;
+        writeAnswers();
+        return false;
+    }
+    consume(0);
+    const bool mayContinue = m_parser.expectsContinue() && m_exchanges.empty();
+    if (m_parser.isStreamingBody()) {
+        HttpRequest request = m_parser.request();
+        request.bodyStream = HttpBodyStream::create(m_settings.limits.streamedBodyBufferBytes);
+        request.bodyLength = m_parser.declaredBodyLength();
+        m_upload = request.bodyStream;
+        m_uploading = true;
+        // A handler that wants no more of the body (cancels it, or lets it
+        // go): the rest is read and dropped.
+        const auto goOn = [this] {
+            if (!std::exchange(m_uploadWaits, false))
+                return;
+            QMetaObject::invokeMethod(this, &HttpConnection::readInput, Qt::QueuedConnection);
+        };
+        connect(request.bodyStream.get(), &HttpBodyStream::drained, this, goOn);
+        connect(request.bodyStream.get(), &HttpBodyStream::cancelled, this, goOn);
+        connect(request.bodyStream.get(), &QObject::destroyed, this, goOn);
+        const quint64 id = pushExchange(request).id;
+        startRequest(std::move(request), id);
+    } else if (const std::optional<qint64> length = m_parser.declaredBodyLength();
+               length && !m_bodyReservation.tryAdd(*length, m_settings.limits.maxBufferedBodyBytes)) {
+        refuseAndClose(503);
+        return false;
+    }
+    if (mayContinue)
+        m_socket->write(QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n"));
+    if (m_parser.expectsBody())
+        startBodyClock();
+    return true;
+}
+
+bool HttpConnection::passStreamedBody()
+{
+    if (!m_uploading)
+        return true;
+    const QByteArray piece = m_parser.takeStreamedBody();
+    const std::shared_ptr<HttpBodyStream> upload = m_upload.lock();
+    if (!upload || upload->isCancelled())
+        return true; // nobody reads it any more
+    const QPointer<HttpConnection> self(this);
+    if (!piece.isEmpty())
+        upload->write(piece);
+    if (!self || !m_uploading)
+        return false;
+    if (upload->isFull()) {
+        m_uploadWaits = true;
+        return false;
+    }
+    return true;
+}
+
+bool HttpConnection::reserveBufferedBody()
+{
+    if (m_uploading)
+        return true;
+    const qint64 growth = m_parser.bufferedBodyBytes() - m_bodyReservation.bytes();
+    if (m_bodyReservation.tryAdd(growth, m_settings.limits.maxBufferedBodyBytes))
+        return true;
+    m_bodyReservation.release();
+    refuseAndClose(503);
+    return false;
+}
+
+void HttpConnection::startBodyClock()
+{
+    if (m_settings.limits.bodyRateWindowMs <= 0 || m_settings.limits.minBodyBytesPerWindow <= 0)
+        return;
+    m_bodyWindowBytes = 0;
+    m_bodyTimer.start();
+}
+
+// A window of the body's minimum rate has passed. A client that the server
+// itself holds back (a streamed body's handler reads slowly) is not at fault.
+void HttpConnection::onBodyWindow()
+{
+    if (m_ended || m_parser.inHead() || m_input != Input::reading)
+        return;
+    if (!m_uploadWaits && m_bodyWindowBytes < m_settings.limits.minBodyBytesPerWindow) {
+        endUpload(true);
+        m_bodyReservation.release();
+        refuseAndClose(408);
+        return;
+    }
+    m_bodyWindowBytes = 0;
+    m_bodyTimer.start();
 }
 
 void HttpConnection::consume(qsizetype bytes)
@@ -163,40 +348,48 @@ void HttpConnection::consume(qsizetype bytes)
     m_heldHeadBytes = 0;
 }
 
-void HttpConnection::startRequest(HttpRequest request)
+HttpConnection::Exchange& HttpConnection::pushExchange(const HttpRequest& request)
 {
-    request.peerAddress = m_peerAddress;
-    request.peerPort = m_peerPort;
-
     Exchange exchange;
     exchange.id = m_nextId++;
     exchange.headRequest = request.method == "HEAD";
     exchange.keepAlive = m_parser.keepAlive();
     exchange.http10 = m_parser.isHttp10();
-    if (!exchange.keepAlive)
-        m_input = Input::discarding;
-    const quint64 id = exchange.id;
     m_exchanges.push_back(std::move(exchange));
+    return m_exchanges.back();
+}
+
+void HttpConnection::startRequest(HttpRequest request, quint64 id)
+{
+    request.peerAddress = m_peerAddress;
+    request.peerPort = m_peerPort;
 
     // Too many handlers at work on this server: refused, in its turn.
     const std::shared_ptr<int> active = m_settings.activeRequests;
     if (active && *active >= m_settings.limits.maxActiveRequests) {
+        m_bodyReservation.release();
+        if (request.bodyStream)
+            request.bodyStream->cancel();
         answer(id, plainStatus(503));
         return;
     }
     if (active)
         ++*active;
 
+    // The body's bytes stay counted until its handler is done with it.
+    auto body = std::make_shared<BodyReservation>(std::move(m_bodyReservation));
+    m_bodyReservation = BodyReservation(m_settings.bufferedBodyBytes);
     // The handler starts from the event loop, never inside this connection's
     // own call stack: whatever it does (close the server, even delete it)
     // cannot pull the connection away under a running member function.
-    core::QueuedCalls::post(this, [this, id, active, request = std::move(request)]() mutable {
-        core::spawnDetached(serve(QPointer<HttpConnection>(this), m_settings.handler, std::move(request), id, active));
+    core::QueuedCalls::post(this, [this, id, active, body, request = std::move(request)]() mutable {
+        core::spawnDetached(serve(
+            QPointer<HttpConnection>(this), m_settings.handler, std::move(request), id, active, std::move(*body)));
     });
 }
 
 QCoro::Task<> HttpConnection::serve(QPointer<HttpConnection> connection, HttpServer::Handler handler,
-    HttpRequest request, quint64 id, std::shared_ptr<int> activeRequests)
+    HttpRequest request, quint64 id, std::shared_ptr<int> activeRequests, BodyReservation body)
 {
     // The handler object lives in this frame until its task ends, so a
     // handler made from a lambda keeps its captures alive even when the
@@ -213,6 +406,7 @@ QCoro::Task<> HttpConnection::serve(QPointer<HttpConnection> connection, HttpSer
             std::current_exception());
         response = plainStatus(500);
     }
+    body.release();
     if (activeRequests)
         --*activeRequests;
     if (connection)
@@ -269,9 +463,12 @@ void HttpConnection::answer(quint64 id, HttpResponse response)
 
 void HttpConnection::fail(HttpRequestParser::Failure failure)
 {
-    const int status = failure == HttpRequestParser::Failure::headTooLarge ? 431
-        : failure == HttpRequestParser::Failure::bodyTooLarge              ? 413
-                                                                           : 400;
+    using Failure = HttpRequestParser::Failure;
+    const int status = failure == Failure::headTooLarge ? 431
+        : failure == Failure::bodyTooLarge              ? 413
+        : failure == Failure::unsupportedVersion        ? 505
+                                                        : 400;
+    m_bodyReservation.release();
     refuseAndClose(status);
 }
 
@@ -285,6 +482,7 @@ void HttpConnection::onHeadTimeout()
 void HttpConnection::refuseAndClose(int status)
 {
     m_headTimer.stop();
+    m_bodyTimer.stop();
     m_input = Input::discarding;
     consume(0);
     m_socket->skip(m_socket->bytesAvailable());
@@ -402,6 +600,7 @@ void HttpConnection::handOverSocket(HttpRequest request)
     m_ended = true;
     m_idleTimer.stop();
     m_headTimer.stop();
+    m_bodyTimer.stop();
     QTcpSocket* socket = std::exchange(m_socket, nullptr);
     socket->disconnect(this);
     socket->setReadBufferSize(0);
@@ -414,9 +613,13 @@ void HttpConnection::closeAfterWriting()
     m_ended = true;
     m_headTimer.stop();
     m_input = Input::discarding;
+    // A handler that answered before the end of its streamed body gets no
+    // more of it.
+    endUpload(true);
     dropExchanges();
-    // Sends what is written, then closes; a client that stops reading is cut
-    // by the idle timer.
+    // Sends what is written, then closes once the last byte is out; a client
+    // that stops taking it is cut when the idle time passes without
+    // progress.
     restartIdleTimer();
     m_socket->disconnectFromHost();
 }
@@ -435,8 +638,10 @@ void HttpConnection::restartIdleTimer()
 
 void HttpConnection::onIdleTimeout()
 {
+    // Reading and writing both count as activity, also while an ending
+    // connection sends its last answer.
     const qint64 quietFor = m_lastActivity.elapsed();
-    if (!m_ended && quietFor < m_settings.limits.idleTimeoutMs) {
+    if (quietFor < m_settings.limits.idleTimeoutMs) {
         m_idleTimer.start(int(m_settings.limits.idleTimeoutMs - quietFor));
         return;
     }
@@ -445,7 +650,7 @@ void HttpConnection::onIdleTimeout()
     // A streamed body that waits for its producer, not for the client.
     const bool streamWaiting
         = !m_exchanges.empty() && m_exchanges.front().stream && m_socket && m_socket->bytesToWrite() == 0;
-    if (!m_ended && (handlerRunning || streamWaiting)) {
+    if (!m_ended && (handlerRunning || streamWaiting || m_uploadWaits)) {
         // Waiting for an answer is not idleness.
         restartIdleTimer();
         return;
@@ -460,10 +665,14 @@ void HttpConnection::onIdleTimeout()
 void HttpConnection::onDisconnected()
 {
     m_ended = true;
+    endUpload(true);
     dropExchanges();
     m_idleTimer.stop();
     m_headTimer.stop();
+    m_bodyTimer.stop();
     deleteLater();
 }
 
 } // namespace corvane::net
+
+#include "moc_http_connection.cpp"

@@ -18,12 +18,34 @@ class QTcpSocket;
 
 namespace corvane::net {
 
+// Bytes of request bodies counted against the server's bound while they are
+// held; given back when the holder goes away.
+class BodyReservation final {
+public:
+    BodyReservation() = default;
+    explicit BodyReservation(std::shared_ptr<qint64> counter);
+    BodyReservation(BodyReservation&& other) noexcept;
+    BodyReservation& operator=(BodyReservation&& other) noexcept;
+    ~BodyReservation();
+    Q_DISABLE_COPY(BodyReservation)
+
+    // Whether the bytes fit below the bound; they are counted when they do.
+    bool tryAdd(qint64 bytes, qint64 bound);
+    qint64 bytes() const { return m_bytes; }
+    void release();
+
+private:
+    std::shared_ptr<qint64> m_counter;
+    qint64 m_bytes = 0;
+};
+
 // One client connection of HttpServer: reads the requests, starts the
 // handler for each one, and writes the answers in request order. The socket
 // keeps every byte of a request head until the head is read, so that a
 // WebSocket upgrade can be handed over from its first byte. A streamed body
 // is written while the client takes it: the stream is read only while the
-// socket holds less than a few pieces unsent.
+// socket holds less than a few pieces unsent. A streamed request body is
+// read from the client only while its stream has room.
 class HttpConnection final : public QObject {
     Q_OBJECT
 public:
@@ -32,9 +54,12 @@ public:
         // Takes the socket of a WebSocket upgrade; empty when upgrades go to
         // the handler like every other request.
         std::function<void(const HttpRequest&, QTcpSocket*)> handOver;
+        HttpServer::StreamDecision streamDecision;
         HttpServer::Limits limits;
         // Handlers running on every connection of the server.
         std::shared_ptr<int> activeRequests;
+        // Request body bytes held on every connection of the server.
+        std::shared_ptr<qint64> bufferedBodyBytes;
     };
 
     HttpConnection(QTcpSocket* socket, Settings settings, QObject* parent);
@@ -69,15 +94,27 @@ private:
     };
 
     static QCoro::Task<> serve(QPointer<HttpConnection> connection, HttpServer::Handler handler, HttpRequest request,
-        quint64 id, std::shared_ptr<int> activeRequests);
+        quint64 id, std::shared_ptr<int> activeRequests, BodyReservation body);
 
     void readInput();
-    void startRequest(HttpRequest request);
+    // The head of a request is complete; false when reading stops here.
+    bool onHeadComplete();
+    // Hands what the parser holds of a streamed body on. False when the
+    // stream is full and reading must wait for it.
+    bool passStreamedBody();
+    // Counts the growth of a buffered body; false when it went beyond the
+    // server's bound (503 answered).
+    bool reserveBufferedBody();
+    Exchange& pushExchange(const HttpRequest& request);
+    void startRequest(HttpRequest request, quint64 id);
     void answer(quint64 id, HttpResponse response);
     void fail(HttpRequestParser::Failure failure);
     // Answers with the status and closes once the answers before it are out.
     void refuseAndClose(int status);
     void onHeadTimeout();
+    void startBodyClock();
+    void onBodyWindow();
+    void endUpload(bool failed);
     void writeAnswers();
     // Writes what the front answer's stream holds, as far as the socket takes
     // it. True once the whole body is written.
@@ -96,11 +133,19 @@ private:
     QTimer m_idleTimer;
     QElapsedTimer m_lastActivity;
     QTimer m_headTimer; // runs from the first byte of a head to its end
+    QTimer m_bodyTimer; // one window of the body's minimum rate
+    qint64 m_bodyWindowBytes = 0;
     std::deque<Exchange> m_exchanges;
     QHostAddress m_peerAddress;
     quint16 m_peerPort = 0;
     quint64 m_nextId = 0;
     qsizetype m_heldHeadBytes = 0; // parsed bytes of the current head, still in the socket
+    // The streamed body being read, whose handler runs already. Only the
+    // handler owns it: once the handler lets it go, the rest is dropped.
+    std::weak_ptr<HttpBodyStream> m_upload;
+    bool m_uploading = false;
+    bool m_uploadWaits = false; // its stream is full: the client is held back
+    BodyReservation m_bodyReservation;
     Input m_input = Input::reading;
     bool m_ended = false; // no further answer is written
     bool m_writing = false; // inside writeAnswers()

@@ -10,7 +10,12 @@
 #include <QString>
 #include <QUrlQuery>
 
+#include <memory>
+#include <optional>
+
 namespace corvane::net {
+
+class HttpBodyStream;
 
 // One request as the HTTP server received it. Route on `target`, the raw
 // request target: in `path` an encoded "/" (%2F) has become a separator and
@@ -23,6 +28,11 @@ struct HttpRequest {
     QUrlQuery query; // parsed query of the target
     HttpHeaderList headers; // as received, in order
     QByteArray body;
+    // A body that streams in while the handler runs (see
+    // HttpServer::setBodyStreaming()), in place of `body`: it ends with
+    // finish(), or fails when the client goes away or breaks it off.
+    std::shared_ptr<HttpBodyStream> bodyStream;
+    std::optional<qint64> bodyLength; // of a body stream, when declared
     QHostAddress peerAddress;
     quint16 peerPort = 0;
 

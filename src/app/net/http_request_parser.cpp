@@ -1,6 +1,7 @@
 #include "http_request_parser.h"
 
 #include "header_tokens.h"
+#include "header_validation.h"
 #include "parser_piece.h"
 
 #include <QUrl>
@@ -67,6 +68,7 @@ HttpRequestParser::Result HttpRequestParser::parse(QByteArrayView data, qsizetyp
     if (m_inHead)
         length = std::min(length, m_maxHeaderBytes + 1 - m_headBytes);
 
+    const bool headBytes = m_inHead;
     m_headDone = false;
     m_messageDone = false;
     const ParserRun run = runHttpParser(m_parser, settings(), data.data(), length, consumed);
@@ -75,6 +77,14 @@ HttpRequestParser::Result HttpRequestParser::parse(QByteArrayView data, qsizetyp
             m_failure = run == ParserRun::headTooLarge ? Failure::headTooLarge : Failure::malformed;
         return Result::failed;
     }
+    // The parser stops right after a head, so what it used of a call that
+    // began inside one is head.
+    if (headBytes && holdsFoldedLine(data.first(*consumed))) {
+        m_failure = Failure::malformed;
+        return Result::failed;
+    }
+    if (m_headDone || m_messageDone)
+        m_afterLineFeed = false; // the next head starts afresh
 
     if (m_messageDone)
         return Result::messageComplete;
@@ -95,11 +105,28 @@ HttpRequest HttpRequestParser::takeRequest()
     return std::exchange(m_request, HttpRequest {});
 }
 
+QByteArray HttpRequestParser::takeStreamedBody()
+{
+    return std::exchange(m_streamed, QByteArray {});
+}
+
+bool HttpRequestParser::holdsFoldedLine(QByteArrayView head)
+{
+    for (const char c : head) {
+        if (m_afterLineFeed && (c == ' ' || c == '\t'))
+            return true;
+        m_afterLineFeed = c == '\n';
+    }
+    return false;
+}
+
 int HttpRequestParser::onMessageBegin(http_parser* parser)
 {
     HttpRequestParser* p = requestParserOf(parser);
     p->m_request = {};
     p->m_headerPieces.reset();
+    p->m_streaming = false;
+    p->m_streamed.clear();
     return 0;
 }
 
@@ -130,6 +157,18 @@ int HttpRequestParser::onHeadersComplete(http_parser* parser)
 int HttpRequestParser::headersComplete()
 {
     m_headerPieces.finishHead(m_request.headers);
+    // A lenient reading takes "Name : value" for a header "Name "; a proxy
+    // behind it might read "Name". Refused, like any name that is no token.
+    for (const auto& header : std::as_const(m_request.headers)) {
+        if (!isHttpToken(header.first)) {
+            m_failure = Failure::malformed;
+            return -1;
+        }
+    }
+    if (m_parser.http_major != 1 || m_parser.http_minor > 1) {
+        m_failure = Failure::unsupportedVersion;
+        return -1;
+    }
 
     const auto method = static_cast<http_method>(m_parser.method);
     // http-parser's names are static: no copy made for every request.
@@ -157,7 +196,11 @@ int HttpRequestParser::headersComplete()
         = !m_http10 && QByteArrayView(m_request.header("expect")).compare("100-continue", Qt::CaseInsensitive) == 0;
 
     const bool chunked = m_parser.flags & F_CHUNKED;
-    if (!chunked && m_parser.content_length != ULLONG_MAX && m_parser.content_length > quint64(m_maxBodyBytes)) {
+    const bool lengthGiven = !chunked && m_parser.content_length != ULLONG_MAX;
+    m_declaredLength = lengthGiven ? std::optional<qint64>(qint64(m_parser.content_length)) : std::nullopt;
+    m_expectsBody = chunked || (lengthGiven && m_parser.content_length > 0);
+    m_streaming = m_expectsBody && m_streamDecision && m_streamDecision(m_request);
+    if (!m_streaming && lengthGiven && m_parser.content_length > quint64(m_maxBodyBytes)) {
         m_failure = Failure::bodyTooLarge;
         return -1;
     }
@@ -171,6 +214,10 @@ int HttpRequestParser::headersComplete()
 int HttpRequestParser::onBody(http_parser* parser, const char* at, size_t length)
 {
     HttpRequestParser* p = requestParserOf(parser);
+    if (p->m_streaming) {
+        appendParserPiece(p->m_streamed, at, length);
+        return 0;
+    }
     if (p->m_request.body.size() + qsizetype(length) > p->m_maxBodyBytes) {
         p->m_failure = Failure::bodyTooLarge;
         return -1;

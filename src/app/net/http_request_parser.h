@@ -6,6 +6,9 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
+#include <functional>
+#include <optional>
+
 #include <http_parser.h>
 
 namespace corvane::net {
@@ -14,7 +17,11 @@ namespace corvane::net {
 // stops after the head and after the end of every request, so that the
 // caller knows where each request lies in the stream (to hand a WebSocket
 // upgrade over from its first byte, and to answer pipelined requests in
-// order). Chunked bodies are decoded.
+// order). Chunked bodies are decoded; their trailer fields are read and
+// dropped. It is strict where a lenient reading could make two parties read
+// one request differently: a header name must be a token (no blank before
+// the colon), an obsolete folded header line is refused, and only HTTP/1.0
+// and HTTP/1.1 are spoken.
 class HttpRequestParser final {
 public:
     enum class Result {
@@ -23,7 +30,7 @@ public:
         messageComplete, // the request is complete; takeRequest()
         failed, // see failure(); the connection cannot go on
     };
-    enum class Failure { none, malformed, headTooLarge, bodyTooLarge };
+    enum class Failure { none, malformed, headTooLarge, bodyTooLarge, unsupportedVersion };
 
     HttpRequestParser(qsizetype maxHeaderBytes, qsizetype maxBodyBytes);
     Q_DISABLE_COPY_MOVE(HttpRequestParser)
@@ -44,6 +51,22 @@ public:
     bool isHttp10() const { return m_http10; }
     bool isWebSocketUpgrade() const { return m_webSocketUpgrade; }
     bool expectsContinue() const { return m_expectsContinue; }
+    // A body follows the head (a declared length above 0, or chunks).
+    bool expectsBody() const { return m_expectsBody; }
+    // The declared Content-Length; none for a chunked body.
+    std::optional<qint64> declaredBodyLength() const { return m_declaredLength; }
+
+    // Decides for each head whether its body is handed out piece by piece
+    // (takeStreamedBody()) instead of being collected in the request; no
+    // body limit applies to a streamed body.
+    using StreamDecision = std::function<bool(const HttpRequest& head)>;
+    void setBodyStreaming(StreamDecision decision) { m_streamDecision = std::move(decision); }
+    // Valid from headComplete on.
+    bool isStreamingBody() const { return m_streaming; }
+    // Body bytes parsed since the last call, while streaming.
+    QByteArray takeStreamedBody();
+    // Bytes of the body collected in the request so far.
+    qsizetype bufferedBodyBytes() const { return m_request.body.size(); }
 
 private:
     static int onMessageBegin(http_parser* parser);
@@ -56,6 +79,9 @@ private:
     static const http_parser_settings& settings();
 
     int headersComplete();
+    // Whether the head bytes hold an obsolete folded line (a line break
+    // followed by a blank); remembers a line break at the end.
+    bool holdsFoldedLine(QByteArrayView head);
 
     http_parser m_parser;
     qsizetype m_maxHeaderBytes;
@@ -68,6 +94,12 @@ private:
     bool m_http10 = false;
     bool m_webSocketUpgrade = false;
     bool m_expectsContinue = false;
+    bool m_expectsBody = false;
+    bool m_streaming = false;
+    bool m_afterLineFeed = false;
+    std::optional<qint64> m_declaredLength;
+    QByteArray m_streamed;
+    StreamDecision m_streamDecision;
     Failure m_failure = Failure::none;
     HttpRequest m_request;
     HeaderPieceCollector m_headerPieces;

@@ -118,11 +118,12 @@ QByteArray HttpResponse::encodeHead(bool headRequest, ConnectionHeader connectio
     if (status == 204) {
         // No length at all.
     } else if ((headRequest || status == 304) && body.isEmpty()) {
-        const QByteArray givenLength
-            = bodyLength ? QByteArray::number(*bodyLength) : header("content-length").trimmed();
+        const QByteArray givenLength = bodyLength ? QByteArray::number(*bodyLength)
+            : bodyStream                          ? QByteArray()
+                                                  : header("content-length").trimmed();
         if (isDigits(givenLength))
             writer << "Content-Length: " << givenLength << "\r\n";
-        else if (status != 304)
+        else if (status != 304 && !bodyStream) // a stream's length is not known
             writer << "Content-Length: 0\r\n";
     } else {
         writer << "Content-Length: ";

@@ -50,7 +50,8 @@ struct HttpResponse {
     // or value would break the framing), Content-Length, the given Connection
     // header, then the body. The answer to a HEAD request carries the length
     // of the body it would have (a Content-Length set here wins, so a proxy
-    // can pass one on) and no body; 204 and 304 answers carry no body.
+    // can pass one on; a body stream without bodyLength announces none) and
+    // no body; 204 and 304 answers carry no body.
     QByteArray encode(bool headRequest, ConnectionHeader connection) const;
     // encode() in two parts, so that a large body is not copied: the head,
     // then sentBody() (empty where no body goes out).

@@ -1,9 +1,16 @@
 #include "http_server.h"
 
 #include "http_connection.h"
+#include "waiting_connection.h"
 
+#include "core/qb_logger.h"
+
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <unistd.h>
 
 namespace corvane::net {
 
@@ -11,8 +18,10 @@ HttpServer::HttpServer(Handler handler, QObject* parent)
     : QObject(parent)
     , m_listener(new QTcpServer(this))
     , m_handler(std::move(handler))
+    , m_acceptRetry(new QTimer(this))
 {
-    connect(m_listener, &QTcpServer::newConnection, this, &HttpServer::acceptConnections);
+    m_acceptRetry->setSingleShot(true);
+    connect(m_acceptRetry, &QTimer::timeout, this, &HttpServer::resumeAccepting);
 }
 
 HttpServer::~HttpServer()
@@ -30,6 +39,11 @@ bool HttpServer::listen(const QHostAddress& address, quint16 port)
     m_listener->setListenBacklogSize(m_limits.listenBacklog);
     if (m_listener->listen(address, port)) {
         m_errorString.clear();
+        // The listener only listens; connections are taken here.
+        m_listener->pauseAccepting();
+        delete m_acceptNotifier;
+        m_acceptNotifier = new QSocketNotifier(m_listener->socketDescriptor(), QSocketNotifier::Read, this);
+        connect(m_acceptNotifier, &QSocketNotifier::activated, this, &HttpServer::acceptConnections);
         return true;
     }
     m_errorString = m_listener->errorString();
@@ -53,11 +67,9 @@ bool HttpServer::isListening() const
 
 void HttpServer::close()
 {
-    // Connections the listener took but nobody accepted yet.
-    while (QTcpSocket* socket = m_listener->nextPendingConnection()) {
-        socket->abort();
-        socket->deleteLater();
-    }
+    m_acceptRetry->stop();
+    m_acceptRetryMs = 0;
+    delete std::exchange(m_acceptNotifier, nullptr);
     m_listener->close();
     const QList<HttpConnection*> connections = findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly);
     for (HttpConnection* connection : connections)
@@ -72,6 +84,11 @@ void HttpServer::close()
 void HttpServer::setUpgradeHandler(UpgradeHandler handler)
 {
     m_upgradeHandler = std::move(handler);
+}
+
+void HttpServer::setBodyStreaming(StreamDecision decision)
+{
+    m_streamDecision = std::move(decision);
 }
 
 void HttpServer::respondAndClose(QTcpSocket* socket, const HttpResponse& response)
@@ -89,18 +106,65 @@ int HttpServer::openConnections()
 
 void HttpServer::acceptConnections()
 {
-    while (QTcpSocket* socket = m_listener->nextPendingConnection()) {
+    while (m_acceptNotifier) {
+        const WaitingConnection waiting = WaitingConnection::take(m_listener->socketDescriptor());
+        if (waiting.outcome == WaitingConnection::Outcome::noneWaiting)
+            return;
+        if (waiting.outcome == WaitingConnection::Outcome::failed) {
+            onAcceptFailed(waiting.error);
+            return;
+        }
+        // A connection came through: a burst of failed accepts is over.
+        m_acceptRetryMs = 0;
+        auto* socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(waiting.descriptor)) {
+            ::close(int(waiting.descriptor));
+            delete socket;
+            continue;
+        }
         if (openConnections() >= m_limits.maxConnections) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        HttpConnection::Settings settings { m_handler, {}, m_limits, m_activeRequests };
+        HttpConnection::Settings settings { m_handler, {}, m_streamDecision, m_limits, m_activeRequests,
+            m_bufferedBodyBytes };
         if (m_upgradeHandler)
             settings.handOver
                 = [this](const HttpRequest& request, QTcpSocket* upgraded) { handOver(request, upgraded); };
-        new HttpConnection(socket, std::move(settings), this);
+        auto* connection = new HttpConnection(socket, std::move(settings), this);
+        connect(connection, &QObject::destroyed, this, &HttpServer::onConnectionClosed);
     }
+}
+
+// No connection could be taken (typically: no descriptor left). Accepting
+// pauses and resumes after a back-off, and at once when a connection closes
+// and gives a descriptor back; the burst is logged once.
+void HttpServer::onAcceptFailed(const QString& error)
+{
+    const bool burstStarts = m_acceptRetryMs == 0;
+    if (burstStarts)
+        core::QbLogger::error(QStringLiteral("[HttpServer] Accepting a connection failed (%1); retrying").arg(error));
+    m_acceptRetryMs = burstStarts ? std::max(m_limits.acceptRetryMinMs, 1)
+                                  : std::min(m_acceptRetryMs * 2, std::max(m_limits.acceptRetryMaxMs, 1));
+    m_acceptNotifier->setEnabled(false);
+    m_acceptRetry->start(m_acceptRetryMs);
+}
+
+void HttpServer::resumeAccepting()
+{
+    if (!m_acceptNotifier)
+        return;
+    m_acceptRetry->stop();
+    m_acceptNotifier->setEnabled(true);
+    // Whatever waits already gives no new notification.
+    acceptConnections();
+}
+
+void HttpServer::onConnectionClosed()
+{
+    if (m_acceptRetryMs > 0)
+        QMetaObject::invokeMethod(this, &HttpServer::resumeAccepting, Qt::QueuedConnection);
 }
 
 void HttpServer::handOver(const HttpRequest& request, QTcpSocket* socket)
@@ -109,6 +173,7 @@ void HttpServer::handOver(const HttpRequest& request, QTcpSocket* socket)
     // A client that leaves before anyone took the socket over leaves no dead
     // socket behind (a QWebSocket made from it tolerates this too).
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QObject::destroyed, this, &HttpServer::onConnectionClosed);
     m_handedOver.removeIf([](const QPointer<QTcpSocket>& known) { return known.isNull(); });
     m_handedOver.append(socket);
 
@@ -130,3 +195,5 @@ void HttpServer::handOver(const HttpRequest& request, QTcpSocket* socket)
 }
 
 } // namespace corvane::net
+
+#include "moc_http_server.cpp"

@@ -12,8 +12,10 @@
 #include <functional>
 #include <memory>
 
+class QSocketNotifier;
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 
 namespace corvane::net {
 
@@ -27,9 +29,19 @@ namespace corvane::net {
 // throws gets 500 (and a log entry). Chunked request bodies are decoded;
 // every answer carries Content-Length. A request head that has not arrived
 // whole within its deadline gets 408 and the connection closes (a client
-// sending one byte at a time is dropped). Beyond the connection cap a new
-// connection is closed at once; beyond the cap of requests being handled at
-// once, a request gets 503 without reaching the handler.
+// sending one byte at a time is dropped); a body must keep up a minimum rate
+// (after its first window, at least minBodyBytesPerWindow in every window),
+// else 408 and the connection closes. Buffered request bodies of all
+// connections together stay below maxBufferedBodyBytes: a body beyond it gets
+// 503. Bodies the stream decision picks (setBodyStreaming()) reach the
+// handler at once as a body stream that the client fills as the handler
+// reads it. Beyond the connection cap a new connection is closed at once;
+// beyond the cap of requests being handled at once, a request gets 503
+// without reaching the handler.
+//
+// When accepting fails (no descriptor left), the failure is logged once per
+// burst and accepting resumes after a back-off (acceptRetryMinMs, doubling
+// up to acceptRetryMaxMs) or as soon as a connection closes.
 //
 // close() cuts every open connection at once; a handler still running
 // finishes, and its answer goes nowhere. Answers already given are sent on
@@ -56,7 +68,21 @@ public:
         // Connections the system queues before they are accepted; beyond it
         // a client's connect is held back (listen() takes it).
         int listenBacklog = 50;
+        // Request bodies held in memory, all connections together.
+        qint64 maxBufferedBodyBytes = 256 * 1024 * 1024;
+        // A body's minimum rate: at least this many bytes in every window
+        // (0 or less: no minimum).
+        int bodyRateWindowMs = 10000;
+        qsizetype minBodyBytesPerWindow = 16 * 1024;
+        // Bytes of a streamed request body held for a handler that reads
+        // slower than its client sends.
+        qsizetype streamedBodyBufferBytes = 256 * 1024;
+        // The back-off after a failed accept.
+        int acceptRetryMinMs = 50;
+        int acceptRetryMaxMs = 1000;
     };
+    // Decides for a request head whether its body streams to the handler.
+    using StreamDecision = std::function<bool(const HttpRequest& head)>;
 
     explicit HttpServer(Handler handler, QObject* parent = nullptr);
     ~HttpServer() override;
@@ -80,6 +106,9 @@ public:
     // reach the handler: its socket is handed over instead (after the answers
     // to earlier requests on that connection).
     void setUpgradeHandler(UpgradeHandler handler);
+    // Applies to connections accepted afterwards; without one every body is
+    // buffered.
+    void setBodyStreaming(StreamDecision decision);
 
     // Writes one answer on a socket outside the request cycle (a refused
     // upgrade) and closes the connection once it is sent.
@@ -87,18 +116,28 @@ public:
 
 private:
     void acceptConnections();
+    void onAcceptFailed(const QString& error);
+    void resumeAccepting();
+    void onConnectionClosed();
     void handOver(const HttpRequest& request, QTcpSocket* socket);
     int openConnections();
 
     QTcpServer* m_listener;
     Handler m_handler;
     UpgradeHandler m_upgradeHandler;
+    StreamDecision m_streamDecision;
     Limits m_limits;
+    QSocketNotifier* m_acceptNotifier = nullptr; // while listening
+    QTimer* m_acceptRetry;
+    int m_acceptRetryMs = 0; // 0: accepting works
     QString m_errorString;
     QList<QPointer<QTcpSocket>> m_handedOver;
     // Handlers running on all connections; shared with them, since a handler
     // may end after its connection and this server.
     std::shared_ptr<int> m_activeRequests = std::make_shared<int>(0);
+    // Bytes of request bodies held, on all connections; shared like the
+    // handlers' count.
+    std::shared_ptr<qint64> m_bufferedBodyBytes = std::make_shared<qint64>(0);
 };
 
 } // namespace corvane::net

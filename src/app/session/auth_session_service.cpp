@@ -71,7 +71,7 @@ AuthSessionService::AuthSessionService(Dependencies dependencies, QObject* paren
 {
     Q_ASSERT(m_dependencies.preferences);
     Q_ASSERT(m_dependencies.credentials);
-    m_tokens = std::make_unique<SessionTokenStore>(*m_dependencies.preferences, m_dependencies.credentials);
+    m_tokens = std::make_shared<SessionTokenStore>(*m_dependencies.preferences, m_dependencies.credentials);
 }
 
 AuthSessionService::~AuthSessionService() = default;
@@ -464,3 +464,5 @@ QCoro::Task<> AuthSessionService::updateDeveloperComputer(QString computerId, bo
 }
 
 } // namespace corvane::session
+
+#include "moc_auth_session_service.cpp"

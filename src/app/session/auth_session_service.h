@@ -152,7 +152,7 @@ private:
 
     Dependencies m_dependencies;
     std::unique_ptr<BackendHttpClient> m_http;
-    std::unique_ptr<SessionTokenStore> m_tokens;
+    std::shared_ptr<SessionTokenStore> m_tokens;
 
     mutable std::optional<QString> m_compiledBackendUrl;
     std::optional<QString> m_backendUrlOverride;

@@ -234,6 +234,7 @@ QCoro::Task<> AuthSessionService::storeTokens(QJsonObject answer, std::optional<
         refresh = reader.optionalTrimmedString(QStringLiteral("refreshToken"));
     if (refresh && !refresh->isEmpty())
         m_refreshToken = refresh;
+    const QString refreshToKeep = m_refreshToken.value_or(QString());
 
     QString type = sessionType.value_or(QString());
     if (type.isEmpty())
@@ -241,14 +242,21 @@ QCoro::Task<> AuthSessionService::storeTokens(QJsonObject answer, std::optional<
                           : (JwtClaims::hasCorvaneSession(bearer) ? kSessionTypeCorvane : kSessionTypeOidc);
     m_tokens->setSessionType(type);
 
-    // The session works in memory even when the secure store fails; it just
-    // cannot be restored at the next start then.
+    // A sign-out (or another session) while a write waits ends the keeping:
+    // the store runs its operations in the order asked, so the sign-out's
+    // removal lands after every write asked for before it, and no write is
+    // asked for after it. The session works in memory even when the secure
+    // store fails; it just cannot be restored at the next start then.
+    // A service that went meanwhile ends the keeping too.
+    const QPointer<AuthSessionService> self(this);
+    const quint64 epoch = m_sessionEpoch;
+    const auto goesOn = [&self, epoch] { return self && !self->sessionChangedSince(epoch); };
     try {
         co_await m_tokens->writeToken(SessionTokenStore::accessTokenKey, bearer);
-        if (hasIdToken)
+        if (hasIdToken && goesOn())
             co_await m_tokens->writeToken(SessionTokenStore::idTokenKey, *id);
-        if (m_refreshToken && !m_refreshToken->isEmpty())
-            co_await m_tokens->writeToken(SessionTokenStore::refreshTokenKey, *m_refreshToken);
+        if (!refreshToKeep.isEmpty() && goesOn())
+            co_await m_tokens->writeToken(SessionTokenStore::refreshTokenKey, refreshToKeep);
     } catch (const core::SecureStoreException& error) {
         QbLogger::error(QStringLiteral("[AuthSession] Storing the session tokens failed: %1").arg(error.detail()));
         if (keeping == Keeping::required)
@@ -353,15 +361,20 @@ QCoro::Task<std::optional<QString>> AuthSessionService::readStoredToken(QString 
 
 QCoro::Task<> AuthSessionService::logout(bool openBrowser)
 {
+    // A service that is gone when a wait ends has nothing left to sign out.
+    const QPointer<AuthSessionService> self(this);
     // The hint is the provider's id token only: another token (an access
     // token, or a session of the hosted service) never goes into a browser
     // URL.
     const QString hint = (co_await readStoredToken(SessionTokenStore::idTokenKey)).value_or(QString()).trimmed();
+    if (!self)
+        co_return;
 
     std::optional<QUrl> endSessionUrl;
     if (openBrowser) {
         try {
             const OidcClientConfig config = co_await loadOidcConfig();
+            throwIfGone(self);
             const QUrl logoutUrl(config.logoutUrl.trimmed(), QUrl::StrictMode);
             if (OidcClientConfig::isTrustedEndpoint(logoutUrl)) {
                 QueryMembers members;
@@ -374,6 +387,8 @@ QCoro::Task<> AuthSessionService::logout(bool openBrowser)
         } catch (...) {
             // Signed out locally all the same, without a browser page.
         }
+        if (!self)
+            co_return;
     }
 
     clearSessionState();
@@ -382,6 +397,8 @@ QCoro::Task<> AuthSessionService::logout(bool openBrowser)
     } catch (const core::SecureStoreException& error) {
         QbLogger::error(QStringLiteral("[AuthSession] Removing the stored tokens failed: %1").arg(error.detail()));
     }
+    if (!self)
+        co_return;
     notify();
 
     if (endSessionUrl && m_dependencies.urlLauncher)
@@ -390,9 +407,25 @@ QCoro::Task<> AuthSessionService::logout(bool openBrowser)
 
 QCoro::Task<> AuthSessionService::restoreSession()
 {
+    // A service that is gone when a wait ends is not restored any more.
+    const QPointer<AuthSessionService> self(this);
     beginNewSession();
-    m_accessToken = co_await readStoredToken(SessionTokenStore::accessTokenKey);
-    m_refreshToken = co_await readStoredToken(SessionTokenStore::refreshTokenKey);
+    const quint64 epoch = m_sessionEpoch;
+    std::optional<QString> access = co_await readStoredToken(SessionTokenStore::accessTokenKey);
+    if (!self)
+        co_return;
+    std::optional<QString> refresh = co_await readStoredToken(SessionTokenStore::refreshTokenKey);
+    if (!self)
+        co_return;
+    if (sessionChangedSince(epoch)) {
+        // Signed out (or signed in anew) while the store was read: what was
+        // read belongs to a session that is gone.
+        m_isInitialized = true;
+        notify();
+        co_return;
+    }
+    m_accessToken = std::move(access);
+    m_refreshToken = std::move(refresh);
 
     if (m_accessToken) {
         std::exception_ptr failure;
@@ -401,6 +434,11 @@ QCoro::Task<> AuthSessionService::restoreSession()
         } catch (...) {
             failure = std::current_exception();
         }
+        if (!self)
+            co_return;
+        // A failure of a session that ended meanwhile is that session's.
+        if (sessionChangedSince(epoch))
+            failure = nullptr;
         if (failure && isUnreachable(failure)) {
             // Offline or a backend outage: start signed out, but keep the
             // stored session for the next attempt.
@@ -422,6 +460,8 @@ QCoro::Task<> AuthSessionService::restoreSession()
             } catch (...) {
                 logoutFailure = std::current_exception();
             }
+            if (!self)
+                co_return;
             if (logoutFailure) {
                 m_isInitialized = true;
                 notify();
@@ -435,12 +475,17 @@ QCoro::Task<> AuthSessionService::restoreSession()
 
 QCoro::Task<bool> AuthSessionService::restoreWorkspaceBootstrapSession(QString bootstrapToken, QString deviceId)
 {
+    // A service that is gone when a wait ends gets no session: false, and
+    // the caller keeps the token file.
+    const QPointer<AuthSessionService> self(this);
     const QByteArray body = core::OrderedJsonObject()
                                 .insert(QStringLiteral("bootstrapToken"), bootstrapToken)
                                 .insert(QStringLiteral("deviceId"), deviceId)
                                 .toJson();
     const BackendAnswer answer
         = co_await m_http->send(BackendHttpClient::post, backendRequestUrl(kBootstrapExchangePath), kJsonHeaders, body);
+    if (!self)
+        co_return false;
     if (!answer.isSuccess() || answer.body.isEmpty())
         co_return false;
     const QJsonValue value = core::JsonReader::parseAnyJson(answer.body);
@@ -450,13 +495,29 @@ QCoro::Task<bool> AuthSessionService::restoreWorkspaceBootstrapSession(QString b
     // lost at the next start, so a failing store fails the exchange (and the
     // caller keeps the token file).
     beginNewSession();
+    const quint64 epoch = m_sessionEpoch;
     try {
         co_await storeTokens(value.toObject(), kSessionTypeCorvane, Keeping::required);
     } catch (const core::SecureStoreException&) {
-        clearSessionState();
+        if (!self)
+            co_return false;
+        if (!sessionChangedSince(epoch))
+            clearSessionState();
         throw;
     }
-    co_await refreshSession();
+    // Signed out meanwhile: the exchange gave no session that lasts.
+    if (!self || sessionChangedSince(epoch))
+        co_return false;
+    std::exception_ptr failure;
+    try {
+        co_await refreshSession();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || sessionChangedSince(epoch))
+        co_return false;
+    if (failure)
+        std::rethrow_exception(failure);
     m_isInitialized = true;
     notify();
     co_return true;

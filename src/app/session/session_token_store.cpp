@@ -19,21 +19,28 @@ SessionTokenStore::SessionTokenStore(
 
 QCoro::Task<std::optional<QString>> SessionTokenStore::readToken(QString key)
 {
+    const std::shared_ptr<SessionTokenStore> keep = shared_from_this();
+    const SerialOperations::Turn turn = co_await m_turns.waitForTurn();
     co_await moveLegacyPreferenceTokens();
     co_return co_await m_secure->read(key);
 }
 
 QCoro::Task<> SessionTokenStore::writeToken(QString key, QString value)
 {
+    const std::shared_ptr<SessionTokenStore> keep = shared_from_this();
+    const SerialOperations::Turn turn = co_await m_turns.waitForTurn();
     co_await m_secure->write(key, value);
 }
 
 QCoro::Task<> SessionTokenStore::removeAll()
 {
-    // Values an earlier version left in the preferences go too, whether or
-    // not they were moved already.
+    const std::shared_ptr<SessionTokenStore> keep = shared_from_this();
+    // The preferences go at once, in the order of the calls (the session
+    // type is set at once too). Values an earlier version left there go as
+    // well, whether or not they were moved already.
     for (const QString& key : { accessTokenKey, refreshTokenKey, idTokenKey, sessionTypeKey })
         m_preferences.remove(key);
+    const SerialOperations::Turn turn = co_await m_turns.waitForTurn();
     std::exception_ptr firstError;
     for (const QString& key : { accessTokenKey, refreshTokenKey, idTokenKey }) {
         // Every item is tried, also after one failed.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serial_operations.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -19,8 +21,12 @@ namespace corvane::session {
 // credential store, one item per key; the session type in the preference
 // store. Values that an earlier version of the app left in the preference
 // store under the token keys are moved into the secure store once per run,
-// before the tokens are first read.
-class SessionTokenStore final {
+// before the tokens are first read. The operations on the secure store run
+// one after another in the order they were called: a removal asked for
+// after a write always lands after it, however long the store takes. An
+// operation keeps the store (made with std::make_shared) until it ends: it
+// may outlive the session service that asked for it.
+class SessionTokenStore final : public std::enable_shared_from_this<SessionTokenStore> {
 public:
     static inline const QString accessTokenKey = QStringLiteral("corvane_access_token");
     static inline const QString refreshTokenKey = QStringLiteral("corvane_refresh_token");
@@ -46,6 +52,7 @@ private:
 
     platform::PreferenceStore& m_preferences;
     std::shared_ptr<core::SecureCredentialStore> m_secure;
+    SerialOperations m_turns;
     bool m_legacyMoved = false;
 };
 

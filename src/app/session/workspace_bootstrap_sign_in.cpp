@@ -20,16 +20,29 @@ QString WorkspaceBootstrapSignIn::deviceIdentifier()
     return QSysInfo::machineHostName() + QLatin1Char('-') + user + QStringLiteral("-local-client");
 }
 
-QCoro::Task<bool> WorkspaceBootstrapSignIn::exchangeTokenFile(AuthSessionService& session, QString tokenPath)
+QCoro::Task<bool> WorkspaceBootstrapSignIn::exchangeTokenFile(QString tokenPath, Exchange exchange)
 {
     const QString path = tokenPath.trimmed();
     const std::optional<QString> token = readTokenFile(path);
     if (!token || token->isEmpty())
         co_return false;
-    const bool exchanged = co_await session.restoreWorkspaceBootstrapSession(*token, deviceIdentifier());
-    if (exchanged && !QFile::remove(path))
-        core::QbLogger::error(QStringLiteral("[main] The used workspace bootstrap token file could not be deleted"));
-    co_return exchanged;
+    const bool exchanged = co_await exchange(*token, deviceIdentifier());
+    if (!exchanged)
+        co_return false;
+    QFile used(path);
+    if (used.exists() && !used.remove())
+        core::QbLogger::error(
+            QStringLiteral("[AuthSession] The used workspace bootstrap token file could not be deleted: %1")
+                .arg(used.errorString()));
+    co_return true;
+}
+
+QCoro::Task<bool> WorkspaceBootstrapSignIn::exchangeTokenFile(AuthSessionService& session, QString tokenPath)
+{
+    Exchange exchange = [&session](QString token, QString deviceId) {
+        return session.restoreWorkspaceBootstrapSession(std::move(token), std::move(deviceId));
+    };
+    co_return co_await exchangeTokenFile(std::move(tokenPath), std::move(exchange));
 }
 
 std::optional<QString> WorkspaceBootstrapSignIn::readTokenFile(const QString& tokenPath)
@@ -42,17 +55,6 @@ std::optional<QString> WorkspaceBootstrapSignIn::readTokenFile(const QString& to
         throw core::AppException(
             QStringLiteral("The workspace bootstrap token file cannot be read: %1").arg(file.errorString()));
     return QString::fromUtf8(file.readAll()).trimmed();
-}
-
-void WorkspaceBootstrapSignIn::removeTokenFile(const QString& tokenPath)
-{
-    const QString path = tokenPath.trimmed();
-    if (path.isEmpty() || !QFile::exists(path))
-        return;
-    QFile file(path);
-    if (!file.remove())
-        throw core::AppException(
-            QStringLiteral("The used workspace bootstrap token file cannot be deleted: %1").arg(file.errorString()));
 }
 
 } // namespace corvane::session

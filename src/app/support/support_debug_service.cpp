@@ -8,6 +8,7 @@
 #include "core/home_directory.h"
 #include "core/log_redaction.h"
 #include "workspace/process/child_process.h"
+#include "workspace/process/path_operand.h"
 #include "workspace/queue/tool_install_task.h"
 
 #include <QDir>
@@ -189,7 +190,7 @@ QUrl SupportDebugService::buildMailtoUri(const QString& debugFilePath, const Too
 
 QCoro::Task<bool> SupportDebugService::revealInFileManager(const QString& path) const
 {
-    return reveal(m_context, QStringList { QStringLiteral("-R"), path });
+    return reveal(m_context, QStringList { QStringLiteral("-R") } + workspace::PathOperand::arguments(path));
 }
 
 QString SupportDebugService::encodeMailtoQuery(const QList<std::pair<QString, QString>>& members)
@@ -220,3 +221,5 @@ QString SupportDebugService::reportFileName(const QString& executable, const QDa
 }
 
 } // namespace corvane::support
+
+#include "moc_support_debug_service.cpp"

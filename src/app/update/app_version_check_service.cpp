@@ -10,8 +10,9 @@
 
 namespace corvane::update {
 
-AppVersionCheckService::AppVersionCheckService(std::chrono::milliseconds manifestTimeLimit)
+AppVersionCheckService::AppVersionCheckService(std::chrono::milliseconds manifestTimeLimit, core::Platform platform)
     : m_homepage(manifestTimeLimit)
+    , m_platform(platform)
 {
 }
 
@@ -31,7 +32,7 @@ QCoro::Task<std::optional<AppVersionCheckResult>> AppVersionCheckService::checkV
         result.latestVersionLabel = remote->versionLabel;
         result.updateAvailable
             = isUpdateAvailable(currentBuild, core::AppVersionInfo::version(), remote->build, remote->version);
-        result.asset = selectBestAsset(remote->assets);
+        result.asset = selectBestAsset(remote->assets, currentArchKey(), m_platform);
         co_return result;
     } catch (...) {
         failure = std::current_exception();
@@ -49,15 +50,26 @@ QCoro::Task<std::optional<AppVersionCheckResult>> AppVersionCheckService::checkF
 }
 
 std::optional<RemoteAppUpdateAsset> AppVersionCheckService::selectBestAsset(
-    const QList<RemoteAppUpdateAsset>& assets, const QString& archKey)
+    const QList<RemoteAppUpdateAsset>& assets, const QString& archKey, core::Platform platform)
 {
     if (archKey.isEmpty())
         return std::nullopt;
+    // What the installer takes on each platform: the Linux build installs
+    // no download of its own yet.
+    const auto installable = [platform](AppUpdateInstallerType::Value type) {
+        return platform == core::Platform::macOs && type == AppUpdateInstallerType::dmg;
+    };
+    const QString key = platformKey(platform);
     for (const RemoteAppUpdateAsset& asset : assets) {
-        if (asset.platform == QLatin1String("macos") && asset.arch == archKey)
+        if (asset.platform == key && asset.arch == archKey && installable(asset.installerType))
             return asset;
     }
     return std::nullopt;
+}
+
+QString AppVersionCheckService::platformKey(core::Platform platform)
+{
+    return platform == core::Platform::macOs ? QStringLiteral("macos") : QStringLiteral("linux");
 }
 
 bool AppVersionCheckService::isUpdateAvailable(

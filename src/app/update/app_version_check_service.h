@@ -3,6 +3,7 @@
 #include "app_version_check_result.h"
 #include "remote_app_version_info.h"
 
+#include "core/host_platform.h"
 #include "session/homepage_manifest_client.h"
 
 #include <QCoroTask>
@@ -19,8 +20,10 @@ namespace corvane::update {
 // calls; each call fetches the manifest anew.
 class AppVersionCheckService final {
 public:
+    // platform: whose downloads fit (tests choose).
     explicit AppVersionCheckService(
-        std::chrono::milliseconds manifestTimeLimit = session::HomepageManifestClient::defaultTimeLimit);
+        std::chrono::milliseconds manifestTimeLimit = session::HomepageManifestClient::defaultTimeLimit,
+        core::Platform platform = core::hostPlatform());
     Q_DISABLE_COPY_MOVE(AppVersionCheckService)
 
     // The comparison of the manifest with the running version, whether or
@@ -30,10 +33,14 @@ public:
     // checkVersionStatus(), but only when an update is available.
     QCoro::Task<std::optional<AppVersionCheckResult>> checkForUpdate();
 
-    // The first asset for "macos" and the architecture; none when the
-    // architecture key is empty.
-    static std::optional<RemoteAppUpdateAsset> selectBestAsset(
-        const QList<RemoteAppUpdateAsset>& assets, const QString& archKey = currentArchKey());
+    // The first asset for this platform ("macos", "linux") and the
+    // architecture that the app's installer can install here (a disk image
+    // on macOS; on Linux none yet, so the screens offer the download page
+    // and nothing is downloaded); none when the architecture key is empty.
+    static std::optional<RemoteAppUpdateAsset> selectBestAsset(const QList<RemoteAppUpdateAsset>& assets,
+        const QString& archKey = currentArchKey(), core::Platform platform = core::hostPlatform());
+    // The manifest's name of the platform.
+    static QString platformKey(core::Platform platform);
     // A higher remote version, or the same version with a higher build.
     static bool isUpdateAvailable(
         qint64 currentBuild, const QString& currentVersion, qint64 remoteBuild, const QString& remoteVersion);
@@ -46,6 +53,7 @@ private:
     QCoro::Task<std::optional<RemoteAppVersionInfo>> fetchRemoteVersion();
 
     session::HomepageManifestClient m_homepage;
+    core::Platform m_platform;
 };
 
 } // namespace corvane::update

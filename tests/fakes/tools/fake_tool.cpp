@@ -57,7 +57,7 @@ fake_call=%2/"${EPOCHREALTIME//[!0-9]/}-$$-"%3
 if [[ ! -c /dev/stdin ]]; then /bin/cat > "$fake_call.stdin"; fi
 for fake_name in $(compgen -e); do printf '%s=%s\0' "$fake_name" "${!fake_name}"; done > "$fake_call.env"
 printf '%s' "$PWD" > "$fake_call.cwd"
-printf '%s\0' "$@" > "$fake_call.args"
+{ [ $# -eq 0 ] || printf '%s\0' "$@"; } > "$fake_call.args"
 unset fake_call fake_name
 
 fake_matches() {

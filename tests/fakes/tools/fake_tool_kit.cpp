@@ -121,6 +121,41 @@ FakeTool& FakeToolKit::addOsascript(Dialog dialog, const QString& otherStatement
         .runs(QString::fromUtf8(fakeOsascript).arg(onDialog, otherStatements));
 }
 
+FakeTool& FakeToolKit::addTerminal(const QString& name)
+{
+    return addTool(name).runs(QStringLiteral("fake_dir=\"$PWD\"\n"
+                                             "while [ $# -gt 0 ]; do\n"
+                                             "  case \"$1\" in\n"
+                                             "    --working-directory=*) fake_dir=\"${1#--working-directory=}\" ;;\n"
+                                             "    --workdir) shift; fake_dir=\"$1\" ;;\n"
+                                             "    -e|-x|--) shift; break ;;\n"
+                                             "  esac\n"
+                                             "  shift\n"
+                                             "done\n"
+                                             "[ $# -eq 0 ] && exit 0\n"
+                                             "cd \"$fake_dir\" && exec \"$@\""));
+}
+
+FakeTool& FakeToolKit::addXdgOpen()
+{
+    return addTool(QStringLiteral("xdg-open"));
+}
+
+FakeTool& FakeToolKit::addSudo(bool credentialsCached)
+{
+    return addTool(QStringLiteral("/usr/bin/sudo"))
+        .runs(QStringLiteral("if [ \"$*\" = '-n -v' ]; then exit %1; fi\n"
+                             "while [ $# -gt 0 ] && [ \"${1#-}\" != \"$1\" ]; do shift; done\n"
+                             "exec \"$@\"")
+                  .arg(credentialsCached ? 0 : 1));
+}
+
+FakeTool& FakeToolKit::addPkexec(bool dismissed)
+{
+    return addTool(QStringLiteral("/usr/bin/pkexec"))
+        .runs(dismissed ? QStringLiteral("exit 126") : QStringLiteral("exec \"$@\""));
+}
+
 void FakeToolKit::linkRealTools(const QStringList& names)
 {
     for (const QString& name : names) {

@@ -58,6 +58,21 @@ public:
     // the first statement.
     FakeTool& addOsascript(
         Dialog dialog = Dialog::runsWithoutElevation, const QString& otherStatements = QStringLiteral("exit 0"));
+    // The Linux desktop's programs.
+    // A terminal (by bare name on PATH, such as "x-terminal-emulator" or
+    // "gnome-terminal"): it takes the working folder from gnome-terminal's
+    // "--working-directory=", konsole's "--workdir" or its own working
+    // folder, and runs the command after "-e", "-x" or "--" there, as the
+    // real terminals do (with nothing to run it ends at once).
+    FakeTool& addTerminal(const QString& name = QStringLiteral("x-terminal-emulator"));
+    // xdg-open on PATH: recorded, exit code 0.
+    FakeTool& addXdgOpen();
+    // /usr/bin/sudo: "-n -v" answers whether rights are cached; any other
+    // call runs its command (after sudo's own options) without elevation.
+    FakeTool& addSudo(bool credentialsCached);
+    // /usr/bin/pkexec: runs its command without elevation, or, when the
+    // user dismisses the dialog, ends with pkexec's 126.
+    FakeTool& addPkexec(bool dismissed = false);
     // Links real programs of this machine into the bin folder (or, for an
     // absolute path, to the same place below the fixture root), for scripts
     // that need them: linkRealTools({"env", "mktemp", "rm", "sleep"}).

@@ -38,7 +38,8 @@ namespace corvane::testing {
 // one registry; child processes (code-server, sudo, tailscale, lsof) are
 // fakes of a FakeToolKit, whose home is the agent's home. The fake
 // code-server is a small HTTP server on the port it is given that answers
-// "code-server <path>". In workspace mode the provisioning's files lie in
+// "code-server <path>" (a PUT: "code-server PUT <path> <bytes read>"). In
+// workspace mode the provisioning's files lie in
 // the test's HOME. The agent listens on a free port of 127.0.0.1.
 class AgentTestWorld final {
 public:

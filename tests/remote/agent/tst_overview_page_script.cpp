@@ -248,6 +248,34 @@ private Q_SLOTS:
                                 << "pl"
                                 << "Zdalny rozwój"
                                 << "Uruchom";
+        // Names every object inherits are no languages.
+        for (const char* name : { "constructor", "toString", "__proto__", "hasOwnProperty" })
+            QTest::addRow("%s", name) << "de" << QStringLiteral("?lang=") + QLatin1String(name) << "de"
+                                      << "Remote-Entwicklung"
+                                      << "Starten";
+    }
+
+    // A stored value that is no language of the page (left by an older page
+    // or a link) is forgotten: the page shows its own language, and keeps
+    // polling; a status named like an inherited property shows as written.
+    void aStoredValueThatIsNoLanguage()
+    {
+        WorkspaceAgentOverviewProject odd = overviewProject(
+            QStringLiteral("p-shop"), QStringLiteral("shop"), QStringLiteral("Shop"), QStringLiteral("constructor"));
+        m_pageProjects = { odd };
+        m_projectsAnswer = HttpResponse::json(200, QJsonDocument::fromJson(listJson(m_pageProjects)));
+        openPage();
+        QVERIFY(m_browser->waitFor(QStringLiteral("document.documentElement.lang === 'de'")));
+        eval(QStringLiteral("localStorage.setItem('rd-overview-lang', 'constructor')"));
+        openPage();
+        QVERIFY(m_browser->waitFor(QStringLiteral("document.documentElement.lang === 'de'")));
+        QCOMPARE(eval(QStringLiteral("document.title")).toString(), QStringLiteral("Remote-Entwicklung"));
+        QCOMPARE(eval(QStringLiteral("localStorage.getItem('rd-overview-lang')")).toString(), QStringLiteral("de"));
+        QCOMPARE(text(QStringLiteral(".card [data-role=status]")), QStringLiteral("constructor"));
+        // Polling goes on.
+        const qsizetype polls = m_site->requests("GET", QStringLiteral("/api/overview/projects")).size();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return m_site->requests("GET", QStringLiteral("/api/overview/projects")).size() > polls; }, 6000));
     }
     void languageChoice()
     {

@@ -8,10 +8,16 @@
 
 #include "core/app_exception.h"
 #include "platform/plugins/memory_preference_store.h"
+#include "remote/agent/agent_project_folders.h"
 #include "remote/agent/agent_request_guard.h"
 #include "remote/agent/agent_routes.h"
+#include "remote/agent/workspace_agent_code_server_proxy.h"
+#include "remote/codeserver/project_slug.h"
 #include "remote/config/remote_development_config_service.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace corvane;
@@ -100,35 +106,104 @@ private Q_SLOTS:
         QCOMPARE(AgentRoutes::projectActionSlug(path, "start").value_or(QByteArray()), slug);
     }
 
-    // The slug is decoded once and must name one folder below the
-    // workspace.
+    // The slug is normalised once, where it comes in: decoded once, then
+    // refused with white space at either end or when it is no single folder
+    // name. The value that goes on is the one that was checked.
     void slugs_data()
     {
         QTest::addColumn<QByteArray>("raw");
-        QTest::addColumn<QString>("decoded"); // "<raises>" for a bad escape
-        QTest::addColumn<bool>("singleFolder");
-        QTest::newRow("plain") << QByteArray("shop") << "shop" << true;
-        QTest::newRow("space") << QByteArray("my%20app") << "my app" << true;
-        QTest::newRow("parent and slash") << QByteArray("..%2F..%2Fetc") << "../../etc" << false;
-        QTest::newRow("dot dot") << QByteArray("%2E%2E") << ".." << false;
-        QTest::newRow("dot") << QByteArray(".") << "." << false;
-        QTest::newRow("backslash") << QByteArray("a%5Cb") << "a\\b" << false;
-        QTest::newRow("NUL") << QByteArray("a%00b") << QString::fromUtf8("a\0b", 3) << false;
-        QTest::newRow("decoded once") << QByteArray("%252F") << "%2F" << true;
-        QTest::newRow("bad escape") << QByteArray("a%zz") << "<raises>" << false;
-        QTest::newRow("not UTF-8") << QByteArray("a%C3") << "<raises>" << false;
+        QTest::addColumn<int>("verdict"); // ProjectSlug::Verdict
+        QTest::addColumn<QString>("slug"); // when valid
+        using V = ProjectSlug::Verdict;
+        QTest::newRow("plain") << QByteArray("shop") << int(V::valid) << "shop";
+        QTest::newRow("space inside") << QByteArray("my%20app") << int(V::valid) << "my app";
+        QTest::newRow("decoded once") << QByteArray("%252F") << int(V::valid) << "%2F";
+        QTest::newRow("umlaut") << QByteArray("gr%C3%BC%C3%9Fe") << int(V::valid) << QStringLiteral("grüße");
+        QTest::newRow("parent and slash") << QByteArray("..%2F..%2Fetc") << int(V::refused) << "";
+        QTest::newRow("dot dot") << QByteArray("%2E%2E") << int(V::refused) << "";
+        QTest::newRow("dot") << QByteArray(".") << int(V::refused) << "";
+        QTest::newRow("dot dot and a blank") << QByteArray("..%20") << int(V::refused) << "";
+        QTest::newRow("blank and dot dot") << QByteArray("%20..") << int(V::refused) << "";
+        QTest::newRow("dot dot and a tab") << QByteArray("..%09") << int(V::refused) << "";
+        QTest::newRow("dot blank dot") << QByteArray(".%20.") << int(V::refused) << "";
+        QTest::newRow("blank at the end") << QByteArray("shop%20") << int(V::refused) << "";
+        QTest::newRow("slash then parent") << QByteArray("a%2F..") << int(V::refused) << "";
+        QTest::newRow("backslash") << QByteArray("a%5Cb") << int(V::refused) << "";
+        QTest::newRow("NUL") << QByteArray("a%00b") << int(V::refused) << "";
+        QTest::newRow("line break inside") << QByteArray("a%0Ab") << int(V::refused) << "";
+        QTest::newRow("255 bytes") << QByteArray(255, 's') << int(V::valid) << QString(255, QLatin1Char('s'));
+        QTest::newRow("300 bytes") << QByteArray(300, 's') << int(V::refused) << "";
+        QTest::newRow("bad escape") << QByteArray("a%zz") << int(V::undecodable) << "";
+        QTest::newRow("escape cut short") << QByteArray("a%4") << int(V::undecodable) << "";
+        QTest::newRow("overlong dots, not UTF-8") << QByteArray("%C0%AE%C0%AE") << int(V::undecodable) << "";
+        QTest::newRow("cut UTF-8") << QByteArray("a%C3") << int(V::undecodable) << "";
     }
     void slugs()
     {
         QFETCH(QByteArray, raw);
-        QFETCH(QString, decoded);
-        QFETCH(bool, singleFolder);
-        if (decoded == QLatin1String("<raises>")) {
-            QVERIFY_THROWS_EXCEPTION(core::AppException, AgentRoutes::decodeSlug(raw));
-            return;
-        }
-        QCOMPARE(AgentRoutes::decodeSlug(raw), decoded);
-        QCOMPARE(AgentRoutes::isSingleFolderName(decoded), singleFolder);
+        QFETCH(int, verdict);
+        QFETCH(QString, slug);
+        const ProjectSlug::Normalised normalised = ProjectSlug::fromPathSegment(raw);
+        QCOMPARE(int(normalised.verdict), verdict);
+        QCOMPARE(normalised.slug, slug);
+        QCOMPARE(normalised.problem.isEmpty(), verdict == int(ProjectSlug::Verdict::valid));
+        // The folder-name rule is the controller's too.
+        if (verdict == int(ProjectSlug::Verdict::valid))
+            QVERIFY(ProjectSlug::isSingleFolderName(slug));
+    }
+
+    // A folder the agent makes or opens must lie below the workspace root
+    // or the home folder, links followed.
+    void foldersBelowTheRoots()
+    {
+        QTemporaryDir dir;
+        const QString home = dir.path() + QStringLiteral("/home");
+        const QString root = home + QStringLiteral("/workspace");
+        const QString elsewhere = dir.path() + QStringLiteral("/elsewhere");
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/shop")));
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QFile::link(elsewhere, root + QStringLiteral("/link-out")));
+        QVERIFY(QFile::link(root + QStringLiteral("/shop"), dir.path() + QStringLiteral("/link-in")));
+        const QStringList roots { root, home };
+        QVERIFY(AgentProjectFolders::liesBelow(root + QStringLiteral("/shop"), roots));
+        QVERIFY(AgentProjectFolders::liesBelow(root + QStringLiteral("/new/deeper"), roots)); // not made yet
+        QVERIFY(AgentProjectFolders::liesBelow(home + QStringLiteral("/other"), roots));
+        QVERIFY(AgentProjectFolders::liesBelow(dir.path() + QStringLiteral("/link-in"), roots));
+        QVERIFY(!AgentProjectFolders::liesBelow(home, roots)); // a root itself
+        QVERIFY(!AgentProjectFolders::liesBelow(root, { root }));
+        QVERIFY(!AgentProjectFolders::liesBelow(root + QStringLiteral("/link-out"), roots));
+        QVERIFY(!AgentProjectFolders::liesBelow(root + QStringLiteral("/link-out/new"), roots));
+        QVERIFY(!AgentProjectFolders::liesBelow(root + QStringLiteral("/../../elsewhere"), roots));
+        QVERIFY(!AgentProjectFolders::liesBelow(root + QStringLiteral("/./shop"), roots));
+        QVERIFY(!AgentProjectFolders::liesBelow(QStringLiteral("workspace/shop"), roots));
+        QVERIFY(!AgentProjectFolders::liesBelow(elsewhere, roots));
+        QVERIFY(!AgentProjectFolders::liesBelow(home + QStringLiteral("x/y"), roots)); // a sibling named alike
+    }
+
+    // The connection cap follows the open-file limit in force: every
+    // connection may hold two further sockets, and the rest of the app
+    // keeps some descriptors.
+    void connectionCapFollowsTheOpenFileLimit_data()
+    {
+        QTest::addColumn<qint64>("openFiles");
+        QTest::newRow("the usual soft limit") << qint64(1024);
+        QTest::newRow("a raised limit") << qint64(65536);
+        QTest::newRow("a tight limit") << qint64(300);
+        QTest::newRow("not known") << qint64(0);
+    }
+    void connectionCapFollowsTheOpenFileLimit()
+    {
+        QFETCH(qint64, openFiles);
+        const net::HttpServer::Limits limits = WorkspaceAgentCodeServerProxy::serverLimits(openFiles);
+        const net::HttpServer::Limits unknown = WorkspaceAgentCodeServerProxy::serverLimits(0);
+        QVERIFY(limits.maxConnections > 0);
+        QVERIFY(limits.maxConnections <= unknown.maxConnections);
+        QVERIFY(limits.maxActiveRequests <= limits.maxConnections);
+        if (openFiles > 0 && openFiles >= 3 * 16 + 256)
+            QVERIFY(qint64(limits.maxConnections) * 3 + 256 <= openFiles);
+        // Raising the limit never lowers the cap.
+        if (openFiles > 0)
+            QVERIFY(WorkspaceAgentCodeServerProxy::serverLimits(openFiles * 2).maxConnections >= limits.maxConnections);
     }
 
     void codeServerRoutes_data()
@@ -213,6 +288,28 @@ private Q_SLOTS:
                                        << 403;
         QTest::newRow("foreign origin of a GET")
             << QByteArray("GET") << QByteArray("127.0.0.1:9400") << QByteArray("https://evil.example") << 0;
+        // An origin is compared whole: scheme, host and port.
+        QTest::newRow("same host, other port")
+            << QByteArray("POST") << QByteArray("127.0.0.1:9400") << QByteArray("http://127.0.0.1:8080") << 403;
+        QTest::newRow("localhost, other port")
+            << QByteArray("POST") << QByteArray("localhost:9400") << QByteArray("http://localhost:3000") << 403;
+        QTest::newRow("other scheme") << QByteArray("POST") << QByteArray("127.0.0.1:9400")
+                                      << QByteArray("https://127.0.0.1:9400") << 403;
+        QTest::newRow("cloud host, other scheme") << QByteArray("POST") << QByteArray("127.0.0.1:9400")
+                                                  << QByteArray("http://ws-1.gateway.example.test") << 403;
+        QTest::newRow("cloud host, other port") << QByteArray("POST") << QByteArray("127.0.0.1:9400")
+                                                << QByteArray("https://ws-1.gateway.example.test:8443") << 403;
+        QTest::newRow("cloud host, its port written out") << QByteArray("POST") << QByteArray("127.0.0.1:9400")
+                                                          << QByteArray("https://ws-1.gateway.example.test:443") << 0;
+        QTest::newRow("own host without port")
+            << QByteArray("POST") << QByteArray("localhost") << QByteArray("http://LOCALHOST") << 0;
+        QTest::newRow("IPv6 page") << QByteArray("POST") << QByteArray("[::1]:9400") << QByteArray("http://[::1]:9400")
+                                   << 0;
+        // WebSocket upgrades follow the same rule.
+        QTest::newRow("upgrade from another port")
+            << QByteArray("UPGRADE") << QByteArray("127.0.0.1:9400") << QByteArray("http://127.0.0.1:8080") << 403;
+        QTest::newRow("upgrade from the own page")
+            << QByteArray("UPGRADE") << QByteArray("127.0.0.1:9400") << QByteArray("http://127.0.0.1:9400") << 0;
     }
     void requestGuard()
     {
@@ -230,6 +327,10 @@ private Q_SLOTS:
             headers.append({ "Host", host });
         if (!origin.isEmpty())
             headers.append({ "Origin", origin });
+        if (method == "UPGRADE") {
+            method = "GET";
+            headers.append({ QByteArray("Upgrade"), QByteArray("websocket") });
+        }
         const std::optional<net::HttpResponse> refusal
             = AgentRequestGuard::fromConfig(config).refusal(request(method, "/", headers));
         QCOMPARE(refusal ? refusal->status : 0, status);

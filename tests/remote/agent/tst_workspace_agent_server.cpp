@@ -10,13 +10,16 @@
 
 #include "remote/agent/agent_project_clone.h"
 #include "remote/agent/agent_project_folders.h"
+#include "remote/agent/workspace_agent_code_server_proxy.h"
 #include "remote/agent/workspace_agent_projects.h"
 #include "remote/agent/workspace_agent_service.h"
 #include "remote/codeserver/code_server_controller_service.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -202,6 +205,14 @@ private Q_SLOTS:
         QTest::newRow("backslash") << QByteArray("a%5C..%5Cescaped") << 400;
         QTest::newRow("NUL") << QByteArray("escaped%00") << 400;
         QTest::newRow("bad escape") << QByteArray("a%zz") << 500;
+        // Forms that a trim further on would turn into the parent folder.
+        QTest::newRow("dot dot and a blank") << QByteArray("..%20") << 400;
+        QTest::newRow("blank and dot dot") << QByteArray("%20..") << 400;
+        QTest::newRow("dot dot and a tab") << QByteArray("..%09") << 400;
+        QTest::newRow("dot blank dot") << QByteArray(".%20.") << 400;
+        QTest::newRow("slash then parent") << QByteArray("a%2F..") << 400;
+        QTest::newRow("overlong dots, not UTF-8") << QByteArray("%C0%AE%C0%AE") << 500;
+        QTest::newRow("300 bytes") << QByteArray(300, 'e') << 400;
     }
     void slugChecks()
     {
@@ -209,11 +220,79 @@ private Q_SLOTS:
         QFETCH(int, status);
         AgentTestWorld world;
         world.startServing({});
+        const QStringList homeBefore = QDir(world.kit.home()).entryList(QDir::AllEntries | QDir::Hidden);
         QCOMPARE(world.request("POST", "/api/agent/projects/" + slug + "/start").head.status, status);
         QCOMPARE(world.request("POST", "/api/agent/projects/" + slug + "/stop").head.status, status);
         QVERIFY(!QFileInfo::exists(world.kit.home() + "/escaped"));
         QVERIFY(!QFileInfo::exists(world.kit.home() + "/workspace/escaped"));
+        // Nothing made, nothing started.
+        QCOMPARE(QDir(world.kit.home()).entryList(QDir::AllEntries | QDir::Hidden), homeBefore);
+        QVERIFY(QDir(world.workspaceRoot()).isEmpty());
         QVERIFY(world.controller->listInstances().isEmpty());
+        QVERIFY(world.kit.invocations(world.kit.home() + "/.local/bin/code-server").isEmpty());
+    }
+
+    // Whatever the configuration names as a project's folder, the agent
+    // makes and opens none outside the workspace root and the home folder
+    // (links followed): 400, and nothing is created or started.
+    void projectFoldersStayBelowTheRoots_data()
+    {
+        QTest::addColumn<QString>("folder"); // "<outside>" stands for a folder outside the home
+        QTest::newRow("absolute, outside") << "<outside>/project";
+        QTest::newRow("through the parent") << "~/workspace/../../outside-project";
+        QTest::newRow("the home folder itself") << "~";
+        QTest::newRow("through a link out of the workspace") << "~/workspace/link-out/project";
+    }
+    void projectFoldersStayBelowTheRoots()
+    {
+        QFETCH(QString, folder);
+        QTemporaryDir outside;
+        folder.replace(QStringLiteral("<outside>"), outside.path());
+        AgentTestWorld world;
+        QVERIFY(QDir().mkpath(world.workspaceRoot()));
+        QVERIFY(QFile::link(outside.path(), world.workspaceRoot() + "/link-out"));
+        world.session.backend.workspaceAgent().setConfig({ { "projects",
+            QJsonArray {
+                QJsonObject { { "projectId", "p-9" }, { "projectSlug", "nine" }, { "workspaceRoot", folder } } } } });
+        world.startServing({});
+        const QStringList homeBefore = QDir(world.kit.home()).entryList(QDir::AllEntries | QDir::Hidden);
+        const net::HttpClientResponse answer = world.request("POST", "/api/agent/projects/nine/start");
+        QCOMPARE(answer.head.status, 400);
+        QVERIFY(QDir(outside.path()).isEmpty());
+        QCOMPARE(QDir(world.kit.home()).entryList(QDir::AllEntries | QDir::Hidden), homeBefore);
+        QVERIFY(world.controller->listInstances().isEmpty());
+        QVERIFY(world.kit.invocations(world.kit.home() + "/.local/bin/code-server").isEmpty());
+    }
+
+    // The agent's page cannot be framed by another site; what code-server
+    // answers through the proxy keeps its own headers.
+    void agentPagesCannotBeFramed()
+    {
+        AgentTestWorld world(localMode());
+        world.startServing({ world.project("p-1", "shop") });
+        const net::HttpClientResponse page = world.request("GET", "/");
+        QCOMPARE(page.head.status, 200);
+        QCOMPARE(page.head.header("x-frame-options"), QByteArray("DENY"));
+        QCOMPARE(page.head.header("content-security-policy"), QByteArray("frame-ancestors 'none'"));
+        QCOMPARE(world.request("POST", "/projects/shop/start").head.status, 200);
+        const net::HttpClientResponse proxied = world.request("GET", "/project/shop/static/x.js");
+        QCOMPARE(proxied.body, QByteArray("code-server /static/x.js"));
+        QVERIFY(proxied.head.header("x-frame-options").isEmpty());
+        QVERIFY(proxied.head.header("content-security-policy").isEmpty());
+    }
+
+    // An upload to a running project's code-server passes through as it
+    // comes, beyond the bound of a body the agent reads whole itself.
+    void uploadsToCodeServerStream()
+    {
+        AgentTestWorld world(localMode());
+        world.startServing({ world.project("p-1", "shop") });
+        QCOMPARE(world.request("POST", "/projects/shop/start").head.status, 200);
+        const qsizetype size = 9 * 1024 * 1024;
+        QVERIFY(size > WorkspaceAgentCodeServerProxy::serverLimits().maxBodyBytes);
+        const net::HttpClientResponse answer = world.request("PUT", "/project/shop/upload", {}, QByteArray(size, 'u'));
+        QCOMPARE(answer.head.status, 200);
+        QCOMPARE(answer.body, "code-server PUT /upload " + QByteArray::number(size));
     }
 
     void malformedBodies_data()

@@ -231,6 +231,10 @@ private slots:
         const DeveloperToolStatus brew
             = tool(QStringLiteral("brew"), QStringLiteral("Homebrew"), DeveloperToolCategory::system, false);
         QVERIFY(f->openDevSetup({ brew }));
+        // The job that a yes starts finds a Homebrew and ends at once (else it
+        // would wait for the installer in the terminal).
+        if (answer == BrewInstallConsent::proceed)
+            f->install.addHomebrew();
         awaitTask(state().tools().installTool(brew));
         QCOMPARE(dialogCalls, QStringList({ QStringLiteral("consent") }));
         if (answer == BrewInstallConsent::proceed) {

@@ -385,7 +385,7 @@ private Q_SLOTS:
         details->revealButton()->click();
         QTRY_COMPARE(m_kit->invocations(QStringLiteral("open")).size(), 1);
         QCOMPARE(m_kit->invocations(QStringLiteral("open")).constFirst().arguments,
-            (QStringList { QStringLiteral("-R"), *details->debugFilePath() }));
+            (QStringList { QStringLiteral("-R"), QStringLiteral("--"), *details->debugFilePath() }));
         QTest::qWait(30);
         QVERIFY(noticeText().isEmpty());
 

@@ -72,7 +72,10 @@ MainWindowFixture::MainWindowFixture(WorkspaceService workspaceService)
     if (workspaceService == WorkspaceService::onFakeTools) {
         workspace::DeveloperWorkspaceService::Setup workspaceSetup;
         workspaceSetup.preferences = &m_preferences;
-        workspaceSetup.processContext = m_tools.processContext();
+        // The macOS programs (osascript, open, swift); the Linux desktop has
+        // tests of its own.
+        workspaceSetup.processContext
+            = m_tools.processContext().withPlatform(workspace::ProcessContext::Platform::macOs);
         workspaceSetup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(core::di());
         workspaceSetup.credentials = std::make_shared<core::MemoryCredentialStore>();
         core::di().registerSingleton(std::make_unique<workspace::DeveloperWorkspaceService>(std::move(workspaceSetup)));

@@ -73,7 +73,9 @@ ProjectsWorld::ProjectsWorld(Workspace kind)
 
     workspace::DeveloperWorkspaceService::Setup setup;
     setup.preferences = &preferences;
-    setup.processContext = kit.processContext();
+    // The macOS programs ("open", osascript); the Linux desktop has its own
+    // tests.
+    setup.processContext = kit.processContext().withPlatform(workspace::ProcessContext::Platform::macOs);
     setup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(core::di());
     setup.credentials = credentials;
     auto service = std::make_unique<workspace::DeveloperWorkspaceService>(std::move(setup));

@@ -218,7 +218,7 @@ private Q_SLOTS:
     }
 
     // Terminal and the file manager through "open" (by name, with the path
-    // as one argument), each with its notice when it fails; copying puts the
+    // as one argument after "--"), each with its notice when it fails; copying puts the
     // path on the clipboard.
     void terminalFileManagerAndCopy()
     {
@@ -234,14 +234,14 @@ private Q_SLOTS:
         QVERIFY(details());
         QVERIFY(world.press(QStringLiteral("local-action-open-in-terminal")));
         QTRY_COMPARE(open.invocations().size(), 1);
-        QCOMPARE(open.invocations().first().arguments, (QStringList { "-a", "Terminal", path }));
+        QCOMPARE(open.invocations().first().arguments, (QStringList { "-a", "Terminal", "--", path }));
         QVERIFY(world.f.openDialogs().isEmpty());
 
         open.answers(1);
         QVERIFY(details());
         QVERIFY(world.press(QStringLiteral("local-action-open-in-finder")));
         QTRY_COMPARE(world.noticeText(), l10n::LocalClientMessages::openInFileManagerFailureMessage(world.texts()));
-        QCOMPARE(open.invocations().last().arguments, QStringList { path });
+        QCOMPARE(open.invocations().last().arguments, (QStringList { "--", path }));
         QVERIFY(details());
         QVERIFY(world.press(QStringLiteral("local-action-open-in-terminal")));
         QTRY_COMPARE(open.invocations().size(), 3);

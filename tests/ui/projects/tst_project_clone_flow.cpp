@@ -275,7 +275,7 @@ private Q_SLOTS:
         std::optional<bool> second;
         core::spawnDetached(
             [](ui::MainScaffoldState& state, WorkspaceProject p, std::optional<bool>& result) -> QCoro::Task<> {
-                result = co_await state.cloneProject(std::move(p));
+                result = co_await state.projects().cloneProject(std::move(p));
             }(world.state(), project, second));
         QTRY_VERIFY(second.has_value());
         QCOMPARE(*second, false);

@@ -438,8 +438,8 @@ private Q_SLOTS:
         NoticeArea::root()->hideCurrent();
         QVERIFY(clickMenuItem(content->workspaceRootMenu(), QStringLiteral("local-settings-open-workspace-root")));
         QTRY_COMPARE(noticeText(), l10n::LocalClientMessages::workspaceRootOpenFailureMessage(texts()));
-        QCOMPARE(
-            f->tools().invocations(QStringLiteral("open")).last().arguments, QStringList { content->workspaceRoot() });
+        QCOMPARE(f->tools().invocations(QStringLiteral("open")).last().arguments,
+            (QStringList { QStringLiteral("--"), content->workspaceRoot() }));
         QVERIFY(QFileInfo(content->workspaceRoot()).isDir());
     }
 

@@ -259,8 +259,10 @@ private Q_SLOTS:
         QTest::newRow("a transport error skips the rest")
             << "tok-1" << true << "exchange" << false << head + QStringList("exchange") << true << true;
         QTest::newRow("an unreadable token file") << "<folder>" << true << QString() << false << head << true << true;
+        // One rule with the pre-UI start and the agent: logged, the session
+        // stays and the start goes on.
         QTest::newRow("a used token that cannot be deleted")
-            << "tok-1" << true << QString() << true << head + QStringList("exchange") << true << true;
+            << "tok-1" << true << QString() << true << head + exchanged << true << false;
         QTest::newRow("a failing agent start")
             << "tok-1" << true << "agent" << false << head + exchanged.mid(0, 6) << false << true;
     }
@@ -307,7 +309,14 @@ private Q_SLOTS:
             QCOMPARE(logs(QbLogger::Level::error), QStringList({ "[Startup] Exception during bootstrap" }));
             QVERIFY(!m_records.first().errorText.isEmpty());
         } else {
-            QVERIFY(m_records.isEmpty());
+            const QStringList errors = logs(QbLogger::Level::error);
+            if (folderReplacesTokenOnExchange) {
+                QCOMPARE(errors.size(), 1);
+                QVERIFY(errors.first().startsWith(
+                    QStringLiteral("[AuthSession] The used workspace bootstrap token file could not be deleted")));
+            } else {
+                QVERIFY(m_records.isEmpty());
+            }
             QVERIFY(m_services->agentSnapshot);
             QCOMPARE(m_services->agentSnapshot->workspaceRoot(), QStringLiteral("/workspace"));
         }

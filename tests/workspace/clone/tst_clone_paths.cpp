@@ -172,6 +172,15 @@ private Q_SLOTS:
                                        << "api-client" << std::optional(S::failed) << true;
         QTest::newRow("git's own line with fehlgeschlagen") << "fatal: Zugriff auf api fehlgeschlagen"
                                                             << "api" << std::optional(S::failed) << false;
+        // A line names a repository by its whole path, never by a piece of
+        // a longer path or name.
+        QTest::newRow("a longer name inside the Git path") << "Klonen: g/api-client/api -> api"
+                                                           << "api" << std::optional(S::running) << false;
+        QTest::newRow("git's line about an address names no folder")
+            << "fatal: Authentifizierung fehlgeschlagen für 'https://git.example.test/g/api-client/api.git/'"
+            << "-" << std::optional<S>() << false;
+        QTest::newRow("a longer folder name") << "Abgeschlossen: api-client-v2"
+                                              << "-" << std::optional<S>() << false;
         QTest::newRow("no path") << "Abgeschlossen: web"
                                  << "-" << std::optional<S>() << false;
         QTest::newRow("no status") << "Cloning into 'api'..."
@@ -235,6 +244,12 @@ private Q_SLOTS:
         QVERIFY(
             script.contains(QStringLiteral("git -c credential.helper= -c 'credential.helper=!'\\''/opt/helper'\\'''")));
         QVERIFY(script.contains(QStringLiteral("clone -b \"$WORKING_BRANCH\" -- \"$REMOTE_URL\" \"$LOCAL_PATH\"")));
+        // The repositories include the workspace configuration only when
+        // one is given.
+        QVERIFY(script.contains(QStringLiteral("\nWORKSPACE_CONFIG=''\n")));
+        const QString adopting = CloneScriptBuilder::build(QStringLiteral("https://h"), QString(), QStringLiteral("/p"),
+            { repository(QStringLiteral("ok")) }, QString(), QStringLiteral("/h/it's/workspace-git.config"));
+        QVERIFY(adopting.contains(QStringLiteral("\nWORKSPACE_CONFIG='/h/it'\\''s/workspace-git.config'\n")));
 
         const QString empty = CloneScriptBuilder::build(
             QStringLiteral("https://h"), QString(), QStringLiteral("/p"), { repository(QString()) }, QString());

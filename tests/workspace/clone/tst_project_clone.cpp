@@ -6,6 +6,7 @@
 #include "support/await_task.h"
 #include "support/test_environment.h"
 
+#include "core/secure_store/file_credential_store.h"
 #include "l10n/app_localizations.h"
 #include "workspace/clone/project_cloner.h"
 #include "workspace/clone/project_configuration_links.h"
@@ -39,8 +40,10 @@ QJsonObject repo(const QString& name, const QJsonObject& more = {})
 }
 
 struct CloneWorld {
-    CloneWorld()
-        : runner(world.kit.processContext(), HomebrewShell(world.kit.systemPaths()))
+    // store: the app's credential store; none: in memory.
+    explicit CloneWorld(std::shared_ptr<corvane::core::SecureCredentialStore> store = {})
+        : world(std::move(store))
+        , runner(world.kit.processContext(), HomebrewShell(world.kit.systemPaths()))
         , texts(corvane::l10n::lookupAppLocalizations(QStringLiteral("de")))
         , cloner(world.backend, world.lookup, world.gitlabConfig, world.setup, runner,
               { [this]() -> QCoro::Task<bool> { co_return cloudSynced; },
@@ -173,6 +176,17 @@ QHash<QString, Status> stepsOf(const ToolInstallProgress& event)
         steps.insert(step.id(), step.status());
     return steps;
 }
+
+// The user-only file store in the fixture's home (known once the fixture
+// exists).
+class FileStoreInHome final : public corvane::core::SecureCredentialStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override { co_return co_await file->read(key); }
+    QCoro::Task<> write(QString key, QString value) override { co_await file->write(key, value); }
+    QCoro::Task<> remove(QString key) override { co_await file->remove(key); }
+
+    std::unique_ptr<corvane::core::FileCredentialStore> file;
+};
 
 void writeFile(const QString& path, const QByteArray& contents = "x\n")
 {
@@ -387,6 +401,122 @@ private Q_SLOTS:
         QCOMPARE(secondEvents.last().state(), DeveloperToolInstallState::success);
         QVERIFY(!QFile::exists(overlap));
         QVERIFY(messagesOf(secondEvents).contains(QStringLiteral("Aktualisiere: api")));
+    }
+
+    // Names that map to one folder ("web/app" and "web-app", one name under
+    // two group paths): the later repository is not cloned, so it never
+    // re-points the earlier one's origin and fetches into it.
+    void twoRepositoriesNeverShareAFolder()
+    {
+        CloneWorld clone;
+        for (const QString& path : { QStringLiteral("g/web/app"), QStringLiteral("g/web-app"), QStringLiteral("a/app"),
+                 QStringLiteral("b/app") })
+            clone.addRemote(path);
+        clone.setRepositories({ repo(QStringLiteral("web/app")), repo(QStringLiteral("web-app")),
+                                  repo(QStringLiteral("app"), { { "gitlabPath", "a/app" } }),
+                                  repo(QStringLiteral("app"), { { "gitlabPath", "b/app" } }) },
+            QStringLiteral("g"));
+
+        for (int run = 0; run < 2; ++run) {
+            const QList<ToolInstallProgress> events = clone.clone();
+            const QStringList messages = messagesOf(events);
+            QVERIFY(messages.contains(QStringLiteral("Die Repositories g/web/app und g/web-app würden beide im Ordner "
+                                                     "web-app landen; g/web-app wird nicht geklont.")));
+            QVERIFY(messages.contains(QStringLiteral(
+                "Die Repositories a/app und b/app würden beide im Ordner app landen; b/app wird nicht geklont.")));
+            QCOMPARE(events.last().state(), DeveloperToolInstallState::failure);
+            QCOMPARE(events.last().message(), clone.texts->local_clone_incomplete());
+            const QHash<QString, Status> steps = stepsOf(events.last());
+            QCOMPARE(steps.value(QStringLiteral("repo:web-app")), Status::done);
+            QCOMPARE(steps.value(QStringLiteral("repo:app")), Status::done);
+            QCOMPARE(steps.size(), 6);
+            QCOMPARE(
+                clone.originOf(QStringLiteral("web-app")), QStringLiteral("https://git.example.test/g/web/app.git"));
+            QCOMPARE(clone.originOf(QStringLiteral("app")), QStringLiteral("https://git.example.test/a/app.git"));
+        }
+    }
+
+    // A folder whose origin is another repository is left as it is: its
+    // step fails with a message, nothing is fetched into it.
+    void aFolderOfAnotherRepositoryIsLeftAlone()
+    {
+        CloneWorld clone;
+        clone.addRemote(QStringLiteral("g/api"));
+        clone.addRemote(QStringLiteral("other/thing"));
+        const QString folder = clone.projectPath() + QStringLiteral("/api");
+        clone.world.runGit({ QStringLiteral("clone"), QStringLiteral("-q"),
+            QStringLiteral("https://git.example.test/other/thing.git"), folder });
+        QCOMPARE(clone.originOf(QStringLiteral("api")), QStringLiteral("https://git.example.test/other/thing.git"));
+        const QByteArray configBefore = clone.world.readFile(folder + QStringLiteral("/.git/config"));
+        clone.setRepositories({ repo(QStringLiteral("api")) }, QStringLiteral("g"));
+
+        const QList<ToolInstallProgress> events = clone.clone();
+        const QStringList messages = messagesOf(events);
+        QVERIFY(messages.contains(
+            QStringLiteral("Der Ordner api gehört zu einem anderen Repository und bleibt unverändert.")));
+        QVERIFY(messages.contains(QStringLiteral("Aktualisieren fehlgeschlagen: api")));
+        QCOMPARE(stepsOf(events.last()).value(QStringLiteral("repo:api")), Status::failed);
+        QCOMPARE(events.last().state(), DeveloperToolInstallState::failure);
+        QCOMPARE(clone.world.readFile(folder + QStringLiteral("/.git/config")), configBefore);
+        QVERIFY(!clone.world.recordedGitArguments().contains(QStringLiteral("fetch")));
+    }
+
+    // The token reaches the workspace helper alone: not a plain-text helper
+    // of the system configuration, one the user adds to ~/.gitconfig after
+    // the scope block, or one in a repository's own configuration. Git
+    // stores a credential with every helper after each authenticated
+    // fetch; "git credential approve" does the same.
+    void noLaterCredentialHelperSeesTheToken()
+    {
+        const QString secret = QStringLiteral("glpat-plain-text-canary-1618");
+        auto appStore = std::make_shared<FileStoreInHome>();
+        CloneWorld clone(appStore);
+        FakeToolKit& kit = clone.world.kit;
+        appStore->file = std::make_unique<corvane::core::FileCredentialStore>(
+            kit.home() + QStringLiteral("/.config/corvane/credentials.json"));
+        // No keyring: the helper program and the app share the user-only
+        // file store, the one file that may hold the token.
+        kit.setEnvironmentValue(
+            QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/corvane-test-bus"));
+        const QString storeFile = kit.home() + QStringLiteral("/.config/corvane/credentials.json");
+        const QString systemFile = kit.root() + QStringLiteral("/system-gitconfig");
+        writeFile(systemFile,
+            QStringLiteral("[credential]\n\thelper = store --file %1/system-store\n").arg(kit.home()).toUtf8());
+        kit.removeEnvironmentValue(QStringLiteral("GIT_CONFIG_NOSYSTEM"));
+        kit.setEnvironmentValue(QStringLiteral("GIT_CONFIG_SYSTEM"), systemFile);
+        clone.addRemote(QStringLiteral("g/api"));
+        clone.addRemote(QStringLiteral("g/web"));
+        // "web" is there already, with a helper of its own.
+        const QString web = clone.projectPath() + QStringLiteral("/web");
+        clone.world.runGit({ QStringLiteral("clone"), QStringLiteral("-q"),
+            QStringLiteral("https://git.example.test/g/web.git"), web });
+        clone.world.runGit({ QStringLiteral("-C"), web, QStringLiteral("config"), QStringLiteral("credential.helper"),
+            QStringLiteral("store --file ") + kit.home() + QStringLiteral("/local-store") });
+
+        awaitTask(clone.world.token.storeGitAccessTokenLocally(secret, QStringLiteral("dev@example.test")),
+            std::chrono::seconds(60));
+        // Later, the user's ordinary plain-text helper: after the block.
+        clone.world.runGit({ QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("credential.helper"),
+            QStringLiteral("store") });
+        clone.setRepositories({ repo(QStringLiteral("api")), repo(QStringLiteral("web")) }, QStringLiteral("g"));
+        QCOMPARE(clone.clone().last().state(), DeveloperToolInstallState::success);
+
+        const QByteArray credential
+            = QStringLiteral("protocol=https\nhost=git.example.test\nusername=dev@example.test\npassword=%1\n\n")
+                  .arg(secret)
+                  .toUtf8();
+        for (const QString& repository : { clone.projectPath() + QStringLiteral("/api"), web }) {
+            const GitTestWorld::GitResult approved = clone.world.runGit(
+                { QStringLiteral("credential"), QStringLiteral("approve") }, repository, credential);
+            QCOMPARE(approved.exitCode, 0);
+            // Git finds it there, through the workspace helper.
+            kit.setEnvironmentValue(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
+            const GitTestWorld::GitResult filled
+                = clone.world.runGit({ QStringLiteral("credential"), QStringLiteral("fill") }, repository,
+                    "protocol=https\nhost=git.example.test\n\n");
+            QVERIFY(filled.standardOutput.contains("password=" + secret.toUtf8()));
+        }
+        QCOMPARE(clone.world.filesHolding(secret.toUtf8()), QStringList { storeFile });
     }
 
     void checksBeforeAnything_data()

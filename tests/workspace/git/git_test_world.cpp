@@ -3,6 +3,7 @@
 #include "core/secure_store/memory_credential_store.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -57,6 +58,26 @@ GitTestWorld::~GitTestWorld() = default;
 QString GitTestWorld::helperProgram()
 {
     return QStringLiteral(CORVANE_GIT_CREDENTIAL_HELPER);
+}
+
+QStringList GitTestWorld::filesHolding(const QByteArray& text) const
+{
+    QStringList found;
+    for (const QString& folder : { kit.home(), kit.root() }) {
+        QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
+                found.append(path);
+        }
+    }
+    return found;
+}
+
+QString GitTestWorld::credentialWriterProgram()
+{
+    return QStringLiteral(CORVANE_TEST_CREDENTIAL_WRITER);
 }
 
 void GitTestWorld::serveGitServer(const QString& origin, const QString& apiBaseUrl)

@@ -36,6 +36,9 @@ public:
 
     // The built helper program.
     static QString helperProgram();
+    // The stand-in for many helper runs on the file store
+    // (credential_store_writer.cpp).
+    static QString credentialWriterProgram();
 
     // The Git server settings the backend serves (before the first load).
     void serveGitServer(const QString& origin, const QString& apiBaseUrl);
@@ -56,6 +59,9 @@ public:
     // Every argument of every git call the wrapper saw, in order.
     QStringList recordedGitArguments() const;
     QByteArray readFile(const QString& path) const;
+    // Every file below the kit's home and below its root whose contents hold
+    // the text (a secret that must not be at rest there).
+    QStringList filesHolding(const QByteArray& text) const;
 
     FakeToolKit kit;
     FakeHttpPeer server;

@@ -7,6 +7,7 @@
 #include "support/await_task.h"
 #include "support/test_environment.h"
 
+#include "core/secure_store/file_credential_store.h"
 #include "core/secure_store/memory_credential_store.h"
 #include "core/service_registry.h"
 #include "session/backend_request_exception.h"
@@ -18,10 +19,17 @@
 
 #include "fakes/http/answer_gate.h"
 
+#include <QCoroProcess>
+#include <QCoroTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
+#include <vector>
 
 using namespace corvane::workspace;
 using corvane::core::MemoryCredentialStore;
@@ -335,6 +343,102 @@ private Q_SLOTS:
         QVERIFY(!store.value(QStringLiteral("git-credential:https://git.example.test:8443")).has_value());
 
         QCOMPARE(awaitTask(helper.handle(QStringLiteral("frobnicate"), request)), QByteArray());
+    }
+
+    // Without a keyring, the helper program and the app change one file.
+    // Eight writers store at once, fifty rounds each, and check before each
+    // round that their previous one is still there, while the app rotates
+    // its refresh token fifty times and checks the same (a lost one would
+    // sign the next start out); then eight runs of the real helper program
+    // at once. Nothing is lost. (The writers stand in for the helper
+    // program's runs: four hundred starts of it are too slow under the
+    // sanitizers.)
+    void theFileStoreLosesNoWriteBetweenProcesses()
+    {
+        GitTestWorld world;
+        // A home on a memory file system where there is one: the store
+        // syncs every write to the disk, which a loaded disk makes slow; the
+        // lock works the same there.
+        const bool memoryFolder = QFileInfo(QStringLiteral("/dev/shm")).isWritable();
+        QTemporaryDir home(memoryFolder ? QStringLiteral("/dev/shm/corvane-test-home-XXXXXX")
+                                        : world.kit.root() + QStringLiteral("/home-XXXXXX"));
+        QVERIFY(home.isValid());
+        const QString storePath = home.path() + QStringLiteral("/.config/corvane/credentials.json");
+        corvane::core::FileCredentialStore app(storePath);
+        QProcessEnvironment environment = world.kit.environment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(
+            QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/corvane-test-bus"));
+        constexpr int writers = 8;
+        constexpr int rounds = 50;
+        const QString refreshKey = QStringLiteral("corvane_refresh_token");
+        const auto start = [&environment](const QString& program, const QStringList& arguments) {
+            auto process = std::make_unique<QProcess>();
+            process->setProcessEnvironment(environment);
+            process->start(program, arguments);
+            return process;
+        };
+
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (int writer = 0; writer < writers; ++writer)
+            running.push_back(start(GitTestWorld::credentialWriterProgram(),
+                { storePath, QString::number(writer), QString::number(rounds) }));
+        // The app's fifty rounds meanwhile, spread over the writers' run.
+        int appRounds = 0;
+        QStringList appLosses;
+        const auto appWrites = [&]() -> QCoro::Task<> {
+            for (; appRounds < rounds; ++appRounds) {
+                const std::optional<QString> held = co_await app.read(refreshKey);
+                const std::optional<QString> expected = appRounds == 0
+                    ? std::nullopt
+                    : std::optional<QString>(QStringLiteral("refresh-%1").arg(appRounds - 1));
+                if (held != expected)
+                    appLosses.append(QString::number(appRounds - 1));
+                co_await app.write(refreshKey, QStringLiteral("refresh-%1").arg(appRounds));
+                co_await QCoro::sleepFor(std::chrono::milliseconds(10)); // spreads the app's writes out
+            }
+            for (const std::unique_ptr<QProcess>& process : running)
+                co_await qCoro(process.get()).waitForFinished(std::chrono::seconds(60));
+        };
+        awaitTask(appWrites(), std::chrono::seconds(120));
+        QCOMPARE(appLosses, QStringList());
+
+        // Eight runs of the helper program itself at once.
+        std::vector<std::unique_ptr<QProcess>> helpers;
+        for (int helper = 0; helper < writers; ++helper) {
+            helpers.push_back(start(GitTestWorld::helperProgram(), { QStringLiteral("store") }));
+            helpers.back()->write(
+                QStringLiteral("protocol=https\nhost=h%1.example.test\nusername=dev\npassword=h%1\n\n")
+                    .arg(helper)
+                    .toUtf8());
+            helpers.back()->closeWriteChannel();
+        }
+        const auto helperEnds = [&]() -> QCoro::Task<> {
+            for (int helper = 0; helper < writers; ++helper) {
+                co_await app.write(refreshKey, QStringLiteral("refresh-%1").arg(appRounds + helper));
+                co_await qCoro(helpers.at(size_t(helper)).get()).waitForFinished(std::chrono::seconds(60));
+            }
+        };
+        awaitTask(helperEnds(), std::chrono::seconds(120));
+
+        for (const std::vector<std::unique_ptr<QProcess>>* processes : { &running, &helpers }) {
+            for (const std::unique_ptr<QProcess>& process : *processes) {
+                QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+                QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
+            }
+        }
+        const auto password = [&app](const QString& host) {
+            const std::optional<QString> item = awaitTask(app.read(QStringLiteral("git-credential:https://") + host));
+            const QJsonObject object = QJsonDocument::fromJson(item.value_or(QString()).toUtf8()).object();
+            return object.value(QStringLiteral("password")).toString();
+        };
+        for (int writer = 0; writer < writers; ++writer) {
+            QCOMPARE(password(QStringLiteral("w%1.example.test").arg(writer)),
+                QStringLiteral("p%1-%2").arg(writer).arg(rounds - 1));
+            QCOMPARE(password(QStringLiteral("h%1.example.test").arg(writer)), QStringLiteral("h%1").arg(writer));
+        }
+        QCOMPARE(awaitTask(app.read(refreshKey)),
+            std::optional<QString>(QStringLiteral("refresh-%1").arg(appRounds + writers - 1)));
     }
 
     void legacyLines_data()

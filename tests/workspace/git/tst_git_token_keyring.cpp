@@ -12,7 +12,6 @@
 #include "workspace/git/git_identity_configurator.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QtTest>
 
@@ -35,20 +34,6 @@ std::shared_ptr<KeychainCredentialStore> keychain()
 QByteArray fillRequest(const QString& host)
 {
     return QStringLiteral("protocol=https\nhost=%1\n\n").arg(host).toUtf8();
-}
-
-// Every file below the folder whose contents hold the text.
-QStringList filesHolding(const QString& folder, const QByteArray& text)
-{
-    QStringList found;
-    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
-            found.append(path);
-    }
-    return found;
 }
 
 } // namespace
@@ -112,8 +97,7 @@ private Q_SLOTS:
         // plain-text store) or a log record.
         for (const QString& argument : world.recordedGitArguments())
             QVERIFY2(!argument.contains(secret), qPrintable(argument));
-        QCOMPARE(filesHolding(world.kit.home(), secret.toUtf8()) + filesHolding(world.kit.root(), secret.toUtf8()),
-            QStringList());
+        QCOMPARE(world.filesHolding(secret.toUtf8()), QStringList());
         QVERIFY(!QFile::exists(world.kit.home() + QStringLiteral("/.git-credentials")));
         for (const QString& record : logged)
             QVERIFY2(!record.contains(secret), qPrintable(record));

@@ -21,6 +21,8 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace corvane::workspace;
 using corvane::testing::awaitTask;
 using corvane::testing::GitTestWorld;
@@ -101,6 +103,12 @@ struct Configurator {
     GitIdentityConfigurator configurator;
 };
 
+ino_t fileInode(const QString& path)
+{
+    struct stat info { };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
 const QString noTokenAnswer = QStringLiteral("{\"patName\":\"corvane-test-host\",\"action\":\"unchanged\"}");
 
 } // namespace
@@ -121,9 +129,21 @@ private Q_SLOTS:
                                          << "[user]\n\tname = A\n\n" + block + "\n";
         QTest::newRow("END before BEGIN: appended, old markers stay") << end + "\n" + begin + "\n"
                                                                       << end + "\n" + begin + "\n\n" + block + "\n";
-        QTest::newRow("block in the middle") << "[a]\n\tx = 1\n" + begin + "\nOLD\n" + end + "\n[b]\n\ty = 2\n"
-                                             << "[a]\n\tx = 1\n\n" + block + "\n\n[b]\n\ty = 2\n\n";
+        // The block is kept the last section: what the user added after it
+        // (a credential helper) comes before it.
+        QTest::newRow("block in the middle moves to the end")
+            << "[a]\n\tx = 1\n" + begin + "\nOLD\n" + end + "\n[b]\n\ty = 2\n"
+            << "[a]\n\tx = 1\n[b]\n\ty = 2\n\n" + block + "\n";
+        QTest::newRow("setting added after the block")
+            << "[a]\n\tx = 1\n\n" + block + "\n[credential]\n\thelper = store\n"
+            << "[a]\n\tx = 1\n[credential]\n\thelper = store\n\n" + block + "\n";
+        QTest::newRow("block first") << begin + "\nOLD\n" + end + "\n\n[b]\n"
+                                     << "[b]\n\n" + block + "\n";
+        QTest::newRow("two blocks") << begin + "\nOLD\n" + end + "\n[b]\n" + begin + "\nOLD2\n" + end + "\n"
+                                    << "[b]\n\n" + block + "\n";
         QTest::newRow("already in place") << block + "\n" << block + "\n";
+        QTest::newRow("already last") << "[a]\n\tx = 1\n\n" + block + "\n"
+                                      << "[a]\n\tx = 1\n\n" + block + "\n";
         // Only ASCII white space is trimmed: a Latin-1 "à" (0xE0) and a
         // UTF-8 "à" (C3 A0) at the end keep their bytes.
         QTest::newRow("bytes of other encodings stay")
@@ -136,6 +156,30 @@ private Q_SLOTS:
         QFETCH(QByteArray, after);
         const QByteArray block = GitScopeBlock::beginMarker.toUtf8() + "\nNEW\n" + GitScopeBlock::endMarker.toUtf8();
         QCOMPARE(GitScopeBlock::replace(before, block), after);
+    }
+
+    // A sync of an unchanged set-up leaves the file byte for byte and does
+    // not write it; a file with text after the block is written once.
+    void repeatedSyncsLeaveTheFileAsItWas()
+    {
+        GitTestWorld world;
+        const QString global = world.setup.paths().globalConfigPath();
+        writeFile(global, "[user]\n\tname = Someone\n");
+        world.setup.syncWorkspaceGitScope();
+        world.runGit({ QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("credential.helper"),
+            QStringLiteral("store") });
+        QVERIFY(world.readFile(global).endsWith("helper = store\n")); // after the block
+
+        world.setup.syncWorkspaceGitScope();
+        const QByteArray synced = world.readFile(global);
+        QVERIFY(synced.endsWith(GitScopeBlock::endMarker.toUtf8() + "\n"));
+        QVERIFY(synced.startsWith("[user]\n\tname = Someone\n[credential]\n\thelper = store\n\n# BEGIN"));
+        const ino_t inode = fileInode(global);
+        for (int sync = 0; sync < 4; ++sync) {
+            world.setup.syncWorkspaceGitScope();
+            QCOMPARE(world.readFile(global), synced);
+            QCOMPARE(fileInode(global), inode);
+        }
     }
 
     void plainPathsAreWrittenAsTheyStand()
@@ -396,6 +440,11 @@ private Q_SLOTS:
                                       << "Dev" << false << false << false;
         QTest::newRow("no helper") << ""
                                    << "Dev" << false << false << false;
+        // Several helpers: exactly the app's old one goes, the others stay.
+        QTest::newRow("app's helper among two") << "legacy,osxkeychain"
+                                                << "Dev" << true << true << true;
+        QTest::newRow("app's helper among three") << "cache,legacy,osxkeychain"
+                                                  << "Dev" << true << true << true;
     }
     void legacyGlobalValues()
     {
@@ -409,10 +458,15 @@ private Q_SLOTS:
             world.runGit({ QStringLiteral("config"), QStringLiteral("--global"), key, value });
         };
         const QString usernameKey = QStringLiteral("credential.https://git.example.test.username");
-        if (helper == QLatin1String("legacy"))
-            setGlobal(QStringLiteral("credential.helper"), world.setup.legacyCredentialHelperValue());
-        else if (helper == QLatin1String("other"))
-            setGlobal(QStringLiteral("credential.helper"), QStringLiteral("osxkeychain"));
+        QStringList otherHelpers;
+        for (const QString& value : helper.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const bool legacy = value == QLatin1String("legacy");
+            if (!legacy)
+                otherHelpers.append(value == QLatin1String("other") ? QStringLiteral("osxkeychain") : value);
+            world.runGit({ QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--add"),
+                QStringLiteral("credential.helper"),
+                legacy ? world.setup.legacyCredentialHelperValue() : otherHelpers.constLast() });
+        }
         setGlobal(QStringLiteral("user.name"), globalName);
         setGlobal(QStringLiteral("user.email"), QStringLiteral("dev@example.test"));
         setGlobal(usernameKey, QStringLiteral("dev@example.test"));
@@ -426,8 +480,53 @@ private Q_SLOTS:
         };
         QCOMPARE(present(QStringLiteral("user.name")), !nameRemoved);
         QCOMPARE(present(QStringLiteral("user.email")), !helperRemoved);
-        QCOMPARE(present(QStringLiteral("credential.helper")), !helperRemoved && !helper.isEmpty());
         QCOMPARE(present(usernameKey), !usernameRemoved);
+        const GitTestWorld::GitResult helpers = world.runGit({ QStringLiteral("config"), QStringLiteral("--global"),
+            QStringLiteral("--get-all"), QStringLiteral("credential.helper") });
+        QStringList expected = otherHelpers;
+        if (!helperRemoved && helper.contains(QLatin1String("legacy")))
+            expected.prepend(world.setup.legacyCredentialHelperValue());
+        QCOMPARE(helpers.output().split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
+    }
+
+    // A moved helper program (a new install folder or build) is named anew
+    // at the next start; a workspace without a helper, or with the old
+    // plain-text one, is left as it is.
+    void theHelperPathIsRefreshedAtStart_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<bool>("refreshed");
+        QTest::newRow("moved program") << QStringList { QString(),
+            QStringLiteral("!'/old/place/corvane-git-credential'") }
+                                       << true;
+        QTest::newRow("moved program, no empty entry")
+            << QStringList { QStringLiteral("!'/old/place/corvane-git-credential'") } << true;
+        QTest::newRow("no helper") << QStringList() << false;
+        QTest::newRow("current") << QStringList { QString(), QStringLiteral("<current>") } << false;
+        QTest::newRow("old plain-text store") << QStringList { QStringLiteral("<legacy>") } << false;
+    }
+    void theHelperPathIsRefreshedAtStart()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(bool, refreshed);
+        GitTestWorld world;
+        world.setup.ensureConfigDirectory();
+        const QString config = world.setup.paths().configPath();
+        writeFile(config, "[user]\n\tname = Dev\n");
+        before.replaceInStrings(QStringLiteral("<current>"), world.setup.credentialHelperValue());
+        before.replaceInStrings(QStringLiteral("<legacy>"), world.setup.legacyCredentialHelperValue());
+        for (const QString& value : before)
+            world.runGit({ QStringLiteral("config"), QStringLiteral("--file"), config, QStringLiteral("--add"),
+                QStringLiteral("credential.helper"), value });
+
+        awaitTask(world.setup.ensureWorkspaceGitHooksConfigured());
+
+        const GitTestWorld::GitResult helpers = world.runGit({ QStringLiteral("config"), QStringLiteral("--file"),
+            config, QStringLiteral("--get-all"), QStringLiteral("credential.helper") });
+        const QStringList after = QString::fromUtf8(helpers.standardOutput).split(QLatin1Char('\n'));
+        const QStringList expected
+            = refreshed ? QStringList { QString(), world.setup.credentialHelperValue() } : before;
+        QCOMPARE(after.mid(0, after.size() - 1), expected);
     }
 
     void identityIsReadFromTheWorkspaceFileOnly()

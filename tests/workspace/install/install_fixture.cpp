@@ -55,7 +55,7 @@ QCoro::Task<int> FakePrivilegedShell::runElevatedShellScript(
     co_return 1;
 }
 
-QCoro::Task<bool> FakePrivilegedShell::openElevatedTerminalScript(QString command)
+QCoro::Task<bool> FakePrivilegedShell::openElevatedTerminalScript(QString, QString command, workspace::LineCallback)
 {
     terminalCommands.append(command);
     co_return true;
@@ -76,15 +76,15 @@ QCoro::Task<bool> FakePrivilegedShell::hasCachedSudoCredentials()
     co_return false;
 }
 
-QCoro::Task<bool> FakePrivilegedShell::isHomebrewInstalled()
-{
-    co_return homebrewInstalled;
-}
-
 QCoro::Task<bool> FakePrivilegedShell::openManualHomebrewInstallTerminal()
 {
     ++manualHomebrewTerminals;
     co_return true;
+}
+
+QString FakePrivilegedShell::passwordDialogNotice(const QString& subject) const
+{
+    return subject + QStringLiteral(" wird installiert (Passwortdialog).");
 }
 
 QCoro::Task<QStringList> FakeExtensionInstallation::installInAvailableEditors(
@@ -160,7 +160,10 @@ void InstallFixture::serve(const QString& url, const QByteArray& body, int exitC
     const QString file = kit.makeFile(kit.root() + QStringLiteral("/downloads/%1").arg(++m_served), body);
     m_downloads.insert(url, { file, exitCode });
     QString code = QStringLiteral("out=\"\"\nurl=\"${@: -1}\"\n"
-                                  "while [ $# -gt 0 ]; do [ \"$1\" = -o ] && out=\"$2\"; shift; done\n"
+                                  "while [ $# -gt 0 ]; do\n"
+                                  "  case \"$1\" in -o|--output) out=\"$2\" ;; esac\n"
+                                  "  shift\n"
+                                  "done\n"
                                   "case \"$url\" in\n");
     for (auto it = m_downloads.cbegin(); it != m_downloads.cend(); ++it) {
         code += QStringLiteral("  %1) /bin/cat %2 > \"$out\"; exit %3 ;;\n")

@@ -22,18 +22,18 @@ namespace corvane::testing {
 
 // The administrator dialog and the Terminal as a test wants them: no cached
 // sudo rights and no dialog, so a missing tool goes to the Terminal, which
-// accepts the command (and is recorded) but installs nothing.
+// accepts the command (and is recorded) but installs nothing. (Whether
+// Homebrew is there, the app's lookup says: a fake brew on PATH.)
 class FakePrivilegedShell final : public workspace::PrivilegedShell {
 public:
     QCoro::Task<int> runElevatedShellScript(QString, workspace::LineCallback, workspace::ProcessCallback) override;
-    QCoro::Task<bool> openElevatedTerminalScript(QString command) override;
+    QCoro::Task<bool> openElevatedTerminalScript(QString script, QString command, workspace::LineCallback) override;
     QCoro::Task<bool> canUsePrivilegedDialog() override;
     QCoro::Task<bool> isAdministrator() override;
     QCoro::Task<bool> hasCachedSudoCredentials() override;
-    QCoro::Task<bool> isHomebrewInstalled() override;
     QCoro::Task<bool> openManualHomebrewInstallTerminal() override;
+    QString passwordDialogNotice(const QString& subject) const override;
 
-    bool homebrewInstalled = true;
     QStringList terminalCommands;
     int manualHomebrewTerminals = 0;
 };

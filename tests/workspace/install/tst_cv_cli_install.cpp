@@ -363,7 +363,14 @@ void CvCliInstallTest::shellPathBlockPerShell()
         QVERIFY(second.lines.contains(QStringLiteral("cv CLI PATH bereits in ") + path));
         const QString text = QString::fromUtf8(f.readHomeFile(file));
         QCOMPARE(text.count(QStringLiteral("# cv CLI (Corvane)")), 1);
-        QVERIFY2(text.startsWith(QStringLiteral("\n# cv CLI (Corvane)\n")), qPrintable(text));
+        // A ~/.bash_profile that the step makes reads ~/.profile (bash skips
+        // that file once this one exists); the block follows a blank line.
+        const QString block = QStringLiteral("\n# cv CLI (Corvane)\n");
+        if (file == QLatin1String(".bash_profile"))
+            QVERIFY2(text.contains(QStringLiteral(". \"$HOME/.profile\"")) && text.contains(QLatin1Char('\n') + block),
+                qPrintable(text));
+        else
+            QVERIFY2(text.startsWith(block), qPrintable(text));
         QVERIFY2(text.contains(blockLine + QLatin1Char('\n')), qPrintable(text));
     }
 }

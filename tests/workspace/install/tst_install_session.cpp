@@ -3,7 +3,10 @@
 #include "support/test_environment.h"
 
 #include "workspace/install/developer_installs.h"
+#include "workspace/install/install_step_runner.h"
 #include "workspace/install/tool_installer.h"
+#include "workspace/process/homebrew_shell.h"
+#include "workspace/process/mac_os_privileged_shell_service.h"
 #include "workspace/queue/tool_install_queue_service.h"
 
 #include <QFile>
@@ -59,12 +62,18 @@ private Q_SLOTS:
     void idWithoutStepsFails();
     void runsStepsAndEndsInSuccess();
     void failingStepStopsTheList();
+    void linuxbrewOffPathServesHomebrewInstalls();
     void cancelStopsTheScriptAndItsGroup();
     void extensionPhaseAfterAnEditor_data();
     void extensionPhaseAfterAnEditor();
     void extensionSession_data();
     void extensionSession();
     void queueRunsSessionsAndACancelInTheTerminalWaitFreesIt();
+    void missingProgramsEndTheStepWithAMessage_data();
+    void missingProgramsEndTheStepWithAMessage();
+    void xcodeIsNotAvailableOffMacOs_data();
+    void xcodeIsNotAvailableOffMacOs();
+    void cancelDuringTheAdministratorRunSaysItRunsOn();
 };
 
 void InstallSessionTest::gateStopsBeforeAnyStep_data()
@@ -210,6 +219,30 @@ void InstallSessionTest::failingStepStopsTheList()
     QVERIFY(!QFile::exists(f.homeFile(QStringLiteral(".zshrc")))); // the shell set-up never ran
 }
 
+// A Linuxbrew that is not on the app's search path is Homebrew all the same:
+// the install gate finds it, and so must the Homebrew step (the
+// administrator path would only fail: there is nothing to install).
+void InstallSessionTest::linuxbrewOffPathServesHomebrewInstalls()
+{
+    InstallFixture f;
+    f.platform = Platform::otherUnix;
+    f.setup.privilegedTiming.terminalDeadline = std::chrono::milliseconds(200);
+    const QString brew = QStringLiteral("/home/linuxbrew/.linuxbrew/bin/brew");
+    const QString bin = f.kit.path(QStringLiteral("/home/linuxbrew/.linuxbrew/bin"));
+    f.kit.addTool(brew).runs(QStringLiteral("case \"$1\" in\n"
+                                            "  shellenv) echo 'export PATH=\"%1:$PATH\"' ;;\n"
+                                            "  --version) echo 'Homebrew 4.4.0' ;;\n"
+                                            "  --prefix) exit 1 ;;\n"
+                                            "esac\n"
+                                            "exit 0")
+                                 .arg(bin));
+    const QList<ToolInstallProgress> events = collect(f.build().installTool(QStringLiteral("git")));
+    QVERIFY2(events.last().state() == State::success, qPrintable(messages(events).join(QLatin1Char('\n'))));
+    QCOMPARE(startedSteps(events), QStringList({ homebrew, QStringLiteral("Git installieren") }));
+    QVERIFY(f.callsOf(brew).contains({ QStringLiteral("install"), QStringLiteral("git") }));
+    QVERIFY(f.shell->terminalCommands.isEmpty());
+}
+
 void InstallSessionTest::cancelStopsTheScriptAndItsGroup()
 {
     InstallFixture f;
@@ -339,7 +372,6 @@ void InstallSessionTest::queueRunsSessionsAndACancelInTheTerminalWaitFreesIt()
 {
     InstallFixture f;
     f.platform = Platform::otherUnix;
-    f.shell->homebrewInstalled = false;
     addCv(f);
     DeveloperWorkspaceService& service = f.build();
     ToolInstallQueueService queue;
@@ -360,6 +392,88 @@ void InstallSessionTest::queueRunsSessionsAndACancelInTheTerminalWaitFreesIt()
     QCOMPARE(cvTask->status(), ToolInstallTaskStatus::success);
     QCOMPARE(cvTask->lastMessage(), QStringLiteral("Deinstallation abgeschlossen."));
     QVERIFY(!QFile::exists(f.homeFile(QStringLiteral(".local/bin/cv"))));
+}
+
+// No sudo, no password dialog (osascript or pkexec) and no terminal, as on
+// this build machine: the Homebrew step ends with a failure event that
+// names what is missing, never with an error that closes the session
+// without one.
+void InstallSessionTest::missingProgramsEndTheStepWithAMessage_data()
+{
+    QTest::addColumn<bool>("macOs");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("missing"); // "@" stands for the fixture root
+    const QString docker = QStringLiteral("Docker Desktop installieren und starten");
+    QTest::newRow("Homebrew, macOS") << true << "brew" << homebrew << "osascript nicht gefunden (@/usr/bin/osascript).";
+    QTest::newRow("Homebrew, Linux") << false << "brew" << homebrew << "sudo nicht gefunden (@/usr/bin/sudo).";
+    QTest::newRow("Docker, macOS") << true << "docker" << docker << "osascript nicht gefunden (@/usr/bin/osascript).";
+    QTest::newRow("Docker, Linux") << false << "docker" << docker << "sudo nicht gefunden (@/usr/bin/sudo).";
+}
+
+void InstallSessionTest::missingProgramsEndTheStepWithAMessage()
+{
+    QFETCH(bool, macOs);
+    QFETCH(QString, id);
+    QFETCH(QString, step);
+    QFETCH(QString, missing);
+    InstallFixture f;
+    f.platform = macOs ? Platform::macOs : Platform::otherUnix;
+    f.setup.privilegedShell = nullptr; // the platform's own
+    f.kit.addTool(QStringLiteral("xcode-select"))
+        .answersTo({ QStringLiteral("-p") }, 0, "/Library/Developer/CommandLineTools\n");
+    f.kit.addTool(QStringLiteral("xcodebuild")).answers(0, "Xcode 16.0\n");
+    if (id != QLatin1String("brew"))
+        f.addHomebrew();
+    const QList<ToolInstallProgress> events = collect(f.build().installTool(id));
+    QVERIFY(!events.isEmpty());
+    QCOMPARE(events.last().state(), State::failure);
+    QCOMPARE(events.last().message(), QStringLiteral("Fehlgeschlagen bei: %1 (Exit-Code 1)").arg(step));
+    const QStringList lines = messages(events);
+    QVERIFY2(
+        lines.contains(missing.replace(QLatin1Char('@'), f.kit.root())), qPrintable(lines.join(QLatin1Char('\n'))));
+    QVERIFY(lines.contains(QStringLiteral("Terminal konnte nicht geöffnet werden.")));
+}
+
+void InstallSessionTest::xcodeIsNotAvailableOffMacOs_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::newRow("Xcode") << "xcode";
+    QTest::newRow("Command Line Tools") << "xcode-clt";
+}
+
+void InstallSessionTest::xcodeIsNotAvailableOffMacOs()
+{
+    QFETCH(QString, id);
+    InstallFixture f;
+    f.platform = Platform::otherUnix;
+    f.addHomebrew();
+    const QList<ToolInstallProgress> events = collect(f.build().installTool(id));
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events.first().state(), State::failure);
+    QCOMPARE(
+        events.first().message(), QStringLiteral("Xcode ist auf diesem System nicht verfügbar (nur unter macOS)."));
+    QVERIFY(f.kit.invocations(QStringLiteral("brew")).isEmpty());
+}
+
+// The script behind macOS's administrator dialog runs as root, which the app
+// cannot signal: a cancel then says so instead of claiming it stopped.
+void InstallSessionTest::cancelDuringTheAdministratorRunSaysItRunsOn()
+{
+    InstallFixture f;
+    f.platform = Platform::otherUnix; // no Xcode step in front; the shell is macOS's
+    f.setup.privilegedShell
+        = std::make_shared<MacOsPrivilegedShellService>(f.kit.processContext().withPlatform(Platform::macOs),
+            HomebrewShell(f.kit.systemPaths()), std::chrono::milliseconds(20));
+    f.kit.linkRealTools({ QStringLiteral("env") });
+    f.kit.addOsascript();
+    f.kit.addTool(QStringLiteral("/usr/bin/id")).answers(0, "staff admin\n");
+    f.serve(HomebrewShell::defaultInstallerUrl(), "echo 'Homebrew-Installer läuft'\n/bin/sleep 30\n");
+    const ToolInstallSession session = f.build().installTool(QStringLiteral("brew"));
+    const QList<ToolInstallProgress> events = collectCancellingAt(session, QStringLiteral("Homebrew-Installer läuft"));
+    QCOMPARE(events.last().state(), State::cancelled);
+    QCOMPARE(events.last().message(), InstallStepRunner::cancelBeyondReachMessage);
+    QCOMPARE(messages(events).count(InstallStepRunner::cancelBeyondReachMessage), 1);
 }
 
 CORVANE_TEST_MAIN(InstallSessionTest)

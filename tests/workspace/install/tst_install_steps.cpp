@@ -1,10 +1,13 @@
 #include "install_fixture.h"
 #include "support/await_task.h"
+#include "support/condition_wait.h"
 #include "support/test_environment.h"
 
 #include "workspace/install/developer_installs.h"
 #include "workspace/install/developer_mobile_setup_scripts.h"
 #include "workspace/install/install_step_table.h"
+#include "workspace/process/homebrew_shell.h"
+#include "workspace/tools/asdf_preamble.h"
 #include "workspace/tools/asdf_shell_configuration.h"
 
 #include <QCryptographicHash>
@@ -95,6 +98,21 @@ QByteArray commandLineToolsArchive(const QString& folder)
     return file.readAll();
 }
 
+// A login shell of bash in the fixture's home, as a terminal or a desktop
+// session starts it: its output lines.
+QStringList bashLogin(const InstallFixture& f, const QString& script)
+{
+    QProcess bash;
+    bash.setProcessEnvironment(f.kit.environment());
+    // The system's /etc/profile runs programs (id), and the fakes read
+    // their input: nothing to read.
+    bash.setStandardInputFile(QProcess::nullDevice());
+    bash.start(QStringLiteral("/bin/bash"), { QStringLiteral("-l"), QStringLiteral("-c"), script });
+    if (!corvane::testing::waitFor([&bash] { return bash.state() == QProcess::NotRunning; }))
+        qFatal("bash -l did not end");
+    return QString::fromUtf8(bash.readAllStandardOutput()).split(QLatin1Char('\n'));
+}
+
 } // namespace
 
 class InstallStepsTest : public QObject {
@@ -108,6 +126,11 @@ private Q_SLOTS:
     void asdfPluginStep_data();
     void asdfPluginStep();
     void nodeRuntimeAndNpmSteps();
+    void bashLoginKeepsProfile_data();
+    void bashLoginKeepsProfile();
+    void asdfStepsFailWithTheirWork_data();
+    void asdfStepsFailWithTheirWork();
+    void installLockRunsShellFunctions();
     void codeServerRunsOnlyAWholeInstaller_data();
     void codeServerRunsOnlyAWholeInstaller();
     void androidSdkFolder_data();
@@ -117,6 +140,7 @@ private Q_SLOTS:
     void androidCommandLineToolsAreChecked();
     void androidProfileBlockDoesNotExpandTheFolder();
     void androidPackageArguments();
+    void androidSdkOnLinux();
     void xcodeSetup_data();
     void xcodeSetup();
 };
@@ -316,6 +340,126 @@ void InstallStepsTest::nodeRuntimeAndNpmSteps()
                 .contains({ QStringLiteral("install"), QStringLiteral("-g"), QStringLiteral("@openai/codex") }));
 }
 
+// Debian and Ubuntu set PATH (and read ~/.bashrc) in ~/.profile, which
+// bash's login shells read only while neither ~/.bash_profile nor
+// ~/.bash_login exists. The PATH steps of the cv CLI and of asdf must leave
+// that as it was: a login shell sees the new PATH and still what ~/.profile
+// sets, for every starting set of files.
+void InstallStepsTest::bashLoginKeepsProfile_data()
+{
+    QTest::addColumn<QStringList>("files"); // present at the start
+    QTest::addColumn<QString>("loginFile"); // where the blocks go besides ~/.bashrc
+    QTest::addColumn<bool>("profileCreatedLater");
+    QTest::newRow("Debian: .profile and .bashrc") << QStringList { ".profile", ".bashrc" } << ".profile" << false;
+    QTest::newRow("only .profile") << QStringList { ".profile" } << ".profile" << false;
+    QTest::newRow("no start-up file") << QStringList() << ".bash_profile" << false;
+    QTest::newRow("no start-up file, .profile later") << QStringList() << ".bash_profile" << true;
+    QTest::newRow("own .bash_profile") << QStringList { ".bash_profile", ".profile" } << ".bash_profile" << false;
+    QTest::newRow(".bash_login") << QStringList { ".bash_login", ".profile" } << ".bash_login" << false;
+}
+
+void InstallStepsTest::bashLoginKeepsProfile()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, loginFile);
+    QFETCH(bool, profileCreatedLater);
+    InstallFixture f;
+    f.kit.setEnvironmentValue(QStringLiteral("SHELL"), QStringLiteral("/bin/bash"));
+    const QByteArray profile = "export FROM_PROFILE=yes\n";
+    for (const QString& file : std::as_const(files)) {
+        f.kit.makeFile(f.homeFile(file),
+            file == QLatin1String(".profile") ? profile : "export FROM_" + file.mid(1).toUpper().toLatin1() + "=yes\n");
+    }
+    const QString probe = QStringLiteral("printf '%s\\n' \"${FROM_PROFILE-}\" \"$PATH\"");
+    const QString before = bashLogin(f, probe).value(0);
+
+    DeveloperWorkspaceService& service = f.build();
+    const InstallFixture::ScriptRun cv = f.runStep(table(service).cvCli().ensureShellPathStep());
+    const InstallFixture::ScriptRun asdf = f.runStep(table(service).asdf().ensureAsdfShellPathStep());
+    QVERIFY2(cv.exitCode == 0, qPrintable(joined(cv.lines)));
+    QVERIFY2(asdf.exitCode == 0, qPrintable(joined(asdf.lines)));
+    QCOMPARE(cv.lines.first(),
+        QStringLiteral("Standard-Shell: bash — trage cv CLI in ~/%1 und ~/.bashrc ein").arg(loginFile));
+    for (const QString& file : { loginFile, QStringLiteral(".bashrc") }) {
+        const QByteArray text = f.readHomeFile(file);
+        QCOMPARE(text.count("# cv CLI (Corvane)"), 1);
+        QCOMPARE(text.count("# asdf shims (Corvane)"), 1);
+    }
+    if (profileCreatedLater)
+        f.kit.makeFile(f.homeFile(QStringLiteral(".profile")), profile);
+
+    const QStringList after = bashLogin(f, probe);
+    const QString expected = profileCreatedLater ? QStringLiteral("yes") : before;
+    QCOMPARE(after.value(0), expected);
+    QVERIFY2(after.value(1).contains(f.homeFile(QStringLiteral(".local/bin"))), qPrintable(after.value(1)));
+    QVERIFY2(after.value(1).contains(f.homeFile(QStringLiteral(".asdf/shims"))), qPrintable(after.value(1)));
+    // Nothing but the login file and ~/.bashrc was made.
+    for (const QString& other : { QStringLiteral(".bash_profile"), QStringLiteral(".bash_login") }) {
+        if (other != loginFile && !files.contains(other))
+            QVERIFY(!QFile::exists(f.homeFile(other)));
+    }
+}
+
+// Each asdf step fails when its own work failed: another Node.js or Java on
+// PATH, or the plug-ins that came before, must not make it look done.
+void InstallStepsTest::asdfStepsFailWithTheirWork_data()
+{
+    QTest::addColumn<QString>("step"); // "node", "java" or "plugins"
+    QTest::addColumn<QString>("asdf"); // the fake asdf's bash code
+    QTest::addColumn<QString>("line"); // a line the step prints; empty: none expected
+    const QString fails = QStringLiteral("case \"$1\" in\n  %1) exit 1 ;;\nesac\nexit 0");
+    QTest::newRow("Node.js install fails") << "node" << fails.arg(QStringLiteral("install")) << "";
+    QTest::newRow("Node.js cannot be made the default") << "node" << fails.arg(QStringLiteral("set|global")) << "";
+    QTest::newRow("Java install fails") << "java" << fails.arg(QStringLiteral("install")) << "";
+    QTest::newRow("Java cannot be made the default") << "java" << fails.arg(QStringLiteral("set|global")) << "";
+    QTest::newRow("an early plug-in cannot be added") << "plugins" << statefulAsdf(QStringLiteral("flutter"))
+                                                      << "asdf Plugin flutter konnte nicht hinzugefügt werden.";
+}
+
+void InstallStepsTest::asdfStepsFailWithTheirWork()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, asdf);
+    QFETCH(QString, line);
+    InstallFixture f;
+    f.addHomebrew();
+    f.kit.addTool(QStringLiteral("asdf")).runs(asdf);
+    // A Node.js and a Java of the system answer on PATH.
+    f.kit.addTool(QStringLiteral("node")).answers(0, "v18.19.0\n");
+    f.kit.addTool(QStringLiteral("npm")).answers(0, "9.2.0\n");
+    f.kit.addTool(QStringLiteral("java")).answers(0, {}, "openjdk version \"17.0.9\"\n");
+    const AsdfInstallSteps& steps = table(f.build()).asdf();
+    const InstallStep chosen = step == QLatin1String("node") ? steps.ensureNodeRuntimeStep()
+        : step == QLatin1String("java")                      ? steps.androidJavaStep()
+                                                             : steps.ensureAsdfPluginsStep();
+    const InstallFixture::ScriptRun run = f.runStep(chosen);
+    QVERIFY2(run.exitCode != 0, qPrintable(joined(run.lines)));
+    if (!line.isEmpty())
+        QVERIFY2(run.lines.contains(line), qPrintable(joined(run.lines)));
+    if (step == QLatin1String("plugins")) {
+        // The plug-ins after the failing one were still added.
+        QVERIFY(f.callsOf(QStringLiteral("asdf"))
+                    .contains({ QStringLiteral("plugin"), QStringLiteral("add"), QStringLiteral("php"),
+                        QStringLiteral("https://plugins.test/asdf-community/asdf-php.git") }));
+    }
+}
+
+// The one install lock runs shell functions too (the cv CLI's steps lock
+// theirs), and holds its lock file while it does.
+void InstallStepsTest::installLockRunsShellFunctions()
+{
+    InstallFixture f;
+    const QString preamble
+        = AsdfPreamble(HomebrewShell(f.kit.systemPaths())).script(AsdfPreamble::MissingAsdf::leaveMissing);
+    const InstallFixture::ScriptRun run = f.runScript(preamble
+        + QStringLiteral("locked_work() { echo \"locked $1\"; return 4; }\n"
+                         "_cv_with_asdf_install_lock locked_work one\n"
+                         "echo \"status $?\""));
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines, (QStringList { QStringLiteral("locked one"), QStringLiteral("status 4") }));
+    QVERIFY(QFile::exists(f.homeFile(QStringLiteral(".cache/corvane/asdf-install.lock"))));
+}
+
 void InstallStepsTest::codeServerRunsOnlyAWholeInstaller_data()
 {
     QTest::addColumn<int>("curlExit");
@@ -487,6 +631,43 @@ void InstallStepsTest::androidPackageArguments()
     QCOMPARE(lines.size(), 13);
     QCOMPARE(lines.first(), QStringLiteral("  \"platform-tools\" \\"));
     QCOMPARE(lines.last(), QStringLiteral("  \"emulator\" \\"));
+}
+
+// Linux has no Homebrew casks: no Android Studio step, and the SDK comes
+// from Google's Linux command-line tools (checked against their digest)
+// into ~/Android/Sdk, Android Studio's folder there.
+void InstallStepsTest::androidSdkOnLinux()
+{
+    InstallFixture f;
+    f.platform = ProcessContext::Platform::otherUnix;
+    f.setMachine(QStringLiteral("Linux"), QStringLiteral("x86_64"));
+    const QString sdk = f.homeFile(QStringLiteral("Android/Sdk"));
+    addSdkTools(f, sdk, false);
+    const QByteArray archive = commandLineToolsArchive(f.kit.root());
+    f.serve(QStringLiteral("https://android.test/repository/commandlinetools-linux-11076708_latest.zip"), archive);
+    f.setup.sources.androidLinuxCommandLineToolsSha256
+        = QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex());
+    const InstallSteps steps = table(f.build()).androidSdkInstallationSteps();
+    QStringList labels;
+    for (const InstallStep& step : steps) {
+        labels << step.label;
+        QVERIFY(!step.ensuresHomebrew);
+        QVERIFY(!step.script.contains(QLatin1String("--cask")));
+    }
+    QCOMPARE(labels,
+        (QStringList { QStringLiteral("asdf sicherstellen"), QStringLiteral("Java Plugin installieren"),
+            QStringLiteral("Java für Android-Builds einrichten"),
+            QStringLiteral("Android SDK und Emulator einrichten") }));
+
+    const InstallFixture::ScriptRun run = f.runStep(steps.last());
+    QVERIFY2(run.exitCode == 0, qPrintable(joined(run.lines)));
+    QCOMPARE(run.lines.last(), QStringLiteral("Android Debug Bridge version 1.0.41"));
+    QVERIFY(run.lines.contains(QStringLiteral("Android SDK bereit unter ") + sdk));
+    QCOMPARE(f.downloadedUrls(),
+        QStringList { QStringLiteral("https://android.test/repository/commandlinetools-linux-11076708_latest.zip") });
+    QVERIFY(recordedCalls(sdk + QStringLiteral("/cmdline-tools/latest/bin/sdkmanager"))
+                .contains(QStringLiteral("system-images;android-35;google_apis;x86_64")));
+    QVERIFY(!QFile::exists(f.homeFile(QStringLiteral("Library/Android/sdk"))));
 }
 
 void InstallStepsTest::xcodeSetup_data()

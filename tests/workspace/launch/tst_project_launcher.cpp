@@ -7,6 +7,7 @@
 
 #include "core/app_version_info.h"
 #include "platform/plugins/memory_preference_store.h"
+#include "workspace/desktop/desktop_shell_mac.h"
 #include "workspace/launch/default_project_tool.h"
 #include "workspace/launch/project_launcher.h"
 #include "workspace/process/executable_lookup.h"
@@ -26,14 +27,15 @@ using corvane::testing::FakeToolKit;
 
 namespace {
 
-// A launcher whose editor preparation answers the given arguments and
-// counts its calls.
+// A launcher on macOS (the Linux desktop's has its own test) whose editor
+// preparation answers the given arguments and counts its calls.
 struct Launcher {
     explicit Launcher(const FakeToolKit& kit, QStringList editorArguments = {},
         std::chrono::milliseconds foregroundWait = ProjectLauncher::defaultForegroundWait)
-        : lookup(kit.processContext())
+        : lookup(kit.processContext().withPlatform(ProcessContext::Platform::macOs))
+        , desktop(lookup.context())
         , launcher(
-              lookup,
+              lookup, desktop,
               [this, editorArguments](QString editor) -> QCoro::Task<QStringList> {
                   prepared.append(editor);
                   co_return editorArguments;
@@ -49,6 +51,7 @@ struct Launcher {
 
     QStringList prepared;
     ExecutableLookup lookup;
+    MacOsDesktopShell desktop;
     ProjectLauncher launcher;
 };
 
@@ -94,7 +97,8 @@ private Q_SLOTS:
         QCOMPARE(launcher.prepared, QStringList({ QStringLiteral("code") }));
         const QList<corvane::testing::ToolInvocation> calls = kit.invocations(QStringLiteral("/usr/local/bin/code"));
         QCOMPARE(calls.size(), 1);
-        QCOMPARE(calls.first().arguments, QStringList({ QStringLiteral("--disable-workspace-trust"), path }));
+        QCOMPARE(calls.first().arguments,
+            QStringList({ QStringLiteral("--disable-workspace-trust"), QStringLiteral("--"), path }));
     }
 
     void missingToolStartsNothing()
@@ -152,7 +156,20 @@ private Q_SLOTS:
         const QStringList osascript = kit.invocations(QStringLiteral("/usr/bin/osascript")).first().arguments;
         QCOMPARE(osascript.size(), 2);
         QCOMPARE(osascript.first(), QStringLiteral("-e"));
-        QVERIFY(osascript.at(1).startsWith(QStringLiteral("tell application \"Terminal\" to do script \"cd '")));
+        QVERIFY(osascript.at(1).startsWith(QStringLiteral("tell application \"Terminal\" to do script \"cd -- '")));
+    }
+
+    // A folder named like an option stays a folder: paths come after "--".
+    void pathsComeAfterTheEndOfOptions()
+    {
+        QCOMPARE(MacOsDesktopShell::terminalCommand(QStringLiteral("claude"), QStringLiteral("-P x")),
+            QStringLiteral("cd -- '-P x' && claude"));
+        FakeToolKit kit;
+        kit.addTool(QStringLiteral("/usr/local/bin/code"));
+        Launcher launcher(kit);
+        QVERIFY(launcher.launch(QStringLiteral("code"), QStringLiteral("--new-window")));
+        QCOMPARE(kit.invocations(QStringLiteral("/usr/local/bin/code")).first().arguments,
+            QStringList({ QStringLiteral("--"), QStringLiteral("--new-window") }));
     }
 
     void terminalThatFailsAnswersFalse()

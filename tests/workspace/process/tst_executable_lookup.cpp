@@ -103,7 +103,7 @@ private Q_SLOTS:
         FakeToolKit kit;
         if (!goPath.isEmpty())
             kit.setEnvironmentValue(QStringLiteral("GOPATH"), goPath);
-        const ExecutableLookup lookup(kit.processContext());
+        const ExecutableLookup lookup(kit.processContext().withPlatform(ProcessContext::Platform::macOs));
         QCOMPARE(lookup.knownExecutableCandidates(tool), expand(kit, expected));
     }
 
@@ -111,12 +111,12 @@ private Q_SLOTS:
     {
         FakeToolKit kit;
         kit.removeEnvironmentValue(QStringLiteral("HOME"));
-        const ExecutableLookup unset(kit.processContext());
+        const ExecutableLookup unset(kit.processContext().withPlatform(ProcessContext::Platform::macOs));
         QCOMPARE(unset.homeDirectory(), QStringLiteral("."));
         QCOMPARE(unset.knownExecutableCandidates(QStringLiteral("git")).last(), QStringLiteral("./.asdf/shims/git"));
 
         kit.setEnvironmentValue(QStringLiteral("HOME"), QString());
-        const ExecutableLookup empty(kit.processContext());
+        const ExecutableLookup empty(kit.processContext().withPlatform(ProcessContext::Platform::macOs));
         QCOMPARE(empty.knownExecutableCandidates(QStringLiteral("git")).last(), QStringLiteral("/.asdf/shims/git"));
     }
 
@@ -139,7 +139,7 @@ private Q_SLOTS:
         expected << kit.home() + QStringLiteral("/Library/Application Support/JetBrains/Toolbox/scripts/idea");
 
         QCOMPARE(macosJetBrainsIdeaCandidates(kit.home(), &ExecutableLookup::joinAll, kit.systemPaths()), expected);
-        const ExecutableLookup lookup(kit.processContext());
+        const ExecutableLookup lookup(kit.processContext().withPlatform(ProcessContext::Platform::macOs));
         const QStringList candidates = lookup.knownExecutableCandidates(QStringLiteral("idea"));
         QCOMPARE(candidates.mid(candidates.size() - expected.size() - 2, expected.size()), expected);
         QCOMPARE(candidates.last(), kit.path(QStringLiteral("/var/lib/snapd/snap/bin/intellij-idea-ultimate")));
@@ -150,7 +150,7 @@ private Q_SLOTS:
         FakeToolKit kit;
         kit.addTool(QStringLiteral("which")).answers(1);
         const QString git = kit.addTool(QStringLiteral("/opt/homebrew/bin/git")).path();
-        const ExecutableLookup lookup(kit.processContext());
+        const ExecutableLookup lookup(kit.processContext().withPlatform(ProcessContext::Platform::macOs));
 
         QCOMPARE(QCoro::waitFor(lookup.resolveExecutable(QStringLiteral("git"))), std::optional(git));
         QCOMPARE(argumentsOfCalls(kit, QStringLiteral("which")),
@@ -164,7 +164,7 @@ private Q_SLOTS:
         FakeToolKit kit;
         kit.linkRealTools({ QStringLiteral("which") });
         const QString tool = kit.addTool(QStringLiteral("only-on-path")).path();
-        const ExecutableLookup lookup(kit.processContext());
+        const ExecutableLookup lookup(kit.processContext().withPlatform(ProcessContext::Platform::macOs));
         QCOMPARE(QCoro::waitFor(lookup.resolveExecutable(QStringLiteral("only-on-path"))), std::optional(tool));
         QVERIFY(QCoro::waitFor(lookup.commandExists(QStringLiteral("only-on-path"))));
         QVERIFY(!QCoro::waitFor(lookup.commandExists(QStringLiteral("nowhere"))));
@@ -174,7 +174,7 @@ private Q_SLOTS:
     {
         FakeToolKit kit;
         kit.addTool(QStringLiteral("which")).answers(1);
-        const ExecutableLookup lookup(kit.processContext());
+        const ExecutableLookup lookup(kit.processContext().withPlatform(ProcessContext::Platform::macOs));
         QCOMPARE(QCoro::waitFor(lookup.resolveExecutable(QStringLiteral("antigravity"))), std::nullopt);
         const QStringList expected = lookup.knownExecutableCandidates(QStringLiteral("antigravity"))
             + lookup.knownExecutableCandidates(QStringLiteral("antigravity-ide"))
@@ -190,7 +190,7 @@ private Q_SLOTS:
             .answers(1)
             .answersTo({ QStringLiteral("tool") }, 0, kit.path(QStringLiteral("/gone/tool")).toUtf8() + "\n")
             .answersTo({ QStringLiteral("other") }, 0, "\r\n  " + real.toUtf8() + "\r\n/second\n");
-        const ExecutableLookup lookup(kit.processContext());
+        const ExecutableLookup lookup(kit.processContext().withPlatform(ProcessContext::Platform::macOs));
         QCOMPARE(QCoro::waitFor(lookup.resolveExecutable(QStringLiteral("tool"))), std::nullopt);
         QCOMPARE(QCoro::waitFor(lookup.resolveExecutable(QStringLiteral("other"))), std::optional(real));
     }
@@ -203,7 +203,7 @@ private Q_SLOTS:
         kit.addTool(QStringLiteral("which"))
             .answers(1)
             .answersTo({ QStringLiteral("git") }, 0, (mingw + QLatin1Char('\n') + plain + QLatin1Char('\n')).toUtf8());
-        const ExecutableLookup lookup(kit.processContext());
+        const ExecutableLookup lookup(kit.processContext().withPlatform(ProcessContext::Platform::macOs));
         QCOMPARE(QCoro::waitFor(lookup.resolveExecutable(QStringLiteral("git"))), std::optional(plain));
     }
 
@@ -264,7 +264,7 @@ private Q_SLOTS:
                            QStringLiteral("CFBundleIdentifier") },
                 0, "com.openai.chat\n");
         kit.addTool(QStringLiteral("mdfind")).answers(0, "/should/not/be/asked\n");
-        const ExecutableLookup lookup(kit.processContext());
+        const ExecutableLookup lookup(kit.processContext().withPlatform(ProcessContext::Platform::macOs));
 
         // ChatGPT.app names another app; Codex.app has no readable identifier
         // and is taken by its name.
@@ -279,7 +279,7 @@ private Q_SLOTS:
         FakeToolKit kit;
         const QString found = kit.makeFolder(QStringLiteral("/Users/x/Applications/Codex Beta.app"));
         kit.addTool(QStringLiteral("mdfind")).answers(0, "\n  " + found.toUtf8() + "\n/other\n");
-        const ExecutableLookup lookup(kit.processContext());
+        const ExecutableLookup lookup(kit.processContext().withPlatform(ProcessContext::Platform::macOs));
         QCOMPARE(QCoro::waitFor(lookup.resolveDesktopAppPath(QStringLiteral("codex-desktop"))), std::optional(found));
         QCOMPARE(kit.invocations(QStringLiteral("mdfind")).first().arguments,
             QStringList { QStringLiteral("kMDItemCFBundleIdentifier == 'com.openai.codex'") });
@@ -289,7 +289,7 @@ private Q_SLOTS:
     {
         FakeToolKit kit;
         const QString chrome = kit.makeFolder(QStringLiteral("/Applications/Google Chrome.app"));
-        const ExecutableLookup lookup(kit.processContext());
+        const ExecutableLookup lookup(kit.processContext().withPlatform(ProcessContext::Platform::macOs));
         QVERIFY(QCoro::waitFor(lookup.toolIsInstalled(QStringLiteral("chrome"))));
         QCOMPARE(QCoro::waitFor(lookup.resolveToolPath(QStringLiteral("chrome"))), std::optional(chrome));
     }
@@ -300,7 +300,8 @@ private Q_SLOTS:
         kit.addTool(QStringLiteral("mdfind"))
             .delayedBy(std::chrono::seconds(30))
             .answers(0, "/Applications/Chrome.app\n");
-        const ExecutableLookup lookup(kit.processContext(std::chrono::milliseconds(300)));
+        const ExecutableLookup lookup(
+            kit.processContext(std::chrono::milliseconds(300)).withPlatform(ProcessContext::Platform::macOs));
         QElapsedTimer clock;
         clock.start();
         // Not found: the probe's limit ended the wait before mdfind's answer.
@@ -316,7 +317,7 @@ private Q_SLOTS:
     {
         FakeToolKit kit;
         kit.addTool(QStringLiteral("mdfind")).answers(0, "\n /Volumes/x/Google Chrome.app \n");
-        const ExecutableLookup lookup(kit.processContext());
+        const ExecutableLookup lookup(kit.processContext().withPlatform(ProcessContext::Platform::macOs));
         QVERIFY(QCoro::waitFor(lookup.chromeIsInstalled()));
         QCOMPARE(
             QCoro::waitFor(lookup.resolveChromePath()), std::optional(QStringLiteral("/Volumes/x/Google Chrome.app")));
@@ -328,7 +329,7 @@ private Q_SLOTS:
     {
         // No mdfind at all (any system but macOS): Chrome is not found.
         FakeToolKit kit;
-        const ExecutableLookup lookup(kit.processContext());
+        const ExecutableLookup lookup(kit.processContext().withPlatform(ProcessContext::Platform::macOs));
         QVERIFY(!QCoro::waitFor(lookup.chromeIsInstalled()));
         QCOMPARE(QCoro::waitFor(lookup.resolveChromePath()), std::nullopt);
         // An mdfind that is there but cannot be started still raises.

@@ -1,6 +1,7 @@
 #include "core/shell_quote.h"
 #include "fake_tool_kit.h"
 #include "support/test_environment.h"
+#include "workspace/process/executable_lookup.h"
 #include "workspace/process/homebrew_shell.h"
 #include "workspace/process/mac_os_privileged_shell_service.h"
 #include "workspace/process/privileged_install_steps.h"
@@ -29,9 +30,12 @@ const QString dockerDialogNotice = QStringLiteral(
 class Steps {
 public:
     explicit Steps(const FakeToolKit& kit)
-        : m_runner(kit.processContext(), HomebrewShell(kit.systemPaths()))
+        : m_lookup(kit.processContext())
+        , m_runner(kit.processContext(), HomebrewShell(kit.systemPaths()))
         , m_shell(kit.processContext(), HomebrewShell(kit.systemPaths()), std::chrono::milliseconds(20))
-        , m_steps(kit.processContext(), HomebrewShell(kit.systemPaths()), m_runner, m_shell, timing())
+        , m_steps(
+              kit.processContext(), HomebrewShell(kit.systemPaths()), m_runner, m_shell,
+              [this] { return m_lookup.commandExists(QStringLiteral("brew")); }, timing())
     {
     }
 
@@ -48,6 +52,7 @@ public:
     }
 
 private:
+    ExecutableLookup m_lookup;
     ShellScriptRunner m_runner;
     MacOsPrivilegedShellService m_shell;
     PrivilegedInstallSteps m_steps;

@@ -1,5 +1,6 @@
 #include "fake_tool_kit.h"
 #include "support/test_environment.h"
+#include "workspace/process/executable_lookup.h"
 #include "workspace/process/homebrew_shell.h"
 #include "workspace/process/mac_os_privileged_shell_service.h"
 
@@ -162,14 +163,31 @@ private Q_SLOTS:
         kit.addTool(QStringLiteral("/usr/bin/osascript")).answers(0);
         const auto shell = shellFor(kit);
         const QString command = QStringLiteral("echo \"a\\b\" 'c'");
-        QVERIFY(QCoro::waitFor(shell->openElevatedTerminalScript(command)));
+        QVERIFY(QCoro::waitFor(shell->openElevatedTerminalScript(QStringLiteral("the script"), command, {})));
         QCOMPARE(kit.invocations(QStringLiteral("/usr/bin/osascript")).first().arguments,
             QStringList({ QStringLiteral("-e"),
                 QStringLiteral("tell application \"Terminal\" to do script \"echo \\\"a\\\\b\\\" 'c'\""),
                 QStringLiteral("-e"), QStringLiteral("tell application \"Terminal\" to activate") }));
 
         kit.tool(QStringLiteral("/usr/bin/osascript")).answers(1);
-        QVERIFY(!QCoro::waitFor(shell->openElevatedTerminalScript(command)));
+        QVERIFY(!QCoro::waitFor(shell->openElevatedTerminalScript(QString(), command, {})));
+    }
+
+    // A machine without osascript (or sudo, or id) answers no to every probe
+    // and says what is missing; nothing raises.
+    void missingProgramsAnswerNo()
+    {
+        FakeToolKit kit;
+        const auto shell = shellFor(kit);
+        QVERIFY(!QCoro::waitFor(shell->hasCachedSudoCredentials()));
+        QVERIFY(!QCoro::waitFor(shell->isAdministrator()));
+        QVERIFY(!QCoro::waitFor(shell->canUsePrivilegedDialog()));
+        QStringList lines;
+        const LineCallback onLine = [&lines](const QString& line) { lines << line; };
+        QVERIFY(!QCoro::waitFor(shell->openElevatedTerminalScript(QString(), QStringLiteral("true"), onLine)));
+        QCOMPARE(lines,
+            QStringList {
+                QStringLiteral("osascript nicht gefunden (%1).").arg(kit.path(QStringLiteral("/usr/bin/osascript"))) });
     }
 
     void manualHomebrewInstallAsksTheTerminal()
@@ -218,13 +236,36 @@ private Q_SLOTS:
             kit.invocations(QStringLiteral("/usr/bin/id")).first().arguments, QStringList { QStringLiteral("-Gn") });
     }
 
+    // The Homebrew step's own test in its script and the app's lookup (the
+    // install gate's) agree on every place Homebrew lives, Linuxbrew's
+    // included.
+    void homebrewPresence_data()
+    {
+        QTest::addColumn<QString>("brew"); // "-": none
+        QTest::newRow("none") << "-";
+        QTest::newRow("on PATH") << "brew";
+        QTest::newRow("Linuxbrew, shared") << "/home/linuxbrew/.linuxbrew/bin/brew";
+        QTest::newRow("Linuxbrew, per user") << "~/.linuxbrew/bin/brew";
+        QTest::newRow("Apple silicon") << "/opt/homebrew/bin/brew";
+        QTest::newRow("Intel") << "/usr/local/bin/brew";
+    }
     void homebrewPresence()
     {
+        QFETCH(QString, brew);
         FakeToolKit kit;
-        const auto shell = shellFor(kit);
-        QVERIFY(!QCoro::waitFor(shell->isHomebrewInstalled()));
-        kit.addTool(QStringLiteral("/usr/local/bin/brew"));
-        QVERIFY(QCoro::waitFor(shell->isHomebrewInstalled()));
+        kit.linkRealTools({ QStringLiteral("which") });
+        if (brew.startsWith(QLatin1Char('~')))
+            kit.makeFile(kit.home() + brew.mid(1), "#!/bin/bash\n", true);
+        else if (brew != QLatin1String("-"))
+            kit.addTool(brew);
+        const bool present = brew != QLatin1String("-");
+        QProcess bash;
+        bash.setProcessEnvironment(kit.environment());
+        bash.start(
+            QStringLiteral("/bin/bash"), { QStringLiteral("-c"), HomebrewShell(kit.systemPaths()).installedTest() });
+        QVERIFY(bash.waitForFinished());
+        QCOMPARE(bash.exitCode() == 0, present);
+        QCOMPARE(QCoro::waitFor(ExecutableLookup(kit.processContext()).commandExists(QStringLiteral("brew"))), present);
     }
 };
 

@@ -2,7 +2,7 @@
 #include "l10n/app_localizations.h"
 #include "support/await_task.h"
 #include "support/test_environment.h"
-#include "workspace/service/mac_os_icloud_path.h"
+#include "workspace/desktop/mac_os_icloud_path.h"
 #include "workspace/service/native_platform_shell.h"
 
 #include <QCoroTask>
@@ -19,11 +19,13 @@ namespace {
 
 const QString cloudFolder = QStringLiteral("home/Library/Mobile Documents/com~apple~CloudDocs");
 
-// The children of the fixture: its system paths, HOME and PATH.
+// The children of the fixture: its system paths, HOME and PATH, on macOS
+// (the Linux desktop has its own test).
 ProcessContext processContext(const FakeToolFixture& fixture)
 {
-    return ProcessContext(
-        SystemPaths::under(fixture.root()), [environment = fixture.environment()] { return environment; });
+    return ProcessContext(SystemPaths::under(fixture.root()), [environment = fixture.environment()] {
+        return environment;
+    }).withPlatform(ProcessContext::Platform::macOs);
 }
 
 } // namespace
@@ -127,9 +129,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("opened");
         QTest::addColumn<QStringList>("openArguments"); // "@" stands for the fixture root
         QTest::newRow("blank") << "-" << false << QStringList();
-        QTest::newRow("file is selected") << "ws/readme.md" << true << QStringList { "-R", "@/ws/readme.md" };
-        QTest::newRow("folder is opened") << "ws" << true << QStringList { "@/ws" };
-        QTest::newRow("missing entry opens its parent") << "ws/gone" << true << QStringList { "@/ws" };
+        QTest::newRow("file is selected") << "ws/readme.md" << true << QStringList { "-R", "--", "@/ws/readme.md" };
+        QTest::newRow("folder is opened") << "ws" << true << QStringList { "--", "@/ws" };
+        QTest::newRow("missing entry opens its parent") << "ws/gone" << true << QStringList { "--", "@/ws" };
         QTest::newRow("missing entry and parent") << "gone/gone" << false << QStringList();
     }
     void revealPath()
@@ -175,7 +177,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(folder));
         QVERIFY(awaitTask(shell.openPathInFileManager(folder + QStringLiteral("  "), true)));
         QVERIFY(QFileInfo(folder).isDir());
-        QCOMPARE(fixture.recordedArguments(QStringLiteral("open")), QStringList { folder });
+        QCOMPARE(fixture.recordedArguments(QStringLiteral("open")), (QStringList { QStringLiteral("--"), folder }));
     }
 
     void copyPathLabelFollowsTheLanguage()

@@ -114,6 +114,21 @@ private Q_SLOTS:
         QVERIFY(!awaitTask(harness.service->isWorkspaceRootICloudSynced()));
     }
 
+    // Linux has no iCloud Drive: every folder is taken, and nothing runs.
+    void noFolderIsRefusedOnLinux()
+    {
+        WorkspaceServiceHarness harness(false, corvane::workspace::ProcessContext::Platform::otherUnix);
+        harness.fixture.makeFolder(cloudFolder);
+        harness.fixture.makeLink(QStringLiteral("links/cloud"), cloudFolder);
+        awaitTask(harness.service->initialize());
+        const QString named = QStringLiteral("/home/lena/Library/Mobile Documents/com~apple~CloudDocs/ws");
+        QVERIFY(awaitTask(harness.service->setWorkspaceRoot(named)));
+        QCOMPARE(harness.service->workspaceRoot(), named);
+        QVERIFY(!awaitTask(harness.service->isWorkspaceRootICloudSynced()));
+        QVERIFY(awaitTask(harness.service->setWorkspaceRoot(harness.fixture.path(QStringLiteral("links/cloud")))));
+        QCOMPARE(harness.fixture.callCount(QStringLiteral("swift")), 0);
+    }
+
     void workspaceDefaults_data()
     {
         QTest::addColumn<bool>("workspaceMode");

@@ -36,7 +36,7 @@ QCoro::Task<session::BackendAnswer> FakeWorkspaceBackend::postForAnswer(QString 
     co_return postAnswers.value(path, session::BackendAnswer { 404, QByteArrayLiteral("{\"message\":\"Not found\"}") });
 }
 
-WorkspaceServiceHarness::WorkspaceServiceHarness(bool workspaceMode)
+WorkspaceServiceHarness::WorkspaceServiceHarness(bool workspaceMode, workspace::ProcessContext::Platform platform)
 {
     if (workspaceMode)
         context.parseLaunchArguments({ QStringLiteral("--workspace-mode") });
@@ -47,8 +47,10 @@ WorkspaceServiceHarness::WorkspaceServiceHarness(bool workspaceMode)
 
     workspace::DeveloperWorkspaceService::Setup setup;
     setup.preferences = &preferences;
-    setup.processContext = workspace::ProcessContext(
-        core::SystemPaths::under(fixture.root()), [environment = fixture.environment()] { return environment; });
+    setup.processContext
+        = workspace::ProcessContext(core::SystemPaths::under(fixture.root()), [environment = fixture.environment()] {
+              return environment;
+          }).withPlatform(platform);
     setup.backend = std::move(fakeBackend);
     setup.workspaceContext = &context;
     setup.credentials = credentials;

@@ -42,10 +42,12 @@ public:
 };
 
 // A workspace service on a fixture tree: memory preferences, fake tools for
-// the children, a fake backend peer and an optional workspace context.
+// the children, a fake backend peer and an optional workspace context. Its
+// platform is macOS unless a test names another.
 class WorkspaceServiceHarness final {
 public:
-    explicit WorkspaceServiceHarness(bool workspaceMode = false);
+    explicit WorkspaceServiceHarness(bool workspaceMode = false,
+        workspace::ProcessContext::Platform platform = workspace::ProcessContext::Platform::macOs);
 
     FakeToolFixture fixture;
     platform::MemoryPreferenceStore preferences;

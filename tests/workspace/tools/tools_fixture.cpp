@@ -51,7 +51,8 @@ workspace::DeveloperTools& ToolsFixture::build(
     setup.extensionUpdates = extensionUpdates;
     setup.editorExtensions = extensions;
     setup.dockerDaemonLimit = dockerDaemonLimit;
-    m_tools = std::make_unique<workspace::DeveloperTools>(kit.processContext(probeLimit), cache, std::move(setup));
+    m_tools = std::make_unique<workspace::DeveloperTools>(
+        kit.processContext(probeLimit).withPlatform(platform), cache, std::move(setup));
     return *m_tools;
 }
 

@@ -62,6 +62,8 @@ public:
     FakeTool& addSystemTool(const QString& absolutePath) { return kit.addTool(absolutePath); }
 
     FakeToolKit kit;
+    // macOS unless a test says otherwise before build().
+    workspace::ProcessContext::Platform platform = workspace::ProcessContext::Platform::macOs;
     platform::MemoryPreferenceStore preferences;
     workspace::ToolStatusCache cache { preferences };
     workspace::GitIdentity workspaceIdentity;

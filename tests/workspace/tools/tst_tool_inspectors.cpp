@@ -216,6 +216,20 @@ private Q_SLOTS:
         QCOMPARE(gated.installed(), installed);
     }
 
+    // The Android SDK's Linux steps take no Homebrew cask: there only asdf
+    // must be present first.
+    void androidSdkNeedsHomebrewOnMacOsOnly()
+    {
+        const DeveloperToolStatus tool = status(QStringLiteral("android-sdk"), false, QStringLiteral("Android SDK"));
+        QCOMPARE(InstallPrerequisites::applyGate(tool, false, false, ProcessContext::Platform::macOs).versionLabel(),
+            QStringLiteral("Homebrew fehlt"));
+        QCOMPARE(
+            InstallPrerequisites::applyGate(tool, false, false, ProcessContext::Platform::otherUnix).versionLabel(),
+            QStringLiteral("asdf fehlt"));
+        QCOMPARE(InstallPrerequisites::applyGate(tool, true, false, ProcessContext::Platform::otherUnix).versionLabel(),
+            tool.versionLabel());
+    }
+
     // The gate asks the disk only when the list has no installed Homebrew
     // or asdf; a list gated before Homebrew came is released once it is seen.
     void gateOfAListReleasesWhenHomebrewAppears()
@@ -616,6 +630,29 @@ private Q_SLOTS:
         QVERIFY(clt.installed());
         QCOMPARE(clt.versionLabel(), QStringLiteral("Xcode 26.5"));
         QCOMPARE(clt.executablePath(), std::optional(QStringLiteral("/Library/Developer/CommandLineTools")));
+    }
+
+    // Off macOS the Xcode rows say that this system has no Xcode, with the
+    // install action off and no Homebrew gate over them; nothing is probed.
+    void xcodeRowsOffMacOs()
+    {
+        ToolsFixture f;
+        f.platform = ProcessContext::Platform::otherUnix;
+        FakeTool& xcodeSelect = f.addSystemTool(QStringLiteral("/usr/bin/xcode-select"));
+        f.build();
+        for (const QString& id : { QStringLiteral("xcode"), QStringLiteral("xcode-clt") }) {
+            const DeveloperToolStatus row = inspectRow(f, id);
+            QVERIFY(!row.installed());
+            QVERIFY(!row.installEnabled());
+            QVERIFY(!row.required());
+            QCOMPARE(row.versionLabel(), QStringLiteral("Auf diesem System nicht verfügbar"));
+            QCOMPARE(row.infoText(), std::optional<QString>(QStringLiteral("Xcode gibt es nur unter macOS.")));
+            const DeveloperToolStatus gated
+                = InstallPrerequisites::applyGate(row, false, false, ProcessContext::Platform::otherUnix);
+            QCOMPARE(gated.versionLabel(), row.versionLabel());
+            QCOMPARE(gated.infoText(), row.infoText());
+        }
+        QVERIFY(xcodeSelect.invocations().isEmpty());
     }
 
     void codeServer()

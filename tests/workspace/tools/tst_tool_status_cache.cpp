@@ -165,7 +165,7 @@ private Q_SLOTS:
         QTest::newRow("extension") << "corvane-extension" << QStringList { "corvane-extension" };
         QTest::newRow("editor") << "cursor" << QStringList { "brew", "cursor", "corvane-extension" };
         QTest::newRow("code-server") << "code-server" << QStringList { "code-server", "corvane-extension" };
-        QTest::newRow("Homebrew tool") << "android-sdk" << QStringList { "brew", "android-sdk" };
+        QTest::newRow("Homebrew tool") << "pod" << QStringList { "brew", "pod" };
         QTest::newRow("cv") << "cv" << QStringList { "cv" };
         QTest::newRow("xcode-clt") << "xcode-clt" << QStringList { "xcode-clt" };
     }

@@ -1,5 +1,6 @@
 #include "file_credential_store.h"
 
+#include "credential_file_lock.h"
 #include "secure_store_exception.h"
 
 #include "core/home_directory.h"
@@ -16,11 +17,11 @@ namespace corvane::core {
 
 namespace {
 
-const QString kReadFailed = QStringLiteral("Die gespeicherten Zugangsdaten konnten nicht gelesen werden.");
-const QString kWriteFailed = QStringLiteral("Die Zugangsdaten konnten nicht gespeichert werden.");
+const QString kFileStoreReadFailed = QStringLiteral("Die gespeicherten Zugangsdaten konnten nicht gelesen werden.");
+const QString kFileStoreWriteFailed = QStringLiteral("Die Zugangsdaten konnten nicht gespeichert werden.");
 
-constexpr QFileDevice::Permissions kUserOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions kUserOnlyFolder
+constexpr QFileDevice::Permissions kFileStoreUserOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kFileStoreUserOnlyFolder
     = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 } // namespace
@@ -44,19 +45,61 @@ QCoro::Task<std::optional<QString>> FileCredentialStore::read(QString key)
 
 QCoro::Task<> FileCredentialStore::write(QString key, QString value)
 {
+    const std::unique_ptr<CredentialFileLock> held = co_await lock();
     QJsonObject items = load();
+    const QJsonValue current = items.value(key);
+    if (current.isString() && current.toString() == value)
+        co_return;
     items.insert(key, value);
     save(items);
-    co_return;
 }
 
 QCoro::Task<> FileCredentialStore::remove(QString key)
 {
+    if (!exists())
+        co_return;
+    const std::unique_ptr<CredentialFileLock> held = co_await lock();
     QJsonObject items = load();
     if (!items.contains(key))
         co_return;
     items.remove(key);
     save(items);
+}
+
+QString FileCredentialStore::lockPath() const
+{
+    return m_path + QStringLiteral(".lock");
+}
+
+bool FileCredentialStore::exists() const
+{
+    return QFileInfo::exists(m_path);
+}
+
+QCoro::Task<> FileCredentialStore::moveInto(SecureCredentialStore& target)
+{
+    if (!exists())
+        co_return;
+    const std::unique_ptr<CredentialFileLock> held = co_await lock();
+    const QJsonObject items = load();
+    for (auto it = items.begin(); it != items.end(); ++it)
+        co_await target.write(it.key(), it.value().toString());
+    // The lock file stays: another process may be waiting on it.
+    if (QFile::exists(m_path) && !QFile::remove(m_path))
+        throw SecureStoreException(kFileStoreWriteFailed, QStringLiteral("%1 cannot be removed").arg(m_path));
+}
+
+QCoro::Task<std::unique_ptr<CredentialFileLock>> FileCredentialStore::lock() const
+{
+    makePrivateFolder();
+    co_return co_await CredentialFileLock::acquire(lockPath());
+}
+
+void FileCredentialStore::makePrivateFolder() const
+{
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, kFileStoreUserOnlyFolder))
+        throw SecureStoreException(kFileStoreWriteFailed, QStringLiteral("%1 cannot be made private").arg(folder));
 }
 
 QJsonObject FileCredentialStore::load() const
@@ -65,7 +108,7 @@ QJsonObject FileCredentialStore::load() const
     if (!file.exists())
         return {};
     if (!file.open(QIODevice::ReadOnly))
-        throw SecureStoreException(kReadFailed, QStringLiteral("%1: %2").arg(m_path, file.errorString()));
+        throw SecureStoreException(kFileStoreReadFailed, QStringLiteral("%1: %2").arg(m_path, file.errorString()));
     try {
         const QJsonValue value = JsonReader::parseAnyJson(file.readAll());
         if (!value.isObject())
@@ -78,22 +121,21 @@ QJsonObject FileCredentialStore::load() const
         return items;
     } catch (const JsonFormatError& error) {
         // The detail names what is wrong, never a value.
-        throw SecureStoreException(kReadFailed, QStringLiteral("%1 is unreadable: %2").arg(m_path, error.message()));
+        throw SecureStoreException(
+            kFileStoreReadFailed, QStringLiteral("%1 is unreadable: %2").arg(m_path, error.message()));
     }
 }
 
 void FileCredentialStore::save(const QJsonObject& items) const
 {
-    const QString folder = QFileInfo(m_path).absolutePath();
-    if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, kUserOnlyFolder))
-        throw SecureStoreException(kWriteFailed, QStringLiteral("%1 cannot be made private").arg(folder));
+    // The folder is made private when the lock is taken.
     QSaveFile file(m_path);
     // The new file is private before the first byte goes in.
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kUserOnlyFile))
-        throw SecureStoreException(kWriteFailed, QStringLiteral("%1: %2").arg(m_path, file.errorString()));
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kFileStoreUserOnlyFile))
+        throw SecureStoreException(kFileStoreWriteFailed, QStringLiteral("%1: %2").arg(m_path, file.errorString()));
     file.write(QJsonDocument(items).toJson(QJsonDocument::Indented));
     if (!file.commit())
-        throw SecureStoreException(kWriteFailed, QStringLiteral("%1: %2").arg(m_path, file.errorString()));
+        throw SecureStoreException(kFileStoreWriteFailed, QStringLiteral("%1: %2").arg(m_path, file.errorString()));
 }
 
 } // namespace corvane::core

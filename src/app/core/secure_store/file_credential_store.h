@@ -4,15 +4,22 @@
 
 #include <QJsonObject>
 
+#include <memory>
+
 namespace corvane::core {
+
+class CredentialFileLock;
 
 // The credential store of a machine without a keyring service (a headless
 // workspace): one JSON object of key and value in a file that only the user
 // can read, as command-line tools keep their tokens on such machines. The
 // folder is made 0700, the file 0600; every change is written to a new file
 // in the same folder and renamed over the old one, so a crash never leaves
-// half a file. Used only where no Secret Service answers
-// (PlatformCredentialStore decides).
+// half a file. The app and the Git credential helper program change the file
+// at the same time: every read-change-write step holds the lock file beside
+// it (CredentialFileLock), and a change that changes nothing writes nothing
+// (Git stores the credential after every fetch). Used only where no Secret
+// Service answers (PlatformCredentialStore decides).
 class FileCredentialStore final : public SecureCredentialStore {
 public:
     // "~/.config/corvane/credentials.json".
@@ -25,11 +32,22 @@ public:
     QCoro::Task<> remove(QString key) override;
 
     const QString& path() const { return m_path; }
+    // The lock file beside it: path() + ".lock".
+    QString lockPath() const;
+    bool exists() const;
+
+    // Hands every item to the target store, then removes the file; under the
+    // lock, so no change of another process is lost on the way. Without a
+    // file, nothing. Raises the target's error (the file then stays whole).
+    QCoro::Task<> moveInto(SecureCredentialStore& target);
 
 private:
     // The stored object; an empty one when there is no file yet.
     QJsonObject load() const;
     void save(const QJsonObject& items) const;
+    void makePrivateFolder() const;
+    // Makes the folder (private) and takes the lock.
+    QCoro::Task<std::unique_ptr<CredentialFileLock>> lock() const;
 
     QString m_path;
 };

@@ -3,6 +3,7 @@
 #include "core/delete_later.h"
 
 #include "secure_store_exception.h"
+#include "secure_store_timeout.h"
 
 #include <QCoroSignal>
 
@@ -51,11 +52,10 @@ QCoro::Task<bool> run(JobPointer<JobType>& job, std::optional<std::chrono::milli
     co_return false;
 }
 
-SecureStoreException noAnswer(std::optional<std::chrono::milliseconds> limit)
+SecureStoreTimeout noAnswer(std::optional<std::chrono::milliseconds> limit)
 {
-    return SecureStoreException(QStringLiteral("Der sichere Schlüsselbund antwortet nicht."),
-        QStringLiteral("The keyring gave no answer within %1 ms.")
-            .arg(limit.value_or(std::chrono::milliseconds(0)).count()));
+    return SecureStoreTimeout(QStringLiteral("The keyring gave no answer within %1 ms.")
+                                  .arg(limit.value_or(std::chrono::milliseconds(0)).count()));
 }
 
 } // namespace

@@ -18,7 +18,10 @@ class KeychainCredentialStore;
 // service: a headless workspace machine); then, and only then, the user-only
 // file store takes its place, said once in the log. A keyring that exists but
 // is locked or refuses is never replaced by the file: its errors stand. The
-// choice is made at the first operation and kept for the run.
+// choice is made at the first operation and kept for the run. Where the
+// keyring is chosen and the file of an earlier run without one still exists,
+// the keyring takes over its items and the file goes; until that worked, a
+// removal also removes the item from the file.
 class PlatformCredentialStore final : public SecureCredentialStore {
 public:
     using Probe = std::function<QCoro::Task<SecretServicePresence>(std::optional<std::chrono::milliseconds>)>;
@@ -28,6 +31,8 @@ public:
         QString serviceName; // empty: KeychainCredentialStore::defaultServiceName
         QString filePath; // empty: FileCredentialStore::defaultPath()
         Probe probe = probeSecretService;
+        // Stands in for the platform keyring (tests); none: QtKeychain.
+        std::shared_ptr<SecureCredentialStore> keyring;
     };
 
     PlatformCredentialStore();
@@ -38,21 +43,29 @@ public:
     QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
 
-    // How long the bus and the keyring may take to answer; none (the
-    // default): as long as they take, such as an unlock prompt the user
-    // answers. Without an answer in time the store counts as unavailable: the
-    // operation fails, and the choice is made again at the next one.
+    // Starts a phase in which the bus and the keyring may take this long to
+    // answer; none (the default): as long as they take, such as an unlock
+    // prompt the user answers. Without an answer in time the operation fails
+    // as an unavailable store, and so does every later one of the phase
+    // without asking again: the phase waits for the keyring once, not once
+    // per operation. The choice of the store is made again at the next
+    // operation that asks.
     void setAnswerTimeLimit(std::optional<std::chrono::milliseconds> limit);
     std::optional<std::chrono::milliseconds> answerTimeLimit() const { return m_answerTimeLimit; }
     Backend backend() const { return m_backend; }
 
 private:
     QCoro::Task<SecureCredentialStore*> chosen();
+    QCoro::Task<> takeOverFileStore();
+    void failWhenUnansweredInPhase() const;
+    void noteNoAnswer();
 
     Probe m_probe;
-    std::unique_ptr<KeychainCredentialStore> m_keyring;
+    std::shared_ptr<SecureCredentialStore> m_keyringOwner;
+    KeychainCredentialStore* m_keychain = nullptr; // when the keyring is QtKeychain's
     std::unique_ptr<FileCredentialStore> m_file;
     std::optional<std::chrono::milliseconds> m_answerTimeLimit;
+    bool m_unansweredInPhase = false;
     Backend m_backend = Backend::undecided;
 };
 

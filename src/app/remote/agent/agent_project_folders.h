@@ -3,6 +3,7 @@
 #include "workspace/models/workspace_project.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace corvane::remote {
 
@@ -24,6 +25,11 @@ public:
     static bool containsGitRepository(const QString& folder);
     // Creates the project folder with its parents; a failure is logged.
     static void ensureLocalProjectDirectory(const workspace::WorkspaceProject& project);
+    // Whether the folder lies below one of the roots once links are
+    // followed (a folder not made yet counts by its nearest existing
+    // parent). A relative path, or one with a "." or ".." part, never does;
+    // nor does a root itself.
+    static bool liesBelow(const QString& folder, const QStringList& roots);
 };
 
 } // namespace corvane::remote

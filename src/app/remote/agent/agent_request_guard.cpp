@@ -32,8 +32,12 @@ std::optional<QString> hostOfUrl(const QString& text)
 
 } // namespace
 
-AgentRequestGuard::AgentRequestGuard(QStringList allowedNames)
+AgentRequestGuard::AgentRequestGuard(QStringList allowedNames, const QStringList& trustedUrls)
 {
+    for (const QString& url : trustedUrls) {
+        if (const std::optional<WebOrigin> origin = originOfUrl(url); origin && !m_trustedOrigins.contains(*origin))
+            m_trustedOrigins.append(*origin);
+    }
     for (const QString& name : allowedNames) {
         QString host = name.trimmed().toLower();
         if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
@@ -46,21 +50,25 @@ AgentRequestGuard::AgentRequestGuard(QStringList allowedNames)
 AgentRequestGuard AgentRequestGuard::fromConfig(const RemoteDevelopmentConfigService& config)
 {
     QStringList names { QStringLiteral("127.0.0.1"), QStringLiteral("localhost"), QStringLiteral("[::1]") };
+    QStringList trusted;
     names.append(config.clientHost());
     if (const std::optional<QString>& host = config.cloudPublicHostname())
         names.append(*host);
-    if (const std::optional<QString>& url = config.cloudOverviewUrl()) {
-        if (const std::optional<QString> host = hostOfUrl(*url))
-            names.append(*host);
-    }
+    if (const std::optional<QString>& url = config.cloudOverviewUrl())
+        trusted.append(*url);
     try {
-        if (const std::optional<QString> host = hostOfUrl(config.overviewUrl()))
-            names.append(*host);
+        trusted.append(config.overviewUrl());
+        if (const std::optional<QString> url = config.cloudPublicUrl())
+            trusted.append(*url);
     } catch (const std::exception&) {
         // A cloud host whose port setting is broken: its overview URL cannot
         // be made, so no browser was sent there.
     }
-    return AgentRequestGuard(names);
+    for (const QString& url : std::as_const(trusted)) {
+        if (const std::optional<QString> host = hostOfUrl(url))
+            names.append(*host);
+    }
+    return AgentRequestGuard(names, trusted);
 }
 
 std::optional<QString> AgentRequestGuard::hostOfHeader(const QByteArray& hostHeader)
@@ -95,15 +103,39 @@ bool AgentRequestGuard::isAllowedHost(const QByteArray& hostHeader) const
     return host && (isAllowedName(*host) || isIpLiteral(*host));
 }
 
-bool AgentRequestGuard::isAllowedOrigin(const QByteArray& origin, const QByteArray& hostHeader) const
+bool AgentRequestGuard::isTrustedOrigin(const QByteArray& origin, const QByteArray& hostHeader) const
 {
-    const std::optional<QString> host = hostOfUrl(QString::fromLatin1(origin));
-    if (!host)
+    const std::optional<WebOrigin> given = originOfUrl(QString::fromLatin1(origin));
+    if (!given)
         return false;
-    if (isAllowedName(*host))
+    if (const std::optional<WebOrigin> own = ownOrigin(hostHeader); own && *own == *given)
         return true;
-    const std::optional<QString> ownHost = hostOfHeader(hostHeader);
-    return ownHost && *ownHost == *host;
+    return m_trustedOrigins.contains(*given);
+}
+
+std::optional<AgentRequestGuard::WebOrigin> AgentRequestGuard::originOfUrl(const QString& url)
+{
+    const QUrl parsed(url.trimmed(), QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() || parsed.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return std::nullopt;
+    return WebOrigin { scheme, parsed.host().toLower(), parsed.port(scheme == QLatin1String("https") ? 443 : 80) };
+}
+
+// The agent serves plain HTTP: its own origin is http and the Host header's
+// host and port (80 when it names none).
+std::optional<AgentRequestGuard::WebOrigin> AgentRequestGuard::ownOrigin(const QByteArray& hostHeader)
+{
+    const std::optional<QString> host = hostOfHeader(hostHeader);
+    if (!host)
+        return std::nullopt;
+    // hostOfHeader() has checked the form: "[v6]", "[v6]:port", "name",
+    // "name:port".
+    const QByteArray value = hostHeader.trimmed();
+    const qsizetype portAt = value.startsWith('[') ? value.indexOf("]:") + 1 : value.indexOf(':');
+    const int port = portAt > 0 ? value.mid(portAt + 1).toInt() : 80;
+    return WebOrigin { QStringLiteral("http"), *host, port };
 }
 
 std::optional<net::HttpResponse> AgentRequestGuard::refusal(const net::HttpRequest& request) const
@@ -111,9 +143,11 @@ std::optional<net::HttpResponse> AgentRequestGuard::refusal(const net::HttpReque
     const QByteArray host = request.header("host");
     if (!isAllowedHost(host))
         return net::HttpResponse::text(421, QStringLiteral("Misdirected request."));
-    if (request.method == "POST") {
+    // What a browser's page can make happen: a POST, and a WebSocket.
+    const bool upgrade = request.method == "GET" && !request.header("upgrade").isEmpty();
+    if (request.method == "POST" || upgrade) {
         for (const auto& [name, value] : request.headers) {
-            if (name.compare("origin", Qt::CaseInsensitive) == 0 && !isAllowedOrigin(value, host))
+            if (name.compare("origin", Qt::CaseInsensitive) == 0 && !isTrustedOrigin(value, host))
                 return net::HttpResponse::text(403, QStringLiteral("Forbidden origin."));
         }
     }

@@ -1,10 +1,8 @@
 #include "agent_routes.h"
 
-#include "core/app_exception.h"
 #include "core/overview_language.h"
 
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <QUrl>
 
 namespace corvane::remote {
@@ -87,32 +85,6 @@ std::optional<QByteArray> AgentRoutes::projectActionSlug(const QByteArray& path,
     if (slug.isEmpty() || slug.contains('/'))
         return std::nullopt;
     return slug;
-}
-
-QString AgentRoutes::decodeSlug(const QByteArray& rawSlug)
-{
-    // An escape needs two hexadecimal digits.
-    for (qsizetype i = 0; i < rawSlug.size(); ++i) {
-        if (rawSlug.at(i) != '%')
-            continue;
-        if (i + 2 >= rawSlug.size() || !isxdigit(static_cast<unsigned char>(rawSlug.at(i + 1)))
-            || !isxdigit(static_cast<unsigned char>(rawSlug.at(i + 2))))
-            throw core::AppException(
-                QStringLiteral("Der Projekt-Slug ist falsch kodiert: %1").arg(QString::fromLatin1(rawSlug)));
-    }
-    const QByteArray bytes = QByteArray::fromPercentEncoding(rawSlug);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    const QString slug = decoder.decode(bytes);
-    if (decoder.hasError())
-        throw core::AppException(
-            QStringLiteral("Der Projekt-Slug ist kein UTF-8: %1").arg(QString::fromLatin1(rawSlug)));
-    return slug;
-}
-
-bool AgentRoutes::isSingleFolderName(const QString& slug)
-{
-    return !slug.isEmpty() && slug != QLatin1String(".") && slug != QLatin1String("..")
-        && !slug.contains(QLatin1Char('/')) && !slug.contains(QLatin1Char('\\')) && !slug.contains(QChar(0));
 }
 
 std::optional<AgentRoutes::CodeServerRoute> AgentRoutes::codeServerRouteForRequest(

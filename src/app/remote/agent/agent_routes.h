@@ -43,13 +43,6 @@ public:
     // The raw slug of "/projects/<slug>/<verb>" or "/api/agent/projects/<slug>/<verb>".
     static std::optional<QByteArray> projectActionSlug(const QByteArray& path, const QByteArray& verb);
 
-    // The slug of a start or stop, percent-decoded once. Raises
-    // core::AppException for an escape that does not decode to UTF-8.
-    static QString decodeSlug(const QByteArray& rawSlug);
-    // A slug that names one folder below the workspace: not empty, "." or
-    // "..", and without "/", "\" or NUL.
-    static bool isSingleFolderName(const QString& slug);
-
     // The running instance a request goes to: by its "/project/<slug>" path,
     // by a "/stable-" path while exactly one instance runs, or by a Referer
     // that names a running project.

@@ -6,7 +6,6 @@
 
 #include <QTcpSocket>
 #include <QWebSocket>
-#include <QWebSocketHandshakeOptions>
 #include <QWebSocketServer>
 
 namespace corvane::remote {
@@ -15,9 +14,9 @@ CodeServerWebSocketPipe::CodeServerWebSocketPipe(Settings settings, QTcpSocket* 
     : QObject(parent)
     , m_settings(std::move(settings))
     , m_browserSocket(browserSocket)
-    , m_upstream(new QWebSocket(m_settings.upstreamOrigin, QWebSocketProtocol::VersionLatest, this))
+    , m_upstream(new net::WebSocketClient(
+          net::WebSocketClient::Limits { .maxMessageBytes = m_settings.maxMessageBytes }, this))
 {
-    m_upstream->setMaxAllowedIncomingMessageSize(quint64(m_settings.maxMessageBytes));
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         if (m_browser)
@@ -25,19 +24,17 @@ CodeServerWebSocketPipe::CodeServerWebSocketPipe(Settings settings, QTcpSocket* 
         else
             failBeforeUpgrade(QStringLiteral("code-server did not accept the WebSocket in time."));
     });
-    connect(m_upstream, &QWebSocket::connected, this, &CodeServerWebSocketPipe::onUpstreamConnected);
-    const auto upstreamEnded = [this] {
+    connect(m_upstream, &net::WebSocketClient::connected, this, &CodeServerWebSocketPipe::onUpstreamConnected);
+    connect(m_upstream, &net::WebSocketClient::closed, this, [this] {
         if (m_browser || m_acceptor)
             closeBoth();
         else
             failBeforeUpgrade(m_upstream->errorString());
-    };
-    connect(m_upstream, &QWebSocket::disconnected, this, upstreamEnded);
-    connect(m_upstream, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, upstreamEnded);
-    connect(m_upstream, &QWebSocket::textMessageReceived, this,
-        [this](const QString& message) { forwardText(m_browser, message); });
-    connect(m_upstream, &QWebSocket::binaryMessageReceived, this,
-        [this](const QByteArray& message) { forwardBinary(m_browser, message); });
+    });
+    connect(m_upstream, &net::WebSocketClient::textMessageReceived, this,
+        [this](const QString& message) { toBrowser(&message, nullptr); });
+    connect(m_upstream, &net::WebSocketClient::binaryMessageReceived, this,
+        [this](const QByteArray& message) { toBrowser(nullptr, &message); });
     // A browser that leaves while code-server is being reached.
     if (m_browserSocket)
         connect(m_browserSocket, &QObject::destroyed, this, [this] {
@@ -50,10 +47,8 @@ CodeServerWebSocketPipe::~CodeServerWebSocketPipe() = default;
 
 void CodeServerWebSocketPipe::start()
 {
-    QWebSocketHandshakeOptions options;
-    options.setSubprotocols(m_settings.subprotocols);
     m_timer.start(m_settings.connectTimeout);
-    m_upstream->open(m_settings.upstreamRequest, options);
+    m_upstream->open(m_settings.upstreamRequest);
 }
 
 void CodeServerWebSocketPipe::onUpstreamConnected()
@@ -64,6 +59,8 @@ void CodeServerWebSocketPipe::onUpstreamConnected()
         closeBoth();
         return;
     }
+    // Nothing is read from code-server until the browser's side is open.
+    m_upstream->pause();
     m_acceptor = new QWebSocketServer(QString(), QWebSocketServer::NonSecureMode, this);
     if (!m_upstream->subprotocol().isEmpty())
         m_acceptor->setSupportedSubprotocols({ m_upstream->subprotocol() });
@@ -90,11 +87,15 @@ void CodeServerWebSocketPipe::onBrowserAccepted()
     connect(browser, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
         &CodeServerWebSocketPipe::closeBoth);
     connect(browser, &QWebSocket::textMessageReceived, this,
-        [this](const QString& message) { forwardText(m_upstream, message); });
+        [this](const QString& message) { toUpstream(&message, nullptr); });
     connect(browser, &QWebSocket::binaryMessageReceived, this,
-        [this](const QByteArray& message) { forwardBinary(m_upstream, message); });
-    if (browser->state() != QAbstractSocket::ConnectedState)
+        [this](const QByteArray& message) { toUpstream(nullptr, &message); });
+    connect(browser, &QWebSocket::bytesWritten, this, &CodeServerWebSocketPipe::onBrowserWritten);
+    if (browser->state() != QAbstractSocket::ConnectedState) {
         closeBoth();
+        return;
+    }
+    m_upstream->resume();
 }
 
 void CodeServerWebSocketPipe::failBeforeUpgrade(const QString& reason)
@@ -109,29 +110,35 @@ void CodeServerWebSocketPipe::failBeforeUpgrade(const QString& reason)
     closeBoth();
 }
 
-void CodeServerWebSocketPipe::forwardText(QWebSocket* to, const QString& message)
+void CodeServerWebSocketPipe::toBrowser(const QString* text, const QByteArray* bytes)
 {
-    if (!to || m_closing)
+    if (!m_browser || m_closing)
         return;
-    checkPending(to, to->sendTextMessage(message));
-}
-
-void CodeServerWebSocketPipe::forwardBinary(QWebSocket* to, const QByteArray& message)
-{
-    if (!to || m_closing)
-        return;
-    checkPending(to, to->sendBinaryMessage(message));
-}
-
-bool CodeServerWebSocketPipe::checkPending(QWebSocket* to, qint64 sent)
-{
-    // A failed send, or a side that stopped reading while the other goes on
-    // sending: the pair ends rather than holding an endless backlog.
-    if (sent < 0 || to->bytesToWrite() > m_settings.maxPendingBytes) {
+    const qint64 sent = text ? m_browser->sendTextMessage(*text) : m_browser->sendBinaryMessage(*bytes);
+    if (sent < 0) {
         closeBoth();
-        return false;
+        return;
     }
-    return true;
+    // The browser takes it slower than code-server sends: code-server waits.
+    if (m_browser->bytesToWrite() > m_settings.highWaterBytes)
+        m_upstream->pause();
+}
+
+void CodeServerWebSocketPipe::onBrowserWritten()
+{
+    if (m_browser && !m_closing && m_upstream->isPaused() && m_browser->bytesToWrite() < m_settings.lowWaterBytes)
+        m_upstream->resume();
+}
+
+void CodeServerWebSocketPipe::toUpstream(const QString* text, const QByteArray* bytes)
+{
+    if (m_closing)
+        return;
+    const bool sent = text ? m_upstream->sendText(*text) : m_upstream->sendBinary(*bytes);
+    // A failed send, or code-server no longer reading while the browser goes
+    // on sending: the pair ends rather than holding an endless backlog.
+    if (!sent || m_upstream->bytesToWrite() > m_settings.maxPendingBytes)
+        closeBoth();
 }
 
 void CodeServerWebSocketPipe::closeBoth()
@@ -155,3 +162,5 @@ void CodeServerWebSocketPipe::closeBoth()
 }
 
 } // namespace corvane::remote
+
+#include "moc_code_server_web_socket_pipe.cpp"

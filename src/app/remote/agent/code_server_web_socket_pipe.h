@@ -1,7 +1,8 @@
 #pragma once
 
+#include "net/web_socket_client.h"
+
 #include <QList>
-#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -20,20 +21,27 @@ namespace corvane::remote {
 // opened first; only once it is open is the browser's upgrade accepted (with
 // the subprotocol code-server chose). Then every message goes to the other
 // side as the same kind of message, in order; when either side ends, fails,
-// or lets more than the limit pile up unsent, both are closed. A failure
+// or lets more than the limit pile up unsent, both are closed. A browser
+// that reads slower than code-server sends holds code-server back: while
+// more than the high-water mark waits unsent to the browser, nothing more is
+// read from code-server, until it is below the low-water mark. A failure
 // before the browser's upgrade answers it 502. The pipe deletes itself at
 // the end.
 class CodeServerWebSocketPipe final : public QObject {
     Q_OBJECT
 public:
     struct Settings {
-        QNetworkRequest upstreamRequest; // ws URL and extra headers
-        QString upstreamOrigin;
-        QStringList subprotocols; // the browser's, in its order
+        // code-server's WebSocket: its target, headers (Origin among them)
+        // and the browser's subprotocols, in its order.
+        net::WebSocketClient::Request upstreamRequest;
         std::chrono::milliseconds connectTimeout { std::chrono::seconds(25) };
         qsizetype maxMessageBytes = 64 * 1024 * 1024;
         // Bytes waiting to go out on one side before the pipe gives up.
         qint64 maxPendingBytes = 64 * 1024 * 1024;
+        // Bytes waiting for the browser above which code-server is not read,
+        // and below which it is read again.
+        qint64 highWaterBytes = 1024 * 1024;
+        qint64 lowWaterBytes = 256 * 1024;
     };
 
     // The browser's socket stands at the first byte of its upgrade request.
@@ -47,14 +55,14 @@ private:
     void onUpstreamConnected();
     void onBrowserAccepted();
     void failBeforeUpgrade(const QString& reason);
-    void forwardText(QWebSocket* to, const QString& message);
-    void forwardBinary(QWebSocket* to, const QByteArray& message);
-    bool checkPending(QWebSocket* to, qint64 sent);
+    void toBrowser(const QString* text, const QByteArray* bytes);
+    void toUpstream(const QString* text, const QByteArray* bytes);
+    void onBrowserWritten();
     void closeBoth();
 
     Settings m_settings;
     QPointer<QTcpSocket> m_browserSocket;
-    QWebSocket* m_upstream;
+    net::WebSocketClient* m_upstream;
     QWebSocketServer* m_acceptor = nullptr;
     QPointer<QWebSocket> m_browser;
     QTimer m_timer; // the connect, then the browser's handshake

@@ -1,5 +1,6 @@
 #include "workspace_agent_code_server_proxy.h"
 
+#include "agent_request_guard.h"
 #include "core/trimmed_text.h"
 
 #include "code_server_proxy_headers.h"
@@ -9,6 +10,7 @@
 #include "core/app_exception.h"
 #include "core/qb_logger.h"
 #include "core/service_registry.h"
+#include "net/http_body_stream.h"
 #include "net/http_client.h"
 #include "net/http_client_error.h"
 #include "remote/codeserver/code_server_settings_files.h"
@@ -190,12 +192,25 @@ WorkspaceAgentCodeServerProxy::WorkspaceAgentCodeServerProxy(
 
 WorkspaceAgentCodeServerProxy::~WorkspaceAgentCodeServerProxy() = default;
 
-net::HttpServer::Limits WorkspaceAgentCodeServerProxy::serverLimits()
+net::HttpServer::Limits WorkspaceAgentCodeServerProxy::serverLimits(qint64 openFileLimit)
 {
+    // Descriptors the rest of the app keeps open (files, pipes of child
+    // processes, the tunnel, the backend's connections).
+    constexpr qint64 otherDescriptors = 256;
+    // A connection, the upstream connection of its proxied request, and the
+    // client socket of a tunnel replay that it carries.
+    constexpr qint64 descriptorsPerConnection = 3;
+    constexpr int mostConnections = 4096;
+    constexpr int fewestConnections = 16;
+
     net::HttpServer::Limits limits;
-    limits.maxBodyBytes = 128 * 1024 * 1024;
-    limits.maxConnections = 4096;
-    limits.maxActiveRequests = 2048;
+    // Proxied uploads stream; this bounds the agent's own JSON bodies.
+    limits.maxBodyBytes = 8 * 1024 * 1024;
+    limits.maxConnections = mostConnections;
+    if (openFileLimit > 0)
+        limits.maxConnections = int(std::clamp<qint64>(
+            (openFileLimit - otherDescriptors) / descriptorsPerConnection, fewestConnections, mostConnections));
+    limits.maxActiveRequests = std::min(2048, limits.maxConnections);
     limits.listenBacklog = 1024;
     return limits;
 }
@@ -245,7 +260,10 @@ QCoro::Task<net::HttpResponse> WorkspaceAgentCodeServerProxy::proxyHttp(QPointer
     }
     upstream.headers = CodeServerProxyHeaders::upstreamRequestHeaders(request, instance.upstreamPort,
         CodeServerProxyHeaders::forwardedProto(request, target.scheme), publicHost, publicPrefix);
+    // An upload streams on as code-server takes it.
     upstream.body = std::move(request.body);
+    upstream.bodyStream = std::move(request.bodyStream);
+    upstream.bodyLength = request.bodyLength;
     upstream.headTimeout = options.upstreamHeadTimeout;
     upstream.bodyIdleTimeout = options.upstreamBodyIdleTimeout;
 
@@ -269,8 +287,16 @@ QCoro::Task<net::HttpResponse> WorkspaceAgentCodeServerProxy::proxyHttp(QPointer
         head.headers, [&publicPrefix, &publicHost](const QString& location) {
             return rewriteLocationHeader(publicPrefix, location, publicHost);
         });
-    if (request.method == "HEAD" || head.status == 204 || head.status == 304)
+    if (head.status == 204 || head.status == 304)
         co_return response;
+    if (request.method == "HEAD") {
+        // The answer to a GET would stream: its length is announced only
+        // when code-server named it.
+        response.bodyLength = bodyLengthOf(head);
+        response.bodyStream = net::HttpBodyStream::create();
+        response.bodyStream->finish();
+        co_return response;
+    }
 
     const QString workspacePath = core::trimmedOrEmpty(instance.workspacePath);
     bool bootstrap = upstreamPath == QLatin1String("/") && head.status == 200 && !workspacePath.isEmpty()
@@ -319,15 +345,14 @@ void WorkspaceAgentCodeServerProxy::handleUpgrade(CodeServerInstance instance, Q
     const std::optional<QString> query = upstreamQueryFor(target.query, upstreamPath, instance.workspacePath);
 
     CodeServerWebSocketPipe::Settings settings;
-    const QString port = QString::number(instance.upstreamPort);
-    settings.upstreamRequest = QNetworkRequest(QUrl::fromEncoded(
-        (QStringLiteral("ws://127.0.0.1:") + port + upstreamPath + (query ? QLatin1Char('?') + *query : QString()))
-            .toLatin1()));
-    for (const auto& [name, value] : CodeServerProxyHeaders::upstreamWebSocketHeaders(
-             request, CodeServerProxyHeaders::forwardedProto(request, target.scheme), publicPrefix))
-        settings.upstreamRequest.setRawHeader(name, value);
-    settings.upstreamOrigin = QStringLiteral("http://127.0.0.1:") + port;
-    settings.subprotocols = CodeServerProxyHeaders::requestedSubprotocols(request);
+    net::WebSocketClient::Request& upstream = settings.upstreamRequest;
+    upstream.port = quint16(instance.upstreamPort);
+    upstream.target = (upstreamPath + (query ? QLatin1Char('?') + *query : QString())).toLatin1();
+    upstream.headers.append(
+        { QByteArrayLiteral("Origin"), "http://127.0.0.1:" + QByteArray::number(instance.upstreamPort) });
+    upstream.headers.append(CodeServerProxyHeaders::upstreamWebSocketHeaders(
+        request, CodeServerProxyHeaders::forwardedProto(request, target.scheme), publicPrefix));
+    upstream.subprotocols = CodeServerProxyHeaders::requestedSubprotocols(request);
     settings.connectTimeout = m_options.webSocketConnectTimeout;
     settings.maxMessageBytes = m_options.maxWebSocketMessageBytes;
     auto* pipe = new CodeServerWebSocketPipe(std::move(settings), socket, this);
@@ -340,30 +365,12 @@ bool WorkspaceAgentCodeServerProxy::isTrustedOrigin(const net::HttpRequest& requ
         [](const auto& header) { return header.first.compare("origin", Qt::CaseInsensitive) == 0; });
     if (!hasOrigin)
         return true;
-    const QUrl origin(QString::fromUtf8(request.header("origin")).trimmed(), QUrl::StrictMode);
-    const QString originHost = origin.isValid() ? authorityOf(origin) : QString();
-    if (originHost.isEmpty())
-        return false;
-    if (const std::optional<QString> publicHost = CodeServerProxyHeaders::publicHost(request);
-        publicHost && originHost.compare(*publicHost, Qt::CaseInsensitive) == 0)
-        return true;
-    const std::optional<QString> overviewHost = trustedOverviewHost();
-    return overviewHost && originHost.compare(*overviewHost, Qt::CaseInsensitive) == 0;
-}
-
-std::optional<QString> WorkspaceAgentCodeServerProxy::trustedOverviewHost() const
-{
-    if (!m_registry.isRegistered<RemoteDevelopmentConfigService>())
-        return std::nullopt;
-    try {
-        const QStringList arguments = CodeServerSettingsFiles::trustedOriginArguments(
-            m_registry.get<RemoteDevelopmentConfigService>().overviewUrl());
-        if (arguments.size() == 2)
-            return arguments.at(1);
-    } catch (const core::AppException&) {
-        // No usable overview URL: only the request's own host counts.
-    }
-    return std::nullopt;
+    // The agent's one Origin rule; without a configuration only the agent's
+    // own address is trusted.
+    const AgentRequestGuard guard = m_registry.isRegistered<RemoteDevelopmentConfigService>()
+        ? AgentRequestGuard::fromConfig(m_registry.get<RemoteDevelopmentConfigService>())
+        : AgentRequestGuard({});
+    return guard.isTrustedOrigin(request.header("origin"), request.header("host"));
 }
 
 QString WorkspaceAgentCodeServerProxy::publicPrefixFor(const QString& slug, const QString& path)
@@ -505,3 +512,5 @@ QString WorkspaceAgentCodeServerProxy::injectWorkspaceFolderBootstrap(
 }
 
 } // namespace corvane::remote
+
+#include "moc_workspace_agent_code_server_proxy.cpp"

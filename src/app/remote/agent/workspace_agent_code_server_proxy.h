@@ -68,8 +68,11 @@ public:
     Q_DISABLE_COPY_MOVE(WorkspaceAgentCodeServerProxy)
 
     // The limits the agent's server needs for proxied traffic: uploads above
-    // the default body limit, and many requests and connections at once.
-    static net::HttpServer::Limits serverLimits();
+    // the default body limit, and many requests and connections at once, as
+    // many as the open-file limit leaves room for: each connection may hold
+    // the upstream connection of a proxied request and, for a replay of the
+    // tunnel, the replay's own socket as well. 0: the limit is not known.
+    static net::HttpServer::Limits serverLimits(qint64 openFileLimit = 0);
 
     // Answers an HTTP request for the instance. Failures of code-server (not
     // listening, no answer in time, a broken answer) give 502 "Code-Server
@@ -121,10 +124,8 @@ private:
     static QCoro::Task<net::HttpResponse> proxyHttp(QPointer<net::HttpClient> client, Options options,
         CodeServerInstance instance, QString publicPrefix, net::HttpRequest request, RawTarget target,
         bool stripPrefix);
-    // No Origin, or one naming the request's public host or the overview
-    // URL's host.
+    // No Origin, or a trusted one (AgentRequestGuard::isTrustedOrigin()).
     bool isTrustedOrigin(const net::HttpRequest& request) const;
-    std::optional<QString> trustedOverviewHost() const;
 
     Options m_options;
     core::ServiceRegistry& m_registry;

@@ -20,6 +20,8 @@
 #include "l10n/app_localizations.h"
 #include "net/http_server.h"
 #include "remote/codeserver/code_server_controller_service.h"
+#include "remote/codeserver/code_server_paths.h"
+#include "remote/codeserver/project_slug.h"
 #include "session/auth_session_service.h"
 #include "workspace/service/developer_workspace_service.h"
 
@@ -62,6 +64,17 @@ HttpResponse emptyAnswer(int status)
 HttpResponse refusal(const QString& text)
 {
     return HttpResponse::text(409, text);
+}
+
+// A page of the agent: no other site may frame it (and its Start, Stop and
+// Clone buttons).
+HttpResponse unframeableHtml(const QString& html)
+{
+    HttpResponse response = HttpResponse::html(200, html);
+    response.headers.append({ QByteArrayLiteral("X-Frame-Options"), QByteArrayLiteral("DENY") });
+    response.headers.append(
+        { QByteArrayLiteral("Content-Security-Policy"), QByteArrayLiteral("frame-ancestors 'none'") });
+    return response;
 }
 
 // The project folder a start made. When the start ends without code-server
@@ -170,6 +183,14 @@ void WorkspaceAgentRouter::handleUpgrade(const HttpRequest& request, QTcpSocket*
         route->stripPrefix);
 }
 
+bool WorkspaceAgentRouter::streamsBody(const HttpRequest& head) const
+{
+    // Uploads to code-server pass on as they come; the agent's own routes
+    // read small JSON bodies whole.
+    return agentRouteFor(head) == AgentRoute::none
+        && AgentRoutes::codeServerRouteForRequest(m_collaborators.controller->listInstances(), head).has_value();
+}
+
 WorkspaceAgentRouter::AgentRoute WorkspaceAgentRouter::agentRouteFor(const HttpRequest& request) const
 {
     const QByteArray path = AgentRoutes::rawPath(request);
@@ -202,7 +223,7 @@ QCoro::Task<HttpResponse> WorkspaceAgentRouter::answer(HttpRequest request)
         co_return redirect(QByteArrayLiteral("/"));
     case AgentRoute::overview: {
         const QString html = co_await m_collaborators.projects->overviewHtml(languageForRequest(request));
-        co_return HttpResponse::html(200, html);
+        co_return unframeableHtml(html);
     }
     case AgentRoute::trailingSlash:
         co_return redirect(*AgentRoutes::projectPathTrailingSlashRedirect(request));
@@ -218,11 +239,15 @@ QCoro::Task<HttpResponse> WorkspaceAgentRouter::answer(HttpRequest request)
     case AgentRoute::start:
     case AgentRoute::stop: {
         const bool start = agentRouteFor(request) == AgentRoute::start;
-        const QString slug = AgentRoutes::decodeSlug(
+        // The slug names a folder below the workspace: normalised here, once,
+        // and only this value goes on.
+        const ProjectSlug::Normalised normalised = ProjectSlug::fromPathSegment(
             *AgentRoutes::projectActionSlug(path, start ? QByteArrayLiteral("start") : QByteArrayLiteral("stop")));
-        // The slug names a folder below the workspace: it must stay there.
-        if (!AgentRoutes::isSingleFolderName(slug))
-            co_return HttpResponse::text(400, QStringLiteral("Ungültiger Projekt-Slug."));
+        if (normalised.verdict == ProjectSlug::Verdict::undecodable)
+            throw core::AppException(normalised.problem);
+        if (normalised.verdict != ProjectSlug::Verdict::valid)
+            co_return HttpResponse::text(400, normalised.problem);
+        const QString slug = normalised.slug;
         if (!start)
             co_return co_await stopProject(std::move(request), slug);
         ProjectStartFlights::Start run = [this, request, slug]() { return guardedStart(request, slug); };
@@ -287,11 +312,23 @@ QCoro::Task<HttpResponse> WorkspaceAgentRouter::startProject(HttpRequest request
     const std::unique_ptr<l10n::AppLocalizations> messages = l10nForRequest(request);
     if (!project)
         co_return refusal(messages->local_remote_agent_missing_project_info());
+
+    // Whatever the configuration names, the folder made and opened lies
+    // below the workspace root or the home folder.
+    const std::optional<workspace::DeveloperWorkspaceSnapshot>& snapshot = m_collaborators.projects->localSnapshot();
+    const QString home = m_collaborators.homeDirectory();
+    QString root = snapshot ? snapshot->workspaceRoot().trimmed() : QString();
+    if (root.isEmpty())
+        root = home;
+    const QString folder = project->localPath().trimmed();
+    if (!AgentProjectFolders::liesBelow(
+            folder.isEmpty() ? CodeServerPaths::joinPath(root, slug) : folder, { root, home }))
+        co_return HttpResponse::text(400, QStringLiteral("Der Projektordner liegt außerhalb des Workspace."));
+
     const QStringList missing = co_await m_collaborators.projects->missingDependencyLabelsForProject(project);
     if (!missing.isEmpty())
         co_return refusal(messages->local_remote_agent_missing_tools(missing.join(QStringLiteral(", "))));
 
-    const QString folder = project->localPath().trimmed();
     const bool folderWasThere = folder.isEmpty() || QFileInfo(folder).isDir();
     AgentProjectFolders::ensureLocalProjectDirectory(*project);
     CreatedFolder createdFolder(folderWasThere ? QString() : folder);
@@ -310,10 +347,6 @@ QCoro::Task<HttpResponse> WorkspaceAgentRouter::startProject(HttpRequest request
     // The port comes from the configuration or the controller, never from
     // the request.
     const std::optional<int> port = WorkspaceAgentConfig::upstreamPort(entry);
-    const std::optional<workspace::DeveloperWorkspaceSnapshot>& snapshot = m_collaborators.projects->localSnapshot();
-    QString root = snapshot ? snapshot->workspaceRoot().trimmed() : QString();
-    if (root.isEmpty())
-        root = m_collaborators.homeDirectory();
     const CodeServerInstance instance = co_await m_collaborators.controller->startLocal(
         projectId, project->localPath(), slug, project->repositories(), root, port);
     createdFolder.keep();

@@ -59,6 +59,10 @@ public:
     // guard's refusal) and is closed.
     void handleUpgrade(const net::HttpRequest& request, QTcpSocket* socket);
 
+    // Whether the request's body streams to its handler (a proxied upload)
+    // rather than being read whole first.
+    bool streamsBody(const net::HttpRequest& head) const;
+
     // The request's language: "lang" of the query, else Accept-Language,
     // else German; always one of the seven codes.
     static QString languageForRequest(const net::HttpRequest& request);

@@ -12,6 +12,7 @@
 #include "core/service_registry.h"
 #include "core/stack_trace.h"
 #include "core/workspace_context_service.h"
+#include "net/open_file_limit.h"
 #include "remote/codeserver/code_server_controller_service.h"
 #include "remote/computer/developer_computer_service.h"
 #include "remote/config/remote_development_config_service.h"
@@ -175,7 +176,11 @@ void WorkspaceAgentService::startServer(bool withHeartbeat)
     WorkspaceAgentRouter* router = m_router.get();
     auto server = std::make_unique<net::HttpServer>(
         [router](net::HttpRequest request) { return router->handleRequest(std::move(request)); }, this);
-    server->setLimits(m_setup.serverLimits.value_or(WorkspaceAgentCodeServerProxy::serverLimits()));
+    // As many connections as descriptors allow: the soft limit is raised
+    // first.
+    server->setLimits(
+        m_setup.serverLimits.value_or(WorkspaceAgentCodeServerProxy::serverLimits(net::OpenFileLimit::raise())));
+    server->setBodyStreaming([router](const net::HttpRequest& head) { return router->streamsBody(head); });
     server->setUpgradeHandler(
         [router](const net::HttpRequest& request, QTcpSocket* socket) { router->handleUpgrade(request, socket); });
     if (!server->listen(m_config.serverBindAddress(), m_setup.port))
@@ -298,3 +303,5 @@ QString WorkspaceAgentService::homeDirectory() const
 }
 
 } // namespace corvane::remote
+
+#include "moc_workspace_agent_service.cpp"

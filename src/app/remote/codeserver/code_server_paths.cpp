@@ -1,5 +1,7 @@
 #include "code_server_paths.h"
 
+#include "project_slug.h"
+
 #include "core/app_exception.h"
 #include "core/home_directory.h"
 #include "core/invalid_argument_error.h"
@@ -12,16 +14,6 @@
 #include <utility>
 
 namespace corvane::remote {
-
-namespace {
-
-bool isSingleFolderName(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
-}
-
-} // namespace
 
 CodeServerPaths::CodeServerPaths(QString home)
     : m_home(std::move(home))
@@ -98,7 +90,7 @@ QString CodeServerPaths::resolveWorkspacePath(const QString& projectPath, const 
     if (folder.isEmpty()) {
         // The slug comes from outside (the agent takes it from URLs): it must
         // stay one folder below the root.
-        if (!isSingleFolderName(slug.trimmed()))
+        if (!ProjectSlug::isSingleFolderName(slug.trimmed()))
             throw core::InvalidArgumentError(
                 QStringLiteral("projectSlug"), QStringLiteral("must be a single folder name"));
         folder = joinPath(workspaceRoot, slug.trimmed());

@@ -101,6 +101,14 @@ QString RemoteDevelopmentConfigService::overviewUrl(const std::optional<QString>
     return withOverviewLanguage(baseOverviewUrl(), language);
 }
 
+std::optional<QString> RemoteDevelopmentConfigService::cloudPublicUrl() const
+{
+    const QString host = core::trimmedOrEmpty(m_cloudPublicHostname);
+    if (host.isEmpty())
+        return std::nullopt;
+    return fallbackCloudOverviewUrl(host);
+}
+
 QString RemoteDevelopmentConfigService::codeServerUrl(int port, const QString& slug) const
 {
     QString base = overviewUrl().trimmed();
@@ -158,3 +166,5 @@ QString RemoteDevelopmentConfigService::withOverviewLanguage(const QString& url,
 }
 
 } // namespace corvane::remote
+
+#include "moc_remote_development_config_service.cpp"

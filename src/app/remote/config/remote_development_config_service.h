@@ -63,6 +63,9 @@ public:
     // raise core::StateError when a cloud host lies in the local gateway's
     // domain and the port setting is no integer.
     QString overviewUrl(const std::optional<QString>& language = std::nullopt) const;
+    // The URL the gateway serves this computer under: from the public host
+    // name, when there is one. Raises like overviewUrl().
+    std::optional<QString> cloudPublicUrl() const;
     // A project's editor URL under the overview page.
     QString codeServerUrl(int port, const QString& slug) const;
     // Scheme and host (and a port other than the scheme's default) of the

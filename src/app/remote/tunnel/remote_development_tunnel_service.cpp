@@ -53,9 +53,11 @@ RemoteDevelopmentTunnelService::RemoteDevelopmentTunnelService(QObject* parent)
 RemoteDevelopmentTunnelService::RemoteDevelopmentTunnelService(Settings settings, QObject* parent)
     : QObject(parent)
     , m_settings(settings)
-    , m_bridge(TunnelWebSocketBridge::Limits { settings.localPort, settings.localConnectTimeout,
-                   settings.maxQueuedFrameBytes, settings.maxMessageBytes },
-          [this](const core::OrderedJsonObject& message) { return send(message); })
+    , m_pressure(settings.highWaterBytes, settings.lowWaterBytes)
+    , m_bridge(
+          TunnelWebSocketBridge::Limits { settings.localPort, settings.localConnectTimeout,
+              settings.maxQueuedFrameBytes, settings.maxMessageBytes },
+          [this](const core::OrderedJsonObject& message) { return send(message); }, &m_pressure)
 {
     m_reconnectTimer.setSingleShot(true);
     connect(&m_reconnectTimer, &QTimer::timeout, this, &RemoteDevelopmentTunnelService::connectTunnel);
@@ -169,6 +171,10 @@ void RemoteDevelopmentTunnelService::connectTunnel()
         if (socket == m_socket && m_socketOpen)
             handleMessage(text);
     });
+    connect(socket, &QWebSocket::bytesWritten, this, [this, socket] {
+        if (socket == m_socket)
+            notePressure();
+    });
     // Messages that are not text are ignored.
 
     QNetworkRequest request { QUrl(url) };
@@ -262,6 +268,8 @@ void RemoteDevelopmentTunnelService::dropTunnelSocket()
     m_connectTimer.stop();
     QWebSocket* socket = std::exchange(m_socket, nullptr);
     const bool wasOpen = std::exchange(m_socketOpen, false);
+    // What waited on the old socket holds nothing back any more.
+    notePressure();
     if (socket)
         closeWebSocketGracefully(socket, wasOpen, this);
 }
@@ -270,8 +278,10 @@ bool RemoteDevelopmentTunnelService::send(const core::OrderedJsonObject& message
 {
     if (m_socket && m_socketOpen) {
         const QString text = QString::fromUtf8(message.toJson());
-        if (m_socket->sendTextMessage(text) > 0)
+        if (m_socket->sendTextMessage(text) > 0) {
+            notePressure();
             return true;
+        }
         QbLogger::error(QStringLiteral("[RemoteDevTunnel] send failed"));
         forceReconnect(QStringLiteral("sendFailed"));
         return false;
@@ -333,10 +343,16 @@ void RemoteDevelopmentTunnelService::handleHttpRequest(const QJsonObject& messag
     core::spawnDetached(answerHttp(this, std::move(request), limits));
 }
 
+void RemoteDevelopmentTunnelService::notePressure()
+{
+    m_pressure.update(m_socket && m_socketOpen ? m_socket->bytesToWrite() : 0);
+}
+
 QCoro::Task<> RemoteDevelopmentTunnelService::answerHttp(
     QPointer<RemoteDevelopmentTunnelService> self, TunnelHttpReplay::Request request, TunnelHttpReplay::Limits limits)
 {
-    const core::OrderedJsonObject reply = co_await TunnelHttpReplay::run(self->m_http, std::move(request), limits);
+    const core::OrderedJsonObject reply
+        = co_await TunnelHttpReplay::run(self->m_http, std::move(request), limits, &self->m_pressure);
     // Sent on whatever tunnel connection is open now; dropped without one.
     if (self)
         self->send(reply);
@@ -361,3 +377,5 @@ void RemoteDevelopmentTunnelService::setState(State state)
 }
 
 } // namespace corvane::remote
+
+#include "moc_remote_development_tunnel_service.cpp"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "remote_development_tunnel_connection_state.h"
+#include "tunnel_back_pressure.h"
 #include "tunnel_http_replay.h"
 #include "tunnel_web_socket_bridge.h"
 
@@ -29,7 +30,8 @@ struct DeveloperComputerRegistration;
 // server on 127.0.0.1 and sends back answers and frames. It reconnects by
 // itself after 1, 2, 4 ... up to 30 s (15 s when the gateway replaced the
 // connection), and notifies on every change of its connection state and at
-// no other time.
+// no other time. A gateway that reads slowly holds the local side back
+// (TunnelBackPressure): memory stays bounded whatever the local side sends.
 class RemoteDevelopmentTunnelService final : public QObject {
     Q_OBJECT
 public:
@@ -48,6 +50,11 @@ public:
         qsizetype maxQueuedFrameBytes = 16 * 1024 * 1024;
         // The largest message taken from the gateway or a local WebSocket.
         qsizetype maxMessageBytes = 48 * 1024 * 1024;
+        // Bytes unsent on the tunnel above which the local side (local
+        // WebSockets, replayed answers) is not read, and below which it is
+        // read again.
+        qint64 highWaterBytes = 4 * 1024 * 1024;
+        qint64 lowWaterBytes = 1024 * 1024;
     };
 
     explicit RemoteDevelopmentTunnelService(QObject* parent = nullptr);
@@ -91,9 +98,11 @@ private:
     void setState(RemoteDevelopmentTunnelConnectionState state);
     static QCoro::Task<> answerHttp(QPointer<RemoteDevelopmentTunnelService> self, TunnelHttpReplay::Request request,
         TunnelHttpReplay::Limits limits);
+    void notePressure();
 
     Settings m_settings;
     net::HttpClient m_http;
+    TunnelBackPressure m_pressure;
     TunnelWebSocketBridge m_bridge;
     QWebSocket* m_socket = nullptr; // connecting or open
     bool m_socketOpen = false;

@@ -1,9 +1,12 @@
 #include "tunnel_http_replay.h"
 
+#include "tunnel_back_pressure.h"
+
 #include "net/http_client.h"
 #include "net/http_client_error.h"
 
 #include <QHash>
+#include <QPointer>
 
 namespace corvane::remote {
 
@@ -65,12 +68,24 @@ core::OrderedJsonObject failureResponse(const QString& id, const QString& error)
 
 } // namespace
 
-QCoro::Task<core::OrderedJsonObject> TunnelHttpReplay::run(net::HttpClient& client, Request request, Limits limits)
+QCoro::Task<core::OrderedJsonObject> TunnelHttpReplay::run(
+    net::HttpClient& client, Request request, Limits limits, TunnelBackPressure* pressure)
 {
     QString failure;
+    // The answer is read only while the tunnel takes more.
+    const QPointer<TunnelBackPressure> guardedPressure(pressure);
+    const auto followPressure = [guardedPressure](net::HttpClientExchange* exchange) {
+        if (!guardedPressure)
+            return;
+        QObject::connect(guardedPressure, &TunnelBackPressure::holding, exchange, [exchange] { exchange->pause(); });
+        QObject::connect(guardedPressure, &TunnelBackPressure::released, exchange, [exchange] { exchange->resume(); });
+        if (guardedPressure->isHolding())
+            exchange->pause();
+    };
     try {
         net::HttpClientRequest local = localRequest(request, limits);
-        const net::HttpClientResponse answer = co_await client.fetch(std::move(local), limits.maxBodyBytes);
+        const net::HttpClientResponse answer
+            = co_await client.fetch(std::move(local), limits.maxBodyBytes, followPressure);
         co_return TunnelMessages::httpResponse(
             request.id, answer.head.status, forwardedHeaders(answer.head), answer.body);
     } catch (const std::exception& error) {

@@ -17,10 +17,13 @@ class HttpClient;
 
 namespace corvane::remote {
 
+class TunnelBackPressure;
+
 // Replays one "http" message of the gateway against the agent's server on
 // 127.0.0.1 and gives the "http_response" message to send back: the local
-// answer (no redirect followed, the body read whole), or 502 with the error
-// text when the replay fails.
+// answer (no redirect followed, the body read whole, and not read while the
+// tunnel's back-pressure holds), or 502 with the error text when the replay
+// fails.
 class TunnelHttpReplay final {
 public:
     struct Request {
@@ -37,9 +40,10 @@ public:
         qsizetype maxBodyBytes = 32 * 1024 * 1024;
     };
 
-    // The client is used only before the first wait; it may go away while
-    // the answer is read.
-    static QCoro::Task<core::OrderedJsonObject> run(net::HttpClient& client, Request request, Limits limits);
+    // The client is used only before the first wait; it and the pressure
+    // may go away while the answer is read.
+    static QCoro::Task<core::OrderedJsonObject> run(
+        net::HttpClient& client, Request request, Limits limits, TunnelBackPressure* pressure = nullptr);
 };
 
 } // namespace corvane::remote

@@ -1,16 +1,14 @@
 #include "tunnel_web_socket_bridge.h"
 
-#include "web_socket_close.h"
+#include "tunnel_back_pressure.h"
 
 #include "core/json_reader.h"
 #include "core/qb_logger.h"
 #include "core/stack_trace.h"
 #include "net/header_validation.h"
+#include "net/web_socket_client.h"
 
-#include <QNetworkRequest>
 #include <QTimer>
-#include <QUrl>
-#include <QWebSocket>
 
 namespace corvane::remote {
 
@@ -25,11 +23,26 @@ qsizetype payloadSize(const QJsonObject& message)
 
 } // namespace
 
-TunnelWebSocketBridge::TunnelWebSocketBridge(Limits limits, Send send, QObject* parent)
+TunnelWebSocketBridge::TunnelWebSocketBridge(Limits limits, Send send, TunnelBackPressure* pressure, QObject* parent)
     : QObject(parent)
     , m_limits(limits)
     , m_send(std::move(send))
+    , m_pressure(pressure)
 {
+    connect(m_pressure, &TunnelBackPressure::holding, this, [this] { pauseAll(true); });
+    connect(m_pressure, &TunnelBackPressure::released, this, [this] { pauseAll(false); });
+}
+
+void TunnelWebSocketBridge::pauseAll(bool paused)
+{
+    for (const Local& local : std::as_const(m_locals)) {
+        if (!local.open)
+            continue;
+        if (paused)
+            local.socket->pause();
+        else
+            local.socket->resume();
+    }
 }
 
 TunnelWebSocketBridge::~TunnelWebSocketBridge()
@@ -57,7 +70,9 @@ void TunnelWebSocketBridge::connectLocal(
         m_send(TunnelMessages::webSocketClose(id, QStringLiteral("The path must begin with \"/\".")));
         return;
     }
-    QNetworkRequest request(QUrl::fromEncoded("ws://127.0.0.1:" + QByteArray::number(m_limits.localPort) + *target));
+    net::WebSocketClient::Request request;
+    request.port = m_limits.localPort;
+    request.target = *target;
     for (const auto& [name, value] : headers) {
         const QByteArray encodedName = name.toUtf8();
         const QByteArray encodedValue = value.toUtf8();
@@ -66,11 +81,11 @@ void TunnelWebSocketBridge::connectLocal(
             m_send(TunnelMessages::webSocketClose(id, QStringLiteral("Invalid request header.")));
             return;
         }
-        request.setRawHeader(encodedName, encodedValue);
+        request.headers.append({ encodedName, encodedValue });
     }
 
-    auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    socket->setMaxAllowedIncomingMessageSize(quint64(m_limits.maxMessageBytes));
+    auto* socket = new net::WebSocketClient(
+        net::WebSocketClient::Limits { .maxMessageBytes = qint64(m_limits.maxMessageBytes) }, this);
     auto* timer = new QTimer(socket);
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, [this, id, socket] {
@@ -78,20 +93,16 @@ void TunnelWebSocketBridge::connectLocal(
             QStringLiteral("No answer within %1 s.")
                 .arg(std::chrono::duration<double>(m_limits.connectTimeout).count()));
     });
-    connect(socket, &QWebSocket::connected, this, [this, id, socket] { onLocalConnected(id, socket); });
-    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, id, socket] {
-        onLocalEnded(id, socket, m_locals.value(id).open ? std::nullopt : std::optional(socket->errorString()));
-    });
-    connect(socket, &QWebSocket::disconnected, this, [this, id, socket] {
+    connect(socket, &net::WebSocketClient::connected, this, [this, id, socket] { onLocalConnected(id, socket); });
+    connect(socket, &net::WebSocketClient::closed, this, [this, id, socket] {
         const bool open = m_locals.value(id).open;
-        onLocalEnded(id, socket,
-            open ? std::nullopt : std::optional(QStringLiteral("The local WebSocket closed before it opened.")));
+        onLocalEnded(id, socket, open ? std::nullopt : std::optional(socket->errorString()));
     });
-    connect(socket, &QWebSocket::textMessageReceived, this, [this, id, socket](const QString& text) {
+    connect(socket, &net::WebSocketClient::textMessageReceived, this, [this, id, socket](const QString& text) {
         if (isCurrent(id, socket))
             m_send(TunnelMessages::webSocketFrame(id, true, text.toUtf8()));
     });
-    connect(socket, &QWebSocket::binaryMessageReceived, this, [this, id, socket](const QByteArray& bytes) {
+    connect(socket, &net::WebSocketClient::binaryMessageReceived, this, [this, id, socket](const QByteArray& bytes) {
         if (isCurrent(id, socket))
             m_send(TunnelMessages::webSocketFrame(id, false, bytes));
     });
@@ -100,7 +111,7 @@ void TunnelWebSocketBridge::connectLocal(
     socket->open(request);
 }
 
-void TunnelWebSocketBridge::onLocalConnected(const QString& id, QWebSocket* socket)
+void TunnelWebSocketBridge::onLocalConnected(const QString& id, net::WebSocketClient* socket)
 {
     if (!isCurrent(id, socket))
         return;
@@ -115,6 +126,8 @@ void TunnelWebSocketBridge::onLocalConnected(const QString& id, QWebSocket* sock
         return;
     }
     m_locals[id].open = true;
+    if (m_pressure->isHolding())
+        socket->pause();
     // Frames that came before the socket opened go first, in their order.
     const QList<QJsonObject> queued = m_queues.value(id);
     dropQueue(id);
@@ -129,7 +142,8 @@ void TunnelWebSocketBridge::onLocalConnected(const QString& id, QWebSocket* sock
     }
 }
 
-void TunnelWebSocketBridge::onLocalEnded(const QString& id, QWebSocket* socket, const std::optional<QString>& reason)
+void TunnelWebSocketBridge::onLocalEnded(
+    const QString& id, net::WebSocketClient* socket, const std::optional<QString>& reason)
 {
     if (!isCurrent(id, socket))
         return;
@@ -153,16 +167,16 @@ void TunnelWebSocketBridge::forwardFrame(const QJsonObject& message)
     deliver(found->socket, message);
 }
 
-void TunnelWebSocketBridge::deliver(QWebSocket* socket, const QJsonObject& message)
+void TunnelWebSocketBridge::deliver(net::WebSocketClient* socket, const QJsonObject& message)
 {
     const QString payload = core::JsonReader(message).string(QStringLiteral("payload"));
     if (payload.isEmpty())
         return;
     const QByteArray bytes = TunnelMessages::decodeBase64(payload);
     if (message.value(QStringLiteral("opcode")).toString() == QLatin1String("text"))
-        socket->sendTextMessage(TunnelMessages::decodeUtf8(bytes));
+        socket->sendText(TunnelMessages::decodeUtf8(bytes));
     else
-        socket->sendBinaryMessage(bytes);
+        socket->sendBinary(bytes);
 }
 
 void TunnelWebSocketBridge::enqueue(const QString& id, const QJsonObject& message)
@@ -209,17 +223,27 @@ void TunnelWebSocketBridge::dropQueue(const QString& id)
 
 void TunnelWebSocketBridge::discard(Local local)
 {
-    QWebSocket* socket = local.socket;
+    net::WebSocketClient* socket = local.socket;
     if (!socket)
         return;
+    socket->disconnect(this);
     local.connectTimer->stop();
-    closeWebSocketGracefully(socket, local.open, this);
+    if (local.open) {
+        // Goes once its closing handshake is over (or its grace time).
+        connect(socket, &net::WebSocketClient::closed, socket, &QObject::deleteLater);
+        socket->close();
+    } else {
+        socket->abort();
+        socket->deleteLater();
+    }
 }
 
-bool TunnelWebSocketBridge::isCurrent(const QString& id, const QWebSocket* socket) const
+bool TunnelWebSocketBridge::isCurrent(const QString& id, const net::WebSocketClient* socket) const
 {
     const auto found = m_locals.constFind(id);
     return found != m_locals.constEnd() && found->socket == socket;
 }
 
 } // namespace corvane::remote
+
+#include "moc_tunnel_web_socket_bridge.cpp"

@@ -15,15 +15,20 @@
 #include <functional>
 
 class QTimer;
-class QWebSocket;
+
+namespace corvane::net {
+class WebSocketClient;
+}
 
 namespace corvane::remote {
+
+class TunnelBackPressure;
 
 // The browser WebSockets that the gateway carries through the tunnel: one
 // local WebSocket to the agent's server per message id. Frames for an id
 // whose local socket is not open yet wait, and go out right after "ws_open".
 // What the local sockets receive, and their end, goes back through the send
-// function.
+// function; while the tunnel's back-pressure holds, no local socket is read.
 class TunnelWebSocketBridge final : public QObject {
     Q_OBJECT
 public:
@@ -39,7 +44,7 @@ public:
         qsizetype maxMessageBytes = 32 * 1024 * 1024;
     };
 
-    TunnelWebSocketBridge(Limits limits, Send send, QObject* parent = nullptr);
+    TunnelWebSocketBridge(Limits limits, Send send, TunnelBackPressure* pressure, QObject* parent = nullptr);
     ~TunnelWebSocketBridge() override;
     Q_DISABLE_COPY_MOVE(TunnelWebSocketBridge)
 
@@ -60,21 +65,23 @@ public:
 
 private:
     struct Local {
-        QWebSocket* socket = nullptr;
+        net::WebSocketClient* socket = nullptr;
         QTimer* connectTimer = nullptr;
         bool open = false;
     };
 
-    void onLocalConnected(const QString& id, QWebSocket* socket);
-    void onLocalEnded(const QString& id, QWebSocket* socket, const std::optional<QString>& reason);
-    void deliver(QWebSocket* socket, const QJsonObject& message);
+    void onLocalConnected(const QString& id, net::WebSocketClient* socket);
+    void onLocalEnded(const QString& id, net::WebSocketClient* socket, const std::optional<QString>& reason);
+    void deliver(net::WebSocketClient* socket, const QJsonObject& message);
     void enqueue(const QString& id, const QJsonObject& message);
     void dropQueue(const QString& id);
     void discard(Local local);
-    bool isCurrent(const QString& id, const QWebSocket* socket) const;
+    bool isCurrent(const QString& id, const net::WebSocketClient* socket) const;
+    void pauseAll(bool paused);
 
     Limits m_limits;
     Send m_send;
+    TunnelBackPressure* m_pressure;
     QHash<QString, Local> m_locals;
     QHash<QString, QList<QJsonObject>> m_queues;
     qsizetype m_queuedBytes = 0;

@@ -109,3 +109,5 @@ void ActionBarSurface::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_action_bar_surface.cpp"

@@ -135,3 +135,5 @@ ActionBarSurface* SetupToolActionBar::buttonSurface() const
 }
 
 } // namespace corvane::ui
+
+#include "moc_setup_tool_action_bar.cpp"

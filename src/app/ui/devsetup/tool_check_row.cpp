@@ -118,3 +118,5 @@ void ToolCheckRow::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_tool_check_row.cpp"

@@ -220,3 +220,5 @@ void ToolCheckView::rebuild()
 }
 
 } // namespace corvane::ui
+
+#include "moc_tool_check_view.cpp"

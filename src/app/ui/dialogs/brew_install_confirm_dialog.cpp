@@ -1,6 +1,7 @@
 #include "brew_install_confirm_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/local_client_messages.h"
 #include "ui/kit/action_bar.h"
 #include "ui/kit/automation_id.h"
 #include "ui/kit/button_variant.h"
@@ -121,7 +122,7 @@ void BrewInstallConfirmDialog::retranslate()
     if (!texts)
         return;
     m_title->setText(texts->local_brew_install_confirm_title());
-    m_body->setText(texts->local_brew_install_confirm_body());
+    m_body->setText(l10n::LocalClientMessages::brewInstallConfirmBody(*texts));
     m_closeIcon->setToolTip(texts->corvane_action_cancel());
     m_closeIcon->setAccessibleName(texts->corvane_action_cancel());
     m_cancel->setText(texts->corvane_action_cancel());
@@ -145,3 +146,5 @@ QCoro::Task<std::optional<BrewInstallConsent>> showBrewInstallConfirmDialog(
 }
 
 } // namespace corvane::ui
+
+#include "moc_brew_install_confirm_dialog.cpp"

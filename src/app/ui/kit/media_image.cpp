@@ -81,3 +81,5 @@ void MediaImage::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_media_image.cpp"

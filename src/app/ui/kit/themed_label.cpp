@@ -64,3 +64,5 @@ QLabel* wrappedTextLabel(int pixelSize, QFont::Weight weight, Qt::Alignment alig
 }
 
 } // namespace corvane::ui
+
+#include "moc_themed_label.cpp"

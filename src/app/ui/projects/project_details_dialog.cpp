@@ -245,3 +245,5 @@ void ProjectDetailsDialog::resizeEvent(QResizeEvent* event)
 }
 
 } // namespace corvane::ui
+
+#include "moc_project_details_dialog.cpp"

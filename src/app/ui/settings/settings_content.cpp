@@ -25,7 +25,6 @@
 #include "update/app_version_check_service.h"
 #include "workspace/launch/default_project_tool.h"
 #include "workspace/service/developer_workspace_service.h"
-#include "workspace/service/mac_os_icloud_path.h"
 #include "workspace/service/native_platform_shell.h"
 
 #include <QClipboard>
@@ -320,7 +319,7 @@ QCoro::Task<> SettingsContent::editWorkspaceRoot()
         co_return;
 
     // 2. No folder in iCloud Drive.
-    const bool synced = co_await service.iCloudPath().isICloudSyncedPath(path);
+    const bool synced = co_await service.platformShell().isCloudSyncedPath(path);
     if (!self)
         co_return;
     if (synced) {
@@ -428,3 +427,5 @@ QCoro::Task<> SettingsContent::checkForUpdates()
 }
 
 } // namespace corvane::ui
+
+#include "moc_settings_content.cpp"

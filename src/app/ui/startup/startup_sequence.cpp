@@ -125,17 +125,14 @@ QCoro::Task<StartupDeparture> StartupSequence::bootstrap(
 
 QCoro::Task<> StartupSequence::restoreWorkspaceBootstrapSession(const core::WorkspaceContext& context)
 {
-    // An unreadable file raises: the failure path.
-    const QString tokenPath = context.bootstrapTokenPath.value_or(QString());
-    const std::optional<QString> token = session::WorkspaceBootstrapSignIn::readTokenFile(tokenPath);
-    if (!token || token->isEmpty())
-        co_return;
-    const bool exchanged = co_await m_services->restoreWorkspaceBootstrapSession(
-        *token, session::WorkspaceBootstrapSignIn::deviceIdentifier());
-    // A refused token stays for the next try; a used one goes, and a file
-    // that cannot be deleted is the failure path (the session stays).
-    if (exchanged)
-        session::WorkspaceBootstrapSignIn::removeTokenFile(tokenPath);
+    // The exchange of the pre-UI start and of the agent, with its rules for
+    // the token file; an unreadable file raises: the failure path.
+    std::shared_ptr<StartupServices> services = m_services;
+    session::WorkspaceBootstrapSignIn::Exchange exchange = [services](QString token, QString deviceId) {
+        return services->restoreWorkspaceBootstrapSession(std::move(token), std::move(deviceId));
+    };
+    co_await session::WorkspaceBootstrapSignIn::exchangeTokenFile(
+        context.bootstrapTokenPath.value_or(QString()), std::move(exchange));
 }
 
 QCoro::Task<> StartupSequence::prepareWorkspaceIfNeeded()

@@ -17,6 +17,7 @@
 #include "workspace/service/gitlab_public_config_loader.h"
 #include "workspace/service/workspace_backend.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QProcess>
 
@@ -39,6 +40,13 @@ const QString repoStepPrefix = QStringLiteral("repo:");
 QString repoStepId(const QString& relativePath)
 {
     return repoStepPrefix + relativePath;
+}
+
+// The repositories by their paths on the Git server.
+QString duplicateFolderMessage(const QString& firstName, const QString& secondName, const QString& folder)
+{
+    return QStringLiteral("Die Repositories %1 und %2 würden beide im Ordner %3 landen; %2 wird nicht geklont.")
+        .arg(firstName, secondName, folder);
 }
 
 void setStep(const ToolInstallReporter& reporter, const QString& id, Status status)
@@ -172,10 +180,25 @@ QCoro::Task<> ProjectCloner::runSteps(ToolInstallReporter reporter, std::shared_
     }
     QList<InstallProgressStep> plan { InstallProgressStep(
         loadReposStep, texts.local_clone_step_load_repos(), Status::done) };
+    // One folder per repository: a repository whose folder an earlier one of
+    // the list takes is not cloned (it would re-point that one's origin).
+    // Folder names that differ in case only are one folder on the usual
+    // macOS file system.
+    const QString groupPath = CloneRepositoryPaths::resolveGitlabGroupPathForClone(
+        payload.gitlabGroupPath(), project.organizationSlug(), project.slug());
+    QHash<QString, QString> folderOwners;
+    QStringList refusals;
     for (const ProjectCloneRepository& repository : payload.repositories()) {
         if (repository.name().isEmpty())
             continue;
         const QString path = CloneRepositoryPaths::localRepositoryRelativePath(repository);
+        const QString folderKey = path.toCaseFolded();
+        const QString gitPath = CloneScriptBuilder::scriptGitPath(repository, groupPath);
+        if (const auto owner = folderOwners.constFind(folderKey); owner != folderOwners.cend()) {
+            refusals.append(duplicateFolderMessage(*owner, gitPath, path));
+            continue;
+        }
+        folderOwners.insert(folderKey, gitPath);
         run->repositories.append(repository);
         run->relativePaths.append(path);
         plan.append(InstallProgressStep(repoStepId(path), path, Status::pending));
@@ -185,9 +208,12 @@ QCoro::Task<> ProjectCloner::runSteps(ToolInstallReporter reporter, std::shared_
          << InstallProgressStep(extensionStep, texts.local_clone_step_extension(), Status::pending);
     reporter.setSteps(std::move(plan));
     run->listGroupPath = payload.gitlabGroupPath();
+    for (const QString& refusal : refusals)
+        emitRunning(reporter, refusal);
 
     // 9-12: the clone script.
     bool cloneFailed = co_await runCloneScript(reporter, run);
+    cloneFailed = cloneFailed || !refusals.isEmpty();
     if (reporter.isCancelled())
         co_return;
 
@@ -253,8 +279,9 @@ QCoro::Task<bool> ProjectCloner::runCloneScript(ToolInstallReporter reporter, st
     if (!hold || reporter.isCancelled())
         co_return false;
 
-    const QString script = CloneScriptBuilder::build(
-        config.webOrigin(), groupPath, run->project.localPath(), run->repositories, m_gitSetup.credentialHelperValue());
+    const QString script = CloneScriptBuilder::build(config.webOrigin(), groupPath, run->project.localPath(),
+        run->repositories, m_gitSetup.credentialHelperValue(),
+        WorkspaceGitPaths::normalizeForGitConfig(m_gitSetup.paths().configPath()));
     const QString slug = run->project.slug();
     LineCallback onLine = [reporter, run, slug](const QString& line) {
         const QString trimmed = line.trimmed();

@@ -64,20 +64,40 @@ QCoro::Task<> GitCommands::setFileCredentialHelper(QString git, QString file, QS
     co_await runConfigWrite(git, add, key);
 }
 
-QCoro::Task<std::optional<QString>> GitCommands::globalValue(QString git, QString key) const
+QCoro::Task<QStringList> GitCommands::fileValues(QString git, QString file, QString key) const
 {
-    const QStringList arguments { QStringLiteral("config"), QStringLiteral("--global"), key };
+    const QStringList arguments { QStringLiteral("config"), QStringLiteral("--file"), file, QStringLiteral("--get-all"),
+        key };
     const ProcessRun result = co_await run(git, arguments);
-    if (!result.succeeded())
-        co_return std::nullopt;
-    co_return decodeProcessOutput(result.standardOutput);
+    co_return result.succeeded() ? configValueLines(result.standardOutput) : QStringList();
 }
 
-QCoro::Task<> GitCommands::unsetGlobalValue(QString git, QString key) const
+QCoro::Task<QStringList> GitCommands::globalValues(QString git, QString key) const
 {
-    const QStringList arguments { QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--unset"),
+    const QStringList arguments { QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--get-all"),
         key };
+    const ProcessRun result = co_await run(git, arguments);
+    co_return result.succeeded() ? configValueLines(result.standardOutput) : QStringList();
+}
+
+QCoro::Task<> GitCommands::unsetGlobalValue(QString git, QString key, QString value) const
+{
+    const QStringList arguments { QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--fixed-value"),
+        QStringLiteral("--unset-all"), key, value };
     co_await run(git, arguments);
+}
+
+QStringList GitCommands::configValueLines(const QByteArray& output)
+{
+    QStringList values = QString::fromUtf8(output).split(QLatin1Char('\n'));
+    // git ends the last value with a line break too.
+    if (!values.isEmpty() && values.constLast().isEmpty())
+        values.removeLast();
+    for (QString& value : values) {
+        if (value.endsWith(QLatin1Char('\r')))
+            value.chop(1);
+    }
+    return values;
 }
 
 } // namespace corvane::workspace

@@ -52,12 +52,22 @@ public:
     // the given helper. Raises as setFileValue does.
     QCoro::Task<> setFileCredentialHelper(QString git, QString file, QString helper) const;
 
-    // The value of "config --global <key>"; none when git fails (absent).
-    QCoro::Task<std::optional<QString>> globalValue(QString git, QString key) const;
-    // "config --global --unset <key>"; the result is ignored.
-    QCoro::Task<> unsetGlobalValue(QString git, QString key) const;
+    // Every value of the key in the file ("config --file <file> --get-all"),
+    // in order, each decoded (a value may be empty); empty when git fails
+    // (a missing key or file).
+    QCoro::Task<QStringList> fileValues(QString git, QString file, QString key) const;
+
+    // Every value of "config --global --get-all <key>", in order; empty when
+    // git fails (absent).
+    QCoro::Task<QStringList> globalValues(QString git, QString key) const;
+    // Removes exactly the global entries of the key that hold the value
+    // ("config --global --fixed-value --unset-all <key> <value>"), whatever
+    // else the key holds; the result is ignored.
+    QCoro::Task<> unsetGlobalValue(QString git, QString key, QString value) const;
 
 private:
+    // The values git printed, one per line.
+    static QStringList configValueLines(const QByteArray& output);
     QCoro::Task<> runConfigWrite(QString git, QStringList arguments, QString key) const;
 
     const ExecutableLookup& m_lookup;

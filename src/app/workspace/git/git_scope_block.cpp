@@ -93,23 +93,27 @@ QByteArray GitScopeBlock::replace(const QByteArray& text, const QByteArray& bloc
 {
     const QByteArray begin = beginMarker.toUtf8();
     const QByteArray end = endMarker.toUtf8();
-    const qsizetype beginAt = text.indexOf(begin);
-    const qsizetype endAt = text.indexOf(end);
-    if (beginAt < 0 || endAt < 0 || endAt <= beginAt) {
-        const QByteArray rest = trimmed(text);
-        if (rest.isEmpty())
-            return block + '\n';
-        return rest + "\n\n" + block + '\n';
+    // Every complete block (an END and the nearest BEGIN before it) goes
+    // from where it stands; the text around it closes up with one line
+    // break. A lone marker stays.
+    QByteArray rest = text;
+    qsizetype from = 0;
+    for (qsizetype endAt = rest.indexOf(end, from); endAt >= 0; endAt = rest.indexOf(end, from)) {
+        const qsizetype beginAt = rest.lastIndexOf(begin, endAt);
+        if (beginAt < 0) {
+            from = endAt + end.size();
+            continue;
+        }
+        const QByteArray before = trimmedEnd(rest.left(beginAt));
+        const QByteArray after = trimmedStart(rest.mid(endAt + end.size()));
+        rest = before.isEmpty() || after.isEmpty() ? before + after : before + '\n' + after;
+        from = before.size();
     }
-    const QByteArray before = trimmedEnd(text.left(beginAt));
-    const QByteArray after = trimmedStart(text.mid(endAt + end.size()));
-    QList<QByteArray> parts;
-    if (!before.isEmpty())
-        parts.append(before);
-    parts.append(block);
-    if (!after.isEmpty())
-        parts.append(after);
-    return parts.join("\n\n") + '\n';
+    // The block is the last section: a setting the user adds after it later
+    // (such as a credential helper) comes before it at the next sync.
+    if (trimmed(rest).isEmpty())
+        return block + '\n';
+    return trimmedEnd(rest) + "\n\n" + block + '\n';
 }
 
 } // namespace corvane::workspace

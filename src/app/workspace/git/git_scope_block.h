@@ -27,10 +27,13 @@ public:
     // core::AppException for a path holding a line break or NUL.
     static QString build(const QString& gitdirPath, const QString& configPath);
 
-    // The file's bytes with its block replaced, or the block appended after
-    // one empty line; the result ends with "\n". Works on the bytes as they
-    // are (only ASCII white space is trimmed), so a file in any encoding
-    // keeps every byte outside the block.
+    // The file's bytes with the block as its last section, after one empty
+    // line: a block found elsewhere (each complete BEGIN...END) is taken out
+    // and the text around it closes up with one line break. The result ends
+    // with "\n", and a file that is already so comes back byte for byte.
+    // Works on the bytes as they are (only ASCII white space at the ends and
+    // around a taken-out block is trimmed), so a file in any encoding keeps
+    // every other byte.
     static QByteArray replace(const QByteArray& text, const QByteArray& block);
 
     // A path as the gitdir pattern of an includeIf section name.

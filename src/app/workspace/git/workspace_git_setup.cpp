@@ -125,7 +125,20 @@ QCoro::Task<> WorkspaceGitSetup::ensureWorkspaceGitHooksConfigured() const
         co_return;
     ensureConfigDirectory();
     co_await configureHooks(paths().configPath(), *git);
+    co_await refreshCredentialHelper(paths().configPath(), *git);
     syncWorkspaceGitScope();
+}
+
+QCoro::Task<> WorkspaceGitSetup::refreshCredentialHelper(QString configPath, QString git) const
+{
+    const QStringList helpers = co_await m_git.fileValues(git, configPath, QStringLiteral("credential.helper"));
+    // None set up yet, or the plain-text helper of an earlier version, which
+    // the move of its credential replaces.
+    if (helpers.isEmpty() || helpers.contains(legacyCredentialHelperValue()))
+        co_return;
+    if (helpers == QStringList { QString(), credentialHelperValue() })
+        co_return;
+    co_await m_git.setFileCredentialHelper(git, configPath, credentialHelperValue());
 }
 
 QCoro::Task<GitIdentity> WorkspaceGitSetup::loadGitIdentity() const
@@ -147,21 +160,21 @@ QCoro::Task<GitIdentity> WorkspaceGitSetup::loadGitIdentity() const
 
 QCoro::Task<> WorkspaceGitSetup::removeLegacyGlobalGitIdentity(QString git, WrittenIdentity written) const
 {
-    const std::optional<QString> helper = co_await m_git.globalValue(git, QStringLiteral("credential.helper"));
-    if (!helper || *helper != legacyCredentialHelperValue())
+    const QString helperKey = QStringLiteral("credential.helper");
+    const QString legacyHelper = legacyCredentialHelperValue();
+    const QStringList helpers = co_await m_git.globalValues(git, helperKey);
+    if (!helpers.contains(legacyHelper))
         co_return;
 
-    const auto unsetWhenEqual = [this, git](QString key, QString value) -> QCoro::Task<> {
-        const std::optional<QString> global = co_await m_git.globalValue(git, key);
-        if (global && *global == value)
-            co_await m_git.unsetGlobalValue(git, key);
-    };
-    co_await unsetWhenEqual(QStringLiteral("user.name"), written.name);
-    co_await unsetWhenEqual(QStringLiteral("user.email"), written.email);
-    co_await m_git.unsetGlobalValue(git, QStringLiteral("credential.helper"));
+    // Each removal takes exactly the value the app wrote, whatever else the
+    // key holds.
+    co_await m_git.unsetGlobalValue(git, QStringLiteral("user.name"), written.name);
+    co_await m_git.unsetGlobalValue(git, QStringLiteral("user.email"), written.email);
+    co_await m_git.unsetGlobalValue(git, helperKey, legacyHelper);
     const QString origin = credentialOrigin(written.origin);
     if (!origin.isEmpty() && !written.credentialUsername.isEmpty())
-        co_await unsetWhenEqual(QStringLiteral("credential.%1.username").arg(origin), written.credentialUsername);
+        co_await m_git.unsetGlobalValue(
+            git, QStringLiteral("credential.%1.username").arg(origin), written.credentialUsername);
 }
 
 } // namespace corvane::workspace

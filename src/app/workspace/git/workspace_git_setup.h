@@ -52,14 +52,21 @@ public:
     void ensureHooks() const;
     QCoro::Task<> configureHooks(QString configPath, QString git) const;
     QCoro::Task<> configurePullRebase(QString configPath, QString git) const;
-    // Rewrites the global configuration with the current scope block. The
-    // file is replaced as a whole only once the new text is written (a
-    // failed write leaves the old file), its bytes outside the block stay
-    // as they are, and an unreadable file is not touched.
+    // Rewrites the global configuration with the current scope block as its
+    // last section. A file that is so already is not written at all; else
+    // it is replaced as a whole only once the new text is written (a failed
+    // write leaves the old file), its bytes outside the block stay as they
+    // are, and an unreadable file is not touched.
     void syncWorkspaceGitScope() const;
-    // With Git installed: the configuration folder, the hooks, the scope.
-    // Without Git: nothing.
+    // With Git installed: the configuration folder, the hooks, the helper
+    // program's current path, the scope. Without Git: nothing.
     QCoro::Task<> ensureWorkspaceGitHooksConfigured() const;
+    // Where the workspace configuration names a credential helper that is
+    // not the current helper program (the program moved: a new install
+    // folder or build), it names the current one again. Nothing where no
+    // helper is set up yet, or where the plain-text helper of an earlier
+    // version is (the move of its credential replaces it).
+    QCoro::Task<> refreshCredentialHelper(QString configPath, QString git) const;
 
     // user.name and user.email of the workspace configuration, trimmed; the
     // empty identity without Git or without that file. Never fails.

@@ -34,10 +34,11 @@ QString addPluginCommand(const QString& plugin, const std::optional<QString>& re
     return command;
 }
 
-// asdf's current command first, the older one when that fails.
+// asdf's current command first, the older one when that fails; the step
+// fails when neither works.
 QString makeDefault(const QString& plugin, const QString& version)
 {
-    return QStringLiteral("asdf set -u %1 %2 || asdf global %1 %2\n").arg(plugin, shellQuote(version));
+    return QStringLiteral("asdf set -u %1 %2 || asdf global %1 %2 || exit 1\n").arg(plugin, shellQuote(version));
 }
 
 } // namespace
@@ -80,7 +81,7 @@ QString AsdfInstallSteps::shellPathFunctions() const
 InstallStep AsdfInstallSteps::ensureAsdfStep() const
 {
     return { QStringLiteral("asdf sicherstellen"),
-        preamble() + asdfMissingExit + QStringLiteral("asdf --version\n") + shellPathFunctions()
+        preamble() + asdfMissingExit + QStringLiteral("asdf --version || exit 1\n") + shellPathFunctions()
             + QStringLiteral("_cv_asdf_ensure_shell_path") };
 }
 
@@ -92,14 +93,28 @@ InstallStep AsdfInstallSteps::ensureAsdfShellPathStep() const
 
 InstallStep AsdfInstallSteps::ensureAsdfPluginsStep() const
 {
-    QString script = preamble() + asdfMissingExit;
+    // Every plug-in is tried; the step fails when any of them is still
+    // missing afterwards, and says which.
+    QString script = preamble() + asdfMissingExit + QStringLiteral("_cv_missing_plugins=\"\"\n");
     const QStringList plugins = { QStringLiteral("nodejs"), QStringLiteral("flutter"), QStringLiteral("java"),
         QStringLiteral("hugo"), QStringLiteral("python"), QStringLiteral("php") };
     for (const QString& plugin : plugins) {
-        script += QStringLiteral("if ! %1; then\n  %2\nfi\n")
-                      .arg(listHolds(QStringLiteral("asdf plugin list"), plugin),
-                          addPluginCommand(plugin, pluginRepository(plugin)));
+        const QString listed = listHolds(QStringLiteral("asdf plugin list"), plugin);
+        script += QStringLiteral("if ! %1; then\n"
+                                 "  %2\n"
+                                 "  if ! %1; then\n"
+                                 "    echo %3\n"
+                                 "    _cv_missing_plugins=\"$_cv_missing_plugins %4\"\n"
+                                 "  fi\n"
+                                 "fi\n")
+                      .arg(listed, addPluginCommand(plugin, pluginRepository(plugin)),
+                          shellQuote(QStringLiteral("asdf Plugin %1 konnte nicht hinzugefügt werden.").arg(plugin)),
+                          plugin);
     }
+    script += QStringLiteral("if [ -n \"$_cv_missing_plugins\" ]; then\n"
+                             "  echo \"Fehlende asdf Plugins:$_cv_missing_plugins\"\n"
+                             "  exit 1\n"
+                             "fi\n");
     return { QStringLiteral("asdf und Plugins sicherstellen"), script.trimmed() };
 }
 
@@ -121,10 +136,12 @@ InstallStep AsdfInstallSteps::pluginStep(const QString& label, const QString& pl
 InstallStep AsdfInstallSteps::ensureNodeRuntimeStep() const
 {
     QString script = preamble() + asdfMissingExit;
+    // Each command's failure ends the step: another Node.js on PATH must not
+    // make a failed install look done.
     script += AsdfPreamble::installLockFunctionName + QStringLiteral(" asdf install nodejs ") + shellQuote(nodeVersion)
-        + QLatin1Char('\n');
+        + QStringLiteral(" || exit 1\n");
     script += makeDefault(QStringLiteral("nodejs"), nodeVersion);
-    script += QStringLiteral("asdf reshim nodejs\nnode --version\nnpm --version");
+    script += QStringLiteral("asdf reshim nodejs || exit 1\nnode --version || exit 1\nnpm --version");
     return { QStringLiteral("Node Runtime über asdf sicherstellen"), script };
 }
 
@@ -142,7 +159,7 @@ InstallStep AsdfInstallSteps::npmCliStep(const QString& label, const QString& pa
 InstallStep AsdfInstallSteps::androidJavaStep() const
 {
     QString script = preamble() + asdfMissingExit;
-    script += QStringLiteral("if ! %1; then\n  %2 asdf install java %3\nfi\n")
+    script += QStringLiteral("if ! %1; then\n  %2 asdf install java %3 || exit 1\nfi\n")
                   .arg(listHolds(QStringLiteral("asdf list java"), androidJavaVersion),
                       AsdfPreamble::installLockFunctionName, shellQuote(androidJavaVersion));
     script += makeDefault(QStringLiteral("java"), androidJavaVersion);

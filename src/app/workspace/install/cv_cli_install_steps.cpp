@@ -3,6 +3,8 @@
 #include "install_script_parts.h"
 #include "shell_path_block_script.h"
 
+#include "workspace/process/install_lock_script.h"
+
 #include "core/shell_quote.h"
 
 #include <utility>
@@ -53,7 +55,7 @@ QString CvCliInstallSteps::shellPathFunctions() const
 {
     return ShellPathBlockScript::functions(ShellPathBlockScript::cvCli(), m_paths)
         + QStringLiteral("_unix_ensure_local_bin_in_path() {\n  _cv_cli_ensure_shell_path\n}\n")
-        + InstallScriptParts::lockFunction(QStringLiteral("_cv_cli_locked"), QStringLiteral("cv-cli-install.lock"));
+        + InstallLockScript::function(QStringLiteral("_cv_cli_locked"), QStringLiteral("cv-cli-install.lock"));
 }
 
 InstallStep CvCliInstallSteps::ensureShellPathStep() const

@@ -9,7 +9,9 @@
 
 #include "workspace/process/mac_os_privileged_shell_service.h"
 #include "workspace/process/privileged_install_steps.h"
+#include "workspace/process/privileged_shell_linux.h"
 #include "workspace/tools/developer_tools.h"
+#include "workspace/tools/install_prerequisites.h"
 
 namespace corvane::workspace {
 
@@ -35,6 +37,14 @@ EditorExtensionInstallationFactory orNoEditors(EditorExtensionInstallationFactor
     };
 }
 
+// The password dialog and terminal hand-off of the context's platform.
+std::shared_ptr<PrivilegedShell> platformPrivilegedShell(const ProcessContext& context, const HomebrewShell& homebrew)
+{
+    if (context.isMacOs())
+        return std::make_shared<MacOsPrivilegedShellService>(context, homebrew);
+    return std::make_shared<LinuxPrivilegedShell>(context, homebrew);
+}
+
 const QStringList workspaceEditors = { QStringLiteral("code"), QStringLiteral("cursor"), QStringLiteral("antigravity"),
     QStringLiteral("code-server") };
 
@@ -42,12 +52,13 @@ const QStringList workspaceEditors = { QStringLiteral("code"), QStringLiteral("c
 
 DeveloperInstalls::DeveloperInstalls(ProcessContext context, const DeveloperTools& tools,
     const ShellScriptRunner& scripts, ToolStatusCache& cache, ToolInstallSetup setup)
-    : m_privilegedShell(setup.privilegedShell
-            ? std::move(setup.privilegedShell)
-            : std::make_shared<MacOsPrivilegedShellService>(context, tools.homebrew()))
+    : m_privilegedShell(
+        setup.privilegedShell ? std::move(setup.privilegedShell) : platformPrivilegedShell(context, tools.homebrew()))
     , m_privilegedSteps(std::make_unique<PrivilegedInstallSteps>(
-          context, tools.homebrew(), scripts, *m_privilegedShell, setup.privilegedTiming))
-    , m_steps(std::make_unique<InstallStepTable>(tools.homebrew(), context.paths(), setup.sources))
+          context, tools.homebrew(), scripts, *m_privilegedShell,
+          [&prerequisites = tools.prerequisites()] { return prerequisites.homebrewIsInstalled(); },
+          setup.privilegedTiming))
+    , m_steps(std::make_unique<InstallStepTable>(tools.homebrew(), context.paths(), context.platform(), setup.sources))
     , m_uninstallSteps(std::make_unique<UninstallStepTable>(tools.homebrew()))
     , m_runner(std::make_unique<InstallStepRunner>(scripts, *m_privilegedSteps))
 {

@@ -55,7 +55,7 @@ _cv_sdk_root() {
   elif [ -n "${ANDROID_SDK_ROOT:-}" ] && [ -d "$ANDROID_SDK_ROOT" ]; then
     printf '%s\n' "$ANDROID_SDK_ROOT"
   else
-    printf '%s\n' "${HOME}/Library/Android/sdk"
+    printf '%s\n' "$CV_DEFAULT_SDK"
   fi
 }
 )SH";
@@ -223,7 +223,9 @@ QString DeveloperMobileSetupScripts::androidSdkBootstrapScript(
         repository += QLatin1Char('/');
     QString script = QStringLiteral("set -euo pipefail\n");
     script += QStringLiteral("CV_AVD_NAME=%1\n").arg(shellQuote(defaultAvdName));
-    script += QStringLiteral("CV_CMDLINE_TOOLS_URL=%1\n").arg(shellQuote(repository + commandLineToolsArchive));
+    script += QStringLiteral("CV_CMDLINE_TOOLS_URL=%1\n").arg(shellQuote(repository + sources.commandLineToolsArchive));
+    // Shell text: "${HOME}" expands when the script runs.
+    script += QStringLiteral("CV_DEFAULT_SDK=\"%1\"\n").arg(sources.defaultSdkFolder);
     script += QStringLiteral("CV_CMDLINE_TOOLS_SHA256=%1\n").arg(shellQuote(sources.commandLineToolsSha256.toLower()));
     script += InstallScriptParts::sha256Function();
     script += InstallScriptParts::singleQuoteFunction();

@@ -18,12 +18,23 @@ public:
     struct AndroidSources {
         // Google's Android repository, ending in "/".
         QString repositoryUrl;
-        // The SHA-256 digest of the command-line tools archive: the archive
-        // is unpacked and run only when it matches.
+        // The platform's archive of the command-line tools in it.
+        QString commandLineToolsArchive;
+        // The SHA-256 digest of that archive: the archive is unpacked and
+        // run only when it matches.
         QString commandLineToolsSha256;
+        // The SDK folder when neither ANDROID_HOME nor ANDROID_SDK_ROOT
+        // names one, as shell text.
+        QString defaultSdkFolder;
     };
 
-    static inline const QString commandLineToolsArchive = QStringLiteral("commandlinetools-mac-11076708_latest.zip");
+    static inline const QString macOsCommandLineToolsArchive
+        = QStringLiteral("commandlinetools-mac-11076708_latest.zip");
+    static inline const QString linuxCommandLineToolsArchive
+        = QStringLiteral("commandlinetools-linux-11076708_latest.zip");
+    // Android Studio's defaults.
+    static inline const QString macOsDefaultSdkFolder = QStringLiteral("${HOME}/Library/Android/sdk");
+    static inline const QString linuxDefaultSdkFolder = QStringLiteral("${HOME}/Android/Sdk");
     static inline const QString defaultAvdName = QStringLiteral("corvane_api_35_pixel");
     static inline const QString xcodeVersion = QStringLiteral("26.5");
 

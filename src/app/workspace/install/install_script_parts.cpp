@@ -8,21 +8,6 @@ QString InstallScriptParts::httpsDownload(const QString& urlWord, const QString&
         .arg(outputWord, urlWord);
 }
 
-QString InstallScriptParts::lockFunction(const QString& functionName, const QString& lockFileName)
-{
-    return functionName
-        + QStringLiteral("() {\n"
-                         "  local lock_dir=\"${XDG_CACHE_HOME:-$HOME/.cache}/corvane\"\n"
-                         "  mkdir -p \"$lock_dir\" || return 1\n"
-                         "  if command -v flock >/dev/null 2>&1; then\n"
-                         "    ( flock 9 || exit 1; \"$@\" ) 9>\"$lock_dir/%1\"\n"
-                         "  else\n"
-                         "    ( \"$@\" )\n"
-                         "  fi\n"
-                         "}\n")
-              .arg(lockFileName);
-}
-
 QString InstallScriptParts::sha256Function()
 {
     return QStringLiteral("_cv_sha256_matches() {\n"

@@ -12,13 +12,6 @@ public:
     // shell words as they go into the script (a quoted text or "$variable").
     static QString httpsDownload(const QString& urlWord, const QString& outputWord);
 
-    // Defines the shell function of that name that runs its arguments (a
-    // command or a shell function) while it holds the lock file of that name
-    // in "${XDG_CACHE_HOME:-$HOME/.cache}/corvane", where flock exists, so
-    // that scripts running at the same time take turns; without flock it
-    // runs them directly. The command runs in a subshell.
-    static QString lockFunction(const QString& functionName, const QString& lockFileName);
-
     // Defines _cv_sha256_matches FILE DIGEST: true when the file's SHA-256
     // digest (sha256sum, or macOS's shasum) is the given one; prints why
     // not otherwise.

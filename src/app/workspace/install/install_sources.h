@@ -20,11 +20,14 @@ struct InstallSources {
     // The SHA-256 digest that Google publishes for the fixed archive of the
     // Android command-line tools (commandlinetools-mac-11076708_latest.zip).
     static QString defaultAndroidCommandLineToolsSha256();
+    // The same for the Linux archive (commandlinetools-linux-11076708_latest.zip).
+    static QString defaultAndroidLinuxCommandLineToolsSha256();
 
     QString asdfPluginHost = defaultAsdfPluginHost();
     QString codeServerInstallerUrl = defaultCodeServerInstallerUrl();
     QString androidRepositoryUrl = defaultAndroidRepositoryUrl();
     QString androidCommandLineToolsSha256 = defaultAndroidCommandLineToolsSha256();
+    QString androidLinuxCommandLineToolsSha256 = defaultAndroidLinuxCommandLineToolsSha256();
     // The cv CLI version manifest; none: the homepage's, read when a cv
     // install step is built (an unset HOMEPAGE_BASE_URL raises there).
     std::optional<QString> cvCliManifestUrl;

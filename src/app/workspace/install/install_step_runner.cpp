@@ -11,6 +11,10 @@
 
 namespace corvane::workspace {
 
+const QString InstallStepRunner::cancelBeyondReachMessage
+    = QStringLiteral("Abbruch angefordert. Ein Skript, das bereits mit Administratorrechten läuft, kann die App nicht "
+                     "beenden: Es läuft bis zu seinem Ende weiter.");
+
 InstallStepRunner::InstallStepRunner(const ShellScriptRunner& scripts, const PrivilegedInstallSteps& privileged)
     : m_scripts(scripts)
     , m_privileged(privileged)
@@ -32,7 +36,13 @@ QCoro::Task<InstallStepRunner::Outcome> InstallStepRunner::runSteps(
         if (!trimmed.isEmpty())
             reporter.emitProgress(trimmed);
     };
-    const ProcessCallback onProcess = [slot](QProcess* process) { *slot = process; };
+    // A step whose script runs as root behind the password dialog cannot be
+    // stopped from here: a cancel then says that it runs on.
+    const ProcessCallback onProcess = [slot, reporter](QProcess* process) {
+        *slot = process;
+        if (runsBeyondReach(process))
+            reporter.setCancelledMessageOverride(cancelBeyondReachMessage);
+    };
     const PrivilegedInstallSteps::StopTest stopped = [reporter] { return reporter.isCancelled(); };
 
     for (const InstallStep& step : steps) {
@@ -47,6 +57,7 @@ QCoro::Task<InstallStepRunner::Outcome> InstallStepRunner::runSteps(
         else
             exitCode = co_await m_scripts.runShellScript(step.script, onLine, onProcess);
         *slot = nullptr;
+        reporter.setCancelledMessageOverride(std::nullopt);
         if (reporter.isCancelled())
             co_return Outcome::cancelled;
         if (exitCode != 0) {

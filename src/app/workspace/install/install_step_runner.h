@@ -22,6 +22,9 @@ class ShellScriptRunner;
 class InstallStepRunner final {
 public:
     enum class Outcome { completed, failed, cancelled };
+    // The cancelled event while a step's script runs with administrator
+    // rights, where stopping the password dialog does not stop the script.
+    static const QString cancelBeyondReachMessage;
     // The failure message of a step that ended with a non-zero exit code.
     using FailureMessage = std::function<QString(const InstallStep& step, int exitCode)>;
 

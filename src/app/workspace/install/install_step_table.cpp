@@ -27,9 +27,11 @@ QString sleepSeconds(std::chrono::milliseconds interval)
 
 } // namespace
 
-InstallStepTable::InstallStepTable(HomebrewShell homebrew, core::SystemPaths paths, InstallSources sources)
+InstallStepTable::InstallStepTable(
+    HomebrewShell homebrew, core::SystemPaths paths, core::Platform platform, InstallSources sources)
     : m_homebrew(std::move(homebrew))
     , m_paths(std::move(paths))
+    , m_platform(platform)
     , m_sources(std::move(sources))
     , m_asdf(m_homebrew, m_paths, m_sources.asdfPluginHost)
     , m_cvCli(m_paths, [manifest = m_sources.cvCliManifestUrl] {
@@ -170,17 +172,23 @@ InstallStep InstallStepTable::unixCodeServerInstallStep() const
 
 InstallSteps InstallStepTable::androidSdkInstallationSteps() const
 {
-    const DeveloperMobileSetupScripts::AndroidSources android { m_sources.androidRepositoryUrl,
-        m_sources.androidCommandLineToolsSha256 };
-    return {
-        ensureBrewStep(),
-        command("Android Studio installieren", "brew install --cask android-studio"),
-        m_asdf.ensureAsdfStep(),
-        m_asdf.pluginStep(QStringLiteral("Java Plugin installieren"), QStringLiteral("java")),
-        m_asdf.androidJavaStep(),
-        { QStringLiteral("Android SDK und Emulator einrichten"),
-            DeveloperMobileSetupScripts::androidSdkBootstrapScript(android, m_paths) },
-    };
+    const bool macOs = m_platform == core::Platform::macOs;
+    const DeveloperMobileSetupScripts::AndroidSources android = macOs
+        ? DeveloperMobileSetupScripts::AndroidSources { m_sources.androidRepositoryUrl,
+              DeveloperMobileSetupScripts::macOsCommandLineToolsArchive, m_sources.androidCommandLineToolsSha256,
+              DeveloperMobileSetupScripts::macOsDefaultSdkFolder }
+        : DeveloperMobileSetupScripts::AndroidSources { m_sources.androidRepositoryUrl,
+              DeveloperMobileSetupScripts::linuxCommandLineToolsArchive, m_sources.androidLinuxCommandLineToolsSha256,
+              DeveloperMobileSetupScripts::linuxDefaultSdkFolder };
+    InstallSteps steps;
+    if (macOs)
+        steps << ensureBrewStep() << command("Android Studio installieren", "brew install --cask android-studio");
+    steps << m_asdf.ensureAsdfStep()
+          << m_asdf.pluginStep(QStringLiteral("Java Plugin installieren"), QStringLiteral("java"))
+          << m_asdf.androidJavaStep()
+          << InstallStep { QStringLiteral("Android SDK und Emulator einrichten"),
+                 DeveloperMobileSetupScripts::androidSdkBootstrapScript(android, m_paths) };
+    return steps;
 }
 
 QCoro::Task<InstallSteps> InstallStepTable::resolveAndroidSdkInstallationSteps() const

@@ -5,6 +5,7 @@
 #include "install_sources.h"
 #include "install_step.h"
 
+#include "core/host_platform.h"
 #include "workspace/process/homebrew_shell.h"
 
 #include <QCoroTask>
@@ -17,7 +18,8 @@ namespace corvane::workspace {
 // steps; the table holds no state of its own.
 class InstallStepTable final {
 public:
-    InstallStepTable(HomebrewShell homebrew, core::SystemPaths paths, InstallSources sources);
+    // platform: the Android SDK and Xcode lists differ by it.
+    InstallStepTable(HomebrewShell homebrew, core::SystemPaths paths, core::Platform platform, InstallSources sources);
 
     // The steps of the tool, before the session puts the Xcode Command Line
     // Tools step in front; empty for an id the app cannot install.
@@ -27,6 +29,9 @@ public:
     // Carried out by the session as the privileged Homebrew step.
     InstallStep ensureBrewStep() const;
     InstallStep unixCodeServerInstallStep() const;
+    // macOS: Homebrew, Android Studio (a Homebrew cask), asdf, Java, then the
+    // SDK. Linux (no casks there): asdf, Java, then the SDK from Google's
+    // command-line tools into ~/Android/Sdk.
     InstallSteps androidSdkInstallationSteps() const;
     QCoro::Task<InstallSteps> resolveAndroidSdkInstallationSteps() const;
     InstallSteps xcodeInstallationSteps() const;
@@ -37,6 +42,7 @@ public:
 private:
     HomebrewShell m_homebrew;
     core::SystemPaths m_paths;
+    core::Platform m_platform;
     InstallSources m_sources;
     AsdfInstallSteps m_asdf;
     CvCliInstallSteps m_cvCli;

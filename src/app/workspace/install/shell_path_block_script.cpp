@@ -26,6 +26,15 @@ QString grepPatterns(const QStringList& markers)
     return patterns;
 }
 
+// A new ~/.bash_profile: bash's login shells read it in place of
+// ~/.profile, so it reads ~/.profile itself.
+const QStringList bashProfileReadingProfile = {
+    QStringLiteral("# Login shells of bash read this file and skip ~/.profile, so it reads ~/.profile (Corvane)."),
+    QStringLiteral("if [ -f \"$HOME/.profile\" ]; then"),
+    QStringLiteral("  . \"$HOME/.profile\""),
+    QStringLiteral("fi"),
+};
+
 } // namespace
 
 ShellPathBlockScript::Definition ShellPathBlockScript::cvCli()
@@ -126,6 +135,25 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
     text += name + QStringLiteral("_block_fish() {\n  ") + printLines(definition.fishBlock) + QStringLiteral("\n}\n");
     text += name + QStringLiteral("_block_powershell() {\n  ") + printLines(definition.powershellBlock)
         + QStringLiteral("\n}\n");
+    // The start-up file bash reads at login: the first of ~/.bash_profile,
+    // ~/.bash_login and ~/.profile that exists (bash reads only that one).
+    // Only when none exists is ~/.bash_profile made, and it reads ~/.profile
+    // (should that appear later): otherwise its mere presence would make
+    // bash skip ~/.profile, where Debian and Ubuntu set PATH and read
+    // ~/.bashrc.
+    text += name
+        + QStringLiteral("_bash_login_file() {\n"
+                         "  local name\n"
+                         "  for name in .bash_profile .bash_login .profile; do\n"
+                         "    if [ -e \"$HOME/$name\" ]; then\n"
+                         "      printf '%s\\n' \"$HOME/$name\"\n"
+                         "      return 0\n"
+                         "    fi\n"
+                         "  done\n"
+                         "  %1 > \"$HOME/.bash_profile\" || return 1\n"
+                         "  printf '%s\\n' \"$HOME/.bash_profile\"\n"
+                         "}\n")
+              .arg(printLines(bashProfileReadingProfile));
     // Appends the block of the kind ($2) to the file ($1) unless it has it.
     text += name
         + QStringLiteral("_append() {\n"
@@ -144,7 +172,7 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                   core::shellQuote(QStringLiteral(" eingetragen")));
     text += name
         + QStringLiteral("() {\n"
-                         "  local shell_path shell_name\n"
+                         "  local shell_path shell_name login_file\n"
                          "  shell_path=\"$(%1_default_shell)\"\n"
                          "  shell_name=\"$(printf '%s' \"${shell_path##*/}\" | tr '[:upper:]' '[:lower:]')\"\n"
                          "  shell_name=\"${shell_name%.exe}\"\n"
@@ -159,8 +187,9 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                          "      %4\n"
                          "      %1_append \"$HOME/.config/powershell/profile.ps1\" powershell ;;\n"
                          "    *bash*|'')\n"
-                         "      %5\n"
-                         "      %1_append \"$HOME/.bash_profile\" posix && %1_append \"$HOME/.bashrc\" posix ;;\n"
+                         "      login_file=\"$(%1_bash_login_file)\" || return 1\n"
+                         "      echo %5\"~/${login_file##*/}\"%8\n"
+                         "      %1_append \"$login_file\" posix && %1_append \"$HOME/.bashrc\" posix ;;\n"
                          "    *)\n"
                          "      echo %6\"$shell_name\"%7\n"
                          "      %1_append \"$HOME/.profile\" posix ;;\n"
@@ -169,9 +198,10 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
               .arg(name, announce(QStringLiteral("zsh"), QStringLiteral("~/.zshrc")),
                   announce(QStringLiteral("fish"), QStringLiteral("config.fish")),
                   announce(QStringLiteral("PowerShell"), QStringLiteral("profile.ps1")),
-                  announce(QStringLiteral("bash"), QStringLiteral("~/.bash_profile und ~/.bashrc")),
+                  core::shellQuote(QStringLiteral("Standard-Shell: bash — trage %1 in ").arg(subject)),
                   core::shellQuote(QStringLiteral("Standard-Shell: ")),
-                  core::shellQuote(QStringLiteral(" — trage %1 in ~/.profile ein").arg(subject)));
+                  core::shellQuote(QStringLiteral(" — trage %1 in ~/.profile ein").arg(subject)),
+                  core::shellQuote(QStringLiteral(" und ~/.bashrc ein")));
     return text;
 }
 

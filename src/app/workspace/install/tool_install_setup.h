@@ -14,7 +14,7 @@ class PrivilegedShell;
 // What the tool installs take from outside. An empty member takes the
 // built-in one.
 struct ToolInstallSetup {
-    // The administrator dialog and the Terminal; none: macOS's own.
+    // The administrator dialog and the terminal; none: the platform's own.
     std::shared_ptr<PrivilegedShell> privilegedShell;
     PrivilegedInstallSteps::Timing privilegedTiming;
     InstallSources sources;

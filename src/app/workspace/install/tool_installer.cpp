@@ -5,6 +5,7 @@
 
 #include "workspace/tools/cv_cli_probe.h"
 #include "workspace/tools/install_prerequisites.h"
+#include "workspace/tools/xcode_inspector.h"
 
 #include "core/app_exception.h"
 
@@ -55,7 +56,7 @@ QCoro::Task<std::optional<QString>> ToolInstaller::macOsInstallBlockedMessage(QS
         co_return std::nullopt;
     const bool homebrew = co_await m_parts.prerequisites.homebrewIsInstalled();
     const bool asdf = co_await m_parts.prerequisites.asdfIsInstalled();
-    if (InstallPrerequisites::requiresHomebrew(toolId) && !homebrew)
+    if (InstallPrerequisites::requiresHomebrew(toolId, m_context.platform()) && !homebrew)
         co_return QStringLiteral("Homebrew muss zuerst installiert werden.");
     if (InstallPrerequisites::requiresAsdf(toolId) && !asdf)
         co_return QStringLiteral("asdf muss zuerst installiert werden.");
@@ -94,6 +95,10 @@ InstallSteps ToolInstaller::prependMacOsXcodeCltSteps(InstallSteps steps, const 
 
 QCoro::Task<> ToolInstaller::runInstall(QString toolId, ToolInstallReporter reporter) const
 {
+    if (XcodeInspector::isUnavailable(toolId, m_context.platform())) {
+        reporter.fail(QStringLiteral("Xcode ist auf diesem System nicht verfügbar (nur unter macOS)."));
+        co_return;
+    }
     const std::optional<QString> blocked = co_await macOsInstallBlockedMessage(toolId);
     if (reporter.isCancelled())
         co_return;

@@ -1,13 +1,12 @@
 #include "project_launcher.h"
 
 #include "core/qb_logger.h"
-#include "core/shell_quote.h"
-#include "workspace/process/child_process.h"
+#include "workspace/desktop/desktop_shell.h"
 #include "workspace/process/executable_lookup.h"
-#include "core/apple_script_quote.h"
+#include "workspace/process/foreground_launch.h"
+#include "workspace/process/path_operand.h"
 
 #include <QDir>
-#include <QSet>
 #include <QUrl>
 
 #include <utility>
@@ -26,32 +25,15 @@ bool isTerminalTool(const QString& toolId)
     return toolId == QLatin1String("claude") || toolId == QLatin1String("codex");
 }
 
-// A launcher process that stays in the foreground is never destroyed while
-// it runs (destroying a QProcess kills it): it is released when it ends, and
-// outlives the app when the app quits first.
-void keepRunning(QProcess* process)
-{
-    static auto* const running = new QSet<QProcess*>();
-    running->insert(process);
-    QObject::connect(process, &QProcess::finished, process, [process] {
-        running->remove(process);
-        process->deleteLater();
-    });
-}
-
 } // namespace
 
-ProjectLauncher::ProjectLauncher(
-    const ExecutableLookup& lookup, EditorPreparation prepareEditor, std::chrono::milliseconds foregroundWait)
+ProjectLauncher::ProjectLauncher(const ExecutableLookup& lookup, DesktopShell& desktop, EditorPreparation prepareEditor,
+    std::chrono::milliseconds foregroundWait)
     : m_lookup(lookup)
+    , m_desktop(desktop)
     , m_prepareEditor(std::move(prepareEditor))
     , m_foregroundWait(foregroundWait)
 {
-}
-
-QString ProjectLauncher::terminalCommand(const QString& toolId, const QString& projectPath)
-{
-    return QStringLiteral("cd ") + core::shellQuote(projectPath) + QStringLiteral(" && ") + toolId;
 }
 
 QString ProjectLauncher::desktopAppUrl(const QString& toolId, const QString& projectPath)
@@ -74,15 +56,11 @@ QCoro::Task<bool> ProjectLauncher::launchToolForProject(QString toolId, QString 
         const std::optional<QString> executable = co_await m_lookup.resolveExecutable(toolId);
         if (!executable)
             co_return false;
-        if (isTerminalTool(toolId)) {
-            const QString statement = QStringLiteral("tell application \"Terminal\" to do script ")
-                + core::appleScriptQuote(terminalCommand(toolId, projectPath));
-            const QStringList arguments { QStringLiteral("-e"), statement };
-            co_return co_await runToEnd(m_lookup.context().path(QStringLiteral("/usr/bin/osascript")), arguments);
-        }
+        if (isTerminalTool(toolId))
+            co_return co_await m_desktop.runToolInTerminal(projectPath, toolId, *executable);
         QStringList arguments = co_await m_prepareEditor(toolId);
-        arguments.append(projectPath);
-        co_return co_await startEditor(*executable, arguments);
+        arguments.append(PathOperand::arguments(projectPath));
+        co_return co_await launchInForeground(m_lookup.context(), *executable, arguments, QString(), m_foregroundWait);
     } catch (...) {
         QbLogger::error(QStringLiteral("[DeveloperWorkspace] %1 could not be started for a project").arg(toolId),
             std::current_exception());
@@ -93,40 +71,16 @@ QCoro::Task<bool> ProjectLauncher::launchToolForProject(QString toolId, QString 
 QCoro::Task<bool> ProjectLauncher::launchDesktopAppForProject(QString toolId, QString projectPath)
 {
     try {
-        const bool installed = co_await m_lookup.desktopAppIsInstalled(toolId);
+        const std::optional<QString> app = co_await m_lookup.resolveDesktopAppPath(toolId);
         const QString url = desktopAppUrl(toolId, projectPath);
-        if (!installed || url.isEmpty())
+        if (!app || url.isEmpty())
             co_return false;
-        const QStringList arguments { url };
-        co_return co_await runToEnd(m_lookup.context().path(QStringLiteral("/usr/bin/open")), arguments);
+        co_return co_await m_desktop.openDesktopApp(*app, url);
     } catch (...) {
         QbLogger::error(QStringLiteral("[DeveloperWorkspace] %1 could not be opened for a project").arg(toolId),
             std::current_exception());
     }
     co_return false;
-}
-
-QCoro::Task<bool> ProjectLauncher::runToEnd(QString program, QStringList arguments) const
-{
-    const ProcessRun run
-        = co_await runChildProcess(m_lookup.context(), program, std::move(arguments), m_lookup.context().probeLimit());
-    co_return run.succeeded();
-}
-
-QCoro::Task<bool> ProjectLauncher::startEditor(QString program, QStringList arguments) const
-{
-    ChildProcessHandle process = createChildProcess(m_lookup.context());
-    // Nobody reads an editor's output while it runs.
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    const bool started = co_await startChildProcess(*process, program, arguments);
-    if (!started)
-        co_return false;
-    const bool ended = co_await awaitProcessEnd(*process, m_foregroundWait);
-    if (ended)
-        co_return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-    keepRunning(process.release());
-    co_return true;
 }
 
 } // namespace corvane::workspace

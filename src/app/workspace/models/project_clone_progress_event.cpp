@@ -10,6 +10,31 @@ ProjectCloneProgressEvent::ProjectCloneProgressEvent(QString stepLabel, InstallP
 {
 }
 
+namespace {
+
+// A character that continues a folder name or path.
+bool continuesClonePath(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('.')
+        || c == QLatin1Char('/') || c == QLatin1Char('\\');
+}
+
+// Whether the path stands in the line as a whole: not as a part of a longer
+// path or name (the "shop" of "acme/shop/web.git" names no repository).
+bool namesWholePath(const QString& line, const QString& path)
+{
+    for (qsizetype at = line.indexOf(path); at >= 0; at = line.indexOf(path, at + 1)) {
+        const qsizetype after = at + path.size();
+        const bool openBefore = at == 0 || !continuesClonePath(line.at(at - 1));
+        const bool openAfter = after == line.size() || !continuesClonePath(line.at(after));
+        if (openBefore && openAfter)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::optional<ProjectCloneProgressEvent> parseProjectCloneProgressLine(
     const QString& line, const QStringList& relativePaths)
 {
@@ -18,7 +43,7 @@ std::optional<ProjectCloneProgressEvent> parseProjectCloneProgressLine(
         return std::nullopt;
     const QString* match = nullptr;
     for (const QString& path : relativePaths) {
-        if (!path.isEmpty() && trimmed.contains(path) && (!match || path.size() > match->size()))
+        if (!path.isEmpty() && namesWholePath(trimmed, path) && (!match || path.size() > match->size()))
             match = &path;
     }
     if (!match)

@@ -24,9 +24,10 @@ private:
     InstallProgressStepStatus m_status;
 };
 
-// The event of a line: the longest of the relative paths that occurs in the
-// line (the first of equally long ones), with the line's status; none when
-// no path occurs or the line has no status.
+// The event of a line: the longest of the relative paths that the line
+// names as a whole path (not as a piece of a longer path or name; the first
+// of equally long ones), with the line's status; none when it names no path
+// or the line has no status.
 std::optional<ProjectCloneProgressEvent> parseProjectCloneProgressLine(
     const QString& line, const QStringList& relativePaths);
 

@@ -1,5 +1,6 @@
 #include "child_process.h"
 
+#include "process_output.h"
 #include "process_start_error.h"
 #include "process_tree.h"
 
@@ -136,6 +137,15 @@ QCoro::Task<std::optional<ProcessRun>> tryRunProgram(
     if (run->timedOut)
         co_return std::nullopt;
     co_return run;
+}
+
+QCoro::Task<std::optional<QString>> probeProgram(ProcessContext context, QString program, QStringList arguments)
+{
+    const std::chrono::milliseconds limit = context.probeLimit();
+    const std::optional<ProcessRun> run = co_await tryRunProgram(std::move(context), program, arguments, limit);
+    if (!run || !run->succeeded())
+        co_return std::nullopt;
+    co_return decodeOutputBytes(run->standardOutput);
 }
 
 } // namespace corvane::workspace

@@ -70,4 +70,9 @@ QCoro::Task<ProcessRun> runChildProcess(ProcessContext context, QString program,
 QCoro::Task<std::optional<ProcessRun>> tryRunProgram(
     ProcessContext context, QString program, QStringList arguments, std::optional<std::chrono::milliseconds> limit);
 
+// A probe: runs the program like tryRunProgram within the context's probe
+// limit. Its standard output (decoded) when it ran and ended with 0; none
+// when it is missing, cannot be started, runs too long or fails.
+QCoro::Task<std::optional<QString>> probeProgram(ProcessContext context, QString program, QStringList arguments);
+
 } // namespace corvane::workspace

@@ -1,6 +1,7 @@
 #include "executable_lookup.h"
 
 #include "child_process.h"
+#include "homebrew_shell.h"
 #include "process_output.h"
 
 #include "core/home_directory.h"
@@ -101,13 +102,7 @@ QString ExecutableLookup::homeDirectory() const
 
 QStringList ExecutableLookup::unixBrewBinDirectories() const
 {
-    const QString home = homeDirectory();
-    return {
-        systemPath(QStringLiteral("/home/linuxbrew/.linuxbrew/bin")),
-        joinAll({ home, QStringLiteral(".linuxbrew"), QStringLiteral("bin") }),
-        systemPath(QStringLiteral("/opt/homebrew/bin")),
-        systemPath(QStringLiteral("/usr/local/bin")),
-    };
+    return HomebrewShell::binFolders(m_context.paths(), homeDirectory());
 }
 
 QStringList ExecutableLookup::knownExecutableCandidates(const QString& toolId) const
@@ -284,6 +279,8 @@ QCoro::Task<bool> ExecutableLookup::desktopAppIsInstalled(QString toolId) const
 
 QCoro::Task<std::optional<QString>> ExecutableLookup::resolveDesktopAppPath(QString toolId) const
 {
+    if (!m_context.isMacOs())
+        co_return co_await resolveLinuxDesktopApp(toolId);
     QStringList bundles;
     if (toolId == claudeDesktopId)
         bundles << systemPath(QStringLiteral("/Applications/Claude.app"));
@@ -303,6 +300,41 @@ QCoro::Task<std::optional<QString>> ExecutableLookup::resolveDesktopAppPath(QStr
     }
     if (toolId == codexDesktopId)
         co_return co_await resolveMacOsAppPathByBundleId();
+    co_return std::nullopt;
+}
+
+QStringList ExecutableLookup::desktopEntryFolders() const
+{
+    const QString home = homeDirectory();
+    QString dataHome = m_context.environmentValue(QStringLiteral("XDG_DATA_HOME")).value_or(QString()).trimmed();
+    if (dataHome.isEmpty())
+        dataHome = joinAll({ home, QStringLiteral(".local"), QStringLiteral("share") });
+    QStringList dataFolders { dataHome };
+    const QString dataDirs = m_context.environmentValue(QStringLiteral("XDG_DATA_DIRS")).value_or(QString()).trimmed();
+    if (dataDirs.isEmpty())
+        dataFolders << systemPath(QStringLiteral("/usr/local/share")) << systemPath(QStringLiteral("/usr/share"));
+    else
+        dataFolders << dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    QStringList folders;
+    for (const QString& folder : std::as_const(dataFolders))
+        folders << joinAll({ folder, QStringLiteral("applications") });
+    return folders;
+}
+
+// A desktop app on Linux: its executable (named like the tool), else its
+// desktop entry ("<tool>.desktop") in the data folders of the desktop.
+QCoro::Task<std::optional<QString>> ExecutableLookup::resolveLinuxDesktopApp(QString toolId) const
+{
+    if (!isDesktopAppExecutable(toolId))
+        co_return std::nullopt;
+    const std::optional<QString> executable = co_await resolveExecutable(toolId);
+    if (executable)
+        co_return executable;
+    for (const QString& folder : desktopEntryFolders()) {
+        const QString entry = joinAll({ folder, toolId + QStringLiteral(".desktop") });
+        if (fileExists(entry))
+            co_return entry;
+    }
     co_return std::nullopt;
 }
 
@@ -356,6 +388,8 @@ QCoro::Task<std::optional<QString>> ExecutableLookup::resolveMacOsAppPathByBundl
 
 QCoro::Task<bool> ExecutableLookup::chromeIsInstalled() const
 {
+    if (!m_context.isMacOs())
+        co_return !linuxChromePath().isEmpty();
     if (QFileInfo(systemPath(chromeBundlePath)).isDir())
         co_return true;
     const std::optional<QString> path = co_await chromeFromSpotlight();
@@ -364,10 +398,30 @@ QCoro::Task<bool> ExecutableLookup::chromeIsInstalled() const
 
 QCoro::Task<std::optional<QString>> ExecutableLookup::resolveChromePath() const
 {
+    if (!m_context.isMacOs()) {
+        const QString path = linuxChromePath();
+        co_return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+    }
     const QString bundle = systemPath(chromeBundlePath);
     if (QFileInfo(bundle).isDir())
         co_return bundle;
     co_return co_await chromeFromSpotlight();
+}
+
+QString ExecutableLookup::linuxChromePath() const
+{
+    for (const QString& name :
+        { QStringLiteral("google-chrome"), QStringLiteral("google-chrome-stable"), QStringLiteral("chromium") }) {
+        const QString found = m_context.findOnSearchPath(name);
+        if (!found.isEmpty())
+            return found;
+    }
+    for (const QString& name : { QStringLiteral("google-chrome"), QStringLiteral("chrome") }) {
+        const QString path = systemPath(QStringLiteral("/opt/google/chrome/") + name);
+        if (QFileInfo(path).isExecutable() && fileExists(path))
+            return path;
+    }
+    return {};
 }
 
 QCoro::Task<std::optional<QString>> ExecutableLookup::chromeFromSpotlight() const

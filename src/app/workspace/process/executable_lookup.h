@@ -48,14 +48,22 @@ public:
     QCoro::Task<std::optional<QString>> resolveToolPath(QString toolId) const;
 
     QCoro::Task<bool> desktopAppIsInstalled(QString toolId) const;
+    // macOS: the application bundle. Linux: the app's executable, named like
+    // the tool id ("claude-desktop"), else its desktop entry of that name.
     QCoro::Task<std::optional<QString>> resolveDesktopAppPath(QString toolId) const;
+    // Where a Linux desktop keeps its desktop entries: the "applications"
+    // folders of XDG_DATA_HOME and XDG_DATA_DIRS (or their defaults).
+    QStringList desktopEntryFolders() const;
     QCoro::Task<bool> desktopAppCandidateExists(QString path) const;
     QCoro::Task<bool> isCodexLineageMacOsApp(QString bundlePath) const;
     QCoro::Task<std::optional<QString>> readMacOsBundleIdentifier(QString bundlePath) const;
     QCoro::Task<std::optional<QString>> resolveMacOsAppPathByBundleId() const;
 
-    // Without mdfind on the search path only the bundle folder counts. Raise
-    // ProcessStartError when an mdfind that is there cannot be started.
+    // On macOS the bundle folder, else Spotlight: without mdfind on the
+    // search path only the bundle folder counts, and an mdfind that is there
+    // but cannot be started raises ProcessStartError. On Linux
+    // google-chrome, google-chrome-stable or chromium on the search path, or
+    // Chrome's own folder /opt/google/chrome.
     QCoro::Task<bool> chromeIsInstalled() const;
     QCoro::Task<std::optional<QString>> resolveChromePath() const;
 
@@ -65,6 +73,8 @@ public:
 private:
     QCoro::Task<std::optional<QString>> tryCandidate(QString candidate, bool pickGit) const;
     QCoro::Task<std::optional<QString>> chromeFromSpotlight() const;
+    QCoro::Task<std::optional<QString>> resolveLinuxDesktopApp(QString toolId) const;
+    QString linuxChromePath() const;
     QString systemPath(const QString& absolutePath) const { return m_context.path(absolutePath); }
 
     ProcessContext m_context;

@@ -19,6 +19,16 @@ HomebrewShell::HomebrewShell(core::SystemPaths paths, QString installerUrl)
 {
 }
 
+QStringList HomebrewShell::binFolders(const core::SystemPaths& paths, const QString& home)
+{
+    return {
+        paths.path(QStringLiteral("/home/linuxbrew/.linuxbrew/bin")),
+        home + QStringLiteral("/.linuxbrew/bin"),
+        paths.path(QStringLiteral("/opt/homebrew/bin")),
+        paths.path(QStringLiteral("/usr/local/bin")),
+    };
+}
+
 QString HomebrewShell::word(const QString& absolutePath) const
 {
     return shellWord(m_paths.path(absolutePath));
@@ -40,8 +50,15 @@ QString HomebrewShell::macOsEnvironmentLine() const
 
 QString HomebrewShell::installedTest() const
 {
-    return QStringLiteral("command -v brew >/dev/null 2>&1 || [ -x %1 ] || [ -x %2 ]")
-        .arg(word(QStringLiteral("/opt/homebrew/bin/brew")), word(QStringLiteral("/usr/local/bin/brew")));
+    QString test = QStringLiteral("command -v brew >/dev/null 2>&1");
+    for (const QString& folder : binFolders(m_paths, QStringLiteral("${HOME}"))) {
+        // "${HOME}" stays a shell expansion; every other folder a quoted word.
+        const QString brew = folder.startsWith(QLatin1String("${HOME}"))
+            ? QLatin1Char('"') + folder + QStringLiteral("/brew\"")
+            : shellWord(folder + QStringLiteral("/brew"));
+        test += QStringLiteral(" || [ -x %1 ]").arg(brew);
+    }
+    return test;
 }
 
 QString HomebrewShell::runAsUserFunction() const

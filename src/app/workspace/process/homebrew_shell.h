@@ -3,6 +3,7 @@
 #include "core/system_paths.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace corvane::workspace {
 
@@ -19,13 +20,21 @@ public:
 
     const QString& installerUrl() const { return m_installerUrl; }
 
+    // The bin folders of the Homebrew installations, in the order every
+    // lookup takes them: Linuxbrew's shared and per-user prefixes, then the
+    // two macOS prefixes. home: the home folder as the caller writes it (a
+    // path, or "$HOME" inside a script).
+    static QStringList binFolders(const core::SystemPaths& paths, const QString& home);
+
     // Loads the environment of the first Homebrew installation found (the
     // macOS folders, then Linuxbrew), so that a script finds Homebrew and its
     // tools although the app started with the system search path only.
     QString environmentLine() const;
     // The same for the two macOS installations only.
     QString macOsEnvironmentLine() const;
-    // A shell test that holds when Homebrew is present.
+    // A shell test that holds when Homebrew is present: "brew" on the search
+    // path or in one of the bin folders (the app's own lookup looks there
+    // too, so the install gate and the Homebrew step agree).
     QString installedTest() const;
 
     // Defines the shell function corvane_as_user: runs its arguments as the

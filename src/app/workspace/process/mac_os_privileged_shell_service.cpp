@@ -1,49 +1,24 @@
 #include "mac_os_privileged_shell_service.h"
 
 #include "child_process.h"
+#include "elevated_script.h"
 #include "log_follower.h"
 #include "process_output.h"
 #include "process_start_error.h"
+#include "process_tree.h"
 #include "shell_word.h"
 
 #include "core/apple_script_quote.h"
 #include "core/qb_logger.h"
 #include "core/shell_quote.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <utility>
 
 namespace corvane::workspace {
-
-namespace {
-
-const QString filePrefix = QStringLiteral("corvane-app-elevated-");
-
-class ElevatedRunError : public core::AppException {
-public:
-    using core::AppException::AppException;
-};
-
-// Creates the file anew (never through an existing name) with only the
-// owner's rights.
-void writeNewFile(const QString& path, const QByteArray& contents, QFile::Permissions permissions)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !file.setPermissions(permissions)
-        || file.write(contents) != contents.size() || !file.flush()) {
-        throw ElevatedRunError(
-            QStringLiteral("Datei für die Ausführung mit Administratorrechten konnte nicht angelegt werden: %1")
-                .arg(file.errorString()));
-    }
-}
-
-} // namespace
 
 MacOsPrivilegedShellService::MacOsPrivilegedShellService(
     ProcessContext context, HomebrewShell homebrew, std::chrono::milliseconds logPollInterval)
@@ -51,20 +26,6 @@ MacOsPrivilegedShellService::MacOsPrivilegedShellService(
     , m_homebrew(std::move(homebrew))
     , m_logPollInterval(logPollInterval)
 {
-}
-
-QString MacOsPrivilegedShellService::elevatedScriptText(
-    const QString& home, const QString& user, const QString& script) const
-{
-    const QString pathPrefix = m_context.path(QStringLiteral("/usr/local/bin")) + QLatin1Char(':')
-        + m_context.path(QStringLiteral("/opt/homebrew/bin")) + QLatin1Char(':');
-    return QStringLiteral("#!/bin/bash\n"
-                          "set -euo pipefail\n"
-                          "export HOME=%1\n"
-                          "export USER=%2\n"
-                          "export PATH=%3\"${PATH}\"\n")
-               .arg(core::shellQuote(home), core::shellQuote(user), core::shellQuote(pathPrefix))
-        + script + QLatin1Char('\n');
 }
 
 QCoro::Task<int> MacOsPrivilegedShellService::runElevatedShellScript(
@@ -80,21 +41,12 @@ QCoro::Task<int> MacOsPrivilegedShellService::runElevatedShellScript(
         co_return 1;
     }
     const QString home = m_context.environmentValue(QStringLiteral("HOME")).value_or(QString());
-
+    const QStringList pathPrefix
+        = { m_context.path(QStringLiteral("/usr/local/bin")), m_context.path(QStringLiteral("/opt/homebrew/bin")) };
     // The folder goes with this frame, and the files with it, whatever happens.
-    QTemporaryDir folder(QDir::tempPath() + QLatin1Char('/') + filePrefix + QStringLiteral("XXXXXX"));
-    if (!folder.isValid()) {
-        throw ElevatedRunError(
-            QStringLiteral("Ordner für die Ausführung mit Administratorrechten konnte nicht angelegt werden: %1")
-                .arg(folder.errorString()));
-    }
-    const QString base
-        = folder.path() + QLatin1Char('/') + filePrefix + QString::number(QDateTime::currentMSecsSinceEpoch());
-    const QString scriptPath = base + QStringLiteral(".sh");
-    const QString logPath = base + QStringLiteral(".log");
-    writeNewFile(scriptPath, elevatedScriptText(home, user, script).toUtf8(),
-        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    writeNewFile(logPath, {}, QFile::ReadOwner | QFile::WriteOwner);
+    const ElevatedScript files(ElevatedScript::text(home, user, pathPrefix, script), true);
+    const QString& scriptPath = files.scriptPath();
+    const QString& logPath = files.logPath();
 
     const QString command = shellWord(m_context.path(QStringLiteral("/bin/bash"))) + QLatin1Char(' ')
         + core::shellQuote(scriptPath) + QStringLiteral(" >> ") + core::shellQuote(logPath) + QStringLiteral(" 2>&1");
@@ -109,6 +61,8 @@ QCoro::Task<int> MacOsPrivilegedShellService::runElevatedShellScript(
     const bool started = co_await startChildProcess(*process, osascript, arguments);
     if (!started)
         throw ProcessStartError(osascript, process->errorString());
+    // Stopping osascript ends the dialog, not a root script that already runs.
+    markRunsBeyondReach(*process);
     if (onProcess)
         onProcess(process.get());
 
@@ -131,9 +85,16 @@ QCoro::Task<int> MacOsPrivilegedShellService::runElevatedShellScript(
     co_return exitCode;
 }
 
-QCoro::Task<bool> MacOsPrivilegedShellService::openElevatedTerminalScript(QString command)
+QCoro::Task<bool> MacOsPrivilegedShellService::openElevatedTerminalScript(
+    QString script, QString command, LineCallback onLine)
 {
+    Q_UNUSED(script)
     const QString osascript = m_context.path(QStringLiteral("/usr/bin/osascript"));
+    if (!QFileInfo(osascript).isExecutable()) {
+        if (onLine)
+            onLine(QStringLiteral("osascript nicht gefunden (%1).").arg(osascript));
+        co_return false;
+    }
     const QStringList arguments = {
         QStringLiteral("-e"),
         QStringLiteral("tell application \"Terminal\" to do script ") + core::appleScriptQuote(command),
@@ -162,44 +123,33 @@ QCoro::Task<bool> MacOsPrivilegedShellService::canUsePrivilegedDialog()
 
 QCoro::Task<bool> MacOsPrivilegedShellService::isAdministrator()
 {
-    QString groups;
     const QStringList arguments = { QStringLiteral("-Gn") };
-    const QString id = m_context.path(QStringLiteral("/usr/bin/id"));
-    const bool succeeded = co_await probe(id, arguments, &groups);
-    if (!succeeded)
+    const std::optional<QString> groups
+        = co_await probeProgram(m_context, m_context.path(QStringLiteral("/usr/bin/id")), arguments);
+    if (!groups)
         co_return false;
-    co_return groups.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
+    co_return groups->split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
         .contains(QStringLiteral("admin"));
 }
 
 QCoro::Task<bool> MacOsPrivilegedShellService::hasCachedSudoCredentials()
 {
     const QStringList arguments = { QStringLiteral("-n"), QStringLiteral("-v") };
-    const QString sudo = m_context.path(QStringLiteral("/usr/bin/sudo"));
-    co_return co_await probe(sudo, arguments);
-}
-
-QCoro::Task<bool> MacOsPrivilegedShellService::isHomebrewInstalled()
-{
-    const QStringList arguments = { QStringLiteral("-c"), m_homebrew.installedTest() };
-    const QString bash = m_context.path(QStringLiteral("/bin/bash"));
-    co_return co_await probe(bash, arguments);
+    const std::optional<QString> answered
+        = co_await probeProgram(m_context, m_context.path(QStringLiteral("/usr/bin/sudo")), arguments);
+    co_return answered.has_value();
 }
 
 QCoro::Task<bool> MacOsPrivilegedShellService::openManualHomebrewInstallTerminal()
 {
     const QString command = m_homebrew.interactiveInstallCommand();
-    co_return co_await openElevatedTerminalScript(command);
+    co_return co_await openElevatedTerminalScript(QString(), command, {});
 }
 
-// True on exit code 0 within the probe limit. A probe that cannot start
-// raises ProcessStartError.
-QCoro::Task<bool> MacOsPrivilegedShellService::probe(QString program, QStringList arguments, QString* output) const
+QString MacOsPrivilegedShellService::passwordDialogNotice(const QString& subject) const
 {
-    const ProcessRun run = co_await runChildProcess(m_context, program, arguments, m_context.probeLimit());
-    if (output)
-        *output = decodeOutputBytes(run.standardOutput);
-    co_return run.succeeded();
+    return QStringLiteral("%1 wird installiert. Bitte bestätigen Sie das Administratorpasswort im macOS-Dialog.")
+        .arg(subject);
 }
 
 } // namespace corvane::workspace

@@ -23,17 +23,15 @@ public:
     // log there that is followed while it runs; both go when the run ends,
     // whatever its outcome.
     QCoro::Task<int> runElevatedShellScript(QString script, LineCallback onLine, ProcessCallback onProcess) override;
-    QCoro::Task<bool> openElevatedTerminalScript(QString command) override;
+    // The Terminal's "do script" of the command (the script is not used).
+    QCoro::Task<bool> openElevatedTerminalScript(QString script, QString command, LineCallback onLine) override;
     QCoro::Task<bool> canUsePrivilegedDialog() override;
     QCoro::Task<bool> isAdministrator() override;
     QCoro::Task<bool> hasCachedSudoCredentials() override;
-    QCoro::Task<bool> isHomebrewInstalled() override;
     QCoro::Task<bool> openManualHomebrewInstallTerminal() override;
+    QString passwordDialogNotice(const QString& subject) const override;
 
 private:
-    QString elevatedScriptText(const QString& home, const QString& user, const QString& script) const;
-    QCoro::Task<bool> probe(QString program, QStringList arguments, QString* output = nullptr) const;
-
     ProcessContext m_context;
     HomebrewShell m_homebrew;
     std::chrono::milliseconds m_logPollInterval;

@@ -10,11 +10,12 @@
 namespace corvane::workspace {
 
 PrivilegedInstallSteps::PrivilegedInstallSteps(ProcessContext context, HomebrewShell homebrew,
-    const ShellScriptRunner& runner, PrivilegedShell& shell, Timing timing)
+    const ShellScriptRunner& runner, PrivilegedShell& shell, InstalledTest homebrewPresent, Timing timing)
     : m_context(std::move(context))
     , m_homebrew(std::move(homebrew))
     , m_runner(runner)
     , m_shell(shell)
+    , m_homebrewPresent(std::move(homebrewPresent))
     , m_timing(timing)
     , m_docker(m_context.paths(), m_homebrew, timing.docker)
 {
@@ -60,7 +61,7 @@ QCoro::Task<int> PrivilegedInstallSteps::runMacOsPrivilegedWithTerminalFallback(
     if (stopRequested())
         co_return stoppedExitCode;
     tell(fallbackNotice);
-    const bool terminalAsked = co_await m_shell.openElevatedTerminalScript(terminalCommand);
+    const bool terminalAsked = co_await m_shell.openElevatedTerminalScript(script, terminalCommand, onLine);
     if (!terminalAsked) {
         tell(QStringLiteral("Terminal konnte nicht geöffnet werden."));
         co_return 1;
@@ -89,12 +90,11 @@ QCoro::Task<int> PrivilegedInstallSteps::runMacOsPrivilegedWithTerminalFallback(
 QCoro::Task<int> PrivilegedInstallSteps::runMacOsBrewEnsureStep(
     LineCallback onLine, ProcessCallback onProcess, StopTest stopped) const
 {
-    const bool present = co_await m_shell.isHomebrewInstalled();
+    const bool present = co_await m_homebrewPresent();
     if (!present) {
-        const QString dialogNotice = QStringLiteral(
-            "Homebrew wird installiert. Bitte bestätigen Sie das Administratorpasswort im macOS-Dialog.");
+        const QString dialogNotice = m_shell.passwordDialogNotice(QStringLiteral("Homebrew"));
         const QString script = m_homebrew.installScript();
-        const InstalledTest installed = [this] { return m_shell.isHomebrewInstalled(); };
+        const InstalledTest installed = m_homebrewPresent;
         const QString waitingNotice = QStringLiteral("Warte auf Abschluss der Homebrew-Installation im Terminal...");
         const QString fallbackNotice = QStringLiteral("Administrator-Dialog nicht verfügbar oder abgebrochen. Terminal "
                                                       "wird mit dem Homebrew-Installer geöffnet.");
@@ -118,8 +118,7 @@ QCoro::Task<int> PrivilegedInstallSteps::runMacOsDockerInstallStep(
     if (checked != DockerDesktopScripts::desktopMissingExitCode)
         co_return checked;
 
-    const QString dialogNotice = QStringLiteral(
-        "Docker Desktop wird installiert. Bitte bestätigen Sie das Administratorpasswort im macOS-Dialog.");
+    const QString dialogNotice = m_shell.passwordDialogNotice(QStringLiteral("Docker Desktop"));
     const QString installScript = m_docker.installScript();
     const InstalledTest installed = [this] { return macOsDockerAppInstalled(); };
     const QString waitingNotice = QStringLiteral("Warte auf Abschluss der Docker-Desktop-Installation im Terminal...");

@@ -28,9 +28,10 @@ public:
         DockerDesktopScripts::Waiting docker;
     };
 
-    // The runner and the shell must outlive the steps.
+    // The runner and the shell must outlive the steps. homebrewPresent is
+    // the app's one test whether Homebrew is there (the install gate's).
     PrivilegedInstallSteps(ProcessContext context, HomebrewShell homebrew, const ShellScriptRunner& runner,
-        PrivilegedShell& shell, Timing timing);
+        PrivilegedShell& shell, InstalledTest homebrewPresent, Timing timing);
 
     // Answers true once the caller no longer wants the step (a cancelled
     // install): no process of the app runs while the Terminal is awaited, so
@@ -63,6 +64,7 @@ private:
     HomebrewShell m_homebrew;
     const ShellScriptRunner& m_runner;
     PrivilegedShell& m_shell;
+    InstalledTest m_homebrewPresent;
     Timing m_timing;
     DockerDesktopScripts m_docker;
 };

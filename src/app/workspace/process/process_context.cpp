@@ -14,15 +14,6 @@ ProcessContext::ProcessContext(
 {
 }
 
-ProcessContext::Platform ProcessContext::hostPlatform()
-{
-#ifdef Q_OS_MACOS
-    return Platform::macOs;
-#else
-    return Platform::otherUnix;
-#endif
-}
-
 ProcessContext ProcessContext::withPlatform(Platform platform) const
 {
     ProcessContext context = *this;

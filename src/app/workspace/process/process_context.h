@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/host_platform.h"
 #include "core/system_paths.h"
 
 #include <QProcessEnvironment>
@@ -19,11 +20,12 @@ class ProcessContext final {
 public:
     using EnvironmentSource = std::function<QProcessEnvironment()>;
 
-    // The operating system the children run on. Some install steps exist on
-    // macOS only (the Xcode Command Line Tools); tests choose macOS to run
-    // them against fakes.
-    enum class Platform { macOs, otherUnix };
-    static Platform hostPlatform();
+    // The desktop the children run on: it chooses the platform's own
+    // programs (osascript and open on macOS; the user's terminal, the
+    // desktop's file manager, sudo and pkexec on Linux). Tests choose either
+    // to run it against fakes.
+    using Platform = core::Platform;
+    static Platform hostPlatform() { return core::hostPlatform(); }
 
     static constexpr std::chrono::milliseconds defaultProbeLimit = std::chrono::seconds(15);
 

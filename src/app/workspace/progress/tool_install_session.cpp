@@ -7,6 +7,7 @@ namespace corvane::workspace {
 struct ToolInstallSession::Control {
     ProgressStream<ToolInstallProgress> stream;
     std::optional<QString> cancelledMessage;
+    std::optional<QString> cancelledMessageOverride;
     bool cancelled = false;
     std::function<void()> cancelHandler;
     QList<InstallProgressStep> steps;
@@ -92,7 +93,8 @@ void ToolInstallSession::cancel() const
     d->cancelled = true;
     if (const std::function<void()> handler = d->cancelHandler)
         handler();
-    d->add(*d->cancelledMessage, DeveloperToolInstallState::cancelled, std::nullopt);
+    d->add(
+        d->cancelledMessageOverride.value_or(*d->cancelledMessage), DeveloperToolInstallState::cancelled, std::nullopt);
 }
 
 bool ToolInstallSession::isCancelled() const
@@ -158,6 +160,11 @@ void ToolInstallReporter::setCancelHandler(std::function<void()> handler) const
 {
     if (!d->stream.isClosed())
         d->cancelHandler = std::move(handler);
+}
+
+void ToolInstallReporter::setCancelledMessageOverride(std::optional<QString> message) const
+{
+    d->cancelledMessageOverride = std::move(message);
 }
 
 bool ToolInstallReporter::isCancelled() const

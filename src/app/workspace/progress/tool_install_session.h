@@ -93,6 +93,9 @@ public:
     // (stops the child process under way). It is dropped when the stream
     // closes; it must not hold a copy of this reporter.
     void setCancelHandler(std::function<void()> handler) const;
+    // While set, a cancel sends this text in place of the session's own
+    // cancelled message (a step whose work a cancel cannot stop says so).
+    void setCancelledMessageOverride(std::optional<QString> message) const;
 
     bool isCancelled() const;
     bool isClosed() const;

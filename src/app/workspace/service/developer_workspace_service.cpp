@@ -1,7 +1,6 @@
 #include "developer_workspace_service.h"
 
 #include "gitlab_public_config_loader.h"
-#include "mac_os_icloud_path.h"
 #include "native_platform_shell.h"
 #include "project_last_opened_store.h"
 #include "tool_status_cache.h"
@@ -78,8 +77,10 @@ DeveloperWorkspaceService::DeveloperWorkspaceService(Setup setup, QObject* paren
     , m_workspaceContext(setup.workspaceContext)
     , m_backend(std::move(setup.backend))
     , m_root(std::make_unique<WorkspaceRoot>(m_preferences))
-    , m_iCloudPath(std::make_unique<MacOsICloudPath>(setup.processContext))
-    , m_platformShell(std::make_unique<NativePlatformShell>(setup.processContext))
+    , m_platformShell(std::make_unique<NativePlatformShell>(setup.desktop
+              ? std::move(setup.desktop)
+              : std::shared_ptr<DesktopShell>(
+                  DesktopShell::create(setup.processContext, std::move(setup.folderDialog)))))
     , m_lastOpened(std::make_unique<ProjectLastOpenedStore>(m_preferences))
     , m_toolStatusCache(std::make_unique<ToolStatusCache>(m_preferences))
     , m_gitlabConfig(std::make_unique<GitlabPublicConfigLoader>(*m_backend))
@@ -119,7 +120,7 @@ DeveloperWorkspaceService::DeveloperWorkspaceService(Setup setup, QObject* paren
 
     const ExecutableLookup& lookup = m_tools->lookup();
     m_defaultTool = std::make_unique<DefaultProjectTool>(m_preferences, lookup, *m_toolStatusCache);
-    m_launcher = std::make_unique<ProjectLauncher>(lookup, std::move(prepareEditor));
+    m_launcher = std::make_unique<ProjectLauncher>(lookup, m_platformShell->desktop(), std::move(prepareEditor));
     m_gitCommands = std::make_unique<GitCommands>(lookup);
     m_gitSetup = std::make_unique<WorkspaceGitSetup>(
         *m_gitCommands, setup.gitCredentialHelperPath, [this] { return workspaceRoot(); });
@@ -197,7 +198,7 @@ QCoro::Task<bool> DeveloperWorkspaceService::setWorkspaceRoot(QString path)
 {
     const QString trimmed = path.trimmed();
     if (!trimmed.isEmpty() && trimmed != WorkspaceRoot::suggested()) {
-        const bool cloudSynced = co_await m_iCloudPath->isICloudSyncedPath(trimmed);
+        const bool cloudSynced = co_await m_platformShell->isCloudSyncedPath(trimmed);
         if (cloudSynced)
             co_return false;
     }
@@ -208,7 +209,7 @@ QCoro::Task<bool> DeveloperWorkspaceService::setWorkspaceRoot(QString path)
 
 QCoro::Task<bool> DeveloperWorkspaceService::isWorkspaceRootICloudSynced()
 {
-    co_return co_await m_iCloudPath->isICloudSyncedPath(workspaceRoot());
+    co_return co_await m_platformShell->isCloudSyncedPath(workspaceRoot());
 }
 
 QCoro::Task<DeveloperWorkspaceSnapshot> DeveloperWorkspaceService::loadSnapshot(
@@ -503,3 +504,5 @@ ToolInstallSession DeveloperWorkspaceService::cloneProjectGroup(
 }
 
 } // namespace corvane::workspace
+
+#include "moc_developer_workspace_service.cpp"

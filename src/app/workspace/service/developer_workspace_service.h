@@ -3,6 +3,7 @@
 #include "session/user_organization.h"
 #include "session/user_project.h"
 
+#include "workspace/desktop/desktop_shell.h"
 #include "workspace/install/tool_install_setup.h"
 #include "workspace/models/developer_workspace_snapshot.h"
 #include "workspace/models/git_connection_status.h"
@@ -51,7 +52,6 @@ class GitCommands;
 class GitIdentityConfigurator;
 class GitTokenInspector;
 class GitlabPublicConfigLoader;
-class MacOsICloudPath;
 class ProjectCloner;
 class ProjectLauncher;
 class ShellScriptRunner;
@@ -86,6 +86,12 @@ public:
         QString gitCredentialHelperPath;
         // The neighbours of the tool installs, likewise.
         ToolInstallSetup installs;
+        // How the screens ask for a folder (the Linux desktop's folder
+        // chooser is Qt's own dialog); none: no folder can be chosen there.
+        FolderDialog folderDialog;
+        // The desktop's own programs; none: those of the process context's
+        // platform.
+        std::shared_ptr<DesktopShell> desktop;
     };
 
     struct SnapshotOptions {
@@ -122,7 +128,6 @@ public:
     QCoro::Task<GitlabPublicConfig> ensureGitlabPublicConfigLoaded();
     GitlabPublicConfig gitlabPublicConfig() const;
 
-    MacOsICloudPath& iCloudPath() { return *m_iCloudPath; }
     NativePlatformShell& platformShell() { return *m_platformShell; }
 
     void setGitlabConfigTimeLimitForTesting(std::chrono::milliseconds limit);
@@ -213,7 +218,6 @@ private:
     core::WorkspaceContextService* m_workspaceContext;
     std::unique_ptr<WorkspaceBackend> m_backend;
     std::unique_ptr<WorkspaceRoot> m_root;
-    std::unique_ptr<MacOsICloudPath> m_iCloudPath;
     std::unique_ptr<NativePlatformShell> m_platformShell;
     std::unique_ptr<ProjectLastOpenedStore> m_lastOpened;
     std::unique_ptr<ToolStatusCache> m_toolStatusCache;

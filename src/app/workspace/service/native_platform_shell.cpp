@@ -1,17 +1,21 @@
 #include "native_platform_shell.h"
 
-#include "core/apple_script_quote.h"
 #include "l10n/app_localizations.h"
-
-#include "workspace/process/child_process.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace corvane::workspace {
 
-NativePlatformShell::NativePlatformShell(ProcessContext context)
-    : m_context(std::move(context))
+NativePlatformShell::NativePlatformShell(ProcessContext context, FolderDialog folderDialog)
+    : m_desktop(DesktopShell::create(std::move(context), std::move(folderDialog)))
+{
+}
+
+NativePlatformShell::NativePlatformShell(std::shared_ptr<DesktopShell> desktop)
+    : m_desktop(std::move(desktop))
 {
 }
 
@@ -21,10 +25,8 @@ QCoro::Task<bool> NativePlatformShell::revealPathInFileManager(QString path)
     if (trimmed.isEmpty())
         co_return false;
     const QFileInfo info(trimmed);
-    if (info.isFile()) {
-        const QStringList arguments { QStringLiteral("-R"), trimmed };
-        co_return co_await runOpen(arguments);
-    }
+    if (info.isFile())
+        co_return co_await m_desktop->showFileInFileManager(trimmed);
     if (info.isDir())
         co_return co_await openPathInFileManager(trimmed);
     const QString parent = info.absolutePath();
@@ -40,8 +42,7 @@ QCoro::Task<bool> NativePlatformShell::openPathInFileManager(QString path, bool 
         co_return false;
     if (createDirectoryIfMissing && !QFileInfo(trimmed).isDir() && !QDir().mkpath(trimmed))
         co_return false;
-    const QStringList arguments { trimmed };
-    co_return co_await runOpen(arguments);
+    co_return co_await m_desktop->openFolderInFileManager(trimmed);
 }
 
 QCoro::Task<bool> NativePlatformShell::openPathInTerminal(QString path)
@@ -49,43 +50,24 @@ QCoro::Task<bool> NativePlatformShell::openPathInTerminal(QString path)
     const QString trimmed = path.trimmed();
     if (trimmed.isEmpty())
         co_return false;
-    const QStringList arguments { QStringLiteral("-a"), QStringLiteral("Terminal"), trimmed };
-    co_return co_await runOpen(arguments);
+    co_return co_await m_desktop->openTerminal(trimmed);
 }
 
 QCoro::Task<std::optional<QString>> NativePlatformShell::pickDirectory(QString initialPath, QString prompt)
 {
-    const QStringList arguments { QStringLiteral("-e"), chooseFolderScript(initialPath, prompt) };
-    const std::optional<ProcessRun> result
-        = co_await tryRunProgram(m_context, QStringLiteral("osascript"), arguments, std::nullopt);
-    if (!result || !result->succeeded())
-        co_return std::nullopt;
-    const QString chosen = QString::fromUtf8(result->standardOutput).trimmed();
-    if (chosen.isEmpty())
-        co_return std::nullopt;
-    co_return chosen;
+    co_return co_await m_desktop->pickDirectory(std::move(initialPath), std::move(prompt));
+}
+
+QCoro::Task<bool> NativePlatformShell::isCloudSyncedPath(QString path)
+{
+    if (path.trimmed().isEmpty())
+        co_return false;
+    co_return co_await m_desktop->isCloudSyncedPath(std::move(path));
 }
 
 QString NativePlatformShell::copyPathLabel(const l10n::AppLocalizations& localizations)
 {
     return localizations.local_shell_copy_path();
-}
-
-QString NativePlatformShell::chooseFolderScript(const QString& initialPath, const QString& prompt)
-{
-    const QString initial = initialPath.trimmed();
-    QString script = QStringLiteral("POSIX path of (choose folder with prompt ") + core::appleScriptQuote(prompt);
-    if (!initial.isEmpty())
-        script += QStringLiteral(" default location POSIX file ") + core::appleScriptQuote(initial);
-    return script + QLatin1Char(')');
-}
-
-QCoro::Task<bool> NativePlatformShell::runOpen(QStringList arguments)
-{
-    const std::optional<ProcessRun> result
-        = co_await tryRunProgram(m_context, QStringLiteral("open"), std::move(arguments), std::nullopt);
-    const bool succeeded = result && result->succeeded();
-    co_return succeeded;
 }
 
 } // namespace corvane::workspace

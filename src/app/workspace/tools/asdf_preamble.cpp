@@ -1,5 +1,7 @@
 #include "asdf_preamble.h"
 
+#include "workspace/process/install_lock_script.h"
+
 #include <utility>
 
 namespace corvane::workspace {
@@ -14,16 +16,7 @@ QString AsdfPreamble::script(MissingAsdf missingAsdf) const
     QString text = QStringLiteral("export ASDF_DATA_DIR=\"${ASDF_DATA_DIR:-$HOME/.asdf}\"\n"
                                   "export PATH=\"$ASDF_DATA_DIR/bin:$ASDF_DATA_DIR/shims:$PATH\"\n");
     text += m_homebrew.environmentLine() + QLatin1Char('\n');
-    text += installLockFunctionName
-        + QStringLiteral("() {\n"
-                         "  local lock_dir=\"${XDG_CACHE_HOME:-$HOME/.cache}/corvane\"\n"
-                         "  mkdir -p \"$lock_dir\"\n"
-                         "  if command -v flock >/dev/null 2>&1; then\n"
-                         "    flock \"$lock_dir/asdf-install.lock\" \"$@\"\n"
-                         "  else\n"
-                         "    \"$@\"\n"
-                         "  fi\n"
-                         "}\n");
+    text += InstallLockScript::function(installLockFunctionName, QStringLiteral("asdf-install.lock"));
     if (missingAsdf == MissingAsdf::installWithHomebrew)
         text += QStringLiteral("command -v asdf >/dev/null 2>&1 || brew install asdf\n");
     text += QStringLiteral("_cv_asdf_prefix=\"$(brew --prefix asdf 2>/dev/null)\"\n"

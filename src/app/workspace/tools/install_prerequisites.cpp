@@ -1,5 +1,7 @@
 #include "install_prerequisites.h"
 
+#include "xcode_inspector.h"
+
 #include "workspace/process/executable_lookup.h"
 
 #include <QSet>
@@ -47,8 +49,10 @@ InstallPrerequisites::InstallPrerequisites(const ExecutableLookup& lookup)
 {
 }
 
-bool InstallPrerequisites::requiresHomebrew(const QString& toolId)
+bool InstallPrerequisites::requiresHomebrew(const QString& toolId, core::Platform platform)
 {
+    if (toolId == QLatin1String("android-sdk"))
+        return platform == core::Platform::macOs;
     static const QSet<QString> ids = {
         QStringLiteral("git"),
         QStringLiteral("asdf"),
@@ -63,7 +67,6 @@ bool InstallPrerequisites::requiresHomebrew(const QString& toolId)
         QStringLiteral("codex"),
         QStringLiteral("codex-desktop"),
         QStringLiteral("pod"),
-        QStringLiteral("android-sdk"),
         QStringLiteral("xcode"),
     };
     return isAsdfPlugin(toolId) || ids.contains(toolId);
@@ -98,22 +101,23 @@ QCoro::Task<QList<DeveloperToolStatus>> InstallPrerequisites::apply(QList<Develo
         asdf = co_await asdfIsInstalled();
     for (DeveloperToolStatus& tool : tools) {
         if (!tool.installed())
-            tool = applyGate(tool, asdf, homebrew);
+            tool = applyGate(tool, asdf, homebrew, m_lookup.context().platform());
     }
     co_return tools;
 }
 
 DeveloperToolStatus InstallPrerequisites::applyGate(
-    const DeveloperToolStatus& tool, bool asdfInstalled, bool homebrewInstalled)
+    const DeveloperToolStatus& tool, bool asdfInstalled, bool homebrewInstalled, core::Platform platform)
 {
     const QString& id = tool.executable();
-    if (id == brewId || tool.installed())
+    // A tool this system does not have needs no prerequisite either.
+    if (id == brewId || tool.installed() || tool.versionLabel() == XcodeInspector::unavailableLabel)
         return tool;
     DeveloperToolStatus current = tool;
     if ((homebrewInstalled && carriesMark(tool, homebrewMissingLabel))
         || (asdfInstalled && carriesMark(tool, asdfMissingLabel)))
         current = released(tool);
-    if (!homebrewInstalled && requiresHomebrew(id)) {
+    if (!homebrewInstalled && requiresHomebrew(id, platform)) {
         return withInstallGate(current,
             QStringLiteral("Installiere zuerst Homebrew. Danach kann %1 eingerichtet werden.").arg(tool.name()),
             homebrewMissingLabel);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/host_platform.h"
 #include "workspace/models/developer_tool_status.h"
 
 #include <QCoroTask>
@@ -23,9 +24,9 @@ public:
     explicit InstallPrerequisites(const ExecutableLookup& lookup);
 
     // Every "asdf-plugin-" id, git, asdf, docker, cursor, chrome, antigravity,
-    // code, idea, claude, claude-desktop, codex, codex-desktop, pod,
-    // android-sdk and xcode.
-    static bool requiresHomebrew(const QString& toolId);
+    // code, idea, claude, claude-desktop, codex, codex-desktop, pod, xcode,
+    // and on macOS android-sdk (its Linux steps take no Homebrew cask).
+    static bool requiresHomebrew(const QString& toolId, core::Platform platform = core::hostPlatform());
     // Every "asdf-plugin-" id, claude, codex and android-sdk.
     static bool requiresAsdf(const QString& toolId);
 
@@ -43,7 +44,8 @@ public:
     // now present is released first (install enabled again, "Nicht
     // gefunden", its hint as info), so a list gated before Homebrew or asdf
     // arrived does not stay blocked until the next inspection.
-    static DeveloperToolStatus applyGate(const DeveloperToolStatus& tool, bool asdfInstalled, bool homebrewInstalled);
+    static DeveloperToolStatus applyGate(const DeveloperToolStatus& tool, bool asdfInstalled, bool homebrewInstalled,
+        core::Platform platform = core::hostPlatform());
     // The status with that version label and info text and the install
     // action disabled.
     static DeveloperToolStatus withInstallGate(

@@ -34,6 +34,22 @@ ToolDescription XcodeInspector::commandLineToolsDescription()
         QStringLiteral("Grundlage für Git, Homebrew, Compiler und alle weiteren Entwicklertools unter macOS"), true };
 }
 
+bool XcodeInspector::isUnavailable(const QString& toolId, core::Platform platform)
+{
+    return platform != core::Platform::macOs
+        && (toolId == QLatin1String("xcode") || toolId == QLatin1String("xcode-clt"));
+}
+
+DeveloperToolStatus XcodeInspector::unavailable(ToolDescription description)
+{
+    description.required = false;
+    DeveloperToolStatus::Fields fields = description.fields();
+    fields.versionLabel = unavailableLabel;
+    fields.infoText = unavailableInfo;
+    fields.installEnabled = false;
+    return DeveloperToolStatus(std::move(fields));
+}
+
 QString XcodeInspector::developerFolder() const
 {
     return m_probes.lookup.context().path(QStringLiteral("/Applications/Xcode.app/Contents/Developer"));
@@ -67,6 +83,8 @@ QCoro::Task<std::optional<QString>> XcodeInspector::readFullXcodeVersion() const
 
 QCoro::Task<DeveloperToolStatus> XcodeInspector::inspectXcode() const
 {
+    if (isUnavailable(QStringLiteral("xcode"), m_probes.lookup.context().platform()))
+        co_return unavailable(xcodeDescription());
     DeveloperToolStatus::Fields fields = xcodeDescription().fields();
     fields.infoText = QStringLiteral(
         "Installiert xcodes, Xcode 26.5, iOS-Simulator-Runtimes und CocoaPods. Für den Xcode-Download wird ggf. eine "
@@ -85,6 +103,8 @@ QCoro::Task<DeveloperToolStatus> XcodeInspector::inspectXcode() const
 
 QCoro::Task<DeveloperToolStatus> XcodeInspector::inspectCommandLineTools() const
 {
+    if (isUnavailable(QStringLiteral("xcode-clt"), m_probes.lookup.context().platform()))
+        co_return unavailable(commandLineToolsDescription());
     DeveloperToolStatus::Fields fields = commandLineToolsDescription().fields();
     fields.infoText = QStringLiteral("Installiert die Apple Xcode Command Line Tools. Ein macOS-Dialog kann "
                                      "erscheinen; danach sind Git, Homebrew und weitere Tools verfügbar.");

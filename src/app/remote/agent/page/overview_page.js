@@ -25,8 +25,23 @@
     return document.getElementById(id);
   }
 
+  // A table's own entry: names that every object inherits ("constructor",
+  // "toString", "__proto__") are no entries.
+  function own(table, key) {
+    return table && Object.prototype.hasOwnProperty.call(table, key) ? table[key] : undefined;
+  }
+
+  function ownText(table, key) {
+    var value = own(table, key);
+    return typeof value === 'string' ? value : '';
+  }
+
+  function isLanguage(code) {
+    return typeof code === 'string' && own(languages, code) !== undefined;
+  }
+
   function action(key) {
-    return (state.actions && state.actions[key]) || '';
+    return ownText(state.actions, key);
   }
 
   function firstPart(tag) {
@@ -35,32 +50,34 @@
 
   function chooseLanguage() {
     var fromQuery = firstPart(new URLSearchParams(window.location.search).get('lang'));
-    if (fromQuery && languages[fromQuery]) return fromQuery;
+    if (isLanguage(fromQuery)) return fromQuery;
     try {
       var stored = window.localStorage.getItem(storageKey);
-      if (stored && languages[stored]) return stored;
+      if (isLanguage(stored)) return stored;
+      // A stored value that is no language of the page is forgotten.
+      if (stored !== null) window.localStorage.removeItem(storageKey);
     } catch (e) { /* storage unavailable */ }
     var browser = firstPart(navigator.language);
-    if (browser && languages[browser]) return browser;
-    return boot.language;
+    if (isLanguage(browser)) return browser;
+    return isLanguage(boot.language) ? boot.language : 'de';
   }
 
   function applyLanguage(language) {
-    if (!languages[language]) language = 'de';
-    var table = languages[language];
+    if (!isLanguage(language)) language = 'de';
+    var table = own(languages, language);
     try { window.localStorage.setItem(storageKey, language); } catch (e) { /* storage unavailable */ }
     state.language = language;
     document.documentElement.lang = language;
     document.title = table.title;
     document.querySelectorAll('[data-i18n]').forEach(function (element) {
-      var key = element.getAttribute('data-i18n');
-      if (typeof table[key] === 'string') element.textContent = table[key];
+      var text = ownText(table, element.getAttribute('data-i18n'));
+      if (text) element.textContent = text;
     });
     document.querySelectorAll('[data-os]').forEach(function (element) {
       var label = element.querySelector('.os-label');
       if (!label) return;
       var key = element.getAttribute('data-os');
-      var text = table.osNames[key] || table.osNames.other;
+      var text = ownText(table.osNames, key) || ownText(table.osNames, 'other');
       if (text) label.textContent = text;
     });
     state.statuses = table.statuses;
@@ -96,7 +113,7 @@
 
   function iconElement(name) {
     var holder = document.createElement('span');
-    holder.innerHTML = icons[name] || '';
+    holder.innerHTML = ownText(icons, name);
     return holder.firstChild || document.createTextNode('');
   }
 
@@ -168,7 +185,7 @@
       var lower = status.toLowerCase();
       var statusLine = card.querySelector('[data-role="status"]');
       if (statusLine) {
-        statusLine.textContent = (state.statuses && state.statuses[lower]) || status || '';
+        statusLine.textContent = ownText(state.statuses, lower) || status || '';
         statusLine.className = 'status';
         if (lower === 'running' || lower === 'starting' || lower === 'error') statusLine.classList.add(lower);
       }

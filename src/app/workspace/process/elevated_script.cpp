@@ -1,0 +1,67 @@
+#include "elevated_script.h"
+
+#include "core/app_exception.h"
+#include "core/shell_quote.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+namespace corvane::workspace {
+
+namespace {
+
+const QString elevatedFilePrefix = QStringLiteral("corvane-app-elevated-");
+
+class ElevatedRunError : public core::AppException {
+public:
+    using core::AppException::AppException;
+};
+
+// Creates the file anew (never through an existing name) with only the
+// owner's rights.
+void writeNewElevatedFile(const QString& path, const QByteArray& contents, QFile::Permissions permissions)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !file.setPermissions(permissions)
+        || file.write(contents) != contents.size() || !file.flush()) {
+        throw ElevatedRunError(
+            QStringLiteral("Datei für die Ausführung mit Administratorrechten konnte nicht angelegt werden: %1")
+                .arg(file.errorString()));
+    }
+}
+
+} // namespace
+
+QString ElevatedScript::text(
+    const QString& home, const QString& user, const QStringList& pathPrefix, const QString& script)
+{
+    return QStringLiteral("#!/bin/bash\n"
+                          "set -euo pipefail\n"
+                          "export HOME=%1\n"
+                          "export USER=%2\n"
+                          "export PATH=%3\"${PATH}\"\n")
+               .arg(core::shellQuote(home), core::shellQuote(user),
+                   core::shellQuote(pathPrefix.join(QLatin1Char(':')) + QLatin1Char(':')))
+        + script + QLatin1Char('\n');
+}
+
+ElevatedScript::ElevatedScript(const QString& scriptText, bool withLog)
+    : m_folder(QDir::tempPath() + QLatin1Char('/') + elevatedFilePrefix + QStringLiteral("XXXXXX"))
+{
+    if (!m_folder.isValid()) {
+        throw ElevatedRunError(
+            QStringLiteral("Ordner für die Ausführung mit Administratorrechten konnte nicht angelegt werden: %1")
+                .arg(m_folder.errorString()));
+    }
+    const QString base = m_folder.path() + QLatin1Char('/') + elevatedFilePrefix
+        + QString::number(QDateTime::currentMSecsSinceEpoch());
+    m_scriptPath = base + QStringLiteral(".sh");
+    writeNewElevatedFile(m_scriptPath, scriptText.toUtf8(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (withLog) {
+        m_logPath = base + QStringLiteral(".log");
+        writeNewElevatedFile(m_logPath, {}, QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
+} // namespace corvane::workspace

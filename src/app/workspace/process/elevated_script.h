@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace corvane::workspace {
+
+// The files of one run with administrator rights: the script (and a log for
+// its output where the runner cannot read it directly) in a private folder
+// (mode 0700, a name nobody can guess) in the temporary folder. Both go with
+// this object, whatever the run's outcome.
+class ElevatedScript final {
+public:
+    // The script that runs as root: "set -euo pipefail", the user's HOME and
+    // USER, the folders in front of PATH, then the caller's script. Every
+    // value is single-quoted.
+    static QString text(const QString& home, const QString& user, const QStringList& pathPrefix, const QString& script);
+
+    // Creates the folder and writes the script; raises core::AppException
+    // when it cannot. withLog: an empty log file beside it.
+    ElevatedScript(const QString& scriptText, bool withLog);
+    Q_DISABLE_COPY_MOVE(ElevatedScript)
+
+    const QString& scriptPath() const { return m_scriptPath; }
+    const QString& logPath() const { return m_logPath; }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_scriptPath;
+    QString m_logPath;
+};
+
+} // namespace corvane::workspace

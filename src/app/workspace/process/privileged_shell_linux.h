@@ -1,0 +1,49 @@
+#pragma once
+
+#include "homebrew_shell.h"
+#include "privileged_shell.h"
+#include "process_context.h"
+#include "terminal_launcher_linux.h"
+
+namespace corvane::workspace {
+
+// The privileged shell of a Linux desktop: the elevated run goes through
+// pkexec (polkit's password dialog) where it exists; the hand-off opens the
+// user's terminal, where sudo runs the script and asks for the password.
+// Cached sudo rights are the install step's first choice (it then runs the
+// script as the user, whose own sudo calls need no password).
+class LinuxPrivilegedShell final : public PrivilegedShell {
+public:
+    LinuxPrivilegedShell(ProcessContext context, HomebrewShell homebrew,
+        std::chrono::milliseconds terminalWait = LinuxTerminalLauncher::defaultForegroundWait);
+
+    // "pkexec /bin/bash <script>"; the script's output comes straight
+    // through. pkexec's own answers when no password was given (126: the
+    // dialog was dismissed, 127: no authentication possible) come with a
+    // line that says so.
+    QCoro::Task<int> runElevatedShellScript(QString script, LineCallback onLine, ProcessCallback onProcess) override;
+    // A terminal window in the home folder that runs "sudo /bin/bash -c" with
+    // the script (the command is not used).
+    QCoro::Task<bool> openElevatedTerminalScript(QString script, QString command, LineCallback onLine) override;
+    // pkexec is there.
+    QCoro::Task<bool> canUsePrivilegedDialog() override;
+    // A member of sudo, wheel or admin.
+    QCoro::Task<bool> isAdministrator() override;
+    // "sudo -n -v" succeeds.
+    QCoro::Task<bool> hasCachedSudoCredentials() override;
+    // The interactive Homebrew installer in a terminal window, as the user.
+    QCoro::Task<bool> openManualHomebrewInstallTerminal() override;
+    QString passwordDialogNotice(const QString& subject) const override;
+
+    // The PATH folders in front of the root script's PATH.
+    QStringList elevatedPathPrefix() const;
+
+private:
+    QString home() const;
+
+    ProcessContext m_context;
+    HomebrewShell m_homebrew;
+    LinuxTerminalLauncher m_terminal;
+};
+
+} // namespace corvane::workspace

@@ -1,0 +1,110 @@
+#include "terminal_launcher_linux.h"
+
+#include "foreground_launch.h"
+
+#include <QFileInfo>
+
+#include <utility>
+
+namespace corvane::workspace {
+
+namespace {
+
+const QStringList knownTerminals = { QStringLiteral("x-terminal-emulator"), QStringLiteral("gnome-terminal"),
+    QStringLiteral("konsole"), QStringLiteral("xfce4-terminal") };
+
+// The terminal a path stands for, links followed ("x-terminal-emulator" is
+// one of the system's alternatives).
+QString terminalKind(const QString& terminal)
+{
+    const QString target = QFileInfo(terminal).canonicalFilePath();
+    return QFileInfo(target.isEmpty() ? terminal : target).fileName();
+}
+
+} // namespace
+
+LinuxTerminalLauncher::LinuxTerminalLauncher(ProcessContext context, std::chrono::milliseconds foregroundWait)
+    : m_context(std::move(context))
+    , m_foregroundWait(foregroundWait)
+{
+}
+
+QStringList LinuxTerminalLauncher::candidateNames() const
+{
+    QStringList names;
+    const QString chosen = m_context.environmentValue(QStringLiteral("TERMINAL")).value_or(QString()).trimmed();
+    if (!chosen.isEmpty())
+        names.append(chosen);
+    names.append(knownTerminals);
+    return names;
+}
+
+QString LinuxTerminalLauncher::findTerminal() const
+{
+    for (const QString& name : candidateNames()) {
+        if (name.contains(QLatin1Char('/'))) {
+            const QFileInfo file(name);
+            if (file.isFile() && file.isExecutable())
+                return name;
+            continue;
+        }
+        const QString found = m_context.findOnSearchPath(name);
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+QStringList LinuxTerminalLauncher::argumentsFor(
+    const QString& terminal, const QString& folder, const QStringList& command)
+{
+    const QString kind = terminalKind(terminal);
+    QStringList arguments;
+    if (kind == QLatin1String("gnome-terminal")) {
+        arguments << QStringLiteral("--working-directory=") + folder;
+        if (!command.isEmpty())
+            arguments << QStringLiteral("--") << command;
+    } else if (kind == QLatin1String("konsole")) {
+        arguments << QStringLiteral("--workdir") << folder;
+        if (!command.isEmpty())
+            arguments << QStringLiteral("-e") << command;
+    } else if (kind == QLatin1String("xfce4-terminal")) {
+        arguments << QStringLiteral("--working-directory=") + folder;
+        if (!command.isEmpty())
+            arguments << QStringLiteral("-x") << command;
+    } else if (!command.isEmpty()) {
+        arguments << QStringLiteral("-e") << command;
+    }
+    return arguments;
+}
+
+QCoro::Task<bool> LinuxTerminalLauncher::openWindow(QString folder) const
+{
+    co_return co_await launch(std::move(folder), QStringList());
+}
+
+QCoro::Task<bool> LinuxTerminalLauncher::runInWindow(QString folder, QStringList command) const
+{
+    // The command, then the user's shell: the window stays open with the
+    // command's last lines and a prompt in the folder.
+    QStringList wrapped { m_context.path(QStringLiteral("/bin/bash")), QStringLiteral("-c"),
+        QStringLiteral("\"$@\"; exec \"${SHELL:-/bin/bash}\""), QStringLiteral("corvane-terminal") };
+    wrapped << command;
+    co_return co_await launch(std::move(folder), wrapped);
+}
+
+QCoro::Task<bool> LinuxTerminalLauncher::launch(QString folder, QStringList command) const
+{
+    const QString terminal = findTerminal();
+    if (terminal.isEmpty() || folder.isEmpty())
+        co_return false;
+    const QStringList arguments = argumentsFor(terminal, folder, command);
+    co_return co_await launchInForeground(m_context, terminal, arguments, folder, m_foregroundWait);
+}
+
+QString LinuxTerminalLauncher::missingTerminalText() const
+{
+    return QStringLiteral("Kein Terminal gefunden (gesucht: %1).").arg(candidateNames().join(QStringLiteral(", ")));
+}
+
+} // namespace corvane::workspace

@@ -1,0 +1,96 @@
+// A child process of tst_http_server: an HTTP server that answers
+// GET /health, in a process whose open-file limit is low. Its standard input
+// drives it: "exhaust" opens descriptors until none is left, "free" closes
+// them again. It prints "port <n>", "exhausted", "freed"; the server's log
+// goes to standard error. Arguments: the shortest and the longest back-off
+// of a failed accept, in milliseconds.
+
+#include "core/qb_logger.h"
+#include "net/http_server.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QSocketNotifier>
+
+#include <cstdio>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace corvane;
+
+namespace {
+
+constexpr rlim_t kLowOpenFileLimit = 64;
+
+void say(const char* line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    rlimit limit {};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = std::min(limit.rlim_max, kLowOpenFileLimit);
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 2;
+
+    QCoreApplication application(argc, argv);
+    // The log goes to standard error through the sink alone: nothing else
+    // may need a descriptor while none is left.
+    QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
+    QElapsedTimer clock;
+    clock.start();
+    core::QbLogger::setSinkForTesting([&clock](const core::QbLogger::Record& record) {
+        std::fprintf(stderr, "%lld ms: %s\n", static_cast<long long>(clock.elapsed()), qPrintable(record.message));
+        std::fflush(stderr);
+    });
+    net::HttpServer server([](net::HttpRequest request) -> QCoro::Task<net::HttpResponse> {
+        if (request.path == QLatin1String("/health"))
+            co_return net::HttpResponse { 200, {}, QByteArrayLiteral("{\"ok\":true}") };
+        co_return net::HttpResponse { 404, {}, {} };
+    });
+    server.setLimits({ .acceptRetryMinMs = application.arguments().value(1).toInt(),
+        .acceptRetryMaxMs = application.arguments().value(2).toInt() });
+    if (!server.listen(QHostAddress::LocalHost))
+        return 3;
+    std::printf("port %u\n", unsigned(server.serverPort()));
+    std::fflush(stdout);
+
+    std::vector<int> taken;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &application, [&] {
+        char buffer[256];
+        const ssize_t length = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (length <= 0) {
+            for (const int descriptor : taken)
+                ::close(descriptor);
+            QCoreApplication::quit();
+            return;
+        }
+        const QByteArray commands(buffer, int(length));
+        if (commands.contains("exhaust")) {
+            while (true) {
+                const int descriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+                if (descriptor < 0)
+                    break;
+                taken.push_back(descriptor);
+            }
+            say("exhausted");
+        }
+        if (commands.contains("free")) {
+            for (const int descriptor : taken)
+                ::close(descriptor);
+            taken.clear();
+            say("freed");
+        }
+    });
+    return application.exec();
+}

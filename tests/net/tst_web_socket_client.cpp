@@ -1,0 +1,350 @@
+// The WebSocket frames and the pausable WebSocket client: frames read and
+// written by the protocol's rules, a client against Qt's WebSocket server
+// (messages both ways, fragments, pings, closes, subprotocols, refusals) and
+// against a raw server that breaks the protocol, and a pause that holds a
+// fast server back.
+
+#include "support/test_environment.h"
+#include "support/wait_until.h"
+
+#include "net/web_socket_client.h"
+#include "net/web_socket_frames.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebSocket>
+#include <QWebSocketServer>
+#include <QtEndian>
+#include <QtTest>
+
+#include <memory>
+
+using namespace corvane;
+using net::WebSocketClient;
+using net::WebSocketFrames;
+
+namespace {
+
+// A server that answers the handshake itself and then sends the given raw
+// bytes.
+class RawWebSocketServer final : public QObject {
+public:
+    explicit RawWebSocketServer(QByteArray afterHandshake)
+        : m_afterHandshake(std::move(afterHandshake))
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = m_server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                m_request += socket->readAll();
+                const qsizetype end = m_request.indexOf("\r\n\r\n");
+                if (end < 0 || m_answered)
+                    return;
+                m_answered = true;
+                QByteArray key;
+                for (const QByteArray& line : m_request.left(end).split('\n')) {
+                    if (line.toLower().startsWith("sec-websocket-key:"))
+                        key = line.mid(line.indexOf(':') + 1).trimmed();
+                }
+                socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                              "Sec-WebSocket-Accept: "
+                    + WebSocketFrames::acceptKey(key) + "\r\n\r\n" + m_afterHandshake);
+            });
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    const QByteArray& request() const { return m_request; }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_afterHandshake;
+    QByteArray m_request;
+    bool m_answered = false;
+};
+
+WebSocketClient::Request requestTo(quint16 port, const QByteArray& target = "/ws")
+{
+    WebSocketClient::Request request;
+    request.port = port;
+    request.target = target;
+    return request;
+}
+
+} // namespace
+
+class TestWebSocketClient : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QWebSocketServer> m_server;
+    QList<QPointer<QWebSocket>> m_peers;
+
+    quint16 startServer(const QStringList& subprotocols = {})
+    {
+        m_server = std::make_unique<QWebSocketServer>(QStringLiteral("test"), QWebSocketServer::NonSecureMode);
+        m_server->setSupportedSubprotocols(subprotocols);
+        m_peers.clear();
+        connect(m_server.get(), &QWebSocketServer::newConnection, this, [this] {
+            while (QWebSocket* peer = m_server->nextPendingConnection()) {
+                peer->setParent(m_server.get());
+                m_peers.append(peer);
+            }
+        });
+        if (!m_server->listen(QHostAddress::LocalHost))
+            qFatal("cannot listen");
+        return m_server->serverPort();
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        m_server.reset();
+        QTest::qWait(5);
+    }
+
+    void framesRoundTrip_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("masked");
+        for (const int size : { 0, 125, 126, 65535, 65536, 200000 }) {
+            QTest::addRow("%d bytes, masked", size) << size << true;
+            QTest::addRow("%d bytes, plain", size) << size << false;
+        }
+    }
+    void framesRoundTrip()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, masked);
+        QByteArray payload(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            payload[i] = char(i * 7);
+        const QByteArray wire = WebSocketFrames::encode(WebSocketFrames::binary, payload, masked, false);
+        QCOMPARE(wire.size(), WebSocketFrames::wireSize(size, masked));
+        WebSocketFrames::Frame frame;
+        QString error;
+        // Incomplete until the last byte.
+        QCOMPARE(WebSocketFrames::read(QByteArrayView(wire).chopped(1), masked, 1 << 20, &frame, &error), 0);
+        QCOMPARE(WebSocketFrames::read(wire + "next", masked, 1 << 20, &frame, &error), wire.size());
+        QCOMPARE(frame.opcode, quint8(WebSocketFrames::binary));
+        QVERIFY(!frame.fin);
+        QCOMPARE(frame.payload, payload);
+        // The other side's rule on masks.
+        QCOMPARE(WebSocketFrames::read(wire, !masked, 1 << 20, &frame, &error), -1);
+    }
+
+    void framesThatBreakTheProtocol_data()
+    {
+        QTest::addColumn<QByteArray>("wire");
+        QTest::addColumn<qint64>("maxPayload");
+        QTest::newRow("reserved bit") << QByteArray("\xC2\x01x", 3) << qint64(100);
+        QTest::newRow("unknown opcode") << QByteArray("\x83\x01x", 3) << qint64(100);
+        QTest::newRow("long control frame")
+            << (QByteArray("\x89\x7E\x00\x80", 4) + QByteArray(128, 'p')) << qint64(1000);
+        QTest::newRow("fragmented control frame") << QByteArray("\x09\x01p", 3) << qint64(100);
+        QTest::newRow("beyond the largest message")
+            << (QByteArray("\x82\x7E\x01\x00", 4) + QByteArray(256, 'b')) << qint64(255);
+        QTest::newRow("length with the top bit")
+            << QByteArray("\x82\x7F\x80\x00\x00\x00\x00\x00\x00\x01", 10) << qint64(100);
+    }
+    void framesThatBreakTheProtocol()
+    {
+        QFETCH(QByteArray, wire);
+        QFETCH(qint64, maxPayload);
+        WebSocketFrames::Frame frame;
+        QString error;
+        QCOMPARE(WebSocketFrames::read(wire, false, maxPayload, &frame, &error), -1);
+        QVERIFY(!error.isEmpty());
+    }
+
+    // Text and bytes both ways, fragmented messages put together, the
+    // chosen subprotocol, the handshake's headers, pings answered.
+    void messagesBothWays()
+    {
+        const quint16 port = startServer({ QStringLiteral("b") });
+        WebSocketClient client;
+        WebSocketClient::Request request = requestTo(port, "/ws?x=1");
+        request.subprotocols = { QStringLiteral("a"), QStringLiteral("b") };
+        request.headers.append({ QByteArray("Origin"), QByteArray("http://127.0.0.1:1") });
+        QSignalSpy connected(&client, &WebSocketClient::connected);
+        client.open(request);
+        QVERIFY(connected.wait());
+        QCOMPARE(client.subprotocol(), QStringLiteral("b"));
+        QTRY_COMPARE(m_peers.size(), 1);
+        QWebSocket* peer = m_peers.first();
+        QCOMPARE(peer->requestUrl().path(), QStringLiteral("/ws"));
+        QCOMPARE(peer->origin(), QStringLiteral("http://127.0.0.1:1"));
+
+        QStringList texts;
+        QList<QByteArray> binaries;
+        connect(&client, &WebSocketClient::textMessageReceived, this, [&](const QString& t) { texts.append(t); });
+        connect(
+            &client, &WebSocketClient::binaryMessageReceived, this, [&](const QByteArray& b) { binaries.append(b); });
+        peer->setOutgoingFrameSize(1000); // larger messages come in fragments
+        const QByteArray large(100000, 'L');
+        peer->sendTextMessage(QStringLiteral("grüße"));
+        peer->sendBinaryMessage(large);
+        QTRY_COMPARE(binaries.size(), 1);
+        QCOMPARE(texts, QStringList { QStringLiteral("grüße") });
+        QCOMPARE(binaries.first(), large);
+
+        QStringList peerTexts;
+        QList<QByteArray> peerBinaries;
+        connect(peer, &QWebSocket::textMessageReceived, this, [&](const QString& t) { peerTexts.append(t); });
+        connect(peer, &QWebSocket::binaryMessageReceived, this, [&](const QByteArray& b) { peerBinaries.append(b); });
+        QVERIFY(client.sendText(QStringLiteral("hallo")));
+        QVERIFY(client.sendBinary(large));
+        QTRY_COMPARE(peerBinaries.size(), 1);
+        QCOMPARE(peerTexts, QStringList { QStringLiteral("hallo") });
+        QCOMPARE(peerBinaries.first(), large);
+
+        QSignalSpy pong(peer, &QWebSocket::pong);
+        peer->ping("are you there");
+        QVERIFY(pong.wait());
+        QCOMPARE(pong.first().at(1).toByteArray(), QByteArray("are you there"));
+    }
+
+    void closesEitherWay_data()
+    {
+        QTest::addColumn<bool>("serverCloses");
+        QTest::newRow("the server closes") << true;
+        QTest::newRow("the client closes") << false;
+    }
+    void closesEitherWay()
+    {
+        QFETCH(bool, serverCloses);
+        const quint16 port = startServer();
+        WebSocketClient client;
+        QSignalSpy connected(&client, &WebSocketClient::connected);
+        QSignalSpy closed(&client, &WebSocketClient::closed);
+        client.open(requestTo(port));
+        QVERIFY(connected.wait());
+        QTRY_COMPARE(m_peers.size(), 1);
+        QSignalSpy peerClosed(m_peers.first(), &QWebSocket::disconnected);
+        if (serverCloses)
+            m_peers.first()->close(QWebSocketProtocol::CloseCodeGoingAway);
+        else
+            client.close();
+        QTRY_COMPARE(closed.size(), 1);
+        QTRY_COMPARE(peerClosed.size(), 1);
+        QVERIFY(client.errorString().isEmpty());
+        if (!serverCloses)
+            QCOMPARE(m_peers.first() ? int(m_peers.first()->closeCode()) : 1000, 1000);
+        QVERIFY(!client.sendText(QStringLiteral("too late")));
+        QTest::qWait(20);
+        QCOMPARE(closed.size(), 1);
+    }
+
+    // Every way the connection can fail before it opens ends in closed()
+    // with a reason, from the event loop.
+    void failuresBeforeTheOpen_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("nobody listens") << "refused";
+        QTest::newRow("not a WebSocket server") << "http";
+        QTest::newRow("header that would break the head") << "header";
+        QTest::newRow("target not in origin form") << "target";
+    }
+    void failuresBeforeTheOpen()
+    {
+        QFETCH(QString, kind);
+        QTcpServer http;
+        http.listen(QHostAddress::LocalHost);
+        connect(&http, &QTcpServer::newConnection, this, [&http] {
+            QTcpSocket* socket = http.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket,
+                [socket] { socket->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n"); });
+        });
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        const quint16 unused = probe.serverPort();
+        probe.close();
+
+        WebSocketClient::Request request = requestTo(kind == QLatin1String("refused") ? unused : http.serverPort());
+        if (kind == QLatin1String("header"))
+            request.headers.append({ QByteArray("X-A"), QByteArray("1\r\nX-B: 2") });
+        if (kind == QLatin1String("target"))
+            request.target = "@evil.test/ws";
+        WebSocketClient client;
+        QSignalSpy connected(&client, &WebSocketClient::connected);
+        QSignalSpy closed(&client, &WebSocketClient::closed);
+        client.open(request);
+        QCOMPARE(closed.size(), 0); // never inside open()
+        QVERIFY(closed.wait());
+        QCOMPARE(connected.size(), 0);
+        QVERIFY(!client.errorString().isEmpty());
+        if (kind == QLatin1String("http"))
+            QVERIFY2(client.errorString().contains(QLatin1String("403")), qPrintable(client.errorString()));
+    }
+
+    // A server that breaks the protocol is left with a close code that says
+    // why.
+    void brokenServerFrames_data()
+    {
+        QTest::addColumn<QByteArray>("frames");
+        QTest::addColumn<int>("closeCode");
+        QTest::newRow("text that is not UTF-8")
+            << WebSocketFrames::encode(WebSocketFrames::text, "\xC0\xAE", false) << 1007;
+        QTest::newRow("masked frame from the server")
+            << WebSocketFrames::encode(WebSocketFrames::binary, "x", true) << 1002;
+        QTest::newRow("continuation without a message")
+            << WebSocketFrames::encode(WebSocketFrames::continuation, "x", false) << 1002;
+    }
+    void brokenServerFrames()
+    {
+        QFETCH(QByteArray, frames);
+        QFETCH(int, closeCode);
+        RawWebSocketServer server(frames);
+        WebSocketClient client;
+        QSignalSpy closed(&client, &WebSocketClient::closed);
+        QSignalSpy text(&client, &WebSocketClient::textMessageReceived);
+        client.open(requestTo(server.port()));
+        QVERIFY(closed.wait());
+        QCOMPARE(text.size(), 0);
+        QVERIFY(!client.errorString().isEmpty());
+        // The close frame the client sent (masked: the key is in the frame).
+        const qsizetype at = server.request().indexOf("\r\n\r\n") + 4;
+        WebSocketFrames::Frame frame;
+        QString error;
+        QTRY_VERIFY(WebSocketFrames::read(QByteArrayView(server.request()).sliced(at), true, 125, &frame, &error) > 0);
+        QCOMPARE(frame.opcode, quint8(WebSocketFrames::close));
+        QCOMPARE(int(qFromBigEndian<quint16>(frame.payload.constData())), closeCode);
+    }
+
+    // While paused the client takes nothing: a fast server is held back
+    // (its unsent bytes stay), and after resume() every message arrives in
+    // order.
+    void pauseHoldsTheServerBack()
+    {
+        const quint16 port = startServer();
+        WebSocketClient client(WebSocketClient::Limits { .readBufferBytes = 64 * 1024 });
+        QSignalSpy connected(&client, &WebSocketClient::connected);
+        client.open(requestTo(port));
+        QVERIFY(connected.wait());
+        QTRY_COMPARE(m_peers.size(), 1);
+        QWebSocket* peer = m_peers.first();
+        client.pause();
+
+        constexpr int count = 512;
+        const QByteArray piece(64 * 1024, 'p');
+        QList<int> order;
+        connect(&client, &WebSocketClient::binaryMessageReceived, this,
+            [&](const QByteArray& message) { order.append(message.left(8).toInt()); });
+        for (int i = 0; i < count; ++i)
+            peer->sendBinaryMessage(QByteArray::number(i).leftJustified(8, ' ') + piece);
+        // The system's buffers fill; the rest waits at the server.
+        QTRY_VERIFY(peer->bytesToWrite() > 0);
+        QTest::qWait(50);
+        QVERIFY(order.isEmpty());
+        const qint64 held = peer->bytesToWrite();
+        QVERIFY2(held > 8 * 1024 * 1024, QByteArray::number(held).constData());
+
+        client.resume();
+        QVERIFY(corvane::testing::waitUntil([&] { return order.size() >= count; }, std::chrono::seconds(20)));
+        QCOMPARE(order.size(), count);
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(order.at(i), i);
+    }
+};
+
+CORVANE_TEST_MAIN(TestWebSocketClient)
+#include "tst_web_socket_client.moc"

@@ -1,0 +1,227 @@
+// Administrator rights on a Linux desktop: pkexec's password dialog, cached
+// sudo rights, and the hand-off to the user's terminal where sudo asks.
+// Fake pkexec, sudo and terminal run their command without elevation.
+
+#include "fake_tool_kit.h"
+#include "support/await_task.h"
+#include "support/test_environment.h"
+
+#include "workspace/process/executable_lookup.h"
+#include "workspace/process/homebrew_shell.h"
+#include "workspace/process/privileged_install_steps.h"
+#include "workspace/process/privileged_shell_linux.h"
+#include "workspace/process/process_tree.h"
+#include "workspace/process/shell_script_runner.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QtTest>
+
+using namespace corvane::workspace;
+using corvane::testing::awaitTask;
+using corvane::testing::FakeToolKit;
+
+namespace {
+
+constexpr std::chrono::milliseconds shortWait = std::chrono::milliseconds(200);
+
+ProcessContext linuxContext(const FakeToolKit& kit)
+{
+    return kit.processContext().withPlatform(ProcessContext::Platform::otherUnix);
+}
+
+struct ElevatedRun {
+    int exitCode = -1;
+    QStringList lines;
+    bool beyondReach = false;
+};
+
+QCoro::Task<ElevatedRun> runElevated(LinuxPrivilegedShell& shell, QString script)
+{
+    ElevatedRun run;
+    const LineCallback onLine = [&run](const QString& line) { run.lines << line; };
+    const ProcessCallback onProcess = [&run](QProcess* process) { run.beyondReach = runsBeyondReach(process); };
+    run.exitCode = co_await shell.runElevatedShellScript(script, onLine, onProcess);
+    co_return run;
+}
+
+} // namespace
+
+class TestLinuxPrivilegedShell : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void pkexecRunsTheScript()
+    {
+        FakeToolKit kit;
+        kit.addPkexec();
+        LinuxPrivilegedShell shell(linuxContext(kit), HomebrewShell(kit.systemPaths()), shortWait);
+        QVERIFY(awaitTask(shell.canUsePrivilegedDialog()));
+
+        const ElevatedRun run = awaitTask(runElevated(
+            shell, QStringLiteral("echo \"home=$HOME\"\necho \"user=$USER\"\necho \"path=${PATH%%:*}\"\nexit 3")));
+        QCOMPARE(run.exitCode, 3);
+        QCOMPARE(run.lines,
+            (QStringList { QStringLiteral("home=") + kit.home(), QStringLiteral("user=corvane-test"),
+                QStringLiteral("path=") + kit.path(QStringLiteral("/home/linuxbrew/.linuxbrew/bin")) }));
+        // pkexec becomes the root script: a cancel cannot stop it.
+        QVERIFY(run.beyondReach);
+        const QStringList arguments = kit.invocations(QStringLiteral("/usr/bin/pkexec")).first().arguments;
+        QCOMPARE(arguments.value(0), kit.path(QStringLiteral("/bin/bash")));
+        QVERIFY(!QFileInfo::exists(arguments.value(1))); // the script went with the run
+    }
+
+    void pkexecAnswers_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("dialog dismissed") << true << 126 << "Passwortabfrage abgebrochen.";
+        QTest::newRow("no pkexec") << false << 127 << "pkexec nicht gefunden (@/usr/bin/pkexec).";
+    }
+    void pkexecAnswers()
+    {
+        QFETCH(bool, present);
+        QFETCH(int, exitCode);
+        QFETCH(QString, line);
+        FakeToolKit kit;
+        if (present)
+            kit.addPkexec(true);
+        LinuxPrivilegedShell shell(linuxContext(kit), HomebrewShell(kit.systemPaths()), shortWait);
+        QCOMPARE(awaitTask(shell.canUsePrivilegedDialog()), present);
+        const ElevatedRun run = awaitTask(runElevated(shell, QStringLiteral("echo never")));
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(run.lines, QStringList { line.replace(QLatin1Char('@'), kit.root()) });
+    }
+
+    void probes_data()
+    {
+        QTest::addColumn<QString>("sudo"); // "cached", "asks" or "missing"
+        QTest::addColumn<QByteArray>("groups"); // empty: no id
+        QTest::addColumn<bool>("cached");
+        QTest::addColumn<bool>("administrator");
+        QTest::newRow("cached sudo") << "cached" << QByteArray("lena sudo") << true << true;
+        QTest::newRow("wheel") << "asks" << QByteArray("lena wheel\n") << false << true;
+        QTest::newRow("ordinary user") << "asks" << QByteArray("lena users sudoers\n") << false << false;
+        QTest::newRow("neither sudo nor id") << "missing" << QByteArray() << false << false;
+    }
+    void probes()
+    {
+        QFETCH(QString, sudo);
+        QFETCH(QByteArray, groups);
+        QFETCH(bool, cached);
+        QFETCH(bool, administrator);
+        FakeToolKit kit;
+        if (sudo != QLatin1String("missing"))
+            kit.addSudo(sudo == QLatin1String("cached"));
+        if (!groups.isEmpty())
+            kit.addTool(QStringLiteral("/usr/bin/id")).answers(0, groups);
+        LinuxPrivilegedShell shell(linuxContext(kit), HomebrewShell(kit.systemPaths()), shortWait);
+        QCOMPARE(awaitTask(shell.hasCachedSudoCredentials()), cached);
+        QCOMPARE(awaitTask(shell.isAdministrator()), administrator);
+    }
+
+    // The script runs in the user's terminal through sudo, which asks for
+    // the password there.
+    void terminalHandOffRunsTheScriptWithSudo()
+    {
+        FakeToolKit kit;
+        kit.linkRealTools({ QStringLiteral("touch") });
+        kit.addTerminal();
+        kit.addSudo(false);
+        kit.setEnvironmentValue(QStringLiteral("SHELL"), kit.addTool(QStringLiteral("user-shell")).path());
+        LinuxPrivilegedShell shell(linuxContext(kit), HomebrewShell(kit.systemPaths()), shortWait);
+        QStringList lines;
+        const LineCallback onLine = [&lines](const QString& line) { lines << line; };
+        QVERIFY(awaitTask(shell.openElevatedTerminalScript(
+            QStringLiteral("touch \"$HOME/ran as $USER\""), QStringLiteral("not used"), onLine)));
+        QTRY_VERIFY(QFileInfo::exists(kit.home() + QStringLiteral("/ran as corvane-test")));
+        QVERIFY(lines.isEmpty());
+        const QList<corvane::testing::ToolInvocation> sudo = kit.invocations(QStringLiteral("/usr/bin/sudo"));
+        QCOMPARE(sudo.size(), 1);
+        QCOMPARE(sudo.first().arguments.mid(0, 2),
+            (QStringList { kit.path(QStringLiteral("/bin/bash")), QStringLiteral("-c") }));
+        QCOMPARE(kit.invocations(QStringLiteral("x-terminal-emulator")).first().workingDirectory, kit.home());
+    }
+
+    void terminalHandOffSaysWhatIsMissing_data()
+    {
+        QTest::addColumn<bool>("withSudo");
+        QTest::addColumn<bool>("withTerminal");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("no sudo") << false << true << "sudo nicht gefunden (@/usr/bin/sudo).";
+        QTest::newRow("no terminal") << true << false
+                                     << "Kein Terminal gefunden (gesucht: x-terminal-emulator, gnome-terminal, "
+                                        "konsole, xfce4-terminal).";
+    }
+    void terminalHandOffSaysWhatIsMissing()
+    {
+        QFETCH(bool, withSudo);
+        QFETCH(bool, withTerminal);
+        QFETCH(QString, line);
+        FakeToolKit kit;
+        if (withSudo)
+            kit.addSudo(false);
+        if (withTerminal)
+            kit.addTerminal();
+        LinuxPrivilegedShell shell(linuxContext(kit), HomebrewShell(kit.systemPaths()), shortWait);
+        QStringList lines;
+        const LineCallback onLine = [&lines](const QString& text) { lines << text; };
+        QVERIFY(!awaitTask(shell.openElevatedTerminalScript(QStringLiteral("true"), QString(), onLine)));
+        QCOMPARE(lines, QStringList { line.replace(QLatin1Char('@'), kit.root()) });
+        QVERIFY(kit.invocations(QStringLiteral("x-terminal-emulator")).isEmpty());
+    }
+
+    // The Homebrew step on Linux: a Linuxbrew that is not on the app's PATH
+    // counts as present (no installer, no password), and without Homebrew
+    // the notice names the system's password prompt, not a macOS dialog.
+    void homebrewStepOnLinux_data()
+    {
+        QTest::addColumn<bool>("linuxbrew");
+        QTest::newRow("Linuxbrew off PATH") << true;
+        QTest::newRow("no Homebrew, pkexec dismissed, no terminal") << false;
+    }
+    void homebrewStepOnLinux()
+    {
+        QFETCH(bool, linuxbrew);
+        FakeToolKit kit;
+        kit.linkRealTools({ QStringLiteral("which") });
+        if (linuxbrew)
+            kit.addTool(QStringLiteral("/home/linuxbrew/.linuxbrew/bin/brew"))
+                .runs(QStringLiteral("[ \"$1\" = --version ] && echo 'Homebrew 4.4.0'; "
+                                     "[ \"$1\" = shellenv ] && echo 'export PATH=\"%1:$PATH\"'; exit 0")
+                          .arg(kit.path(QStringLiteral("/home/linuxbrew/.linuxbrew/bin"))));
+        kit.addPkexec(true);
+        const ProcessContext context = linuxContext(kit);
+        const HomebrewShell homebrew(kit.systemPaths());
+        const ExecutableLookup lookup(context);
+        ShellScriptRunner runner(context, homebrew);
+        LinuxPrivilegedShell shell(context, homebrew, shortWait);
+        PrivilegedInstallSteps::Timing timing;
+        timing.terminalPollInterval = std::chrono::milliseconds(20);
+        timing.terminalDeadline = std::chrono::milliseconds(200);
+        const InstalledTest present = [&lookup] { return lookup.commandExists(QStringLiteral("brew")); };
+        PrivilegedInstallSteps steps(context, homebrew, runner, shell, present, timing);
+
+        QStringList lines;
+        const LineCallback onLine = [&lines](const QString& line) { lines << line.trimmed(); };
+        const int result = awaitTask(steps.runMacOsBrewEnsureStep(onLine, {}));
+        if (linuxbrew) {
+            QCOMPARE(result, 0);
+            QCOMPARE(lines, QStringList { QStringLiteral("Homebrew 4.4.0") });
+            QVERIFY(kit.invocations(QStringLiteral("/usr/bin/pkexec")).isEmpty());
+            return;
+        }
+        QCOMPARE(result, 1);
+        QCOMPARE(lines.first(),
+            QStringLiteral("Homebrew wird installiert. Bitte bestätigen Sie das Administratorpasswort in der "
+                           "Passwortabfrage des Systems."));
+        QVERIFY(lines.contains(QStringLiteral("Passwortabfrage abgebrochen.")));
+        QVERIFY(
+            lines.contains(QStringLiteral("sudo nicht gefunden (%1).").arg(kit.path(QStringLiteral("/usr/bin/sudo")))));
+        QCOMPARE(lines.last(), QStringLiteral("Terminal konnte nicht geöffnet werden."));
+    }
+};
+
+CORVANE_TEST_MAIN(TestLinuxPrivilegedShell)
+#include "tst_linux_privileged_shell.moc"
