@@ -15,6 +15,8 @@
 #
 # Prints each start, the medians and the targets. Runs on the cores of
 # CORVANE_BENCHMARK_CORES (default 2-7); exit code 0 when every target is met.
+# Arguments go to corvane-startup-benchmark before its own, for example
+# "--runs 20" or "--show-requests" (each request of each start with its time).
 # The figures depend on the machine's load: run it on a quiet machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,8 +53,9 @@ scenario() {
     xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c '
       printf "bench-keyring" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
       exec "$@"
-    ' benchmark taskset -c "$cores" "$build/bin/corvane-startup-benchmark" "$@"
+    ' benchmark taskset -c "$cores" "$build/bin/corvane-startup-benchmark" "${extra[@]}" "$@"
 }
+extra=("$@")
 
 peers=(--peers "$root/$build/bin/corvane-demo-peers" --base-port "$port"
   --scenario "$root/tests/fakes/demo/demo-scenario.json" --)

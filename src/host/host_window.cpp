@@ -16,6 +16,7 @@
 #include <QPalette>
 #include <QStandardPaths>
 #include <QStyleHints>
+#include <QTimer>
 
 namespace corvane::host {
 
@@ -33,16 +34,35 @@ QString crashMarkerPath()
 HostWindow::HostWindow(const Options& options, QWidget* parent)
     : QMainWindow(parent)
     , m_hostingView(new platform::HostingView(this))
+    , m_appLibraryPath(options.appLibraryPath)
+    , m_latestAppStart(options.latestAppStart)
 {
-    // The hosting view loads the app library; its entry point runs on the
-    // next turn of the event loop, after the plugins below are registered.
-    m_hostingView->loadApp(options.appLibraryPath);
     setCentralWidget(m_hostingView);
+    // Until the app starts, the window alone shows: mapping it waits neither
+    // for the app library nor for the accessibility bridge, which the first
+    // shown child would connect to the session bus.
+    m_hostingView->hide();
     setWindowTitle(QStringLiteral("Corvane App"));
     setMinimumSize(720, 520);
     applyLaunchBackground();
     registerGeneratedPlugins(options);
     platform::WindowService::setMainWindow(this);
+    // A window that is not shown has nothing to paint first.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            startApp();
+    });
+}
+
+void HostWindow::startApp()
+{
+    if (m_appStarted)
+        return;
+    m_appStarted = true;
+    // The hosting view loads the app library; its entry point runs on the
+    // next turn of the event loop, with the plugins registered above.
+    m_hostingView->show();
+    m_hostingView->loadApp(m_appLibraryPath);
 }
 
 QString HostWindow::loadError() const
@@ -81,7 +101,19 @@ bool HostWindow::event(QEvent* event)
     // The window's own background follows later changes of the appearance.
     if (event->type() == QEvent::ApplicationPaletteChange)
         applyWindowBackground();
-    return QMainWindow::event(event);
+    const bool handled = QMainWindow::event(event);
+    // The launch background is painted: the app starts on the next turn,
+    // once this frame is out.
+    if (event->type() == QEvent::Paint && !m_appStarted)
+        QTimer::singleShot(0, this, &HostWindow::startApp);
+    return handled;
+}
+
+void HostWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_appStarted)
+        QTimer::singleShot(m_latestAppStart, this, &HostWindow::startApp);
 }
 
 void HostWindow::registerGeneratedPlugins(const Options& options)

@@ -1,5 +1,6 @@
 #include "host_window.h"
 
+#include "platform/hosting_view.h"
 #include "platform/plugins/local_socket_deep_link_receiver.h"
 
 #include <QApplication>
@@ -41,8 +42,8 @@ int main(int argc, char** argv)
     options.startLink = link;
     options.instanceServerName = serverName;
     corvane::host::HostWindow window(options);
-    if (!window.loadError().isEmpty())
-        std::fprintf(stderr, "corvane-app: %s\n", qPrintable(window.loadError()));
+    QObject::connect(window.hostingView(), &corvane::platform::HostingView::appLoadFailed,
+        [](const QString& error) { std::fprintf(stderr, "corvane-app: %s\n", qPrintable(error)); });
     window.resize(1200, 800);
     window.show();
     return QApplication::exec();

@@ -30,14 +30,17 @@ bool HostingView::loadApp(const QString& libraryPath)
     m_library = new QLibrary(libraryPath, this);
     if (!m_library->load()) {
         m_loadError = m_library->errorString();
+        emit appLoadFailed(m_loadError);
         return false;
     }
     const auto entry = reinterpret_cast<AppEntryPoint>(m_library->resolve(kAppEntryPointName));
     if (!entry) {
         m_loadError = m_library->errorString();
+        emit appLoadFailed(m_loadError);
         return false;
     }
     QTimer::singleShot(0, this, [this, entry] { entry(this); });
+    emit appLoaded();
     return true;
 }
 

@@ -48,6 +48,12 @@ public:
     // the halves they use still exist.
     void setTeardown(std::function<void()> teardown) { m_teardown = std::move(teardown); }
 
+Q_SIGNALS:
+    // The outcome of loadApp(): the library is loaded (its entry point runs
+    // on the next turn), or it could not be (loadError() says why).
+    void appLoaded();
+    void appLoadFailed(const QString& error);
+
 private:
     PluginRegistry m_registry;
     QStackedLayout* m_layout;

@@ -5,9 +5,26 @@
 #include "support/test_environment.h"
 
 #include <QLabel>
+#include <QSignalSpy>
 #include <QtTest>
 
 using corvane::host::HostWindow;
+
+namespace {
+
+// Counts the paint events of the object it watches.
+class PaintCounter final : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
 
 class TestHostWindow : public QObject {
     Q_OBJECT
@@ -62,7 +79,41 @@ private Q_SLOTS:
         HostWindow::Options broken = options();
         broken.appLibraryPath = QStringLiteral("/nonexistent/libcorvane-app.so");
         HostWindow window(broken);
+        QSignalSpy failed(window.hostingView(), &corvane::platform::HostingView::appLoadFailed);
+        QTRY_COMPARE(failed.count(), 1);
         QVERIFY(!window.loadError().isEmpty());
+        QCOMPARE(failed.at(0).at(0).toString(), window.loadError());
+    }
+
+    void theWindowPaintsItsLaunchBackgroundBeforeTheAppLoads()
+    {
+        // The window comes first: it is shown and painted before the app
+        // library is loaded, and the app's view shows only after that.
+        HostWindow window(options());
+        PaintCounter paints;
+        window.installEventFilter(&paints);
+        int paintsWhenLoaded = -1;
+        bool viewShownWhenLoaded = true;
+        connect(window.hostingView(), &corvane::platform::HostingView::appLoaded, this, [&] {
+            paintsWhenLoaded = paints.count;
+            viewShownWhenLoaded = window.hostingView()->isVisible() && paintsWhenLoaded == 0;
+        });
+        window.show();
+        QVERIFY(!window.hostingView()->isVisible());
+        QTRY_VERIFY(window.hostingView()->rootWidget());
+        QVERIFY(paintsWhenLoaded >= 1);
+        QVERIFY(!viewShownWhenLoaded);
+        QVERIFY(window.hostingView()->isVisible());
+    }
+
+    void aWindowThatIsNeverPaintedStillStartsTheApp()
+    {
+        HostWindow::Options soon = options();
+        soon.latestAppStart = std::chrono::milliseconds(20);
+        HostWindow window(soon);
+        window.setUpdatesEnabled(false);
+        window.show();
+        QTRY_VERIFY(window.hostingView()->rootWidget());
     }
 
     void launchBackgroundFollowsTheAppearance_data()

@@ -162,9 +162,21 @@ private slots:
         stack.setTransitionDuration(60);
         stack.show();
         QWidget* page = stack.push(QStringLiteral("/"));
-        QVERIFY(page->graphicsEffect());
-        // The effect goes once the page is fully shown.
-        QTRY_VERIFY(!page->graphicsEffect());
+        // A veil in the background colour lies over the whole page and clears;
+        // it covers what the page adds meanwhile and takes no clicks. The
+        // page itself is painted as it is (no off-screen copy per frame).
+        auto* veil = page->findChild<QWidget*>(QStringLiteral("page-fade-veil"));
+        QVERIFY(veil);
+        QVERIFY(!page->graphicsEffect());
+        QCOMPARE(veil->geometry(), page->rect());
+        QVERIFY(veil->testAttribute(Qt::WA_TransparentForMouseEvents));
+        auto* added = new QWidget(page);
+        added->show();
+        QCOMPARE(page->children().constLast(), static_cast<QObject*>(veil));
+        page->resize(page->width() + 10, page->height());
+        QCOMPARE(veil->geometry(), page->rect());
+        // The veil goes once the page is fully shown.
+        QTRY_VERIFY(!page->findChild<QWidget*>(QStringLiteral("page-fade-veil")));
     }
 };
 

@@ -38,6 +38,9 @@ struct Options {
     std::vector<std::string> prepare;
     int runs = 10;
     int warmUps = 1;
+    // Prints each request of each start with its time, to see which ones
+    // wait for which.
+    bool showRequests = false;
     // Targets of the medians; none: not judged.
     std::optional<double> mappedTargetMs;
     std::optional<double> rssTargetMb;
@@ -51,13 +54,15 @@ struct Start {
     long rssKiB = 0;
     std::optional<double> lastRequestMs;
     int requests = 0;
+    // Each request with its time since the start.
+    std::vector<std::pair<double, std::string>> requestLines;
 };
 
 [[noreturn]] void usage()
 {
     std::fprintf(stderr,
         "usage: corvane-startup-benchmark [--runs N] [--warm-ups N] [--settle-ms N] [--target-mapped-ms N] "
-        "[--target-rss-mb N] [--target-last-request-ms N] "
+        "[--target-rss-mb N] [--target-last-request-ms N] [--show-requests] "
         "[--peers COMMAND... --] [--prepare COMMAND... --] -- APP [ARGUMENTS...]\n");
     std::exit(2);
 }
@@ -173,6 +178,7 @@ Start measureOnce(const Options& options, xcb_connection_t* x, PeerLog* peers)
                     return;
                 ++start.requests;
                 start.lastRequestMs = millisecondsSince(begun);
+                start.requestLines.emplace_back(*start.lastRequestMs, line);
             });
         }
         if (!start.mappedMs && Clock::now() - begun > options.mapLimit)
@@ -218,6 +224,8 @@ int main(int argc, char** argv)
             options.rssTargetMb = std::atof(argv[++index]);
         } else if (argument == "--target-last-request-ms" && index + 1 < argc) {
             options.lastRequestTargetMs = std::atof(argv[++index]);
+        } else if (argument == "--show-requests") {
+            options.showRequests = true;
         } else if (argument == "--peers") {
             while (++index < argc && std::string(argv[index]) != "--")
                 options.peers.emplace_back(argv[index]);
@@ -294,6 +302,10 @@ int main(int argc, char** argv)
             std::printf(", %d requests, the last at %s ms", start.requests,
                 start.lastRequestMs ? std::to_string(static_cast<int>(*start.lastRequestMs + 0.5)).c_str() : "-");
         std::printf("\n");
+        if (options.showRequests) {
+            for (const auto& [ms, line] : start.requestLines)
+                std::printf("  %6.0f ms  %s\n", ms, line.c_str());
+        }
         if (start.mappedMs)
             mapped.push_back(*start.mappedMs);
         resident.push_back(start.rssKiB / 1024.0);

@@ -307,6 +307,39 @@ private Q_SLOTS:
         QCOMPARE(harness.backend->maxInFlight, 3);
     }
 
+    void projectReadsDoNotWaitForTheGitServerSettings()
+    {
+        // The project reads and the Git server settings request do not depend
+        // on each other: all are in flight before the settings answer comes.
+        WorkspaceServiceHarness harness;
+        harness.preferences.setValue(QStringLiteral("corvane_tool_status_cache"),
+            cacheJson(QStringLiteral("1.4.0"), { tool(QStringLiteral("brew")), tool(QStringLiteral("asdf")) }));
+        AnswerGate held;
+        harness.server.route(
+            "GET", configPath, [&held](corvane::net::HttpRequest) -> QCoro::Task<corvane::net::HttpResponse> {
+                co_await held.wait();
+                corvane::net::HttpResponse response;
+                response.status = 200;
+                response.headers = { { "Content-Type", "application/json" } };
+                response.body = R"({"webOrigin":"https://git.acme.test","apiBaseUrl":"https://git.acme.test/api/v4"})";
+                co_return response;
+            });
+        // The settings request does not give up before the wait below does.
+        harness.service->setGitlabConfigTimeLimitForTesting(std::chrono::minutes(2));
+        QCoro::Task<DeveloperWorkspaceSnapshot> load
+            = harness.service->loadSnapshot(organization(QStringLiteral("acme")),
+                { project(QStringLiteral("shop")), project(QStringLiteral("blog")), project(QStringLiteral("wiki")) });
+        QTRY_COMPARE(held.waiting(), 1);
+        QTRY_COMPARE(harness.backend->fetchedProjects.size(), 3);
+        QCOMPARE(held.waiting(), 1);
+
+        // The load itself still ends only with the settings and the projects.
+        held.open();
+        const DeveloperWorkspaceSnapshot snapshot = awaitTask(std::move(load));
+        QCOMPARE(snapshot.projects().size(), 3);
+        QCOMPARE(harness.service->gitlabPublicConfig().webOrigin(), QStringLiteral("https://git.acme.test"));
+    }
+
     void toolsOfTheSnapshot()
     {
         {

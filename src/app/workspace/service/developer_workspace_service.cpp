@@ -216,22 +216,56 @@ QCoro::Task<DeveloperWorkspaceSnapshot> DeveloperWorkspaceService::loadSnapshot(
     std::optional<session::UserOrganization> organization, QList<session::UserProject> userProjects,
     SnapshotOptions options)
 {
-    co_await ensureGitlabPublicConfigLoaded();
     const QString root = workspaceRoot();
-    QList<DeveloperToolStatus> tools = co_await loadSnapshotTools(options);
+    // The projects need neither the Git server settings nor the tools: their
+    // reads go out at once, beside the settings request and the tool probes,
+    // instead of waiting for both.
+    QCoro::Task<QList<WorkspaceProject>> projects
+        = buildSnapshotProjects(std::move(organization), std::move(userProjects), root);
+    QList<DeveloperToolStatus> tools;
+    std::exception_ptr toolsFailure;
+    try {
+        tools = co_await loadSnapshotToolsAfterGitServerSettings(std::move(options));
+    } catch (...) {
+        toolsFailure = std::current_exception();
+    }
+    // The builds run to their end whatever the tools did, so that none is
+    // left running when the load ends.
+    QList<WorkspaceProject> built;
+    std::exception_ptr projectsFailure;
+    try {
+        built = co_await std::move(projects);
+    } catch (...) {
+        projectsFailure = std::current_exception();
+    }
+    if (toolsFailure)
+        std::rethrow_exception(toolsFailure);
+    if (projectsFailure)
+        std::rethrow_exception(projectsFailure);
+    co_return DeveloperWorkspaceSnapshot(root, std::move(tools), std::move(built));
+}
 
+QCoro::Task<QList<DeveloperToolStatus>> DeveloperWorkspaceService::loadSnapshotToolsAfterGitServerSettings(
+    SnapshotOptions options)
+{
+    // A fresh inspection checks the Git token against the Git server.
+    co_await ensureGitlabPublicConfigLoaded();
+    co_return co_await loadSnapshotTools(options);
+}
+
+QCoro::Task<QList<WorkspaceProject>> DeveloperWorkspaceService::buildSnapshotProjects(
+    std::optional<session::UserOrganization> organization, QList<session::UserProject> userProjects, QString root)
+{
     QStringList ids;
     for (const session::UserProject& project : userProjects)
         ids.append(project.id);
     QHash<QString, QDateTime> lastOpened = co_await loadProjectLastOpenedMap(ids);
 
     const QString slug = organization ? organization->slug.trimmed() : QString();
-    QList<WorkspaceProject> projects;
-    if (!slug.isEmpty()) {
-        const WorkspaceProjectBuilder::Placement placement { root, slug, isWorkspaceRuntimeMode() };
-        projects = co_await m_projectBuilder->buildAll(placement, std::move(userProjects), std::move(lastOpened));
-    }
-    co_return DeveloperWorkspaceSnapshot(root, std::move(tools), std::move(projects));
+    if (slug.isEmpty())
+        co_return QList<WorkspaceProject>();
+    const WorkspaceProjectBuilder::Placement placement { root, slug, isWorkspaceRuntimeMode() };
+    co_return co_await m_projectBuilder->buildAll(placement, std::move(userProjects), std::move(lastOpened));
 }
 
 QCoro::Task<QList<DeveloperToolStatus>> DeveloperWorkspaceService::loadSnapshotTools(const SnapshotOptions& options)

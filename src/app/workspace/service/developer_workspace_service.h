@@ -210,6 +210,9 @@ private:
     ToolInspectionSetup withEditorExtension(ToolInspectionSetup tools) const;
     QCoro::Task<bool> isWorkspaceRuntime();
     QCoro::Task<QList<DeveloperToolStatus>> loadSnapshotTools(const SnapshotOptions& options);
+    QCoro::Task<QList<DeveloperToolStatus>> loadSnapshotToolsAfterGitServerSettings(SnapshotOptions options);
+    QCoro::Task<QList<WorkspaceProject>> buildSnapshotProjects(
+        std::optional<session::UserOrganization> organization, QList<session::UserProject> userProjects, QString root);
 
     platform::PreferenceStore& m_preferences;
     core::WorkspaceContextService* m_workspaceContext;
