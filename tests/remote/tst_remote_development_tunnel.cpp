@@ -597,6 +597,12 @@ private Q_SLOTS:
     void aLostTunnelReconnectsOnce()
     {
         Fixture f;
+        // The held answer and the held reconnect end when the test says so,
+        // not on a time limit of a slow machine.
+        RemoteDevelopmentTunnelService::Settings settings = shortSettings(f.agent.peer.port());
+        settings.connectTimeout = std::chrono::milliseconds(corvane::testing::conditionWaitMs);
+        settings.replayHeadTimeout = std::chrono::milliseconds(corvane::testing::conditionWaitMs);
+        f.tunnel = std::make_unique<RemoteDevelopmentTunnelService>(settings);
         AnswerGate gate;
         f.agent.peer.route("GET", QStringLiteral("/held"), [&gate](HttpRequest) -> QCoro::Task<HttpResponse> {
             co_await gate.wait();
@@ -609,13 +615,16 @@ private Q_SLOTS:
         QTRY_COMPARE(gate.waiting(), 1);
         m_records.clear();
 
-        // The reconnect may come while the dropped answer is awaited.
+        // The reconnect may come while the dropped answer is awaited: the
+        // gateway holds it until the answer was dropped.
         const int connections = f.gateway.connectionCount();
+        f.gateway.setHolding(true);
         f.gateway.abortConnection();
         QTRY_COMPARE(f.tunnel->connectionState(), State::reconnecting);
         QTRY_COMPARE(f.agent.openSockets(), 0);
         gate.open();
         QTRY_VERIFY(!logged(QStringLiteral("[RemoteDevTunnel] message dropped")).isEmpty());
+        f.gateway.releaseHeld();
         QTRY_VERIFY(f.gateway.connectionCount() > connections);
         QTRY_COMPARE(f.tunnel->connectionState(), State::connected);
         QCOMPARE(scheduledDelays(), QList<int> { 1 });
