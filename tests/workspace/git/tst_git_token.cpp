@@ -20,6 +20,7 @@
 #include "fakes/http/answer_gate.h"
 
 #include <QCoroProcess>
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -372,6 +373,11 @@ private Q_SLOTS:
         constexpr int writers = 8;
         constexpr int rounds = 50;
         const QString refreshKey = QStringLiteral("corvane_refresh_token");
+        // Waits for the process's end however long a loaded machine takes.
+        const auto ended = [](QProcess* process) -> QCoro::Task<> {
+            if (process->state() != QProcess::NotRunning)
+                co_await qCoro(process, &QProcess::finished);
+        };
         const auto start = [&environment](const QString& program, const QStringList& arguments) {
             auto process = std::make_unique<QProcess>();
             process->setProcessEnvironment(environment);
@@ -398,7 +404,7 @@ private Q_SLOTS:
                 co_await QCoro::sleepFor(std::chrono::milliseconds(10)); // spreads the app's writes out
             }
             for (const std::unique_ptr<QProcess>& process : running)
-                co_await qCoro(process.get()).waitForFinished(std::chrono::seconds(60));
+                co_await ended(process.get());
         };
         awaitTask(appWrites(), std::chrono::seconds(120));
         QCOMPARE(appLosses, QStringList());
@@ -416,7 +422,7 @@ private Q_SLOTS:
         const auto helperEnds = [&]() -> QCoro::Task<> {
             for (int helper = 0; helper < writers; ++helper) {
                 co_await app.write(refreshKey, QStringLiteral("refresh-%1").arg(appRounds + helper));
-                co_await qCoro(helpers.at(size_t(helper)).get()).waitForFinished(std::chrono::seconds(60));
+                co_await ended(helpers.at(size_t(helper)).get());
             }
         };
         awaitTask(helperEnds(), std::chrono::seconds(120));
