@@ -208,7 +208,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, failure);
         QFETCH(QString, message);
-        SessionFixture f(SessionFixture::Options { std::chrono::seconds(5), std::chrono::milliseconds(400) });
+        // Only the row without a callback waits the sign-in out; the others
+        // end on the callback or earlier, however slow the machine is.
+        const std::chrono::milliseconds signInWait = failure == "timeout"
+            ? std::chrono::milliseconds(400)
+            : std::chrono::milliseconds(corvane::testing::conditionWaitMs);
+        SessionFixture f(SessionFixture::Options { std::chrono::seconds(5), signInWait });
         const auto rewriteCallback = [](const QString& key, const QString& value) {
             return [key, value](const QUrl& url) {
                 if (url.path() != QLatin1String("/auth/callback"))
