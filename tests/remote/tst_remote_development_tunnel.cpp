@@ -799,8 +799,8 @@ private Q_SLOTS:
     // way (a new one for every answer it reads) while code-server's stand-in
     // answers each with a large body. While the gateway does not read, the
     // tunnel holds the answers back instead of reading them all; the heap
-    // stays within what a few answers take, and every answer arrives whole,
-    // its pieces in order. (16 MiB by default; CORVANE_TUNNEL_STREAM_MIB=256
+    // grows by less than three quarters of what passes through (64 MiB at
+    // most), and every answer arrives whole, its pieces in order. (16 MiB by default; CORVANE_TUNNEL_STREAM_MIB=256
     // runs the full size with the app's own marks.)
     void aSlowGatewayHoldsReplayedAnswersBack()
     {

@@ -74,10 +74,11 @@ void HttpServer::close()
     const QList<HttpConnection*> connections = findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly);
     for (HttpConnection* connection : connections)
         connection->abort();
-    const QList<QPointer<QTcpSocket>> handedOver = std::exchange(m_handedOver, {});
-    for (const QPointer<QTcpSocket>& socket : handedOver) {
-        if (socket)
-            socket->abort();
+    // Each leaves the set as it goes away.
+    const QSet<QObject*> handedOver = m_handedOver;
+    for (QObject* socket : handedOver) {
+        if (m_handedOver.contains(socket))
+            static_cast<QTcpSocket*>(socket)->abort();
     }
 }
 
@@ -98,12 +99,6 @@ void HttpServer::respondAndClose(QTcpSocket* socket, const HttpResponse& respons
     socket->disconnectFromHost();
 }
 
-int HttpServer::openConnections()
-{
-    m_handedOver.removeIf([](const QPointer<QTcpSocket>& known) { return known.isNull(); });
-    return int(findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly).size() + m_handedOver.size());
-}
-
 void HttpServer::acceptConnections()
 {
     while (m_acceptNotifier) {
@@ -122,7 +117,7 @@ void HttpServer::acceptConnections()
             delete socket;
             continue;
         }
-        if (openConnections() >= m_limits.maxConnections) {
+        if (m_servedConnections + m_handedOver.size() >= m_limits.maxConnections) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -133,6 +128,7 @@ void HttpServer::acceptConnections()
             settings.handOver
                 = [this](const HttpRequest& request, QTcpSocket* upgraded) { handOver(request, upgraded); };
         auto* connection = new HttpConnection(socket, std::move(settings), this);
+        ++m_servedConnections;
         connect(connection, &QObject::destroyed, this, &HttpServer::onConnectionClosed);
     }
 }
@@ -161,8 +157,10 @@ void HttpServer::resumeAccepting()
     acceptConnections();
 }
 
-void HttpServer::onConnectionClosed()
+void HttpServer::onConnectionClosed(QObject* connection)
 {
+    if (!m_handedOver.remove(connection))
+        --m_servedConnections;
     if (m_acceptRetryMs > 0)
         QMetaObject::invokeMethod(this, &HttpServer::resumeAccepting, Qt::QueuedConnection);
 }
@@ -174,8 +172,7 @@ void HttpServer::handOver(const HttpRequest& request, QTcpSocket* socket)
     // socket behind (a QWebSocket made from it tolerates this too).
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QObject::destroyed, this, &HttpServer::onConnectionClosed);
-    m_handedOver.removeIf([](const QPointer<QTcpSocket>& known) { return known.isNull(); });
-    m_handedOver.append(socket);
+    m_handedOver.insert(socket);
 
     // From the event loop, so the handler may close or delete this server.
     QMetaObject::invokeMethod(

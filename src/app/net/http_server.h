@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -118,9 +119,9 @@ private:
     void acceptConnections();
     void onAcceptFailed(const QString& error);
     void resumeAccepting();
-    void onConnectionClosed();
+    // A connection served here, or a socket handed over, went away.
+    void onConnectionClosed(QObject* connection);
     void handOver(const HttpRequest& request, QTcpSocket* socket);
-    int openConnections();
 
     QTcpServer* m_listener;
     Handler m_handler;
@@ -131,7 +132,10 @@ private:
     QTimer* m_acceptRetry;
     int m_acceptRetryMs = 0; // 0: accepting works
     QString m_errorString;
-    QList<QPointer<QTcpSocket>> m_handedOver;
+    // Counted, not searched for: a burst of connections would otherwise
+    // take time that grows with the square of its size.
+    int m_servedConnections = 0;
+    QSet<QObject*> m_handedOver; // sockets, removed as they go away
     // Handlers running on all connections; shared with them, since a handler
     // may end after its connection and this server.
     std::shared_ptr<int> m_activeRequests = std::make_shared<int>(0);
