@@ -74,11 +74,11 @@ void HttpServer::close()
     const QList<HttpConnection*> connections = findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly);
     for (HttpConnection* connection : connections)
         connection->abort();
-    // Each leaves the set as it goes away.
-    const QSet<QObject*> handedOver = m_handedOver;
-    for (QObject* socket : handedOver) {
-        if (m_handedOver.contains(socket))
-            static_cast<QTcpSocket*>(socket)->abort();
+    const QList<QPointer<QTcpSocket>> handedOver = std::exchange(m_handedOver, {});
+    m_handedOverAfterPrune = 0;
+    for (const QPointer<QTcpSocket>& socket : handedOver) {
+        if (socket)
+            socket->abort();
     }
 }
 
@@ -117,7 +117,7 @@ void HttpServer::acceptConnections()
             delete socket;
             continue;
         }
-        if (m_servedConnections + m_handedOver.size() >= m_limits.maxConnections) {
+        if (openConnections() >= m_limits.maxConnections) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -129,7 +129,10 @@ void HttpServer::acceptConnections()
                 = [this](const HttpRequest& request, QTcpSocket* upgraded) { handOver(request, upgraded); };
         auto* connection = new HttpConnection(socket, std::move(settings), this);
         ++m_servedConnections;
-        connect(connection, &QObject::destroyed, this, &HttpServer::onConnectionClosed);
+        connect(connection, &QObject::destroyed, this, [this] {
+            --m_servedConnections;
+            onConnectionClosed();
+        });
     }
 }
 
@@ -157,10 +160,21 @@ void HttpServer::resumeAccepting()
     acceptConnections();
 }
 
-void HttpServer::onConnectionClosed(QObject* connection)
+int HttpServer::openConnections()
 {
-    if (!m_handedOver.remove(connection))
-        --m_servedConnections;
+    if (m_servedConnections + m_handedOver.size() >= m_limits.maxConnections)
+        pruneHandedOver();
+    return int(m_servedConnections + m_handedOver.size());
+}
+
+void HttpServer::pruneHandedOver()
+{
+    m_handedOver.removeIf([](const QPointer<QTcpSocket>& known) { return known.isNull(); });
+    m_handedOverAfterPrune = m_handedOver.size();
+}
+
+void HttpServer::onConnectionClosed()
+{
     if (m_acceptRetryMs > 0)
         QMetaObject::invokeMethod(this, &HttpServer::resumeAccepting, Qt::QueuedConnection);
 }
@@ -172,7 +186,9 @@ void HttpServer::handOver(const HttpRequest& request, QTcpSocket* socket)
     // socket behind (a QWebSocket made from it tolerates this too).
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QObject::destroyed, this, &HttpServer::onConnectionClosed);
-    m_handedOver.insert(socket);
+    if (m_handedOver.size() >= 2 * m_handedOverAfterPrune + 16)
+        pruneHandedOver();
+    m_handedOver.append(socket);
 
     // From the event loop, so the handler may close or delete this server.
     QMetaObject::invokeMethod(

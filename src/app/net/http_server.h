@@ -8,7 +8,6 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -120,8 +119,14 @@ private:
     void onAcceptFailed(const QString& error);
     void resumeAccepting();
     // A connection served here, or a socket handed over, went away.
-    void onConnectionClosed(QObject* connection);
+    void onConnectionClosed();
     void handOver(const HttpRequest& request, QTcpSocket* socket);
+    // Connections open now, handed-over sockets included. The sockets gone
+    // are dropped from their list only here (and when it has doubled): no
+    // search for every connection, which a burst of connections would pay
+    // with the square of its size.
+    int openConnections();
+    void pruneHandedOver();
 
     QTcpServer* m_listener;
     Handler m_handler;
@@ -132,10 +137,11 @@ private:
     QTimer* m_acceptRetry;
     int m_acceptRetryMs = 0; // 0: accepting works
     QString m_errorString;
-    // Counted, not searched for: a burst of connections would otherwise
-    // take time that grows with the square of its size.
-    int m_servedConnections = 0;
-    QSet<QObject*> m_handedOver; // sockets, removed as they go away
+    int m_servedConnections = 0; // counted as they come and go
+    // The handed-over sockets (their new owner may drop any signal
+    // connection, so they are watched by guarded pointers).
+    QList<QPointer<QTcpSocket>> m_handedOver;
+    qsizetype m_handedOverAfterPrune = 0;
     // Handlers running on all connections; shared with them, since a handler
     // may end after its connection and this server.
     std::shared_ptr<int> m_activeRequests = std::make_shared<int>(0);
