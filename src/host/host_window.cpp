@@ -112,3 +112,5 @@ void HostWindow::registerGeneratedPlugins(const Options& options)
 }
 
 } // namespace corvane::host
+
+#include "moc_host_window.cpp"

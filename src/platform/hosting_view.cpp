@@ -57,3 +57,5 @@ void HostingView::setRootWidget(QWidget* root)
 }
 
 } // namespace corvane::platform
+
+#include "moc_hosting_view.cpp"

@@ -1,9 +1,11 @@
 // scripts/run-app.sh chooses between the local demo and a deployment (seen
 // through its dry run), and the demo's stand-in for xdg-open sends pages to
-// the user's own browser session or, without a browser, prints how to sign in.
+// the user's own browser session or, without a browser, prints how to sign in;
+// anything else (a folder) goes to the real xdg-open further down the PATH.
 
 #include "support/test_environment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -184,6 +186,61 @@ private Q_SLOTS:
         QFile written(opener + ".seen");
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), QByteArray("/home/lena|/run/user/1000|unset|http://127.0.0.1:7412/de/docs/\n"));
+    }
+
+    void otherTargetsGoToTheRealOpener_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("realOpener");
+        QTest::addColumn<int>("realStatus");
+        QTest::addColumn<int>("exitCode");
+
+        QTest::newRow("folder") << "/home/lena/projects/site" << true << 0 << 0;
+        QTest::newRow("file URL") << "file:///home/lena/projects/site" << true << 0 << 0;
+        QTest::newRow("the opener fails") << "/home/lena/projects/site" << true << 4 << 4;
+        QTest::newRow("no opener") << "/home/lena/projects/site" << false << 0 << -1;
+    }
+
+    void otherTargetsGoToTheRealOpener()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, realOpener);
+        QFETCH(int, realStatus);
+        QFETCH(int, exitCode);
+
+        // As scripts/run-app.sh sets it up: the stand-in first on the PATH,
+        // reached through a link; the desktop's own xdg-open after it.
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkpath("browser") && QDir(folder.path()).mkpath("desktop"));
+        const QString standIn = folder.filePath("browser/xdg-open");
+        QVERIFY(QFile::link(kSourceDir + "/tests/fakes/demo/demo-xdg-open.sh", standIn));
+        const QString real = folder.filePath("desktop/xdg-open");
+        if (realOpener) {
+            QFile script(real);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(
+                QStringLiteral("#!/bin/sh\necho \"$HOME|$1\" > \"$0.seen\"\nexit %1\n").arg(realStatus).toUtf8());
+            script.close();
+            QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+
+        QProcessEnvironment environment = cleanEnvironment();
+        environment.insert("PATH", folder.filePath("browser") + ":" + folder.filePath("desktop"));
+        environment.insert("HOME", folder.filePath("demo-home"));
+        environment.insert("CORVANE_DEMO_USER_ENV", "declare -x HOME=\"/home/lena\"");
+        const Run result = run("/bin/bash", { standIn, target }, environment);
+        QVERIFY2(!result.errors.contains("No browser here"), qPrintable(result.errors));
+        if (!realOpener) {
+            // Nothing opened: a failure the app can tell.
+            QVERIFY(result.exitCode != 0);
+            QVERIFY2(result.errors.contains(target), qPrintable(result.errors));
+            return;
+        }
+        QCOMPARE(result.exitCode, exitCode);
+        // Opened in the user's own session, like the pages.
+        QFile seen(real + ".seen");
+        QVERIFY(seen.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(seen.readAll()), "/home/lena|" + target + "\n");
     }
 };
 

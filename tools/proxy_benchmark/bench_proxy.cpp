@@ -53,3 +53,5 @@ quint16 BenchProxy::listen()
 }
 
 } // namespace corvane::benchmark
+
+#include "moc_bench_proxy.cpp"

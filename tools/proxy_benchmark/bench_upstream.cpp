@@ -100,3 +100,5 @@ quint16 BenchUpstream::listen()
 }
 
 } // namespace corvane::benchmark
+
+#include "moc_bench_upstream.cpp"

@@ -110,3 +110,5 @@ void CrashReportClient::capture(const Event& event)
 }
 
 } // namespace corvane::core
+
+#include "moc_crash_report_client.cpp"

@@ -36,3 +36,5 @@ void QueuedCalls::runAll()
 }
 
 } // namespace corvane::core
+
+#include "moc_queued_calls.cpp"

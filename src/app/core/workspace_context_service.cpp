@@ -74,3 +74,5 @@ std::optional<QJsonObject> WorkspaceContextService::readContextFile() const
 }
 
 } // namespace corvane::core
+
+#include "moc_workspace_context_service.cpp"

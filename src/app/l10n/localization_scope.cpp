@@ -93,3 +93,5 @@ void LocalizationScope::installQtTranslations(const QString& languageCode)
 }
 
 } // namespace corvane::l10n
+
+#include "moc_localization_scope.cpp"

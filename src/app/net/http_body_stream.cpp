@@ -85,3 +85,5 @@ void HttpBodyStream::cancel()
 }
 
 } // namespace corvane::net
+
+#include "moc_http_body_stream.cpp"

@@ -144,3 +144,5 @@ void HttpClient::dropIdle(HttpClientConnection* connection)
 }
 
 } // namespace corvane::net
+
+#include "moc_http_client.cpp"

@@ -113,3 +113,5 @@ void HttpClientConnection::discard()
 }
 
 } // namespace corvane::net
+
+#include "moc_http_client_connection.cpp"

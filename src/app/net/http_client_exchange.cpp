@@ -452,3 +452,5 @@ void HttpClientExchange::Waiter::await_resume() const
 }
 
 } // namespace corvane::net
+
+#include "moc_http_client_exchange.cpp"

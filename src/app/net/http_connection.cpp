@@ -674,3 +674,5 @@ void HttpConnection::onDisconnected()
 }
 
 } // namespace corvane::net
+
+#include "moc_http_connection.cpp"

@@ -208,3 +208,5 @@ void HttpServer::handOver(const HttpRequest& request, QTcpSocket* socket)
 }
 
 } // namespace corvane::net
+
+#include "moc_http_server.cpp"

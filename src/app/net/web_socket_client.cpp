@@ -375,3 +375,5 @@ void WebSocketClient::finish(const QString& error, bool afterWriting)
 }
 
 } // namespace corvane::net
+
+#include "moc_web_socket_client.cpp"

@@ -464,3 +464,5 @@ QCoro::Task<> AuthSessionService::updateDeveloperComputer(QString computerId, bo
 }
 
 } // namespace corvane::session
+
+#include "moc_auth_session_service.cpp"

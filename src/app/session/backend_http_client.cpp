@@ -103,3 +103,5 @@ QCoro::Task<BackendAnswer> BackendHttpClient::send(QByteArray method, QUrl url, 
 }
 
 } // namespace corvane::session
+
+#include "moc_backend_http_client.cpp"

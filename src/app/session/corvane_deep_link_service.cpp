@@ -37,3 +37,5 @@ void CorvaneDeepLinkService::handleUri(const QString& uri)
 }
 
 } // namespace corvane::session
+
+#include "moc_corvane_deep_link_service.cpp"

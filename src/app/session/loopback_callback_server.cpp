@@ -67,3 +67,5 @@ QCoro::Task<net::HttpResponse> LoopbackCallbackServer::handle(net::HttpRequest r
 }
 
 } // namespace corvane::session
+
+#include "moc_loopback_callback_server.cpp"

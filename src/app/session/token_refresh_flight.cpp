@@ -20,3 +20,5 @@ void TokenRefreshFlight::finish(std::exception_ptr error)
 }
 
 } // namespace corvane::session
+
+#include "moc_token_refresh_flight.cpp"

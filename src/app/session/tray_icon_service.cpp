@@ -23,3 +23,5 @@ void TrayIconService::setNavigationTarget(std::optional<TrayNavigationTarget> ta
 }
 
 } // namespace corvane::session
+
+#include "moc_tray_icon_service.cpp"

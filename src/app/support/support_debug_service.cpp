@@ -221,3 +221,5 @@ QString SupportDebugService::reportFileName(const QString& executable, const QDa
 }
 
 } // namespace corvane::support
+
+#include "moc_support_debug_service.cpp"

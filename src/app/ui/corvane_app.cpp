@@ -119,3 +119,5 @@ void CorvaneApp::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_corvane_app.cpp"

@@ -241,3 +241,5 @@ void AppUpdateDownload::writeAvailable(Transfer& transfer)
 }
 
 } // namespace corvane::update
+
+#include "moc_app_update_download.cpp"

@@ -291,3 +291,5 @@ QString AppUpdateService::windowsUpdateResultLogPath()
 }
 
 } // namespace corvane::update
+
+#include "moc_app_update_service.cpp"

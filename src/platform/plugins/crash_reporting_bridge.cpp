@@ -85,3 +85,5 @@ std::optional<int> CrashReportingBridge::takePreviousCrashSignal()
 }
 
 } // namespace corvane::platform
+
+#include "moc_crash_reporting_bridge.cpp"

@@ -150,3 +150,5 @@ void LocalSocketDeepLinkReceiver::readMessage(QLocalSocket* socket)
 }
 
 } // namespace corvane::platform
+
+#include "moc_local_socket_deep_link_receiver.cpp"

@@ -26,3 +26,5 @@ QStringList MemoryPreferenceStore::keys() const
 }
 
 } // namespace corvane::platform
+
+#include "moc_memory_preference_store.cpp"

@@ -12,3 +12,5 @@ PackageInfo::PackageInfo(QString version, QString buildNumber, QObject* parent)
 }
 
 } // namespace corvane::platform
+
+#include "moc_package_info.cpp"

@@ -41,3 +41,5 @@ QStringList SettingsPreferenceStore::keys() const
 }
 
 } // namespace corvane::platform
+
+#include "moc_settings_preference_store.cpp"

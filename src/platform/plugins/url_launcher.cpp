@@ -10,3 +10,5 @@ bool DesktopUrlLauncher::launch(const QUrl& url)
 }
 
 } // namespace corvane::platform
+
+#include "moc_url_launcher.cpp"

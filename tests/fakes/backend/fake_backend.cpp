@@ -233,3 +233,5 @@ QCoro::Task<net::HttpResponse> FakeBackend::bootstrapExchange(net::HttpRequest r
 }
 
 } // namespace corvane::testing
+
+#include "moc_fake_backend.cpp"

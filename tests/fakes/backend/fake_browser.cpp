@@ -43,3 +43,5 @@ QCoro::Task<> FakeBrowser::navigate(QUrl url)
 }
 
 } // namespace corvane::testing
+
+#include "moc_fake_browser.cpp"

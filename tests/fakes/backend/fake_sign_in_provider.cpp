@@ -184,3 +184,5 @@ QCoro::Task<net::HttpResponse> FakeSignInProvider::token(net::HttpRequest reques
 }
 
 } // namespace corvane::testing
+
+#include "moc_fake_sign_in_provider.cpp"

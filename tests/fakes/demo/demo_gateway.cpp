@@ -81,3 +81,5 @@ void DemoGateway::accept()
 }
 
 } // namespace corvane::testing
+
+#include "moc_demo_gateway.cpp"

@@ -94,3 +94,5 @@ void DemoPeers::logRequests(FakeHttpPeer& peer, const QString& name)
 }
 
 } // namespace corvane::testing
+
+#include "moc_demo_peers.cpp"

@@ -157,3 +157,5 @@ QJsonObject FakeGateway::waitForMessage(const QString& type, const QString& id, 
 }
 
 } // namespace corvane::testing
+
+#include "moc_fake_gateway.cpp"

@@ -120,3 +120,5 @@ QJsonObject ThrottledGateway::waitForMessage(const QString& type, const QString&
 }
 
 } // namespace corvane::testing
+
+#include "moc_throttled_gateway.cpp"

@@ -32,3 +32,5 @@ void AnswerGate::open()
 }
 
 } // namespace corvane::testing
+
+#include "moc_answer_gate.cpp"

@@ -127,3 +127,5 @@ QCoro::Task<net::HttpResponse> FakeHttpPeer::runRoute(Route route, net::HttpRequ
 }
 
 } // namespace corvane::testing
+
+#include "moc_fake_http_peer.cpp"

@@ -47,3 +47,5 @@ void RawLoopbackPeer::dropConnections()
 }
 
 } // namespace corvane::testing
+
+#include "moc_raw_loopback_peer.cpp"

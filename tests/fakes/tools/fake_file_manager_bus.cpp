@@ -42,3 +42,5 @@ void FakeFileManagerBus::ShowItemProperties(const QStringList& uris, const QStri
 }
 
 } // namespace corvane::testing
+
+#include "moc_fake_file_manager_bus.cpp"

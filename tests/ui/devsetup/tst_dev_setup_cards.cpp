@@ -14,6 +14,7 @@
 #include "ui/theme/app_colors.h"
 #include "ui/tools/asset_or_icon.h"
 #include "workspace/queue/tool_install_queue_service.h"
+#include "workspace/tools/xcode_inspector.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -285,6 +286,47 @@ private slots:
         QCOMPARE(clicked.size(), clickable ? 1 : 0);
         if (clickable)
             QCOMPARE(clicked.first().executable(), QStringLiteral("pod"));
+    }
+
+    // The longest state text of a card, the Xcode tool of a desktop without
+    // Xcode, shows whole on the narrowest card in every language: it wraps
+    // inside the card, below the tool's name.
+    void theUnavailableLabelShowsWholeOnTheNarrowestCard_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const QString& language : l10n::AppLocalizations::supportedLanguages())
+            QTest::newRow(qPrintable(language)) << language;
+    }
+    void theUnavailableLabelShowsWholeOnTheNarrowestCard()
+    {
+        QFETCH(QString, language);
+        const auto texts = l10n::lookupAppLocalizations(language);
+        int narrowest = 1000;
+        for (int width = 200; width <= 2000; ++width)
+            narrowest = std::min(narrowest, int(DevSetupToolGridMetrics::forWidth(width).cardWidth));
+        ToolSpec spec;
+        spec.executable = QStringLiteral("xcode");
+        spec.name = QStringLiteral("Xcode");
+        spec.category = DeveloperToolCategory::mobile;
+        spec.installEnabled = false;
+        spec.versionLabel = workspace::XcodeInspector::unavailableLabel;
+        SetupToolCard card(*texts, make(spec), {}, {}, nullptr);
+        card.resize(narrowest, DevSetupToolGridMetrics::cardHeight);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+
+        SetupToolActionBar* bar = card.actionBar();
+        QCOMPARE(bar->state(), State::locked);
+        const QString label = texts->local_tool_status_not_available_on_system();
+        QCOMPARE(bar->label(), label);
+        auto* surface = bar->findChild<ActionBarSurface*>();
+        const QStringList lines = surface->labelLines(surface->width());
+        QCOMPARE(lines.join(QLatin1Char(' ')), label);
+        QVERIFY(surface->size().height() >= surface->heightForWidth(surface->width()));
+        const QRect barBox(bar->mapTo(&card, QPoint(0, 0)), bar->size());
+        const QRect nameBox(card.settingsButton()->mapTo(&card, QPoint(0, 0)), card.settingsButton()->size());
+        QVERIFY2(barBox.top() > nameBox.bottom(), qPrintable(QString::number(barBox.top())));
+        QVERIFY2(barBox.bottom() < card.height() - 8, qPrintable(QString::number(barBox.bottom())));
     }
 
     void aProjectRowFadesFromTheRowItReplaces()

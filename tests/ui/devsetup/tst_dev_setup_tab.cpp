@@ -20,6 +20,7 @@
 #include "ui/main/section_selection.h"
 #include "ui/main/workspace_snapshot_notifier.h"
 #include "workspace/queue/tool_install_queue_service.h"
+#include "workspace/tools/xcode_inspector.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -66,6 +67,9 @@ QList<DeveloperToolStatus> catalogueTools()
         tool(QStringLiteral("code-server"), QStringLiteral("Code-Server"), DeveloperToolCategory::ide, false),
         tool(
             QStringLiteral("corvane-extension"), QStringLiteral("Corvane Extension"), DeveloperToolCategory::ide, true),
+        // The longest state text: Xcode where there is none.
+        with(tool(QStringLiteral("xcode"), QStringLiteral("Xcode"), DeveloperToolCategory::mobile, false, false),
+            [](F& f) { f.versionLabel = workspace::XcodeInspector::unavailableLabel; }),
     };
 }
 
@@ -136,6 +140,7 @@ private slots:
             { QStringLiteral("cv"), State::update },
             { QStringLiteral("docker"), State::install },
             { QStringLiteral("asdf-plugin-java"), State::locked },
+            { QStringLiteral("xcode"), State::locked },
         };
         for (auto it = states.cbegin(); it != states.cend(); ++it)
             QCOMPARE(f->card(it.key())->actionBar()->state(), it.value());

@@ -14,7 +14,9 @@
 #include "ui/main/main_window_navigation.h"
 #include "ui/main/main_window_roles.h"
 #include "ui/theme/app_colors.h"
+#include "workspace/tools/xcode_inspector.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -57,6 +59,20 @@ QList<ToolCheckItem> rows(ToolCheckItemStatus git, ToolCheckItemStatus docker, T
     return { row(QStringLiteral("git"), QStringLiteral("Git"), git),
         row(QStringLiteral("docker"), QStringLiteral("Docker Desktop"), docker),
         row(QStringLiteral("claude"), QStringLiteral("Claude Code CLI"), claude) };
+}
+
+// The ink of the header's texts is the theme's around the view.
+void checkHeaderInk(ToolCheckView* view)
+{
+    const AppColorPalette& colors = AppColors::of(view);
+    const QList<std::pair<const char*, QColor>> expected = { { "local-tool-check-title", colors.textPrimary },
+        { "local-tool-check-subtitle", colors.textSecondary }, { "local-tool-check-progress", colors.textSecondary } };
+    for (const auto& [name, ink] : expected) {
+        auto* label = view->findChild<QLabel*>(QString::fromLatin1(name));
+        QVERIFY2(label, name);
+        label->ensurePolished();
+        QVERIFY2(label->palette().color(QPalette::WindowText) == ink, name);
+    }
 }
 
 QStringList idsOf(const QList<DeveloperToolStatus>& tools)
@@ -147,9 +163,11 @@ private slots:
         QCOMPARE(view->progressBar()->value(), 2.0 / 3.0);
         QCOMPARE(view->progressBar()->color(), AppColors::of(view).primary);
         QCOMPARE(view->headerIcon()->name(), QStringLiteral("build"));
+        checkHeaderInk(view);
         f->saveScreenshot(QStringLiteral("tool_check_running_light"));
         f->setDark(true);
         QTRY_VERIFY(checkView());
+        checkHeaderInk(checkView());
         f->saveScreenshot(QStringLiteral("tool_check_running_dark"));
 
         // Missing counts as checked: the count reaches the total.
@@ -164,6 +182,8 @@ private slots:
         f->saveScreenshot(QStringLiteral("tool_check_done_dark"));
         f->setDark(false);
         QVERIFY(checkView());
+        // Back in the light, the header's texts take its ink again.
+        checkHeaderInk(checkView());
         f->saveScreenshot(QStringLiteral("tool_check_done_light"));
 
         // Once, after the pause; then the window goes on to the shell.
@@ -177,6 +197,37 @@ private slots:
         QCOMPARE(idsOf(completions.first()), QStringList({ "git", "docker", "claude" }));
         QTest::qWait(200);
         QCOMPARE(completions.size(), 1);
+    }
+
+    void aToolThisSystemLacksIsNoWarning()
+    {
+        ToolCheckView* view = openCheck(std::chrono::hours(1));
+        QVERIFY(view);
+        QList<ToolCheckItem> items
+            = rows(ToolCheckItemStatus::installed, ToolCheckItemStatus::missing, ToolCheckItemStatus::installed);
+        DeveloperToolStatus::Fields xcode = status(QStringLiteral("xcode"), false).fields();
+        xcode.name = QStringLiteral("Xcode");
+        xcode.versionLabel = workspace::XcodeInspector::unavailableLabel;
+        xcode.installEnabled = false;
+        items.append(ToolCheckItem(QStringLiteral("Xcode"), QStringLiteral("xcode"), ToolCheckItemStatus::checking)
+                         .withResult(DeveloperToolStatus(xcode)));
+        stream.add(ToolCheckProgress(items, true));
+        QTRY_VERIFY(checkView()->isDone());
+        view = checkView();
+        const l10n::AppLocalizations& texts = l10n::AppLocalizations::of(view);
+        // Checked like the others; said as the tool list says it, in a
+        // neutral colour; a tool that is merely missing still warns.
+        QCOMPARE(view->progressText(), texts.local_tool_check_progress(4, 4));
+        const QList<ToolCheckRow*> shown = view->rows();
+        QCOMPARE(shown.size(), 4);
+        QCOMPARE(shown.at(3)->statusText(), texts.local_tool_status_not_available_on_system());
+        QCOMPARE(shown.at(3)->statusColor(), AppColors::of(view).textSecondary);
+        QCOMPARE(shown.at(3)->markGlyph(), QStringLiteral("remove_circle_outline"));
+        QCOMPARE(shown.at(1)->statusText(), texts.local_tool_check_status_missing());
+        QCOMPARE(shown.at(1)->markGlyph(), QStringLiteral("cancel"));
+        f->saveScreenshot(QStringLiteral("tool_check_unavailable_light"));
+        f->setDark(true);
+        f->saveScreenshot(QStringLiteral("tool_check_unavailable_dark"));
     }
 
     void aBurstOfEventsShowsItsRows()

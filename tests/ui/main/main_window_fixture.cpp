@@ -32,7 +32,7 @@
 
 namespace corvane::testing {
 
-MainWindowFixture::MainWindowFixture(WorkspaceService workspaceService)
+MainWindowFixture::MainWindowFixture(WorkspaceService workspaceService, workspace::ProcessContext::Platform platform)
     : views(ui::MainScaffoldSlots::defaults())
     , m_provider(std::make_unique<FakeSignInProvider>())
     , m_backend(std::make_unique<FakeBackend>(*m_provider))
@@ -72,10 +72,7 @@ MainWindowFixture::MainWindowFixture(WorkspaceService workspaceService)
     if (workspaceService == WorkspaceService::onFakeTools) {
         workspace::DeveloperWorkspaceService::Setup workspaceSetup;
         workspaceSetup.preferences = &m_preferences;
-        // The macOS programs (osascript, open, swift); the Linux desktop has
-        // tests of its own.
-        workspaceSetup.processContext
-            = m_tools.processContext().withPlatform(workspace::ProcessContext::Platform::macOs);
+        workspaceSetup.processContext = m_tools.processContext().withPlatform(platform);
         workspaceSetup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(core::di());
         workspaceSetup.credentials = std::make_shared<core::MemoryCredentialStore>();
         core::di().registerSingleton(std::make_unique<workspace::DeveloperWorkspaceService>(std::move(workspaceSetup)));

@@ -44,7 +44,10 @@ public:
     // on fake tools, or one the test registers after building the fixture.
     enum class WorkspaceService { onFakeTools, fromTest };
 
-    explicit MainWindowFixture(WorkspaceService workspaceService = WorkspaceService::onFakeTools);
+    // The fixture's own workspace service runs the programs of that desktop
+    // (macOS: osascript, open and swift, all faked).
+    explicit MainWindowFixture(WorkspaceService workspaceService = WorkspaceService::onFakeTools,
+        workspace::ProcessContext::Platform platform = workspace::ProcessContext::Platform::macOs);
     ~MainWindowFixture();
     Q_DISABLE_COPY_MOVE(MainWindowFixture)
 

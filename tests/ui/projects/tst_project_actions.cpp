@@ -8,6 +8,7 @@
 #include "support/test_environment.h"
 
 #include "core/async.h"
+#include "core/host_platform.h"
 #include "l10n/app_localizations.h"
 #include "l10n/local_client_messages.h"
 #include "ui/kit/automation_id.h"
@@ -20,6 +21,7 @@
 #include "ui/projects/project_details_dialog.h"
 #include "ui/projects/project_overview_grid.h"
 #include "ui/projects/projects_tab.h"
+#include "ui/tools/asset_or_icon.h"
 #include "workspace/launch/default_project_tool.h"
 #include "workspace/service/developer_workspace_service.h"
 
@@ -199,6 +201,13 @@ private Q_SLOTS:
         QCOMPARE(
             actionButton(dialog, QStringLiteral("local-action-open-in-corvane")) != nullptr, !id.trimmed().isEmpty());
         QVERIFY(actionButton(dialog, QStringLiteral("local-action-clone-project"))->hasAction());
+        // The file manager is pictured as the Finder on macOS only, as
+        // its label names it.
+        auto* fileManager
+            = actionButton(dialog, QStringLiteral("local-action-open-in-finder"))->findChild<ui::AssetOrIcon*>();
+        QVERIFY(fileManager && fileManager->showsImage());
+        QCOMPARE(fileManager->assetPath() == QStringLiteral("assets/tech-icons/finder.png"),
+            core::hostPlatform() == core::Platform::macOs);
         if (id == QLatin1String("p1") && linked)
             world.shoot(QStringLiteral("project-details"));
 

@@ -178,3 +178,5 @@ remote::CodeServerInstance FakeRemoteDevelopmentServices::instance(
 }
 
 } // namespace corvane::testing
+
+#include "moc_fake_remote_development_services.cpp"

@@ -19,6 +19,7 @@
 #include "ui/kit/automation_id.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/icon_button.h"
+#include "ui/kit/media_image.h"
 #include "ui/kit/notice.h"
 #include "ui/kit/notice_area.h"
 #include "ui/kit/route_stack.h"
@@ -191,9 +192,13 @@ private Q_SLOTS:
         NoticeArea::setTimeScale(0.2);
     }
 
-    void init()
+    void init() { start(workspace::ProcessContext::Platform::macOs); }
+
+    // The window whose workspace service runs the programs of that desktop.
+    void start(workspace::ProcessContext::Platform platform)
     {
-        f = std::make_unique<MainWindowFixture>();
+        f.reset();
+        f = std::make_unique<MainWindowFixture>(MainWindowFixture::WorkspaceService::onFakeTools, platform);
         m_homepage = std::make_unique<testing::FakeHttpPeer>();
         setFrontend(frontend);
         f->tools().linkRealTools({ QStringLiteral("sleep"), QStringLiteral("which") });
@@ -437,10 +442,48 @@ private Q_SLOTS:
         f->tools().addTool(QStringLiteral("open")).answers(1);
         NoticeArea::root()->hideCurrent();
         QVERIFY(clickMenuItem(content->workspaceRootMenu(), QStringLiteral("local-settings-open-workspace-root")));
-        QTRY_COMPARE(noticeText(), l10n::LocalClientMessages::workspaceRootOpenFailureMessage(texts()));
+        QTRY_COMPARE(
+            noticeText(), l10n::LocalClientMessages::workspaceRootOpenFailureMessage(texts(), core::Platform::macOs));
         QCOMPARE(f->tools().invocations(QStringLiteral("open")).last().arguments,
             (QStringList { QStringLiteral("--"), content->workspaceRoot() }));
         QVERIFY(QFileInfo(content->workspaceRoot()).isDir());
+    }
+
+    // The folder row pictures and names the file manager of the workspace's
+    // desktop: the Finder on macOS only.
+    void theFolderRowShowsTheDesktopsFileManager_data()
+    {
+        QTest::addColumn<bool>("macOs");
+        QTest::addColumn<QString>("asset");
+        QTest::addColumn<QString>("screenshot");
+        QTest::newRow("macOS") << true << "assets/tech-icons/finder.png" << QString();
+        QTest::newRow("Linux") << false << "assets/tech-icons/file-manager.png"
+                               << "settings-folder-linux";
+    }
+    void theFolderRowShowsTheDesktopsFileManager()
+    {
+        QFETCH(bool, macOs);
+        QFETCH(QString, asset);
+        QFETCH(QString, screenshot);
+        start(macOs ? workspace::ProcessContext::Platform::macOs : workspace::ProcessContext::Platform::otherUnix);
+        SettingsScreen* screen = openSettings();
+        QVERIFY(screen);
+        SettingsContent* content = screen->content();
+        auto* icon = qobject_cast<MediaImage*>(content->workspaceRootRow()->icon());
+        QVERIFY(icon);
+        QCOMPARE(icon->source(), asset);
+        QTRY_VERIFY(icon->isLoaded());
+        QVERIFY(!icon->showsFallback());
+
+        SettingsMenuButton* menu = content->workspaceRootMenu();
+        menu->button()->click();
+        auto* open = menu->menu()->findChild<QAbstractButton*>(QStringLiteral("local-settings-open-workspace-root"));
+        QVERIFY(open);
+        QCOMPARE(
+            open->text(), macOs ? texts().local_shell_open_in_finder() : texts().local_shell_open_in_file_manager());
+        menu->menu()->hide();
+        if (!screenshot.isEmpty())
+            screenshots(screenshot);
     }
 
     void editingTheFolder_data()

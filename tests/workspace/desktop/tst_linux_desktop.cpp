@@ -209,6 +209,7 @@ private Q_SLOTS:
     {
         FakeToolKit kit;
         kit.addTool(QStringLiteral("osascript"));
+        const QString projects = kit.makeFolder(kit.home() + QStringLiteral("/Projekte"));
         QStringList asked;
         std::optional<QString> answer = QStringLiteral("  /home/lena/Entwicklung  ");
         const FolderDialog dialog
@@ -218,15 +219,53 @@ private Q_SLOTS:
         };
         NativePlatformShell shell(desktopOn(kit, noBus(), dialog));
 
-        QCOMPARE(awaitTask(shell.pickDirectory(QStringLiteral(" /home/lena "), QStringLiteral("Ordner wählen"))),
+        QCOMPARE(awaitTask(shell.pickDirectory(
+                     QLatin1Char(' ') + projects + QLatin1Char(' '), QStringLiteral("Ordner wählen"))),
             std::optional<QString>(QStringLiteral("/home/lena/Entwicklung")));
-        QCOMPARE(asked, (QStringList { QStringLiteral("/home/lena"), QStringLiteral("Ordner wählen") }));
+        QCOMPARE(asked, (QStringList { projects, QStringLiteral("Ordner wählen") }));
         answer.reset(); // cancelled
         QCOMPARE(awaitTask(shell.pickDirectory(QString(), QStringLiteral("x"))), std::optional<QString>());
         QVERIFY(kit.allInvocations().isEmpty());
 
         NativePlatformShell withoutDialog(desktopOn(kit, noBus()));
         QCOMPARE(awaitTask(withoutDialog.pickDirectory(QString(), QStringLiteral("x"))), std::optional<QString>());
+    }
+
+    // The dialog would show a folder that does not exist (yet) as the app's
+    // working folder: it opens at the nearest one that does.
+    void folderDialogOpensAtAnExistingFolder_data()
+    {
+        QTest::addColumn<QString>("configured"); // "~": the kit's home
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("existing folder") << "~/Projekte"
+                                         << "~/Projekte";
+        QTest::newRow("missing folder: nearest existing parent") << "~/Projekte/neu/corvane"
+                                                                 << "~/Projekte";
+        QTest::newRow("blanks and a trailing slash") << " ~/Projekte/neu/ "
+                                                     << "~/Projekte";
+        QTest::newRow("a file: its folder") << "~/Projekte/notes.txt"
+                                            << "~/Projekte";
+        QTest::newRow("relative: home") << "corvane"
+                                        << "~";
+        QTest::newRow("none: home") << ""
+                                    << "~";
+    }
+    void folderDialogOpensAtAnExistingFolder()
+    {
+        QFETCH(QString, configured);
+        QFETCH(QString, opened);
+        FakeToolKit kit;
+        kit.makeFile(kit.home() + QStringLiteral("/Projekte/notes.txt"));
+        const auto inHome = [&kit](QString path) { return path.replace(QLatin1Char('~'), kit.home()); };
+        QStringList asked;
+        const FolderDialog dialog = [&asked](QString initialPath, QString) -> QCoro::Task<std::optional<QString>> {
+            asked << initialPath;
+            co_return std::nullopt;
+        };
+        NativePlatformShell shell(desktopOn(kit, noBus(), dialog));
+        const std::optional<QString> chosen = awaitTask(shell.pickDirectory(inHome(configured), QStringLiteral("x")));
+        QVERIFY(!chosen);
+        QCOMPARE(asked, QStringList { inHome(opened) });
     }
 
     // There is no iCloud Drive on Linux: not even the marker counts, and

@@ -119,3 +119,5 @@ void CodeServerUpstreamAnswer::selfDeleteWhenDone()
 }
 
 } // namespace corvane::remote
+
+#include "moc_code_server_upstream_answer.cpp"

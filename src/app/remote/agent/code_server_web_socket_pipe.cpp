@@ -162,3 +162,5 @@ void CodeServerWebSocketPipe::closeBoth()
 }
 
 } // namespace corvane::remote
+
+#include "moc_code_server_web_socket_pipe.cpp"

@@ -512,3 +512,5 @@ QString WorkspaceAgentCodeServerProxy::injectWorkspaceFolderBootstrap(
 }
 
 } // namespace corvane::remote
+
+#include "moc_workspace_agent_code_server_proxy.cpp"

@@ -303,3 +303,5 @@ QString WorkspaceAgentService::homeDirectory() const
 }
 
 } // namespace corvane::remote
+
+#include "moc_workspace_agent_service.cpp"

@@ -258,3 +258,5 @@ QCoro::Task<> CodeServerControllerService::endFailedStart(QString key, int port,
 }
 
 } // namespace corvane::remote
+
+#include "moc_code_server_controller_service.cpp"

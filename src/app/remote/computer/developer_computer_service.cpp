@@ -162,3 +162,5 @@ bool DeveloperComputerService::isComputerNotFound(const BackendRequestException&
 }
 
 } // namespace corvane::remote
+
+#include "moc_developer_computer_service.cpp"

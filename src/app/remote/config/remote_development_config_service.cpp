@@ -166,3 +166,5 @@ QString RemoteDevelopmentConfigService::withOverviewLanguage(const QString& url,
 }
 
 } // namespace corvane::remote
+
+#include "moc_remote_development_config_service.cpp"

@@ -377,3 +377,5 @@ void RemoteDevelopmentTunnelService::setState(State state)
 }
 
 } // namespace corvane::remote
+
+#include "moc_remote_development_tunnel_service.cpp"

@@ -70,3 +70,5 @@ void TunnelBackPressure::evaluate(bool leadChanged)
 }
 
 } // namespace corvane::remote
+
+#include "moc_tunnel_back_pressure.cpp"

@@ -245,3 +245,5 @@ bool TunnelWebSocketBridge::isCurrent(const QString& id, const net::WebSocketCli
 }
 
 } // namespace corvane::remote
+
+#include "moc_tunnel_web_socket_bridge.cpp"

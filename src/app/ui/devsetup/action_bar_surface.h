@@ -11,9 +11,11 @@ namespace corvane::ui {
 
 class ColorTransition;
 
-// The 34 px forms at the foot of a tool card: a rounded surface with a
-// glyph and a one-line label centred on it. The label is cut with an
-// ellipsis before the glyph is pushed out. Colours are computed from the
+// The forms at the foot of a tool card: a rounded surface with a glyph and
+// its label centred on it, 34 px high for a label on one line. A label too
+// long for one line wraps at its words onto up to three lines, a size
+// smaller, and the surface grows with it; only what still does not fit is
+// cut with an ellipsis, and the glyph is never pushed out. Colours are computed from the
 // theme whenever it paints, so they follow it. Not clickable, it takes no
 // clicks and no focus. The button form's fill can move over from the colour
 // the surface it replaces showed.
@@ -21,6 +23,7 @@ class ActionBarSurface final : public QAbstractButton {
     Q_OBJECT
 public:
     static constexpr int height = 34;
+    static constexpr int maximumLabelLines = 3;
 
     // The colours for the theme around the view.
     using Colors = std::function<QColor(const AppColorPalette& palette)>;
@@ -38,14 +41,21 @@ public:
     void fadeFillFrom(const QColor& from);
     // The width of glyph and label with the padding, for the pill form.
     int naturalWidth() const;
+    // The label as drawn at that width of the surface, line by line.
+    QStringList labelLines(int width) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Whether the label is too long for one line at that width.
+    bool wrapsAt(int width) const;
+
     QString m_glyph;
     Colors m_ink;
     Colors m_fill;

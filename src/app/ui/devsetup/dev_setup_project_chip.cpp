@@ -72,3 +72,5 @@ void DevSetupProjectChip::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_dev_setup_project_chip.cpp"

@@ -108,3 +108,5 @@ void DevSetupProjectFilterButton::openDialog()
 }
 
 } // namespace corvane::ui
+
+#include "moc_dev_setup_project_filter_button.cpp"

@@ -100,3 +100,5 @@ QList<QWidget*> DevSetupProjectFilterDialog::buildRows(const QString& query)
 }
 
 } // namespace corvane::ui
+
+#include "moc_dev_setup_project_filter_dialog.cpp"

@@ -140,3 +140,5 @@ void DevSetupTab::rebuild()
 }
 
 } // namespace corvane::ui
+
+#include "moc_dev_setup_tab.cpp"

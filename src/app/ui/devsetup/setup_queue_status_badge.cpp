@@ -53,3 +53,5 @@ void SetupQueueStatusBadge::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_setup_queue_status_badge.cpp"

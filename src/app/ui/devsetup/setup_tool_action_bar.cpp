@@ -106,7 +106,8 @@ SetupToolActionBar::SetupToolActionBar(
         }
         layout->addWidget(m_surface);
     }
-    setFixedHeight(ActionBarSurface::height);
+    // As high as the surface needs for its label at the bar's width (its
+    // height for that width).
 }
 
 bool SetupToolActionBar::isClickable() const
@@ -135,3 +136,5 @@ ActionBarSurface* SetupToolActionBar::buttonSurface() const
 }
 
 } // namespace corvane::ui
+
+#include "moc_setup_tool_action_bar.cpp"

@@ -19,10 +19,10 @@ class ActionBarSurface;
 // The foot of a tool card when the tool has no job in the queue: the first
 // state that holds of update, attention (installed, needs attention),
 // installed, install and locked (a prerequisite is missing). Update,
-// install, locked and, with install enabled, attention are 34 px buttons
-// over the whole width that call onInstall with the tool; attention without
-// install enabled is a bar without action; installed is a pill at the right
-// end.
+// install, locked and, with install enabled, attention are buttons over the
+// whole width that call onInstall with the tool; attention without install
+// enabled is a bar without action; installed is a pill at the right end.
+// The bar is 34 px high, higher where its label wraps.
 class SetupToolActionBar final : public QWidget {
     Q_OBJECT
 public:

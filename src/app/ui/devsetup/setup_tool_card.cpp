@@ -74,3 +74,5 @@ void SetupToolCard::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_setup_tool_card.cpp"

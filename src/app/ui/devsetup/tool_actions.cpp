@@ -452,3 +452,5 @@ QCoro::Task<DeveloperWorkspaceSnapshot> ToolActions::refreshedAfterJob(
 }
 
 } // namespace corvane::ui
+
+#include "moc_tool_actions.cpp"

@@ -43,3 +43,5 @@ void ToolButtonFills::handOver(const QList<ToolCategorySection*>& sections)
 }
 
 } // namespace corvane::ui
+
+#include "moc_tool_button_fills.cpp"

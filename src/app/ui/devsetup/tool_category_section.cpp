@@ -38,3 +38,5 @@ ToolCategorySection::ToolCategorySection(const l10n::AppLocalizations& texts, co
 }
 
 } // namespace corvane::ui
+
+#include "moc_tool_category_section.cpp"

@@ -8,6 +8,7 @@
 #include "ui/theme/app_colors.h"
 #include "ui/tools/asset_or_icon.h"
 #include "ui/tools/tool_icons.h"
+#include "workspace/tools/xcode_inspector.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -26,9 +27,13 @@ struct Look {
     int markSize;
 };
 
-Look checkLookOf(const l10n::AppLocalizations& texts, ToolCheckItemStatus status)
+Look checkLookOf(const l10n::AppLocalizations& texts, const workspace::ToolCheckItem& item)
 {
-    switch (status) {
+    // A tool this system does not have is no fault of the machine's.
+    if (item.tool() && workspace::XcodeInspector::isUnavailable(*item.tool()))
+        return { texts.local_tool_status_not_available_on_system(), &AppColorPalette::textSecondary,
+            QStringLiteral("remove_circle_outline"), 18 };
+    switch (item.status()) {
     case ToolCheckItemStatus::pending:
         return { texts.local_tool_check_status_pending(), &AppColorPalette::textSecondary,
             QStringLiteral("radio_button_unchecked"), 18 };
@@ -53,7 +58,7 @@ ToolCheckRow::ToolCheckRow(
     : QWidget(parent)
     , m_divider(divider)
 {
-    const Look look = checkLookOf(texts, item.status());
+    const Look look = checkLookOf(texts, item);
     m_role = look.role;
     m_markGlyph = look.glyph;
     m_opacity = item.status() == ToolCheckItemStatus::pending ? 0.55 : 1.0;
@@ -118,3 +123,5 @@ void ToolCheckRow::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_tool_check_row.cpp"

@@ -15,8 +15,8 @@ class ThemedLabel;
 
 // One tool of the first-run tool check: its picture, its name, and its
 // state as a text and a mark (an empty circle while waiting, a spinner
-// while checked, then installed, update available or not installed). A
-// waiting row is faded; a divider may follow.
+// while checked, then installed, update available, not installed, or not
+// available on this system). A waiting row is faded; a divider may follow.
 class ToolCheckRow final : public QWidget {
     Q_OBJECT
 public:

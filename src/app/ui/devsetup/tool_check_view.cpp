@@ -64,6 +64,7 @@ ToolCheckView::ToolCheckView(Source source, workspace::GitIdentity identity, OnC
     m_title->setObjectName(QStringLiteral("local-tool-check-title"));
     m_title->setFontSpec(22, QFont::Bold);
     m_title->setWordWrap(true);
+    m_subtitle->setObjectName(QStringLiteral("local-tool-check-subtitle"));
     m_subtitle->setColorRole(&AppColorPalette::textSecondary);
     m_subtitle->setWordWrap(true);
     m_count->setObjectName(QStringLiteral("local-tool-check-progress"));
@@ -220,3 +221,5 @@ void ToolCheckView::rebuild()
 }
 
 } // namespace corvane::ui
+
+#include "moc_tool_check_view.cpp"

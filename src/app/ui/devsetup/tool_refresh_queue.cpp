@@ -67,3 +67,5 @@ QCoro::Task<> ToolRefreshQueue::run(QString executable, bool succeeded)
 }
 
 } // namespace corvane::ui
+
+#include "moc_tool_refresh_queue.cpp"

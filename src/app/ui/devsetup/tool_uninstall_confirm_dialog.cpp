@@ -45,3 +45,5 @@ ToolUninstallConfirmDialog::ToolUninstallConfirmDialog(
 }
 
 } // namespace corvane::ui
+
+#include "moc_tool_uninstall_confirm_dialog.cpp"

@@ -86,3 +86,5 @@ bool ToolVersionsDialog::showsEmptyBox() const
 }
 
 } // namespace corvane::ui
+
+#include "moc_tool_versions_dialog.cpp"

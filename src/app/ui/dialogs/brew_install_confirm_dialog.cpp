@@ -146,3 +146,5 @@ QCoro::Task<std::optional<BrewInstallConsent>> showBrewInstallConfirmDialog(
 }
 
 } // namespace corvane::ui
+
+#include "moc_brew_install_confirm_dialog.cpp"

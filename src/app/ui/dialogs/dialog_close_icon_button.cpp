@@ -43,3 +43,5 @@ void DialogCloseIconButton::retranslate()
 }
 
 } // namespace corvane::ui
+
+#include "moc_dialog_close_icon_button.cpp"

@@ -186,3 +186,5 @@ QCoro::Task<> showGitSetupDialog(
 }
 
 } // namespace corvane::ui
+
+#include "moc_git_setup_dialog.cpp"

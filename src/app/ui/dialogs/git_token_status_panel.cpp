@@ -106,3 +106,5 @@ void GitTokenStatusPanel::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_git_token_status_panel.cpp"

@@ -131,3 +131,5 @@ QCoro::Task<std::optional<bool>> showGitlabTokenDialog(
 }
 
 } // namespace corvane::ui
+
+#include "moc_gitlab_token_dialog.cpp"

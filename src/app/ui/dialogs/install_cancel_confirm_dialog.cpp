@@ -126,3 +126,5 @@ QCoro::Task<bool> confirmInstallCancel(QWidget* context, QString toolName)
 }
 
 } // namespace corvane::ui
+
+#include "moc_install_cancel_confirm_dialog.cpp"

@@ -163,3 +163,5 @@ QWidget* InstallLogSection::buildList(const QList<InstallLogLine>& lines) const
 }
 
 } // namespace corvane::ui
+
+#include "moc_install_log_section.cpp"

@@ -97,3 +97,5 @@ QString InstallProgressHeader::percentText() const
 }
 
 } // namespace corvane::ui
+
+#include "moc_install_progress_header.cpp"

@@ -126,3 +126,5 @@ void InstallProgressStepRow::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_install_progress_step_row.cpp"

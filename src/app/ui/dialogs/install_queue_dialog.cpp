@@ -177,3 +177,5 @@ QCoro::Task<> showInstallQueueDialog(QWidget* context, workspace::ToolInstallQue
 }
 
 } // namespace corvane::ui
+
+#include "moc_install_queue_dialog.cpp"

@@ -137,3 +137,5 @@ void InstallQueueTaskRow::rebuild()
 }
 
 } // namespace corvane::ui
+
+#include "moc_install_queue_task_row.cpp"

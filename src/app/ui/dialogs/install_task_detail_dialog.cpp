@@ -314,3 +314,5 @@ QCoro::Task<> showInstallTaskDetailDialog(
 }
 
 } // namespace corvane::ui
+
+#include "moc_install_task_detail_dialog.cpp"

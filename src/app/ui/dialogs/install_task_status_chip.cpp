@@ -40,3 +40,5 @@ void InstallTaskStatusChip::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_install_task_status_chip.cpp"

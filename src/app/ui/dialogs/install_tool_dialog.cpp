@@ -231,3 +231,5 @@ QCoro::Task<bool> showInstallToolDialog(QWidget* context, QString title, workspa
 }
 
 } // namespace corvane::ui
+
+#include "moc_install_tool_dialog.cpp"

@@ -46,3 +46,5 @@ QString MissingDevToolRow::description() const
 }
 
 } // namespace corvane::ui
+
+#include "moc_missing_dev_tool_row.cpp"

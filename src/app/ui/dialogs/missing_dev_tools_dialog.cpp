@@ -137,3 +137,5 @@ QCoro::Task<std::optional<MissingDevToolsDialogResult>> showMissingDevToolsDialo
 }
 
 } // namespace corvane::ui
+
+#include "moc_missing_dev_tools_dialog.cpp"

@@ -31,3 +31,5 @@ QString ToolDialogTitle::title() const
 }
 
 } // namespace corvane::ui
+
+#include "moc_tool_dialog_title.cpp"

@@ -317,3 +317,5 @@ void ToolSettingsDialog::rebuild()
 }
 
 } // namespace corvane::ui
+
+#include "moc_tool_settings_dialog.cpp"

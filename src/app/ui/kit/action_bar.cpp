@@ -55,3 +55,5 @@ QSize ActionBar::sizeHint() const
 }
 
 } // namespace corvane::ui
+
+#include "moc_action_bar.cpp"

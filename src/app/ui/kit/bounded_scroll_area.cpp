@@ -81,3 +81,5 @@ void BoundedScrollArea::resizeEvent(QResizeEvent* event)
 }
 
 } // namespace corvane::ui
+
+#include "moc_bounded_scroll_area.cpp"

@@ -11,6 +11,9 @@ namespace corvane::ui {
 namespace {
 
 const QString logoPath = QStringLiteral("assets/branding/corvane_logo.png");
+const QString tilesFolder = QStringLiteral("assets/tech-icons/");
+// The desktop's file manager where it is not the Finder: a plain folder.
+const QString folderTileName = QStringLiteral("file-manager.png");
 
 struct Tile {
     QRgb fill;
@@ -57,20 +60,27 @@ QImage canvas()
     return image;
 }
 
+// The rounded, shaded square behind every tile.
+void paintTileGround(QPainter& painter, QRgb fillColor)
+{
+    const QRectF box(0, 0, BuiltInArt::imageSize, BuiltInArt::imageSize);
+    const qreal radius = 0.22 * BuiltInArt::imageSize;
+    QLinearGradient shade(box.topLeft(), box.bottomRight());
+    const QColor fill = QColor::fromRgba(fillColor);
+    shade.setColorAt(0, fill.lighter(112));
+    shade.setColorAt(1, fill.darker(108));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(shade);
+    painter.drawRoundedRect(box, radius, radius);
+}
+
 QImage renderTile(const Tile& tile)
 {
     QImage image = canvas();
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     const QRectF box(0, 0, BuiltInArt::imageSize, BuiltInArt::imageSize);
-    const qreal radius = 0.22 * BuiltInArt::imageSize;
-    QLinearGradient shade(box.topLeft(), box.bottomRight());
-    const QColor fill = QColor::fromRgba(tile.fill);
-    shade.setColorAt(0, fill.lighter(112));
-    shade.setColorAt(1, fill.darker(108));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(shade);
-    painter.drawRoundedRect(box, radius, radius);
+    paintTileGround(painter, tile.fill);
 
     const QString text = QString::fromLatin1(tile.monogram);
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -80,6 +90,26 @@ QImage renderTile(const Tile& tile)
     painter.setFont(font);
     painter.setPen(QColor::fromRgba(tile.ink));
     painter.drawText(box, Qt::AlignCenter, text);
+    return image;
+}
+
+QImage renderFolderTile()
+{
+    // A slate tile with a white folder: the back with its tab, and the
+    // front a shade darker below the tab.
+    QImage image = canvas();
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintTileGround(painter, 0xFF475569);
+    const qreal s = BuiltInArt::imageSize;
+    QPainterPath back;
+    back.addRoundedRect(QRectF(0.20 * s, 0.30 * s, 0.60 * s, 0.46 * s), 0.05 * s, 0.05 * s);
+    back.addRoundedRect(QRectF(0.20 * s, 0.24 * s, 0.26 * s, 0.12 * s), 0.04 * s, 0.04 * s);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xE2, 0xE8, 0xF0));
+    painter.drawPath(back.simplified());
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(0.20 * s, 0.38 * s, 0.60 * s, 0.38 * s), 0.05 * s, 0.05 * s);
     return image;
 }
 
@@ -118,18 +148,19 @@ QImage BuiltInArt::render(const QString& assetPath)
 {
     if (assetPath == logoPath)
         return renderLogo();
-    static const QString tilesFolder = QStringLiteral("assets/tech-icons/");
     if (!assetPath.startsWith(tilesFolder))
         return {};
+    if (assetPath.mid(tilesFolder.size()) == folderTileName)
+        return renderFolderTile();
     const auto it = tiles().constFind(assetPath.mid(tilesFolder.size()));
     return it == tiles().cend() ? QImage() : renderTile(*it);
 }
 
 QStringList BuiltInArt::assetPaths()
 {
-    QStringList paths { logoPath };
+    QStringList paths { logoPath, tilesFolder + folderTileName };
     for (auto it = tiles().cbegin(); it != tiles().cend(); ++it)
-        paths.append(QStringLiteral("assets/tech-icons/") + it.key());
+        paths.append(tilesFolder + it.key());
     paths.sort();
     return paths;
 }

@@ -6,8 +6,9 @@
 
 namespace corvane::ui {
 
-// The app's own artwork, drawn at run time: the logo mark and the tool
-// tiles (a rounded square in the tool's colour with a short monogram). Asset
+// The app's own artwork, drawn at run time: the logo mark, the tool tiles (a
+// rounded square in the tool's colour with a short monogram) and a folder
+// tile for the desktop's file manager. Asset
 // paths name them as they would name image files.
 class BuiltInArt final {
 public:

@@ -72,3 +72,5 @@ void CircularSpinner::hideEvent(QHideEvent* event)
 }
 
 } // namespace corvane::ui
+
+#include "moc_circular_spinner.cpp"

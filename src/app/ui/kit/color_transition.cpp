@@ -31,3 +31,5 @@ QColor ColorTransition::shown(const QColor& own) const
 }
 
 } // namespace corvane::ui
+
+#include "moc_color_transition.cpp"

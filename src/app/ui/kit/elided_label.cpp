@@ -145,3 +145,5 @@ void ElidedLabel::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_elided_label.cpp"

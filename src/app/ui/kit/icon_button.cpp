@@ -59,3 +59,5 @@ void IconButton::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_icon_button.cpp"

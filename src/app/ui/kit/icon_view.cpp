@@ -67,3 +67,5 @@ void IconView::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_icon_view.cpp"

@@ -101,3 +101,5 @@ void LinearProgressBar::updateAnimation()
 }
 
 } // namespace corvane::ui
+
+#include "moc_linear_progress_bar.cpp"

@@ -12,6 +12,7 @@ namespace corvane::ui {
 
 MediaImage::MediaImage(const QString& source, int size, std::function<QWidget*()> fallback, QWidget* parent)
     : QWidget(parent)
+    , m_source(source)
     , m_makeFallback(std::move(fallback))
     , m_size(size)
 {
@@ -81,3 +82,5 @@ void MediaImage::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_media_image.cpp"

@@ -22,6 +22,7 @@ public:
 
     void setFit(Fit fit);
     void setCornerRadius(qreal radius);
+    const QString& source() const { return m_source; }
     bool isLoaded() const { return !m_image.isNull(); }
     bool showsFallback() const { return m_fallback != nullptr; }
 
@@ -36,6 +37,7 @@ private:
     static QCoro::Task<> loadInto(QPointer<MediaImage> view, QString source);
     void showFallback();
 
+    QString m_source;
     std::function<QWidget*()> m_makeFallback;
     QPointer<QWidget> m_fallback;
     QImage m_image;

@@ -154,3 +154,5 @@ int ModalDialog::scrollingBodyHeight(std::initializer_list<int> fixedRowHeights,
 }
 
 } // namespace corvane::ui
+
+#include "moc_modal_dialog.cpp"

@@ -19,3 +19,5 @@ void Notice::close()
 }
 
 } // namespace corvane::ui
+
+#include "moc_notice.cpp"

@@ -197,3 +197,5 @@ bool NoticeArea::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace corvane::ui
+
+#include "moc_notice_area.cpp"

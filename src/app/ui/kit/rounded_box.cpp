@@ -54,3 +54,5 @@ void RoundedBox::paintTile(QWidget* widget, const QColor& fill, const QColor& ou
 }
 
 } // namespace corvane::ui
+
+#include "moc_rounded_box.cpp"

@@ -254,3 +254,5 @@ void RouteStack::resizeEvent(QResizeEvent* event)
 }
 
 } // namespace corvane::ui
+
+#include "moc_route_stack.cpp"

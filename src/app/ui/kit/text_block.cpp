@@ -102,3 +102,5 @@ void TextBlock::changeEvent(QEvent* event)
 }
 
 } // namespace corvane::ui
+
+#include "moc_text_block.cpp"

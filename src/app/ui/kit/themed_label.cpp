@@ -31,7 +31,11 @@ void ThemedLabel::setFontSpec(int pixelSize, QFont::Weight weight)
 
 void ThemedLabel::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange)
+    // The label's own style sheet fixes its palette, so a new theme need not
+    // reach it as a palette change; it always comes with the theme's new
+    // style sheet, which restyles every view below it.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ParentChange || type == QEvent::PaletteChange || type == QEvent::StyleChange)
         applyColor();
     QLabel::changeEvent(event);
 }
@@ -64,3 +68,5 @@ QLabel* wrappedTextLabel(int pixelSize, QFont::Weight weight, Qt::Alignment alig
 }
 
 } // namespace corvane::ui
+
+#include "moc_themed_label.cpp"

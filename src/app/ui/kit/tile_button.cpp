@@ -54,3 +54,5 @@ void TileButton::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_tile_button.cpp"

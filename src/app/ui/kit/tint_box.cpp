@@ -43,3 +43,5 @@ void TintBox::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_tint_box.cpp"

@@ -49,3 +49,5 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_toggle_switch.cpp"

@@ -122,3 +122,5 @@ void AppSidebar::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_app_sidebar.cpp"

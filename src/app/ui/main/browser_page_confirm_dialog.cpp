@@ -54,3 +54,5 @@ void BrowserPageConfirmDialog::changeEvent(QEvent* event)
 }
 
 } // namespace corvane::ui
+
+#include "moc_browser_page_confirm_dialog.cpp"

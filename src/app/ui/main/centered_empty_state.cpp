@@ -60,3 +60,5 @@ CenteredEmptyState::CenteredEmptyState(const QString& glyph, const QString& body
 }
 
 } // namespace corvane::ui
+
+#include "moc_centered_empty_state.cpp"

@@ -78,3 +78,5 @@ void DownloadsToolbarButton::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_downloads_toolbar_button.cpp"

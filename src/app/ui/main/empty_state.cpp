@@ -36,3 +36,5 @@ QString EmptyState::body() const
 }
 
 } // namespace corvane::ui
+
+#include "moc_empty_state.cpp"

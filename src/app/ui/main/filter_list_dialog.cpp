@@ -108,3 +108,5 @@ void FilterListDialog::changeEvent(QEvent* event)
 }
 
 } // namespace corvane::ui
+
+#include "moc_filter_list_dialog.cpp"

@@ -56,3 +56,5 @@ void IconTile::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_icon_tile.cpp"

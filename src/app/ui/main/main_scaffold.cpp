@@ -182,3 +182,5 @@ void MainScaffold::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_main_scaffold.cpp"

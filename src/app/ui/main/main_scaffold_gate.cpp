@@ -43,3 +43,5 @@ void MainScaffoldGate::handleSessionChanged()
 }
 
 } // namespace corvane::ui
+
+#include "moc_main_scaffold_gate.cpp"

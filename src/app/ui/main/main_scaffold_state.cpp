@@ -448,3 +448,5 @@ void MainScaffoldState::handleTrayNavigation()
 }
 
 } // namespace corvane::ui
+
+#include "moc_main_scaffold_state.cpp"

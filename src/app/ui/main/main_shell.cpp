@@ -116,3 +116,5 @@ void MainShell::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_main_shell.cpp"

@@ -43,3 +43,5 @@ bool OrganizationLogo::showsFallback() const
 }
 
 } // namespace corvane::ui
+
+#include "moc_organization_logo.cpp"

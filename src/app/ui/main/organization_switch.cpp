@@ -108,3 +108,5 @@ QCoro::Task<> OrganizationSwitch::patchWorkspaceSnapshotForSession()
 }
 
 } // namespace corvane::ui
+
+#include "moc_organization_switch.cpp"

@@ -127,3 +127,5 @@ QWidget* OrganizationSwitcherDialog::buildRow(const session::UserOrganization& o
 }
 
 } // namespace corvane::ui
+
+#include "moc_organization_switcher_dialog.cpp"

@@ -69,3 +69,5 @@ void PageStorage::restore(QScrollArea* area)
 }
 
 } // namespace corvane::ui
+
+#include "moc_page_storage.cpp"

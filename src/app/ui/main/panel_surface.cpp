@@ -15,3 +15,5 @@ PanelSurface::PanelSurface(QWidget* content, QWidget* parent)
 }
 
 } // namespace corvane::ui
+
+#include "moc_panel_surface.cpp"

@@ -83,3 +83,5 @@ QCoro::Task<> RemoteDevelopmentOpeners::showRemoteDevelopmentMissingTools(
 }
 
 } // namespace corvane::ui
+
+#include "moc_remote_development_openers.cpp"

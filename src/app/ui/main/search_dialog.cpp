@@ -78,3 +78,5 @@ QWidget* SearchDialog::buildRow(const SearchTarget& target, int index)
 }
 
 } // namespace corvane::ui
+
+#include "moc_search_dialog.cpp"

@@ -35,3 +35,5 @@ QString SearchResultLeading::glyphFor(const SearchTarget& target)
 }
 
 } // namespace corvane::ui
+
+#include "moc_search_result_leading.cpp"

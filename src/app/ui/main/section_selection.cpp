@@ -28,3 +28,5 @@ void SectionSelection::setProjectFilter(std::optional<QString> projectId)
 }
 
 } // namespace corvane::ui
+
+#include "moc_section_selection.cpp"

@@ -212,3 +212,5 @@ QWidget* ShellContentPane::buildSectionContent()
 }
 
 } // namespace corvane::ui
+
+#include "moc_shell_content_pane.cpp"

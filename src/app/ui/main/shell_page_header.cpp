@@ -67,3 +67,5 @@ void ShellPageHeader::retranslate()
 }
 
 } // namespace corvane::ui
+
+#include "moc_shell_page_header.cpp"

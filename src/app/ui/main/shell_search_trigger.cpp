@@ -106,3 +106,5 @@ void ShellSearchTrigger::retranslate()
 }
 
 } // namespace corvane::ui
+
+#include "moc_shell_search_trigger.cpp"

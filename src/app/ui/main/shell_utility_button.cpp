@@ -32,3 +32,5 @@ void ShellUtilityButton::applyIcon()
 }
 
 } // namespace corvane::ui
+
+#include "moc_shell_utility_button.cpp"

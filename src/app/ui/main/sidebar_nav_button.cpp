@@ -164,3 +164,5 @@ void SidebarNavButton::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_sidebar_nav_button.cpp"

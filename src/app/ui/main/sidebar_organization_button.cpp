@@ -147,3 +147,5 @@ QAbstractButton* SidebarOrganizationButton::buildSelected()
 }
 
 } // namespace corvane::ui
+
+#include "moc_sidebar_organization_button.cpp"

@@ -94,3 +94,5 @@ QCoro::Task<> WebPageOpener::openHomepagePage(PageUrl pageUrl, QString body, QSt
 }
 
 } // namespace corvane::ui
+
+#include "moc_web_page_opener.cpp"

@@ -124,3 +124,5 @@ void WorkspaceLoadFailurePanel::retranslate()
 }
 
 } // namespace corvane::ui
+
+#include "moc_workspace_load_failure_panel.cpp"

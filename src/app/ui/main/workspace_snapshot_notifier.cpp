@@ -239,3 +239,5 @@ void WorkspaceSnapshotNotifier::dispose()
 }
 
 } // namespace corvane::ui
+
+#include "moc_workspace_snapshot_notifier.cpp"

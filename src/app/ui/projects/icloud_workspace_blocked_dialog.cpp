@@ -70,3 +70,5 @@ void ICloudWorkspaceBlockedDialog::changeEvent(QEvent* event)
 }
 
 } // namespace corvane::ui
+
+#include "moc_icloud_workspace_blocked_dialog.cpp"

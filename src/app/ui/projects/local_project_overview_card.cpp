@@ -177,3 +177,5 @@ void LocalProjectOverviewCard::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_local_project_overview_card.cpp"

@@ -52,3 +52,5 @@ ProjectActionButton::ProjectActionButton(const QString& label, const QString& gl
 }
 
 } // namespace corvane::ui
+
+#include "moc_project_action_button.cpp"

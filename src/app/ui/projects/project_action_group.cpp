@@ -31,3 +31,5 @@ ProjectActionGroup::ProjectActionGroup(const QString& title, const QList<QWidget
 }
 
 } // namespace corvane::ui
+
+#include "moc_project_action_group.cpp"

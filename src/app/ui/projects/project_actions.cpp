@@ -274,3 +274,5 @@ void ProjectActions::showNotice(const QString& text) const
 }
 
 } // namespace corvane::ui
+
+#include "moc_project_actions.cpp"

@@ -176,3 +176,5 @@ QCoro::Task<bool> ProjectCloneFlow::ensureAssignedBeforeClone(WorkspaceProject p
 }
 
 } // namespace corvane::ui
+
+#include "moc_project_clone_flow.cpp"

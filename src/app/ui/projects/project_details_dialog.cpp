@@ -12,6 +12,7 @@
 #include "ui/kit/route_stack.h"
 #include "ui/kit/themed_label.h"
 #include "ui/main/project_icons.h"
+#include "ui/tools/tool_icons.h"
 #include "workspace/service/native_platform_shell.h"
 
 #include <QEvent>
@@ -158,7 +159,8 @@ void ProjectDetailsDialog::rebuildBody()
         detailsActionButton(texts->local_action_clone_project(), QStringLiteral("download"), asset("git.png"),
             QStringLiteral("local-action-clone-project"), closeThen(m_actions.clone)),
         detailsActionButton(l10n::LocalClientMessages::openInFileManagerLabel(*texts), QStringLiteral("folder_open"),
-            asset("finder.png"), QStringLiteral("local-action-open-in-finder"), closeThen(m_actions.openInFileManager)),
+            fileManagerAssetPath(), QStringLiteral("local-action-open-in-finder"),
+            closeThen(m_actions.openInFileManager)),
         detailsActionButton(l10n::LocalClientMessages::openInTerminalLabel(*texts), QStringLiteral("terminal"),
             asset("terminal.png"), QStringLiteral("local-action-open-in-terminal"),
             closeThen(m_actions.openInTerminal)),
@@ -245,3 +247,5 @@ void ProjectDetailsDialog::resizeEvent(QResizeEvent* event)
 }
 
 } // namespace corvane::ui
+
+#include "moc_project_details_dialog.cpp"

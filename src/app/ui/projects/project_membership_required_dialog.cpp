@@ -86,3 +86,5 @@ void ProjectMembershipRequiredDialog::changeEvent(QEvent* event)
 }
 
 } // namespace corvane::ui
+
+#include "moc_project_membership_required_dialog.cpp"

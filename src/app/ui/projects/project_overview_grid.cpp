@@ -105,3 +105,5 @@ void ProjectOverviewGrid::applyWidth(int width)
 }
 
 } // namespace corvane::ui
+
+#include "moc_project_overview_grid.cpp"

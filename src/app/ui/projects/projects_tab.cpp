@@ -145,3 +145,5 @@ bool ProjectsTab::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace corvane::ui
+
+#include "moc_projects_tab.cpp"

@@ -61,3 +61,5 @@ LocalNetworkActivationConfirmDialog::LocalNetworkActivationConfirmDialog(
 }
 
 } // namespace corvane::ui
+
+#include "moc_local_network_activation_confirm_dialog.cpp"

@@ -156,3 +156,5 @@ QCoro::Task<> RegistryRemoteDevelopmentServices::markRemoteDevEnabled(
 }
 
 } // namespace corvane::ui
+
+#include "moc_registry_remote_development_services.cpp"

@@ -29,3 +29,5 @@ RemoteDevelopmentAlertDialog::RemoteDevelopmentAlertDialog(
 }
 
 } // namespace corvane::ui
+
+#include "moc_remote_development_alert_dialog.cpp"

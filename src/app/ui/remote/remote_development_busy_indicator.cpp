@@ -21,3 +21,5 @@ bool RemoteDevelopmentBusyIndicator::isSpinning() const
 }
 
 } // namespace corvane::ui
+
+#include "moc_remote_development_busy_indicator.cpp"

@@ -103,3 +103,5 @@ void RemoteDevelopmentControlCard::setStacked(bool stacked)
 }
 
 } // namespace corvane::ui
+
+#include "moc_remote_development_control_card.cpp"

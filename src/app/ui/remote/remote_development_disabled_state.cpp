@@ -60,3 +60,5 @@ RemoteDevelopmentDisabledState::RemoteDevelopmentDisabledState(const l10n::AppLo
 }
 
 } // namespace corvane::ui
+
+#include "moc_remote_development_disabled_state.cpp"

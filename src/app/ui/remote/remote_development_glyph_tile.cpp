@@ -19,3 +19,5 @@ RemoteDevelopmentGlyphTile::RemoteDevelopmentGlyphTile(
 }
 
 } // namespace corvane::ui
+
+#include "moc_remote_development_glyph_tile.cpp"

@@ -49,3 +49,5 @@ RemoteDevelopmentLoadingDialog::RemoteDevelopmentLoadingDialog(const QString& ti
 }
 
 } // namespace corvane::ui
+
+#include "moc_remote_development_loading_dialog.cpp"

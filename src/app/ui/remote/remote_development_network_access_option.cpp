@@ -158,3 +158,5 @@ void RemoteDevelopmentNetworkAccessOption::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_remote_development_network_access_option.cpp"

@@ -17,3 +17,5 @@ RemoteDevelopmentNetworkAccessReadOnly::RemoteDevelopmentNetworkAccessReadOnly(
 }
 
 } // namespace corvane::ui
+
+#include "moc_remote_development_network_access_read_only.cpp"

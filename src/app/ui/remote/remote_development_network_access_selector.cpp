@@ -62,3 +62,5 @@ RemoteDevelopmentNetworkAccessSelector::RemoteDevelopmentNetworkAccessSelector(
 }
 
 } // namespace corvane::ui
+
+#include "moc_remote_development_network_access_selector.cpp"

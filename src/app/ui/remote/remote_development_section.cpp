@@ -248,3 +248,5 @@ QWidget* RemoteDevelopmentSection::buildEmptyState()
 }
 
 } // namespace corvane::ui
+
+#include "moc_remote_development_section.cpp"

@@ -264,3 +264,5 @@ void RemoteDevelopmentSectionState::endProjectOperation(const QString& slug)
 }
 
 } // namespace corvane::ui
+
+#include "moc_remote_development_section_state.cpp"

@@ -10,3 +10,5 @@ RemoteDevelopmentServices::RemoteDevelopmentServices(QObject* parent)
 RemoteDevelopmentServices::~RemoteDevelopmentServices() = default;
 
 } // namespace corvane::ui
+
+#include "moc_remote_development_services.cpp"

@@ -114,3 +114,5 @@ RemoteProjectCard::RemoteProjectCard(const l10n::AppLocalizations& texts, worksp
 }
 
 } // namespace corvane::ui
+
+#include "moc_remote_project_card.cpp"

@@ -109,3 +109,5 @@ void RemoteProjectGrid::arrange()
 }
 
 } // namespace corvane::ui
+
+#include "moc_remote_project_grid.cpp"

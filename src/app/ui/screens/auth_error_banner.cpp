@@ -61,3 +61,5 @@ void AuthErrorBanner::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_auth_error_banner.cpp"

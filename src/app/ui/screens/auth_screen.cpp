@@ -220,3 +220,5 @@ void AuthScreen::startSignIn()
 }
 
 } // namespace corvane::ui
+
+#include "moc_auth_screen.cpp"

@@ -141,3 +141,5 @@ void StartupScreen::leave(const StartupDeparture& departure)
 }
 
 } // namespace corvane::ui
+
+#include "moc_startup_screen.cpp"

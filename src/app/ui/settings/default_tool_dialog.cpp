@@ -66,3 +66,5 @@ void DefaultToolDialog::choose(const QString& executable)
 }
 
 } // namespace corvane::ui
+
+#include "moc_default_tool_dialog.cpp"

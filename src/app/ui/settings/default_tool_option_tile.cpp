@@ -130,3 +130,5 @@ void DefaultToolOptionTile::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_default_tool_option_tile.cpp"

@@ -39,3 +39,5 @@ void ICloudWarningBox::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_icloud_warning_box.cpp"

@@ -38,3 +38,5 @@ void InitialsAvatar::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_initials_avatar.cpp"

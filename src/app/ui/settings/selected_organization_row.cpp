@@ -45,3 +45,5 @@ SelectedOrganizationRow::SelectedOrganizationRow(const session::AuthSessionServi
 }
 
 } // namespace corvane::ui
+
+#include "moc_selected_organization_row.cpp"

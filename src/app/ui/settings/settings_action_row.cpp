@@ -56,3 +56,5 @@ SettingsActionRow::SettingsActionRow(const QString& title, const QString& subtit
 }
 
 } // namespace corvane::ui
+
+#include "moc_settings_action_row.cpp"

@@ -15,6 +15,7 @@
 #include "ui/kit/circular_spinner.h"
 #include "ui/kit/icon_view.h"
 #include "ui/kit/rounded_box.h"
+#include "ui/tools/tool_icons.h"
 #include "ui/widgets/settings_action_row_loading_skeleton.h"
 #include "workspace/service/native_platform_shell.h"
 
@@ -165,7 +166,7 @@ QWidget* SettingsBlocks::workspaceBlock(SettingsViews& views) const
     } else {
         views.workspaceRootMenu = new SettingsMenuButton(m_texts.local_settings_workspace_root_actions(),
             {
-                { l10n::LocalClientMessages::openInFileManagerLabel(m_texts),
+                { l10n::LocalClientMessages::openInFileManagerLabel(m_texts, m_state.platform),
                     QStringLiteral("local-settings-open-workspace-root"), m_actions.openWorkspaceRoot },
                 { workspace::NativePlatformShell::copyPathLabel(m_texts),
                     QStringLiteral("local-settings-copy-workspace-root"), m_actions.copyWorkspaceRoot },
@@ -176,7 +177,7 @@ QWidget* SettingsBlocks::workspaceBlock(SettingsViews& views) const
         trailing = views.workspaceRootMenu;
     }
     views.workspaceRootRow = new SettingsActionRow(m_texts.local_settings_workspace_root(), m_state.workspaceRoot,
-        trailing, {}, QStringLiteral("assets/tech-icons/finder.png"));
+        trailing, {}, fileManagerAssetPath(m_state.platform));
     views.workspaceRootRow->setObjectName(QStringLiteral("local-settings-workspace-root"));
     rows.append(views.workspaceRootRow);
 

@@ -67,6 +67,7 @@ SettingsContent::SettingsContent(AsyncAction onLogout, AsyncAction onSwitchOrgan
     // The folder and the default tool show at once; the rest loads once.
     m_state.workspaceRoot = m_workspace.workspaceRoot();
     m_state.defaultToolExecutable = storedDefaultTool();
+    m_state.platform = m_workspace.platformShell().platform();
     connect(&m_session, &session::AuthSessionService::changed, this, &SettingsContent::rebuild);
     core::spawnDetached(loadWorkspaceSettings());
     rebuild();
@@ -288,7 +289,7 @@ QCoro::Task<> SettingsContent::openWorkspaceRootInFileManager()
     if (!texts)
         co_return;
     QPointer<SettingsContent> self(this);
-    const QString failure = l10n::LocalClientMessages::workspaceRootOpenFailureMessage(*texts);
+    const QString failure = l10n::LocalClientMessages::workspaceRootOpenFailureMessage(*texts, m_state.platform);
     const bool opened = co_await m_workspace.platformShell().openPathInFileManager(m_state.workspaceRoot, true);
     if (!opened && self)
         showNotice(failure);
@@ -427,3 +428,5 @@ QCoro::Task<> SettingsContent::checkForUpdates()
 }
 
 } // namespace corvane::ui
+
+#include "moc_settings_content.cpp"

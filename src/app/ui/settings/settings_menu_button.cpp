@@ -127,3 +127,5 @@ QFrame* SettingsMenuButton::openMenu()
 }
 
 } // namespace corvane::ui
+
+#include "moc_settings_menu_button.cpp"

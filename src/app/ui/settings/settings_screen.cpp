@@ -118,3 +118,5 @@ void SettingsScreen::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_settings_screen.cpp"

@@ -21,3 +21,5 @@ SettingsSectionBlock::SettingsSectionBlock(const QString& title, QWidget* child,
 }
 
 } // namespace corvane::ui
+
+#include "moc_settings_section_block.cpp"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/host_platform.h"
 #include "workspace/models/project_launch_tool_option.h"
 
 #include <QList>
@@ -19,6 +20,9 @@ struct SettingsState {
     QString workspaceRoot;
     QString defaultToolExecutable;
     QList<workspace::ProjectLaunchToolOption> installedLaunchTools;
+    // The desktop of the workspace's file manager: how the folder actions
+    // name and picture it.
+    core::Platform platform = core::hostPlatform();
 
     // The installed launcher of the default tool; none when it is not
     // installed.

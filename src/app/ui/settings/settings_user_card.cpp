@@ -61,3 +61,5 @@ bool SettingsUserCard::showsInitials() const
 }
 
 } // namespace corvane::ui
+
+#include "moc_settings_user_card.cpp"

@@ -70,3 +70,5 @@ void AssetOrIcon::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_asset_or_icon.cpp"

@@ -117,4 +117,10 @@ std::optional<QString> toolAssetPath(const workspace::DeveloperToolStatus& tool)
     return toolAssetPathForExecutable(tool.executable());
 }
 
+QString fileManagerAssetPath(core::Platform platform)
+{
+    return platform == core::Platform::macOs ? QStringLiteral("assets/tech-icons/finder.png")
+                                             : QStringLiteral("assets/tech-icons/file-manager.png");
+}
+
 } // namespace corvane::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/host_platform.h"
 #include "workspace/models/developer_tool_status.h"
 
 #include <QString>
@@ -27,5 +28,10 @@ QString toolIcon(const workspace::DeveloperToolStatus& tool);
 // without one.
 std::optional<QString> toolAssetPathForExecutable(const QString& executable);
 std::optional<QString> toolAssetPath(const workspace::DeveloperToolStatus& tool);
+
+// The image of the desktop's file manager: the Finder on macOS, a plain
+// folder elsewhere. The platform is the build's unless the caller names
+// one (the workspace's desktop shell knows it).
+QString fileManagerAssetPath(core::Platform platform = core::hostPlatform());
 
 } // namespace corvane::ui

@@ -148,3 +148,5 @@ Notice* showCorvaneBottomNotification(
 }
 
 } // namespace corvane::ui
+
+#include "moc_corvane_bottom_notification.cpp"

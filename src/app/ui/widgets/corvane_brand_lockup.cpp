@@ -91,3 +91,5 @@ void CorvaneBrandLockup::applyColors()
 }
 
 } // namespace corvane::ui
+
+#include "moc_corvane_brand_lockup.cpp"

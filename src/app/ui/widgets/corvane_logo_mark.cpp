@@ -37,3 +37,5 @@ void CorvaneLogoMark::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_corvane_logo_mark.cpp"

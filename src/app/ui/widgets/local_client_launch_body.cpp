@@ -94,3 +94,5 @@ void LocalClientLaunchBody::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_local_client_launch_body.cpp"

@@ -36,3 +36,5 @@ QColor localClientShellMutedColor(const QWidget* context)
 }
 
 } // namespace corvane::ui
+
+#include "moc_local_client_shell_background.cpp"

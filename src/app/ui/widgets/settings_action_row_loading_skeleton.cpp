@@ -36,3 +36,5 @@ SettingsActionRowLoadingSkeleton::SettingsActionRowLoadingSkeleton(QWidget* pare
 }
 
 } // namespace corvane::ui
+
+#include "moc_settings_action_row_loading_skeleton.cpp"

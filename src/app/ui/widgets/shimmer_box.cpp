@@ -35,3 +35,5 @@ void ShimmerBox::paintEvent(QPaintEvent*)
 }
 
 } // namespace corvane::ui
+
+#include "moc_shimmer_box.cpp"

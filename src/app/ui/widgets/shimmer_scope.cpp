@@ -77,3 +77,5 @@ QColor shimmerBaseColor(const QWidget* context)
 }
 
 } // namespace corvane::ui
+
+#include "moc_shimmer_scope.cpp"

@@ -312,3 +312,5 @@ QCoro::Task<> showVersionCheckResultDialog(update::AppVersionCheckResult result,
 }
 
 } // namespace corvane::ui
+
+#include "moc_version_check_result_dialog.cpp"

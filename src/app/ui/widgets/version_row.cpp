@@ -51,3 +51,5 @@ void VersionRow::setColors(const QColor& valueColor, const QColor& labelColor)
 }
 
 } // namespace corvane::ui
+
+#include "moc_version_row.cpp"

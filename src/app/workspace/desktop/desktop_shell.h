@@ -28,6 +28,10 @@ public:
 
     static std::unique_ptr<DesktopShell> create(ProcessContext context, FolderDialog folderDialog = {});
 
+    // The desktop these programs belong to, for the screens that name or
+    // picture them.
+    virtual core::Platform platform() const = 0;
+
     // The file manager with the file selected.
     virtual QCoro::Task<bool> showFileInFileManager(QString file) = 0;
     virtual QCoro::Task<bool> openFolderInFileManager(QString folder) = 0;

@@ -2,19 +2,33 @@
 
 #include "desktop_shell_linux.h"
 
+#include "core/home_directory.h"
 #include "workspace/process/foreground_launch.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <utility>
 
 namespace corvane::workspace {
+
+namespace {
+
+bool isExistingAbsoluteFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isAbsolute() && info.isDir();
+}
+
+} // namespace
 
 LinuxDesktopShell::LinuxDesktopShell(ProcessContext context, FolderDialog folderDialog)
     : LinuxDesktopShell(std::move(context), std::move(folderDialog), {}, LinuxTerminalLauncher::defaultForegroundWait)
 {
 }
 
-LinuxDesktopShell::LinuxDesktopShell(ProcessContext context, FolderDialog folderDialog,
-    LinuxFileManager::BusSource bus, std::chrono::milliseconds foregroundWait)
+LinuxDesktopShell::LinuxDesktopShell(ProcessContext context, FolderDialog folderDialog, LinuxFileManager::BusSource bus,
+    std::chrono::milliseconds foregroundWait)
     : m_context(std::move(context))
     , m_folderDialog(std::move(folderDialog))
     , m_fileManager(m_context, std::move(bus), foregroundWait)
@@ -49,10 +63,30 @@ QCoro::Task<std::optional<QString>> LinuxDesktopShell::pickDirectory(QString ini
 {
     if (!m_folderDialog)
         co_return std::nullopt;
-    const std::optional<QString> chosen = co_await m_folderDialog(initialPath.trimmed(), std::move(prompt));
+    const std::optional<QString> chosen = co_await m_folderDialog(folderDialogStart(initialPath), std::move(prompt));
     if (!chosen || chosen->trimmed().isEmpty())
         co_return std::nullopt;
     co_return chosen->trimmed();
+}
+
+QString LinuxDesktopShell::folderDialogStart(const QString& initialPath) const
+{
+    // Qt's dialog opens a folder that does not exist (yet) in the app's
+    // working folder, so it starts at the nearest folder that does.
+    QString folder = initialPath.trimmed();
+    if (QFileInfo(folder).isAbsolute()) {
+        folder = QDir::cleanPath(folder);
+        while (!isExistingAbsoluteFolder(folder)) {
+            const QString parent = QFileInfo(folder).path();
+            if (parent == folder)
+                break;
+            folder = parent;
+        }
+        if (isExistingAbsoluteFolder(folder))
+            return folder;
+    }
+    const QString home = core::homeDirectoryFrom(m_context.environmentValue(QStringLiteral("HOME")));
+    return isExistingAbsoluteFolder(home) ? home : QDir::homePath();
 }
 
 QCoro::Task<bool> LinuxDesktopShell::isCloudSyncedPath(QString path)

@@ -13,6 +13,8 @@ class MacOsDesktopShell final : public DesktopShell {
 public:
     explicit MacOsDesktopShell(ProcessContext context);
 
+    core::Platform platform() const override { return core::Platform::macOs; }
+
     QCoro::Task<bool> showFileInFileManager(QString file) override;
     QCoro::Task<bool> openFolderInFileManager(QString folder) override;
     // "open -a Terminal <folder>".

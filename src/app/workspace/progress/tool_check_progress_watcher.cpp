@@ -29,3 +29,5 @@ void ToolCheckProgressWatcher::deliver()
 }
 
 } // namespace corvane::workspace
+
+#include "moc_tool_check_progress_watcher.cpp"

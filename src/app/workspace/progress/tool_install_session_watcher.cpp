@@ -30,3 +30,5 @@ void ToolInstallSessionWatcher::deliver()
 }
 
 } // namespace corvane::workspace
+
+#include "moc_tool_install_session_watcher.cpp"

@@ -218,3 +218,5 @@ void ToolInstallQueueService::broadcastUserAction(const TaskPtr& task)
 }
 
 } // namespace corvane::workspace
+
+#include "moc_tool_install_queue_service.cpp"

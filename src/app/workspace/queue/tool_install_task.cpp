@@ -50,3 +50,5 @@ void ToolInstallTask::setStatus(ToolInstallTaskStatus status)
 }
 
 } // namespace corvane::workspace
+
+#include "moc_tool_install_task.cpp"

@@ -470,3 +470,5 @@ ToolInstallSession DeveloperWorkspaceService::cloneProjectGroup(
 }
 
 } // namespace corvane::workspace
+
+#include "moc_developer_workspace_service.cpp"

@@ -41,6 +41,9 @@ public:
     static QString copyPathLabel(const l10n::AppLocalizations& localizations);
 
     DesktopShell& desktop() { return *m_desktop; }
+    // The desktop shell's platform: what the file manager is called and
+    // looks like.
+    core::Platform platform() const { return m_desktop->platform(); }
 
 private:
     std::shared_ptr<DesktopShell> m_desktop;

@@ -111,7 +111,7 @@ DeveloperToolStatus InstallPrerequisites::applyGate(
 {
     const QString& id = tool.executable();
     // A tool this system does not have needs no prerequisite either.
-    if (id == brewId || tool.installed() || tool.versionLabel() == XcodeInspector::unavailableLabel)
+    if (id == brewId || tool.installed() || XcodeInspector::isUnavailable(tool))
         return tool;
     DeveloperToolStatus current = tool;
     if ((homebrewInstalled && carriesMark(tool, homebrewMissingLabel))

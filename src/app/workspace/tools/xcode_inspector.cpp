@@ -40,6 +40,11 @@ bool XcodeInspector::isUnavailable(const QString& toolId, core::Platform platfor
         && (toolId == QLatin1String("xcode") || toolId == QLatin1String("xcode-clt"));
 }
 
+bool XcodeInspector::isUnavailable(const DeveloperToolStatus& tool)
+{
+    return !tool.installed() && tool.versionLabel() == unavailableLabel;
+}
+
 DeveloperToolStatus XcodeInspector::unavailable(ToolDescription description)
 {
     description.required = false;

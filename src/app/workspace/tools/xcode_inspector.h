@@ -21,6 +21,8 @@ public:
 
     // xcode and xcode-clt off macOS.
     static bool isUnavailable(const QString& toolId, core::Platform platform);
+    // A row inspected as one this system does not have.
+    static bool isUnavailable(const DeveloperToolStatus& tool);
 
     explicit XcodeInspector(ToolProbes probes);
 
