@@ -176,6 +176,20 @@ private Q_SLOTS:
         QCOMPARE(client.idleConnectionCount(), 2);
     }
 
+    // A request's parts (a head, then a streamed body) go out at once, not
+    // after the peer acknowledged the first: no delay of small writes on the
+    // client's connections.
+    void connectionsSendSmallWritesAtOnce()
+    {
+        FakeHttpPeer peer;
+        peer.reply("GET", QStringLiteral("/a"), HttpResponse::text(200, QStringLiteral("a")));
+        HttpClient client;
+        awaitTask(client.fetch(requestTo(peer.port(), "/a"), 1024));
+        const QList<QTcpSocket*> sockets = client.findChildren<QTcpSocket*>();
+        QCOMPARE(sockets.size(), 1);
+        QCOMPARE(sockets.first()->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
+    }
+
     void refusesRequestsThatWouldBreakTheHead_data()
     {
         QTest::addColumn<QByteArray>("method");

@@ -122,6 +122,26 @@ class TestHttpServer : public QObject {
         return server;
     }
 
+    // A new connection is closed at once, unanswered.
+    static bool isRefused(quint16 port)
+    {
+        RawHttpClient refused;
+        if (!refused.connectTo(port))
+            return false;
+        refused.send(httpGet("/refused"));
+        return refused.waitForClose() && refused.pendingBytes().isEmpty();
+    }
+    // A new connection is served.
+    static bool isServed(quint16 port)
+    {
+        RawHttpClient later;
+        if (!later.connectTo(port))
+            return false;
+        later.send(httpGet("/later"));
+        const auto answer = later.read();
+        return answer && answer->status == 200;
+    }
+
     std::unique_ptr<AnswerGate> m_gate;
     QList<HttpRequest> m_seen;
 
@@ -227,22 +247,39 @@ private Q_SLOTS:
             open.back()->send(httpGet("/open"));
             QVERIFY(open.back()->read());
         }
-        RawHttpClient refused;
-        QVERIFY(refused.connectTo(server->serverPort()));
-        refused.send(httpGet("/refused"));
-        QVERIFY(refused.waitForClose());
-        QVERIFY(refused.pendingBytes().isEmpty());
+        QVERIFY(isRefused(server->serverPort()));
 
         // One goes, and there is room again.
         open.front()->close();
         open.erase(open.begin());
         QTest::qWait(50);
-        RawHttpClient later;
-        QVERIFY(later.connectTo(server->serverPort()));
-        later.send(httpGet("/later"));
-        const auto answer = later.read();
-        QVERIFY(answer);
-        QCOMPARE(answer->status, 200);
+        QVERIFY(isServed(server->serverPort()));
+    }
+
+    // A socket handed over for a WebSocket counts towards the cap until it
+    // goes away.
+    void handedOverSocketsCountTowardsTheCap()
+    {
+        auto server = makeServer({ .maxConnections = 2 });
+        QList<QPointer<QTcpSocket>> handedOver;
+        server->setUpgradeHandler([&handedOver](const HttpRequest&, QTcpSocket* socket) { handedOver.append(socket); });
+        RawHttpClient upgraded;
+        QVERIFY(upgraded.connectTo(server->serverPort()));
+        upgraded.send(httpGet("/ws",
+            "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+            "Sec-WebSocket-Version: 13\r\n"));
+        QTRY_COMPARE(handedOver.size(), 1);
+        RawHttpClient served;
+        QVERIFY(served.connectTo(server->serverPort()));
+        served.send(httpGet("/open"));
+        QVERIFY(served.read());
+
+        QVERIFY(isRefused(server->serverPort()));
+
+        // The handed-over socket goes: there is room again.
+        upgraded.close();
+        QTRY_VERIFY(handedOver.first().isNull());
+        QVERIFY(isServed(server->serverPort()));
     }
 
     void requestsBeyondTheHandlerCapGet503()

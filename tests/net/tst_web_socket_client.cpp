@@ -203,6 +203,20 @@ private Q_SLOTS:
         QCOMPARE(pong.first().at(1).toByteArray(), QByteArray("are you there"));
     }
 
+    // Two small frames in a row go out at once, not the second after the
+    // peer acknowledged the first.
+    void sendsSmallFramesAtOnce()
+    {
+        const quint16 port = startServer();
+        WebSocketClient client;
+        QSignalSpy connected(&client, &WebSocketClient::connected);
+        client.open(requestTo(port));
+        QVERIFY(connected.wait());
+        const QList<QTcpSocket*> sockets = client.findChildren<QTcpSocket*>();
+        QCOMPARE(sockets.size(), 1);
+        QCOMPARE(sockets.first()->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
+    }
+
     void closesEitherWay_data()
     {
         QTest::addColumn<bool>("serverCloses");

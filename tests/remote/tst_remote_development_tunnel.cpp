@@ -9,6 +9,7 @@
 #include "support/wait_until.h"
 
 #include "core/qb_logger.h"
+#include "net/http_body_stream.h"
 #include "remote/computer/developer_computer_registration.h"
 #include "remote/tunnel/remote_development_tunnel_service.h"
 
@@ -123,6 +124,68 @@ public:
 
 private:
     QWebSocketServer m_sockets;
+};
+
+// code-server's stand-in for a large answer: a body of numbered pieces, each
+// beginning with its answer's number and its own, written whenever the
+// server's stream has room (as code-server does). Counts what it hands on.
+class NumberedAnswerBody final : public QObject {
+public:
+    static constexpr qint64 piece = 32 * 1024;
+
+    NumberedAnswerBody(std::shared_ptr<net::HttpBodyStream> stream, qint32 answer, qint64 bytes, qint64* handedOn)
+        : m_stream(std::move(stream))
+        , m_answer(answer)
+        , m_left(bytes)
+        , m_handedOn(handedOn)
+    {
+        connect(m_stream.get(), &net::HttpBodyStream::drained, this, &NumberedAnswerBody::produce);
+        connect(m_stream.get(), &net::HttpBodyStream::cancelled, this, &QObject::deleteLater);
+        QMetaObject::invokeMethod(this, &NumberedAnswerBody::produce, Qt::QueuedConnection);
+    }
+
+    // The body holds the answer's pieces, all of them, in order.
+    static bool isWhole(QByteArrayView body, qint32 answer, qint64 bytes)
+    {
+        if (body.size() != bytes)
+            return false;
+        for (qint32 index = 0; qint64(index) * piece < bytes; ++index) {
+            const qint64 at = qint64(index) * piece;
+            const qint64 size = std::min(piece, bytes - at);
+            if (body.sliced(at, size) != pieceOf(answer, index, size))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static QByteArray pieceOf(qint32 answer, qint32 index, qint64 size)
+    {
+        QByteArray bytes(size, char('a' + (answer + index) % 26));
+        qToBigEndian<qint32>(answer, bytes.data());
+        qToBigEndian<qint32>(index, bytes.data() + 4);
+        return bytes;
+    }
+    void produce()
+    {
+        while (m_left > 0 && !m_stream->isFull()) {
+            const qint64 size = std::min(piece, m_left);
+            m_stream->write(pieceOf(m_answer, m_next++, size));
+            m_left -= size;
+            *m_handedOn += size;
+        }
+        if (m_left == 0) {
+            m_stream->finish();
+            m_stream->disconnect(this);
+            deleteLater();
+        }
+    }
+
+    std::shared_ptr<net::HttpBodyStream> m_stream;
+    qint32 m_answer;
+    qint32 m_next = 0;
+    qint64 m_left;
+    qint64* m_handedOn;
 };
 
 RemoteDevelopmentTunnelService::Settings shortSettings(quint16 localPort)
@@ -739,6 +802,114 @@ private Q_SLOTS:
         QVERIFY2(peak - heapAtStart < bound, QByteArray::number(peak - heapAtStart).constData());
         qDebug("%lld MiB through the tunnel, held after %.1f MiB; the heap grew by %.1f MiB at most",
             static_cast<long long>(mib), double(heldAfter) / (1024 * 1024), double(peak - heapAtStart) / (1024 * 1024));
+    }
+
+    // The same for replayed answers: the gateway keeps a few requests under
+    // way (a new one for every answer it reads) while code-server's stand-in
+    // answers each with a large body. While the gateway does not read, the
+    // tunnel holds the answers back instead of reading them all; the heap
+    // grows by less than three quarters of what passes through (64 MiB at
+    // most), and every answer arrives whole, its pieces in order. (16 MiB by default; CORVANE_TUNNEL_STREAM_MIB=256
+    // runs the full size with the app's own marks.)
+    void aSlowGatewayHoldsReplayedAnswersBack()
+    {
+        const qint64 mib = qEnvironmentVariableIsSet("CORVANE_TUNNEL_STREAM_MIB")
+            ? qEnvironmentVariableIntValue("CORVANE_TUNNEL_STREAM_MIB")
+            : 16;
+        static constexpr qint64 answerBytes = 1024 * 1024;
+        constexpr int underWay = 8;
+        const int answers = int(mib * 1024 * 1024 / answerBytes);
+        const qint64 bound = std::min<qint64>(64 * 1024 * 1024, mib * 1024 * 1024 * 3 / 4);
+        FakeAgent agent;
+        qint64 handedOn = 0;
+        agent.peer.routePrefix(
+            "GET", QStringLiteral("/file/"), [&handedOn](HttpRequest request) -> QCoro::Task<HttpResponse> {
+                HttpResponse answer;
+                answer.headers.append(
+                    { QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/octet-stream") });
+                answer.bodyStream = net::HttpBodyStream::create(64 * 1024);
+                answer.bodyLength = answerBytes;
+                new NumberedAnswerBody(
+                    answer.bodyStream, request.path.section(QLatin1Char('/'), 2).toInt(), answerBytes, &handedOn);
+                co_return answer;
+            });
+        ThrottledGateway gateway;
+        gateway.setRate(1024 * 1024, 2ms);
+        RemoteDevelopmentTunnelService::Settings settings = shortSettings(agent.peer.port());
+        // Time enough for a loaded machine: no answer may be lost here.
+        settings.replayHeadTimeout = 60s;
+        settings.replayBodyIdleTimeout = 60s;
+        if (mib < 256) {
+            settings.highWaterBytes = 1024 * 1024;
+            settings.lowWaterBytes = 256 * 1024;
+        }
+        RemoteDevelopmentTunnelService tunnel(settings);
+        awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
+        QVERIFY(gateway.waitForConnection());
+
+        const qint64 heapAtStart = liveHeapBytes();
+        qint64 peak = heapAtStart;
+        QTimer sample;
+        connect(&sample, &QTimer::timeout, this, [&peak] { peak = std::max(peak, liveHeapBytes()); });
+        sample.start(5);
+        int sent = 0;
+        const auto sendNext = [&] {
+            gateway.send({ { "type", "http" }, { "id", QString::number(sent) },
+                { "path", QStringLiteral("/file/%1").arg(sent) } });
+            ++sent;
+        };
+        QList<bool> arrived(answers, false);
+        int whole = 0;
+        QStringList faults;
+        gateway.onMessage = [&](const QJsonObject& message) {
+            if (message.value("type").toString() != QLatin1String("http_response"))
+                return;
+            const int id = message.value("id").toString().toInt();
+            const QByteArray body = unbase64(message.value("body"));
+            if (id < 0 || id >= answers || arrived.at(id) || message.value("status").toInt() != 200
+                || !NumberedAnswerBody::isWhole(body, id, answerBytes))
+                faults.append(QStringLiteral("answer %1: status %2, %3 bytes")
+                                  .arg(message.value("id").toString())
+                                  .arg(message.value("status").toInt())
+                                  .arg(body.size()));
+            else
+                arrived[id] = true;
+            ++whole;
+            if (sent < answers)
+                sendNext();
+        };
+
+        // The gateway stops reading while the first requests are answered.
+        gateway.setReading(false);
+        while (sent < std::min(underWay, answers))
+            sendNext();
+        QTRY_VERIFY(handedOn > 0);
+        int quietChecks = 0;
+        qint64 lastHandedOn = -1;
+        QTimer quiet;
+        connect(&quiet, &QTimer::timeout, this, [&] {
+            quietChecks = handedOn == lastHandedOn ? quietChecks + 1 : 0;
+            lastHandedOn = handedOn;
+        });
+        quiet.start(50);
+        QVERIFY(waitUntil([&] { return quietChecks >= 6; }, 120s));
+        quiet.stop();
+        const qint64 heldPeak = peak - heapAtStart;
+        QVERIFY2(heldPeak < bound, QByteArray::number(heldPeak).constData());
+
+        gateway.setReading(true);
+        QVERIFY2(waitUntil([&] { return whole >= answers || !faults.isEmpty(); },
+                     std::max<std::chrono::seconds>(60s, mib * 2s)),
+            qPrintable(QStringLiteral("%1 of %2 answers arrived").arg(whole).arg(answers)));
+        sample.stop();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        QCOMPARE(whole, answers);
+        QVERIFY(!arrived.contains(false));
+        QVERIFY2(peak - heapAtStart < bound, QByteArray::number(peak - heapAtStart).constData());
+        qDebug("%lld MiB in %d answers through the tunnel; the heap grew by %.1f MiB while the gateway did not "
+               "read, by %.1f MiB at most",
+            static_cast<long long>(mib), answers, double(heldPeak) / (1024 * 1024),
+            double(peak - heapAtStart) / (1024 * 1024));
     }
 
     void stopEndsEverything()

@@ -7,6 +7,9 @@
 //                                               tunnel, as in the app
 //   corvane-proxy-benchmark load <port> <path> <connections> <seconds>
 //                                               load alone (for profiling)
+//   corvane-proxy-benchmark burst <port> <path> <connections>
+//                                               that many requests at once,
+//                                               alone (for profiling)
 
 #include "bench_proxy.h"
 #include "bench_upstream.h"
@@ -70,6 +73,15 @@ int main(int argc, char** argv)
                 arguments.value(4).toInt(), std::chrono::seconds(arguments.value(5).toInt()));
         std::printf("%.0f requests/s, p50 %.3f ms, p99 %.3f ms, %lld failed\n", result.requestsPerSecond(),
             result.percentile(0.5), result.percentile(0.99), static_cast<long long>(result.failed));
+        return 0;
+    }
+    if (mode == QLatin1String("burst")) {
+        const int connections = arguments.value(4).toInt();
+        const LoadResult result = LoadClient::burst(
+            quint16(arguments.value(2).toUInt()), arguments.value(3).toLatin1(), connections, std::chrono::seconds(10));
+        std::printf("%lld/%d in %.3f s, p50 %.3f ms, p99 %.3f ms, %lld failed\n",
+            static_cast<long long>(result.answered), connections, result.seconds, result.percentile(0.5),
+            result.percentile(0.99), static_cast<long long>(result.failed));
         return 0;
     }
     BenchmarkDriver::Options options;

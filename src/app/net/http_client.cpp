@@ -20,10 +20,11 @@ HttpClient::HttpClient(Options options, QObject* parent)
 
 HttpClient::~HttpClient()
 {
-    const QList<QPointer<HttpClientExchange>> running = std::exchange(m_running, {});
-    for (const QPointer<HttpClientExchange>& exchange : running) {
-        if (exchange)
-            exchange->abort(QStringLiteral("The HTTP client was closed."));
+    // One at a time: failing one may destroy others, which leave the set.
+    while (!m_running.isEmpty()) {
+        HttpClientExchange* exchange = *m_running.cbegin();
+        m_running.remove(exchange);
+        exchange->abort(QStringLiteral("The HTTP client was closed."));
     }
     closeIdleConnections();
 }
@@ -33,8 +34,7 @@ std::unique_ptr<HttpClientExchange> HttpClient::start(HttpClientRequest request)
     QByteArray encoded = request.encode();
     std::unique_ptr<HttpClientExchange> exchange(
         new HttpClientExchange(this, std::move(request), std::move(encoded), m_options.maxHeadBytes));
-    m_running.removeIf([](const QPointer<HttpClientExchange>& known) { return !known || known->hasEnded(); });
-    m_running.append(exchange.get());
+    m_running.insert(exchange.get());
     exchange->begin();
     return exchange;
 }

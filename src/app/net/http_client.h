@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <chrono>
 #include <functional>
@@ -74,7 +75,9 @@ private:
     Options m_options;
     // Few peers (the processes of this machine): a list, searched.
     std::vector<Peer> m_peers;
-    QList<QPointer<HttpClientExchange>> m_running;
+    // The exchanges not yet destroyed (each leaves as it goes): failed when
+    // the client closes.
+    QSet<HttpClientExchange*> m_running;
 };
 
 } // namespace corvane::net

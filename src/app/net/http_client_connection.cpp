@@ -14,8 +14,6 @@ HttpClientConnection::HttpClientConnection(QString host, quint16 port, QObject* 
     , m_socket(new QTcpSocket(this))
 {
     m_socket->setReadBufferSize(readBufferBytes);
-    // Requests go out whole; waiting for more to send only delays them.
-    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     // The socket's signals go to the exchange that carries a request on it
     // (connected once here, not for every request). While idle, anything
     // from the peer ends the connection: a close, or bytes nobody asked for.

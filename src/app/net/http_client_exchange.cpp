@@ -3,6 +3,7 @@
 #include "http_body_stream.h"
 #include "http_client.h"
 #include "http_client_connection.h"
+#include "low_delay_connect.h"
 #include "socket_write.h"
 
 #include "core/queued_calls.h"
@@ -57,6 +58,8 @@ HttpClientExchange::HttpClientExchange(
 
 HttpClientExchange::~HttpClientExchange()
 {
+    if (m_client)
+        m_client->m_running.remove(this);
     stopBody();
     if (m_connection) {
         detach();
@@ -86,7 +89,7 @@ void HttpClientExchange::openNewConnection()
     HttpClientConnection* connection = m_client ? m_client->newConnection(m_request.host, m_request.port)
                                                 : new HttpClientConnection(m_request.host, m_request.port, this);
     attach(connection);
-    connection->socket()->connectToHost(m_request.host, m_request.port);
+    connectWithLowDelay(*connection->socket(), m_request.host, m_request.port);
 }
 
 void HttpClientExchange::attach(HttpClientConnection* connection)

@@ -75,6 +75,7 @@ void HttpServer::close()
     for (HttpConnection* connection : connections)
         connection->abort();
     const QList<QPointer<QTcpSocket>> handedOver = std::exchange(m_handedOver, {});
+    m_handedOverAfterPrune = 0;
     for (const QPointer<QTcpSocket>& socket : handedOver) {
         if (socket)
             socket->abort();
@@ -96,12 +97,6 @@ void HttpServer::respondAndClose(QTcpSocket* socket, const HttpResponse& respons
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     socket->write(response.encode(false, HttpResponse::ConnectionHeader::close));
     socket->disconnectFromHost();
-}
-
-int HttpServer::openConnections()
-{
-    m_handedOver.removeIf([](const QPointer<QTcpSocket>& known) { return known.isNull(); });
-    return int(findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly).size() + m_handedOver.size());
 }
 
 void HttpServer::acceptConnections()
@@ -133,7 +128,11 @@ void HttpServer::acceptConnections()
             settings.handOver
                 = [this](const HttpRequest& request, QTcpSocket* upgraded) { handOver(request, upgraded); };
         auto* connection = new HttpConnection(socket, std::move(settings), this);
-        connect(connection, &QObject::destroyed, this, &HttpServer::onConnectionClosed);
+        ++m_servedConnections;
+        connect(connection, &QObject::destroyed, this, [this] {
+            --m_servedConnections;
+            onConnectionClosed();
+        });
     }
 }
 
@@ -161,6 +160,19 @@ void HttpServer::resumeAccepting()
     acceptConnections();
 }
 
+int HttpServer::openConnections()
+{
+    if (m_servedConnections + m_handedOver.size() >= m_limits.maxConnections)
+        pruneHandedOver();
+    return int(m_servedConnections + m_handedOver.size());
+}
+
+void HttpServer::pruneHandedOver()
+{
+    m_handedOver.removeIf([](const QPointer<QTcpSocket>& known) { return known.isNull(); });
+    m_handedOverAfterPrune = m_handedOver.size();
+}
+
 void HttpServer::onConnectionClosed()
 {
     if (m_acceptRetryMs > 0)
@@ -174,7 +186,8 @@ void HttpServer::handOver(const HttpRequest& request, QTcpSocket* socket)
     // socket behind (a QWebSocket made from it tolerates this too).
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QObject::destroyed, this, &HttpServer::onConnectionClosed);
-    m_handedOver.removeIf([](const QPointer<QTcpSocket>& known) { return known.isNull(); });
+    if (m_handedOver.size() >= 2 * m_handedOverAfterPrune + 16)
+        pruneHandedOver();
     m_handedOver.append(socket);
 
     // From the event loop, so the handler may close or delete this server.

@@ -118,9 +118,15 @@ private:
     void acceptConnections();
     void onAcceptFailed(const QString& error);
     void resumeAccepting();
+    // A connection served here, or a socket handed over, went away.
     void onConnectionClosed();
     void handOver(const HttpRequest& request, QTcpSocket* socket);
+    // Connections open now, handed-over sockets included. The sockets gone
+    // are dropped from their list only here (and when it has doubled): no
+    // search for every connection, which a burst of connections would pay
+    // with the square of its size.
     int openConnections();
+    void pruneHandedOver();
 
     QTcpServer* m_listener;
     Handler m_handler;
@@ -131,7 +137,11 @@ private:
     QTimer* m_acceptRetry;
     int m_acceptRetryMs = 0; // 0: accepting works
     QString m_errorString;
+    int m_servedConnections = 0; // counted as they come and go
+    // The handed-over sockets (their new owner may drop any signal
+    // connection, so they are watched by guarded pointers).
     QList<QPointer<QTcpSocket>> m_handedOver;
+    qsizetype m_handedOverAfterPrune = 0;
     // Handlers running on all connections; shared with them, since a handler
     // may end after its connection and this server.
     std::shared_ptr<int> m_activeRequests = std::make_shared<int>(0);

@@ -3,6 +3,7 @@
 #include "head_writer.h"
 #include "header_tokens.h"
 #include "header_validation.h"
+#include "low_delay_connect.h"
 #include "web_socket_frames.h"
 
 #include <QPointer>
@@ -111,7 +112,6 @@ void WebSocketClient::open(const Request& request)
 
     m_socket = new QTcpSocket(this);
     m_socket->setReadBufferSize(m_limits.readBufferBytes);
-    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(m_socket, &QTcpSocket::connected, this, &WebSocketClient::onConnected);
     connect(m_socket, &QTcpSocket::readyRead, this, &WebSocketClient::processInput);
     connect(m_socket, &QTcpSocket::bytesWritten, this, &WebSocketClient::bytesWritten);
@@ -132,7 +132,7 @@ void WebSocketClient::open(const Request& request)
         else
             finish(QString());
     });
-    m_socket->connectToHost(request.host, request.port);
+    connectWithLowDelay(*m_socket, request.host, request.port);
 }
 
 void WebSocketClient::onConnected()

@@ -90,8 +90,10 @@ void ThrottledGateway::readSome()
         m_message += frame.payload;
         if (!frame.fin)
             continue;
-        const QJsonObject message = QJsonDocument::fromJson(std::exchange(m_message, {})).object();
-        if (message.value(QStringLiteral("type")).toString() != QLatin1String("ws_frame"))
+        const QByteArray text = std::exchange(m_message, {});
+        const QJsonObject message = QJsonDocument::fromJson(text).object();
+        if (text.size() <= kLargestKeptBytes
+            && message.value(QStringLiteral("type")).toString() != QLatin1String("ws_frame"))
             m_kept.append(message);
         if (onMessage)
             onMessage(message);

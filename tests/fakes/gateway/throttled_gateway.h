@@ -38,7 +38,10 @@ public:
     QJsonObject waitForMessage(const QString& type, const QString& id = {}, int timeoutMs = 5000);
     qint64 bytesRead() const { return m_bytesRead; }
 
-    // Every message, as it is read (ws_frame messages are not kept).
+    // Every message, as it is read. ws_frame messages and those larger than
+    // this are not kept (a test that streams through the tunnel takes them
+    // here).
+    static constexpr qsizetype kLargestKeptBytes = 64 * 1024;
     std::function<void(const QJsonObject&)> onMessage;
 
 private:

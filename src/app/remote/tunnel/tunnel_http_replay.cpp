@@ -59,6 +59,61 @@ core::OrderedJsonObject forwardedHeaders(const net::HttpClientResponseHead& head
     return headers;
 }
 
+// Follows the tunnel's back-pressure for one replayed answer. Its head is
+// read in any case (a head held back would only run into its time limit);
+// from there the body is read only while the pressure lets this answer be
+// read, and what it has read counts until it goes (with its exchange, once
+// the answer is read whole or has failed).
+class ReplayPressureFollower final : public QObject {
+public:
+    ReplayPressureFollower(net::HttpClientExchange* exchange, TunnelBackPressure* pressure)
+        : QObject(exchange)
+        , m_exchange(exchange)
+        , m_pressure(pressure)
+    {
+        connect(exchange, &net::HttpClientExchange::headReceived, this, [this] {
+            if (!m_pressure)
+                return;
+            m_reading = true;
+            m_pressure->beginAnswer(this);
+            follow();
+        });
+        connect(exchange, &net::HttpClientExchange::bodyReceived, this, [this](const QByteArray& chunk) {
+            if (!m_pressure || !m_reading)
+                return;
+            m_gathered += chunk.size();
+            m_pressure->gathered(chunk.size());
+        });
+        connect(pressure, &TunnelBackPressure::readersChanged, this, &ReplayPressureFollower::follow);
+    }
+    ~ReplayPressureFollower() override
+    {
+        if (!m_pressure)
+            return;
+        // The exchange is gone already: no more following.
+        m_pressure->disconnect(this);
+        if (m_reading)
+            m_pressure->endAnswer(this, m_gathered);
+    }
+    Q_DISABLE_COPY_MOVE(ReplayPressureFollower)
+
+private:
+    void follow()
+    {
+        if (!m_pressure || !m_reading)
+            return;
+        if (m_pressure->mayRead(this))
+            m_exchange->resume();
+        else
+            m_exchange->pause();
+    }
+
+    net::HttpClientExchange* m_exchange;
+    QPointer<TunnelBackPressure> m_pressure;
+    bool m_reading = false;
+    qint64 m_gathered = 0;
+};
+
 core::OrderedJsonObject failureResponse(const QString& id, const QString& error)
 {
     core::OrderedJsonObject headers;
@@ -75,12 +130,8 @@ QCoro::Task<core::OrderedJsonObject> TunnelHttpReplay::run(
     // The answer is read only while the tunnel takes more.
     const QPointer<TunnelBackPressure> guardedPressure(pressure);
     const auto followPressure = [guardedPressure](net::HttpClientExchange* exchange) {
-        if (!guardedPressure)
-            return;
-        QObject::connect(guardedPressure, &TunnelBackPressure::holding, exchange, [exchange] { exchange->pause(); });
-        QObject::connect(guardedPressure, &TunnelBackPressure::released, exchange, [exchange] { exchange->resume(); });
-        if (guardedPressure->isHolding())
-            exchange->pause();
+        if (guardedPressure)
+            new ReplayPressureFollower(exchange, guardedPressure);
     };
     try {
         net::HttpClientRequest local = localRequest(request, limits);

@@ -21,8 +21,8 @@ class TunnelBackPressure;
 
 // Replays one "http" message of the gateway against the agent's server on
 // 127.0.0.1 and gives the "http_response" message to send back: the local
-// answer (no redirect followed, the body read whole, and not read while the
-// tunnel's back-pressure holds), or 502 with the error text when the replay
+// answer (no redirect followed, the body read whole, and read only while the
+// tunnel's back-pressure lets it), or 502 with the error text when the replay
 // fails.
 class TunnelHttpReplay final {
 public:

@@ -1,0 +1,14 @@
+#include "low_delay_connect.h"
+
+#include <QTcpSocket>
+
+namespace corvane::net {
+
+void connectWithLowDelay(QTcpSocket& socket, const QString& host, quint16 port)
+{
+    QObject::connect(&socket, &QTcpSocket::connected, &socket,
+        [&socket] { socket.setSocketOption(QAbstractSocket::LowDelayOption, 1); });
+    socket.connectToHost(host, port);
+}
+
+} // namespace corvane::net
