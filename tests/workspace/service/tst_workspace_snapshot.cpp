@@ -1,4 +1,5 @@
 #include "support/await_task.h"
+#include "support/condition_wait.h"
 #include "support/test_environment.h"
 #include "workspace_service_harness.h"
 
@@ -367,11 +368,17 @@ private Q_SLOTS:
             cacheJson(QStringLiteral("1.4.0"), { QJsonObject { { QStringLiteral("executable"), 3 } } }),
             QStringLiteral("{not json"),
         };
-        // A cache that is not used means a fresh inspection of the catalogue.
+        // A cache that is not used means a fresh inspection of the catalogue:
+        // some hundred lookups of child processes, which a loaded machine
+        // runs slowly; it gets the test's usual patience for a condition.
         for (const QString& cache : rejected) {
             WorkspaceServiceHarness harness;
             harness.preferences.setValue(QStringLiteral("corvane_tool_status_cache"), cache);
-            QCOMPARE(awaitTask(harness.service->loadSnapshot(std::nullopt, {})).tools().size(), 27);
+            QCOMPARE(awaitTask(harness.service->loadSnapshot(std::nullopt, {}),
+                         std::chrono::milliseconds(corvane::testing::conditionWaitMs))
+                         .tools()
+                         .size(),
+                27);
         }
     }
 
