@@ -200,6 +200,16 @@ RemoteDevelopmentTunnelService::Settings shortSettings(quint16 localPort)
     return settings;
 }
 
+// The CI size streams with smaller marks, so that holding back still shows;
+// the full size keeps the product's own.
+void useStreamMarks(RemoteDevelopmentTunnelService::Settings& settings, qint64 mib)
+{
+    if (mib < 256) {
+        settings.highWaterBytes = 1024 * 1024;
+        settings.lowWaterBytes = 256 * 1024;
+    }
+}
+
 } // namespace
 
 class TestRemoteDevelopmentTunnel : public QObject {
@@ -737,10 +747,7 @@ private Q_SLOTS:
         ThrottledGateway gateway;
         gateway.setRate(1024 * 1024, 2ms);
         RemoteDevelopmentTunnelService::Settings settings = shortSettings(agent.peer.port());
-        if (mib < 256) {
-            settings.highWaterBytes = 1024 * 1024;
-            settings.lowWaterBytes = 256 * 1024;
-        }
+        useStreamMarks(settings, mib);
         RemoteDevelopmentTunnelService tunnel(settings);
         awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
         QVERIFY(gateway.waitForConnection());
@@ -839,10 +846,7 @@ private Q_SLOTS:
         // Time enough for a loaded machine: no answer may be lost here.
         settings.replayHeadTimeout = 60s;
         settings.replayBodyIdleTimeout = 60s;
-        if (mib < 256) {
-            settings.highWaterBytes = 1024 * 1024;
-            settings.lowWaterBytes = 256 * 1024;
-        }
+        useStreamMarks(settings, mib);
         RemoteDevelopmentTunnelService tunnel(settings);
         awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
         QVERIFY(gateway.waitForConnection());
