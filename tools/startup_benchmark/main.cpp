@@ -46,6 +46,8 @@ struct Options {
     std::optional<double> rssTargetMb;
     std::optional<double> lastRequestTargetMs;
     std::chrono::milliseconds settle { 5000 };
+    // A start whose window is not mapped by then is given up (longer under a
+    // profiler).
     std::chrono::milliseconds mapLimit { 10000 };
 };
 
@@ -61,8 +63,8 @@ struct Start {
 [[noreturn]] void usage()
 {
     std::fprintf(stderr,
-        "usage: corvane-startup-benchmark [--runs N] [--warm-ups N] [--settle-ms N] [--target-mapped-ms N] "
-        "[--target-rss-mb N] [--target-last-request-ms N] [--show-requests] "
+        "usage: corvane-startup-benchmark [--runs N] [--warm-ups N] [--settle-ms N] [--map-limit-ms N] "
+        "[--target-mapped-ms N] [--target-rss-mb N] [--target-last-request-ms N] [--show-requests] "
         "[--peers COMMAND... --] [--prepare COMMAND... --] -- APP [ARGUMENTS...]\n");
     std::exit(2);
 }
@@ -218,6 +220,8 @@ int main(int argc, char** argv)
             options.warmUps = std::atoi(argv[++index]);
         } else if (argument == "--settle-ms" && index + 1 < argc) {
             options.settle = std::chrono::milliseconds(std::atoi(argv[++index]));
+        } else if (argument == "--map-limit-ms" && index + 1 < argc) {
+            options.mapLimit = std::chrono::milliseconds(std::atoi(argv[++index]));
         } else if (argument == "--target-mapped-ms" && index + 1 < argc) {
             options.mappedTargetMs = std::atof(argv[++index]);
         } else if (argument == "--target-rss-mb" && index + 1 < argc) {
