@@ -159,6 +159,38 @@ private Q_SLOTS:
             after.fileTime(QFileDevice::FileMetadataChangeTime), before.fileTime(QFileDevice::FileMetadataChangeTime));
     }
 
+    // What a later launch sends counts only as one whole line of at most
+    // 8 KiB; anything else is dropped without blocking later links.
+    void onlyWholeLinesOfBoundedSizeAreTaken()
+    {
+        const QString name = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/corvane-lines.socket");
+        {
+            LocalSocketDeepLinkReceiver receiver(std::nullopt);
+            QVERIFY(receiver.listen(name));
+            QSignalSpy links(&receiver, &DeepLinkReceiver::linkReceived);
+            QSignalSpy activations(&receiver, &LocalSocketDeepLinkReceiver::activationRequested);
+            const auto sendRaw = [&name](const QByteArray& bytes) {
+                sockaddr_un address {};
+                address.sun_family = AF_UNIX;
+                const QByteArray encoded = QFile::encodeName(name);
+                std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+                const int client = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                QVERIFY(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0);
+                QCOMPARE(::send(client, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL), ssize_t(bytes.size()));
+                ::close(client);
+            };
+            sendRaw("corvane:no-line-end");
+            sendRaw(QByteArray(9 * 1024, 'x') + '\n');
+            sendRaw("  corvane:open-project?projectId=p3  \n");
+            QVERIFY(links.wait(corvane::testing::conditionWaitMs));
+            QCOMPARE(links.count(), 1);
+            QCOMPARE(links.takeFirst().at(0).toString(), QStringLiteral("corvane:open-project?projectId=p3"));
+            QCOMPARE(activations.count(), 0);
+        }
+        // The socket goes with its receiver: the next start listens afresh.
+        QVERIFY(!QFile::exists(name));
+    }
+
     void theSocketLivesInThePrivateRuntimeFolderOnly()
     {
         const std::optional<QString> name = LocalSocketDeepLinkReceiver::defaultServerName();

@@ -4,8 +4,7 @@
 
 #include <QStringList>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace corvane::platform {
 
@@ -13,6 +12,10 @@ namespace corvane::platform {
 // a local socket that only the same user can reach; a later launch forwards
 // its link there and exits. A live first instance is never replaced: only a
 // socket whose owner is gone is removed and taken over.
+//
+// Plain Unix sockets under Qt's socket notifiers: the desktop host forwards
+// and listens before its window shows, and Qt's network module with its
+// libraries would load before that window for this alone.
 class LocalSocketDeepLinkReceiver final : public DeepLinkReceiver {
     Q_OBJECT
 public:
@@ -37,6 +40,7 @@ public:
     static Forward forwardToRunningInstance(const QString& serverName, const QString& link);
 
     LocalSocketDeepLinkReceiver(std::optional<QString> initialLink, QObject* parent = nullptr);
+    ~LocalSocketDeepLinkReceiver() override;
 
     // Starts listening. A socket left by an instance that is gone is removed
     // first; one that a live instance holds is left alone. False when the
@@ -51,11 +55,14 @@ Q_SIGNALS:
     void activationRequested();
 
 private:
-    void acceptConnection();
-    void readMessage(QLocalSocket* socket);
+    void acceptConnections();
+    // A connection's line has arrived: an empty one asks for activation.
+    void deliver(const QString& link);
 
     std::optional<QString> m_initialLink;
-    QLocalServer* m_server = nullptr;
+    QString m_serverName;
+    int m_listener = -1;
+    QSocketNotifier* m_listenerNotifier = nullptr;
 };
 
 } // namespace corvane::platform
