@@ -17,6 +17,15 @@ using Forward = LocalSocketDeepLinkReceiver::Forward;
 
 namespace {
 
+sockaddr_un unixAddress(const QString& path)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+    return address;
+}
+
 // A Unix socket bound at the path by hand: listening with a full backlog (an
 // instance that is alive but does not take connections), or not listening at
 // all (the file a crashed instance left behind).
@@ -26,12 +35,9 @@ public:
 
     RawUnixSocket(const QString& path, Kind kind)
     {
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        const QByteArray encoded = QFile::encodeName(path);
-        std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+        const sockaddr_un address = unixAddress(path);
         m_server = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        m_bound = ::bind(m_server, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        m_bound = ::bind(m_server, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
         if (kind == Kind::leftBehind) {
             ::close(m_server);
             m_server = -1;
@@ -41,7 +47,7 @@ public:
         // The backlog of 0 holds one connection nobody accepts; then it is full.
         for (int i = 0; i < 2; ++i) {
             const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+            ::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
             m_clients.append(client);
         }
     }
@@ -170,12 +176,9 @@ private Q_SLOTS:
             QSignalSpy links(&receiver, &DeepLinkReceiver::linkReceived);
             QSignalSpy activations(&receiver, &LocalSocketDeepLinkReceiver::activationRequested);
             const auto sendRaw = [&name](const QByteArray& bytes) {
-                sockaddr_un address {};
-                address.sun_family = AF_UNIX;
-                const QByteArray encoded = QFile::encodeName(name);
-                std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+                const sockaddr_un address = unixAddress(name);
                 const int client = ::socket(AF_UNIX, SOCK_STREAM, 0);
-                QVERIFY(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0);
+                QVERIFY(::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0);
                 QCOMPARE(::send(client, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL), ssize_t(bytes.size()));
                 ::close(client);
             };
