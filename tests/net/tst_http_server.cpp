@@ -204,9 +204,7 @@ private Q_SLOTS:
     {
         auto server = makeServer({ .headTimeoutMs = 300 });
         RawHttpClient drip;
-        RawHttpClient quiet;
         QVERIFY(drip.connectTo(server->serverPort()));
-        QVERIFY(quiet.connectTo(server->serverPort()));
         // One byte every 40 ms keeps the connection from ever being idle.
         const QByteArray head = httpGet("/dripped", "X-Pad: " + QByteArray(64, 'p') + "\r\n");
         std::optional<RawHttpClient::Answer> answer;
@@ -223,8 +221,6 @@ private Q_SLOTS:
         // Cut while the head was still dripping in: its deadline, not its end.
         QVERIFY2(sent < head.size() - 1, qPrintable(QString::number(sent)));
         QVERIFY(m_seen.isEmpty());
-        // A connection that sent nothing is left to the idle time-out.
-        QVERIFY(quiet.isConnected());
 
         // A head that comes in pieces within the deadline is served.
         RawHttpClient pieces;
@@ -235,6 +231,25 @@ private Q_SLOTS:
         const auto served = pieces.read();
         QVERIFY(served);
         QCOMPARE(served->status, 200);
+    }
+
+    // A connection that sends nothing has the head's deadline from its
+    // accept on: connections left idle cannot hold every place for long.
+    void aConnectionThatSendsNothingHasTheHeadDeadline()
+    {
+        auto server = makeServer({ .headTimeoutMs = 300, .maxConnections = 2 });
+        RawHttpClient first;
+        RawHttpClient second;
+        for (RawHttpClient* quiet : { &first, &second })
+            QVERIFY(quiet->connectTo(server->serverPort()));
+        for (RawHttpClient* quiet : { &first, &second }) {
+            const auto answer = quiet->read(false, conditionWaitMs);
+            QVERIFY(answer);
+            QCOMPARE(answer->status, 408);
+            QVERIFY(quiet->waitForClose());
+        }
+        QVERIFY(isServed(server->serverPort()));
+        QCOMPARE(m_seen.size(), 1);
     }
 
     void connectionsBeyondTheCapAreClosedAtOnce()

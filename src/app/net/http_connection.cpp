@@ -110,6 +110,10 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     m_headTimer.setSingleShot(true);
     m_headTimer.setInterval(m_settings.limits.headTimeoutMs);
     connect(&m_headTimer, &QTimer::timeout, this, &HttpConnection::onHeadTimeout);
+    // The first head's deadline counts from the accept: a connection that
+    // sends nothing holds its place no longer than one that drips.
+    if (m_settings.limits.headTimeoutMs > 0)
+        m_headTimer.start();
     m_bodyTimer.setSingleShot(true);
     m_bodyTimer.setInterval(m_settings.limits.bodyRateWindowMs);
     connect(&m_bodyTimer, &QTimer::timeout, this, &HttpConnection::onBodyWindow);
@@ -194,7 +198,7 @@ void HttpConnection::readInput()
         case HttpRequestParser::Result::needMore:
             if (m_parser.inHead()) {
                 m_heldHeadBytes += used;
-                // The head's deadline counts from its first byte.
+                // A later head's deadline counts from its first byte.
                 if (used > 0 && !m_headTimer.isActive() && m_settings.limits.headTimeoutMs > 0)
                     m_headTimer.start();
             } else {

@@ -132,7 +132,7 @@ private:
     HttpRequestParser m_parser;
     QTimer m_idleTimer;
     QElapsedTimer m_lastActivity;
-    QTimer m_headTimer; // runs from the first byte of a head to its end
+    QTimer m_headTimer; // runs from the accept (later: a head's first byte) to the head's end
     QTimer m_bodyTimer; // one window of the body's minimum rate
     qint64 m_bodyWindowBytes = 0;
     std::deque<Exchange> m_exchanges;

@@ -62,7 +62,9 @@ public:
         qsizetype maxHeaderBytes = 64 * 1024;
         qsizetype maxBodyBytes = 8 * 1024 * 1024;
         int idleTimeoutMs = 60000; // 0 or less: no time-out
-        int headTimeoutMs = 10000; // from the first byte of a head to its end
+        // From the accept to the end of the first head; for a later request
+        // on the connection from the first byte of its head.
+        int headTimeoutMs = 10000;
         int maxConnections = 512; // open connections, handed-over sockets included
         int maxActiveRequests = 256; // handlers running at once
         // Connections the system queues before they are accepted; beyond it
