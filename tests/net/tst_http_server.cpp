@@ -867,6 +867,30 @@ private Q_SLOTS:
         QCOMPARE(fits->status, 200);
     }
 
+    // The bound counts the body bytes that arrived, not the lengths the heads
+    // declare: connections that declare large bodies and trickle them do
+    // not turn every other body away.
+    void declaredLengthsTakeNoShareOfTheBound()
+    {
+        auto server = makeServer({ .maxBufferedBodyBytes = 1000 });
+        RawHttpClient trickling[2];
+        for (RawHttpClient& client : trickling) {
+            QVERIFY(client.connectTo(server->serverPort()));
+            client.send("POST /held HTTP/1.1\r\nHost: h\r\nContent-Length: 500\r\n\r\n" + QByteArray(10, 't'));
+        }
+        RawHttpClient small;
+        QVERIFY(small.connectTo(server->serverPort()));
+        small.send("POST /small HTTP/1.1\r\nHost: h\r\nContent-Length: 5\r\n\r\nhello");
+        const auto answer = small.read();
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 200);
+        QCOMPARE(answer->body, QByteArray("POST /smallhello"));
+        for (RawHttpClient& client : trickling) {
+            QVERIFY(client.staysSilent(20));
+            QVERIFY(client.isConnected());
+        }
+    }
+
     // A streamed request body reaches its handler at once and is read from
     // the client only while the handler takes it: the client is held back,
     // nothing piles up, and every byte arrives in order.

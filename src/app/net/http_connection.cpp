@@ -278,11 +278,10 @@ bool HttpConnection::onHeadComplete()
         connect(request.bodyStream.get(), &QObject::destroyed, this, goOn);
         const quint64 id = pushExchange(request).id;
         startRequest(std::move(request), id);
-    } else if (const std::optional<qint64> length = m_parser.declaredBodyLength();
-               length && !m_bodyReservation.tryAdd(*length, m_settings.limits.maxBufferedBodyBytes)) {
-        refuseAndClose(503);
-        return false;
     }
+    // A buffered body counts against the bound as its bytes arrive
+    // (reserveBufferedBody()), not by the length its head declares: a client
+    // that declares much and sends little holds nothing of it.
     if (mayContinue)
         m_socket->write(QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n"));
     if (m_parser.expectsBody())
