@@ -2,6 +2,7 @@
 #include "fakes/http/answer_gate.h"
 #include "net/http_body_stream.h"
 #include "net/http_server.h"
+#include "net/open_file_limit.h"
 #include "raw_http_client.h"
 #include "support/condition_wait.h"
 #include "support/test_environment.h"
@@ -41,22 +42,27 @@ Q_DECLARE_METATYPE(std::optional<qint64>)
 struct ExhaustionServer {
     QProcess process;
     QByteArray errors;
+    QByteArray firstLine; // "port <n>", or "refused <reason>"
     quint16 port = 0;
 
-    bool start(QObject* context, int retryMinMs, int retryMaxMs)
+    // With an open-file limit, the child's server takes the agent's limits
+    // under it.
+    bool start(QObject* context, int retryMinMs, int retryMaxMs, std::optional<int> openFileLimit = std::nullopt)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("PATH"), QDir::homePath() + QStringLiteral("/no-programs"));
         process.setProcessEnvironment(environment);
         QObject::connect(
             &process, &QProcess::readyReadStandardError, context, [this] { errors += process.readAllStandardError(); });
-        process.start(QStringLiteral(CORVANE_DESCRIPTOR_EXHAUSTION_SERVER),
-            { QString::number(retryMinMs), QString::number(retryMaxMs) });
+        QStringList arguments { QString::number(retryMinMs), QString::number(retryMaxMs) };
+        if (openFileLimit)
+            arguments.append(QString::number(*openFileLimit));
+        process.start(QStringLiteral(CORVANE_DESCRIPTOR_EXHAUSTION_SERVER), arguments);
         if (!process.waitForStarted())
             return false;
-        const QByteArray line = readLine("port ");
-        port = quint16(line.mid(5).toUInt());
-        return line.startsWith("port ") && port != 0;
+        firstLine = readLine("");
+        port = firstLine.startsWith("port ") ? quint16(firstLine.mid(5).toUInt()) : 0;
+        return port != 0;
     }
 
     QByteArray readLine(const QByteArray& start)
@@ -65,7 +71,7 @@ struct ExhaustionServer {
         waitFor([&] {
             if (process.canReadLine())
                 line = process.readLine().trimmed();
-            return line.startsWith(start) || process.state() == QProcess::NotRunning;
+            return (!line.isEmpty() && line.startsWith(start)) || process.state() == QProcess::NotRunning;
         });
         return line;
     }
@@ -1030,6 +1036,52 @@ private Q_SLOTS:
         QVERIFY(answer);
         QCOMPARE(answer->status, 200);
         QVERIFY(child.finish());
+    }
+
+    // At an open-file limit that leaves the agent's server no room beside
+    // the descriptors the rest of the process needs (`ulimit -n 32`), the
+    // server refuses to listen, and says why, rather than take connections
+    // until something else finds no descriptor and the process aborts.
+    void theAgentsServerRefusesBelowItsReserve()
+    {
+        ExhaustionServer child;
+        QVERIFY(!child.start(this, 50, 1000, 32));
+        QVERIFY2(child.firstLine.startsWith("refused "), child.firstLine.constData());
+        QVERIFY(child.firstLine.contains("open-file limit"));
+        QVERIFY(child.process.waitForFinished(conditionWaitMs));
+        QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.process.exitCode(), 3);
+    }
+
+    // The soft limit that the raise asks for: the hard limit, at most the
+    // ceiling and, on macOS, OPEN_MAX (more is refused there, and the limit
+    // would stay at its default of 256).
+    void openFileLimitAsksForWhatTheSystemTakes_data()
+    {
+        using Limit = std::optional<qint64>;
+        QTest::addColumn<Limit>("soft"); // none: unlimited
+        QTest::addColumn<Limit>("hard");
+        QTest::addColumn<Limit>("systemMost");
+        QTest::addColumn<Limit>("asked"); // none: no change
+        const Limit none;
+        QTest::newRow("Linux") << Limit(1024) << Limit(524288) << none << Limit(65536);
+        QTest::newRow("Linux, a low hard limit") << Limit(1024) << Limit(4096) << none << Limit(4096);
+        QTest::newRow("Linux, no hard limit") << Limit(1024) << none << none << Limit(65536);
+        QTest::newRow("macOS, no hard limit") << Limit(256) << none << Limit(10240) << Limit(10240);
+        QTest::newRow("macOS, a hard limit above OPEN_MAX")
+            << Limit(256) << Limit(1048576) << Limit(10240) << Limit(10240);
+        QTest::newRow("macOS, a hard limit below OPEN_MAX") << Limit(256) << Limit(8192) << Limit(10240) << Limit(8192);
+        QTest::newRow("at the hard limit (ulimit -n 32)") << Limit(32) << Limit(32) << none << none;
+        QTest::newRow("above the ceiling already") << Limit(100000) << none << none << none;
+        QTest::newRow("no soft limit") << none << none << Limit(10240) << none;
+    }
+    void openFileLimitAsksForWhatTheSystemTakes()
+    {
+        QFETCH(std::optional<qint64>, soft);
+        QFETCH(std::optional<qint64>, hard);
+        QFETCH(std::optional<qint64>, systemMost);
+        QFETCH(std::optional<qint64>, asked);
+        QCOMPARE(net::OpenFileLimit::softLimitToAsk(soft, hard, 65536, systemMost), asked);
     }
 
 private:

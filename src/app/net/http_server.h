@@ -95,7 +95,7 @@ public:
     Limits limits() const { return m_limits; }
 
     // Port 0: a port the system assigns. False (see errorString()) when the
-    // address cannot be bound.
+    // address cannot be bound, or the connection cap is below one.
     bool listen(const QHostAddress& address, quint16 port = 0);
     QString errorString() const;
     quint16 serverPort() const;

@@ -201,15 +201,18 @@ net::HttpServer::Limits WorkspaceAgentCodeServerProxy::serverLimits(qint64 openF
     // client socket of a tunnel replay that it carries.
     constexpr qint64 descriptorsPerConnection = 3;
     constexpr int mostConnections = 4096;
-    constexpr int fewestConnections = 16;
 
     net::HttpServer::Limits limits;
     // Proxied uploads stream; this bounds the agent's own JSON bodies.
     limits.maxBodyBytes = 8 * 1024 * 1024;
     limits.maxConnections = mostConnections;
+    // The rest of the app keeps its descriptors whatever the limit: where
+    // they leave none for a connection the cap is 0, and the server refuses
+    // to listen (connections that took the last descriptors would make the
+    // next thread or pipe of the app fail).
     if (openFileLimit > 0)
         limits.maxConnections = int(std::clamp<qint64>(
-            (openFileLimit - otherDescriptors) / descriptorsPerConnection, fewestConnections, mostConnections));
+            (openFileLimit - otherDescriptors) / descriptorsPerConnection, 0, mostConnections));
     limits.maxActiveRequests = std::min(2048, limits.maxConnections);
     limits.listenBacklog = 1024;
     return limits;
