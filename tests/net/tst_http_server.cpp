@@ -1,5 +1,6 @@
 #include "core/qb_logger.h"
 #include "fakes/http/answer_gate.h"
+#include "fakes/http/streamed_body_reader.h"
 #include "net/http_body_stream.h"
 #include "net/http_server.h"
 #include "net/open_file_limit.h"
@@ -98,6 +99,8 @@ class TestHttpServer : public QObject {
     //   /slow          answers "slow" once the gate opens
     //   /delay/<ms>    answers its own path after that many milliseconds
     //   /boom          throws at once; /boom-later throws after a pause
+    //   /upload        (streamed) reads its body to the end: 200 with its
+    //                  size, or 502 when it broke off (as the proxy answers)
     //   anything else  answers "<method> <target>" with the body appended
     QCoro::Task<HttpResponse> handle(HttpRequest request)
     {
@@ -110,6 +113,8 @@ class TestHttpServer : public QObject {
             co_await QCoro::sleepFor(std::chrono::milliseconds(request.path.mid(7).toInt()));
             co_return HttpResponse::text(200, request.path);
         }
+        if (request.path == QLatin1String("/upload") && request.bodyStream)
+            co_return co_await readUpload(request.bodyStream);
         if (request.path == QLatin1String("/boom"))
             throw std::runtime_error("handler broke");
         if (request.path == QLatin1String("/boom-later")) {
@@ -117,6 +122,14 @@ class TestHttpServer : public QObject {
             throw std::runtime_error("handler broke later");
         }
         co_return HttpResponse { 200, {}, request.method + ' ' + request.target + request.body };
+    }
+
+    static QCoro::Task<HttpResponse> readUpload(std::shared_ptr<HttpBodyStream> body)
+    {
+        const StreamedBodyRead read = co_await readStreamedBody(std::move(body));
+        if (read.failed)
+            co_return HttpResponse::text(502, QStringLiteral("upload broke off"));
+        co_return HttpResponse::text(200, QString::number(read.size));
     }
 
     std::unique_ptr<HttpServer> makeServer(const HttpServer::Limits& limits = {})
@@ -517,12 +530,35 @@ private Q_SLOTS:
         QTest::newRow("HTTP/1.2") << QByteArray("GET /x HTTP/1.2\r\nHost: h\r\n\r\n") << 505;
         QTest::newRow("HTTP/2.0") << QByteArray("GET /x HTTP/2.0\r\nHost: h\r\n\r\n") << 505;
         QTest::newRow("HTTP/0.9") << QByteArray("GET /x HTTP/0.9\r\nHost: h\r\n\r\n") << 505;
+        // A length that no signed 64-bit count holds, on a buffered and on a
+        // streamed route (the proxy's uploads stream).
+        QTest::newRow("length beyond 2^63-1")
+            << QByteArray("POST /b HTTP/1.1\r\nHost: h\r\nContent-Length: 9223372036854775808\r\n\r\n") << 400;
+        QTest::newRow("length beyond 2^63-1, streamed")
+            << QByteArray("POST /up HTTP/1.1\r\nHost: h\r\nContent-Length: 18446744073709551000\r\n\r\n") << 400;
+        QTest::newRow("length of 2^63-1")
+            << QByteArray("POST /b HTTP/1.1\r\nHost: h\r\nContent-Length: 9223372036854775807\r\n\r\n") << 413;
+        // Only "chunked" is a transfer coding the server knows.
+        const auto coded = [](const QByteArray& codings) {
+            return "POST /c HTTP/1.1\r\nHost: h\r\n" + codings + "\r\n5\r\nhello\r\n0\r\n\r\n";
+        };
+        QTest::newRow("gzip, chunked") << coded("Transfer-Encoding: gzip, chunked\r\n") << 501;
+        QTest::newRow("gzip, chunked, streamed") << QByteArray(
+            "POST /up HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: gzip, chunked\r\n\r\n"
+            "5\r\nhello\r\n0\r\n\r\n") << 501;
+        QTest::newRow("gzip alone") << coded("Transfer-Encoding: gzip\r\n") << 501;
+        QTest::newRow("chunked, then identity") << coded("Transfer-Encoding: chunked, identity\r\n") << 501;
+        QTest::newRow("gzip in a line of its own")
+            << coded("Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n") << 501;
+        QTest::newRow("chunked twice") << coded("Transfer-Encoding: chunked, chunked\r\n") << 400;
+        QTest::newRow("chunked in capitals") << coded("Transfer-Encoding: Chunked\r\n") << 200;
     }
     void sizeLimitsAndMalformedRequests()
     {
         QFETCH(QByteArray, request);
         QFETCH(int, status);
         auto server = makeServer({ .maxHeaderBytes = 1024, .maxBodyBytes = 100 });
+        server->setBodyStreaming([](const HttpRequest& head) { return head.path == QLatin1String("/up"); });
         RawHttpClient client;
         QVERIFY(client.connectTo(server->serverPort()));
         // A good request first: its answer comes before the refusal.
@@ -785,8 +821,8 @@ private Q_SLOTS:
     }
 
     // A body must keep up its minimum rate: one that drips gets 408 and
-    // its connection closes; one that keeps the rate arrives whole, however
-    // long it takes.
+    // its connection closes, streamed or not; one that keeps the rate
+    // arrives whole, however long it takes.
     void bodiesHaveAMinimumRate_data()
     {
         QTest::addColumn<QByteArray>("head");
@@ -798,6 +834,11 @@ private Q_SLOTS:
             "POST /b HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n4B0\r\n")
                                          << 1 << 408;
         QTest::newRow("keeping the rate") << fixed << 250 << 200;
+        // The handler runs while the body comes; the answer to the request
+        // is the 408 all the same, not the handler's to a broken body.
+        const QByteArray streamed = "POST /upload HTTP/1.1\r\nHost: h\r\nContent-Length: 1200\r\n\r\n";
+        QTest::newRow("dripping, streamed") << streamed << 1 << 408;
+        QTest::newRow("keeping the rate, streamed") << streamed << 250 << 200;
     }
     void bodiesHaveAMinimumRate()
     {
@@ -806,6 +847,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         // 100 bytes per 300 ms window; the client sends a step every 20 ms.
         auto server = makeServer({ .bodyRateWindowMs = 300, .minBodyBytesPerWindow = 100 });
+        server->setBodyStreaming([](const HttpRequest& head) { return head.path == QLatin1String("/upload"); });
         RawHttpClient client;
         QVERIFY(client.connectTo(server->serverPort()));
         client.send(head);
@@ -821,10 +863,14 @@ private Q_SLOTS:
             answer = client.read();
         QVERIFY(answer);
         QCOMPARE(answer->status, status);
+        const bool streamed = head.startsWith("POST /upload ");
         if (status == 408) {
             QCOMPARE(answer->header("connection"), QByteArray("close"));
             QVERIFY(client.waitForClose());
-            QVERIFY(m_seen.isEmpty());
+            QVERIFY(client.pendingBytes().isEmpty()); // the only answer
+            QCOMPARE(m_seen.isEmpty(), !streamed);
+        } else if (streamed) {
+            QCOMPARE(answer->body, QByteArray("1200"));
         } else {
             QCOMPARE(m_seen.first().body, QByteArray(1200, 'b'));
         }

@@ -8,6 +8,7 @@
 #include "fakes/gateway/live_heap.h"
 #include "fakes/http/answer_gate.h"
 #include "fakes/http/fake_http_peer.h"
+#include "fakes/http/streamed_body_reader.h"
 #include "net/http_body_stream.h"
 #include "net/http_server.h"
 #include "net/web_socket_client.h"
@@ -550,27 +551,9 @@ private Q_SLOTS:
         m_upstream->route("PUT", QStringLiteral("/upload"), [&](HttpRequest request) -> QCoro::Task<HttpResponse> {
             received = request.bodyStream;
             co_await gate.wait();
-            QCryptographicHash digest(QCryptographicHash::Sha256);
-            qint64 size = 0;
-            // Read as it comes (a signal that fires often is no qCoro()
-            // wait).
-            AnswerGate whole;
-            const auto take = [&] {
-                while (true) {
-                    const QByteArray bytes = received->read(1024 * 1024);
-                    if (bytes.isEmpty())
-                        break;
-                    size += bytes.size();
-                    digest.addData(bytes);
-                }
-                if (received->atEnd() || received->hasFailed())
-                    whole.open();
-            };
-            QObject::connect(received.get(), &HttpBodyStream::readyRead, &whole, take);
-            take();
-            co_await whole.wait();
+            const StreamedBodyRead read = co_await readStreamedBody(received);
             co_return HttpResponse::text(
-                200, QString::number(size) + u' ' + QString::fromLatin1(digest.result().toHex()));
+                200, QString::number(read.size) + u' ' + QString::fromLatin1(read.sha256.toHex()));
         });
         startProxy();
         m_front->setBodyStreaming([](const HttpRequest&) { return true; });
@@ -617,6 +600,39 @@ private Q_SLOTS:
         QCOMPARE(written, total);
         QVERIFY(answer.startsWith("HTTP/1.1 200"));
         QVERIFY(answer.contains(QByteArray::number(total) + ' ' + sent.result().toHex()));
+    }
+
+    // An upload whose browser stops sending mid-body is answered with the
+    // server's 408, not with the 502 of a broken upstream request, and
+    // code-server's request ends: its body breaks off.
+    void aDrippingUploadGets408AndEndsCodeServersRequest()
+    {
+        std::shared_ptr<HttpBodyStream> received;
+        m_upstream->server().setBodyStreaming([](const HttpRequest&) { return true; });
+        m_upstream->route(
+            "PUT", QStringLiteral("/upload"), [&received](HttpRequest request) -> QCoro::Task<HttpResponse> {
+                received = request.bodyStream;
+                co_await readStreamedBody(received);
+                co_return HttpResponse::text(200, QStringLiteral("whole"));
+            });
+        startProxy();
+        m_front->setBodyStreaming([](const HttpRequest&) { return true; });
+        net::HttpServer::Limits limits = Proxy::serverLimits();
+        limits.bodyRateWindowMs = 300;
+        limits.minBodyBytesPerWindow = 100;
+        m_front->setLimits(limits);
+
+        RawHttpClient browser;
+        QVERIFY(browser.connectTo(m_front->serverPort()));
+        browser.send(
+            "PUT /project/shop/upload HTTP/1.1\r\nHost: h\r\nContent-Length: 1000\r\n\r\n" + QByteArray(10, 'u'));
+        QTRY_VERIFY(received);
+        const auto answer = browser.read(false, conditionWaitMs);
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 408);
+        QVERIFY(browser.waitForClose());
+        QVERIFY(browser.pendingBytes().isEmpty());
+        QTRY_VERIFY(received->hasFailed());
     }
 
     void headAnswersKeepTheirLength()

@@ -211,8 +211,8 @@ net::HttpServer::Limits WorkspaceAgentCodeServerProxy::serverLimits(qint64 openF
     // to listen (connections that took the last descriptors would make the
     // next thread or pipe of the app fail).
     if (openFileLimit > 0)
-        limits.maxConnections = int(std::clamp<qint64>(
-            (openFileLimit - otherDescriptors) / descriptorsPerConnection, 0, mostConnections));
+        limits.maxConnections = int(
+            std::clamp<qint64>((openFileLimit - otherDescriptors) / descriptorsPerConnection, 0, mostConnections));
     limits.maxActiveRequests = std::min(2048, limits.maxConnections);
     limits.listenBacklog = 1024;
     return limits;
