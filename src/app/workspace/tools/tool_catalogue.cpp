@@ -10,6 +10,8 @@
 #include "git_tool_inspector.h"
 #include "xcode_inspector.h"
 
+#include "workspace/process/homebrew_shell.h"
+
 #include <memory>
 
 namespace corvane::workspace {
@@ -21,6 +23,14 @@ ToolDescription describe(const char* name, const char* id, DeveloperToolCategory
 {
     return { QString::fromUtf8(name), QString::fromUtf8(id), category, QString::fromUtf8(installLabel),
         QString::fromUtf8(installHint), required };
+}
+
+// A desktop app that the app installs only on macOS, as the Homebrew cask of
+// that name; elsewhere its row opens the cask's page.
+ToolDescription macOsCask(ToolDescription tool, const char* cask)
+{
+    tool.downloadPage = HomebrewShell::caskPage(QString::fromUtf8(cask));
+    return tool;
 }
 
 } // namespace
@@ -101,20 +111,29 @@ QList<ToolCheckEntry> ToolCatalogue::sharedEntries() const
         "Claude Code CLI installieren", "KI-Agent für Terminal-Workflows und Code-Aufgaben")));
     list.append(generic(describe("Codex CLI", "codex", Category::aiTerminal, false, "Codex CLI installieren",
         "KI-Agent für Code- und Automatisierungsaufgaben im Terminal")));
-    list.append(desktopApp(describe("Claude Code Desktop", "claude-desktop", Category::aiApp, false,
-        "Claude Code Desktop installieren", "Claude-Desktop-App mit grafischer Code-Oberfläche (macOS und Windows)")));
-    list.append(desktopApp(describe("ChatGPT Desktop", "codex-desktop", Category::aiApp, false,
-        "ChatGPT Desktop installieren", "OpenAI-ChatGPT-Desktop-App mit Codex für parallele Agenten und Worktrees")));
-    list.append(generic(describe("Cursor", "cursor", Category::aiApp, false, "Cursor installieren",
-        "Editor mit integrierten KI-Entwicklungsfunktionen")));
-    list.append(generic(describe("Antigravity", "antigravity", Category::aiApp, false, "Antigravity installieren",
-        "Google Antigravity IDE mit integrierten KI-Agenten")));
-    list.append(generic(describe("VS Code", "code", Category::ide, false, "VS Code installieren",
-        "Editor für Web-, Backend- und Script-Projekte")));
+    list.append(desktopApp(macOsCask(
+        describe("Claude Code Desktop", "claude-desktop", Category::aiApp, false, "Claude Code Desktop installieren",
+            "Claude-Desktop-App mit grafischer Code-Oberfläche (macOS und Windows)"),
+        "claude")));
+    list.append(desktopApp(
+        macOsCask(describe("ChatGPT Desktop", "codex-desktop", Category::aiApp, false, "ChatGPT Desktop installieren",
+                      "OpenAI-ChatGPT-Desktop-App mit Codex für parallele Agenten und Worktrees"),
+            "chatgpt")));
+    list.append(generic(macOsCask(describe("Cursor", "cursor", Category::aiApp, false, "Cursor installieren",
+                                      "Editor mit integrierten KI-Entwicklungsfunktionen"),
+        "cursor")));
+    list.append(generic(macOsCask(describe("Antigravity", "antigravity", Category::aiApp, false,
+                                      "Antigravity installieren", "Google Antigravity IDE mit integrierten KI-Agenten"),
+        "antigravity-ide")));
+    list.append(generic(macOsCask(describe("VS Code", "code", Category::ide, false, "VS Code installieren",
+                                      "Editor für Web-, Backend- und Script-Projekte"),
+        "visual-studio-code")));
     list.append({ GenericToolInspector::codeServerDescription(),
         [&generic = in.generic] { return generic.inspectCodeServer(); } });
-    list.append(generic(describe("IntelliJ IDEA Ultimate Edition", "idea", Category::ide, false,
-        "IntelliJ IDEA Ultimate Edition installieren", "IDE für JVM-, Backend- und komplexe Projektstrukturen")));
+    list.append(generic(macOsCask(
+        describe("IntelliJ IDEA Ultimate Edition", "idea", Category::ide, false,
+            "IntelliJ IDEA Ultimate Edition installieren", "IDE für JVM-, Backend- und komplexe Projektstrukturen"),
+        "intellij-idea")));
     list.append(
         { CorvaneExtensionInspector::description(), [&extension = in.extension] { return extension.inspect(); } });
     return list;
