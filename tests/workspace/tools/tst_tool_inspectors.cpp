@@ -657,11 +657,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("page");
         QTest::newRow("Cursor, Linux") << "cursor" << false << false << "Installation nur unter macOS"
-                                       << "https://formulae.brew.sh/cask/cursor";
+                                       << "https://cursor.com/downloads";
         QTest::newRow("Chrome, Linux") << "chrome" << false << false << "Installation nur unter macOS"
-                                       << "https://formulae.brew.sh/cask/google-chrome";
+                                       << "https://www.google.com/chrome/";
         QTest::newRow("ChatGPT, Linux") << "codex-desktop" << false << false << "Installation nur unter macOS"
-                                        << "https://formulae.brew.sh/cask/chatgpt";
+                                        << "https://openai.com/chatgpt/download/";
         QTest::newRow("VS Code there, Linux") << "code" << false << true << "1.96.0"
                                               << "";
         QTest::newRow("Cursor, macOS") << "cursor" << true << false << "Nicht gefunden"

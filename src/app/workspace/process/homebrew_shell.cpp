@@ -13,11 +13,6 @@ QString HomebrewShell::defaultInstallerUrl()
     return QStringLiteral("https://raw.githubusercontent.com/Homebrew/install/HEAD/install.sh");
 }
 
-QString HomebrewShell::caskPage(const QString& cask)
-{
-    return QStringLiteral("https://formulae.brew.sh/cask/") + cask;
-}
-
 HomebrewShell::HomebrewShell(core::SystemPaths paths, QString installerUrl)
     : m_paths(std::move(paths))
     , m_installerUrl(std::move(installerUrl))

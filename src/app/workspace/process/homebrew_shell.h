@@ -14,10 +14,6 @@ class HomebrewShell final {
 public:
     // Where the Homebrew project publishes its installer.
     static QString defaultInstallerUrl();
-    // The Homebrew project's page of a cask: the app it installs, the
-    // vendor's homepage and the download it takes.
-    static QString caskPage(const QString& cask);
-
     explicit HomebrewShell(
         core::SystemPaths paths = core::SystemPaths::system(), QString installerUrl = defaultInstallerUrl());
 

@@ -4,7 +4,6 @@
 
 #include "workspace/process/command_runner.h"
 #include "workspace/process/executable_lookup.h"
-#include "workspace/process/homebrew_shell.h"
 
 namespace corvane::workspace {
 
@@ -75,7 +74,7 @@ ToolDescription GenericToolInspector::chromeDescription()
     return { QStringLiteral("Google Chrome"), QStringLiteral("chrome"), DeveloperToolCategory::system,
         QStringLiteral("Google Chrome installieren"),
         QStringLiteral("Browser für Flutter-Web, Expo-Web und lokale Web-Entwicklung"), false,
-        HomebrewShell::caskPage(QStringLiteral("google-chrome")) };
+        QStringLiteral("https://www.google.com/chrome/") };
 }
 
 ToolDescription GenericToolInspector::codeServerDescription()

@@ -10,8 +10,6 @@
 #include "git_tool_inspector.h"
 #include "xcode_inspector.h"
 
-#include "workspace/process/homebrew_shell.h"
-
 #include <memory>
 
 namespace corvane::workspace {
@@ -25,11 +23,11 @@ ToolDescription describe(const char* name, const char* id, DeveloperToolCategory
         QString::fromUtf8(installHint), required };
 }
 
-// A desktop app that the app installs only on macOS, as the Homebrew cask of
-// that name; elsewhere its row opens the cask's page.
-ToolDescription macOsCask(ToolDescription tool, const char* cask)
+// A desktop app that the app installs only on macOS (as a Homebrew cask);
+// elsewhere its row opens the vendor's download page.
+ToolDescription macOsOnly(ToolDescription tool, const char* downloadPage)
 {
-    tool.downloadPage = HomebrewShell::caskPage(QString::fromUtf8(cask));
+    tool.downloadPage = QString::fromUtf8(downloadPage);
     return tool;
 }
 
@@ -111,29 +109,29 @@ QList<ToolCheckEntry> ToolCatalogue::sharedEntries() const
         "Claude Code CLI installieren", "KI-Agent für Terminal-Workflows und Code-Aufgaben")));
     list.append(generic(describe("Codex CLI", "codex", Category::aiTerminal, false, "Codex CLI installieren",
         "KI-Agent für Code- und Automatisierungsaufgaben im Terminal")));
-    list.append(desktopApp(macOsCask(
+    list.append(desktopApp(macOsOnly(
         describe("Claude Code Desktop", "claude-desktop", Category::aiApp, false, "Claude Code Desktop installieren",
             "Claude-Desktop-App mit grafischer Code-Oberfläche (macOS und Windows)"),
-        "claude")));
+        "https://claude.ai/download")));
     list.append(desktopApp(
-        macOsCask(describe("ChatGPT Desktop", "codex-desktop", Category::aiApp, false, "ChatGPT Desktop installieren",
+        macOsOnly(describe("ChatGPT Desktop", "codex-desktop", Category::aiApp, false, "ChatGPT Desktop installieren",
                       "OpenAI-ChatGPT-Desktop-App mit Codex für parallele Agenten und Worktrees"),
-            "chatgpt")));
-    list.append(generic(macOsCask(describe("Cursor", "cursor", Category::aiApp, false, "Cursor installieren",
+            "https://openai.com/chatgpt/download/")));
+    list.append(generic(macOsOnly(describe("Cursor", "cursor", Category::aiApp, false, "Cursor installieren",
                                       "Editor mit integrierten KI-Entwicklungsfunktionen"),
-        "cursor")));
-    list.append(generic(macOsCask(describe("Antigravity", "antigravity", Category::aiApp, false,
+        "https://cursor.com/downloads")));
+    list.append(generic(macOsOnly(describe("Antigravity", "antigravity", Category::aiApp, false,
                                       "Antigravity installieren", "Google Antigravity IDE mit integrierten KI-Agenten"),
-        "antigravity-ide")));
-    list.append(generic(macOsCask(describe("VS Code", "code", Category::ide, false, "VS Code installieren",
+        "https://antigravity.google/download")));
+    list.append(generic(macOsOnly(describe("VS Code", "code", Category::ide, false, "VS Code installieren",
                                       "Editor für Web-, Backend- und Script-Projekte"),
-        "visual-studio-code")));
+        "https://code.visualstudio.com/download")));
     list.append({ GenericToolInspector::codeServerDescription(),
         [&generic = in.generic] { return generic.inspectCodeServer(); } });
-    list.append(generic(macOsCask(
+    list.append(generic(macOsOnly(
         describe("IntelliJ IDEA Ultimate Edition", "idea", Category::ide, false,
             "IntelliJ IDEA Ultimate Edition installieren", "IDE für JVM-, Backend- und komplexe Projektstrukturen"),
-        "intellij-idea")));
+        "https://www.jetbrains.com/idea/download/")));
     list.append(
         { CorvaneExtensionInspector::description(), [&extension = in.extension] { return extension.inspect(); } });
     return list;
