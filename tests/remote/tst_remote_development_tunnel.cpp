@@ -2,6 +2,7 @@
 #include "fakes/gateway/live_heap.h"
 #include "fakes/gateway/throttled_gateway.h"
 #include "fakes/http/answer_gate.h"
+#include "fakes/http/endless_body.h"
 #include "fakes/http/fake_http_peer.h"
 #include "support/await_task.h"
 #include "support/refusing_port.h"
@@ -9,7 +10,9 @@
 #include "support/wait_until.h"
 
 #include "core/qb_logger.h"
+#include "core/service_registry.h"
 #include "net/http_body_stream.h"
+#include "remote/agent/workspace_agent_code_server_proxy.h"
 #include "remote/computer/developer_computer_registration.h"
 #include "remote/tunnel/remote_development_tunnel_service.h"
 
@@ -550,6 +553,52 @@ private Q_SLOTS:
             QStringLiteral("{\"type\":\"http_response\",\"id\":\"r1\",\"status\":502,\"headers\":{\"content-type\":"
                            "\"text/plain\"},\"body\":\"%1\",\"end\":true}")
                 .arg(base64("Connection refused")));
+    }
+
+    // A replayed answer that grows beyond the replay's limit while
+    // code-server is still sending it through the agent's proxy: the replay
+    // gives up (502), which cuts its connection to the agent mid-answer; the
+    // app goes on, and code-server's request is cancelled. Several rounds,
+    // as the cut may meet the agent reading or writing.
+    void aReplayBeyondItsLimitThroughTheProxy()
+    {
+        FakeHttpPeer codeServer;
+        core::ServiceRegistry registry;
+        remote::WorkspaceAgentCodeServerProxy proxy({}, &registry);
+        remote::CodeServerInstance instance;
+        instance.projectId = QStringLiteral("p-1");
+        instance.projectSlug = QStringLiteral("shop");
+        instance.upstreamPort = codeServer.port();
+        instance.status = remote::CodeServerInstance::running;
+        net::HttpServer agent([&](HttpRequest request) {
+            return proxy.handle(instance, QStringLiteral("/project/shop/"), std::move(request), true);
+        });
+        agent.setLimits(remote::WorkspaceAgentCodeServerProxy::serverLimits());
+        QVERIFY(agent.listen(QHostAddress::LocalHost));
+        FakeGateway gateway;
+        RemoteDevelopmentTunnelService::Settings settings = shortSettings(agent.serverPort());
+        settings.replayBodyIdleTimeout = 30s;
+        settings.maxReplayBodyBytes = 1024 * 1024;
+        RemoteDevelopmentTunnelService tunnel(settings);
+        awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
+        QVERIFY(gateway.waitForConnection());
+
+        for (int round = 0; round < 4; ++round) {
+            const auto endless = std::make_shared<EndlessBody>();
+            codeServer.route("GET", QStringLiteral("/endless"),
+                [endless](HttpRequest) -> QCoro::Task<HttpResponse> { co_return endless->answer(); });
+            const QString id = QString::number(round);
+            gateway.send({ { "type", "http" }, { "id", id }, { "path", "/project/shop/endless" } });
+            const QJsonObject reply = gateway.waitForMessage(QStringLiteral("http_response"), id, 60000);
+            QCOMPARE(reply.value("status").toInt(), 502);
+            QCOMPARE(unbase64(reply.value("body")), QByteArray("The answer is larger than 1048576 bytes."));
+            QTRY_VERIFY(endless->isCancelled());
+        }
+        codeServer.reply("GET", QStringLiteral("/small"), HttpResponse::text(200, QStringLiteral("small")));
+        gateway.send({ { "type", "http" }, { "id", "small" }, { "path", "/project/shop/small" } });
+        const QJsonObject reply = gateway.waitForMessage(QStringLiteral("http_response"), QStringLiteral("small"));
+        QCOMPARE(reply.value("status").toInt(), 200);
+        QCOMPARE(unbase64(reply.value("body")), QByteArray("small"));
     }
 
     // Nothing answers a message that cannot be read; the tunnel stays up.

@@ -20,7 +20,10 @@ namespace corvane::net {
 //
 // Both sides hold it through a shared pointer (create()). A signal's
 // receiver may drop its pointer inside the signal: every member function
-// sends its signal last.
+// sends its signal last. The consumer may cancel inside a write() (its
+// client turned out to be gone while it was written to): a producer looks
+// at isCancelled() after every write, and lets go of the stream only from
+// the event loop.
 class HttpBodyStream final : public QObject {
     Q_OBJECT
 public:

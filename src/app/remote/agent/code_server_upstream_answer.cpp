@@ -24,8 +24,10 @@ CodeServerUpstreamAnswer::~CodeServerUpstreamAnswer()
 void CodeServerUpstreamAnswer::onBody(const QByteArray& chunk)
 {
     if (m_stream) {
+        // The write goes on to the browser's connection, which may find the
+        // browser gone and cancel the stream before the write returns.
         m_stream->write(chunk);
-        if (m_stream->isFull())
+        if (!m_stream->isCancelled() && m_stream->isFull())
             m_exchange->pause();
         return;
     }
@@ -110,11 +112,13 @@ std::shared_ptr<net::HttpBodyStream> CodeServerUpstreamAnswer::stream()
     return stream;
 }
 
+// The stream is let go with this object, from the event loop: this may run
+// inside a call on the stream (a write of onBody()), whose caller still uses
+// it afterwards.
 void CodeServerUpstreamAnswer::selfDeleteWhenDone()
 {
     if (m_stream)
         m_stream->disconnect(this);
-    m_stream.reset();
     deleteLater();
 }
 
