@@ -803,6 +803,43 @@ private Q_SLOTS:
         QCOMPARE(answer->status, 200);
     }
 
+    // A browser that leaves before code-server answered gives its place back
+    // at once: code-server's request is cancelled (its connection to the
+    // proxy ends) and the next request is served, long before code-server's
+    // 120 s are up.
+    void browserLeavingBeforeTheAnswerGivesItsPlaceBack()
+    {
+        startProxy();
+        HttpServer::Limits limits = Proxy::serverLimits();
+        limits.maxActiveRequests = 1;
+        m_front->setLimits(limits);
+        AnswerGate never;
+        QPointer<QObject> heldConnection;
+        m_upstream->route("GET", QStringLiteral("/held"), [&](HttpRequest request) -> QCoro::Task<HttpResponse> {
+            heldConnection = request.connection;
+            co_await never.wait();
+            co_return HttpResponse::text(200, QStringLiteral("late"));
+        });
+        m_upstream->reply("GET", QStringLiteral("/small"), HttpResponse::text(200, QStringLiteral("small")));
+        const auto statusOfSmall = [this] {
+            const auto answer = exchange(httpGet("/project/shop/small"));
+            return answer ? answer->status : 0;
+        };
+        {
+            RawHttpClient browser;
+            QVERIFY(browser.connectTo(m_front->serverPort()));
+            browser.send(httpGet("/project/shop/held"));
+            QTRY_COMPARE(never.waiting(), 1);
+            QVERIFY(heldConnection);
+            // The only place is taken while it waits.
+            QCOMPARE(statusOfSmall(), 503);
+        }
+        QTRY_VERIFY(heldConnection.isNull());
+        QTRY_COMPARE(statusOfSmall(), 200);
+        never.open();
+        QTest::qWait(20);
+    }
+
     void codeServerDownOrHanging_data()
     {
         QTest::addColumn<QString>("situation");

@@ -88,6 +88,11 @@ QByteArray CodeServerUpstreamAnswer::takeBody()
     return body;
 }
 
+void CodeServerUpstreamAnswer::dropForGoneBrowser()
+{
+    m_exchange->abort(QStringLiteral("The browser went away."));
+}
+
 std::shared_ptr<net::HttpBodyStream> CodeServerUpstreamAnswer::stream()
 {
     m_stream = net::HttpBodyStream::create(m_streamBufferBytes);
@@ -99,7 +104,7 @@ std::shared_ptr<net::HttpBodyStream> CodeServerUpstreamAnswer::stream()
     connect(m_stream.get(), &net::HttpBodyStream::drained, this, [this] { m_exchange->resume(); });
     connect(m_stream.get(), &net::HttpBodyStream::cancelled, this, [this] {
         m_exchange->setReader(nullptr);
-        m_exchange->abort(QStringLiteral("The browser went away."));
+        dropForGoneBrowser();
         selfDeleteWhenDone();
     });
 

@@ -35,6 +35,9 @@ public:
     QCoro::Task<bool> readWhole(qsizetype maxBytes);
     // What has been read (the whole body once complete).
     QByteArray takeBody();
+    // The browser has gone before the answer was handed to it: the request
+    // to code-server is dropped (a wait for its head or body ends failed).
+    void dropForGoneBrowser();
 
     // The body from here on, what was read first included. The object then
     // belongs to the stream's end: it deletes itself once the body has ended
