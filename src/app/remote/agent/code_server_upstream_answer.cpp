@@ -31,14 +31,13 @@ void CodeServerUpstreamAnswer::onBody(const QByteArray& chunk)
             m_exchange->pause();
         return;
     }
-    m_pending.push_back(chunk);
-    m_pendingBytes += chunk.size();
+    m_pending.append(chunk);
     if (m_collectLimit > 0) {
-        if (m_pendingBytes > m_collectLimit) {
+        if (m_pending.size() > m_collectLimit) {
             m_exchange->pause();
             Q_EMIT settled();
         }
-    } else if (m_pendingBytes >= m_streamBufferBytes) {
+    } else if (m_pending.size() >= m_streamBufferBytes) {
         m_exchange->pause();
     }
 }
@@ -60,7 +59,7 @@ void CodeServerUpstreamAnswer::onEnded()
 
 QCoro::Task<bool> CodeServerUpstreamAnswer::readWhole(qsizetype maxBytes)
 {
-    if (!m_exchange->hasEnded() && m_pendingBytes <= maxBytes) {
+    if (!m_exchange->hasEnded() && m_pending.size() <= maxBytes) {
         m_collectLimit = maxBytes;
         m_exchange->resume();
         co_await qCoro(this, &CodeServerUpstreamAnswer::settled);
@@ -73,19 +72,7 @@ QCoro::Task<bool> CodeServerUpstreamAnswer::readWhole(qsizetype maxBytes)
 
 QByteArray CodeServerUpstreamAnswer::takeBody()
 {
-    if (m_pending.size() == 1) {
-        QByteArray body = std::move(m_pending.front());
-        m_pending.clear();
-        m_pendingBytes = 0;
-        return body;
-    }
-    QByteArray body;
-    body.reserve(m_pendingBytes);
-    for (const QByteArray& piece : m_pending)
-        body += piece;
-    m_pending.clear();
-    m_pendingBytes = 0;
-    return body;
+    return m_pending.takeAll();
 }
 
 void CodeServerUpstreamAnswer::dropForGoneBrowser()
@@ -96,10 +83,8 @@ void CodeServerUpstreamAnswer::dropForGoneBrowser()
 std::shared_ptr<net::HttpBodyStream> CodeServerUpstreamAnswer::stream()
 {
     m_stream = net::HttpBodyStream::create(m_streamBufferBytes);
-    for (const QByteArray& piece : m_pending)
-        m_stream->write(piece);
-    m_pending.clear();
-    m_pendingBytes = 0;
+    while (!m_pending.isEmpty())
+        m_stream->write(m_pending.take(m_pending.size()));
 
     connect(m_stream.get(), &net::HttpBodyStream::drained, this, [this] { m_exchange->resume(); });
     connect(m_stream.get(), &net::HttpBodyStream::cancelled, this, [this] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/byte_queue.h"
 #include "net/http_body_stream.h"
 #include "net/http_client_exchange.h"
 
@@ -8,7 +9,6 @@
 #include <QObject>
 
 #include <memory>
-#include <vector>
 
 namespace corvane::remote {
 
@@ -56,8 +56,7 @@ private:
 
     std::unique_ptr<net::HttpClientExchange> m_exchange;
     qsizetype m_streamBufferBytes;
-    std::vector<QByteArray> m_pending;
-    qsizetype m_pendingBytes = 0;
+    net::ByteQueue m_pending;
     qsizetype m_collectLimit = 0; // while readWhole() waits
     std::shared_ptr<net::HttpBodyStream> m_stream;
     bool m_complete = false;
