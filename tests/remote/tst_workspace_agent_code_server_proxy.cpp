@@ -7,6 +7,7 @@
 #include "core/service_registry.h"
 #include "fakes/gateway/live_heap.h"
 #include "fakes/http/answer_gate.h"
+#include "fakes/http/endless_body.h"
 #include "fakes/http/fake_http_peer.h"
 #include "fakes/http/streamed_body_reader.h"
 #include "net/http_body_stream.h"
@@ -20,6 +21,8 @@
 #include "../net/raw_http_client.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QWebSocket>
@@ -769,6 +772,88 @@ private Q_SLOTS:
         }
         // The proxy drops its request to code-server, which cancels there.
         QTRY_VERIFY(upstream->isCancelled());
+    }
+
+    // A browser that leaves while code-server is still sending, by a plain
+    // close or by a reset, at several points of the answer: the app goes on
+    // (the proxy's write to the gone browser must not pull the answer away
+    // beneath itself), code-server's request is cancelled, and the proxy
+    // serves the next request. The browser is a process of its own (it
+    // leaves while the proxy is at work), and reads slowly, so that the
+    // proxy's side is full when it leaves; several rounds each.
+    void browserLeavingWhileCodeServerSends_data()
+    {
+        QTest::addColumn<qint64>("readBefore"); // bytes of the answer, its head included
+        QTest::addColumn<QString>("how");
+        for (const char* how : { "close", "reset" }) {
+            QTest::addRow("%s after the head", how) << qint64(1) << QString::fromLatin1(how);
+            QTest::addRow("%s after 300 KB", how) << qint64(300 * 1000) << QString::fromLatin1(how);
+            QTest::addRow("%s after 4 MiB", how) << qint64(4 * 1024 * 1024) << QString::fromLatin1(how);
+        }
+    }
+
+    void browserLeavingWhileCodeServerSends()
+    {
+        QFETCH(qint64, readBefore);
+        QFETCH(QString, how);
+        startProxy();
+        m_upstream->reply("GET", QStringLiteral("/small"), HttpResponse::text(200, QStringLiteral("small")));
+        for (int round = 0; round < 4; ++round) {
+            const auto upstream = std::make_shared<EndlessBody>();
+            m_upstream->route("GET", QStringLiteral("/endless"),
+                [upstream](HttpRequest) -> QCoro::Task<HttpResponse> { co_return upstream->answer(); });
+            QProcess browser;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("PATH"), QDir::homePath() + QStringLiteral("/no-programs"));
+            browser.setProcessEnvironment(environment);
+            browser.start(QStringLiteral(CORVANE_LEAVING_BROWSER),
+                { QString::number(m_front->serverPort()), QStringLiteral("/project/shop/endless"),
+                    QString::number(readBefore), how });
+            QVERIFY(waitUntil([&] { return browser.state() == QProcess::NotRunning; }, 120s));
+            QVERIFY2(browser.exitStatus() == QProcess::NormalExit && browser.exitCode() == 0,
+                browser.readAllStandardError().constData());
+            QTRY_VERIFY(upstream->isCancelled());
+        }
+        const auto answer = exchange(httpGet("/project/shop/small"));
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 200);
+    }
+
+    // A browser that leaves before code-server answered gives its place back
+    // at once: code-server's request is cancelled (its connection to the
+    // proxy ends) and the next request is served, long before code-server's
+    // 120 s are up.
+    void browserLeavingBeforeTheAnswerGivesItsPlaceBack()
+    {
+        startProxy();
+        HttpServer::Limits limits = Proxy::serverLimits();
+        limits.maxActiveRequests = 1;
+        m_front->setLimits(limits);
+        AnswerGate never;
+        QPointer<QObject> heldConnection;
+        m_upstream->route("GET", QStringLiteral("/held"), [&](HttpRequest request) -> QCoro::Task<HttpResponse> {
+            heldConnection = request.connection;
+            co_await never.wait();
+            co_return HttpResponse::text(200, QStringLiteral("late"));
+        });
+        m_upstream->reply("GET", QStringLiteral("/small"), HttpResponse::text(200, QStringLiteral("small")));
+        const auto statusOfSmall = [this] {
+            const auto answer = exchange(httpGet("/project/shop/small"));
+            return answer ? answer->status : 0;
+        };
+        {
+            RawHttpClient browser;
+            QVERIFY(browser.connectTo(m_front->serverPort()));
+            browser.send(httpGet("/project/shop/held"));
+            QTRY_COMPARE(never.waiting(), 1);
+            QVERIFY(heldConnection);
+            // The only place is taken while it waits.
+            QCOMPARE(statusOfSmall(), 503);
+        }
+        QTRY_VERIFY(heldConnection.isNull());
+        QTRY_COMPARE(statusOfSmall(), 200);
+        never.open();
+        QTest::qWait(20);
     }
 
     void codeServerDownOrHanging_data()

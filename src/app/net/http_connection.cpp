@@ -366,6 +366,7 @@ void HttpConnection::startRequest(HttpRequest request, quint64 id)
 {
     request.peerAddress = m_peerAddress;
     request.peerPort = m_peerPort;
+    request.connection = this;
 
     // Too many handlers at work on this server: refused, in its turn.
     const std::shared_ptr<int> active = m_settings.activeRequests;
