@@ -10,10 +10,16 @@
 #include "core/qb_logger.h"
 #include "core/secure_store/keychain_credential_store.h"
 #include "workspace/git/git_identity_configurator.h"
+#include "workspace/process/child_process.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace corvane::workspace;
 using corvane::core::KeychainCredentialStore;
@@ -189,6 +195,35 @@ private Q_SLOTS:
         QCOMPARE(world.backend.posts.size(), 1);
         QCOMPARE(
             world.backend.posts.first().second, QByteArray("{\"hostname\":\"test-host\",\"hasLocalToken\":false}"));
+    }
+
+    // A keyring that never answers (its daemon stopped): the helper gives
+    // up by itself within its limit, and git goes on as without it.
+    void theHelperGivesUpWhenTheKeyringNeverAnswers()
+    {
+        GitTestWorld world(keychain());
+        world.kit.setEnvironmentValue(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
+        awaitTask(world.token.storeGitAccessTokenLocally(secret, QStringLiteral("dev@example.test")));
+        const QString repository = world.workspaceRoot + QStringLiteral("/project/app");
+        world.makeRepository(repository);
+        const uint daemon
+            = QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("org.freedesktop.secrets")).value();
+        QVERIFY(daemon > 0);
+        QVERIFY(::kill(pid_t(daemon), SIGSTOP) == 0);
+        const auto resume = qScopeGuard([daemon] { ::kill(pid_t(daemon), SIGCONT); });
+        const ProcessRun fill
+            = awaitTask(runChildProcess(world.kit.processContext(), world.kit.path(QStringLiteral("/usr/bin/git")),
+                            { QStringLiteral("-C"), repository, QStringLiteral("credential"), QStringLiteral("fill") },
+                            std::chrono::seconds(120), fillRequest(QStringLiteral("git.example.test"))),
+                std::chrono::seconds(150));
+        QVERIFY(!fill.timedOut);
+        // No prompt allowed: git fails as it does without any helper.
+        QVERIFY(fill.exitCode != 0);
+        QVERIFY(!fill.standardOutput.contains(secret.toUtf8()));
+        QVERIFY2(
+            fill.standardError.contains("corvane-git-credential: Der sichere Schlüsselbund hat nicht innerhalb von"),
+            fill.standardError.constData());
+        QVERIFY2(fill.standardError.contains("terminal prompts disabled"), fill.standardError.constData());
     }
 };
 
