@@ -1,5 +1,6 @@
 #include "child_process.h"
 
+#include "child_git_configuration.h"
 #include "process_output.h"
 #include "process_start_error.h"
 #include "process_tree.h"
@@ -50,7 +51,9 @@ private:
 
 void prepareChildProcess(QProcess& process, const ProcessContext& context)
 {
-    process.setProcessEnvironment(context.environment());
+    QProcessEnvironment environment = context.environment();
+    ChildGitConfiguration::appendTo(environment, ChildGitConfiguration::current());
+    process.setProcessEnvironment(environment);
     process.setStandardInputFile(QProcess::nullDevice());
     // A new session: the child leads its own process group and has no
     // controlling terminal, so nothing it starts can wait for terminal input.

@@ -25,7 +25,8 @@ struct ProcessRun {
     bool succeeded() const { return !timedOut && !crashed && exitCode == 0; }
 };
 
-// Every child of the workspace runs like this: the context's environment, no
+// Every child of the workspace runs like this: the context's environment
+// with the app's Git configuration added (ChildGitConfiguration), no
 // terminal input (standard input is /dev/null), and a session and process
 // group of its own, so that stopping it reaches everything it started.
 void prepareChildProcess(QProcess& process, const ProcessContext& context);
