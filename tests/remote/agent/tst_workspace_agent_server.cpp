@@ -7,6 +7,7 @@
 #include "agent_test_world.h"
 #include "fakes/http/answer_gate.h"
 #include "support/await_task.h"
+#include "support/condition_wait.h"
 #include "support/test_environment.h"
 
 #include "remote/agent/agent_project_clone.h"
@@ -312,6 +313,37 @@ private Q_SLOTS:
         QCOMPARE(QDir(world.kit.home()).entryList(QDir::AllEntries | QDir::Hidden), homeBefore);
         QVERIFY(world.controller->listInstances().isEmpty());
         QVERIFY(world.kit.invocations(world.kit.home() + "/.local/bin/code-server").isEmpty());
+    }
+
+    // A stop ends everything code-server started, also a child that ignores
+    // SIGTERM (as its extension host may): through the stop route and when
+    // the agent shuts down.
+    void stopEndsWhatCodeServerStarted_data()
+    {
+        QTest::addColumn<bool>("shutdown");
+        QTest::newRow("stop route") << false;
+        QTest::newRow("the agent's shutdown") << true;
+    }
+    void stopEndsWhatCodeServerStarted()
+    {
+        QFETCH(bool, shutdown);
+        AgentTestWorld world(localMode());
+        const QString childFile = world.kit.temporaryFolder() + "/extension-host.pid";
+        world.runBeforeCodeServer(FakeToolKit::childIgnoringTerm(childFile));
+        world.startServing({ world.project("p-1", "shop") });
+        QCOMPARE(world.request("POST", "/projects/shop/start").head.status, 200);
+        const qint64 codeServer = world.kit.invocations(world.kit.home() + "/.local/bin/code-server").first().processId;
+        QFile file(childFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const qint64 extensionHost = file.readAll().trimmed().toLongLong();
+        QVERIFY(FakeToolKit::processIsAlive(extensionHost));
+
+        if (shutdown)
+            awaitTask(world.agent->stopLocalRemoteDevelopment());
+        else
+            QCOMPARE(world.request("POST", "/projects/shop/stop").head.status, 200);
+        QTRY_VERIFY(!FakeToolKit::processIsAlive(codeServer));
+        QTRY_VERIFY(!FakeToolKit::processIsAlive(extensionHost));
     }
 
     // The agent's page cannot be framed by another site; what code-server
