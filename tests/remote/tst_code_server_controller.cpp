@@ -499,6 +499,21 @@ private Q_SLOTS:
         QVERIFY(!readFile(stateFile()).contains("processGroupId"));
     }
 
+    // The controller may go while a stop waits for the group to end (at
+    // the end of the app): the stop still ends the group, without it.
+    void stopOutlivesTheController()
+    {
+        const QString childFile = m_kit->temporaryFolder() + QStringLiteral("/extension-host.pid");
+        codeServer().runs(FakeToolKit::childIgnoringTerm(childFile)
+            + QStringLiteral("exec /usr/bin/python3 %1 \"$@\"").arg(core::shellQuote(m_listener)));
+        start(QStringLiteral("p"), m_kit->makeFolder(m_kit->home() + QStringLiteral("/p")), QStringLiteral("p"));
+        const qint64 extensionHost = writtenProcessId(childFile);
+        QCoro::Task<CodeServerInstance> stopping = m_controller->stopLocal(QStringLiteral("p"), QStringLiteral("p"));
+        m_controller.reset();
+        QCOMPARE(awaitTask(std::move(stopping)).status, QStringLiteral("stopped"));
+        QVERIFY(ends(extensionHost));
+    }
+
     // After a restart, the group an earlier run recorded ends with the
     // process listening on the instance's port, but only when that process
     // still runs in it: any other group is never signalled. A record

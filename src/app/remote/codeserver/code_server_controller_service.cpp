@@ -11,6 +11,7 @@
 
 #include "platform/plugins/memory_preference_store.h"
 
+#include <QPointer>
 #include <QSet>
 
 #include <utility>
@@ -167,9 +168,12 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::stopLocal(
     persistState();
     Q_EMIT changed();
 
+    // The controller may be gone once the group has ended (the end of the
+    // app or of a test).
+    const QPointer<CodeServerControllerService> self(this);
     if (started)
         co_await m_processes.end(*started);
-    if (mayListen)
+    if (self && mayListen)
         co_await m_processes.terminateProcessesListeningOn(instance.upstreamPort, group);
     co_return stopped;
 }
@@ -256,8 +260,10 @@ QCoro::Task<> CodeServerControllerService::endFailedStart(QString key, int port,
     // process must not keep running behind it.
     if (m_started.value(key).processId == process.processId)
         m_started.remove(key);
+    const QPointer<CodeServerControllerService> self(this);
     co_await m_processes.end(process);
-    co_await m_processes.terminateProcessesListeningOn(port, process.groupId);
+    if (self)
+        co_await m_processes.terminateProcessesListeningOn(port, process.groupId);
 }
 
 } // namespace corvane::remote

@@ -120,6 +120,9 @@ QCoro::Task<> CodeServerProcesses::terminateProcessesListeningOn(int port, std::
 {
     const QStringList arguments { QStringLiteral("-ti"), QStringLiteral("tcp:") + QString::number(port),
         QStringLiteral("-sTCP:LISTEN") };
+    // Nothing of this object is used after the first wait: its owner may
+    // be gone by then.
+    const std::chrono::milliseconds grace = m_limits.stopGrace;
     const std::optional<ProcessRun> run
         = co_await workspace::tryRunProgram(m_context, QStringLiteral("lsof"), arguments, m_context.probeLimit());
     if (!run)
@@ -134,7 +137,7 @@ QCoro::Task<> CodeServerProcesses::terminateProcessesListeningOn(int port, std::
             continue;
         ended.insert(processId);
         if (group && workspace::processGroupOf(processId) == group)
-            co_await end(CodeServerProcess { processId, group });
+            co_await workspace::endDetachedProcessGroup(*group, processId, grace);
         else
             terminateProcessId(processId);
     }
