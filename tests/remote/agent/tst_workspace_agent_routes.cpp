@@ -153,7 +153,8 @@ private Q_SLOTS:
     }
 
     // A folder the agent makes or opens must lie below the workspace root
-    // or the home folder, links followed.
+    // or the home folder, links followed; one named below the workspace
+    // root stays below it.
     void foldersBelowTheRoots()
     {
         QTemporaryDir dir;
@@ -164,6 +165,9 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(elsewhere));
         QVERIFY(QFile::link(elsewhere, root + QStringLiteral("/link-out")));
         QVERIFY(QFile::link(root + QStringLiteral("/shop"), dir.path() + QStringLiteral("/link-in")));
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/documents")));
+        QVERIFY(QFile::link(home + QStringLiteral("/documents"), root + QStringLiteral("/link-home")));
+        QVERIFY(QFile::link(root + QStringLiteral("/shop"), root + QStringLiteral("/link-shop")));
         const QStringList roots { root, home };
         QVERIFY(AgentProjectFolders::liesBelow(root + QStringLiteral("/shop"), roots));
         QVERIFY(AgentProjectFolders::liesBelow(root + QStringLiteral("/new/deeper"), roots)); // not made yet
@@ -173,6 +177,10 @@ private Q_SLOTS:
         QVERIFY(!AgentProjectFolders::liesBelow(root, { root }));
         QVERIFY(!AgentProjectFolders::liesBelow(root + QStringLiteral("/link-out"), roots));
         QVERIFY(!AgentProjectFolders::liesBelow(root + QStringLiteral("/link-out/new"), roots));
+        QVERIFY(!AgentProjectFolders::liesBelow(root + QStringLiteral("/link-home"), roots));
+        QVERIFY(!AgentProjectFolders::liesBelow(root + QStringLiteral("/link-home/new"), roots));
+        QVERIFY(AgentProjectFolders::liesBelow(home + QStringLiteral("/documents"), roots));
+        QVERIFY(AgentProjectFolders::liesBelow(root + QStringLiteral("/link-shop"), roots));
         QVERIFY(!AgentProjectFolders::liesBelow(root + QStringLiteral("/../../elsewhere"), roots));
         QVERIFY(!AgentProjectFolders::liesBelow(root + QStringLiteral("/./shop"), roots));
         QVERIFY(!AgentProjectFolders::liesBelow(QStringLiteral("workspace/shop"), roots));
