@@ -18,14 +18,22 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QWebSocket>
 #include <QWebSocketServer>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <cerrno>
 #include <memory>
+#include <netinet/in.h>
+#include <poll.h>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -1006,33 +1014,89 @@ private Q_SLOTS:
 
     // An answer sent with "Connection: close" is delivered whole to a client
     // that reads it slowly but steadily: writing counts as activity, and the
-    // connection closes after its last byte.
+    // connection closes after its last byte. The client (a plain socket, read
+    // between the event loop's turns) takes its time three times while the
+    // server still holds part of the answer: the loop stands still for twice
+    // the idle time, then the client takes what the system holds for it. The
+    // server's next turn sees its socket take more before its idle timer
+    // fires; a server that counted only reading as activity cuts it there.
     void anEndingConnectionSendsItsLastAnswerWhole()
     {
         const QByteArray big(12 * 1024 * 1024, 'z');
         HttpServer server([&big](HttpRequest) -> QCoro::Task<HttpResponse> {
             co_return HttpResponse { 200, { { "Connection", "close" } }, big };
         });
-        server.setLimits({ .idleTimeoutMs = 500 });
+        constexpr std::chrono::milliseconds idle(250);
+        server.setLimits({ .idleTimeoutMs = int(idle.count()) });
         QVERIFY(server.listen(QHostAddress::LocalHost));
-        QTcpSocket client;
-        client.setReadBufferSize(96 * 1024);
-        client.connectToHost(QHostAddress::LocalHost, server.serverPort());
-        QVERIFY(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::ConnectedState; }, 5000));
-        client.write(httpGet("/big"));
+
+        const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(client >= 0);
+        const auto closeClient = qScopeGuard([client] { ::close(client); });
+        // A small window: the server cannot hand the answer to the system at once.
+        const int window = 64 * 1024;
+        QCOMPARE(::setsockopt(client, SOL_SOCKET, SO_RCVBUF, &window, sizeof window), 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(server.serverPort());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        const QByteArray request = httpGet("/big");
+        QCOMPARE(::send(client, request.constData(), size_t(request.size()), MSG_NOSIGNAL), ssize_t(request.size()));
+
         qint64 received = 0;
-        QTimer steady;
-        connect(&steady, &QTimer::timeout, this, [&] { received += client.read(96 * 1024).size(); });
-        steady.start(10);
-        QVERIFY(QTest::qWaitFor(
-            [&] { return client.state() == QAbstractSocket::UnconnectedState && client.bytesAvailable() == 0; },
-            30000));
-        steady.stop();
-        received += client.readAll().size();
-        QVERIFY(received > big.size());
+        bool closed = false; // by the server, after its last byte
+        bool cut = false;
+        const auto takeWhatIsThere = [&] {
+            char chunk[64 * 1024];
+            for (;;) {
+                const ssize_t got = ::recv(client, chunk, sizeof chunk, MSG_DONTWAIT);
+                if (got > 0) {
+                    received += got;
+                    continue;
+                }
+                closed = got == 0;
+                cut = got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+                return;
+            }
+        };
+        // Takes what arrives until the system can take more from the server.
+        const auto takeUntilTheServerCanWrite = [&](int serverSocket) {
+            for (;;) {
+                takeWhatIsThere();
+                if (closed || cut)
+                    return true;
+                pollfd sockets[2] { { serverSocket, POLLOUT, 0 }, { client, POLLIN, 0 } };
+                if (::poll(sockets, 2, conditionWaitMs) <= 0)
+                    return false;
+                if (sockets[0].revents != 0)
+                    return true;
+            }
+        };
+        int pauses = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (!closed && !cut && clock.elapsed() < conditionWaitMs) {
+            QCoreApplication::processEvents();
+            const QList<QTcpSocket*> serving = server.findChildren<QTcpSocket*>();
+            if (serving.size() != 1 || serving.first()->bytesToWrite() == 0) {
+                pollfd arriving { client, POLLIN, 0 };
+                ::poll(&arriving, 1, 10);
+                takeWhatIsThere();
+                continue;
+            }
+            if (pauses < 3) {
+                ++pauses;
+                std::this_thread::sleep_for(2 * idle);
+            }
+            QVERIFY(takeUntilTheServerCanWrite(int(serving.first()->socketDescriptor())));
+        }
+        QVERIFY2(!cut, "the server cut the connection");
+        QVERIFY(closed);
         QCOMPARE(received - big.size(),
             qint64(QByteArray("HTTP/1.1 200 OK\r\nContent-Length: ").size() + QByteArray::number(big.size()).size()
                 + QByteArray("\r\nConnection: close\r\n\r\n").size()));
+        QCOMPARE(pauses, 3);
     }
 
     // With no file descriptor left, accepting fails; the server logs it once

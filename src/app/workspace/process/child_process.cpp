@@ -5,7 +5,7 @@
 #include "process_start_error.h"
 #include "process_tree.h"
 
-#include <QCoroProcess>
+#include "core/signal_wait.h"
 
 #include <coroutine>
 #include <csignal>
@@ -79,8 +79,7 @@ QCoro::Task<bool> awaitProcessEnd(QProcess& process, std::optional<std::chrono::
 {
     if (process.state() == QProcess::NotRunning)
         co_return true;
-    auto waitable = qCoro(process);
-    const bool ended = co_await waitable.waitForFinished(limit ? static_cast<int>(limit->count()) : -1);
+    const bool ended = co_await core::waitForSignal(&process, &QProcess::finished, limit);
     co_return ended || process.state() == QProcess::NotRunning;
 }
 

@@ -32,8 +32,8 @@ struct ProcessRun {
 void prepareChildProcess(QProcess& process, const ProcessContext& context);
 
 // A child process owned by a coroutine. It is deleted later, not at once: the
-// coroutine resumes inside the process's own finished() signal and may end
-// there.
+// coroutine resumes inside the process's own signals (started(),
+// errorOccurred()) and may end there.
 struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
