@@ -3,6 +3,7 @@
 #include "core/home_directory.h"
 #include "core/json_format_error.h"
 #include "core/ordered_json_object.h"
+#include "core/shared_load.h"
 #include "core/shell_quote.h"
 #include "core/signal_wait.h"
 #include "core/version_compare.h"
@@ -24,6 +25,56 @@ QCoro::Task<bool> waitForRename(QObject* sender, std::chrono::milliseconds limit
     const bool signalled = co_await waitForSignal(sender, &QObject::objectNameChanged, limit);
     ++*wentOn;
     co_return signalled;
+}
+
+// A load that ends at once or when the gate is renamed, and then answers
+// its number or fails with it.
+QCoro::Task<QString> gatedLoad(QObject* gate, bool atOnce, bool fails, int number)
+{
+    if (!atOnce) {
+        const bool opened = co_await waitForSignal(gate, &QObject::objectNameChanged, std::nullopt);
+        Q_UNUSED(opened)
+    }
+    const QString text = QStringLiteral("load %1").arg(number);
+    if (fails)
+        throw std::runtime_error(text.toStdString());
+    co_return text;
+}
+
+using TextLoads = SharedLoad<QString, QString>;
+
+struct LoadAnswer {
+    QString text; // "error: …" for an error
+    bool done = false;
+};
+
+QCoro::Task<> askLoad(TextLoads& loads, QString key, TextLoads::Load load, LoadAnswer* answer)
+{
+    try {
+        QCoro::Task<QString> getting = loads.get(key, load);
+        answer->text = co_await std::move(getting);
+    } catch (const std::exception& error) {
+        answer->text = QStringLiteral("error: ") + QString::fromUtf8(error.what());
+    }
+    answer->done = true;
+}
+
+QCoro::Task<> waitThenFail(QObject* gate)
+{
+    const bool opened = co_await waitForSignal(gate, &QObject::objectNameChanged, std::nullopt);
+    Q_UNUSED(opened)
+    throw std::runtime_error("gate opened");
+}
+
+QCoro::Task<> askVoidLoad(SharedLoad<void>& loads, SharedLoad<void>::Load load, QString* error)
+{
+    try {
+        QCoro::Task<> getting = loads.get(load);
+        co_await std::move(getting);
+        *error = QStringLiteral("none");
+    } catch (const std::exception& failure) {
+        *error = QString::fromUtf8(failure.what());
+    }
 }
 
 } // namespace
@@ -240,6 +291,114 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QCOMPARE(wentOn, 1);
+    }
+
+    // One load, many waiters: callers of one key that come while its load
+    // runs share it and get its value or its error; afterwards the result is
+    // kept or the next caller loads anew; the owner may go while a load runs.
+    void sharedLoad_data()
+    {
+        QTest::addColumn<bool>("keep"); // the result, else it is dropped
+        QTest::addColumn<QStringList>("keys"); // of the callers, in order
+        QTest::addColumn<bool>("atOnce"); // the loads end without waiting
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<bool>("ownerGoes"); // while the loads run
+        QTest::addColumn<int>("loads"); // started for the callers
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QString>("later"); // a later caller of the first key; "" when none
+        QTest::addColumn<int>("loadsAfterLater");
+
+        const bool kept = true;
+        const bool dropped = false;
+        const QStringList three { "a", "a", "a" };
+        QTest::newRow("kept value") << kept << three << false << false << false << 1
+                                    << QStringList { "load 1", "load 1", "load 1" } << "load 1" << 1;
+        QTest::newRow("dropped value") << dropped << three << false << false << false << 1
+                                       << QStringList { "load 1", "load 1", "load 1" } << "load 2" << 2;
+        QTest::newRow("kept error") << kept << three << false << true << false << 1
+                                    << QStringList { "error: load 1", "error: load 1", "error: load 1" }
+                                    << "error: load 1" << 1;
+        QTest::newRow("dropped error") << dropped << three << false << true << false << 1
+                                       << QStringList { "error: load 1", "error: load 1", "error: load 1" }
+                                       << "error: load 2" << 2;
+        QTest::newRow("keys load side by side") << dropped << QStringList { "a", "b", "a" } << false << false << false
+                                                << 2 << QStringList { "load 1", "load 2", "load 1" } << "load 3" << 3;
+        QTest::newRow("kept load that ends at once") << kept << QStringList { "a", "a" } << true << false << false << 1
+                                                     << QStringList { "load 1", "load 1" } << "load 1" << 1;
+        QTest::newRow("dropped load that ends at once")
+            << dropped << QStringList { "a", "a" } << true << false << false << 2 << QStringList { "load 1", "load 2" }
+            << "load 3" << 3;
+        QTest::newRow("owner goes, kept") << kept << three << false << false << true << 1
+                                          << QStringList { "load 1", "load 1", "load 1" } << "" << 1;
+        QTest::newRow("owner goes, dropped error") << dropped << three << false << true << true << 1
+                                                   << QStringList { "error: load 1", "error: load 1", "error: load 1" }
+                                                   << "" << 1;
+    }
+    void sharedLoad()
+    {
+        QFETCH(bool, keep);
+        QFETCH(QStringList, keys);
+        QFETCH(bool, atOnce);
+        QFETCH(bool, fails);
+        QFETCH(bool, ownerGoes);
+        QFETCH(int, loads);
+        QFETCH(QStringList, answers);
+        QFETCH(QString, later);
+        QFETCH(int, loadsAfterLater);
+
+        QObject gate;
+        int started = 0;
+        auto shared = std::make_unique<TextLoads>(keep ? SharedLoadResult::kept : SharedLoadResult::dropped);
+        const TextLoads::Load load = [&gate, &started, atOnce, fails] {
+            return gatedLoad(&gate, atOnce, fails, ++started);
+        };
+        std::vector<LoadAnswer> got(keys.size());
+        std::vector<QCoro::Task<>> asking;
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            asking.push_back(askLoad(*shared, keys.at(i), load, &got.at(i)));
+        QCOMPARE(started, loads);
+        QCOMPARE(shared->isRunning(keys.constFirst()), !atOnce);
+        if (ownerGoes)
+            shared.reset();
+        gate.setObjectName(QStringLiteral("open"));
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(got.cbegin(), got.cend(), [](const LoadAnswer& each) { return each.done; }),
+            30000);
+        QStringList texts;
+        for (const LoadAnswer& each : got)
+            texts.append(each.text);
+        QCOMPARE(texts, answers);
+
+        if (!later.isEmpty()) {
+            QVERIFY(!shared->isRunning(keys.constFirst()));
+            LoadAnswer laterAnswer;
+            QCoro::Task<> asked = askLoad(*shared, keys.constFirst(), load, &laterAnswer);
+            gate.setObjectName(QStringLiteral("open again"));
+            QTRY_VERIFY_WITH_TIMEOUT(laterAnswer.done, 30000);
+            QCOMPARE(laterAnswer.text, later);
+        }
+        QCOMPARE(started, loadsAfterLater);
+    }
+
+    // A load without a value or key: its end or its error reaches every
+    // caller.
+    void sharedLoadWithoutValue()
+    {
+        QObject gate;
+        int started = 0;
+        SharedLoad<void> shared(SharedLoadResult::dropped);
+        const SharedLoad<void>::Load load = [&gate, &started]() -> QCoro::Task<> {
+            ++started;
+            return waitThenFail(&gate);
+        };
+        std::vector<QString> errors(2);
+        std::vector<QCoro::Task<>> asking;
+        for (QString& error : errors)
+            asking.push_back(askVoidLoad(shared, load, &error));
+        QVERIFY(shared.isRunning());
+        gate.setObjectName(QStringLiteral("open"));
+        QTRY_COMPARE_WITH_TIMEOUT(errors, (std::vector<QString> { "gate opened", "gate opened" }), 30000);
+        QVERIFY(!shared.isRunning());
+        QCOMPARE(started, 1);
     }
 };
 
