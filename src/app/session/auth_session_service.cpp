@@ -6,7 +6,6 @@
 #include "core/json_format_error.h"
 #include "core/json_reader.h"
 #include "session_token_store.h"
-#include "token_refresh_flight.h"
 
 #include "core/qb_logger.h"
 #include "core/stack_trace.h"

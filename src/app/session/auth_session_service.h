@@ -4,6 +4,7 @@
 #include "backend_answer.h"
 #include "backend_http_client.h"
 #include "core/ordered_json_object.h"
+#include "core/shared_load.h"
 #include "oidc_client_config.h"
 #include "user_organization.h"
 #include "user_project.h"
@@ -32,7 +33,6 @@ class UrlLauncher;
 namespace corvane::session {
 
 class SessionTokenStore;
-class TokenRefreshFlight;
 
 // The app's one sign-in session, shared by every subsystem: the bearer token,
 // the signed-in user, the user's organizations, the selected organization and
@@ -146,6 +146,8 @@ private:
         QJsonObject answer, std::optional<QString> sessionType, Keeping keeping = Keeping::bestEffort);
     bool isCorvaneSession() const;
     QCoro::Task<> refreshTokenIfNeeded(bool force = false);
+    // The one refresh that every caller meanwhile waits for.
+    QCoro::Task<> refreshTokenOnce();
     QCoro::Task<> performTokenRefresh();
     QCoro::Task<std::optional<QString>> readStoredToken(QString key);
     void clearSessionState();
@@ -165,7 +167,7 @@ private:
     QList<UserOrganization> m_organizations;
     QList<UserProject> m_projects;
     std::optional<QString> m_selectedOrganizationId;
-    std::shared_ptr<TokenRefreshFlight> m_refreshInFlight;
+    core::SharedLoad<void> m_tokenRefresh { core::SharedLoadResult::dropped };
     quint64 m_sessionEpoch = 0;
 };
 

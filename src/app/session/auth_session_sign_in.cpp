@@ -12,7 +12,6 @@
 #include "loopback_callback_server.h"
 #include "pkce.h"
 #include "session_token_store.h"
-#include "token_refresh_flight.h"
 
 #include "core/app_exception.h"
 #include "core/qb_logger.h"
@@ -282,33 +281,24 @@ QCoro::Task<> AuthSessionService::refreshTokenIfNeeded(bool force)
     if (!force && !JwtClaims::shouldRefresh(currentToken(), QDateTime::currentDateTimeUtc()))
         co_return;
     const QPointer<AuthSessionService> self(this);
-    if (m_refreshInFlight) {
-        const std::shared_ptr<TokenRefreshFlight> running = m_refreshInFlight;
-        co_await running->wait();
+    const core::SharedLoad<void>::Load refresh = [this] { return refreshTokenOnce(); };
+    if (m_tokenRefresh.isRunning()) {
+        QCoro::Task<> running = m_tokenRefresh.get(refresh);
+        co_await std::move(running);
         throwIfGone(self);
         if (!force || !JwtClaims::shouldRefresh(currentToken(), QDateTime::currentDateTimeUtc()))
             co_return;
-        if (m_refreshInFlight) {
-            // Another waiter started the next refresh already.
-            const std::shared_ptr<TokenRefreshFlight> next = m_refreshInFlight;
-            co_await next->wait();
-            co_return;
-        }
     }
-    const auto flight = std::make_shared<TokenRefreshFlight>();
-    m_refreshInFlight = flight;
-    std::exception_ptr failure;
-    try {
-        co_await performTokenRefresh();
-        throwIfGone(self);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self && m_refreshInFlight == flight)
-        m_refreshInFlight.reset();
-    flight->finish(failure);
-    if (failure)
-        std::rethrow_exception(failure);
+    // Joins the next refresh when another waiter has started it already.
+    QCoro::Task<> refreshing = m_tokenRefresh.get(refresh);
+    co_await std::move(refreshing);
+}
+
+QCoro::Task<> AuthSessionService::refreshTokenOnce()
+{
+    const QPointer<AuthSessionService> self(this);
+    co_await performTokenRefresh();
+    throwIfGone(self);
 }
 
 QCoro::Task<> AuthSessionService::performTokenRefresh()

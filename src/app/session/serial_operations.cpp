@@ -1,20 +1,44 @@
 #include "serial_operations.h"
 
-#include "token_refresh_flight.h"
+#include <QCoroSignal>
+#include <QObject>
 
 #include <utility>
 
 namespace corvane::session {
 
+// The end of one turn, which the next turn waits for.
+class SerialTurnEnd final : public QObject {
+    Q_OBJECT
+public:
+    // Completes when the turn has ended.
+    QCoro::Task<> wait()
+    {
+        if (!m_done)
+            co_await qCoro(this, &SerialTurnEnd::finished);
+    }
+    void finish()
+    {
+        m_done = true;
+        Q_EMIT finished();
+    }
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    bool m_done = false;
+};
+
 QCoro::Task<SerialOperations::Turn> SerialOperations::waitForTurn()
 {
-    // A flight is a one-shot completion: each turn ends its own, and the next
-    // turn waits for it.
-    auto mine = std::make_shared<TokenRefreshFlight>();
-    const std::shared_ptr<TokenRefreshFlight> previous = std::exchange(m_last, mine);
+    auto mine = std::make_shared<SerialTurnEnd>();
+    const std::shared_ptr<SerialTurnEnd> previous = std::exchange(m_last, mine);
     if (previous)
-        co_await previous->wait(); // finished without an error, always
-    co_return Turn(mine.get(), [mine](void*) { mine->finish(nullptr); });
+        co_await previous->wait();
+    co_return Turn(mine.get(), [mine](void*) { mine->finish(); });
 }
 
 } // namespace corvane::session
+
+#include "serial_operations.moc"

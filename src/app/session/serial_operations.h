@@ -6,7 +6,7 @@
 
 namespace corvane::session {
 
-class TokenRefreshFlight;
+class SerialTurnEnd;
 
 // Runs asynchronous operations one after another in the order in which they
 // asked for their turn. A turn is asked for when waitForTurn() is called (the
@@ -23,7 +23,7 @@ public:
 
 private:
     // The end of the latest turn asked for.
-    std::shared_ptr<TokenRefreshFlight> m_last;
+    std::shared_ptr<SerialTurnEnd> m_last;
 };
 
 } // namespace corvane::session

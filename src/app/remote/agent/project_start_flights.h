@@ -1,19 +1,14 @@
 #pragma once
 
+#include "core/shared_load.h"
 #include "net/http_response.h"
 
 #include <QCoroTask>
-#include <QHash>
-#include <QObject>
 #include <QString>
 
 #include <functional>
-#include <memory>
-#include <optional>
 
 namespace corvane::remote {
-
-class ProjectStartFlight;
 
 // One start per project at a time: a start asked for while one for the same
 // project runs does not run again (two clones into one folder, a code-server
@@ -26,10 +21,10 @@ public:
     Q_DISABLE_COPY_MOVE(ProjectStartFlights)
 
     QCoro::Task<net::HttpResponse> run(QString key, Start start);
-    bool isRunning(const QString& key) const { return m_flights.contains(key); }
+    bool isRunning(const QString& key) const { return m_flights.isRunning(key); }
 
 private:
-    QHash<QString, std::shared_ptr<ProjectStartFlight>> m_flights;
+    core::SharedLoad<net::HttpResponse, QString> m_flights { core::SharedLoadResult::dropped };
 };
 
 } // namespace corvane::remote

@@ -3,6 +3,7 @@
 #include "asset_images.h"
 
 #include "core/qb_logger.h"
+#include "core/shared_load.h"
 
 #include <QCache>
 #include <QCoreApplication>
@@ -10,11 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
-
-#include <coroutine>
-#include <vector>
 
 namespace corvane::ui {
 
@@ -40,25 +37,13 @@ QCache<QString, QImage>& decodedImages()
     return cache;
 }
 
-// A load that runs now, and the loads of the same source that wait for it.
-struct RunningImageLoad {
-    QImage image;
-    bool done = false;
-    std::vector<std::coroutine_handle<>> waiters;
-};
-
-QHash<QString, std::shared_ptr<RunningImageLoad>>& runningImageLoads()
+// The loads that run now, by source; later loads of a source join its
+// running one.
+core::SharedLoad<QImage, QString>& runningImageLoads()
 {
-    static QHash<QString, std::shared_ptr<RunningImageLoad>> loads;
+    static core::SharedLoad<QImage, QString> loads(core::SharedLoadResult::dropped);
     return loads;
 }
-
-struct RunningImageLoadEnd {
-    RunningImageLoad& load;
-    bool await_ready() const noexcept { return load.done; }
-    void await_suspend(std::coroutine_handle<> handle) { load.waiters.push_back(handle); }
-    void await_resume() const noexcept { }
-};
 
 QCoro::Task<QImage> fetchMediaImage(QString source)
 {
@@ -81,6 +66,20 @@ QCoro::Task<QImage> fetchMediaImage(QString source)
     co_return QImage::fromData(reply->readAll());
 }
 
+// Loads the image and keeps it once decoded; a failure answers a null image.
+QCoro::Task<QImage> fetchAndKeepMediaImage(QString source)
+{
+    QImage image;
+    try {
+        image = co_await fetchMediaImage(source);
+    } catch (...) {
+        core::QbLogger::error(QStringLiteral("[MediaImage] Image load failed"), std::current_exception());
+    }
+    if (!image.isNull())
+        decodedImages().insert(source, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    co_return image;
+}
+
 } // namespace
 
 void MediaImageLoader::setNetworkAccessManager(QNetworkAccessManager* manager)
@@ -99,29 +98,9 @@ QCoro::Task<QImage> MediaImageLoader::load(QString source)
 {
     if (std::optional<QImage> image = cached(source))
         co_return *image;
-    if (const std::shared_ptr<RunningImageLoad> running = runningImageLoads().value(source)) {
-        RunningImageLoadEnd end { *running };
-        co_await end;
-        QImage shared = running->image;
-        co_return shared;
-    }
-    const auto mine = std::make_shared<RunningImageLoad>();
-    runningImageLoads().insert(source, mine);
-    QImage image;
-    try {
-        image = co_await fetchMediaImage(source);
-    } catch (...) {
-        core::QbLogger::error(QStringLiteral("[MediaImage] Image load failed"), std::current_exception());
-    }
-    if (!image.isNull())
-        decodedImages().insert(source, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
-    runningImageLoads().remove(source);
-    mine->image = image;
-    mine->done = true;
-    // The waiting loads go on from the event loop, not inside this one.
-    for (const std::coroutine_handle<> waiter : std::exchange(mine->waiters, {}))
-        QTimer::singleShot(0, [waiter] { waiter.resume(); });
-    co_return image;
+    const core::SharedLoad<QImage, QString>::Load loading = [source] { return fetchAndKeepMediaImage(source); };
+    QCoro::Task<QImage> image = runningImageLoads().get(source, loading);
+    co_return co_await std::move(image);
 }
 
 } // namespace corvane::ui

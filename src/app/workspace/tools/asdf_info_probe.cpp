@@ -4,19 +4,7 @@
 
 #include "workspace/process/executable_lookup.h"
 
-#include <QCoreApplication>
-
 namespace corvane::workspace {
-
-// Suspends a row until the running probe has its answer. A plain pointer:
-// the waiting coroutine holds the probe alive.
-struct AsdfInfoProbe::Waiter {
-    AsdfInfoProbe* probe;
-
-    bool await_ready() const noexcept { return probe->m_state == State::done; }
-    void await_suspend(std::coroutine_handle<> handle) noexcept { probe->m_waiters.append(handle); }
-    void await_resume() const noexcept { }
-};
 
 AsdfInfoProbe::AsdfInfoProbe(const ExecutableLookup& lookup, const AsdfCommands& asdf)
     : m_lookup(lookup)
@@ -26,41 +14,20 @@ AsdfInfoProbe::AsdfInfoProbe(const ExecutableLookup& lookup, const AsdfCommands&
 
 QCoro::Task<AsdfInfo> AsdfInfoProbe::info()
 {
+    // The probe stays while a row waits for it or runs it.
     const std::shared_ptr<AsdfInfoProbe> self = shared_from_this();
-    if (m_state == State::idle)
-        co_await run();
-    else if (m_state == State::running)
-        co_await Waiter { this };
-    if (m_error)
-        std::rethrow_exception(m_error);
-    // A copy for each row: QCoro moves from the value handed to co_return.
-    AsdfInfo info = *m_info;
+    const core::SharedLoad<AsdfInfo>::Load probing = [self] { return self->probe(); };
+    QCoro::Task<AsdfInfo> answer = m_info.get(probing);
+    co_return co_await std::move(answer);
+}
+
+QCoro::Task<AsdfInfo> AsdfInfoProbe::probe()
+{
+    AsdfInfo info;
+    info.hasAsdf = co_await m_lookup.commandExists(QStringLiteral("asdf"));
+    if (info.hasAsdf)
+        info.plugins = co_await m_asdf.loadInstalledAsdfPluginNames();
     co_return info;
-}
-
-QCoro::Task<> AsdfInfoProbe::run()
-{
-    m_state = State::running;
-    try {
-        AsdfInfo info;
-        info.hasAsdf = co_await m_lookup.commandExists(QStringLiteral("asdf"));
-        if (info.hasAsdf)
-            info.plugins = co_await m_asdf.loadInstalledAsdfPluginNames();
-        m_info = std::move(info);
-    } catch (...) {
-        m_error = std::current_exception();
-    }
-    m_state = State::done;
-    wakeWaiters();
-}
-
-// The waiting rows go on from the event loop, not inside this row's run.
-void AsdfInfoProbe::wakeWaiters()
-{
-    for (const std::coroutine_handle<> waiter : std::exchange(m_waiters, {})) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
-    }
 }
 
 } // namespace corvane::workspace

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "core/shared_load.h"
+
 #include <QCoroTask>
-#include <QList>
 #include <QSet>
 #include <QString>
 
-#include <coroutine>
-#include <exception>
 #include <memory>
-#include <optional>
 
 namespace corvane::workspace {
 
@@ -33,18 +31,11 @@ public:
     QCoro::Task<AsdfInfo> info();
 
 private:
-    enum class State { idle, running, done };
-    struct Waiter;
-
-    QCoro::Task<> run();
-    void wakeWaiters();
+    QCoro::Task<AsdfInfo> probe();
 
     const ExecutableLookup& m_lookup;
     const AsdfCommands& m_asdf;
-    State m_state = State::idle;
-    std::optional<AsdfInfo> m_info;
-    std::exception_ptr m_error;
-    QList<std::coroutine_handle<>> m_waiters;
+    core::SharedLoad<AsdfInfo> m_info { core::SharedLoadResult::kept };
 };
 
 } // namespace corvane::workspace
