@@ -141,7 +141,7 @@ bool HeadlessChromium::open(const QUrl& url, QSize viewport, bool dark)
     m_events.clear();
     if (!command(QStringLiteral("Page.navigate"), { { "url", url.toString() } }))
         return false;
-    return QTest::qWaitFor([this] { return m_events.contains(QStringLiteral("Page.loadEventFired")); }, 10000);
+    return QTest::qWaitFor([this] { return m_events.contains(QStringLiteral("Page.loadEventFired")); }, 30000);
 }
 
 void HeadlessChromium::setDarkMode(bool dark)

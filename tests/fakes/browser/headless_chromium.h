@@ -48,14 +48,14 @@ public:
     // in the page fails with its text in errorString() and gives undefined.
     QJsonValue evaluate(const QString& expression);
     // Polls the expression until it is true.
-    bool waitFor(const QString& expression, int timeoutMs = 5000);
+    bool waitFor(const QString& expression, int timeoutMs = 30000);
     // A PNG of the whole page (not only the viewport).
     QByteArray screenshot();
 
     // One protocol command to the page (or the browser); its result, or
     // none after an error or time-out.
     std::optional<QJsonObject> command(
-        const QString& method, const QJsonObject& params = {}, bool toPage = true, int timeoutMs = 10000);
+        const QString& method, const QJsonObject& params = {}, bool toPage = true, int timeoutMs = 30000);
 
 private:
     void start();

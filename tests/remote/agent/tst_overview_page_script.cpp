@@ -363,10 +363,19 @@ private Q_SLOTS:
         m_actionAnswer = HttpResponse::text(status, body);
         openPage();
         QVERIFY(m_browser->waitFor(QStringLiteral("document.querySelector(%1) !== null").arg(js(button))));
+        // The next successful poll clears the message line, which on a slow
+        // machine can come before the test looks: the page notes every
+        // message it shows.
+        eval(QStringLiteral("window.shown = []; new MutationObserver(function () {"
+                            "  var line = document.getElementById('message');"
+                            "  if (line.textContent !== '')"
+                            "    window.shown.push({ text: line.textContent, error: line.classList.contains('error') });"
+                            "}).observe(document.getElementById('message'),"
+                            "  { childList: true, characterData: true, subtree: true, attributes: true })"));
         eval(QStringLiteral("document.querySelector(%1).click()").arg(js(button)));
-        QVERIFY(m_browser->waitFor(QStringLiteral("document.getElementById('message').textContent !== ''")));
-        QCOMPARE(text(QStringLiteral("#message")), message);
-        QVERIFY(eval(QStringLiteral("document.getElementById('message').classList.contains('error')")).toBool());
+        QVERIFY(m_browser->waitFor(QStringLiteral("window.shown.length > 0")));
+        QCOMPARE(eval(QStringLiteral("window.shown[window.shown.length - 1].text")).toString(), message);
+        QVERIFY(eval(QStringLiteral("window.shown[window.shown.length - 1].error")).toBool());
         QCOMPARE(m_site->requests("POST", path).size(), 1);
         if (status == 409)
             saveScreenshot(QStringLiteral("overview_error_light"));

@@ -346,6 +346,35 @@ private Q_SLOTS:
         QTRY_VERIFY(!FakeToolKit::processIsAlive(extensionHost));
     }
 
+    // The agent may go while a stop waits out the grace period of a child
+    // that ignores SIGTERM: the group still ends, and the rest of the stop
+    // touches nothing of the gone agent.
+    void theAgentGoesWhileAStopWaits()
+    {
+        auto world = std::make_unique<AgentTestWorld>(localMode());
+        const QString childFile = world->kit.temporaryFolder() + "/extension-host.pid";
+        world->runBeforeCodeServer(FakeToolKit::childIgnoringTerm(childFile));
+        world->startServing({ world->project("p-1", "shop") });
+        QCOMPARE(world->request("POST", "/projects/shop/start").head.status, 200);
+        const qint64 codeServer
+            = world->kit.invocations(world->kit.home() + "/.local/bin/code-server").first().processId;
+        QFile file(childFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const qint64 extensionHost = file.readAll().trimmed().toLongLong();
+
+        QTcpSocket browser;
+        browser.connectToHost(QHostAddress::LocalHost, world->port);
+        QVERIFY(browser.waitForConnected(30000));
+        browser.write("POST /projects/shop/stop HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(world->port)
+            + "\r\nContent-Length: 0\r\n\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(!FakeToolKit::processIsAlive(codeServer), 30000);
+        QVERIFY(FakeToolKit::processIsAlive(extensionHost));
+        world.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!FakeToolKit::processIsAlive(extensionHost), 30000);
+        // What follows the group's end runs from the event loop.
+        QTest::qWait(500);
+    }
+
     // The agent's page cannot be framed by another site; what code-server
     // answers through the proxy keeps its own headers.
     void agentPagesCannotBeFramed()

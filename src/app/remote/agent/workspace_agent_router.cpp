@@ -61,6 +61,12 @@ HttpResponse emptyAnswer(int status)
     return response;
 }
 
+// A request whose agent went while it waited: nobody reads the answer.
+HttpResponse agentGone()
+{
+    return emptyAnswer(503);
+}
+
 HttpResponse refusal(const QString& text)
 {
     return HttpResponse::text(409, text);
@@ -296,7 +302,10 @@ QCoro::Task<HttpResponse> WorkspaceAgentRouter::startProject(HttpRequest request
 {
     const QJsonObject body = readJsonBody(request);
     const std::optional<QString> bodyProjectId = core::JsonReader(body).optionalString(QStringLiteral("projectId"));
+    const std::weak_ptr<const bool> routerThere = m_lifetime;
     const std::optional<QJsonObject> config = co_await m_collaborators.reports->fetchWorkspaceConfig();
+    if (routerThere.expired())
+        co_return agentGone();
     const std::optional<QJsonObject> entry = WorkspaceAgentConfig::projectEntryFromConfig(config, bodyProjectId, slug);
     QString projectId = slug;
     if (bodyProjectId)
@@ -309,6 +318,8 @@ QCoro::Task<HttpResponse> WorkspaceAgentRouter::startProject(HttpRequest request
 
     const std::optional<workspace::WorkspaceProject> project
         = co_await m_collaborators.projects->resolveLocalProjectForStart(config, entry, projectId, slug);
+    if (routerThere.expired())
+        co_return agentGone();
     const std::unique_ptr<l10n::AppLocalizations> messages = l10nForRequest(request);
     if (!project)
         co_return refusal(messages->local_remote_agent_missing_project_info());
@@ -322,6 +333,8 @@ QCoro::Task<HttpResponse> WorkspaceAgentRouter::startProject(HttpRequest request
         co_return HttpResponse::text(400, QStringLiteral("Der Projektordner liegt außerhalb des Workspace."));
 
     const QStringList missing = co_await m_collaborators.projects->missingDependencyLabelsForProject(project);
+    if (routerThere.expired())
+        co_return agentGone();
     if (!missing.isEmpty())
         co_return refusal(messages->local_remote_agent_missing_tools(missing.join(QStringLiteral(", "))));
 
@@ -330,12 +343,16 @@ QCoro::Task<HttpResponse> WorkspaceAgentRouter::startProject(HttpRequest request
     CreatedFolder createdFolder(folderWasThere ? QString() : folder);
     if (m_collaborators.projects->projectNeedsClone(*project)) {
         const bool signedIn = co_await m_collaborators.signIn->ensureAuthenticated();
+        if (routerThere.expired())
+            co_return agentGone();
         if (!signedIn)
             co_return refusal(messages->local_remote_agent_not_authenticated());
         core::ServiceRegistry& registry = *m_collaborators.registry;
         const AgentProjectClone::Outcome outcome
             = co_await AgentProjectClone::cloneProjectForAgent(registry.get<session::AuthSessionService>(),
                 registry.get<workspace::DeveloperWorkspaceService>(), *project, *messages);
+        if (routerThere.expired())
+            co_return agentGone();
         if (!outcome.success)
             co_return refusal(outcome.message);
     }
@@ -346,6 +363,8 @@ QCoro::Task<HttpResponse> WorkspaceAgentRouter::startProject(HttpRequest request
     const CodeServerInstance instance = co_await m_collaborators.controller->startLocal(
         projectId, project->localPath(), slug, project->repositories(), root, port);
     createdFolder.keep();
+    if (routerThere.expired())
+        co_return agentGone();
     co_await m_collaborators.reports->reportProjectStatus(instance.projectId, CodeServerInstance::running);
     co_return jsonResponse(instance.toJson());
 }
@@ -354,7 +373,10 @@ QCoro::Task<HttpResponse> WorkspaceAgentRouter::stopProject(HttpRequest request,
 {
     const QJsonObject body = readJsonBody(request);
     const std::optional<QString> projectId = core::JsonReader(body).optionalString(QStringLiteral("projectId"));
+    const std::weak_ptr<const bool> routerThere = m_lifetime;
     const CodeServerInstance instance = co_await m_collaborators.controller->stopLocal(projectId, slug);
+    if (routerThere.expired())
+        co_return agentGone();
     co_await m_collaborators.reports->reportProjectStatus(instance.projectId, CodeServerInstance::stopped);
     co_return jsonResponse(instance.toJson());
 }

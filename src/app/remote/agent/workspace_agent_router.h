@@ -98,6 +98,10 @@ private:
 
     Collaborators m_collaborators;
     ProjectStartFlights m_starts;
+    // A start or a stop can outlive the router: the agent may go while it
+    // waits (a stop waits out code-server's grace period). After each wait
+    // such a request goes on only while this is there.
+    std::shared_ptr<const bool> m_lifetime = std::make_shared<const bool>(true);
 };
 
 } // namespace corvane::remote
