@@ -8,7 +8,8 @@
 // bytes also go to the parser of code-server's answers and to the
 // WebSocket frame reader. Any crash, sanitizer report or hang is a finding.
 
-#include "core/service_registry.h"
+#include "fuzz_world.h"
+
 #include "net/http_request_parser.h"
 #include "net/http_response.h"
 #include "net/http_response_parser.h"
@@ -19,12 +20,6 @@
 #include "remote/agent/workspace_agent_code_server_proxy.h"
 #include "remote/agent/workspace_agent_router.h"
 #include "remote/codeserver/project_slug.h"
-#include "remote/config/remote_development_config_service.h"
-
-#include "platform/plugins/memory_preference_store.h"
-
-#include <QCoreApplication>
-#include <QCoroTask>
 
 #include <cstddef>
 #include <cstdint>
@@ -34,44 +29,16 @@ using namespace corvane;
 
 namespace {
 
-struct FuzzWorld {
-    FuzzWorld()
-    {
-        static int argc = 1;
-        static char name[] = "corvane-fuzz-agent-requests";
-        static char* argv[] = { name, nullptr };
-        application = std::make_unique<QCoreApplication>(argc, argv);
-        config = std::make_unique<remote::RemoteDevelopmentConfigService>(preferences);
-        // A cloud setting: public host and overview URL both count.
-        QCoro::waitFor(config->setCloudPublicHostname(QStringLiteral("ws-1.gateway.example.test")));
-        QCoro::waitFor(config->setCloudOverviewUrl(QStringLiteral("https://ws-1.gateway.example.test/")));
-        for (const char* slug : { "shop", "docs", "a b" }) {
-            remote::CodeServerInstance instance;
-            instance.projectId = QStringLiteral("id-") + QLatin1String(slug);
-            instance.projectSlug = QLatin1String(slug);
-            instance.upstreamPort = 9001;
-            instance.status = remote::CodeServerInstance::running;
-            instance.workspacePath = QStringLiteral("/home/dev/workspace/") + QLatin1String(slug);
-            instances.append(instance);
-        }
-    }
-
-    std::unique_ptr<QCoreApplication> application;
-    platform::MemoryPreferenceStore preferences;
-    std::unique_ptr<remote::RemoteDevelopmentConfigService> config;
-    QList<remote::CodeServerInstance> instances;
-};
-
-FuzzWorld& world()
+fuzz::FuzzWorld& world()
 {
-    static FuzzWorld instance;
+    static fuzz::FuzzWorld instance("corvane-fuzz-agent-requests");
     return instance;
 }
 
 // The agent's decisions for one request; none may crash or hang.
 void route(const net::HttpRequest& request)
 {
-    FuzzWorld& fuzz = world();
+    fuzz::FuzzWorld& fuzz = world();
     const remote::AgentRequestGuard guard = remote::AgentRequestGuard::fromConfig(*fuzz.config);
     (void)guard.refusal(request);
     (void)remote::WorkspaceAgentRouter::languageForRequest(request);

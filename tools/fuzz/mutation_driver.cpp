@@ -5,10 +5,13 @@
 // feedback; every mutant starts from a seed or a recent mutant. A crash or a
 // sanitizer report ends the process with the input written to
 // <findings>/crash-input; an input that runs longer than the time limit ends
-// it with <findings>/timeout-input.
+// it with <findings>/timeout-input. Either prints how many inputs and
+// seconds the run took to find it.
 //
 //   corvane-fuzz-agent-requests --seconds 600 --seeds <dir> --dict <file>
 //       --findings <dir> [--max-len 8192] [--timeout 10] [--seed <n>]
+//   corvane-fuzz-agent-requests --run <file>...   (each input once, to replay a
+//       finding)
 
 #include <QByteArray>
 #include <QDir>
@@ -24,6 +27,9 @@
 #include <vector>
 
 #include <csignal>
+#include <ctime>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size);
@@ -31,31 +37,74 @@ extern "C" void __sanitizer_set_death_callback(void (*callback)());
 
 namespace {
 
-// The input being run, for the death callback and the alarm (no allocation
-// there: a fixed buffer and its path).
+// The input being run, for the death callback and the signal handlers (no
+// allocation there: a fixed buffer, its paths, plain system calls).
 std::vector<char> g_current;
 char g_crashPath[4096];
 char g_timeoutPath[4096];
+// Inputs run before the current one, and when the run began (seconds of
+// CLOCK_MONOTONIC), for the line that reports a finding.
+volatile uint64_t g_runs = 0;
+time_t g_startedAt = 0;
+volatile sig_atomic_t g_reported = 0;
 
-void writeCurrent(const char* path)
+void writeText(const char* text)
 {
-    FILE* file = std::fopen(path, "wb");
-    if (!file)
-        return;
-    std::fwrite(g_current.data(), 1, g_current.size(), file);
-    std::fclose(file);
+    (void)!::write(STDERR_FILENO, text, std::strlen(text));
 }
 
+void writeNumber(uint64_t number)
+{
+    char digits[24];
+    size_t at = sizeof digits;
+    do {
+        digits[--at] = char('0' + number % 10);
+        number /= 10;
+    } while (number != 0 && at > 0);
+    (void)!::write(STDERR_FILENO, digits + at, sizeof digits - at);
+}
+
+// Writes the current input to the path and says how far the run had come.
+void reportFinding(const char* path)
+{
+    if (g_reported)
+        return;
+    g_reported = 1;
+    const int file = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (file >= 0) {
+        (void)!::write(file, g_current.data(), g_current.size());
+        ::close(file);
+    }
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    writeText("corvane-fuzz: finding after ");
+    writeNumber(g_runs);
+    writeText(" inputs and ");
+    writeNumber(uint64_t(now.tv_sec - g_startedAt));
+    writeText(" s: ");
+    writeText(path);
+    writeText("\n");
+}
+
+// A sanitizer's report (its death callback), or a crash that no sanitizer
+// catches: an abort (UndefinedBehaviorSanitizer with abort_on_error, whose
+// runtime keeps a death callback of its own), a trap.
 void onDeath()
 {
-    writeCurrent(g_crashPath);
+    reportFinding(g_crashPath);
+}
+
+void onFatalSignal(int number)
+{
+    reportFinding(g_crashPath);
+    std::signal(number, SIG_DFL);
+    ::raise(number);
 }
 
 void onAlarm(int)
 {
-    writeCurrent(g_timeoutPath);
-    static const char message[] = "corvane-fuzz: an input ran too long\n";
-    (void)!::write(STDERR_FILENO, message, sizeof message - 1);
+    writeText("corvane-fuzz: an input ran too long\n");
+    reportFinding(g_timeoutPath);
     ::_exit(3);
 }
 
@@ -178,10 +227,27 @@ int main(int argc, char** argv)
         QString::number(std::chrono::steady_clock::now().time_since_epoch().count()))
                               .toULongLong();
 
+    const qsizetype replay = arguments.indexOf(QStringLiteral("--run"));
+    if (replay >= 0) {
+        for (const QString& name : arguments.mid(replay + 1)) {
+            QFile file(name);
+            if (!file.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "corvane-fuzz: cannot read %s\n", qPrintable(name));
+                return 2;
+            }
+            const QByteArray input = file.readAll();
+            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.constData()), size_t(input.size()));
+            std::printf("corvane-fuzz: ran %s\n", qPrintable(name));
+        }
+        return 0;
+    }
+
     QDir().mkpath(findings);
     std::snprintf(g_crashPath, sizeof g_crashPath, "%s/crash-input", qPrintable(findings));
     std::snprintf(g_timeoutPath, sizeof g_timeoutPath, "%s/timeout-input", qPrintable(findings));
     __sanitizer_set_death_callback(onDeath);
+    for (const int fatal : { SIGABRT, SIGILL, SIGBUS, SIGFPE })
+        std::signal(fatal, onFatalSignal);
     std::signal(SIGALRM, onAlarm);
 
     std::vector<QByteArray> corpus;
@@ -206,6 +272,10 @@ int main(int argc, char** argv)
     std::vector<QByteArray> recent = corpus;
     const auto started = std::chrono::steady_clock::now();
     const auto end = started + std::chrono::seconds(seconds);
+    timespec startedAt {};
+    ::clock_gettime(CLOCK_MONOTONIC, &startedAt);
+    g_startedAt = startedAt.tv_sec;
+    auto lastReport = started;
     uint64_t runs = 0;
     std::printf("corvane-fuzz: %zu seeds, %zu tokens, seed %llu, %d s\n", corpus.size(), dictionary.size(),
         static_cast<unsigned long long>(seed), seconds);
@@ -224,8 +294,11 @@ int main(int argc, char** argv)
             recent.push_back(input);
         else
             recent[mutator.pick(recent.size())] = input;
-        ++runs;
-        if (runs % 100000 == 0) {
+        g_runs = ++runs;
+        // Progress every 100,000 inputs, and every minute for slow targets.
+        const auto now = std::chrono::steady_clock::now();
+        if (runs % 100000 == 0 || now - lastReport >= std::chrono::minutes(1)) {
+            lastReport = now;
             std::printf("corvane-fuzz: %llu inputs\n", static_cast<unsigned long long>(runs));
             std::fflush(stdout);
         }
