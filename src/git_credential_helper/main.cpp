@@ -9,6 +9,7 @@
 #include "core/async.h"
 #include "core/secure_store/platform_credential_store.h"
 #include "core/secure_store/secure_store_exception.h"
+#include "core/secure_store/secure_store_timeout.h"
 #include "workspace/git/git_credential_helper.h"
 
 #include <QCoreApplication>
@@ -16,9 +17,25 @@
 #include <QFile>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
+
+// Git waits for its helper as long as it runs: a keyring that never answers
+// (a hanging daemon, an unlock prompt nobody sees) would hold every fetch up
+// (the session bus's own limits add up to 50 s). The helper gives up after
+// this long, and git goes on as without it.
+constexpr std::chrono::seconds kKeyringAnswerLimit(8);
+
+void reportNoAnswer()
+{
+    std::fprintf(stderr,
+        "corvane-git-credential: Der sichere Schlüsselbund hat nicht innerhalb von %lld s geantwortet; Git fährt "
+        "ohne die gespeicherten Zugangsdaten fort.\n",
+        static_cast<long long>(kKeyringAnswerLimit.count()));
+}
 
 struct Run {
     QString operation;
@@ -32,9 +49,15 @@ QCoro::Task<> handle(Run* run)
     // The same store the app uses: the keyring, or the user-only file where
     // no keyring service answers.
     corvane::core::PlatformCredentialStore store;
+    // Each wait for the bus or the keyring ends in time; after the first
+    // one that does not, the store asks no more.
+    store.setAnswerTimeLimit(kKeyringAnswerLimit);
     corvane::workspace::GitCredentialHelper helper(store);
     try {
         run->output = co_await helper.handle(run->operation, run->input);
+    } catch (const corvane::core::SecureStoreTimeout&) {
+        reportNoAnswer();
+        run->status = 1;
     } catch (const corvane::core::SecureStoreException& error) {
         std::fprintf(stderr, "corvane-git-credential: %s (%s)\n", error.what(), qUtf8Printable(error.detail()));
         run->status = 1;
@@ -63,6 +86,15 @@ int main(int argc, char** argv)
         run.input = input.readAll();
 
     QTimer::singleShot(0, &application, [&run] { corvane::core::spawnDetached(handle(&run)); });
+    // Waits that add up (the bus, then the keyring) end here all the same.
+    // The keyring's call cannot be withdrawn: the process ends without
+    // unwinding it (nothing is half written: the file store writes in one
+    // step of the event loop).
+    QTimer::singleShot(kKeyringAnswerLimit + std::chrono::seconds(1), &application, [] {
+        reportNoAnswer();
+        std::fflush(stderr);
+        std::_Exit(1);
+    });
     const int status = QCoreApplication::exec();
     if (status == 0 && !run.output.isEmpty()) {
         std::fwrite(run.output.constData(), 1, size_t(run.output.size()), stdout);

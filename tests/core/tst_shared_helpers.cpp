@@ -4,13 +4,29 @@
 #include "core/json_format_error.h"
 #include "core/ordered_json_object.h"
 #include "core/shell_quote.h"
+#include "core/signal_wait.h"
 #include "core/version_compare.h"
+#include "support/await_task.h"
 #include "support/test_environment.h"
 
 #include <QProcess>
 #include <QtTest>
 
 using namespace corvane::core;
+using corvane::testing::awaitTask;
+
+namespace {
+
+// Waits for the sender's objectNameChanged() and counts how often the
+// coroutine went on.
+QCoro::Task<bool> waitForRename(QObject* sender, std::chrono::milliseconds limit, int* wentOn)
+{
+    const bool signalled = co_await waitForSignal(sender, &QObject::objectNameChanged, limit);
+    ++*wentOn;
+    co_return signalled;
+}
+
+} // namespace
 
 class TestSharedHelpers : public QObject {
     Q_OBJECT
@@ -186,6 +202,44 @@ private Q_SLOTS:
         AppVersionInfo::initialize(version, build);
         AppVersionInfo::initialize(QStringLiteral("9.9.9"), QStringLiteral("9")); // ignored
         QCOMPARE(AppVersionInfo::versionLabel(), label);
+    }
+
+    // Waiting for a signal with a limit: whichever comes first decides, the
+    // coroutine goes on from the event loop (not inside the signal), and
+    // nothing of the wait reaches it afterwards, also when the signal and the
+    // limit fall into the same turn of the event loop.
+    void signalWait_data()
+    {
+        QTest::addColumn<bool>("renamed"); // by a timer started before the wait
+        QTest::addColumn<int>("limitMs");
+        QTest::newRow("signal before the limit") << true << 30000;
+        QTest::newRow("limit before the signal") << false << 0;
+        QTest::newRow("signal and limit in one turn") << true << 0;
+    }
+    void signalWait()
+    {
+        QFETCH(bool, renamed);
+        QFETCH(int, limitMs);
+        QObject sender;
+        int wentOn = 0;
+        int wentOnInsideTheSignal = -1;
+        QTimer renamer;
+        renamer.setSingleShot(true);
+        QObject::connect(&renamer, &QTimer::timeout, &sender, [&] {
+            sender.setObjectName(QStringLiteral("renamed"));
+            wentOnInsideTheSignal = wentOn;
+        });
+        if (renamed)
+            renamer.start(0);
+
+        QCOMPARE(awaitTask(waitForRename(&sender, std::chrono::milliseconds(limitMs), &wentOn)), renamed);
+        QCOMPARE(wentOn, 1);
+        if (renamed)
+            QCOMPARE(wentOnInsideTheSignal, 0);
+        sender.setObjectName(QStringLiteral("renamed again"));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(wentOn, 1);
     }
 };
 

@@ -89,6 +89,11 @@ private Q_SLOTS:
             { "SDK unvollst\u00e4ndig", "SDK incomplete" },
             { "Docker Desktop nicht gestartet", "Docker Desktop not running" },
             { "Nur Docker-CLI installiert", "Docker CLI only" },
+            { "Docker-Dienst l\u00e4uft nicht", "Docker service not running" },
+            { "Kein Zugriff auf Docker", "No access to Docker" },
+            { "Neue Anmeldung n\u00f6tig", "New login needed" },
+            { "Hier nicht installierbar", "Cannot be installed here" },
+            { "Installation nur unter macOS", "Installs on macOS only" },
             { "In allen Editoren installiert", "Installed in all editors" },
             { "Keine Editoren gefunden", "No editors found" },
             { "Versionen verwalten", "Manage versions" },
@@ -195,6 +200,35 @@ private Q_SLOTS:
         QTest::newRow("plugin without plugin text")
             << "asdf-plugin-nodejs"
             << "20.1.0" << QVariant(QStringLiteral("Sonstiges")) << QStringList { "pluginName=nodejs" } << "Sonstiges";
+        const QVariant engine(QStringLiteral(
+            "Installiert die Docker Engine mit dem Paketmanager des Systems und startet den Docker-Dienst."));
+        QTest::newRow("Docker engine") << "docker"
+                                       << "Nicht installiert" << engine << QStringList {}
+                                       << "Installs Docker Engine with the system's package manager and starts the "
+                                          "Docker service.";
+        QTest::newRow("Docker engine refuses the user")
+            << "docker"
+            << "Kein Zugriff auf Docker" << QVariant(QStringLiteral("x")) << QStringList {}
+            << "Docker Engine is running but refuses access to your user. The action adds your user to the docker "
+               "group; this takes effect at your next login.";
+        QTest::newRow("Docker, new login")
+            << "docker"
+            << "Neue Anmeldung n\u00f6tig" << QVariant(QStringLiteral("x")) << QStringList {}
+            << "Your user is in the docker group. This takes effect at your next "
+               "login: log out and log in again.";
+        QTest::newRow("Docker engine not running")
+            << "docker"
+            << "Docker-Dienst l\u00e4uft nicht" << QVariant(QStringLiteral("x")) << QStringList {}
+            << "Docker is installed, but the Docker service is not running. The action starts it (systemctl start "
+               "docker).";
+        QTest::newRow("Docker, no package manager")
+            << "docker"
+            << "Hier nicht installierbar" << QVariant(QStringLiteral("x")) << QStringList {}
+            << "No supported package manager found (apt-get, dnf, zypper or pacman). Install Docker Engine yourself.";
+        QTest::newRow("installs only on macOS")
+            << "cursor"
+            << "Installation nur unter macOS" << QVariant(QStringLiteral("x")) << QStringList {}
+            << "Corvane App installs Display cursor on macOS only. Here the action opens the download page.";
         QTest::newRow("plugin text without plugin name")
             << "asdf-plugin-x"
             << "1.0" << QVariant(QStringLiteral("asdf Plugin")) << QStringList {} << "asdf Plugin";
@@ -306,6 +340,12 @@ private Q_SLOTS:
         QTest::newRow("git missing") << "git" << false << "Git konfigurieren" << QStringList {} << "Install" << false;
         QTest::newRow("docker start") << "docker" << true << "Docker Desktop starten" << QStringList {} << "Start"
                                       << true;
+        QTest::newRow("docker engine start")
+            << "docker" << true << "Docker starten" << QStringList {} << "Start" << true;
+        QTest::newRow("docker access") << "docker" << true << "Docker-Zugriff einrichten" << QStringList {}
+                                       << "Configure" << false;
+        QTest::newRow("docker, new login")
+            << "docker" << true << "Neu anmelden" << QStringList {} << "Log in again" << false;
         QTest::newRow("docker test is exact")
             << "docker" << true << "docker desktop starten" << QStringList {} << "Install" << false;
         QTest::newRow("extension update")
@@ -328,6 +368,9 @@ private Q_SLOTS:
         QTest::newRow("configure alone") << "claude" << true << "Konfigurieren" << QStringList {} << "Configure"
                                          << false;
         QTest::newRow("install") << "claude" << false << "Installieren" << QStringList {} << "Install" << false;
+        QTest::newRow("installs only on macOS")
+            << "cursor" << false << "Cursor installieren" << QStringList { "download_page=https://d.test/" }
+            << "Download page" << false;
     }
     void installLabel()
     {
@@ -340,6 +383,8 @@ private Q_SLOTS:
         ToolStatusTexts status = tool(id, {}, metadata);
         status.installed = installed;
         status.installLabel = installLabel;
+        if (metadata.value(0).startsWith(QLatin1String("download_page=")))
+            status.versionLabel = QStringLiteral("Installation nur unter macOS");
         QCOMPARE(LCM::localizedToolInstallLabel(*m_english, status), expected);
         // The start test agrees with the label in every language.
         for (const QString& language : AppLocalizations::supportedLanguages())

@@ -3,10 +3,15 @@
 // drives it: "exhaust" opens descriptors until none is left, "free" closes
 // them again. It prints "port <n>", "exhausted", "freed"; the server's log
 // goes to standard error. Arguments: the shortest and the longest back-off
-// of a failed accept, in milliseconds.
+// of a failed accept, in milliseconds; optionally an open-file limit (soft
+// and hard, as `ulimit -n` sets it), under which the server takes the
+// workspace agent's limits. A server that cannot listen prints
+// "refused <reason>" and ends with 3.
 
 #include "core/qb_logger.h"
 #include "net/http_server.h"
+#include "net/open_file_limit.h"
+#include "remote/agent/workspace_agent_code_server_proxy.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,6 +19,7 @@
 #include <QSocketNotifier>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include <fcntl.h>
@@ -36,9 +42,13 @@ void say(const char* line)
 
 int main(int argc, char** argv)
 {
+    // The agent's limits under an open-file limit of the test's choice.
+    const rlim_t agentOpenFiles = argc > 3 ? rlim_t(std::strtoul(argv[3], nullptr, 10)) : 0;
     rlimit limit {};
     ::getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = std::min(limit.rlim_max, kLowOpenFileLimit);
+    if (agentOpenFiles > 0)
+        limit.rlim_max = std::min(limit.rlim_max, agentOpenFiles);
+    limit.rlim_cur = std::min(limit.rlim_max, agentOpenFiles > 0 ? agentOpenFiles : kLowOpenFileLimit);
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
         return 2;
 
@@ -57,10 +67,17 @@ int main(int argc, char** argv)
             co_return net::HttpResponse { 200, {}, QByteArrayLiteral("{\"ok\":true}") };
         co_return net::HttpResponse { 404, {}, {} };
     });
-    server.setLimits({ .acceptRetryMinMs = application.arguments().value(1).toInt(),
-        .acceptRetryMaxMs = application.arguments().value(2).toInt() });
-    if (!server.listen(QHostAddress::LocalHost))
+    net::HttpServer::Limits limits;
+    if (agentOpenFiles > 0)
+        limits = remote::WorkspaceAgentCodeServerProxy::serverLimits(net::OpenFileLimit::raise());
+    limits.acceptRetryMinMs = application.arguments().value(1).toInt();
+    limits.acceptRetryMaxMs = application.arguments().value(2).toInt();
+    server.setLimits(limits);
+    if (!server.listen(QHostAddress::LocalHost)) {
+        std::printf("refused %s\n", qPrintable(server.errorString()));
+        std::fflush(stdout);
         return 3;
+    }
     std::printf("port %u\n", unsigned(server.serverPort()));
     std::fflush(stdout);
 

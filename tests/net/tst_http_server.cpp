@@ -1,7 +1,9 @@
 #include "core/qb_logger.h"
 #include "fakes/http/answer_gate.h"
+#include "fakes/http/streamed_body_reader.h"
 #include "net/http_body_stream.h"
 #include "net/http_server.h"
+#include "net/open_file_limit.h"
 #include "raw_http_client.h"
 #include "support/condition_wait.h"
 #include "support/test_environment.h"
@@ -16,14 +18,22 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QWebSocket>
 #include <QWebSocketServer>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <cerrno>
 #include <memory>
+#include <netinet/in.h>
+#include <poll.h>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -41,22 +51,27 @@ Q_DECLARE_METATYPE(std::optional<qint64>)
 struct ExhaustionServer {
     QProcess process;
     QByteArray errors;
+    QByteArray firstLine; // "port <n>", or "refused <reason>"
     quint16 port = 0;
 
-    bool start(QObject* context, int retryMinMs, int retryMaxMs)
+    // With an open-file limit, the child's server takes the agent's limits
+    // under it.
+    bool start(QObject* context, int retryMinMs, int retryMaxMs, std::optional<int> openFileLimit = std::nullopt)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("PATH"), QDir::homePath() + QStringLiteral("/no-programs"));
         process.setProcessEnvironment(environment);
         QObject::connect(
             &process, &QProcess::readyReadStandardError, context, [this] { errors += process.readAllStandardError(); });
-        process.start(QStringLiteral(CORVANE_DESCRIPTOR_EXHAUSTION_SERVER),
-            { QString::number(retryMinMs), QString::number(retryMaxMs) });
+        QStringList arguments { QString::number(retryMinMs), QString::number(retryMaxMs) };
+        if (openFileLimit)
+            arguments.append(QString::number(*openFileLimit));
+        process.start(QStringLiteral(CORVANE_DESCRIPTOR_EXHAUSTION_SERVER), arguments);
         if (!process.waitForStarted())
             return false;
-        const QByteArray line = readLine("port ");
-        port = quint16(line.mid(5).toUInt());
-        return line.startsWith("port ") && port != 0;
+        firstLine = readLine("");
+        port = firstLine.startsWith("port ") ? quint16(firstLine.mid(5).toUInt()) : 0;
+        return port != 0;
     }
 
     QByteArray readLine(const QByteArray& start)
@@ -65,7 +80,7 @@ struct ExhaustionServer {
         waitFor([&] {
             if (process.canReadLine())
                 line = process.readLine().trimmed();
-            return line.startsWith(start) || process.state() == QProcess::NotRunning;
+            return (!line.isEmpty() && line.startsWith(start)) || process.state() == QProcess::NotRunning;
         });
         return line;
     }
@@ -92,6 +107,8 @@ class TestHttpServer : public QObject {
     //   /slow          answers "slow" once the gate opens
     //   /delay/<ms>    answers its own path after that many milliseconds
     //   /boom          throws at once; /boom-later throws after a pause
+    //   /upload        (streamed) reads its body to the end: 200 with its
+    //                  size, or 502 when it broke off (as the proxy answers)
     //   anything else  answers "<method> <target>" with the body appended
     QCoro::Task<HttpResponse> handle(HttpRequest request)
     {
@@ -104,6 +121,8 @@ class TestHttpServer : public QObject {
             co_await QCoro::sleepFor(std::chrono::milliseconds(request.path.mid(7).toInt()));
             co_return HttpResponse::text(200, request.path);
         }
+        if (request.path == QLatin1String("/upload") && request.bodyStream)
+            co_return co_await readUpload(request.bodyStream);
         if (request.path == QLatin1String("/boom"))
             throw std::runtime_error("handler broke");
         if (request.path == QLatin1String("/boom-later")) {
@@ -111,6 +130,14 @@ class TestHttpServer : public QObject {
             throw std::runtime_error("handler broke later");
         }
         co_return HttpResponse { 200, {}, request.method + ' ' + request.target + request.body };
+    }
+
+    static QCoro::Task<HttpResponse> readUpload(std::shared_ptr<HttpBodyStream> body)
+    {
+        const StreamedBodyRead read = co_await readStreamedBody(std::move(body));
+        if (read.failed)
+            co_return HttpResponse::text(502, QStringLiteral("upload broke off"));
+        co_return HttpResponse::text(200, QString::number(read.size));
     }
 
     std::unique_ptr<HttpServer> makeServer(const HttpServer::Limits& limits = {})
@@ -204,9 +231,7 @@ private Q_SLOTS:
     {
         auto server = makeServer({ .headTimeoutMs = 300 });
         RawHttpClient drip;
-        RawHttpClient quiet;
         QVERIFY(drip.connectTo(server->serverPort()));
-        QVERIFY(quiet.connectTo(server->serverPort()));
         // One byte every 40 ms keeps the connection from ever being idle.
         const QByteArray head = httpGet("/dripped", "X-Pad: " + QByteArray(64, 'p') + "\r\n");
         std::optional<RawHttpClient::Answer> answer;
@@ -223,8 +248,6 @@ private Q_SLOTS:
         // Cut while the head was still dripping in: its deadline, not its end.
         QVERIFY2(sent < head.size() - 1, qPrintable(QString::number(sent)));
         QVERIFY(m_seen.isEmpty());
-        // A connection that sent nothing is left to the idle time-out.
-        QVERIFY(quiet.isConnected());
 
         // A head that comes in pieces within the deadline is served.
         RawHttpClient pieces;
@@ -235,6 +258,25 @@ private Q_SLOTS:
         const auto served = pieces.read();
         QVERIFY(served);
         QCOMPARE(served->status, 200);
+    }
+
+    // A connection that sends nothing has the head's deadline from its
+    // accept on: connections left idle cannot hold every place for long.
+    void aConnectionThatSendsNothingHasTheHeadDeadline()
+    {
+        auto server = makeServer({ .headTimeoutMs = 300, .maxConnections = 2 });
+        RawHttpClient first;
+        RawHttpClient second;
+        for (RawHttpClient* quiet : { &first, &second })
+            QVERIFY(quiet->connectTo(server->serverPort()));
+        for (RawHttpClient* quiet : { &first, &second }) {
+            const auto answer = quiet->read(false, conditionWaitMs);
+            QVERIFY(answer);
+            QCOMPARE(answer->status, 408);
+            QVERIFY(quiet->waitForClose());
+        }
+        QVERIFY(isServed(server->serverPort()));
+        QCOMPARE(m_seen.size(), 1);
     }
 
     void connectionsBeyondTheCapAreClosedAtOnce()
@@ -496,12 +538,35 @@ private Q_SLOTS:
         QTest::newRow("HTTP/1.2") << QByteArray("GET /x HTTP/1.2\r\nHost: h\r\n\r\n") << 505;
         QTest::newRow("HTTP/2.0") << QByteArray("GET /x HTTP/2.0\r\nHost: h\r\n\r\n") << 505;
         QTest::newRow("HTTP/0.9") << QByteArray("GET /x HTTP/0.9\r\nHost: h\r\n\r\n") << 505;
+        // A length that no signed 64-bit count holds, on a buffered and on a
+        // streamed route (the proxy's uploads stream).
+        QTest::newRow("length beyond 2^63-1")
+            << QByteArray("POST /b HTTP/1.1\r\nHost: h\r\nContent-Length: 9223372036854775808\r\n\r\n") << 400;
+        QTest::newRow("length beyond 2^63-1, streamed")
+            << QByteArray("POST /up HTTP/1.1\r\nHost: h\r\nContent-Length: 18446744073709551000\r\n\r\n") << 400;
+        QTest::newRow("length of 2^63-1")
+            << QByteArray("POST /b HTTP/1.1\r\nHost: h\r\nContent-Length: 9223372036854775807\r\n\r\n") << 413;
+        // Only "chunked" is a transfer coding the server knows.
+        const auto coded = [](const QByteArray& codings) {
+            return "POST /c HTTP/1.1\r\nHost: h\r\n" + codings + "\r\n5\r\nhello\r\n0\r\n\r\n";
+        };
+        QTest::newRow("gzip, chunked") << coded("Transfer-Encoding: gzip, chunked\r\n") << 501;
+        QTest::newRow("gzip, chunked, streamed") << QByteArray(
+            "POST /up HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: gzip, chunked\r\n\r\n"
+            "5\r\nhello\r\n0\r\n\r\n") << 501;
+        QTest::newRow("gzip alone") << coded("Transfer-Encoding: gzip\r\n") << 501;
+        QTest::newRow("chunked, then identity") << coded("Transfer-Encoding: chunked, identity\r\n") << 501;
+        QTest::newRow("gzip in a line of its own")
+            << coded("Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n") << 501;
+        QTest::newRow("chunked twice") << coded("Transfer-Encoding: chunked, chunked\r\n") << 400;
+        QTest::newRow("chunked in capitals") << coded("Transfer-Encoding: Chunked\r\n") << 200;
     }
     void sizeLimitsAndMalformedRequests()
     {
         QFETCH(QByteArray, request);
         QFETCH(int, status);
         auto server = makeServer({ .maxHeaderBytes = 1024, .maxBodyBytes = 100 });
+        server->setBodyStreaming([](const HttpRequest& head) { return head.path == QLatin1String("/up"); });
         RawHttpClient client;
         QVERIFY(client.connectTo(server->serverPort()));
         // A good request first: its answer comes before the refusal.
@@ -764,8 +829,8 @@ private Q_SLOTS:
     }
 
     // A body must keep up its minimum rate: one that drips gets 408 and
-    // its connection closes; one that keeps the rate arrives whole, however
-    // long it takes.
+    // its connection closes, streamed or not; one that keeps the rate
+    // arrives whole, however long it takes.
     void bodiesHaveAMinimumRate_data()
     {
         QTest::addColumn<QByteArray>("head");
@@ -777,6 +842,11 @@ private Q_SLOTS:
             "POST /b HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n4B0\r\n")
                                          << 1 << 408;
         QTest::newRow("keeping the rate") << fixed << 250 << 200;
+        // The handler runs while the body comes; the answer to the request
+        // is the 408 all the same, not the handler's to a broken body.
+        const QByteArray streamed = "POST /upload HTTP/1.1\r\nHost: h\r\nContent-Length: 1200\r\n\r\n";
+        QTest::newRow("dripping, streamed") << streamed << 1 << 408;
+        QTest::newRow("keeping the rate, streamed") << streamed << 250 << 200;
     }
     void bodiesHaveAMinimumRate()
     {
@@ -785,6 +855,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         // 100 bytes per 300 ms window; the client sends a step every 20 ms.
         auto server = makeServer({ .bodyRateWindowMs = 300, .minBodyBytesPerWindow = 100 });
+        server->setBodyStreaming([](const HttpRequest& head) { return head.path == QLatin1String("/upload"); });
         RawHttpClient client;
         QVERIFY(client.connectTo(server->serverPort()));
         client.send(head);
@@ -800,10 +871,14 @@ private Q_SLOTS:
             answer = client.read();
         QVERIFY(answer);
         QCOMPARE(answer->status, status);
+        const bool streamed = head.startsWith("POST /upload ");
         if (status == 408) {
             QCOMPARE(answer->header("connection"), QByteArray("close"));
             QVERIFY(client.waitForClose());
-            QVERIFY(m_seen.isEmpty());
+            QVERIFY(client.pendingBytes().isEmpty()); // the only answer
+            QCOMPARE(m_seen.isEmpty(), !streamed);
+        } else if (streamed) {
+            QCOMPARE(answer->body, QByteArray("1200"));
         } else {
             QCOMPARE(m_seen.first().body, QByteArray(1200, 'b'));
         }
@@ -850,6 +925,30 @@ private Q_SLOTS:
         const auto fits = later.read();
         QVERIFY(fits);
         QCOMPARE(fits->status, 200);
+    }
+
+    // The bound counts the body bytes that arrived, not the lengths the heads
+    // declare: connections that declare large bodies and trickle them do
+    // not turn every other body away.
+    void declaredLengthsTakeNoShareOfTheBound()
+    {
+        auto server = makeServer({ .maxBufferedBodyBytes = 1000 });
+        RawHttpClient trickling[2];
+        for (RawHttpClient& client : trickling) {
+            QVERIFY(client.connectTo(server->serverPort()));
+            client.send("POST /held HTTP/1.1\r\nHost: h\r\nContent-Length: 500\r\n\r\n" + QByteArray(10, 't'));
+        }
+        RawHttpClient small;
+        QVERIFY(small.connectTo(server->serverPort()));
+        small.send("POST /small HTTP/1.1\r\nHost: h\r\nContent-Length: 5\r\n\r\nhello");
+        const auto answer = small.read();
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 200);
+        QCOMPARE(answer->body, QByteArray("POST /smallhello"));
+        for (RawHttpClient& client : trickling) {
+            QVERIFY(client.staysSilent(20));
+            QVERIFY(client.isConnected());
+        }
     }
 
     // A streamed request body reaches its handler at once and is read from
@@ -915,33 +1014,89 @@ private Q_SLOTS:
 
     // An answer sent with "Connection: close" is delivered whole to a client
     // that reads it slowly but steadily: writing counts as activity, and the
-    // connection closes after its last byte.
+    // connection closes after its last byte. The client (a plain socket, read
+    // between the event loop's turns) takes its time three times while the
+    // server still holds part of the answer: the loop stands still for twice
+    // the idle time, then the client takes what the system holds for it. The
+    // server's next turn sees its socket take more before its idle timer
+    // fires; a server that counted only reading as activity cuts it there.
     void anEndingConnectionSendsItsLastAnswerWhole()
     {
         const QByteArray big(12 * 1024 * 1024, 'z');
         HttpServer server([&big](HttpRequest) -> QCoro::Task<HttpResponse> {
             co_return HttpResponse { 200, { { "Connection", "close" } }, big };
         });
-        server.setLimits({ .idleTimeoutMs = 500 });
+        constexpr std::chrono::milliseconds idle(250);
+        server.setLimits({ .idleTimeoutMs = int(idle.count()) });
         QVERIFY(server.listen(QHostAddress::LocalHost));
-        QTcpSocket client;
-        client.setReadBufferSize(96 * 1024);
-        client.connectToHost(QHostAddress::LocalHost, server.serverPort());
-        QVERIFY(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::ConnectedState; }, 5000));
-        client.write(httpGet("/big"));
+
+        const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(client >= 0);
+        const auto closeClient = qScopeGuard([client] { ::close(client); });
+        // A small window: the server cannot hand the answer to the system at once.
+        const int window = 64 * 1024;
+        QCOMPARE(::setsockopt(client, SOL_SOCKET, SO_RCVBUF, &window, sizeof window), 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(server.serverPort());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        const QByteArray request = httpGet("/big");
+        QCOMPARE(::send(client, request.constData(), size_t(request.size()), MSG_NOSIGNAL), ssize_t(request.size()));
+
         qint64 received = 0;
-        QTimer steady;
-        connect(&steady, &QTimer::timeout, this, [&] { received += client.read(96 * 1024).size(); });
-        steady.start(10);
-        QVERIFY(QTest::qWaitFor(
-            [&] { return client.state() == QAbstractSocket::UnconnectedState && client.bytesAvailable() == 0; },
-            30000));
-        steady.stop();
-        received += client.readAll().size();
-        QVERIFY(received > big.size());
+        bool closed = false; // by the server, after its last byte
+        bool cut = false;
+        const auto takeWhatIsThere = [&] {
+            char chunk[64 * 1024];
+            for (;;) {
+                const ssize_t got = ::recv(client, chunk, sizeof chunk, MSG_DONTWAIT);
+                if (got > 0) {
+                    received += got;
+                    continue;
+                }
+                closed = got == 0;
+                cut = got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+                return;
+            }
+        };
+        // Takes what arrives until the system can take more from the server.
+        const auto takeUntilTheServerCanWrite = [&](int serverSocket) {
+            for (;;) {
+                takeWhatIsThere();
+                if (closed || cut)
+                    return true;
+                pollfd sockets[2] { { serverSocket, POLLOUT, 0 }, { client, POLLIN, 0 } };
+                if (::poll(sockets, 2, conditionWaitMs) <= 0)
+                    return false;
+                if (sockets[0].revents != 0)
+                    return true;
+            }
+        };
+        int pauses = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (!closed && !cut && clock.elapsed() < conditionWaitMs) {
+            QCoreApplication::processEvents();
+            const QList<QTcpSocket*> serving = server.findChildren<QTcpSocket*>();
+            if (serving.size() != 1 || serving.first()->bytesToWrite() == 0) {
+                pollfd arriving { client, POLLIN, 0 };
+                ::poll(&arriving, 1, 10);
+                takeWhatIsThere();
+                continue;
+            }
+            if (pauses < 3) {
+                ++pauses;
+                std::this_thread::sleep_for(2 * idle);
+            }
+            QVERIFY(takeUntilTheServerCanWrite(int(serving.first()->socketDescriptor())));
+        }
+        QVERIFY2(!cut, "the server cut the connection");
+        QVERIFY(closed);
         QCOMPARE(received - big.size(),
             qint64(QByteArray("HTTP/1.1 200 OK\r\nContent-Length: ").size() + QByteArray::number(big.size()).size()
                 + QByteArray("\r\nConnection: close\r\n\r\n").size()));
+        QCOMPARE(pauses, 3);
     }
 
     // With no file descriptor left, accepting fails; the server logs it once
@@ -991,6 +1146,52 @@ private Q_SLOTS:
         QVERIFY(answer);
         QCOMPARE(answer->status, 200);
         QVERIFY(child.finish());
+    }
+
+    // At an open-file limit that leaves the agent's server no room beside
+    // the descriptors the rest of the process needs (`ulimit -n 32`), the
+    // server refuses to listen, and says why, rather than take connections
+    // until something else finds no descriptor and the process aborts.
+    void theAgentsServerRefusesBelowItsReserve()
+    {
+        ExhaustionServer child;
+        QVERIFY(!child.start(this, 50, 1000, 32));
+        QVERIFY2(child.firstLine.startsWith("refused "), child.firstLine.constData());
+        QVERIFY(child.firstLine.contains("open-file limit"));
+        QVERIFY(child.process.waitForFinished(conditionWaitMs));
+        QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.process.exitCode(), 3);
+    }
+
+    // The soft limit that the raise asks for: the hard limit, at most the
+    // ceiling and, on macOS, OPEN_MAX (more is refused there, and the limit
+    // would stay at its default of 256).
+    void openFileLimitAsksForWhatTheSystemTakes_data()
+    {
+        using Limit = std::optional<qint64>;
+        QTest::addColumn<Limit>("soft"); // none: unlimited
+        QTest::addColumn<Limit>("hard");
+        QTest::addColumn<Limit>("systemMost");
+        QTest::addColumn<Limit>("asked"); // none: no change
+        const Limit none;
+        QTest::newRow("Linux") << Limit(1024) << Limit(524288) << none << Limit(65536);
+        QTest::newRow("Linux, a low hard limit") << Limit(1024) << Limit(4096) << none << Limit(4096);
+        QTest::newRow("Linux, no hard limit") << Limit(1024) << none << none << Limit(65536);
+        QTest::newRow("macOS, no hard limit") << Limit(256) << none << Limit(10240) << Limit(10240);
+        QTest::newRow("macOS, a hard limit above OPEN_MAX")
+            << Limit(256) << Limit(1048576) << Limit(10240) << Limit(10240);
+        QTest::newRow("macOS, a hard limit below OPEN_MAX") << Limit(256) << Limit(8192) << Limit(10240) << Limit(8192);
+        QTest::newRow("at the hard limit (ulimit -n 32)") << Limit(32) << Limit(32) << none << none;
+        QTest::newRow("above the ceiling already") << Limit(100000) << none << none << none;
+        QTest::newRow("no soft limit") << none << none << Limit(10240) << none;
+    }
+    void openFileLimitAsksForWhatTheSystemTakes()
+    {
+        QFETCH(std::optional<qint64>, soft);
+        QFETCH(std::optional<qint64>, hard);
+        QFETCH(std::optional<qint64>, systemMost);
+        QFETCH(std::optional<qint64>, asked);
+        QCOMPARE(net::OpenFileLimit::softLimitToAsk(soft, hard, 65536, systemMost), asked);
     }
 
 private:

@@ -1,8 +1,8 @@
 // The WebSocket frames and the pausable WebSocket client: frames read and
 // written by the protocol's rules, a client against Qt's WebSocket server
-// (messages both ways, fragments, pings, closes, subprotocols, refusals) and
-// against a raw server that breaks the protocol, and a pause that holds a
-// fast server back.
+// (messages both ways, fragments, pings, closes, subprotocols, refusals,
+// large messages made as they are sent, TLS) and against a raw server that
+// breaks the protocol, and a pause that holds a fast server back.
 
 #include "support/test_environment.h"
 #include "support/wait_until.h"
@@ -11,6 +11,9 @@
 #include "net/web_socket_frames.h"
 
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWebSocket>
@@ -63,6 +66,74 @@ private:
     bool m_answered = false;
 };
 
+// A self-signed certificate for 127.0.0.1 (valid from 2020 to 2119), and its
+// key: a TLS server for the tests.
+const QByteArray kTestCertificate = "-----BEGIN CERTIFICATE-----\n"
+                                    "MIIBWDCB/6ADAgECAgEBMAoGCCqGSM49BAMCMBQxEjAQBgNVBAMMCTEyNy4wLjAu\n"
+                                    "MTAgFw0yMDAxMDEwMDAwMDBaGA8yMTE5MTIzMTIzNTk1OVowFDESMBAGA1UEAwwJ\n"
+                                    "MTI3LjAuMC4xMFkwEwYHKoZIzj0CAQYIKoZIzj0DAQcDQgAEYY64f67xdog/kHS/\n"
+                                    "Sdk0pzYH+jnLM6Ow2w7M+pPLVRB3BI8KxezBWbhEtaIhgQbYK3Y09AmHDQx2DbLJ\n"
+                                    "UlxSm6NAMD4wDwYDVR0RBAgwBocEfwAAATAMBgNVHRMBAf8EAjAAMB0GA1UdDgQW\n"
+                                    "BBSSqWcXO40LV7KydyX85OXLm1KWFzAKBggqhkjOPQQDAgNIADBFAiEA5g+ROjRr\n"
+                                    "8hO8cPZQJFOfhNOzcjJ5/SKitZ5eqVijLroCIEEKwY2IqDB8itp9dIQPTznjRiGI\n"
+                                    "2GN9nQw3tmU+trPa\n"
+                                    "-----END CERTIFICATE-----\n";
+const QByteArray kTestKey = "-----BEGIN PRIVATE KEY-----\n"
+                            "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQg4LVXO73JmKYz7Xws\n"
+                            "tJcMkobJG9jhpnfWMVrqYr4ZknihRANCAARhjrh/rvF2iD+QdL9J2TSnNgf6Ocsz\n"
+                            "o7DbDsz6k8tVEHcEjwrF7MFZuES1oiGBBtgrdjT0CYcNDHYNsslSXFKb\n"
+                            "-----END PRIVATE KEY-----\n";
+
+// Trusts the test certificate while it lives (the clients' default TLS
+// configuration).
+class TrustedTestCertificate final {
+public:
+    TrustedTestCertificate()
+        : m_before(QSslConfiguration::defaultConfiguration())
+    {
+        QSslConfiguration trusting = m_before;
+        trusting.addCaCertificate(QSslCertificate(kTestCertificate));
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~TrustedTestCertificate() { QSslConfiguration::setDefaultConfiguration(m_before); }
+    Q_DISABLE_COPY_MOVE(TrustedTestCertificate)
+
+private:
+    QSslConfiguration m_before;
+};
+
+// A large text message made as it is sent, in pieces of the size asked for:
+// letters that change every 1000 bytes.
+class LetterSource final : public WebSocketClient::MessageSource {
+public:
+    explicit LetterSource(qint64 bytes, int* pieces)
+        : m_left(bytes)
+        , m_pieces(pieces)
+    {
+    }
+    static QByteArray whole(qint64 bytes)
+    {
+        LetterSource source(bytes, nullptr);
+        return source.next(bytes);
+    }
+    qint64 bytesLeft() const override { return m_left; }
+    QByteArray next(qsizetype maxBytes) override
+    {
+        QByteArray piece(qsizetype(std::min<qint64>(m_left, maxBytes)), Qt::Uninitialized);
+        for (char& c : piece)
+            c = char('a' + (m_at++ / 1000) % 26);
+        m_left -= piece.size();
+        if (m_pieces)
+            ++*m_pieces;
+        return piece;
+    }
+
+private:
+    qint64 m_left;
+    qint64 m_at = 0;
+    int* m_pieces;
+};
+
 WebSocketClient::Request requestTo(quint16 port, const QByteArray& target = "/ws")
 {
     WebSocketClient::Request request;
@@ -79,10 +150,17 @@ class TestWebSocketClient : public QObject {
     std::unique_ptr<QWebSocketServer> m_server;
     QList<QPointer<QWebSocket>> m_peers;
 
-    quint16 startServer(const QStringList& subprotocols = {})
+    quint16 startServer(const QStringList& subprotocols = {}, bool tls = false)
     {
-        m_server = std::make_unique<QWebSocketServer>(QStringLiteral("test"), QWebSocketServer::NonSecureMode);
+        m_server = std::make_unique<QWebSocketServer>(
+            QStringLiteral("test"), tls ? QWebSocketServer::SecureMode : QWebSocketServer::NonSecureMode);
         m_server->setSupportedSubprotocols(subprotocols);
+        if (tls) {
+            QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+            configuration.setLocalCertificate(QSslCertificate(kTestCertificate));
+            configuration.setPrivateKey(QSslKey(kTestKey, QSsl::Ec));
+            m_server->setSslConfiguration(configuration);
+        }
         m_peers.clear();
         connect(m_server.get(), &QWebSocketServer::newConnection, this, [this] {
             while (QWebSocket* peer = m_server->nextPendingConnection()) {
@@ -215,6 +293,61 @@ private Q_SLOTS:
         const QList<QTcpSocket*> sockets = client.findChildren<QTcpSocket*>();
         QCOMPARE(sockets.size(), 1);
         QCOMPARE(sockets.first()->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
+    }
+
+    // A message made as it is sent goes out in frames of the pieces its
+    // source gives, in its place among the other messages (none breaks in
+    // between), and counts as unsent until it is made; over TLS too.
+    void largeMessagesFromASource_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("plain") << false;
+        QTest::newRow("TLS") << true;
+    }
+    void largeMessagesFromASource()
+    {
+        QFETCH(bool, tls);
+        const TrustedTestCertificate trusted;
+        const quint16 port = startServer({}, tls);
+        WebSocketClient client;
+        WebSocketClient::Request request = requestTo(port);
+        request.tls = tls;
+        QSignalSpy connected(&client, &WebSocketClient::connected);
+        client.open(request);
+        QVERIFY(connected.wait());
+        QTRY_COMPARE(m_peers.size(), 1);
+        QStringList texts;
+        connect(m_peers.first(), &QWebSocket::textMessageReceived, this, [&](const QString& t) { texts.append(t); });
+
+        constexpr qint64 size = 5 * 1024 * 1024;
+        int pieces = 0;
+        QVERIFY(client.sendText(QStringLiteral("before")));
+        QVERIFY(client.sendText(std::make_unique<LetterSource>(size, &pieces)));
+        QVERIFY(client.sendText(QStringLiteral("after")));
+        QVERIFY2(client.bytesToWrite() > size / 2, QByteArray::number(client.bytesToWrite()).constData());
+        QTRY_COMPARE(texts.size(), 3);
+        QCOMPARE(texts.at(0), QStringLiteral("before"));
+        QVERIFY(texts.at(1) == QString::fromLatin1(LetterSource::whole(size)));
+        QCOMPARE(texts.at(2), QStringLiteral("after"));
+        QVERIFY2(pieces > 4, QByteArray::number(pieces).constData());
+        QTRY_COMPARE(client.bytesToWrite(), 0);
+    }
+
+    // A "wss" peer must show a certificate the system trusts for its
+    // address.
+    void refusesAnUntrustedCertificate()
+    {
+        const quint16 port = startServer({}, true);
+        WebSocketClient client;
+        WebSocketClient::Request request = requestTo(port);
+        request.tls = true;
+        QSignalSpy connected(&client, &WebSocketClient::connected);
+        QSignalSpy closed(&client, &WebSocketClient::closed);
+        client.open(request);
+        QVERIFY(closed.wait());
+        QCOMPARE(connected.size(), 0);
+        QVERIFY(!client.errorString().isEmpty());
+        QVERIFY(m_peers.isEmpty());
     }
 
     void closesEitherWay_data()

@@ -1,5 +1,6 @@
 #include "fake_tool_kit.h"
 #include "support/await_task.h"
+#include "support/condition_wait.h"
 #include "support/test_environment.h"
 
 #include "core/app_exception.h"
@@ -23,6 +24,9 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QtTest>
+
+#include <csignal>
+#include <unistd.h>
 
 using namespace corvane;
 using namespace corvane::remote;
@@ -77,12 +81,21 @@ void writeFile(const QString& path, const QByteArray& content)
     file.write(content);
 }
 
-// Waits a little for a process to end (a SIGTERM is not instant).
+// Waits for a process to end (a signal is not instant).
 bool ends(qint64 processId)
 {
-    for (int i = 0; i < 50 && FakeToolKit::processIsAlive(processId); ++i)
-        awaitTask(QCoro::sleepFor(std::chrono::milliseconds(40)));
-    return !FakeToolKit::processIsAlive(processId);
+    return testing::waitFor([processId] { return !FakeToolKit::processIsAlive(processId); });
+}
+
+// The process id a started program wrote to the file.
+qint64 writtenProcessId(const QString& file)
+{
+    QByteArray text;
+    testing::waitFor([&] {
+        text = readFile(file);
+        return text.endsWith('\n');
+    });
+    return text.trimmed().toLongLong();
 }
 
 } // namespace
@@ -94,6 +107,7 @@ private:
     std::unique_ptr<core::ServiceRegistry> m_registry;
     std::unique_ptr<CodeServerControllerService> m_controller;
     int m_base = 0;
+    QString m_listener;
     QStringList m_errors;
 
     QString config() const { return m_kit->home() + QStringLiteral("/.config/corvane"); }
@@ -102,6 +116,7 @@ private:
     void makeController(CodeServerProcessLimits limits = {})
     {
         limits.portReleaseLimit = std::chrono::milliseconds(300);
+        limits.stopGrace = std::chrono::milliseconds(300);
         m_controller = std::make_unique<CodeServerControllerService>(
             m_kit->processContext(), m_registry.get(), CodeServerControllerOptions { limits, m_base });
     }
@@ -126,9 +141,9 @@ private Q_SLOTS:
     void init()
     {
         m_kit = std::make_unique<FakeToolKit>();
-        const QString script = m_kit->makeFile(m_kit->temporaryFolder() + QStringLiteral("/listener.py"), listener);
+        m_listener = m_kit->makeFile(m_kit->temporaryFolder() + QStringLiteral("/listener.py"), listener);
         m_kit->addTool(m_kit->home() + QStringLiteral("/.local/bin/code-server"))
-            .runs(QStringLiteral("exec /usr/bin/python3 %1 \"$@\"").arg(core::shellQuote(script)));
+            .runs(QStringLiteral("exec /usr/bin/python3 %1 \"$@\"").arg(core::shellQuote(m_listener)));
         m_kit->addTool(QStringLiteral("lsof")).answers(1);
         m_registry = std::make_unique<core::ServiceRegistry>();
         m_base = freeBasePort();
@@ -266,7 +281,8 @@ private Q_SLOTS:
             "[{\"projectId\":\"p1\",\"projectSlug\":\"web app\",\"upstreamPort\":" + QByteArray::number(m_base)
                 + ",\"status\":\"running\",\"url\":\"http://127.0.0.1:9400/project/web%20app/\",\"workspacePath\":\""
                 + project.toUtf8() + "\",\"lastError\":null,\"processId\":"
-                + QByteArray::number(calls.first().processId) + ",\"containerName\":null}]");
+                + QByteArray::number(calls.first().processId) + ",\"containerName\":null,\"processGroupId\":"
+                + QByteArray::number(::getpgid(static_cast<pid_t>(calls.first().processId))) + "}]");
         QVERIFY(QFileInfo(shared).isDir());
         QVERIFY(!QFileInfo::exists(userData + QStringLiteral("/User/History")));
         QCOMPARE(readFile(userData + QStringLiteral("/User/settings.json")),
@@ -444,6 +460,106 @@ private Q_SLOTS:
         // Stopped now: the next stop leaves the port alone.
         awaitTask(m_controller->stopAllLocal());
         QCOMPARE(m_kit->invocations(QStringLiteral("lsof")).size(), 1);
+    }
+
+    // A stop ends everything code-server started (such as its extension
+    // host), also a child that ignores SIGTERM: code-server runs in a
+    // process group of its own, which gets SIGTERM and, after the grace
+    // period, SIGKILL. The state file keeps the group for a later run. The
+    // stop of all (the agent's shutdown) does the same.
+    void stopEndsWhatCodeServerStarted_data()
+    {
+        QTest::addColumn<bool>("all");
+        QTest::newRow("stop") << false;
+        QTest::newRow("stop of all") << true;
+    }
+    void stopEndsWhatCodeServerStarted()
+    {
+        QFETCH(bool, all);
+        const QString childFile = m_kit->temporaryFolder() + QStringLiteral("/extension-host.pid");
+        codeServer().runs(FakeToolKit::childIgnoringTerm(childFile)
+            + QStringLiteral("exec /usr/bin/python3 %1 \"$@\"").arg(core::shellQuote(m_listener)));
+        const CodeServerInstance instance
+            = start(QStringLiteral("p"), m_kit->makeFolder(m_kit->home() + QStringLiteral("/p")), QStringLiteral("p"));
+        const qint64 codeServerId = codeServer().invocations().first().processId;
+        const qint64 extensionHost = writtenProcessId(childFile);
+        QVERIFY(FakeToolKit::processIsAlive(extensionHost));
+        const pid_t group = ::getpgid(static_cast<pid_t>(codeServerId));
+        QCOMPARE(::getpgid(static_cast<pid_t>(extensionHost)), group);
+        QVERIFY(group != ::getpgrp());
+        QVERIFY(readFile(stateFile()).contains(",\"processGroupId\":" + QByteArray::number(group) + "}"));
+        QVERIFY(!instance.toJson().toJsonObject().contains(QStringLiteral("processGroupId")));
+
+        if (all)
+            awaitTask(m_controller->stopAllLocal());
+        else
+            awaitTask(m_controller->stopLocal(QStringLiteral("p"), QStringLiteral("p")));
+        QVERIFY(ends(codeServerId));
+        QVERIFY(ends(extensionHost));
+        QVERIFY(!readFile(stateFile()).contains("processGroupId"));
+    }
+
+    // The controller may go while a stop waits for the group to end (at
+    // the end of the app): the stop still ends the group, without it.
+    void stopOutlivesTheController()
+    {
+        const QString childFile = m_kit->temporaryFolder() + QStringLiteral("/extension-host.pid");
+        codeServer().runs(FakeToolKit::childIgnoringTerm(childFile)
+            + QStringLiteral("exec /usr/bin/python3 %1 \"$@\"").arg(core::shellQuote(m_listener)));
+        start(QStringLiteral("p"), m_kit->makeFolder(m_kit->home() + QStringLiteral("/p")), QStringLiteral("p"));
+        const qint64 extensionHost = writtenProcessId(childFile);
+        QCoro::Task<CodeServerInstance> stopping = m_controller->stopLocal(QStringLiteral("p"), QStringLiteral("p"));
+        m_controller.reset();
+        QCOMPARE(awaitTask(std::move(stopping)).status, QStringLiteral("stopped"));
+        QVERIFY(ends(extensionHost));
+    }
+
+    // After a restart, the group an earlier run recorded ends with the
+    // process listening on the instance's port, but only when that process
+    // still runs in it: any other group is never signalled. A record
+    // without a group (an older file) ends the listener alone.
+    void laterRunEndsTheRecordedGroup_data()
+    {
+        QTest::addColumn<QString>("recorded"); // "listener", "other" or "none"
+        QTest::addColumn<bool>("childEnds");
+        QTest::newRow("the listener's group") << "listener" << true;
+        QTest::newRow("a group the listener is not in") << "other" << false;
+        QTest::newRow("none") << "none" << false;
+    }
+    void laterRunEndsTheRecordedGroup()
+    {
+        QFETCH(QString, recorded);
+        QFETCH(bool, childEnds);
+        const QString childFile = m_kit->temporaryFolder() + QStringLiteral("/child.pid");
+        const qint64 listenerId = workspace::startDetachedProcess(m_kit->processContext(), QStringLiteral("/bin/bash"),
+            { QStringLiteral("-c"),
+                FakeToolKit::childIgnoringTerm(childFile) + QStringLiteral("exec /bin/sleep 120") });
+        const qint64 child = writtenProcessId(childFile);
+        const qint64 other = workspace::startDetachedProcess(
+            m_kit->processContext(), QStringLiteral("/bin/sleep"), { QStringLiteral("120") });
+        const auto killLeftovers = qScopeGuard([&] {
+            for (const qint64 id : { listenerId, child, other })
+                ::kill(static_cast<pid_t>(id), SIGKILL);
+        });
+        QByteArray group;
+        if (recorded == QLatin1String("listener"))
+            group = ",\"processGroupId\":" + QByteArray::number(::getpgid(static_cast<pid_t>(listenerId)));
+        else if (recorded == QLatin1String("other"))
+            group = ",\"processGroupId\":" + QByteArray::number(::getpgid(static_cast<pid_t>(other)));
+        m_kit->tool(QStringLiteral("lsof"))
+            .answersTo(
+                { "-ti", "tcp:" + QString::number(m_base), "-sTCP:LISTEN" }, 0, QByteArray::number(listenerId) + "\n");
+        writeFile(stateFile(),
+            "[{\"projectId\":\"a\",\"projectSlug\":\"a\",\"upstreamPort\":" + QByteArray::number(m_base)
+                + ",\"status\":\"running\",\"processId\":" + QByteArray::number(listenerId) + group + "}]");
+        awaitTask(m_controller->restorePersistedState());
+        awaitTask(m_controller->stopAllLocal());
+        QVERIFY(ends(listenerId));
+        if (childEnds)
+            QVERIFY(ends(child));
+        else
+            QVERIFY(FakeToolKit::processIsAlive(child));
+        QVERIFY(FakeToolKit::processIsAlive(other));
     }
 
     void codeServerMissing()

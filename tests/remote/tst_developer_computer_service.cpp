@@ -1,6 +1,7 @@
 #include "fakes/http/answer_gate.h"
 #include "session/session_fixture.h"
 #include "support/await_task.h"
+#include "support/condition_wait.h"
 #include "support/test_environment.h"
 
 #include "core/app_exception.h"
@@ -13,8 +14,10 @@
 #include "remote/config/remote_development_config_service.h"
 #include "session/backend_request_exception.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSysInfo>
 #include <QtTest>
 
@@ -396,18 +399,30 @@ private Q_SLOTS:
         QTest::qWait(50);
     }
 
+    // The first beat comes one interval after the start, not at once. After
+    // the stop, the beats that had started arrive, and no further one starts.
     void beatsPeriodicallyUntilStopped()
     {
-        ComputerFixture f(80ms);
+        constexpr std::chrono::milliseconds interval(80);
+        ComputerFixture f(interval);
+        QSignalSpy beats(f.computer.get(), &DeveloperComputerService::periodicHeartbeatStarted);
+        QElapsedTimer clock;
+        qint64 firstBeatAt = -1;
+        connect(f.computer.get(), &DeveloperComputerService::periodicHeartbeatStarted, this, [&] {
+            if (firstBeatAt < 0)
+                firstBeatAt = clock.elapsed();
+        });
+        clock.start();
         f.computer->startPeriodicHeartbeat(registrationWith("computer-1"));
-        QTest::qWait(20);
-        QCOMPARE(f.heartbeats.size(), 0); // the first tick comes after one interval
-        QTRY_VERIFY(f.heartbeats.size() >= 2);
+        QTRY_VERIFY(beats.size() >= 2);
+        QVERIFY(firstBeatAt >= interval.count() / 2); // a bound below: load only makes it later
+
         f.computer->stopPeriodicHeartbeat();
-        QTest::qWait(30);
-        const qsizetype sent = f.heartbeats.size();
-        QTest::qWait(200);
-        QCOMPARE(f.heartbeats.size(), sent);
+        const qsizetype started = beats.size();
+        QTRY_COMPARE(f.heartbeats.size(), started);
+        QTest::qWait(int(3 * interval.count()));
+        QCOMPARE(beats.size(), started);
+        QCOMPARE(f.heartbeats.size(), started);
     }
 
     void formatsBackendErrors_data()

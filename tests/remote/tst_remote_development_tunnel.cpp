@@ -2,6 +2,7 @@
 #include "fakes/gateway/live_heap.h"
 #include "fakes/gateway/throttled_gateway.h"
 #include "fakes/http/answer_gate.h"
+#include "fakes/http/endless_body.h"
 #include "fakes/http/fake_http_peer.h"
 #include "support/await_task.h"
 #include "support/refusing_port.h"
@@ -9,7 +10,9 @@
 #include "support/wait_until.h"
 
 #include "core/qb_logger.h"
+#include "core/service_registry.h"
 #include "net/http_body_stream.h"
+#include "remote/agent/workspace_agent_code_server_proxy.h"
 #include "remote/computer/developer_computer_registration.h"
 #include "remote/tunnel/remote_development_tunnel_service.h"
 
@@ -144,21 +147,7 @@ public:
         QMetaObject::invokeMethod(this, &NumberedAnswerBody::produce, Qt::QueuedConnection);
     }
 
-    // The body holds the answer's pieces, all of them, in order.
-    static bool isWhole(QByteArrayView body, qint32 answer, qint64 bytes)
-    {
-        if (body.size() != bytes)
-            return false;
-        for (qint32 index = 0; qint64(index) * piece < bytes; ++index) {
-            const qint64 at = qint64(index) * piece;
-            const qint64 size = std::min(piece, bytes - at);
-            if (body.sliced(at, size) != pieceOf(answer, index, size))
-                return false;
-        }
-        return true;
-    }
-
-private:
+    // The bytes of the answer's piece of that number.
     static QByteArray pieceOf(qint32 answer, qint32 index, qint64 size)
     {
         QByteArray bytes(size, char('a' + (answer + index) % 26));
@@ -166,6 +155,8 @@ private:
         qToBigEndian<qint32>(index, bytes.data() + 4);
         return bytes;
     }
+
+private:
     void produce()
     {
         while (m_left > 0 && !m_stream->isFull()) {
@@ -186,6 +177,133 @@ private:
     qint32 m_next = 0;
     qint64 m_left;
     qint64* m_handedOn;
+};
+
+// Checks the "http_response" messages of numbered answers piece by piece as
+// the gateway reads them, without putting a message together: its head (id
+// and status), its body's Base64 against the answer's numbered pieces, all
+// of them in order, and its end.
+class NumberedReplyCheck final {
+public:
+    explicit NumberedReplyCheck(qint64 answerBytes)
+        : m_answerBytes(answerBytes)
+    {
+    }
+
+    // A piece of the message being read; end: its last piece.
+    void feed(QByteArrayView piece, bool end)
+    {
+        if (!m_inBody) {
+            m_head += piece;
+            const qsizetype bodyAt = m_head.indexOf(kBodyStart);
+            if (bodyAt < 0) {
+                if (end)
+                    fault(QStringLiteral("a message without a body: ") + QString::fromUtf8(m_head.left(200)));
+                return;
+            }
+            static const QRegularExpression head(
+                QStringLiteral("^\\{\"type\":\"http_response\",\"id\":\"(\\d+)\",\"status\":(\\d+),\"headers\":\\{.*\\},$"));
+            const QRegularExpressionMatch match = head.match(QString::fromUtf8(m_head.first(bodyAt)));
+            m_id = match.hasMatch() ? match.captured(1).toInt() : -1;
+            m_status = match.captured(2).toInt();
+            piece = QByteArrayView(m_head).sliced(bodyAt + kBodyStart.size());
+            m_inBody = true;
+            takeBody(piece.toByteArray());
+            m_head.clear();
+        } else {
+            takeBody(piece.toByteArray());
+        }
+        if (end)
+            finishMessage();
+    }
+
+    std::function<void(int id)> onWhole;
+    QStringList faults;
+    int messages = 0;
+
+private:
+    static constexpr QByteArrayView kBodyStart = "\"body\":\"";
+    static constexpr QByteArrayView kEnd = "\",\"end\":true}";
+
+    void takeBody(const QByteArray& text)
+    {
+        if (m_bodyEnded) {
+            m_tail += text;
+            return;
+        }
+        const qsizetype quote = text.indexOf('"');
+        m_base64 += quote < 0 ? text : text.first(quote);
+        if (quote >= 0) {
+            m_bodyEnded = true;
+            m_tail += text.sliced(quote);
+        }
+        const qsizetype whole = m_bodyEnded ? m_base64.size() : m_base64.size() / 4 * 4;
+        check(QByteArray::fromBase64(m_base64.first(whole)));
+        m_base64.remove(0, whole);
+    }
+
+    // The decoded bytes against the answer's pieces at their place.
+    void check(QByteArrayView bytes)
+    {
+        constexpr qint64 piece = NumberedAnswerBody::piece;
+        while (!bytes.isEmpty() && m_intact) {
+            const qint64 index = m_offset / piece;
+            const qint64 size = std::min(piece, m_answerBytes - index * piece);
+            if (size <= 0) {
+                m_intact = false;
+                break;
+            }
+            if (m_expectedIndex != index) {
+                m_expected = NumberedAnswerBody::pieceOf(m_id, qint32(index), size);
+                m_expectedIndex = index;
+            }
+            const qint64 within = m_offset - index * piece;
+            const qsizetype length = qsizetype(std::min<qint64>(bytes.size(), size - within));
+            m_intact = bytes.first(length) == QByteArrayView(m_expected).sliced(within, length);
+            m_offset += length;
+            bytes = bytes.sliced(length);
+        }
+    }
+
+    void finishMessage()
+    {
+        ++messages;
+        if (m_id >= 0 && m_status == 200 && m_intact && m_offset == m_answerBytes && m_tail == kEnd && onWhole)
+            onWhole(m_id);
+        else
+            fault(QStringLiteral("answer %1: status %2, %3 bytes%4")
+                      .arg(m_id)
+                      .arg(m_status)
+                      .arg(m_offset)
+                      .arg(m_intact ? QString() : QStringLiteral(", not the answer's own")));
+        m_inBody = false;
+        m_bodyEnded = false;
+        m_base64.clear();
+        m_tail.clear();
+        m_offset = 0;
+        m_intact = true;
+        m_expectedIndex = -1;
+    }
+
+    void fault(const QString& text)
+    {
+        faults.append(text);
+        m_inBody = false;
+        m_head.clear();
+    }
+
+    qint64 m_answerBytes;
+    QByteArray m_head;
+    bool m_inBody = false;
+    bool m_bodyEnded = false;
+    int m_id = -1;
+    int m_status = 0;
+    QByteArray m_base64;
+    QByteArray m_tail;
+    qint64 m_offset = 0;
+    bool m_intact = true;
+    QByteArray m_expected;
+    qint64 m_expectedIndex = -1;
 };
 
 RemoteDevelopmentTunnelService::Settings shortSettings(quint16 localPort)
@@ -552,6 +670,52 @@ private Q_SLOTS:
                 .arg(base64("Connection refused")));
     }
 
+    // A replayed answer that grows beyond the replay's limit while
+    // code-server is still sending it through the agent's proxy: the replay
+    // gives up (502), which cuts its connection to the agent mid-answer; the
+    // app goes on, and code-server's request is cancelled. Several rounds,
+    // as the cut may meet the agent reading or writing.
+    void aReplayBeyondItsLimitThroughTheProxy()
+    {
+        FakeHttpPeer codeServer;
+        core::ServiceRegistry registry;
+        remote::WorkspaceAgentCodeServerProxy proxy({}, &registry);
+        remote::CodeServerInstance instance;
+        instance.projectId = QStringLiteral("p-1");
+        instance.projectSlug = QStringLiteral("shop");
+        instance.upstreamPort = codeServer.port();
+        instance.status = remote::CodeServerInstance::running;
+        net::HttpServer agent([&](HttpRequest request) {
+            return proxy.handle(instance, QStringLiteral("/project/shop/"), std::move(request), true);
+        });
+        agent.setLimits(remote::WorkspaceAgentCodeServerProxy::serverLimits());
+        QVERIFY(agent.listen(QHostAddress::LocalHost));
+        FakeGateway gateway;
+        RemoteDevelopmentTunnelService::Settings settings = shortSettings(agent.serverPort());
+        settings.replayBodyIdleTimeout = 30s;
+        settings.maxReplayBodyBytes = 1024 * 1024;
+        RemoteDevelopmentTunnelService tunnel(settings);
+        awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
+        QVERIFY(gateway.waitForConnection());
+
+        for (int round = 0; round < 4; ++round) {
+            const auto endless = std::make_shared<EndlessBody>();
+            codeServer.route("GET", QStringLiteral("/endless"),
+                [endless](HttpRequest) -> QCoro::Task<HttpResponse> { co_return endless->answer(); });
+            const QString id = QString::number(round);
+            gateway.send({ { "type", "http" }, { "id", id }, { "path", "/project/shop/endless" } });
+            const QJsonObject reply = gateway.waitForMessage(QStringLiteral("http_response"), id, 60000);
+            QCOMPARE(reply.value("status").toInt(), 502);
+            QCOMPARE(unbase64(reply.value("body")), QByteArray("The answer is larger than 1048576 bytes."));
+            QTRY_VERIFY(endless->isCancelled());
+        }
+        codeServer.reply("GET", QStringLiteral("/small"), HttpResponse::text(200, QStringLiteral("small")));
+        gateway.send({ { "type", "http" }, { "id", "small" }, { "path", "/project/shop/small" } });
+        const QJsonObject reply = gateway.waitForMessage(QStringLiteral("http_response"), QStringLiteral("small"));
+        QCOMPARE(reply.value("status").toInt(), 200);
+        QCOMPARE(unbase64(reply.value("body")), QByteArray("small"));
+    }
+
     // Nothing answers a message that cannot be read; the tunnel stays up.
     void badMessagesKeepTheTunnelUp()
     {
@@ -754,10 +918,13 @@ private Q_SLOTS:
         gateway.send({ { "type", "ws_connect" }, { "id", "big" }, { "path", "/ws" } });
         QVERIFY(!gateway.waitForMessage(QStringLiteral("ws_open"), QStringLiteral("big")).isEmpty());
 
+        resetHeapPeak();
         const qint64 heapAtStart = liveHeapBytes();
-        qint64 peak = heapAtStart;
+        const auto grown = [heapAtStart] { return heapPeakBytes() - heapAtStart; };
+        // Every allocation counts with the sanitizer; without it, what this
+        // looks at.
         QTimer sample;
-        connect(&sample, &QTimer::timeout, this, [&peak] { peak = std::max(peak, liveHeapBytes()); });
+        connect(&sample, &QTimer::timeout, this, [] { heapPeakBytes(); });
         sample.start(5);
         qint64 received = 0;
         qint64 next = 0;
@@ -770,7 +937,7 @@ private Q_SLOTS:
                 && bytes.back() == char('a' + next % 26);
             ++next;
             received += bytes.size();
-            peak = std::max(peak, liveHeapBytes());
+            heapPeakBytes();
         };
 
         // The gateway stops reading: everything the stand-in sends now has
@@ -796,7 +963,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return quietChecks >= 6 || agent.streamed >= total; }, 120s));
         quiet.stop();
         QVERIFY2(agent.streamed < total * 3 / 4, QByteArray::number(agent.streamed).constData());
-        QVERIFY2(peak - heapAtStart < bound, QByteArray::number(peak - heapAtStart).constData());
+        QVERIFY2(grown() < bound, QByteArray::number(grown()).constData());
         const qint64 heldAfter = agent.streamed;
 
         gateway.setReading(true);
@@ -806,31 +973,50 @@ private Q_SLOTS:
         QVERIFY(inOrder);
         QCOMPARE(received, total);
         QCOMPARE(agent.streamed, total);
-        QVERIFY2(peak - heapAtStart < bound, QByteArray::number(peak - heapAtStart).constData());
+        QVERIFY2(grown() < bound, QByteArray::number(grown()).constData());
         qDebug("%lld MiB through the tunnel, held after %.1f MiB; the heap grew by %.1f MiB at most",
-            static_cast<long long>(mib), double(heldAfter) / (1024 * 1024), double(peak - heapAtStart) / (1024 * 1024));
+            static_cast<long long>(mib), double(heldAfter) / (1024 * 1024), double(grown()) / (1024 * 1024));
     }
 
     // The same for replayed answers: the gateway keeps a few requests under
     // way (a new one for every answer it reads) while code-server's stand-in
-    // answers each with a large body. While the gateway does not read, the
-    // tunnel holds the answers back instead of reading them all; the heap
-    // grows by less than three quarters of what passes through (64 MiB at
-    // most), and every answer arrives whole, its pieces in order. (16 MiB by default; CORVANE_TUNNEL_STREAM_MIB=256
-    // runs the full size with the app's own marks.)
+    // answers each with a large body, small ones and answers of 31.5 MiB
+    // (each of those one message of 42 MiB). While the gateway does not
+    // read, the tunnel holds the answers back instead of reading them all,
+    // and holds a whole answer once, in the pieces it was read in (its
+    // message's text is made as the gateway takes it); the heap grows by
+    // less than three quarters of what passes through, or twice a large
+    // answer (64 MiB at most), and every answer arrives whole, its pieces in
+    // order. The gateway checks the messages piece by piece as it reads
+    // them. (16 MiB by default, in large answers of 7.9 MiB;
+    // CORVANE_TUNNEL_STREAM_MIB=256 runs the full size with the app's own
+    // marks.)
+    void aSlowGatewayHoldsReplayedAnswersBack_data()
+    {
+        QTest::addColumn<qint64>("answerBytes"); // at 256 MiB
+        QTest::addColumn<int>("underWay");
+        QTest::newRow("answers of 1 MiB") << qint64(1024 * 1024) << 8;
+        QTest::newRow("answers of 31.5 MiB") << qint64(63 * 512 * 1024) << 4;
+    }
     void aSlowGatewayHoldsReplayedAnswersBack()
     {
         const qint64 mib = qEnvironmentVariableIsSet("CORVANE_TUNNEL_STREAM_MIB")
             ? qEnvironmentVariableIntValue("CORVANE_TUNNEL_STREAM_MIB")
             : 16;
-        static constexpr qint64 answerBytes = 1024 * 1024;
-        constexpr int underWay = 8;
+        QFETCH(qint64, answerBytes);
+        QFETCH(int, underWay);
+        // The small answers keep their size; the large ones are a quarter of
+        // the total below 64 MiB. A large answer may take twice its size at
+        // most (64 MiB for those of 31.5 MiB).
+        const bool large = answerBytes > 1024 * 1024;
+        if (large)
+            answerBytes = std::min(answerBytes, answerBytes * mib / 64);
         const int answers = int(mib * 1024 * 1024 / answerBytes);
-        const qint64 bound = std::min<qint64>(64 * 1024 * 1024, mib * 1024 * 1024 * 3 / 4);
+        const qint64 bound = std::min<qint64>(64 * 1024 * 1024, large ? 2 * answerBytes : mib * 1024 * 1024 * 3 / 4);
         FakeAgent agent;
         qint64 handedOn = 0;
-        agent.peer.routePrefix(
-            "GET", QStringLiteral("/file/"), [&handedOn](HttpRequest request) -> QCoro::Task<HttpResponse> {
+        agent.peer.routePrefix("GET", QStringLiteral("/file/"),
+            [&handedOn, answerBytes](HttpRequest request) -> QCoro::Task<HttpResponse> {
                 HttpResponse answer;
                 answer.headers.append(
                     { QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/octet-stream") });
@@ -851,10 +1037,13 @@ private Q_SLOTS:
         awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
         QVERIFY(gateway.waitForConnection());
 
+        resetHeapPeak();
         const qint64 heapAtStart = liveHeapBytes();
-        qint64 peak = heapAtStart;
+        const auto grown = [heapAtStart] { return heapPeakBytes() - heapAtStart; };
+        // Every allocation counts with the sanitizer; without it, what this
+        // looks at.
         QTimer sample;
-        connect(&sample, &QTimer::timeout, this, [&peak] { peak = std::max(peak, liveHeapBytes()); });
+        connect(&sample, &QTimer::timeout, this, [] { heapPeakBytes(); });
         sample.start(5);
         int sent = 0;
         const auto sendNext = [&] {
@@ -863,23 +1052,17 @@ private Q_SLOTS:
             ++sent;
         };
         QList<bool> arrived(answers, false);
-        int whole = 0;
-        QStringList faults;
-        gateway.onMessage = [&](const QJsonObject& message) {
-            if (message.value("type").toString() != QLatin1String("http_response"))
-                return;
-            const int id = message.value("id").toString().toInt();
-            const QByteArray body = unbase64(message.value("body"));
-            if (id < 0 || id >= answers || arrived.at(id) || message.value("status").toInt() != 200
-                || !NumberedAnswerBody::isWhole(body, id, answerBytes))
-                faults.append(QStringLiteral("answer %1: status %2, %3 bytes")
-                                  .arg(message.value("id").toString())
-                                  .arg(message.value("status").toInt())
-                                  .arg(body.size()));
+        NumberedReplyCheck check(answerBytes);
+        check.onWhole = [&](int id) {
+            if (id >= answers || arrived.at(id))
+                check.faults.append(QStringLiteral("answer %1 again").arg(id));
             else
                 arrived[id] = true;
-            ++whole;
-            if (sent < answers)
+        };
+        gateway.onMessageText = [&](QByteArrayView piece, bool end) {
+            check.feed(piece, end);
+            heapPeakBytes();
+            if (end && sent < answers)
                 sendNext();
         };
 
@@ -898,22 +1081,22 @@ private Q_SLOTS:
         quiet.start(50);
         QVERIFY(waitUntil([&] { return quietChecks >= 6; }, 120s));
         quiet.stop();
-        const qint64 heldPeak = peak - heapAtStart;
+        const qint64 heldPeak = grown();
         QVERIFY2(heldPeak < bound, QByteArray::number(heldPeak).constData());
 
         gateway.setReading(true);
-        QVERIFY2(waitUntil([&] { return whole >= answers || !faults.isEmpty(); },
+        QVERIFY2(waitUntil([&] { return check.messages >= answers || !check.faults.isEmpty(); },
                      std::max<std::chrono::seconds>(60s, mib * 2s)),
-            qPrintable(QStringLiteral("%1 of %2 answers arrived").arg(whole).arg(answers)));
+            qPrintable(QStringLiteral("%1 of %2 answers arrived").arg(check.messages).arg(answers)));
         sample.stop();
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
-        QCOMPARE(whole, answers);
+        QVERIFY2(check.faults.isEmpty(), qPrintable(check.faults.join(QStringLiteral("; "))));
+        QCOMPARE(check.messages, answers);
         QVERIFY(!arrived.contains(false));
-        QVERIFY2(peak - heapAtStart < bound, QByteArray::number(peak - heapAtStart).constData());
-        qDebug("%lld MiB in %d answers through the tunnel; the heap grew by %.1f MiB while the gateway did not "
-               "read, by %.1f MiB at most",
-            static_cast<long long>(mib), answers, double(heldPeak) / (1024 * 1024),
-            double(peak - heapAtStart) / (1024 * 1024));
+        QVERIFY2(grown() < bound, QByteArray::number(grown()).constData());
+        qDebug("%lld MiB in %d answers of %.1f MiB through the tunnel; the heap grew by %.1f MiB while the gateway "
+               "did not read, by %.1f MiB at most",
+            static_cast<long long>(mib), answers, double(answerBytes) / (1024 * 1024),
+            double(heldPeak) / (1024 * 1024), double(grown()) / (1024 * 1024));
     }
 
     void stopEndsEverything()

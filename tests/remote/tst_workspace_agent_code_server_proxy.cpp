@@ -7,7 +7,9 @@
 #include "core/service_registry.h"
 #include "fakes/gateway/live_heap.h"
 #include "fakes/http/answer_gate.h"
+#include "fakes/http/endless_body.h"
 #include "fakes/http/fake_http_peer.h"
+#include "fakes/http/streamed_body_reader.h"
 #include "net/http_body_stream.h"
 #include "net/http_server.h"
 #include "net/web_socket_client.h"
@@ -19,6 +21,8 @@
 #include "../net/raw_http_client.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QWebSocket>
@@ -550,27 +554,9 @@ private Q_SLOTS:
         m_upstream->route("PUT", QStringLiteral("/upload"), [&](HttpRequest request) -> QCoro::Task<HttpResponse> {
             received = request.bodyStream;
             co_await gate.wait();
-            QCryptographicHash digest(QCryptographicHash::Sha256);
-            qint64 size = 0;
-            // Read as it comes (a signal that fires often is no qCoro()
-            // wait).
-            AnswerGate whole;
-            const auto take = [&] {
-                while (true) {
-                    const QByteArray bytes = received->read(1024 * 1024);
-                    if (bytes.isEmpty())
-                        break;
-                    size += bytes.size();
-                    digest.addData(bytes);
-                }
-                if (received->atEnd() || received->hasFailed())
-                    whole.open();
-            };
-            QObject::connect(received.get(), &HttpBodyStream::readyRead, &whole, take);
-            take();
-            co_await whole.wait();
+            const StreamedBodyRead read = co_await readStreamedBody(received);
             co_return HttpResponse::text(
-                200, QString::number(size) + u' ' + QString::fromLatin1(digest.result().toHex()));
+                200, QString::number(read.size) + u' ' + QString::fromLatin1(read.sha256.toHex()));
         });
         startProxy();
         m_front->setBodyStreaming([](const HttpRequest&) { return true; });
@@ -617,6 +603,39 @@ private Q_SLOTS:
         QCOMPARE(written, total);
         QVERIFY(answer.startsWith("HTTP/1.1 200"));
         QVERIFY(answer.contains(QByteArray::number(total) + ' ' + sent.result().toHex()));
+    }
+
+    // An upload whose browser stops sending mid-body is answered with the
+    // server's 408, not with the 502 of a broken upstream request, and
+    // code-server's request ends: its body breaks off.
+    void aDrippingUploadGets408AndEndsCodeServersRequest()
+    {
+        std::shared_ptr<HttpBodyStream> received;
+        m_upstream->server().setBodyStreaming([](const HttpRequest&) { return true; });
+        m_upstream->route(
+            "PUT", QStringLiteral("/upload"), [&received](HttpRequest request) -> QCoro::Task<HttpResponse> {
+                received = request.bodyStream;
+                co_await readStreamedBody(received);
+                co_return HttpResponse::text(200, QStringLiteral("whole"));
+            });
+        startProxy();
+        m_front->setBodyStreaming([](const HttpRequest&) { return true; });
+        net::HttpServer::Limits limits = Proxy::serverLimits();
+        limits.bodyRateWindowMs = 300;
+        limits.minBodyBytesPerWindow = 100;
+        m_front->setLimits(limits);
+
+        RawHttpClient browser;
+        QVERIFY(browser.connectTo(m_front->serverPort()));
+        browser.send(
+            "PUT /project/shop/upload HTTP/1.1\r\nHost: h\r\nContent-Length: 1000\r\n\r\n" + QByteArray(10, 'u'));
+        QTRY_VERIFY(received);
+        const auto answer = browser.read(false, conditionWaitMs);
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 408);
+        QVERIFY(browser.waitForClose());
+        QVERIFY(browser.pendingBytes().isEmpty());
+        QTRY_VERIFY(received->hasFailed());
     }
 
     void headAnswersKeepTheirLength()
@@ -753,6 +772,88 @@ private Q_SLOTS:
         }
         // The proxy drops its request to code-server, which cancels there.
         QTRY_VERIFY(upstream->isCancelled());
+    }
+
+    // A browser that leaves while code-server is still sending, by a plain
+    // close or by a reset, at several points of the answer: the app goes on
+    // (the proxy's write to the gone browser must not pull the answer away
+    // beneath itself), code-server's request is cancelled, and the proxy
+    // serves the next request. The browser is a process of its own (it
+    // leaves while the proxy is at work), and reads slowly, so that the
+    // proxy's side is full when it leaves; several rounds each.
+    void browserLeavingWhileCodeServerSends_data()
+    {
+        QTest::addColumn<qint64>("readBefore"); // bytes of the answer, its head included
+        QTest::addColumn<QString>("how");
+        for (const char* how : { "close", "reset" }) {
+            QTest::addRow("%s after the head", how) << qint64(1) << QString::fromLatin1(how);
+            QTest::addRow("%s after 300 KB", how) << qint64(300 * 1000) << QString::fromLatin1(how);
+            QTest::addRow("%s after 4 MiB", how) << qint64(4 * 1024 * 1024) << QString::fromLatin1(how);
+        }
+    }
+
+    void browserLeavingWhileCodeServerSends()
+    {
+        QFETCH(qint64, readBefore);
+        QFETCH(QString, how);
+        startProxy();
+        m_upstream->reply("GET", QStringLiteral("/small"), HttpResponse::text(200, QStringLiteral("small")));
+        for (int round = 0; round < 4; ++round) {
+            const auto upstream = std::make_shared<EndlessBody>();
+            m_upstream->route("GET", QStringLiteral("/endless"),
+                [upstream](HttpRequest) -> QCoro::Task<HttpResponse> { co_return upstream->answer(); });
+            QProcess browser;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("PATH"), QDir::homePath() + QStringLiteral("/no-programs"));
+            browser.setProcessEnvironment(environment);
+            browser.start(QStringLiteral(CORVANE_LEAVING_BROWSER),
+                { QString::number(m_front->serverPort()), QStringLiteral("/project/shop/endless"),
+                    QString::number(readBefore), how });
+            QVERIFY(waitUntil([&] { return browser.state() == QProcess::NotRunning; }, 120s));
+            QVERIFY2(browser.exitStatus() == QProcess::NormalExit && browser.exitCode() == 0,
+                browser.readAllStandardError().constData());
+            QTRY_VERIFY(upstream->isCancelled());
+        }
+        const auto answer = exchange(httpGet("/project/shop/small"));
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 200);
+    }
+
+    // A browser that leaves before code-server answered gives its place back
+    // at once: code-server's request is cancelled (its connection to the
+    // proxy ends) and the next request is served, long before code-server's
+    // 120 s are up.
+    void browserLeavingBeforeTheAnswerGivesItsPlaceBack()
+    {
+        startProxy();
+        HttpServer::Limits limits = Proxy::serverLimits();
+        limits.maxActiveRequests = 1;
+        m_front->setLimits(limits);
+        AnswerGate never;
+        QPointer<QObject> heldConnection;
+        m_upstream->route("GET", QStringLiteral("/held"), [&](HttpRequest request) -> QCoro::Task<HttpResponse> {
+            heldConnection = request.connection;
+            co_await never.wait();
+            co_return HttpResponse::text(200, QStringLiteral("late"));
+        });
+        m_upstream->reply("GET", QStringLiteral("/small"), HttpResponse::text(200, QStringLiteral("small")));
+        const auto statusOfSmall = [this] {
+            const auto answer = exchange(httpGet("/project/shop/small"));
+            return answer ? answer->status : 0;
+        };
+        {
+            RawHttpClient browser;
+            QVERIFY(browser.connectTo(m_front->serverPort()));
+            browser.send(httpGet("/project/shop/held"));
+            QTRY_COMPARE(never.waiting(), 1);
+            QVERIFY(heldConnection);
+            // The only place is taken while it waits.
+            QCOMPARE(statusOfSmall(), 503);
+        }
+        QTRY_VERIFY(heldConnection.isNull());
+        QTRY_COMPARE(statusOfSmall(), 200);
+        never.open();
+        QTest::qWait(20);
     }
 
     void codeServerDownOrHanging_data()

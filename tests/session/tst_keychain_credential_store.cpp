@@ -377,6 +377,82 @@ private Q_SLOTS:
         awaitTask(store.remove(QStringLiteral("k")));
         QTest::qWait(100);
     }
+
+    // The file and its lock are opened without following a link: a link in
+    // their place (planted to send the tokens elsewhere, or to read another
+    // file as the store) is refused with an error that says so, and what it
+    // points to stays as it was.
+    void linksInPlaceOfTheFileAreRefused_data()
+    {
+        QTest::addColumn<QString>("linked"); // "file" or "lock"
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("file to a file") << "file" << false;
+        QTest::newRow("file to nowhere") << "file" << true;
+        QTest::newRow("lock to a file") << "lock" << false;
+    }
+    void linksInPlaceOfTheFileAreRefused()
+    {
+        QFETCH(QString, linked);
+        QFETCH(bool, dangling);
+        if (!runsWith({ Keyring::noBus }))
+            QSKIP("runs in one variant only");
+        corvane::core::FileCredentialStore store(fileStorePath());
+        QVERIFY(QDir().mkpath(QFileInfo(fileStorePath()).absolutePath()));
+        const QString target = QDir::homePath() + QStringLiteral("/elsewhere.json");
+        const QByteArray targetText = "{\"k\":\"theirs\"}";
+        QFile::remove(target);
+        if (!dangling) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(targetText);
+        }
+        QVERIFY(QFile::link(target, linked == QLatin1String("file") ? fileStorePath() : store.lockPath()));
+
+        const auto refusal = [](QCoro::Task<> task) -> QString {
+            try {
+                awaitTask(std::move(task));
+            } catch (const SecureStoreException& error) {
+                return error.detail();
+            }
+            return QString();
+        };
+        const auto read = [&store]() -> QCoro::Task<> { co_await store.read(QStringLiteral("k")); };
+        const QString written = refusal(store.write(QStringLiteral("k"), QStringLiteral("mine")));
+        QVERIFY2(written.contains(QStringLiteral("symbolic link")), qPrintable(written));
+        if (linked == QLatin1String("file")) {
+            const QString readDetail = refusal(read());
+            QVERIFY2(readDetail.contains(QStringLiteral("symbolic link")), qPrintable(readDetail));
+        }
+        QFile file(target);
+        QCOMPARE(file.exists(), !dangling);
+        if (!dangling) {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), targetText);
+        }
+    }
+
+    // A store file that others can read (made by hand, or copied) is made
+    // user-only when the app first reads it.
+    void widerModesAreNarrowedAtTheFirstRead()
+    {
+        if (!runsWith({ Keyring::noBus }))
+            QSKIP("runs in one variant only");
+        const auto modes = [] {
+            return QFile::permissions(fileStorePath())
+                & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        };
+        corvane::core::FileCredentialStore store(fileStorePath());
+        awaitTask(store.write(QStringLiteral("k"), QStringLiteral("v")));
+        QVERIFY(QFile::setPermissions(fileStorePath(),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        QCOMPARE(awaitTask(corvane::core::FileCredentialStore(fileStorePath()).read(QStringLiteral("k"))),
+            std::optional<QString>(QStringLiteral("v")));
+        QCOMPARE(modes(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        // A narrower one stays.
+        QVERIFY(QFile::setPermissions(fileStorePath(), QFileDevice::ReadOwner));
+        QCOMPARE(awaitTask(store.read(QStringLiteral("k"))), std::optional<QString>(QStringLiteral("v")));
+        QCOMPARE(modes(), QFileDevice::ReadOwner);
+    }
 };
 
 CORVANE_TEST_MAIN(TestKeychainCredentialStore)

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <memory>
@@ -112,6 +113,21 @@ private slots:
         QTRY_COMPARE(events, (QStringList { QStringLiteral("action after hide"), QStringLiteral("closed") }));
     }
 
+    // The countdown falls while the notice shows. (A notice that stays: one
+    // of the test's short notices can end before the countdown's first step
+    // when the loaded machine holds the event loop back for its whole time.)
+    void bottomNotificationCountsDown()
+    {
+        NoticeArea::setTimeScale(1000);
+        const auto shortTimes = qScopeGuard([] { NoticeArea::setTimeScale(0.05); });
+        Notice* notice = showCorvaneBottomNotification(QStringLiteral("stays"), {}, {});
+        CorvaneBottomNotification* content = bottomNotificationOf(notice);
+        QVERIFY(content);
+        QCOMPARE(content->remaining(), 1.0);
+        QTRY_VERIFY(content->remaining() < 1.0);
+        QCOMPARE(notice->state(), Notice::State::visible);
+    }
+
     void bottomNotificationsFollowEachOtherForTheirFullTime()
     {
         int closedCount = 0;
@@ -121,10 +137,6 @@ private slots:
         Notice* second = showCorvaneBottomNotification(QStringLiteral("two"), {}, [&] { ++closedCount; });
         QCOMPARE(first->duration(), 5000ms);
         QCOMPARE(second->state(), Notice::State::queued);
-
-        // The countdown falls while the notice shows.
-        CorvaneBottomNotification* content = bottomNotificationOf(first);
-        QTRY_VERIFY(content->remaining() < 0.9);
 
         QTRY_COMPARE(closedCount, 2);
         // Both for their full scaled 250 ms, not the unscaled 5 s each.

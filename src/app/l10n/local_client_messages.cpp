@@ -41,6 +41,11 @@ const FixedLabel fixedVersionLabels[] = {
     { u"SDK unvollständig", &AppLocalizations::local_tool_status_sdk_incomplete },
     { u"Docker Desktop nicht gestartet", &AppLocalizations::local_tool_status_docker_desktop_not_running },
     { u"Nur Docker-CLI installiert", &AppLocalizations::local_tool_status_docker_cli_only },
+    { u"Docker-Dienst läuft nicht", &AppLocalizations::local_tool_status_docker_engine_not_running },
+    { u"Kein Zugriff auf Docker", &AppLocalizations::local_tool_status_docker_no_access },
+    { u"Neue Anmeldung nötig", &AppLocalizations::local_tool_status_docker_login_needed },
+    { u"Hier nicht installierbar", &AppLocalizations::local_tool_status_docker_cannot_install },
+    { u"Installation nur unter macOS", &AppLocalizations::local_tool_status_installs_only_on_macos },
     { u"In allen Editoren installiert", &AppLocalizations::local_tool_status_extension_all_editors },
     { u"Keine Editoren gefunden", &AppLocalizations::local_tool_status_extension_no_editors },
     { u"Versionen verwalten", &AppLocalizations::local_tool_status_manage_versions },
@@ -48,6 +53,21 @@ const FixedLabel fixedVersionLabels[] = {
     { u"1 Version installiert", &AppLocalizations::local_tool_status_one_version_installed },
     { u"Installiert", &AppLocalizations::local_tool_version_installed },
 };
+
+// Info texts of the Docker engine's states on Linux, by the state's label.
+const FixedLabel dockerEngineInfos[] = {
+    { u"Docker-Dienst läuft nicht", &AppLocalizations::local_tool_info_docker_not_running },
+    { u"Kein Zugriff auf Docker", &AppLocalizations::local_tool_info_docker_no_access },
+    { u"Neue Anmeldung nötig", &AppLocalizations::local_tool_info_docker_login_needed },
+    { u"Hier nicht installierbar", &AppLocalizations::local_tool_info_docker_cannot_install },
+};
+
+// A desktop app that the app installs on macOS only, not found here: its
+// action opens the download page.
+bool installsOnlyOnMacOs(const ToolStatusTexts& tool)
+{
+    return !tool.installed && tool.versionLabel == QLatin1String("Installation nur unter macOS");
+}
 
 struct IdMessage {
     const char* id;
@@ -149,6 +169,16 @@ QString LocalClientMessages::localizedToolInfoText(const AppLocalizations& table
     }
     if (label == QLatin1String("Homebrew fehlt"))
         return table.local_tool_info_requires_homebrew(tool.name);
+    if (installsOnlyOnMacOs(tool))
+        return table.local_tool_info_installs_only_on_macos(tool.name);
+    if (tool.executable == QLatin1String("docker")) {
+        for (const FixedLabel& state : dockerEngineInfos) {
+            if (label == QStringView(state.serviceText))
+                return (table.*state.message)();
+        }
+        if (tool.infoText && tool.infoText->contains(QLatin1String("Docker Engine mit dem Paketmanager")))
+            return table.local_tool_info_docker_engine();
+    }
     if (!tool.infoText)
         return localizedToolInstallHint(table, tool);
 
@@ -182,11 +212,19 @@ QString LocalClientMessages::localizedToolInstallHint(const AppLocalizations& ta
 QString LocalClientMessages::localizedToolInstallLabel(const AppLocalizations& table, const ToolStatusTexts& tool)
 {
     const QString& id = tool.executable;
+    if (installsOnlyOnMacOs(tool))
+        return table.local_tool_action_download_page();
     if (id == QLatin1String("git"))
         return tool.installed ? table.local_action_configure() : table.local_tool_status_install();
     if (id == QLatin1String("docker")) {
-        return tool.installLabel == QLatin1String("Docker Desktop starten") ? table.local_action_start()
-                                                                            : table.local_tool_status_install();
+        const QString& label = tool.installLabel;
+        if (label == QLatin1String("Docker Desktop starten") || label == QLatin1String("Docker starten"))
+            return table.local_action_start();
+        if (label == QLatin1String("Docker-Zugriff einrichten"))
+            return table.local_action_configure();
+        if (label == QLatin1String("Neu anmelden"))
+            return table.local_tool_action_log_in_again();
+        return table.local_tool_status_install();
     }
     if (id == QLatin1String("corvane-extension")) {
         if (metadataIsTrue(tool, QStringLiteral("extension_update")))

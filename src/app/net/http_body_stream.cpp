@@ -20,8 +20,7 @@ void HttpBodyStream::write(const QByteArray& data)
 {
     if (hasEnded() || m_cancelled || data.isEmpty())
         return;
-    m_pieces.push_back(data);
-    m_buffered += data.size();
+    m_pieces.append(data);
     if (isFull())
         m_wasFull = true;
     Q_EMIT readyRead();
@@ -41,31 +40,15 @@ void HttpBodyStream::fail()
         return;
     m_failed = true;
     m_pieces.clear();
-    m_buffered = 0;
-    m_frontOffset = 0;
     Q_EMIT readyRead();
 }
 
 QByteArray HttpBodyStream::read(qsizetype maxBytes)
 {
-    if (m_pieces.empty() || maxBytes <= 0)
+    if (m_pieces.isEmpty() || maxBytes <= 0)
         return {};
-    QByteArray& front = m_pieces.front();
-    QByteArray piece;
-    const qsizetype left = front.size() - m_frontOffset;
-    if (m_frontOffset == 0 && left <= maxBytes) {
-        piece = std::move(front);
-        m_pieces.pop_front();
-    } else if (left <= maxBytes) {
-        piece = front.sliced(m_frontOffset);
-        m_pieces.pop_front();
-        m_frontOffset = 0;
-    } else {
-        piece = front.sliced(m_frontOffset, maxBytes);
-        m_frontOffset += maxBytes;
-    }
-    m_buffered -= piece.size();
-    if (m_wasFull && m_buffered <= m_capacity / 2) {
+    QByteArray piece = m_pieces.take(maxBytes);
+    if (m_wasFull && m_pieces.size() <= m_capacity / 2) {
         m_wasFull = false;
         Q_EMIT drained();
     }
@@ -78,8 +61,6 @@ void HttpBodyStream::cancel()
         return;
     m_cancelled = true;
     m_pieces.clear();
-    m_buffered = 0;
-    m_frontOffset = 0;
     if (!hasEnded())
         Q_EMIT cancelled();
 }

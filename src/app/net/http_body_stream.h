@@ -1,9 +1,10 @@
 #pragma once
 
+#include "byte_queue.h"
+
 #include <QByteArray>
 #include <QObject>
 
-#include <deque>
 #include <memory>
 
 namespace corvane::net {
@@ -20,7 +21,10 @@ namespace corvane::net {
 //
 // Both sides hold it through a shared pointer (create()). A signal's
 // receiver may drop its pointer inside the signal: every member function
-// sends its signal last.
+// sends its signal last. The consumer may cancel inside a write() (its
+// client turned out to be gone while it was written to): a producer looks
+// at isCancelled() after every write, and lets go of the stream only from
+// the event loop.
 class HttpBodyStream final : public QObject {
     Q_OBJECT
 public:
@@ -34,15 +38,15 @@ public:
     // The body cannot be completed: the client's connection is cut, so that
     // it sees an incomplete answer rather than a short one.
     void fail();
-    bool isFull() const { return m_buffered >= m_capacity; }
+    bool isFull() const { return m_pieces.size() >= m_capacity; }
     bool isCancelled() const { return m_cancelled; }
 
     // Consumer side. Up to maxBytes of what waits (one written piece at most);
     // empty when nothing waits.
     QByteArray read(qsizetype maxBytes);
-    qsizetype bytesAvailable() const { return m_buffered; }
+    qsizetype bytesAvailable() const { return m_pieces.size(); }
     // Finished, and everything read.
-    bool atEnd() const { return m_finished && m_buffered == 0; }
+    bool atEnd() const { return m_finished && m_pieces.isEmpty(); }
     bool hasFailed() const { return m_failed; }
     bool hasEnded() const { return m_finished || m_failed; }
     void cancel();
@@ -57,9 +61,7 @@ Q_SIGNALS:
 private:
     explicit HttpBodyStream(qsizetype capacity);
 
-    std::deque<QByteArray> m_pieces;
-    qsizetype m_frontOffset = 0; // bytes of the first piece already read
-    qsizetype m_buffered = 0;
+    ByteQueue m_pieces;
     qsizetype m_capacity;
     bool m_wasFull = false;
     bool m_finished = false;

@@ -42,12 +42,19 @@ std::unique_ptr<HttpClientExchange> HttpClient::start(HttpClientRequest request)
 QCoro::Task<HttpClientResponse> HttpClient::fetch(
     HttpClientRequest request, qsizetype maxBodyBytes, std::function<void(HttpClientExchange*)> started)
 {
+    HttpClientPiecewiseResponse answer = co_await fetchPiecewise(std::move(request), maxBodyBytes, std::move(started));
+    co_return HttpClientResponse { std::move(answer.head), answer.body.takeAll() };
+}
+
+QCoro::Task<HttpClientPiecewiseResponse> HttpClient::fetchPiecewise(
+    HttpClientRequest request, qsizetype maxBodyBytes, std::function<void(HttpClientExchange*)> started)
+{
     // Nothing of the client is used after the first wait: it may be gone.
     const std::unique_ptr<HttpClientExchange> exchange = start(std::move(request));
     HttpClientExchange* stream = exchange.get();
     if (started)
         started(stream);
-    QByteArray body;
+    ByteQueue body;
     bool tooLarge = false;
     auto collect = [stream, &body, &tooLarge, maxBodyBytes](const QByteArray& chunk) {
         if (body.size() + chunk.size() > maxBodyBytes) {
@@ -65,7 +72,7 @@ QCoro::Task<HttpClientResponse> HttpClient::fetch(
             throw HttpClientError(HttpClientError::Kind::answerTooLarge, error.message());
         throw;
     }
-    co_return HttpClientResponse { stream->head(), std::move(body) };
+    co_return HttpClientPiecewiseResponse { stream->head(), std::move(body) };
 }
 
 int HttpClient::idleConnectionCount() const

@@ -52,6 +52,9 @@ public:
     // reading).
     QCoro::Task<HttpClientResponse> fetch(
         HttpClientRequest request, qsizetype maxBodyBytes, std::function<void(HttpClientExchange*)> started = {});
+    // The same, the body kept in the pieces it was read in.
+    QCoro::Task<HttpClientPiecewiseResponse> fetchPiecewise(
+        HttpClientRequest request, qsizetype maxBodyBytes, std::function<void(HttpClientExchange*)> started = {});
 
     // Kept-alive connections waiting now, for all peers.
     int idleConnectionCount() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "byte_queue.h"
 #include "http_header_list.h"
 
 #include <QByteArray>
@@ -26,6 +27,13 @@ struct HttpClientResponseHead {
 struct HttpClientResponse {
     HttpClientResponseHead head;
     QByteArray body;
+};
+
+// The same with the body in the pieces it was read in (never put together
+// in one block).
+struct HttpClientPiecewiseResponse {
+    HttpClientResponseHead head;
+    ByteQueue body;
 };
 
 } // namespace corvane::net

@@ -110,6 +110,10 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     m_headTimer.setSingleShot(true);
     m_headTimer.setInterval(m_settings.limits.headTimeoutMs);
     connect(&m_headTimer, &QTimer::timeout, this, &HttpConnection::onHeadTimeout);
+    // The first head's deadline counts from the accept: a connection that
+    // sends nothing holds its place no longer than one that drips.
+    if (m_settings.limits.headTimeoutMs > 0)
+        m_headTimer.start();
     m_bodyTimer.setSingleShot(true);
     m_bodyTimer.setInterval(m_settings.limits.bodyRateWindowMs);
     connect(&m_bodyTimer, &QTimer::timeout, this, &HttpConnection::onBodyWindow);
@@ -194,7 +198,7 @@ void HttpConnection::readInput()
         case HttpRequestParser::Result::needMore:
             if (m_parser.inHead()) {
                 m_heldHeadBytes += used;
-                // The head's deadline counts from its first byte.
+                // A later head's deadline counts from its first byte.
                 if (used > 0 && !m_headTimer.isActive() && m_settings.limits.headTimeoutMs > 0)
                     m_headTimer.start();
             } else {
@@ -273,12 +277,12 @@ bool HttpConnection::onHeadComplete()
         connect(request.bodyStream.get(), &HttpBodyStream::cancelled, this, goOn);
         connect(request.bodyStream.get(), &QObject::destroyed, this, goOn);
         const quint64 id = pushExchange(request).id;
+        m_uploadId = id;
         startRequest(std::move(request), id);
-    } else if (const std::optional<qint64> length = m_parser.declaredBodyLength();
-               length && !m_bodyReservation.tryAdd(*length, m_settings.limits.maxBufferedBodyBytes)) {
-        refuseAndClose(503);
-        return false;
     }
+    // A buffered body counts against the bound as its bytes arrive
+    // (reserveBufferedBody()), not by the length its head declares: a client
+    // that declares much and sends little holds nothing of it.
     if (mayContinue)
         m_socket->write(QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n"));
     if (m_parser.expectsBody())
@@ -333,7 +337,6 @@ void HttpConnection::onBodyWindow()
     if (m_ended || m_parser.inHead() || m_input != Input::reading)
         return;
     if (!m_uploadWaits && m_bodyWindowBytes < m_settings.limits.minBodyBytesPerWindow) {
-        endUpload(true);
         m_bodyReservation.release();
         refuseAndClose(408);
         return;
@@ -363,6 +366,7 @@ void HttpConnection::startRequest(HttpRequest request, quint64 id)
 {
     request.peerAddress = m_peerAddress;
     request.peerPort = m_peerPort;
+    request.connection = this;
 
     // Too many handlers at work on this server: refused, in its turn.
     const std::shared_ptr<int> active = m_settings.activeRequests;
@@ -419,12 +423,15 @@ void HttpConnection::answer(quint64 id, HttpResponse response)
 {
     const auto exchange = std::find_if(
         m_exchanges.begin(), m_exchanges.end(), [id](const Exchange& candidate) { return candidate.id == id; });
-    if (m_ended || exchange == m_exchanges.end() || response.status < 200 || response.status > 599) {
+    // A refusal may have answered the request already (its streamed body
+    // broke off): the handler's answer goes nowhere then.
+    const bool dropped = m_ended || exchange == m_exchanges.end() || exchange->answer;
+    if (dropped || response.status < 200 || response.status > 599) {
         // A body stream nobody will read: its producer stops.
         if (response.bodyStream)
             response.bodyStream->cancel();
     }
-    if (m_ended || exchange == m_exchanges.end())
+    if (dropped)
         return;
     if (response.status < 200 || response.status > 599) {
         core::QbLogger::error(
@@ -467,6 +474,7 @@ void HttpConnection::fail(HttpRequestParser::Failure failure)
     const int status = failure == Failure::headTooLarge ? 431
         : failure == Failure::bodyTooLarge              ? 413
         : failure == Failure::unsupportedVersion        ? 505
+        : failure == Failure::unsupportedCoding         ? 501
                                                         : 400;
     m_bodyReservation.release();
     refuseAndClose(status);
@@ -487,12 +495,26 @@ void HttpConnection::refuseAndClose(int status)
     consume(0);
     m_socket->skip(m_socket->bytesAvailable());
 
-    Exchange exchange;
-    exchange.id = m_nextId++;
-    exchange.closeAfter = true;
-    exchange.answer = plainStatus(status).encode(false, HttpResponse::ConnectionHeader::close);
-    m_exchanges.push_back(std::move(exchange));
-    writeAnswers();
+    // The request whose streamed body is being read has its handler running
+    // already: the refusal is the answer to that request, in its place, and
+    // the handler's own answer (to a body that broke off) is dropped.
+    // Otherwise the refusal follows the answers to earlier requests.
+    const auto upload = m_uploading ? std::find_if(m_exchanges.begin(), m_exchanges.end(),
+                            [this](const Exchange& candidate) { return candidate.id == m_uploadId; })
+                                    : m_exchanges.end();
+    Exchange* refused = upload != m_exchanges.end() && !upload->answer ? &*upload : nullptr;
+    if (!refused) {
+        m_exchanges.emplace_back();
+        refused = &m_exchanges.back();
+        refused->id = m_nextId++;
+    }
+    refused->closeAfter = true;
+    refused->answer = plainStatus(status).encode(false, HttpResponse::ConnectionHeader::close);
+    // Claimed first: the handler may answer from inside the break-off.
+    const QPointer<HttpConnection> self(this);
+    endUpload(true);
+    if (self)
+        writeAnswers();
 }
 
 void HttpConnection::writeAnswers()

@@ -109,7 +109,9 @@ private:
     void startRequest(HttpRequest request, quint64 id);
     void answer(quint64 id, HttpResponse response);
     void fail(HttpRequestParser::Failure failure);
-    // Answers with the status and closes once the answers before it are out.
+    // Answers with the status and closes once the answers before it are out;
+    // a streamed body being read breaks off, and the status answers its
+    // request.
     void refuseAndClose(int status);
     void onHeadTimeout();
     void startBodyClock();
@@ -132,7 +134,7 @@ private:
     HttpRequestParser m_parser;
     QTimer m_idleTimer;
     QElapsedTimer m_lastActivity;
-    QTimer m_headTimer; // runs from the first byte of a head to its end
+    QTimer m_headTimer; // runs from the accept (later: a head's first byte) to the head's end
     QTimer m_bodyTimer; // one window of the body's minimum rate
     qint64 m_bodyWindowBytes = 0;
     std::deque<Exchange> m_exchanges;
@@ -144,6 +146,7 @@ private:
     // handler owns it: once the handler lets it go, the rest is dropped.
     std::weak_ptr<HttpBodyStream> m_upload;
     bool m_uploading = false;
+    quint64 m_uploadId = 0; // the exchange of the streamed body being read
     bool m_uploadWaits = false; // its stream is full: the client is held back
     BodyReservation m_bodyReservation;
     Input m_input = Input::reading;

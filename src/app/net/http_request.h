@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QUrlQuery>
 
@@ -35,6 +36,12 @@ struct HttpRequest {
     std::optional<qint64> bodyLength; // of a body stream, when declared
     QHostAddress peerAddress;
     quint16 peerPort = 0;
+    // The server's connection that the answer goes to. It goes away
+    // (QObject::destroyed()) once no answer can reach the client any more:
+    // the client left, or the connection was cut. A handler that waits long
+    // for its answer (the proxy) gives up then. Null in a request made by
+    // hand.
+    QPointer<QObject> connection;
 
     // The value of the first header of that name (ignoring case); empty when
     // there is none.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace corvane::net {
@@ -18,6 +19,28 @@ namespace {
 HttpRequestParser* requestParserOf(http_parser* parser)
 {
     return static_cast<HttpRequestParser*>(parser->data);
+}
+
+// Only chunked is a transfer coding spoken here: a body in another coding
+// (gzip under the chunks) cannot be passed on as it is meant. Chunked
+// applies once at most.
+HttpRequestParser::Failure transferCodingFailure(const HttpHeaderList& headers)
+{
+    int chunked = 0;
+    bool other = false;
+    for (const auto& [name, value] : headers) {
+        if (!isHeaderNamed(name, "transfer-encoding"))
+            continue;
+        forEachHeaderToken(value, [&](QByteArrayView coding) {
+            if (coding.compare("chunked", Qt::CaseInsensitive) == 0)
+                ++chunked;
+            else
+                other = true;
+            return true;
+        });
+    }
+    using Failure = HttpRequestParser::Failure;
+    return other ? Failure::unsupportedCoding : chunked > 1 ? Failure::malformed : Failure::none;
 }
 
 QByteArrayView urlField(const QByteArray& url, const http_parser_url& parts, http_parser_url_fields field)
@@ -169,6 +192,10 @@ int HttpRequestParser::headersComplete()
         m_failure = Failure::unsupportedVersion;
         return -1;
     }
+    if (const Failure coding = transferCodingFailure(m_request.headers); coding != Failure::none) {
+        m_failure = coding;
+        return -1;
+    }
 
     const auto method = static_cast<http_method>(m_parser.method);
     // http-parser's names are static: no copy made for every request.
@@ -197,6 +224,12 @@ int HttpRequestParser::headersComplete()
 
     const bool chunked = m_parser.flags & F_CHUNKED;
     const bool lengthGiven = !chunked && m_parser.content_length != ULLONG_MAX;
+    // Lengths are signed 64-bit counts everywhere after this (and a
+    // proxied upload passes its length on): a larger one is malformed.
+    if (lengthGiven && m_parser.content_length > quint64(std::numeric_limits<qint64>::max())) {
+        m_failure = Failure::malformed;
+        return -1;
+    }
     m_declaredLength = lengthGiven ? std::optional<qint64>(qint64(m_parser.content_length)) : std::nullopt;
     m_expectsBody = chunked || (lengthGiven && m_parser.content_length > 0);
     m_streaming = m_expectsBody && m_streamDecision && m_streamDecision(m_request);

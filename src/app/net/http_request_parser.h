@@ -20,8 +20,9 @@ namespace corvane::net {
 // order). Chunked bodies are decoded; their trailer fields are read and
 // dropped. It is strict where a lenient reading could make two parties read
 // one request differently: a header name must be a token (no blank before
-// the colon), an obsolete folded header line is refused, and only HTTP/1.0
-// and HTTP/1.1 are spoken.
+// the colon), an obsolete folded header line is refused, a Content-Length
+// must fit a signed 64-bit count, chunked is the only transfer coding (once),
+// and only HTTP/1.0 and HTTP/1.1 are spoken.
 class HttpRequestParser final {
 public:
     enum class Result {
@@ -30,7 +31,14 @@ public:
         messageComplete, // the request is complete; takeRequest()
         failed, // see failure(); the connection cannot go on
     };
-    enum class Failure { none, malformed, headTooLarge, bodyTooLarge, unsupportedVersion };
+    enum class Failure {
+        none,
+        malformed,
+        headTooLarge,
+        bodyTooLarge,
+        unsupportedVersion,
+        unsupportedCoding, // a transfer coding other than chunked
+    };
 
     HttpRequestParser(qsizetype maxHeaderBytes, qsizetype maxBodyBytes);
     Q_DISABLE_COPY_MOVE(HttpRequestParser)

@@ -36,6 +36,12 @@ void HttpServer::setLimits(const Limits& limits)
 
 bool HttpServer::listen(const QHostAddress& address, quint16 port)
 {
+    if (m_limits.maxConnections < 1) {
+        m_errorString = QStringLiteral("No connection can be served (connection cap %1): the open-file limit leaves "
+                                       "no descriptor for connections")
+                            .arg(m_limits.maxConnections);
+        return false;
+    }
     m_listener->setListenBacklogSize(m_limits.listenBacklog);
     if (m_listener->listen(address, port)) {
         m_errorString.clear();

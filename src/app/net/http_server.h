@@ -25,19 +25,25 @@ namespace corvane::net {
 // are answered in the order they came; keep-alive follows HTTP/1.1
 // ("Connection: close" is honoured, HTTP/1.0 closes unless it asks for
 // keep-alive). Over-long heads get 431, over-long bodies 413, malformed
-// requests 400, and the connection closes after that answer; a handler that
-// throws gets 500 (and a log entry). Chunked request bodies are decoded;
-// every answer carries Content-Length. A request head that has not arrived
-// whole within its deadline gets 408 and the connection closes (a client
-// sending one byte at a time is dropped); a body must keep up a minimum rate
-// (after its first window, at least minBodyBytesPerWindow in every window),
-// else 408 and the connection closes. Buffered request bodies of all
-// connections together stay below maxBufferedBodyBytes: a body beyond it gets
-// 503. Bodies the stream decision picks (setBodyStreaming()) reach the
+// requests 400 (a Content-Length beyond what 63 bits hold among them), a
+// transfer coding other than chunked 501, and the connection closes after
+// that answer; a handler that throws gets 500 (and a log entry). Chunked
+// request bodies are decoded; every answer carries Content-Length.
+//
+// A request head that has not arrived whole within its deadline gets 408
+// and the connection closes (a client sending one byte at a time, or nothing
+// at all, is dropped); a body must keep up a minimum rate (after its first
+// window, at least minBodyBytesPerWindow in every window), else 408 and the
+// connection closes; a streamed body's handler runs already then, and its
+// answer is dropped for the 408. The body bytes received and held in memory,
+// of all connections together, stay below maxBufferedBodyBytes: a body that
+// would go beyond gets 503 (what a head declares counts only once it has
+// arrived). Bodies the stream decision picks (setBodyStreaming()) reach the
 // handler at once as a body stream that the client fills as the handler
-// reads it. Beyond the connection cap a new connection is closed at once;
-// beyond the cap of requests being handled at once, a request gets 503
-// without reaching the handler.
+// reads it. Beyond the connection cap a new connection is closed at once
+// (with a cap below one the server does not listen at all); beyond the cap
+// of requests being handled at once, a request gets 503 without reaching the
+// handler.
 //
 // When accepting fails (no descriptor left), the failure is logged once per
 // burst and accepting resumes after a back-off (acceptRetryMinMs, doubling
@@ -62,7 +68,9 @@ public:
         qsizetype maxHeaderBytes = 64 * 1024;
         qsizetype maxBodyBytes = 8 * 1024 * 1024;
         int idleTimeoutMs = 60000; // 0 or less: no time-out
-        int headTimeoutMs = 10000; // from the first byte of a head to its end
+        // From the accept to the end of the first head; for a later request
+        // on the connection from the first byte of its head.
+        int headTimeoutMs = 10000;
         int maxConnections = 512; // open connections, handed-over sockets included
         int maxActiveRequests = 256; // handlers running at once
         // Connections the system queues before they are accepted; beyond it
@@ -93,7 +101,7 @@ public:
     Limits limits() const { return m_limits; }
 
     // Port 0: a port the system assigns. False (see errorString()) when the
-    // address cannot be bound.
+    // address cannot be bound, or the connection cap is below one.
     bool listen(const QHostAddress& address, quint16 port = 0);
     QString errorString() const;
     quint16 serverPort() const;

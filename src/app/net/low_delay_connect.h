@@ -10,7 +10,8 @@ namespace corvane::net {
 // algorithm) once it is connected: a request's head and body, or two
 // WebSocket frames in a row, then never wait for the peer's acknowledgement.
 // (Set before the connect, the option is lost: the socket has no system
-// socket yet.)
+// socket yet.) A QSslSocket connects encrypted, checking the host's
+// certificate.
 void connectWithLowDelay(QTcpSocket& socket, const QString& host, quint16 port);
 
 } // namespace corvane::net

@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSslSocket>
 #include <QStringDecoder>
 #include <QTcpSocket>
 #include <QtEndian>
@@ -21,6 +22,11 @@ namespace {
 constexpr qint64 kWebSocketReadPiece = 64 * 1024;
 // A close that the peer does not complete is cut after this long.
 constexpr std::chrono::milliseconds kWebSocketCloseGrace { 5000 };
+// Waiting messages are written while the socket holds less than this
+// unsent (the system's own buffer holds more); a message source is asked for
+// pieces of about kWebSocketSourcePiece.
+constexpr qint64 kWebSocketWriteRoom = 256 * 1024;
+constexpr qsizetype kWebSocketSourcePiece = 64 * 1024;
 
 bool isHandshakeHeader(QByteArrayView name)
 {
@@ -29,9 +35,12 @@ bool isHandshakeHeader(QByteArrayView name)
             "sec-websocket-extensions", "content-length", "transfer-encoding" });
 }
 
-QByteArray hostHeaderOf(const QString& host, quint16 port)
+// The port is left out when it is the scheme's own.
+QByteArray hostHeaderOf(const QString& host, quint16 port, bool tls)
 {
     const QByteArray name = host.contains(QLatin1Char(':')) ? '[' + host.toLatin1() + ']' : host.toLatin1();
+    if (port == (tls ? 443 : 80))
+        return name;
     return name + ':' + QByteArray::number(port);
 }
 
@@ -84,7 +93,7 @@ void WebSocketClient::open(const Request& request)
     if (!isValidOriginFormTarget(request.target))
         invalid = QStringLiteral("Invalid WebSocket target.");
     HeadWriter head(512 + request.target.size());
-    head << "GET " << request.target << " HTTP/1.1\r\nHost: " << hostHeaderOf(request.host, request.port)
+    head << "GET " << request.target << " HTTP/1.1\r\nHost: " << hostHeaderOf(request.host, request.port, request.tls)
          << "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " << m_key
          << "\r\nSec-WebSocket-Version: 13\r\n";
     for (const QString& protocol : m_offered) {
@@ -110,11 +119,24 @@ void WebSocketClient::open(const Request& request)
         return;
     }
 
-    m_socket = new QTcpSocket(this);
+    const auto written = [this](qint64 bytes) {
+        writeWaiting();
+        Q_EMIT bytesWritten(bytes);
+    };
+    if (request.tls) {
+        auto* socket = new QSslSocket(this);
+        // The handshake goes out once the TLS session stands.
+        connect(socket, &QSslSocket::encrypted, this, &WebSocketClient::onConnected);
+        // What leaves for the network, encrypted.
+        connect(socket, &QSslSocket::encryptedBytesWritten, this, written);
+        m_socket = socket;
+    } else {
+        m_socket = new QTcpSocket(this);
+        connect(m_socket, &QTcpSocket::connected, this, &WebSocketClient::onConnected);
+    }
     m_socket->setReadBufferSize(m_limits.readBufferBytes);
-    connect(m_socket, &QTcpSocket::connected, this, &WebSocketClient::onConnected);
     connect(m_socket, &QTcpSocket::readyRead, this, &WebSocketClient::processInput);
-    connect(m_socket, &QTcpSocket::bytesWritten, this, &WebSocketClient::bytesWritten);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, written);
     connect(m_socket, &QTcpSocket::disconnected, this, [this] {
         // What the peer sent before it closed still counts.
         m_paused = false;
@@ -143,9 +165,21 @@ void WebSocketClient::onConnected()
     m_socket->write(std::exchange(m_handshake, {}));
 }
 
+qint64 WebSocketClient::socketBytesToWrite() const
+{
+    if (!m_socket)
+        return 0;
+    // A TLS socket holds what it has encrypted apart.
+    const auto* tls = qobject_cast<const QSslSocket*>(m_socket);
+    return m_socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
+}
+
 qint64 WebSocketClient::bytesToWrite() const
 {
-    return m_socket ? m_socket->bytesToWrite() : 0;
+    qint64 waiting = m_outgoingFrameBytes;
+    for (const Outgoing& message : m_outgoing)
+        waiting += message.source ? message.source->bytesLeft() : 0;
+    return socketBytesToWrite() + waiting;
 }
 
 void WebSocketClient::pause()
@@ -248,6 +282,10 @@ bool WebSocketClient::handleFrame(const QByteArray& payload, quint8 opcode, bool
     case WebSocketFrames::pong:
         return true;
     case WebSocketFrames::close: {
+        if (payload.size() >= 2) {
+            m_closeCode = qFromBigEndian<quint16>(payload.constData());
+            m_closeReason = QString::fromUtf8(payload.sliced(2));
+        }
         if (!m_sentClose) {
             // Confirmed with the peer's own code.
             sendFrame(WebSocketFrames::close, payload.left(2));
@@ -305,12 +343,26 @@ bool WebSocketClient::deliver()
 
 bool WebSocketClient::sendText(const QString& message)
 {
-    return m_state == State::open && sendFrame(WebSocketFrames::text, message.toUtf8());
+    return m_state == State::open && sendMessage(WebSocketFrames::text, message.toUtf8());
+}
+
+bool WebSocketClient::sendTextUtf8(QByteArrayView message)
+{
+    return m_state == State::open && sendMessage(WebSocketFrames::text, message);
 }
 
 bool WebSocketClient::sendBinary(const QByteArray& message)
 {
-    return m_state == State::open && sendFrame(WebSocketFrames::binary, message);
+    return m_state == State::open && sendMessage(WebSocketFrames::binary, message);
+}
+
+bool WebSocketClient::sendText(std::unique_ptr<MessageSource> message)
+{
+    if (m_state != State::open || !m_socket || m_sentClose)
+        return false;
+    m_outgoing.push_back(Outgoing { {}, std::move(message), false });
+    writeWaiting();
+    return true;
 }
 
 bool WebSocketClient::sendFrame(quint8 opcode, QByteArrayView payload)
@@ -318,6 +370,45 @@ bool WebSocketClient::sendFrame(quint8 opcode, QByteArrayView payload)
     if (!m_socket || m_sentClose)
         return false;
     return m_socket->write(WebSocketFrames::encode(opcode, payload, true)) >= 0;
+}
+
+bool WebSocketClient::sendMessage(quint8 opcode, QByteArrayView payload)
+{
+    if (m_outgoing.empty())
+        return sendFrame(opcode, payload);
+    if (!m_socket || m_sentClose)
+        return false;
+    // Behind a message that is still being sent: its frames must not be
+    // interleaved with another message's.
+    QByteArray frame = WebSocketFrames::encode(opcode, payload, true);
+    m_outgoingFrameBytes += frame.size();
+    m_outgoing.push_back(Outgoing { std::move(frame), nullptr, false });
+    return true;
+}
+
+void WebSocketClient::writeWaiting()
+{
+    if (m_writingWaiting)
+        return;
+    m_writingWaiting = true;
+    while (!m_outgoing.empty() && m_socket && !m_sentClose && socketBytesToWrite() < kWebSocketWriteRoom) {
+        Outgoing& message = m_outgoing.front();
+        if (!message.source) {
+            m_outgoingFrameBytes -= message.frame.size();
+            const QByteArray frame = std::move(message.frame);
+            m_outgoing.pop_front();
+            m_socket->write(frame);
+            continue;
+        }
+        const QByteArray piece = message.source->next(kWebSocketSourcePiece);
+        const bool last = message.source->bytesLeft() <= 0;
+        m_socket->write(WebSocketFrames::encode(
+            message.begun ? WebSocketFrames::continuation : WebSocketFrames::text, piece, true, last));
+        message.begun = true;
+        if (last)
+            m_outgoing.pop_front();
+    }
+    m_writingWaiting = false;
 }
 
 void WebSocketClient::failProtocol(quint16 code, const QString& reason)
@@ -333,6 +424,9 @@ void WebSocketClient::failProtocol(quint16 code, const QString& reason)
 
 void WebSocketClient::close()
 {
+    // What waits goes no more (a message cut short ends with the close).
+    m_outgoing.clear();
+    m_outgoingFrameBytes = 0;
     if (m_state == State::open) {
         char payload[2];
         qToBigEndian<quint16>(1000, payload);
@@ -349,6 +443,8 @@ void WebSocketClient::close()
 void WebSocketClient::abort()
 {
     m_state = State::ended;
+    m_outgoing.clear();
+    m_outgoingFrameBytes = 0;
     m_closeTimer.stop();
     if (m_socket) {
         m_socket->disconnect(this);
@@ -362,6 +458,8 @@ void WebSocketClient::finish(const QString& error, bool afterWriting)
         return;
     m_state = State::ended;
     m_error = error;
+    m_outgoing.clear();
+    m_outgoingFrameBytes = 0;
     m_closeTimer.stop();
     if (m_socket) {
         m_socket->disconnect(this);

@@ -8,20 +8,28 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <deque>
+#include <memory>
+#include <optional>
+
 class QTcpSocket;
 
 namespace corvane::net {
 
-// A WebSocket client for peers on this machine (the agent's own server,
-// code-server), on QTcpSocket: no proxy, no TLS, no extensions. Unlike
-// QWebSocket it can stop reading: while paused it takes no message from the
-// socket, the socket's small read buffer fills, and TCP holds the peer back
-// (resume() goes on). A reader that forwards messages to a slower side
-// pauses it, so that memory stays bounded however fast the peer sends.
+// A WebSocket client on QTcpSocket (QSslSocket for "wss"), without
+// extensions: for peers on this machine (the agent's own server,
+// code-server) and for the gateway's tunnel. Unlike QWebSocket it can stop
+// reading: while paused it takes no message from the socket, the socket's
+// small read buffer fills, and TCP holds the peer back (resume() goes on). A
+// reader that forwards messages to a slower side pauses it, so that memory
+// stays bounded however fast the peer sends. And it can send a large text
+// message that is never held whole: a MessageSource gives its bytes piece by
+// piece as the socket takes them, each piece a frame of the message.
 //
 // Pings are answered; a close from the peer is confirmed. closed() comes
 // once, after a failed connect or handshake (errorString() says why), the
-// peer's close, a broken frame, or close(); never after abort().
+// peer's close (closeCode() and closeReason() say how), a broken frame, the
+// connection's loss, or close(); never after abort().
 class WebSocketClient final : public QObject {
     Q_OBJECT
 public:
@@ -34,12 +42,26 @@ public:
         // and the handshake's own headers are set by the client.
         HttpHeaderList headers;
         QStringList subprotocols; // offered, in order
+        // "wss": TLS, the peer's certificate checked against the host.
+        bool tls = false;
     };
     struct Limits {
         qint64 maxMessageBytes = 64 * 1024 * 1024;
         // Bytes the socket takes from the network ahead of the reader.
         qint64 readBufferBytes = 256 * 1024;
         qsizetype maxHandshakeBytes = 64 * 1024;
+    };
+
+    // A text message made as it is sent: next() is asked for the following
+    // bytes (valid UTF-8 once put together) whenever the socket has room,
+    // until bytesLeft() is 0.
+    class MessageSource {
+    public:
+        virtual ~MessageSource() = default;
+        virtual qint64 bytesLeft() const = 0;
+        // About maxBytes (a little more or less), never nothing while bytes
+        // are left.
+        virtual QByteArray next(qsizetype maxBytes) = 0;
     };
 
     explicit WebSocketClient(QObject* parent = nullptr);
@@ -56,11 +78,21 @@ public:
     const QString& subprotocol() const { return m_subprotocol; }
     const QString& errorString() const { return m_error; }
 
-    // False when the socket is not open.
+    // False when the socket is not open. Messages go out in the order they
+    // are given.
     bool sendText(const QString& message);
+    // The text's UTF-8 bytes.
+    bool sendTextUtf8(QByteArrayView message);
     bool sendBinary(const QByteArray& message);
-    // Bytes written but not yet taken by the system.
+    bool sendText(std::unique_ptr<MessageSource> message);
+    // Bytes given but not yet taken by the system (what message sources
+    // have still to make included).
     qint64 bytesToWrite() const;
+
+    // The code and reason of the peer's close frame; none when the peer
+    // sent none.
+    std::optional<quint16> closeCode() const { return m_closeCode; }
+    const QString& closeReason() const { return m_closeReason; }
 
     void pause();
     void resume();
@@ -81,6 +113,12 @@ Q_SIGNALS:
 private:
     enum class State { idle, connecting, handshaking, open, closing, ended };
     enum class HandshakeStep { done, needMore, stop };
+    // A message waiting for its turn: a whole frame, or a source of pieces.
+    struct Outgoing {
+        QByteArray frame;
+        std::unique_ptr<MessageSource> source;
+        bool begun = false; // a frame of the source's message went out
+    };
 
     void onConnected();
     void processInput();
@@ -88,7 +126,13 @@ private:
     // Handles one frame; false when reading stops (ended, or paused).
     bool handleFrame(const QByteArray& payload, quint8 opcode, bool fin);
     bool deliver();
+    // A control frame, at once (also between the frames of a message).
     bool sendFrame(quint8 opcode, QByteArrayView payload);
+    // A whole message: at once, or after those waiting.
+    bool sendMessage(quint8 opcode, QByteArrayView payload);
+    // Writes waiting messages while the socket has room.
+    void writeWaiting();
+    qint64 socketBytesToWrite() const;
     void failProtocol(quint16 code, const QString& reason);
     void finish(const QString& error, bool afterWriting = false);
 
@@ -104,10 +148,15 @@ private:
     quint8 m_messageOpcode = 0;
     QString m_subprotocol;
     QString m_error;
+    std::optional<quint16> m_closeCode;
+    QString m_closeReason;
+    std::deque<Outgoing> m_outgoing;
+    qint64 m_outgoingFrameBytes = 0; // of the whole frames waiting
     QTimer m_closeTimer;
     bool m_paused = false;
     bool m_sentClose = false;
     bool m_processing = false;
+    bool m_writingWaiting = false;
 };
 
 } // namespace corvane::net

@@ -1,8 +1,7 @@
 #include "loopback_callback_server.h"
 
+#include "core/signal_wait.h"
 #include "net/http_server.h"
-
-#include <QCoroSignal>
 
 #include <stdexcept>
 
@@ -44,7 +43,7 @@ QCoro::Task<std::optional<LoopbackCallbackServer::Callback>> LoopbackCallbackSer
     std::chrono::milliseconds limit)
 {
     if (!m_callback)
-        co_await qCoro(this, &LoopbackCallbackServer::callbackReceived, limit);
+        co_await core::waitForSignal(this, &LoopbackCallbackServer::callbackReceived, limit);
     co_return m_callback;
 }
 

@@ -9,4 +9,11 @@ namespace corvane::testing {
 // free).
 qint64 liveHeapBytes();
 
+// The most heap memory in use at any moment since the last resetHeapPeak().
+// With AddressSanitizer every allocation and free counts, so that a peak
+// inside one call (a message built and sent in one go) is seen too; without
+// it, only what this function saw each time it was asked (ask it often).
+qint64 heapPeakBytes();
+void resetHeapPeak();
+
 } // namespace corvane::testing

@@ -87,6 +87,10 @@ void ThrottledGateway::readSome()
         start += used;
         if (frame.opcode >= net::WebSocketFrames::close)
             continue;
+        if (onMessageText) {
+            onMessageText(frame.payload, frame.fin);
+            continue;
+        }
         m_message += frame.payload;
         if (!frame.fin)
             continue;

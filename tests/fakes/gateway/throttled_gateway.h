@@ -43,6 +43,11 @@ public:
     // here).
     static constexpr qsizetype kLargestKeptBytes = 64 * 1024;
     std::function<void(const QJsonObject&)> onMessage;
+    // When set, the text of every message goes here instead, frame by frame
+    // as it is read (end: the message's last piece), and nothing is put
+    // together, parsed or kept: a test of large messages checks them piece
+    // by piece, without holding them.
+    std::function<void(QByteArrayView piece, bool end)> onMessageText;
 
 private:
     void upgrade(const net::HttpRequest& request, QTcpSocket* socket);

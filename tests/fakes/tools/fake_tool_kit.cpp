@@ -1,5 +1,7 @@
 #include "fake_tool_kit.h"
 
+#include "core/shell_quote.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -239,6 +241,11 @@ bool FakeToolKit::processIsAlive(qint64 processId)
     const QByteArray line = stat.readAll();
     const qsizetype close = line.lastIndexOf(')');
     return close >= 0 && close + 2 < line.size() && line.at(close + 2) != 'Z' && line.at(close + 2) != 'X';
+}
+
+QString FakeToolKit::childIgnoringTerm(const QString& processIdFile)
+{
+    return QStringLiteral("(trap '' TERM; exec /bin/sleep 120) & echo $! > %1; ").arg(core::shellQuote(processIdFile));
 }
 
 } // namespace corvane::testing

@@ -115,6 +115,10 @@ public:
     // Whether a process still runs (a zombie counts as ended), for tests
     // that check that nothing was left behind.
     static bool processIsAlive(qint64 processId);
+    // Bash code for a tool's runs(): starts, in the background, a child that
+    // ignores SIGTERM (as code-server's extension host may) and sleeps two
+    // minutes, and writes its process id and a newline to the file.
+    static QString childIgnoringTerm(const QString& processIdFile);
 
 private:
     QString location(const QString& name) const;

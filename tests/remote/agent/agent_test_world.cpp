@@ -88,11 +88,8 @@ AgentTestWorld::AgentTestWorld(Options worldOptions)
     }
 
     // Children: the fake code-server, no listeners to end, nothing else.
-    if (options.codeServerInstalled) {
-        const QString script = kit.makeFile(kit.temporaryFolder() + QStringLiteral("/code_server.py"), kCodeServer);
-        kit.addTool(kit.home() + QStringLiteral("/.local/bin/code-server"))
-            .runs(QStringLiteral("exec /usr/bin/python3 %1 \"$@\"").arg(core::shellQuote(script)));
-    }
+    if (options.codeServerInstalled)
+        runBeforeCodeServer(QString());
     kit.addTool(QStringLiteral("lsof")).answers(1);
 
     auto contextService = std::make_unique<core::WorkspaceContextService>();
@@ -139,6 +136,7 @@ AgentTestWorld::AgentTestWorld(Options worldOptions)
     limits.readinessLimit = std::chrono::seconds(10);
     limits.readinessInterval = std::chrono::milliseconds(50);
     limits.portReleaseLimit = std::chrono::milliseconds(300);
+    limits.stopGrace = std::chrono::milliseconds(300);
     auto controllerService = std::make_unique<remote::CodeServerControllerService>(
         kit.processContext(), registry.get(), remote::CodeServerControllerOptions { limits, freeLoopbackPort() });
     awaitTask(controllerService->restorePersistedState());
@@ -241,6 +239,13 @@ void AgentTestWorld::signIn()
 {
     session.storeTokens(session.provider.issueTokens());
     awaitTask(auth->restoreSession());
+}
+
+void AgentTestWorld::runBeforeCodeServer(const QString& bashCode)
+{
+    const QString script = kit.makeFile(kit.temporaryFolder() + QStringLiteral("/code_server.py"), kCodeServer);
+    kit.addTool(kit.home() + QStringLiteral("/.local/bin/code-server"))
+        .runs(bashCode + QStringLiteral("exec /usr/bin/python3 %1 \"$@\"").arg(core::shellQuote(script)));
 }
 
 void AgentTestWorld::startServing(const QList<workspace::WorkspaceProject>& projects)

@@ -81,6 +81,8 @@ public:
     void signIn();
     // Starts the server the way the remote-development section does.
     void startServing(const QList<workspace::WorkspaceProject>& projects);
+    // The fake code-server runs this bash code first, then serves.
+    void runBeforeCodeServer(const QString& bashCode);
 
     const QStringList& errors() const { return m_errors; }
     const QStringList& infos() const { return m_infos; }

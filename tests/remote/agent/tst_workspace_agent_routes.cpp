@@ -153,7 +153,8 @@ private Q_SLOTS:
     }
 
     // A folder the agent makes or opens must lie below the workspace root
-    // or the home folder, links followed.
+    // or the home folder, links followed; one named below the workspace
+    // root stays below it.
     void foldersBelowTheRoots()
     {
         QTemporaryDir dir;
@@ -164,6 +165,9 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(elsewhere));
         QVERIFY(QFile::link(elsewhere, root + QStringLiteral("/link-out")));
         QVERIFY(QFile::link(root + QStringLiteral("/shop"), dir.path() + QStringLiteral("/link-in")));
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/documents")));
+        QVERIFY(QFile::link(home + QStringLiteral("/documents"), root + QStringLiteral("/link-home")));
+        QVERIFY(QFile::link(root + QStringLiteral("/shop"), root + QStringLiteral("/link-shop")));
         const QStringList roots { root, home };
         QVERIFY(AgentProjectFolders::liesBelow(root + QStringLiteral("/shop"), roots));
         QVERIFY(AgentProjectFolders::liesBelow(root + QStringLiteral("/new/deeper"), roots)); // not made yet
@@ -173,6 +177,10 @@ private Q_SLOTS:
         QVERIFY(!AgentProjectFolders::liesBelow(root, { root }));
         QVERIFY(!AgentProjectFolders::liesBelow(root + QStringLiteral("/link-out"), roots));
         QVERIFY(!AgentProjectFolders::liesBelow(root + QStringLiteral("/link-out/new"), roots));
+        QVERIFY(!AgentProjectFolders::liesBelow(root + QStringLiteral("/link-home"), roots));
+        QVERIFY(!AgentProjectFolders::liesBelow(root + QStringLiteral("/link-home/new"), roots));
+        QVERIFY(AgentProjectFolders::liesBelow(home + QStringLiteral("/documents"), roots));
+        QVERIFY(AgentProjectFolders::liesBelow(root + QStringLiteral("/link-shop"), roots));
         QVERIFY(!AgentProjectFolders::liesBelow(root + QStringLiteral("/../../elsewhere"), roots));
         QVERIFY(!AgentProjectFolders::liesBelow(root + QStringLiteral("/./shop"), roots));
         QVERIFY(!AgentProjectFolders::liesBelow(QStringLiteral("workspace/shop"), roots));
@@ -182,25 +190,32 @@ private Q_SLOTS:
 
     // The connection cap follows the open-file limit in force: every
     // connection may hold two further sockets, and the rest of the app
-    // keeps some descriptors.
+    // keeps its 256 descriptors whatever the limit; below that nothing is
+    // left for connections (the server then refuses to listen).
     void connectionCapFollowsTheOpenFileLimit_data()
     {
         QTest::addColumn<qint64>("openFiles");
-        QTest::newRow("the usual soft limit") << qint64(1024);
-        QTest::newRow("a raised limit") << qint64(65536);
-        QTest::newRow("a tight limit") << qint64(300);
-        QTest::newRow("not known") << qint64(0);
+        QTest::addColumn<bool>("room"); // for a connection at least
+        QTest::newRow("the usual soft limit") << qint64(1024) << true;
+        QTest::newRow("a raised limit") << qint64(65536) << true;
+        QTest::newRow("a tight limit") << qint64(300) << true;
+        QTest::newRow("room for one") << qint64(259) << true;
+        QTest::newRow("the reserve alone") << qint64(258) << false;
+        QTest::newRow("ulimit -n 32") << qint64(32) << false;
+        QTest::newRow("not known") << qint64(0) << true;
     }
     void connectionCapFollowsTheOpenFileLimit()
     {
         QFETCH(qint64, openFiles);
+        QFETCH(bool, room);
         const net::HttpServer::Limits limits = WorkspaceAgentCodeServerProxy::serverLimits(openFiles);
         const net::HttpServer::Limits unknown = WorkspaceAgentCodeServerProxy::serverLimits(0);
-        QVERIFY(limits.maxConnections > 0);
+        QCOMPARE(limits.maxConnections > 0, room);
+        QVERIFY(limits.maxConnections >= 0);
         QVERIFY(limits.maxConnections <= unknown.maxConnections);
         QVERIFY(limits.maxActiveRequests <= limits.maxConnections);
-        if (openFiles > 0 && openFiles >= 3 * 16 + 256)
-            QVERIFY(qint64(limits.maxConnections) * 3 + 256 <= openFiles);
+        if (openFiles > 0)
+            QVERIFY(qint64(limits.maxConnections) * 3 <= std::max<qint64>(openFiles - 256, 0));
         // Raising the limit never lowers the cap.
         if (openFiles > 0)
             QVERIFY(WorkspaceAgentCodeServerProxy::serverLimits(openFiles * 2).maxConnections >= limits.maxConnections);

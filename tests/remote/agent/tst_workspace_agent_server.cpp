@@ -3,9 +3,11 @@
 // code-server with their refusals, one start per project at a time, the
 // overview API's project list, and the hand-over to the proxy.
 
+#include "../../net/raw_http_client.h"
 #include "agent_test_world.h"
 #include "fakes/http/answer_gate.h"
 #include "support/await_task.h"
+#include "support/condition_wait.h"
 #include "support/test_environment.h"
 
 #include "remote/agent/agent_project_clone.h"
@@ -16,6 +18,7 @@
 #include "remote/codeserver/code_server_controller_service.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QTcpSocket>
@@ -23,6 +26,10 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstring>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace corvane;
 using namespace corvane::remote;
@@ -64,6 +71,47 @@ QStringList listed(AgentTestWorld& world)
         pairs.append(project["projectId"].toString() + QLatin1Char('/') + project["projectSlug"].toString());
     return pairs;
 }
+
+// Counts how often the watched folders are opened, that is listed: looking
+// a name up inside a folder opens nothing.
+class FolderOpenCount final {
+public:
+    FolderOpenCount()
+        : m_watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+    }
+    ~FolderOpenCount()
+    {
+        if (m_watch >= 0)
+            ::close(m_watch);
+    }
+    Q_DISABLE_COPY_MOVE(FolderOpenCount)
+
+    bool watch(const QByteArray& folder) const
+    {
+        return m_watch >= 0 && ::inotify_add_watch(m_watch, folder.constData(), IN_OPEN | IN_ONLYDIR) >= 0;
+    }
+    // The opens since the last call.
+    int take() const
+    {
+        int opens = 0;
+        alignas(inotify_event) char events[64 * 1024];
+        for (;;) {
+            const ssize_t size = ::read(m_watch, events, sizeof events);
+            if (size <= 0)
+                return opens;
+            for (ssize_t at = 0; at < size;) {
+                inotify_event event {};
+                std::memcpy(&event, events + at, sizeof event);
+                opens += (event.mask & IN_OPEN) ? 1 : 0;
+                at += static_cast<ssize_t>(sizeof event + event.len);
+            }
+        }
+    }
+
+private:
+    int m_watch;
+};
 
 AgentTestWorld::Options localMode(bool codeServer = true)
 {
@@ -242,6 +290,7 @@ private Q_SLOTS:
         QTest::newRow("through the parent") << "~/workspace/../../outside-project";
         QTest::newRow("the home folder itself") << "~";
         QTest::newRow("through a link out of the workspace") << "~/workspace/link-out/project";
+        QTest::newRow("a link from the workspace into the home") << "~/workspace/link-home";
     }
     void projectFoldersStayBelowTheRoots()
     {
@@ -251,6 +300,8 @@ private Q_SLOTS:
         AgentTestWorld world;
         QVERIFY(QDir().mkpath(world.workspaceRoot()));
         QVERIFY(QFile::link(outside.path(), world.workspaceRoot() + "/link-out"));
+        QVERIFY(QDir().mkpath(world.kit.home() + "/documents/.git"));
+        QVERIFY(QFile::link(world.kit.home() + "/documents", world.workspaceRoot() + "/link-home"));
         world.session.backend.workspaceAgent().setConfig({ { "projects",
             QJsonArray {
                 QJsonObject { { "projectId", "p-9" }, { "projectSlug", "nine" }, { "workspaceRoot", folder } } } } });
@@ -262,6 +313,37 @@ private Q_SLOTS:
         QCOMPARE(QDir(world.kit.home()).entryList(QDir::AllEntries | QDir::Hidden), homeBefore);
         QVERIFY(world.controller->listInstances().isEmpty());
         QVERIFY(world.kit.invocations(world.kit.home() + "/.local/bin/code-server").isEmpty());
+    }
+
+    // A stop ends everything code-server started, also a child that ignores
+    // SIGTERM (as its extension host may): through the stop route and when
+    // the agent shuts down.
+    void stopEndsWhatCodeServerStarted_data()
+    {
+        QTest::addColumn<bool>("shutdown");
+        QTest::newRow("stop route") << false;
+        QTest::newRow("the agent's shutdown") << true;
+    }
+    void stopEndsWhatCodeServerStarted()
+    {
+        QFETCH(bool, shutdown);
+        AgentTestWorld world(localMode());
+        const QString childFile = world.kit.temporaryFolder() + "/extension-host.pid";
+        world.runBeforeCodeServer(FakeToolKit::childIgnoringTerm(childFile));
+        world.startServing({ world.project("p-1", "shop") });
+        QCOMPARE(world.request("POST", "/projects/shop/start").head.status, 200);
+        const qint64 codeServer = world.kit.invocations(world.kit.home() + "/.local/bin/code-server").first().processId;
+        QFile file(childFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const qint64 extensionHost = file.readAll().trimmed().toLongLong();
+        QVERIFY(FakeToolKit::processIsAlive(extensionHost));
+
+        if (shutdown)
+            awaitTask(world.agent->stopLocalRemoteDevelopment());
+        else
+            QCOMPARE(world.request("POST", "/projects/shop/stop").head.status, 200);
+        QTRY_VERIFY(!FakeToolKit::processIsAlive(codeServer));
+        QTRY_VERIFY(!FakeToolKit::processIsAlive(extensionHost));
     }
 
     // The agent's page cannot be framed by another site; what code-server
@@ -484,22 +566,135 @@ private Q_SLOTS:
         QCOMPARE(project->organizationSlug(), QStringLiteral("acme"));
         QCOMPARE(project->description(), QStringLiteral("D"));
         QCOMPARE(project->health(), workspace::WorkspaceHealth::needsClone);
-        QVERIFY(AgentProjectFolders::projectNeedsClone(*project));
+        QVERIFY(AgentProjectFolders::projectNeedsClone(*project, { world.workspaceRoot() }));
         QDir().mkpath(project->localPath());
         project = world.agent->projects().synthesizeLocalProjectFromConfig(
             config, entry, QString(), QStringLiteral("nine"));
         QCOMPARE(project->health(), workspace::WorkspaceHealth::ready);
-        QVERIFY(!AgentProjectFolders::projectNeedsClone(*project));
+        QVERIFY(!AgentProjectFolders::projectNeedsClone(*project, { world.workspaceRoot() }));
         QVERIFY(!world.agent->projects().synthesizeLocalProjectFromConfig(config, entry, "p-9", "  "));
-
-        // A repository two levels down counts as cloned.
-        const workspace::WorkspaceProject local = world.project("p-2", "deep", {}, true, false);
-        QVERIFY(AgentProjectFolders::projectNeedsClone(local));
-        QDir().mkpath(local.localPath() + "/apps/web/.git");
-        QVERIFY(!AgentProjectFolders::projectNeedsClone(local));
         QCOMPARE(AgentProjectFolders::expandWorkspaceRoot(" ~/w ", "/h"), QStringLiteral("/h/w"));
         QCOMPARE(AgentProjectFolders::expandWorkspaceRoot("~", "/h"), QStringLiteral("/h"));
         QCOMPARE(AgentProjectFolders::expandWorkspaceRoot("/a/~b", "/h"), QStringLiteral("/a//hb"));
+    }
+
+    // Whether a project is cloned comes from a look near the top of its
+    // folder, where the clone puts repositories: a ".git" folder in the
+    // project folder, in a folder directly inside it, or in a package
+    // folder (packages/<scope>/<category>/<name>); nothing deeper, and
+    // nothing in a project folder that is a link out of the workspace.
+    void repositoriesNearTheTopCount_data()
+    {
+        QTest::addColumn<QString>("gitFolder"); // below the project folder
+        QTest::addColumn<bool>("needsClone");
+        QTest::newRow("none") << QString() << true;
+        QTest::newRow("the project folder") << ".git" << false;
+        QTest::newRow("a repository folder") << "web/.git" << false;
+        QTest::newRow("a hidden folder") << ".tools/.git" << false;
+        QTest::newRow("a package") << "packages/open-source/npm/ui kit/.git" << false;
+        QTest::newRow("a package category") << "packages/project/misc/.git" << false;
+        QTest::newRow("two levels down") << "apps/web/.git" << true;
+        QTest::newRow("inside a dependency") << "web/node_modules/left-pad/.git" << true;
+        QTest::newRow("below a package") << "packages/project/npm/ui/vendor/.git" << true;
+        QTest::newRow("a \".git\" file") << "web/.git/" << true;
+        QTest::newRow("through a link") << "<link>/.git" << true;
+        QTest::newRow("a link out of the workspace") << "<project link>/.git" << true;
+    }
+    void repositoriesNearTheTopCount()
+    {
+        QFETCH(QString, gitFolder);
+        QFETCH(bool, needsClone);
+        QTemporaryDir dir;
+        const QString root = dir.path() + QStringLiteral("/workspace");
+        const QString elsewhere = dir.path() + QStringLiteral("/elsewhere");
+        QString folder = root + QStringLiteral("/shop");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QDir().mkpath(elsewhere));
+        // A row with a link: the ".git" folder lies in the link's target.
+        QString base = folder;
+        if (gitFolder.startsWith(QStringLiteral("<link>/"))) {
+            QVERIFY(QFile::link(elsewhere, folder + QStringLiteral("/linked")));
+            base = elsewhere;
+            gitFolder.remove(QStringLiteral("<link>/"));
+        } else if (gitFolder.startsWith(QStringLiteral("<project link>/"))) {
+            QVERIFY(QDir(folder).removeRecursively());
+            QVERIFY(QFile::link(elsewhere, folder));
+            base = elsewhere;
+            gitFolder.remove(QStringLiteral("<project link>/"));
+        }
+        if (gitFolder.endsWith(QLatin1Char('/'))) {
+            gitFolder.chop(1);
+            QVERIFY(QDir().mkpath(QFileInfo(base + QLatin1Char('/') + gitFolder).path()));
+            QFile file(base + QLatin1Char('/') + gitFolder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (!gitFolder.isEmpty()) {
+            QVERIFY(QDir().mkpath(base + QLatin1Char('/') + gitFolder));
+        }
+        workspace::WorkspaceProject::Fields fields;
+        fields.id = QStringLiteral("p-1");
+        fields.slug = QStringLiteral("shop");
+        fields.name = QStringLiteral("Shop");
+        fields.localPath = folder;
+        fields.health = workspace::WorkspaceHealth::needsClone;
+        QCOMPARE(AgentProjectFolders::projectNeedsClone(workspace::WorkspaceProject(fields), { root }), needsClone);
+    }
+
+    // No request walks a project's folders: ten overview requests against
+    // a project of 40,000 folders without a repository open none below the
+    // project folder's first level, and /health is answered among them.
+    void overviewDoesNotWalkTheFolders()
+    {
+        AgentTestWorld world(localMode());
+        const workspace::WorkspaceProject big = world.project("p-1", "big", {}, true, false);
+        const QByteArray app = QFile::encodeName(big.localPath()) + "/app";
+        const QByteArray modules = app + "/node_modules";
+        const auto module = [&modules](int i) { return modules + "/m" + QByteArray::number(i); };
+        const auto inner = [&module](int i, int j) { return module(i) + "/d" + QByteArray::number(j); };
+        FolderOpenCount opens;
+        QVERIFY(QDir().mkpath(QFile::decodeName(modules)));
+        QVERIFY(opens.watch(app));
+        QVERIFY(opens.watch(modules));
+        for (int i = 0; i < 200; ++i) {
+            QCOMPARE(::mkdir(module(i).constData(), 0700), 0);
+            QVERIFY(opens.watch(module(i)));
+            for (int j = 0; j < 200; ++j)
+                QCOMPARE(::mkdir(inner(i, j).constData(), 0700), 0);
+        }
+        world.startServing({ big });
+        QCOMPARE(opens.take(), 0);
+
+        std::vector<std::unique_ptr<RawHttpClient>> overviews;
+        for (int i = 0; i < 10; ++i) {
+            overviews.push_back(std::make_unique<RawHttpClient>());
+            QVERIFY(overviews.back()->connectTo(world.port));
+            overviews.back()->send(httpGet("/api/overview/projects"));
+        }
+        RawHttpClient health;
+        QVERIFY(health.connectTo(world.port));
+        QElapsedTimer waited;
+        waited.start();
+        health.send(httpGet("/health"));
+        const std::optional<RawHttpClient::Answer> healthAnswer = health.read(false, 30000);
+        qInfo("/health answered after %lld ms among ten overview requests", waited.elapsed());
+        QVERIFY(healthAnswer);
+        QCOMPARE(healthAnswer->status, 200);
+        for (const std::unique_ptr<RawHttpClient>& overview : overviews) {
+            const std::optional<RawHttpClient::Answer> answer = overview->read(false, 30000);
+            QVERIFY(answer);
+            QCOMPARE(answer->status, 200);
+            const QJsonArray projects = QJsonDocument::fromJson(answer->body).object().value("projects").toArray();
+            QCOMPARE(projects.size(), 1);
+            QCOMPARE(projects.first()["needsClone"].toBool(), true);
+        }
+        QCOMPARE(opens.take(), 0);
+
+        // Plain removal: much quicker than a recursive one that looks at
+        // each entry.
+        for (int i = 0; i < 200; ++i) {
+            for (int j = 0; j < 200; ++j)
+                ::rmdir(inner(i, j).constData());
+            ::rmdir(module(i).constData());
+        }
     }
 
     // A clone session is read to its end: the last message and the final

@@ -9,17 +9,23 @@
 #include "ui/devsetup/setup_queue_status_badge.h"
 #include "ui/devsetup/setup_tool_action_bar.h"
 #include "ui/devsetup/setup_tool_card.h"
+#include "ui/devsetup/tool_check_row.h"
 #include "ui/kit/color_transition.h"
 #include "ui/kit/icon_button.h"
 #include "ui/theme/app_colors.h"
 #include "ui/tools/asset_or_icon.h"
+#include "workspace/progress/tool_check_item.h"
 #include "workspace/queue/tool_install_queue_service.h"
-#include "workspace/tools/xcode_inspector.h"
+#include "workspace/tools/docker_inspector.h"
+#include "workspace/tools/platform_support.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QGridLayout>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace corvane;
 using namespace corvane::ui;
@@ -72,6 +78,40 @@ DeveloperToolStatus named(const QString& executable, const QString& name, Develo
     spec.name = name;
     spec.category = category;
     return make(spec);
+}
+
+// The rows of Linux that the app does not set up as on macOS: Docker's
+// engine in each state, a desktop app that installs only on macOS, and Xcode.
+QList<DeveloperToolStatus> linuxRows()
+{
+    using Inspector = workspace::DockerInspector;
+    const auto docker = [](bool installed, bool attention, bool enabled, const char* action, const QString& label) {
+        ToolSpec spec;
+        spec.installed = installed;
+        spec.needsAttention = attention;
+        spec.installEnabled = enabled;
+        spec.installLabel = QString::fromUtf8(action);
+        spec.versionLabel = label;
+        return make(spec);
+    };
+    workspace::ToolDescription cursor { QStringLiteral("Cursor"), QStringLiteral("cursor"),
+        DeveloperToolCategory::aiApp, QStringLiteral("Cursor installieren"), QStringLiteral("Editor"), false,
+        QStringLiteral("https://downloads.test/cursor") };
+    ToolSpec xcode;
+    xcode.executable = QStringLiteral("xcode");
+    xcode.name = QStringLiteral("Xcode");
+    xcode.category = DeveloperToolCategory::mobile;
+    xcode.installEnabled = false;
+    xcode.versionLabel = workspace::PlatformSupport::unavailableLabel;
+    return {
+        docker(true, true, true, "Docker-Zugriff einrichten", Inspector::noAccessLabel),
+        docker(true, true, false, "Neu anmelden", Inspector::loginNeededLabel),
+        docker(true, true, true, "Docker starten", Inspector::engineNotRunningLabel),
+        docker(false, false, true, "Docker Desktop installieren", QStringLiteral("Nicht installiert")),
+        docker(false, false, false, "Docker Desktop installieren", Inspector::cannotInstallLabel),
+        workspace::PlatformSupport::onlyOnMacOs(cursor),
+        make(xcode),
+    };
 }
 
 QStringList idsOf(const QList<DeveloperToolStatus>& tools)
@@ -288,45 +328,122 @@ private slots:
             QCOMPARE(clicked.first().executable(), QStringLiteral("pod"));
     }
 
-    // The longest state text of a card, the Xcode tool of a desktop without
-    // Xcode, shows whole on the narrowest card in every language: it wraps
-    // inside the card, below the tool's name.
-    void theUnavailableLabelShowsWholeOnTheNarrowestCard_data()
+    // The longest state texts of a card, the rows of tools that Linux does not
+    // set up as macOS does, show whole on the narrowest card in every
+    // language: they wrap inside the card, below the tool's name.
+    void theLinuxLabelsShowWholeOnTheNarrowestCard_data()
     {
         QTest::addColumn<QString>("language");
-        for (const QString& language : l10n::AppLocalizations::supportedLanguages())
-            QTest::newRow(qPrintable(language)) << language;
+        QTest::addColumn<int>("row");
+        const QList<DeveloperToolStatus> rows = linuxRows();
+        for (const QString& language : l10n::AppLocalizations::supportedLanguages()) {
+            for (int row = 0; row < rows.size(); ++row)
+                QTest::addRow("%s, %s %s", qPrintable(language), qPrintable(rows.at(row).executable()),
+                    qPrintable(rows.at(row).versionLabel()))
+                    << language << row;
+        }
     }
-    void theUnavailableLabelShowsWholeOnTheNarrowestCard()
+    void theLinuxLabelsShowWholeOnTheNarrowestCard()
     {
         QFETCH(QString, language);
+        QFETCH(int, row);
         const auto texts = l10n::lookupAppLocalizations(language);
         int narrowest = 1000;
         for (int width = 200; width <= 2000; ++width)
             narrowest = std::min(narrowest, int(DevSetupToolGridMetrics::forWidth(width).cardWidth));
-        ToolSpec spec;
-        spec.executable = QStringLiteral("xcode");
-        spec.name = QStringLiteral("Xcode");
-        spec.category = DeveloperToolCategory::mobile;
-        spec.installEnabled = false;
-        spec.versionLabel = workspace::XcodeInspector::unavailableLabel;
-        SetupToolCard card(*texts, make(spec), {}, {}, nullptr);
+        SetupToolCard card(*texts, linuxRows().at(row), {}, {}, nullptr);
         card.resize(narrowest, DevSetupToolGridMetrics::cardHeight);
         card.show();
         QVERIFY(QTest::qWaitForWindowExposed(&card));
 
         SetupToolActionBar* bar = card.actionBar();
-        QCOMPARE(bar->state(), State::locked);
-        const QString label = texts->local_tool_status_not_available_on_system();
-        QCOMPARE(bar->label(), label);
         auto* surface = bar->findChild<ActionBarSurface*>();
         const QStringList lines = surface->labelLines(surface->width());
-        QCOMPARE(lines.join(QLatin1Char(' ')), label);
+        QCOMPARE(lines.join(QLatin1Char(' ')), bar->label());
         QVERIFY(surface->size().height() >= surface->heightForWidth(surface->width()));
         const QRect barBox(bar->mapTo(&card, QPoint(0, 0)), bar->size());
         const QRect nameBox(card.settingsButton()->mapTo(&card, QPoint(0, 0)), card.settingsButton()->size());
         QVERIFY2(barBox.top() > nameBox.bottom(), qPrintable(QString::number(barBox.top())));
         QVERIFY2(barBox.bottom() < card.height() - 8, qPrintable(QString::number(barBox.bottom())));
+    }
+
+    // What the Linux rows offer: the engine's own action in each state, the
+    // download page of a desktop app, nothing for Xcode.
+    void theLinuxRowsActions_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<State>("state");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("glyph");
+        QTest::addColumn<bool>("clickable");
+        QTest::newRow("Docker, no access") << 0 << State::attention << "Configure"
+                                           << "link" << true;
+        QTest::newRow("Docker, new login needed") << 1 << State::attention << "Log in again"
+                                                  << "link" << false;
+        QTest::newRow("Docker, not running") << 2 << State::attention << "Start"
+                                             << "play_arrow" << true;
+        QTest::newRow("Docker, nothing") << 3 << State::install << "Install"
+                                         << "download" << true;
+        QTest::newRow("Docker, cannot install here") << 4 << State::locked << "Cannot be installed here"
+                                                     << "lock" << true;
+        QTest::newRow("Cursor, macOS only") << 5 << State::install << "Download page"
+                                            << "open_in_new" << true;
+        QTest::newRow("Xcode") << 6 << State::locked << "Not available on this system"
+                               << "lock" << true;
+    }
+    void theLinuxRowsActions()
+    {
+        QFETCH(int, row);
+        QFETCH(State, state);
+        QFETCH(QString, label);
+        QFETCH(QString, glyph);
+        QFETCH(bool, clickable);
+        SetupToolActionBar bar(english(), linuxRows().at(row), {});
+        QCOMPARE(bar.state(), state);
+        QCOMPARE(bar.label(), label);
+        QCOMPARE(bar.glyph(), glyph);
+        QCOMPARE(bar.isClickable(), clickable);
+    }
+
+    // The Linux rows as cards and as tool check rows, in German and English,
+    // light and dark: screenshots/linux_rows_<language>_<brightness>.png.
+    void linuxRowsScreenshots()
+    {
+        const QList<DeveloperToolStatus> rows = linuxRows();
+        for (const QString& language : { QStringLiteral("de"), QStringLiteral("en") }) {
+            const auto texts = l10n::lookupAppLocalizations(language);
+            for (const Brightness brightness : { Brightness::light, Brightness::dark }) {
+                QWidget page;
+                AppColors::setThemeBrightness(&page, brightness);
+                page.setAutoFillBackground(true);
+                QPalette palette = page.palette();
+                palette.setColor(QPalette::Window, AppColorPalette::of(brightness).background);
+                page.setPalette(palette);
+                auto* grid = new QGridLayout(&page);
+                grid->setSpacing(12);
+                auto* check = new QWidget;
+                auto* checkRows = new QVBoxLayout(check);
+                for (int index = 0; index < rows.size(); ++index) {
+                    auto* card = new SetupToolCard(*texts, rows.at(index), {}, {}, nullptr);
+                    card->setFixedSize(
+                        int(DevSetupToolGridMetrics::forWidth(760).cardWidth), DevSetupToolGridMetrics::cardHeight);
+                    grid->addWidget(card, index / 4, index % 4);
+                    const workspace::ToolCheckItem item = workspace::ToolCheckItem(
+                        rows.at(index).name(), rows.at(index).executable(), workspace::ToolCheckItemStatus::checking)
+                                                              .withResult(rows.at(index));
+                    checkRows->addWidget(new ToolCheckRow(*texts, item, index + 1 < rows.size()));
+                }
+                check->setFixedWidth(560);
+                grid->addWidget(check, 2, 0, 1, 4);
+                page.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&page));
+                QDir().mkpath(QStringLiteral("screenshots"));
+                QVERIFY(page.grab().save(
+                    QStringLiteral("screenshots/linux_rows_%1_%2.png")
+                        .arg(language,
+                            brightness == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+            }
+        }
     }
 
     void aProjectRowFadesFromTheRowItReplaces()

@@ -20,7 +20,7 @@
 #include "ui/main/section_selection.h"
 #include "ui/main/workspace_snapshot_notifier.h"
 #include "workspace/queue/tool_install_queue_service.h"
-#include "workspace/tools/xcode_inspector.h"
+#include "workspace/tools/platform_support.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -69,7 +69,7 @@ QList<DeveloperToolStatus> catalogueTools()
             QStringLiteral("corvane-extension"), QStringLiteral("Corvane Extension"), DeveloperToolCategory::ide, true),
         // The longest state text: Xcode where there is none.
         with(tool(QStringLiteral("xcode"), QStringLiteral("Xcode"), DeveloperToolCategory::mobile, false, false),
-            [](F& f) { f.versionLabel = workspace::XcodeInspector::unavailableLabel; }),
+            [](F& f) { f.versionLabel = workspace::PlatformSupport::unavailableLabel; }),
     };
 }
 

@@ -14,6 +14,7 @@
 #include "ui/kit/modal_dialog.h"
 #include "ui/kit/notice.h"
 #include "ui/kit/notice_area.h"
+#include "ui/main/browser_page_confirm_dialog.h"
 #include "ui/main/main_scaffold.h"
 #include "ui/main/main_scaffold_state.h"
 #include "ui/main/main_window_notices.h"
@@ -21,11 +22,13 @@
 #include "ui/widgets/corvane_bottom_notification.h"
 #include "workspace/queue/tool_install_queue_service.h"
 #include "workspace/service/developer_workspace_service.h"
+#include "workspace/tools/platform_support.h"
 
 #include <QAbstractButton>
 #include <QFile>
 #include <QFrame>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -191,6 +194,38 @@ private slots:
         QVERIFY(queue().tasks().isEmpty());
     }
 
+    // A desktop app that the app installs only on macOS opens its download
+    // page, after asking, and runs nothing.
+    void aDesktopAppThatInstallsOnlyOnMacOsOpensItsDownloadPage()
+    {
+        const workspace::ToolDescription description { QStringLiteral("Cursor"), QStringLiteral("cursor"),
+            DeveloperToolCategory::aiApp, QStringLiteral("Cursor installieren"), QStringLiteral("Editor"), false,
+            QStringLiteral("https://downloads.test/cursor") };
+        QVERIFY(f->openDevSetup({ workspace::PlatformSupport::onlyOnMacOs(description) }));
+        SetupToolActionBar* bar = f->card(QStringLiteral("cursor"))->actionBar();
+        QCOMPARE(bar->label(), texts().local_tool_action_download_page());
+        f->window.browser().setFollowLinks(false);
+        const QList<QUrl> before = f->window.browser().openedUrls();
+
+        // Cancel opens nothing; Open opens the page.
+        for (const bool open : { false, true }) {
+            f->card(QStringLiteral("cursor"))->actionBar()->button()->click();
+            auto* confirm = f->window.openDialog<BrowserPageConfirmDialog>();
+            QVERIFY(confirm);
+            QStringList shown;
+            for (const QLabel* label : confirm->findChildren<QLabel*>())
+                shown << label->text();
+            QVERIFY(shown.contains(texts().local_tool_download_page_open_title()));
+            QVERIFY(shown.contains(texts().local_tool_download_page_open_body(QStringLiteral("Cursor"))));
+            (open ? confirm->openButton() : confirm->cancelButton())->click();
+            QTRY_VERIFY(f->window.openDialogs().isEmpty());
+        }
+        QTRY_COMPARE(f->window.browser().openedUrls(),
+            before + QList<QUrl> { QUrl(QStringLiteral("https://downloads.test/cursor")) });
+        QVERIFY(queue().tasks().isEmpty());
+        QVERIFY(f->install.kit.allInvocations().isEmpty());
+    }
+
     void gitNeedingAttentionRunsTheGitSetUpInstead()
     {
         const DeveloperToolStatus git = DevSetupFixture::withFields(
@@ -285,19 +320,20 @@ private slots:
             && f->card(QStringLiteral("pod"))->actionBar()->state() == SetupToolActionBar::State::installed);
     }
 
-    void dockerDesktopIsStarted_data()
+    // The fixture's platform is Linux: Docker's engine is started there.
+    void dockerIsStarted_data()
     {
-        QTest::addColumn<bool>("homebrew");
+        QTest::addColumn<bool>("engine");
         QTest::newRow("started") << true;
-        QTest::newRow("not started") << false;
+        QTest::newRow("not started: nothing there to start") << false;
     }
-    void dockerDesktopIsStarted()
+    void dockerIsStarted()
     {
-        QFETCH(bool, homebrew);
-        if (homebrew)
-            f->install.addHomebrew();
-        // The daemon answers: Docker Desktop is ready.
-        f->install.kit.addTool(QStringLiteral("docker"));
+        QFETCH(bool, engine);
+        // The engine answers: Docker is ready. Without it, and without a
+        // package manager, the step ends at once.
+        if (engine)
+            f->install.kit.addTool(QStringLiteral("docker"));
         QVERIFY(f->openDevSetup({ dockerToStart() }));
         SetupToolActionBar* bar = f->card(QStringLiteral("docker"))->actionBar();
         QCOMPARE(bar->label(), texts().local_action_start());
@@ -307,13 +343,13 @@ private slots:
             texts().local_install_queue_enqueued_start(QStringLiteral("Docker Desktop")));
         QTRY_VERIFY_WITH_TIMEOUT(!queue().tasks().isEmpty() && queue().tasks().first()->isFinished(), 20000);
         const std::shared_ptr<ToolInstallTask> job = queue().tasks().first();
-        QCOMPARE(job->status(), homebrew ? ToolInstallTaskStatus::success : ToolInstallTaskStatus::failure);
+        QCOMPARE(job->status(), engine ? ToolInstallTaskStatus::success : ToolInstallTaskStatus::failure);
         QTRY_COMPARE(DevSetupFixture::noticeText(),
-            homebrew ? texts().local_install_queue_finished_success_start(QStringLiteral("Docker Desktop"))
-                     : texts().local_install_queue_finished_failure_start(QStringLiteral("Docker Desktop")));
+            engine ? texts().local_install_queue_finished_success_start(QStringLiteral("Docker Desktop"))
+                   : texts().local_install_queue_finished_failure_start(QStringLiteral("Docker Desktop")));
         // After a failure the tool alone is looked at again.
         QTRY_VERIFY(f->window.services->calls.contains(
-            homebrew ? QStringLiteral("related docker") : QStringLiteral("single docker")));
+            engine ? QStringLiteral("related docker") : QStringLiteral("single docker")));
     }
 
     void aCancelledJobGetsNothing()

@@ -14,7 +14,8 @@
 #include "ui/main/main_window_navigation.h"
 #include "ui/main/main_window_roles.h"
 #include "ui/theme/app_colors.h"
-#include "workspace/tools/xcode_inspector.h"
+#include "workspace/tools/docker_inspector.h"
+#include "workspace/tools/platform_support.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -199,32 +200,49 @@ private slots:
         QCOMPARE(completions.size(), 1);
     }
 
+    // Tools the app does not set up here: Xcode (not on this system) and a
+    // desktop app that installs only on macOS. Beside them Docker's engine on
+    // Linux, refusing the user.
     void aToolThisSystemLacksIsNoWarning()
     {
         ToolCheckView* view = openCheck(std::chrono::hours(1));
         QVERIFY(view);
         QList<ToolCheckItem> items
-            = rows(ToolCheckItemStatus::installed, ToolCheckItemStatus::missing, ToolCheckItemStatus::installed);
+            = rows(ToolCheckItemStatus::installed, ToolCheckItemStatus::missing, ToolCheckItemStatus::missing);
+        DeveloperToolStatus::Fields docker = status(QStringLiteral("docker"), true).fields();
+        docker.name = QStringLiteral("Docker Desktop");
+        docker.needsAttention = true;
+        docker.versionLabel = workspace::DockerInspector::noAccessLabel;
+        items[1] = items.at(1).withResult(DeveloperToolStatus(docker));
         DeveloperToolStatus::Fields xcode = status(QStringLiteral("xcode"), false).fields();
         xcode.name = QStringLiteral("Xcode");
-        xcode.versionLabel = workspace::XcodeInspector::unavailableLabel;
+        xcode.versionLabel = workspace::PlatformSupport::unavailableLabel;
         xcode.installEnabled = false;
         items.append(ToolCheckItem(QStringLiteral("Xcode"), QStringLiteral("xcode"), ToolCheckItemStatus::checking)
                          .withResult(DeveloperToolStatus(xcode)));
+        const DeveloperToolStatus cursor = workspace::PlatformSupport::onlyOnMacOs({ QStringLiteral("Cursor"),
+            QStringLiteral("cursor"), workspace::DeveloperToolCategory::aiApp, QStringLiteral("Cursor installieren"),
+            QStringLiteral("Editor"), false, QStringLiteral("https://downloads.test/cursor") });
+        items.append(ToolCheckItem(QStringLiteral("Cursor"), QStringLiteral("cursor"), ToolCheckItemStatus::checking)
+                         .withResult(cursor));
         stream.add(ToolCheckProgress(items, true));
         QTRY_VERIFY(checkView()->isDone());
         view = checkView();
         const l10n::AppLocalizations& texts = l10n::AppLocalizations::of(view);
         // Checked like the others; said as the tool list says it, in a
         // neutral colour; a tool that is merely missing still warns.
-        QCOMPARE(view->progressText(), texts.local_tool_check_progress(4, 4));
+        QCOMPARE(view->progressText(), texts.local_tool_check_progress(5, 5));
         const QList<ToolCheckRow*> shown = view->rows();
-        QCOMPARE(shown.size(), 4);
+        QCOMPARE(shown.size(), 5);
         QCOMPARE(shown.at(3)->statusText(), texts.local_tool_status_not_available_on_system());
-        QCOMPARE(shown.at(3)->statusColor(), AppColors::of(view).textSecondary);
-        QCOMPARE(shown.at(3)->markGlyph(), QStringLiteral("remove_circle_outline"));
-        QCOMPARE(shown.at(1)->statusText(), texts.local_tool_check_status_missing());
-        QCOMPARE(shown.at(1)->markGlyph(), QStringLiteral("cancel"));
+        QCOMPARE(shown.at(4)->statusText(), texts.local_tool_status_installs_only_on_macos());
+        for (const ToolCheckRow* neutral : { shown.at(3), shown.at(4) }) {
+            QCOMPARE(neutral->statusColor(), AppColors::of(view).textSecondary);
+            QCOMPARE(neutral->markGlyph(), QStringLiteral("remove_circle_outline"));
+        }
+        QCOMPARE(shown.at(1)->statusText(), texts.local_tool_check_status_installed());
+        QCOMPARE(shown.at(2)->statusText(), texts.local_tool_check_status_missing());
+        QCOMPARE(shown.at(2)->markGlyph(), QStringLiteral("cancel"));
         f->saveScreenshot(QStringLiteral("tool_check_unavailable_light"));
         f->setDark(true);
         f->saveScreenshot(QStringLiteral("tool_check_unavailable_dark"));

@@ -1,6 +1,7 @@
 #include "git_test_world.h"
 
 #include "core/secure_store/memory_credential_store.h"
+#include "workspace/git/git_scope_block.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -121,6 +122,29 @@ void GitTestWorld::makeRepository(const QString& path) const
     runGit(identity
         + QStringList { QStringLiteral("-C"), path, QStringLiteral("commit"), QStringLiteral("-q"),
             QStringLiteral("-m"), QStringLiteral("first") });
+}
+
+QStringList GitTestWorld::includesOf(const QString& repository) const
+{
+    const GitResult values = runGit({ QStringLiteral("config"), QStringLiteral("--file"),
+        repository + QStringLiteral("/.git/config"), QStringLiteral("--get-all"), QStringLiteral("include.path") });
+    return QString::fromUtf8(values.standardOutput).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString GitTestWorld::includeValue() const
+{
+    return workspace::WorkspaceGitPaths::normalizeForGitConfig(setup.paths().configPath());
+}
+
+bool GitTestWorld::scopeBlockIsLast() const
+{
+    return readFile(setup.paths().globalConfigPath()).endsWith(workspace::GitScopeBlock::endMarker.toUtf8() + "\n");
+}
+
+std::unique_ptr<workspace::WorkspaceGitGuard> GitTestWorld::makeGuard(int depth)
+{
+    return std::make_unique<workspace::WorkspaceGitGuard>(
+        git, setup, [this] { return gitlabConfig.knownWebOrigin(); }, [depth] { return depth; });
 }
 
 QStringList GitTestWorld::recordedGitArguments() const

@@ -7,6 +7,7 @@
 #include "core/secure_store/secure_credential_store.h"
 #include "workspace/git/git_access_token.h"
 #include "workspace/git/git_commands.h"
+#include "workspace/git/workspace_git_guard.h"
 #include "workspace/git/workspace_git_setup.h"
 #include "workspace/process/executable_lookup.h"
 #include "workspace/service/gitlab_public_config_loader.h"
@@ -56,6 +57,17 @@ public:
         const QStringList& arguments, const QString& workingDirectory = {}, const QByteArray& input = {}) const;
     // A new repository (with one commit on main) at the path.
     void makeRepository(const QString& path) const;
+    // A repository's include.path values, in order.
+    QStringList includesOf(const QString& repository) const;
+    // The workspace configuration as Git's include.path names it.
+    QString includeValue() const;
+    // ~/.gitconfig (or the target of its link) ends with the scope block.
+    bool scopeBlockIsLast() const;
+    // The guard of a running app on this world: the Git server of the
+    // loaded settings; depth: the folder levels below the root that hold
+    // repositories.
+    std::unique_ptr<workspace::WorkspaceGitGuard> makeGuard(int depth = 2);
+
     // Every argument of every git call the wrapper saw, in order.
     QStringList recordedGitArguments() const;
     QByteArray readFile(const QString& path) const;

@@ -10,10 +10,20 @@
 #include "core/qb_logger.h"
 #include "core/secure_store/keychain_credential_store.h"
 #include "workspace/git/git_identity_configurator.h"
+#include "workspace/git/workspace_git_guard.h"
+#include "workspace/process/child_process.h"
+#include "workspace/process/terminal_launcher_linux.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace corvane::workspace;
 using corvane::core::KeychainCredentialStore;
@@ -189,6 +199,170 @@ private Q_SLOTS:
         QCOMPARE(world.backend.posts.size(), 1);
         QCOMPARE(
             world.backend.posts.first().second, QByteArray("{\"hostname\":\"test-host\",\"hasLocalToken\":false}"));
+    }
+
+    // The user adds the ordinary plain-text helper while the app runs:
+    // globally, for the Git server's URL, or in the repository's own file
+    // after the include; in a repository the app cloned and in one the user
+    // made. One authenticated fetch's credential steps (fill, then approve)
+    // in a child of the app leave the token in no file; where only the
+    // files protect (a git the user runs outside the app), neither do they
+    // for the global helpers.
+    void userHelpersNeverSeeTheToken_data()
+    {
+        QTest::addColumn<QString>("placement");
+        QTest::addColumn<bool>("cloned");
+        for (const char* placement : { "global", "for the server's URL", "in the repository after the include" }) {
+            QTest::addRow("%s, cloned by the app", placement) << QString::fromLatin1(placement) << true;
+            QTest::addRow("%s, made by the user", placement) << QString::fromLatin1(placement) << false;
+        }
+    }
+    void userHelpersNeverSeeTheToken()
+    {
+        QFETCH(QString, placement);
+        QFETCH(bool, cloned);
+        GitTestWorld world(keychain());
+        world.kit.setEnvironmentValue(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
+        awaitTask(world.token.storeGitAccessTokenLocally(secret, QStringLiteral("dev@example.test")));
+        const QString repository = world.workspaceRoot + QStringLiteral("/project/app");
+        world.makeRepository(repository);
+        world.runGit({ QStringLiteral("-C"), repository, QStringLiteral("remote"), QStringLiteral("add"),
+            QStringLiteral("origin"), QStringLiteral("https://git.example.test/group/app.git") });
+        if (cloned)
+            world.runGit({ QStringLiteral("-C"), repository, QStringLiteral("config"), QStringLiteral("--add"),
+                QStringLiteral("include.path"), world.includeValue() });
+
+        // The app runs.
+        const std::unique_ptr<WorkspaceGitGuard> guard = world.makeGuard();
+        QSignalSpy checked(guard.get(), &WorkspaceGitGuard::checked);
+        guard->start();
+        QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 30000);
+        QCOMPARE(world.includesOf(repository), QStringList { world.includeValue() });
+
+        const bool inRepository = placement.startsWith(QStringLiteral("in the repository"));
+        if (inRepository) {
+            world.runGit({ QStringLiteral("-C"), repository, QStringLiteral("config"),
+                QStringLiteral("credential.helper"), QStringLiteral("store") });
+            QVERIFY(world.readFile(repository + QStringLiteral("/.git/config")).endsWith("helper = store\n"));
+        } else {
+            const QString key = placement == QLatin1String("global")
+                ? QStringLiteral("credential.helper")
+                : QStringLiteral("credential.https://git.example.test.helper");
+            world.runGit({ QStringLiteral("config"), QStringLiteral("--global"), key, QStringLiteral("store") });
+            QTRY_VERIFY_WITH_TIMEOUT(world.scopeBlockIsLast(), 30000);
+        }
+
+        const QString git = world.kit.path(QStringLiteral("/usr/bin/git"));
+        const QStringList inside { QStringLiteral("-C"), repository, QStringLiteral("credential") };
+        const ProcessRun fill = awaitTask(
+            runChildProcess(world.kit.processContext(), git, inside + QStringList { QStringLiteral("fill") },
+                std::chrono::seconds(60), fillRequest(QStringLiteral("git.example.test"))),
+            std::chrono::seconds(90));
+        QVERIFY2(fill.exitCode == 0, fill.standardError.constData());
+        QVERIFY(fill.standardOutput.contains("password=" + secret.toUtf8() + "\n"));
+        const ProcessRun approve = awaitTask(
+            runChildProcess(world.kit.processContext(), git, inside + QStringList { QStringLiteral("approve") },
+                std::chrono::seconds(60), fill.standardOutput + "\n"),
+            std::chrono::seconds(90));
+        QVERIFY2(approve.exitCode == 0, approve.standardError.constData());
+        if (!inRepository) {
+            const GitTestWorld::GitResult own
+                = world.runGit(inside.mid(0, 2) + QStringList { QStringLiteral("credential"), QStringLiteral("fill") },
+                    QString(), fillRequest(QStringLiteral("git.example.test")));
+            QCOMPARE(own.exitCode, 0);
+            world.runGit(inside + QStringList { QStringLiteral("approve") }, QString(), own.standardOutput + "\n");
+        }
+
+        QCOMPARE(world.filesHolding(secret.toUtf8()), QStringList());
+        QVERIFY(!QFile::exists(world.kit.home() + QStringLiteral("/.git-credentials")));
+    }
+
+    // A terminal the app starts carries the helper in git's environment
+    // configuration after the user's own entries: git in it, anywhere, hands
+    // the token to no helper the user adds meanwhile; the helpers of other
+    // hosts stay the user's.
+    void aTerminalStartedByTheAppCarriesTheHelper()
+    {
+        GitTestWorld world(keychain());
+        awaitTask(world.token.storeGitAccessTokenLocally(secret, QStringLiteral("dev@example.test")));
+        world.kit.setEnvironmentValue(QStringLiteral("GIT_CONFIG_COUNT"), QStringLiteral("1"));
+        world.kit.setEnvironmentValue(QStringLiteral("GIT_CONFIG_KEY_0"), QStringLiteral("core.pager"));
+        world.kit.setEnvironmentValue(QStringLiteral("GIT_CONFIG_VALUE_0"), QStringLiteral("cat"));
+        const std::unique_ptr<WorkspaceGitGuard> guard = world.makeGuard();
+        world.kit.addTerminal();
+        const QString folder = world.kit.makeFolder(world.kit.home() + QStringLiteral("/outside"));
+        const LinuxTerminalLauncher terminal(world.kit.processContext());
+        QVERIFY(awaitTask(terminal.openWindow(folder)));
+
+        const QList<corvane::testing::ToolInvocation> opened
+            = world.kit.invocations(QStringLiteral("x-terminal-emulator"));
+        QCOMPARE(opened.size(), 1);
+        const QHash<QString, QString>& recorded = opened.first().environment;
+        const QString key = QStringLiteral("credential.https://git.example.test.helper");
+        QCOMPARE(recorded.value(QStringLiteral("GIT_CONFIG_COUNT")), QStringLiteral("3"));
+        QCOMPARE(recorded.value(QStringLiteral("GIT_CONFIG_KEY_0")), QStringLiteral("core.pager"));
+        QCOMPARE(recorded.value(QStringLiteral("GIT_CONFIG_KEY_1")), key);
+        QCOMPARE(recorded.value(QStringLiteral("GIT_CONFIG_VALUE_1")), QString());
+        QVERIFY(recorded.contains(QStringLiteral("GIT_CONFIG_VALUE_1")));
+        QCOMPARE(recorded.value(QStringLiteral("GIT_CONFIG_KEY_2")), key);
+        QCOMPARE(recorded.value(QStringLiteral("GIT_CONFIG_VALUE_2")), world.setup.credentialHelperValue());
+
+        // git in that terminal, after the user added the plain-text helper.
+        world.runGit({ QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("credential.helper"),
+            QStringLiteral("store") });
+        QProcessEnvironment environment;
+        for (auto it = recorded.cbegin(); it != recorded.cend(); ++it)
+            environment.insert(it.key(), it.value());
+        environment.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
+        const auto runGit = [&](const QString& operation, const QByteArray& input) {
+            QProcess process;
+            process.setProcessEnvironment(environment);
+            process.setWorkingDirectory(folder);
+            process.start(
+                QStandardPaths::findExecutable(QStringLiteral("git")), { QStringLiteral("credential"), operation });
+            process.write(input);
+            process.closeWriteChannel();
+            if (!process.waitForFinished(60000))
+                qFatal("git did not finish");
+            return process.readAllStandardOutput();
+        };
+        const QByteArray filled = runGit(QStringLiteral("fill"), fillRequest(QStringLiteral("git.example.test")));
+        QVERIFY(filled.contains("password=" + secret.toUtf8() + "\n"));
+        runGit(QStringLiteral("approve"), filled + "\n");
+        QCOMPARE(world.filesHolding(secret.toUtf8()), QStringList());
+        // Another host's credential still goes to the user's helper.
+        runGit(
+            QStringLiteral("approve"), "protocol=https\nhost=other.example.test\nusername=u\npassword=other-pass\n\n");
+        QVERIFY(world.readFile(world.kit.home() + QStringLiteral("/.git-credentials")).contains("other-pass"));
+    }
+
+    // A keyring that never answers (its daemon stopped): the helper gives
+    // up by itself within its limit, and git goes on as without it.
+    void theHelperGivesUpWhenTheKeyringNeverAnswers()
+    {
+        GitTestWorld world(keychain());
+        world.kit.setEnvironmentValue(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
+        awaitTask(world.token.storeGitAccessTokenLocally(secret, QStringLiteral("dev@example.test")));
+        const QString repository = world.workspaceRoot + QStringLiteral("/project/app");
+        world.makeRepository(repository);
+        const uint daemon
+            = QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("org.freedesktop.secrets")).value();
+        QVERIFY(daemon > 0);
+        QVERIFY(::kill(pid_t(daemon), SIGSTOP) == 0);
+        const auto resume = qScopeGuard([daemon] { ::kill(pid_t(daemon), SIGCONT); });
+        const ProcessRun fill
+            = awaitTask(runChildProcess(world.kit.processContext(), world.kit.path(QStringLiteral("/usr/bin/git")),
+                            { QStringLiteral("-C"), repository, QStringLiteral("credential"), QStringLiteral("fill") },
+                            std::chrono::seconds(120), fillRequest(QStringLiteral("git.example.test"))),
+                std::chrono::seconds(150));
+        QVERIFY(!fill.timedOut);
+        // No prompt allowed: git fails as it does without any helper.
+        QVERIFY(fill.exitCode != 0);
+        QVERIFY(!fill.standardOutput.contains(secret.toUtf8()));
+        QVERIFY2(
+            fill.standardError.contains("corvane-git-credential: Der sichere Schlüsselbund hat nicht innerhalb von"),
+            fill.standardError.constData());
+        QVERIFY2(fill.standardError.contains("terminal prompts disabled"), fill.standardError.constData());
     }
 };
 

@@ -12,14 +12,23 @@
 #include "core/qb_logger.h"
 #include "workspace/git/git_identity_configurator.h"
 #include "workspace/git/git_scope_block.h"
+#include "workspace/git/workspace_git_guard.h"
+#include "workspace/process/child_git_configuration.h"
 #include "workspace/service/developer_workspace_service.h"
+#include "workspace/service/native_platform_shell.h"
 #include "workspace/tools/developer_tools.h"
 #include "workspace/tools/git_tool_inspector.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QtTest>
+
+#include <cstdio>
 
 #include <sys/stat.h>
 
@@ -624,6 +633,41 @@ private Q_SLOTS:
         QVERIFY(global.readAll().contains("[includeIf \"gitdir:" + root.toUtf8() + "/\"]"));
     }
 
+    // The app's own terminal (the service's desktop shell) carries the
+    // helper for the Git server once the app manages Git here.
+    void theServicesTerminalCarriesTheHelper()
+    {
+        corvane::testing::WorkspaceServiceHarness harness(false, ProcessContext::Platform::otherUnix);
+        harness.fixture.writeTool(
+            QStringLiteral("x-terminal-emulator"), QStringLiteral("env > \"$FAKE_LOG/terminal.env\""));
+        harness.server.reply("GET", QStringLiteral("/auth/gitlab/config"),
+            corvane::net::HttpResponse::json(200,
+                QJsonDocument(QJsonObject { { QStringLiteral("webOrigin"), QStringLiteral("https://git.acme.test/") },
+                    { QStringLiteral("apiBaseUrl"), QStringLiteral("https://git.acme.test/api/v4") } })));
+        awaitTask(harness.service->initialize());
+        awaitTask(harness.service->ensureGitlabPublicConfigLoaded());
+        const auto terminalEnvironment = [&harness] {
+            QFile::remove(harness.fixture.logFolder() + QStringLiteral("/terminal.env"));
+            [&harness] {
+                QVERIFY(awaitTask(harness.service->platformShell().openPathInTerminal(harness.fixture.home())));
+            }();
+            QFile file(harness.fixture.logFolder() + QStringLiteral("/terminal.env"));
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        // Not yet: the app has not set Git up here.
+        QVERIFY(!terminalEnvironment().contains(QStringLiteral("GIT_CONFIG_COUNT")));
+
+        writeFile(
+            harness.fixture.home() + QStringLiteral("/.config/corvane/workspace-git.config"), "[user]\n\tname = Dev\n");
+        const QString environment = terminalEnvironment();
+        QVERIFY2(environment.contains(QStringLiteral("\nGIT_CONFIG_COUNT=2\n")), qPrintable(environment));
+        QVERIFY(environment.contains(QStringLiteral("\nGIT_CONFIG_KEY_0=credential.https://git.acme.test.helper\n")));
+        QVERIFY(environment.contains(QStringLiteral("\nGIT_CONFIG_VALUE_0=\n")));
+        QVERIFY(environment.contains(QStringLiteral("\nGIT_CONFIG_KEY_1=credential.https://git.acme.test.helper\n")));
+        QVERIFY(environment.contains(
+            QStringLiteral("\nGIT_CONFIG_VALUE_1=") + harness.service->gitSetup().credentialHelperValue() + "\n"));
+    }
+
     // The tool inspection reads the identity the Git set-up keeps.
     void inspectionReadsTheWorkspaceIdentity()
     {
@@ -635,6 +679,233 @@ private Q_SLOTS:
         QVERIFY(git.installed());
         QCOMPARE(git.versionLabel(), QStringLiteral("Dev Example <dev@example.test>"));
         QVERIFY(!git.needsAttention());
+    }
+
+    // What every child of the app gets: the user's own entries stay first,
+    // git reads the result (checked with the real git).
+    void childGitConfigurationIsAppended_data()
+    {
+        QTest::addColumn<QStringList>("before"); // name=value
+        QTest::addColumn<int>("firstNumber"); // -1: left as it is
+        QTest::newRow("none before") << QStringList() << 0;
+        QTest::newRow("the user's entries stay first") << QStringList { "GIT_CONFIG_COUNT=2",
+            "GIT_CONFIG_KEY_0=core.pager", "GIT_CONFIG_VALUE_0=cat", "GIT_CONFIG_KEY_1=user.name",
+            "GIT_CONFIG_VALUE_1=Someone" } << 2;
+        QTest::newRow("stale entries after the count") << QStringList { "GIT_CONFIG_COUNT=1",
+            "GIT_CONFIG_KEY_0=core.pager", "GIT_CONFIG_VALUE_0=cat", "GIT_CONFIG_KEY_1=credential.helper",
+            "GIT_CONFIG_VALUE_1=store" } << 1;
+        QTest::newRow("an empty count reads as none") << QStringList { "GIT_CONFIG_COUNT=" } << 0;
+        QTest::newRow("a count git refuses") << QStringList { "GIT_CONFIG_COUNT=two" } << -1;
+    }
+    void childGitConfigurationIsAppended()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(int, firstNumber);
+        GitTestWorld world;
+        QProcessEnvironment environment = world.kit.environment();
+        for (const QString& pair : before)
+            environment.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+        const QProcessEnvironment original = environment;
+        const QString key = QStringLiteral("credential.https://git.example.test.helper");
+        ChildGitConfiguration::appendTo(environment, { { key, QString() }, { key, QStringLiteral("!helper") } });
+
+        if (firstNumber < 0) {
+            QCOMPARE(environment, original);
+            return;
+        }
+        QCOMPARE(environment.value(QStringLiteral("GIT_CONFIG_COUNT")), QString::number(firstNumber + 2));
+        for (int number = 0; number < firstNumber; ++number)
+            QCOMPARE(environment.value(QStringLiteral("GIT_CONFIG_KEY_%1").arg(number)),
+                original.value(QStringLiteral("GIT_CONFIG_KEY_%1").arg(number)));
+        QProcess git;
+        git.setProcessEnvironment(environment);
+        git.start(QStandardPaths::findExecutable(QStringLiteral("git")),
+            { QStringLiteral("config"), QStringLiteral("--get-all"), key });
+        QVERIFY(git.waitForFinished(30000));
+        QCOMPARE(git.readAllStandardOutput(), QByteArray("\n!helper\n"));
+        if (original.contains(QStringLiteral("GIT_CONFIG_KEY_0"))) {
+            git.start(QStandardPaths::findExecutable(QStringLiteral("git")),
+                { QStringLiteral("config"), QStringLiteral("core.pager") });
+            QVERIFY(git.waitForFinished(30000));
+            QCOMPARE(git.readAllStandardOutput(), QByteArray("cat\n"));
+        }
+    }
+
+    // While the app runs, a change that puts text after the block moves the
+    // block last again: once per change (the app's own write starts no
+    // further one), also after the file was replaced, and through a link.
+    void theBlockStaysLastWhileTheAppRuns_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("git config --global") << "git" << false;
+        QTest::newRow("an editor writing in place") << "in place" << false;
+        QTest::newRow("an editor replacing the file") << "rename" << false;
+        QTest::newRow("git config --global through a link") << "git" << true;
+        QTest::newRow("an editor replacing the link's target") << "rename" << true;
+    }
+    void theBlockStaysLastWhileTheAppRuns()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, linked);
+        GitTestWorld world;
+        const QString global = world.setup.paths().globalConfigPath();
+        QString target = global;
+        if (linked) {
+            target = world.kit.home() + QStringLiteral("/dotfiles/gitconfig");
+            writeFile(target, "[user]\n\tname = Someone\n");
+            QVERIFY(QFile::link(target, global));
+        }
+        world.setup.ensureConfigDirectory();
+        writeFile(world.setup.paths().configPath(), "[user]\n\tname = Dev\n");
+        world.setup.syncWorkspaceGitScope();
+        const std::unique_ptr<WorkspaceGitGuard> guard = world.makeGuard();
+        QSignalSpy checked(guard.get(), &WorkspaceGitGuard::checked);
+        guard->start();
+        QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 30000); // the start's adoption
+
+        const auto addHelper = [&](const QString& key) {
+            const QByteArray added = "[credential]\n\thelper = store\n";
+            if (change == QLatin1String("git")) {
+                world.runGit({ QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--add"), key,
+                    QStringLiteral("store") });
+            } else if (change == QLatin1String("in place")) {
+                QFile file(target);
+                QVERIFY(file.open(QIODevice::Append));
+                file.write(added);
+            } else {
+                const QByteArray text = world.readFile(target) + added;
+                writeFile(target + QStringLiteral(".new"), text);
+                QVERIFY(::rename(QFile::encodeName(target + QStringLiteral(".new")).constData(),
+                            QFile::encodeName(target).constData())
+                    == 0);
+            }
+        };
+        for (const QString& key :
+            { QStringLiteral("credential.helper"), QStringLiteral("credential.https://git.example.test.helper") }) {
+            const int checks = int(checked.size());
+            addHelper(key);
+            QVERIFY(!world.scopeBlockIsLast());
+            QTRY_VERIFY_WITH_TIMEOUT(world.scopeBlockIsLast(), 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(checked.size(), checks + 1, 30000);
+            const QByteArray text = world.readFile(target);
+            QVERIFY2(text.indexOf("store") < text.indexOf(GitScopeBlock::beginMarker.toUtf8()), text.constData());
+            QVERIFY(text.startsWith("[user]\n\tname = Someone\n") || !linked);
+            QCOMPARE(QFileInfo(global).isSymLink(), linked);
+        }
+        // The app's own write started no further check, and nothing more
+        // is written.
+        const ino_t inode = fileInode(target);
+        const int checks = int(checked.size());
+        QTest::qWait(1000);
+        QCOMPARE(int(checked.size()), checks);
+        QCOMPARE(fileInode(target), inode);
+    }
+
+    // A ~/.gitconfig the app cannot write is logged once, as an error with
+    // its cause (the one record a release build sends), until a write
+    // succeeds again.
+    void anUnwritableGlobalConfigurationIsLoggedOnce()
+    {
+        GitTestWorld world;
+        world.setup.ensureConfigDirectory();
+        writeFile(world.setup.paths().configPath(), "[user]\n\tname = Dev\n");
+        const QString global = world.setup.paths().globalConfigPath();
+        // Through a link to a file whose name leaves no room for the name of
+        // a new file beside it: it reads, but no one can write it.
+        const QString target = world.kit.home() + QLatin1Char('/') + QString(250, QLatin1Char('g'));
+        writeFile(target, "[user]\n\tname = Someone\n");
+        QVERIFY(QFile::link(target, global));
+        QList<corvane::core::QbLogger::Record> logged;
+        corvane::core::QbLogger::setSinkForTesting(
+            [&logged](const corvane::core::QbLogger::Record& record) { logged.append(record); });
+        const std::unique_ptr<WorkspaceGitGuard> guard = world.makeGuard();
+        const auto failures = [&logged] {
+            return std::count_if(logged.cbegin(), logged.cend(), [](const corvane::core::QbLogger::Record& record) {
+                return record.message.contains(QStringLiteral(".gitconfig"));
+            });
+        };
+        awaitTask(guard->check());
+        awaitTask(guard->check());
+        QCOMPARE(failures(), 1);
+        const corvane::core::QbLogger::Record& record = logged.first();
+        QCOMPARE(record.level, corvane::core::QbLogger::Level::error);
+        QVERIFY(!record.errorText.isEmpty());
+
+        QFile::remove(global);
+        awaitTask(guard->check());
+        QVERIFY(world.scopeBlockIsLast());
+        QFile::remove(global);
+        QVERIFY(QFile::link(target, global));
+        awaitTask(guard->check());
+        QCOMPARE(failures(), 2);
+        corvane::core::QbLogger::setSinkForTesting({});
+    }
+
+    // The repositories below the root get the include of the workspace
+    // configuration, as cloned ones do, whatever their state; one that names
+    // another server, one deeper down, and every repository outside the
+    // root stay as they are.
+    void repositoriesBelowTheRootAreAdopted()
+    {
+        GitTestWorld world;
+        world.setup.ensureConfigDirectory();
+        writeFile(world.setup.paths().configPath(), "[user]\n\tname = Dev\n");
+        awaitTask(world.gitlabConfig.ensureLoaded());
+        const QString root = world.workspaceRoot;
+        const auto repository = [&world](const QString& path, const QString& origin) {
+            world.makeRepository(path);
+            if (!origin.isEmpty())
+                world.runGit({ QStringLiteral("-C"), path, QStringLiteral("remote"), QStringLiteral("add"),
+                    QStringLiteral("origin"), origin });
+            return path;
+        };
+        const QStringList adopted { repository(root + QStringLiteral("/plain"), QString()),
+            repository(root + QStringLiteral("/project/web"), QStringLiteral("https://dev@git.example.test/g/web.git")),
+            repository(root + QStringLiteral("/project/ssh"), QStringLiteral("git@GIT.example.test:g/ssh.git")),
+            repository(
+                root + QStringLiteral("/project/changed"), QStringLiteral("ssh://git@git.example.test:2222/g/c")) };
+        // Local changes: only the configuration changes.
+        writeFile(root + QStringLiteral("/project/changed/README.md"), "changed\n");
+        const QString cloned
+            = repository(root + QStringLiteral("/project/cloned"), QStringLiteral("https://git.example.test/g/cloned"));
+        world.runGit({ QStringLiteral("-C"), cloned, QStringLiteral("config"), QStringLiteral("--add"),
+            QStringLiteral("include.path"), world.includeValue() });
+        const QStringList untouched { cloned,
+            repository(root + QStringLiteral("/project/github"), QStringLiteral("https://github.com/g/web.git")),
+            repository(root + QStringLiteral("/project/deeper/repo"), QString()),
+            repository(world.kit.home() + QStringLiteral("/elsewhere/repo"), QString()) };
+        QVERIFY(QFile::link(
+            world.kit.home() + QStringLiteral("/elsewhere/repo"), root + QStringLiteral("/project/outside")));
+        QHash<QString, QByteArray> before;
+        for (const QString& path : untouched)
+            before.insert(path, world.readFile(path + QStringLiteral("/.git/config")));
+
+        const std::unique_ptr<WorkspaceGitGuard> guard = world.makeGuard(2);
+        QCOMPARE(awaitTask(guard->adoptRepositories()), int(adopted.size()));
+        for (const QString& path : adopted)
+            QVERIFY2(world.includesOf(path) == QStringList { world.includeValue() }, qPrintable(path));
+        for (const QString& path : untouched)
+            QVERIFY2(world.readFile(path + QStringLiteral("/.git/config")) == before.value(path), qPrintable(path));
+        const GitTestWorld::GitResult status = world.runGit({ QStringLiteral("-C"),
+            root + QStringLiteral("/project/changed"), QStringLiteral("status"), QStringLiteral("--porcelain") });
+        QCOMPARE(status.output(), QStringLiteral("M README.md"));
+        // Once is enough.
+        QCOMPARE(awaitTask(guard->adoptRepositories()), 0);
+
+        // Where projects lie one level deeper, so are their repositories.
+        const std::unique_ptr<WorkspaceGitGuard> deeper = world.makeGuard(3);
+        QCOMPARE(awaitTask(deeper->adoptRepositories()), 1);
+        QCOMPARE(world.includesOf(root + QStringLiteral("/project/deeper/repo")), QStringList { world.includeValue() });
+        QCOMPARE(world.readFile(world.kit.home() + QStringLiteral("/elsewhere/repo/.git/config")),
+            before.value(world.kit.home() + QStringLiteral("/elsewhere/repo")));
+
+        // Without the workspace configuration the app does not manage Git
+        // here: nothing is adopted.
+        QFile::remove(world.setup.paths().configPath());
+        repository(root + QStringLiteral("/late"), QString());
+        QCOMPARE(awaitTask(guard->adoptRepositories()), 0);
+        QVERIFY(world.includesOf(root + QStringLiteral("/late")).isEmpty());
     }
 };
 

@@ -10,6 +10,7 @@
 #include "workspace/queue/tool_install_queue_service.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 using namespace corvane::workspace;
@@ -74,6 +75,8 @@ private Q_SLOTS:
     void xcodeIsNotAvailableOffMacOs_data();
     void xcodeIsNotAvailableOffMacOs();
     void cancelDuringTheAdministratorRunSaysItRunsOn();
+    void dockerEngineOnLinux_data();
+    void dockerEngineOnLinux();
 };
 
 void InstallSessionTest::gateStopsBeforeAnyStep_data()
@@ -138,8 +141,11 @@ void InstallSessionTest::resolvesSteps_data()
                                         QStringLiteral("Android SDK und Emulator einrichten") };
     QTest::newRow("xcode") << "xcode" << true << "missing"
                            << QStringList { xcodeClt, homebrew, QStringLiteral("Xcode und iOS-Tools installieren") };
-    QTest::newRow("docker") << "docker" << false << "missing"
-                            << QStringList { homebrew, QStringLiteral("Docker Desktop installieren und starten") };
+    QTest::newRow("docker") << "docker" << true << "missing"
+                            << QStringList { xcodeClt, homebrew,
+                                   QStringLiteral("Docker Desktop installieren und starten") };
+    QTest::newRow("docker elsewhere") << "docker" << false << "missing"
+                                      << QStringList { QStringLiteral("Docker Engine einrichten") };
     QTest::newRow("unknown id") << "fvm" << true << "missing" << QStringList {};
 }
 
@@ -159,8 +165,11 @@ void InstallSessionTest::resolvesSteps()
     const InstallSteps steps = awaitTask(installer.resolveInstallationSteps(id));
     QCOMPARE(labels(steps), expected);
     for (const InstallStep& step : steps) {
-        QCOMPARE(step.ensuresHomebrew, step.label == homebrew);
-        QCOMPARE(step.installsDockerDesktop, step.label.startsWith(QLatin1String("Docker Desktop")));
+        QCOMPARE(step.runner == InstallStep::Runner::homebrew, step.label == homebrew);
+        QCOMPARE(
+            step.runner == InstallStep::Runner::dockerDesktop, step.label.startsWith(QLatin1String("Docker Desktop")));
+        QCOMPARE(
+            step.runner == InstallStep::Runner::dockerEngine, step.label.startsWith(QLatin1String("Docker Engine")));
     }
 }
 
@@ -305,8 +314,10 @@ void InstallSessionTest::extensionPhaseAfterAnEditor()
     QFETCH(QString, announcement);
     QFETCH(State, state);
     QFETCH(QString, message);
-    InstallFixture f;
-    f.platform = Platform::otherUnix;
+    InstallFixture f; // macOS: the editors install as casks there only
+    f.kit.addTool(QStringLiteral("xcode-select"))
+        .answersTo({ QStringLiteral("-p") }, 0, "/Library/Developer/CommandLineTools\n");
+    f.kit.addTool(QStringLiteral("xcodebuild")).answers(0, "Xcode 16.0\n");
     f.addHomebrew();
     f.extensions->installResults = results;
     // code-server's installer: a standalone release below ~/.local.
@@ -408,7 +419,9 @@ void InstallSessionTest::missingProgramsEndTheStepWithAMessage_data()
     QTest::newRow("Homebrew, macOS") << true << "brew" << homebrew << "osascript nicht gefunden (@/usr/bin/osascript).";
     QTest::newRow("Homebrew, Linux") << false << "brew" << homebrew << "sudo nicht gefunden (@/usr/bin/sudo).";
     QTest::newRow("Docker, macOS") << true << "docker" << docker << "osascript nicht gefunden (@/usr/bin/osascript).";
-    QTest::newRow("Docker, Linux") << false << "docker" << docker << "sudo nicht gefunden (@/usr/bin/sudo).";
+    // The engine is there but stopped: its start needs the rights.
+    QTest::newRow("Docker, Linux") << false << "docker" << QStringLiteral("Docker Engine einrichten")
+                                   << "sudo nicht gefunden (@/usr/bin/sudo).";
 }
 
 void InstallSessionTest::missingProgramsEndTheStepWithAMessage()
@@ -425,6 +438,11 @@ void InstallSessionTest::missingProgramsEndTheStepWithAMessage()
     f.kit.addTool(QStringLiteral("xcodebuild")).answers(0, "Xcode 16.0\n");
     if (id != QLatin1String("brew"))
         f.addHomebrew();
+    if (!macOs && id == QLatin1String("docker")) {
+        f.kit.addTool(QStringLiteral("docker"))
+            .answersTo({ QStringLiteral("info"), QStringLiteral("--format"), QStringLiteral("{{.ServerVersion}}") }, 1,
+                {}, "Cannot connect to the Docker daemon at unix:///var/run/docker.sock.\n");
+    }
     const QList<ToolInstallProgress> events = collect(f.build().installTool(id));
     QVERIFY(!events.isEmpty());
     QCOMPARE(events.last().state(), State::failure);
@@ -474,6 +492,207 @@ void InstallSessionTest::cancelDuringTheAdministratorRunSaysItRunsOn()
     QCOMPARE(events.last().state(), State::cancelled);
     QCOMPARE(events.last().message(), InstallStepRunner::cancelBeyondReachMessage);
     QCOMPARE(messages(events).count(InstallStepRunner::cancelBeyondReachMessage), 1);
+}
+
+// The Docker row on Linux does the Linux job through the privileged shell
+// (fake pkexec, sudo and terminal): it reads the engine's state as the user,
+// then gives the user access, starts the service, or installs the engine
+// from the system's packages and starts it. Docker Desktop's procedure never
+// runs: no brew, and Docker's files below /usr/local/bin stay.
+void InstallSessionTest::dockerEngineOnLinux_data()
+{
+    QTest::addColumn<QString>("docker"); // none, ready, denied, stopped
+    QTest::addColumn<QString>("groups"); // what "id -nG corvane-test" says
+    QTest::addColumn<QStringList>("programs"); // managers and tools there; "name=code" fails with code
+    QTest::addColumn<QString>("rights"); // dialog, dismissed, cached sudo, terminal
+    QTest::addColumn<State>("state");
+    QTest::addColumn<QStringList>("lines"); // among the messages
+    QTest::addColumn<QStringList>("work"); // the calls that change the system, in order
+
+    const QStringList base { "systemctl", "usermod", "gpasswd" };
+    const QString start = QStringLiteral("systemctl start docker");
+    const QString loginLine = QStringLiteral("Der Benutzer ist jetzt in der Gruppe docker. Das gilt ab der nächsten "
+                                             "Anmeldung: bitte ab- und wieder anmelden.");
+    const QString failed = QStringLiteral("Fehlgeschlagen bei: Docker Engine einrichten (Exit-Code %1)");
+
+    QTest::newRow("ready") << "ready"
+                           << "corvane-test docker" << base << "dialog" << State::success
+                           << QStringList { "Docker-Engine läuft.", "Docker version 26.1.5+dfsg1, build a72d7cd" }
+                           << QStringList {};
+    QTest::newRow("no access: the group, then a new login")
+        << "denied"
+        << "corvane-test" << base << "dialog" << State::success
+        << QStringList { "Die Docker-Engine verweigert corvane-test den Zugriff (nicht in der Gruppe docker).",
+               "Füge corvane-test der Gruppe docker hinzu...", loginLine }
+        << QStringList { "usermod -aG docker corvane-test" };
+    QTest::newRow("no access, no group yet: created first")
+        << "denied"
+        << "corvane-test" << (base + QStringList { "getent=2", "groupadd" }) << "dialog" << State::success
+        << QStringList { "Lege die Gruppe docker an...", loginLine }
+        << QStringList { "groupadd docker", "usermod -aG docker corvane-test" };
+    QTest::newRow("no access, without usermod: gpasswd")
+        << "denied"
+        << "corvane-test" << QStringList { "systemctl", "usermod=127", "gpasswd" } << "dialog" << State::success
+        << QStringList { loginLine }
+        << QStringList { "usermod -aG docker corvane-test", "gpasswd -a corvane-test docker" };
+    QTest::newRow("no access, group refused")
+        << "denied"
+        << "corvane-test" << QStringList { "systemctl", "usermod=6", "gpasswd=3" } << "dialog" << State::failure
+        << QStringList { "corvane-test konnte nicht der Gruppe docker hinzugefügt werden.", failed.arg(1) }
+        << QStringList { "usermod -aG docker corvane-test", "gpasswd -a corvane-test docker" };
+    QTest::newRow("in the group, not yet logged in again")
+        << "denied"
+        << "corvane-test docker" << base << "dialog" << State::success
+        << QStringList { "corvane-test ist Mitglied der Gruppe docker. Das gilt erst nach einer neuen Anmeldung: "
+                         "bitte ab- und wieder anmelden." }
+        << QStringList {};
+    QTest::newRow("stopped: the service starts")
+        << "stopped"
+        << "corvane-test" << base << "dialog" << State::success
+        << QStringList { "Docker ist installiert, aber der Docker-Dienst läuft nicht.",
+               "Starte den Docker-Dienst (systemctl start docker)...", "Docker-Dienst gestartet." }
+        << QStringList { start };
+    QTest::newRow("stopped, with cached sudo rights")
+        << "stopped"
+        << "corvane-test" << base << "cached sudo" << State::success << QStringList { "Docker-Dienst gestartet." }
+        << QStringList { start };
+    QTest::newRow("stopped, no dialog: the terminal")
+        << "stopped"
+        << "corvane-test" << base << "terminal" << State::success
+        << QStringList { "Installation im Terminal abgeschlossen erkannt." } << QStringList { start };
+    QTest::newRow("stopped, dialog dismissed: nothing runs, no terminal")
+        << "stopped"
+        << "corvane-test" << base << "dismissed" << State::failure
+        << QStringList { "Passwortabfrage abgebrochen.", failed.arg(126) } << QStringList {};
+    QTest::newRow("stopped, the start fails")
+        << "stopped"
+        << "corvane-test" << QStringList { "systemctl=5" } << "dialog" << State::failure
+        << QStringList { "Der Docker-Dienst konnte nicht gestartet werden.", failed.arg(1) } << QStringList { start };
+    QTest::newRow("stopped, no systemd")
+        << "stopped"
+        << "corvane-test" << QStringList {} << "dialog" << State::failure
+        << QStringList { "systemctl nicht gefunden: Der Docker-Dienst lässt sich hier nicht starten.", failed.arg(1) }
+        << QStringList {};
+    QTest::newRow("nothing: apt-get") << "none"
+                                      << "corvane-test" << (base + QStringList { "apt-get" }) << "dialog"
+                                      << State::success
+                                      << QStringList { "Docker ist nicht installiert: Installation über apt-get.",
+                                             "Installiere Docker über apt-get (Paket docker.io)...",
+                                             "Docker-Dienst gestartet." }
+                                      << QStringList { "apt-get update", "apt-get install -y docker.io", start };
+    QTest::newRow("nothing: dnf") << "none"
+                                  << "corvane-test" << (base + QStringList { "dnf" }) << "dialog" << State::success
+                                  << QStringList { "Docker-Dienst gestartet." }
+                                  << QStringList { "dnf install -y moby-engine", start };
+    QTest::newRow("nothing: zypper") << "none"
+                                     << "corvane-test" << (base + QStringList { "zypper" }) << "dialog"
+                                     << State::success << QStringList { "Docker-Dienst gestartet." }
+                                     << QStringList { "zypper --non-interactive install docker", start };
+    QTest::newRow("nothing: pacman") << "none"
+                                     << "corvane-test" << (base + QStringList { "pacman" }) << "dialog"
+                                     << State::success << QStringList { "Docker-Dienst gestartet." }
+                                     << QStringList { "pacman -S --needed --noconfirm docker", start };
+    QTest::newRow("nothing: the package fails")
+        << "none"
+        << "corvane-test" << (base + QStringList { "dnf=1" }) << "dialog" << State::failure
+        << QStringList { "Docker konnte nicht installiert werden.", failed.arg(1) }
+        << QStringList { "dnf install -y moby-engine" };
+    QTest::newRow("nothing, and no package manager")
+        << "none"
+        << "corvane-test" << base << "dialog" << State::failure
+        << QStringList { "Docker ist nicht installiert, und hier gibt es keinen unterstützten Paketmanager (apt-get, "
+                         "dnf, zypper oder pacman).",
+               failed.arg(1) }
+        << QStringList {};
+}
+
+void InstallSessionTest::dockerEngineOnLinux()
+{
+    QFETCH(QString, docker);
+    QFETCH(QString, groups);
+    QFETCH(QStringList, programs);
+    QFETCH(QString, rights);
+    QFETCH(State, state);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, work);
+    InstallFixture f;
+    f.platform = Platform::otherUnix;
+    f.setup.privilegedShell = nullptr; // Linux's own, on the fakes below
+    f.kit.linkRealTools({ QStringLiteral("env") });
+    f.addHomebrew();
+    // Docker Desktop's links, which its procedure removed as root.
+    const QStringList desktopLinks { f.kit.makeFile(QStringLiteral("/usr/local/bin/docker"), "link"),
+        f.kit.makeFile(QStringLiteral("/usr/local/bin/docker-compose"), "link") };
+
+    const QByteArray info = "info --format {{.ServerVersion}}";
+    if (docker != QLatin1String("none")) {
+        const QString answer = docker == QLatin1String("ready") ? QStringLiteral("echo 26.1.5")
+            : docker == QLatin1String("denied")
+            ? QStringLiteral("echo 'permission denied while trying to connect to the Docker daemon socket at "
+                             "unix:///var/run/docker.sock: Get \"http://%2Fvar%2Frun%2Fdocker.sock/v1.45/info\": dial "
+                             "unix /var/run/docker.sock: connect: permission denied' >&2; exit 1")
+            : QStringLiteral("echo 'Cannot connect to the Docker daemon at unix:///var/run/docker.sock. Is the docker "
+                             "daemon running?' >&2; exit 1");
+        f.kit.addTool(QStringLiteral("docker"))
+            .runs(QStringLiteral("if [ \"$*\" = '%1' ]; then %2; fi\n"
+                                 "echo 'Docker version 26.1.5+dfsg1, build a72d7cd'")
+                      .arg(QString::fromLatin1(info), answer));
+    }
+    const bool root = rights != QLatin1String("cached sudo");
+    f.kit.addTool(QStringLiteral("/usr/bin/id"))
+        .runs(QStringLiteral("case \"$1\" in\n"
+                             "  -u) echo %1 ;;\n"
+                             "  -un) echo corvane-test ;;\n"
+                             "  -nG) echo '%2' ;;\n"
+                             "esac")
+                  .arg(root ? QStringLiteral("0") : QStringLiteral("1000"), groups));
+    for (const QString& program : programs) {
+        const QString name = program.section(QLatin1Char('='), 0, 0);
+        const int exitCode = program.section(QLatin1Char('='), 1, 1).toInt();
+        if (name == QLatin1String("systemctl")) {
+            // Active once started.
+            f.kit.addTool(name).runs(
+                QStringLiteral("case \"$1\" in\n"
+                               "  start) [ %1 -ne 0 ] && exit %1; : > \"$FAKE_TOOL_STATE/active\" ;;\n"
+                               "  is-active) [ -f \"$FAKE_TOOL_STATE/active\" ] || exit 3 ;;\n"
+                               "esac")
+                    .arg(exitCode));
+        } else {
+            f.kit.addTool(name).answers(exitCode);
+        }
+    }
+    f.kit.addSudo(rights == QLatin1String("cached sudo"));
+    if (rights == QLatin1String("dialog") || rights == QLatin1String("dismissed"))
+        f.kit.addPkexec(rights == QLatin1String("dismissed"));
+    if (rights == QLatin1String("terminal")) {
+        f.kit.addTerminal();
+        f.kit.setEnvironmentValue(QStringLiteral("SHELL"), f.kit.addTool(QStringLiteral("user-shell")).path());
+    }
+
+    const QList<ToolInstallProgress> events = collect(f.build().installTool(QStringLiteral("docker")));
+    const QStringList shown = messages(events);
+    QVERIFY2(events.last().state() == state, qPrintable(shown.join(QLatin1Char('\n'))));
+    QCOMPARE(startedSteps(events), QStringList { QStringLiteral("Docker Engine einrichten") });
+    for (const QString& line : lines)
+        QVERIFY2(shown.contains(line), qPrintable(line + QStringLiteral("\n--\n") + shown.join(QLatin1Char('\n'))));
+    if (state == State::success)
+        QCOMPARE(events.last().message(), QStringLiteral("Installation abgeschlossen."));
+
+    QStringList done;
+    for (const corvane::testing::ToolInvocation& call : f.kit.allInvocations()) {
+        static const QStringList changing { "apt-get", "dnf", "zypper", "pacman", "systemctl", "usermod", "gpasswd",
+            "groupadd" };
+        const QString tool = QFileInfo(call.tool).fileName();
+        if (!changing.contains(tool) || call.arguments.value(0) == QLatin1String("is-active"))
+            continue;
+        done << (tool + QLatin1Char(' ') + call.arguments.join(QLatin1Char(' ')));
+    }
+    QCOMPARE(done, work);
+    for (const corvane::testing::ToolInvocation& call : f.kit.invocations(QStringLiteral("apt-get")))
+        QCOMPARE(call.environment.value(QStringLiteral("DEBIAN_FRONTEND")), QStringLiteral("noninteractive"));
+    QVERIFY(f.kit.invocations(QStringLiteral("brew")).isEmpty());
+    for (const QString& link : desktopLinks)
+        QVERIFY(QFile::exists(link));
 }
 
 CORVANE_TEST_MAIN(InstallSessionTest)

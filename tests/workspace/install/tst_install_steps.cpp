@@ -6,9 +6,14 @@
 #include "workspace/install/developer_installs.h"
 #include "workspace/install/developer_mobile_setup_scripts.h"
 #include "workspace/install/install_step_table.h"
+#include "workspace/install/tool_installer.h"
+#include "workspace/install/uninstall_step_table.h"
 #include "workspace/process/homebrew_shell.h"
 #include "workspace/tools/asdf_preamble.h"
 #include "workspace/tools/asdf_shell_configuration.h"
+#include "workspace/tools/developer_tools.h"
+#include "workspace/tools/install_prerequisites.h"
+#include "workspace/tools/platform_support.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -69,6 +74,33 @@ void addSdkTools(InstallFixture& f, const QString& sdk, bool withSdkmanager = tr
         "#!/bin/bash\n[ -f \"${0%/*}/avds\" ] && cat \"${0%/*}/avds\"\nexit 0\n", true);
     f.kit.makeFile(
         sdk + QStringLiteral("/platform-tools/adb"), "#!/bin/bash\necho 'Android Debug Bridge version 1.0.41'\n", true);
+}
+
+// What marks a step made for macOS: Docker Desktop, a cask, the
+// applications folder, macOS's own programs, and a removal below
+// /usr/local/bin (Docker Desktop's links).
+QStringList macOsMarksOf(const InstallStep& step)
+{
+    QStringList marks;
+    if (step.runner == InstallStep::Runner::dockerDesktop)
+        marks << QStringLiteral("Docker Desktop");
+    for (const char* mark :
+        { "--cask", "/Applications", "osascript", "open -a", "open -gja", "hdiutil", "xcode-select" }) {
+        if (step.script.contains(QLatin1String(mark)))
+            marks << QString::fromLatin1(mark);
+    }
+    static const QRegularExpression removal(QStringLiteral("\\brm\\b[^\\n]*/usr/local/bin"));
+    if (removal.match(step.script).hasMatch())
+        marks << QStringLiteral("removal below /usr/local/bin");
+    return marks;
+}
+
+QStringList labelsOf(const InstallSteps& steps)
+{
+    QStringList labels;
+    for (const InstallStep& step : steps)
+        labels << step.label;
+    return labels;
 }
 
 QStringList recordedCalls(const QString& recorderPath)
@@ -145,6 +177,9 @@ private Q_SLOTS:
     void androidSdkOnLinux();
     void xcodeSetup_data();
     void xcodeSetup();
+    void stepsOfEveryRowOnBothPlatforms_data();
+    void stepsOfEveryRowOnBothPlatforms();
+    void rowsWithoutALinuxRouteSaySo();
 };
 
 void InstallStepsTest::xcodeCommandLineTools_data()
@@ -724,7 +759,7 @@ void InstallStepsTest::androidSdkOnLinux()
     QStringList labels;
     for (const InstallStep& step : steps) {
         labels << step.label;
-        QVERIFY(!step.ensuresHomebrew);
+        QCOMPARE(step.runner, InstallStep::Runner::script);
         QVERIFY(!step.script.contains(QLatin1String("--cask")));
     }
     QCOMPARE(labels,
@@ -765,7 +800,7 @@ void InstallStepsTest::xcodeSetup()
     f.kit.addTool(QStringLiteral("pod")).answers(0, "1.16.2\n");
     const InstallSteps steps = table(f.build()).xcodeInstallationSteps();
     QCOMPARE(steps.size(), 2);
-    QVERIFY(steps.first().ensuresHomebrew);
+    QCOMPARE(steps.first().runner, InstallStep::Runner::homebrew);
     const InstallFixture::ScriptRun run = f.runStep(steps.last());
     QVERIFY2(run.exitCode == 0, qPrintable(joined(run.lines)));
     QCOMPARE(run.lines.last(), QStringLiteral("Xcode/iOS-Entwicklungsumgebung bereit"));
@@ -782,6 +817,143 @@ void InstallStepsTest::xcodeSetup()
     const QList<QStringList> sudo = f.callsOf(QStringLiteral("sudo"));
     QCOMPARE(sudo.contains({ QStringLiteral("xcode-select"), QStringLiteral("-s"), developer }), xcodePresent);
     QVERIFY(sudo.contains({ QStringLiteral("xcodebuild"), QStringLiteral("-license"), QStringLiteral("accept") }));
+}
+
+// Every catalogue row on both platforms: the steps its install and its
+// removal choose. Off macOS no step of macOS's is ever chosen: no cask, no
+// Docker Desktop (whose script removed Docker's links below /usr/local/bin
+// as root and ran brew), no Xcode.
+void InstallStepsTest::stepsOfEveryRowOnBothPlatforms_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("macOs");
+    QTest::addColumn<QStringList>("install");
+    QTest::addColumn<QStringList>("removal");
+    const QString clt = QStringLiteral("Xcode Command Line Tools sicherstellen");
+    const QString brew = QStringLiteral("Homebrew sicherstellen");
+    const QString asdf = QStringLiteral("asdf sicherstellen");
+    const QStringList node
+        = { QStringLiteral("asdf und Plugins sicherstellen"), QStringLiteral("Node Runtime über asdf sicherstellen") };
+    const QStringList java = { asdf, QStringLiteral("Java Plugin installieren"),
+        QStringLiteral("Java für Android-Builds einrichten"), QStringLiteral("Android SDK und Emulator einrichten") };
+    // id, install steps (without the Command Line Tools step of macOS),
+    // removal steps, and whether both exist on Linux too.
+    struct Row {
+        const char* id;
+        QStringList install;
+        QStringList removal;
+        bool linux;
+    };
+    const QList<Row> rows = {
+        { "git", { brew, "Git installieren" }, { "Git deinstallieren" }, true },
+        { "brew", { brew }, {}, true },
+        { "asdf", { brew, "asdf über Brew installieren", "asdf in der Standard-Shell einrichten" },
+            { "asdf deinstallieren" }, true },
+        { "cv", { "cv CLI installieren", "cv CLI in der Standard-Shell einrichten" }, { "cv CLI entfernen" }, true },
+        { "asdf-plugin-nodejs", { brew, asdf, "Node.js Plugin installieren" }, { "asdf Plugin nodejs entfernen" },
+            true },
+        { "asdf-plugin-flutter", { brew, asdf, "Flutter Plugin installieren" }, { "asdf Plugin flutter entfernen" },
+            true },
+        { "asdf-plugin-java", { brew, asdf, "Java Plugin installieren" }, { "asdf Plugin java entfernen" }, true },
+        { "asdf-plugin-hugo", { brew, asdf, "Hugo Plugin installieren" }, { "asdf Plugin hugo entfernen" }, true },
+        { "asdf-plugin-python", { brew, asdf, "Python Plugin installieren" }, { "asdf Plugin python entfernen" },
+            true },
+        { "asdf-plugin-php", { brew, asdf, "PHP Plugin installieren" }, { "asdf Plugin php entfernen" }, true },
+        { "asdf-plugin-ruby", { brew, asdf, "Ruby Plugin installieren" }, { "asdf Plugin ruby entfernen" }, true },
+        { "docker", { brew, "Docker Desktop installieren und starten" }, { "Docker deinstallieren" }, false },
+        { "chrome", { brew, "Google Chrome installieren" }, { "Google Chrome deinstallieren" }, false },
+        { "claude", QStringList { brew } + node + QStringList { "Claude Code CLI installieren" },
+            { "Claude Code CLI entfernen" }, true },
+        { "codex", QStringList { brew } + node + QStringList { "Codex CLI installieren" }, { "Codex CLI entfernen" },
+            true },
+        { "claude-desktop", { brew, "Claude Code Desktop installieren" }, { "Claude Desktop deinstallieren" }, false },
+        { "codex-desktop", { brew, "ChatGPT Desktop installieren" }, { "Codex Desktop deinstallieren" }, false },
+        { "cursor", { brew, "Cursor installieren" }, { "Cursor deinstallieren" }, false },
+        { "antigravity", { brew, "Antigravity installieren" }, { "Antigravity deinstallieren" }, false },
+        { "code", { brew, "VS Code installieren" }, { "VS Code deinstallieren" }, false },
+        { "code-server", { "Code-Server installieren" }, { "Code-Server entfernen" }, true },
+        { "idea", { brew, "IntelliJ IDEA Ultimate Edition installieren" },
+            { "IntelliJ IDEA Ultimate Edition deinstallieren" }, false },
+        // Installed and removed through the editor extension service.
+        { "corvane-extension", {}, {}, true },
+        { "android-sdk", QStringList { brew, "Android Studio installieren" } + java,
+            { "Android Studio deinstallieren" }, false },
+        { "xcode-clt", {}, {}, false },
+        { "xcode", { brew, "Xcode und iOS-Tools installieren" }, {}, false },
+        { "pod", { brew, "CocoaPods installieren" }, { "CocoaPods deinstallieren" }, true },
+    };
+    // Linux's own routes where macOS's are not chosen.
+    const QMap<QString, QStringList> linuxInstalls = {
+        { QStringLiteral("docker"), { QStringLiteral("Docker Engine einrichten") } },
+        { QStringLiteral("android-sdk"), java },
+    };
+    for (const Row& row : rows) {
+        const QString id = QString::fromLatin1(row.id);
+        QStringList macOsInstall = row.install;
+        if (id != QLatin1String("xcode-clt") && !macOsInstall.isEmpty())
+            macOsInstall.prepend(clt);
+        else if (id == QLatin1String("xcode-clt"))
+            macOsInstall = { clt };
+        QTest::addRow("%s on macOS", row.id) << id << true << macOsInstall << row.removal;
+        QTest::addRow("%s on Linux", row.id) << id << false << (row.linux ? row.install : linuxInstalls.value(id))
+                                             << (row.linux ? row.removal : QStringList());
+    }
+}
+
+void InstallStepsTest::stepsOfEveryRowOnBothPlatforms()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, macOs);
+    QFETCH(QStringList, install);
+    QFETCH(QStringList, removal);
+    InstallFixture f;
+    f.platform = macOs ? ProcessContext::Platform::macOs : ProcessContext::Platform::otherUnix;
+    DeveloperWorkspaceService& service = f.build();
+    const InstallSteps installSteps
+        = corvane::testing::awaitTask(service.developerInstalls().installer().resolveInstallationSteps(id));
+    const InstallSteps removalSteps = service.developerInstalls().uninstallSteps().resolveUninstallationSteps(id);
+    QCOMPARE(labelsOf(installSteps), install);
+    QCOMPARE(labelsOf(removalSteps), removal);
+    QCOMPARE(service.supportsToolUninstall(id), !removal.isEmpty() || id == QLatin1String("corvane-extension"));
+    if (macOs)
+        return;
+    for (const InstallStep& step : installSteps + removalSteps)
+        QVERIFY2(macOsMarksOf(step).isEmpty(),
+            qPrintable(step.label + QStringLiteral(": ") + macOsMarksOf(step).join(", ")));
+}
+
+// The catalogue and the step table agree: off macOS the rows that the app
+// cannot install there say so with the neutral mark (Xcode: not on this
+// system; the desktop apps: installs on macOS only, with a download page),
+// and no prerequisite holds them. Every other row has its route.
+void InstallStepsTest::rowsWithoutALinuxRouteSaySo()
+{
+    InstallFixture f;
+    f.platform = ProcessContext::Platform::otherUnix;
+    DeveloperWorkspaceService& service = f.build();
+    QStringList covered;
+    QStringList onlyOnMacOs;
+    for (const ToolCheckEntry& entry : service.developerTools().entries({})) {
+        const QString id = entry.executable();
+        covered << id;
+        const DeveloperToolStatus row = corvane::testing::awaitTask(entry.inspect());
+        const InstallSteps steps = service.developerInstalls().steps().unixInstallationStepsFor(id);
+        if (id == QLatin1String("corvane-extension"))
+            continue;
+        QVERIFY2(steps.isEmpty() == PlatformSupport::isNeutral(row), qPrintable(id));
+        if (!PlatformSupport::isNeutral(row))
+            continue;
+        const DeveloperToolStatus gated = InstallPrerequisites::applyGate(row, false, false, f.platform);
+        QCOMPARE(gated.versionLabel(), row.versionLabel());
+        if (row.versionLabel() == PlatformSupport::installsOnlyOnMacOsLabel) {
+            onlyOnMacOs << id;
+            QVERIFY(row.installEnabled());
+            QVERIFY2(PlatformSupport::downloadPage(row).has_value(), qPrintable(id));
+        }
+    }
+    QCOMPARE(covered.size(), 27);
+    QCOMPARE(onlyOnMacOs,
+        QStringList({ "chrome", "claude-desktop", "codex-desktop", "cursor", "antigravity", "code", "idea" }));
 }
 
 CORVANE_TEST_MAIN(InstallStepsTest)

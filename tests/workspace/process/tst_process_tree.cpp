@@ -1,5 +1,5 @@
-// Stopping a child and everything it started: the late kill signal goes only
-// to a group that is still ours.
+// Waiting for a child's end, and stopping a child and everything it
+// started: the late kill signal goes only to a group that is still ours.
 
 #include "fake_tool_kit.h"
 #include "support/await_task.h"
@@ -13,7 +13,10 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <sys/wait.h>
+#include <thread>
 
 using namespace corvane::workspace;
 using corvane::testing::awaitTask;
@@ -43,6 +46,34 @@ qint64 readPid(const QString& path)
 class TestProcessTree : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The child ends in the turn of the event loop in which the wait's limit
+    // passes (the loop was busy while both happened). The wait tells that
+    // the child ended, and leaves no call behind that would later run into
+    // its finished coroutine while the process object lives on (as a
+    // foreground program's does after its wait).
+    void aWaitWhoseLimitPassesAsTheChildEndsLeavesNothingBehind()
+    {
+        FakeToolKit kit;
+        ChildProcessHandle child = startBash(kit, QStringLiteral("exec /bin/sleep 30"));
+        const auto id = static_cast<pid_t>(child->processId());
+        constexpr std::chrono::milliseconds limit(1);
+        QCoro::Task<bool> wait = awaitProcessEnd(*child, limit);
+
+        QCOMPARE(::kill(id, SIGKILL), 0);
+        siginfo_t info {};
+        int waited = 0;
+        do
+            waited = ::waitid(P_PID, static_cast<id_t>(id), &info, WEXITED | WNOWAIT);
+        while (waited != 0 && errno == EINTR);
+        QVERIFY(waited == 0 || errno == ECHILD); // ECHILD: Qt reaped it already
+        std::this_thread::sleep_for(limit * 20);
+
+        QVERIFY(awaitTask(std::move(wait)));
+        QCOMPARE(child->state(), QProcess::NotRunning);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
     // A child that ignores the termination signal is killed, with its group,
     // once the grace has passed.
     void lateKillStopsAChildThatStaysOn()

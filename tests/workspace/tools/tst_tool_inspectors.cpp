@@ -2,10 +2,13 @@
 #include "support/test_environment.h"
 #include "tools_fixture.h"
 
+#include "l10n/app_localizations.h"
+#include "l10n/local_client_messages.h"
 #include "workspace/tools/corvane_extension_inspector.h"
 #include "workspace/tools/cv_cli_inspector.h"
 #include "workspace/tools/git_tool_inspector.h"
 #include "workspace/tools/install_prerequisites.h"
+#include "workspace/tools/platform_support.h"
 #include "workspace/tools/tool_inspection.h"
 
 #include <QElapsedTimer>
@@ -550,6 +553,152 @@ private Q_SLOTS:
         QCOMPARE(status.executablePath().has_value(), engine == 0 && cli);
         if (label == QLatin1String("Docker Desktop nicht gestartet"))
             QCOMPARE(status.installLabel(), QStringLiteral("Docker Desktop starten"));
+    }
+
+    // Docker on Linux: the engine of the system's packages, read as the user
+    // (fake docker, id and package managers).
+    void dockerOnLinux_data()
+    {
+        QTest::addColumn<QString>("engine"); // none, answers, denied, stopped, hangs
+        QTest::addColumn<QString>("groups");
+        QTest::addColumn<bool>("packageManager");
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("attention");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("answers") << "answers"
+                                 << "corvane-test docker" << true << true
+                                 << "Docker version 26.1.5+dfsg1, build a72d7cd" << false << true
+                                 << "Docker Desktop installieren";
+        QTest::newRow("refuses the user") << "denied"
+                                          << "corvane-test" << true << true << "Kein Zugriff auf Docker" << true << true
+                                          << "Docker-Zugriff einrichten";
+        QTest::newRow("refuses the user until the next login")
+            << "denied"
+            << "corvane-test docker" << true << true << "Neue Anmeldung nötig" << true << false << "Neu anmelden";
+        QTest::newRow("not running") << "stopped"
+                                     << "corvane-test" << true << true << "Docker-Dienst läuft nicht" << true << true
+                                     << "Docker starten";
+        QTest::newRow("engine hangs") << "hangs"
+                                      << "corvane-test" << true << true << "Docker-Dienst läuft nicht" << true << true
+                                      << "Docker starten";
+        QTest::newRow("nothing, installable")
+            << "none"
+            << "corvane-test" << true << false << "Nicht installiert" << false << true << "Docker Desktop installieren";
+        QTest::newRow("nothing, no package manager") << "none"
+                                                     << "corvane-test" << false << false << "Hier nicht installierbar"
+                                                     << false << false << "Docker Desktop installieren";
+    }
+    void dockerOnLinux()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, groups);
+        QFETCH(bool, packageManager);
+        QFETCH(bool, installed);
+        QFETCH(QString, label);
+        QFETCH(bool, attention);
+        QFETCH(bool, enabled);
+        QFETCH(QString, action);
+        ToolsFixture f;
+        f.platform = ProcessContext::Platform::otherUnix;
+        f.kit.linkRealTools({ QStringLiteral("timeout") });
+        f.addSystemTool(QStringLiteral("/usr/bin/id"))
+            .answersTo({ QStringLiteral("-nG"), QStringLiteral("corvane-test") }, 0, groups.toUtf8() + '\n');
+        if (packageManager)
+            f.kit.addTool(QStringLiteral("apt-get"));
+        QString docker;
+        if (engine != QLatin1String("none")) {
+            FakeTool& fake = f.addSystemTool(QStringLiteral("/usr/bin/docker"));
+            docker = fake.path();
+            fake.answersTo({ "--version" }, 0, "Docker version 26.1.5+dfsg1, build a72d7cd\n");
+            const QStringList info { "info", "--format", "{{.ServerVersion}}" };
+            if (engine == QLatin1String("answers"))
+                fake.answersTo(info, 0, "26.1.5\n");
+            else if (engine == QLatin1String("denied"))
+                fake.answersTo(info, 1, {},
+                    "permission denied while trying to connect to the Docker daemon socket at "
+                    "unix:///var/run/docker.sock: connect: permission denied\n");
+            else if (engine == QLatin1String("stopped"))
+                fake.answersTo(info, 1, {}, "Cannot connect to the Docker daemon at unix:///var/run/docker.sock.\n");
+            else
+                fake.delayedBy(std::chrono::minutes(10)).answers(0, "26.1.5\n");
+        }
+        // The engine's limit decides only the row whose engine never answers.
+        const bool hangs = engine == QLatin1String("hangs");
+        f.build(std::chrono::seconds(15), hangs ? std::chrono::seconds(1) : std::chrono::seconds(30));
+        const DeveloperToolStatus status = inspectRow(f, QStringLiteral("docker"));
+        QCOMPARE(status.name(), QStringLiteral("Docker Desktop"));
+        QCOMPARE(status.installed(), installed);
+        QCOMPARE(status.versionLabel(), label);
+        QCOMPARE(status.needsAttention(), attention);
+        QCOMPARE(status.installEnabled(), enabled);
+        QCOMPARE(status.installLabel(), action);
+        QCOMPARE(status.executablePath(), installed ? std::optional(docker) : std::nullopt);
+        QVERIFY(!status.infoText().value_or(QString()).contains(QLatin1String("Homebrew")));
+        // The screens have a text of their own for every state.
+        const auto english = corvane::l10n::lookupAppLocalizations(QStringLiteral("en"));
+        QVERIFY(corvane::l10n::LocalClientMessages::localizedToolInfoText(*english, status) != *status.infoText());
+        if (engine != QLatin1String("answers"))
+            QVERIFY(corvane::l10n::LocalClientMessages::localizedToolVersionLabel(*english, status) != label);
+        // No Homebrew gate over the engine: its route takes none.
+        QCOMPARE(
+            InstallPrerequisites::applyGate(status, false, false, ProcessContext::Platform::otherUnix).versionLabel(),
+            label);
+    }
+
+    // The desktop apps that the app installs only on macOS, as casks: off
+    // macOS a row not found says so with a download page; one found reads as
+    // everywhere.
+    void desktopAppsOffMacOs_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("macOs");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("Cursor, Linux") << "cursor" << false << false << "Installation nur unter macOS"
+                                       << "https://cursor.com/downloads";
+        QTest::newRow("Chrome, Linux") << "chrome" << false << false << "Installation nur unter macOS"
+                                       << "https://www.google.com/chrome/";
+        QTest::newRow("ChatGPT, Linux") << "codex-desktop" << false << false << "Installation nur unter macOS"
+                                        << "https://openai.com/chatgpt/download/";
+        QTest::newRow("VS Code there, Linux") << "code" << false << true << "1.96.0"
+                                              << "";
+        QTest::newRow("Cursor, macOS") << "cursor" << true << false << "Nicht gefunden"
+                                       << "";
+        QTest::newRow("Claude Code CLI, Linux") << "claude" << false << false << "Nicht gefunden"
+                                                << "";
+    }
+    void desktopAppsOffMacOs()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, macOs);
+        QFETCH(bool, present);
+        QFETCH(QString, label);
+        QFETCH(QString, page);
+        ToolsFixture f;
+        f.platform = macOs ? ProcessContext::Platform::macOs : ProcessContext::Platform::otherUnix;
+        if (present)
+            f.addSystemTool(QStringLiteral("/usr/bin/") + id).answersTo({ "--version" }, 0, "1.96.0\n");
+        f.build();
+        const DeveloperToolStatus status = inspectRow(f, id);
+        QCOMPARE(status.installed(), present);
+        QCOMPARE(status.versionLabel(), label);
+        QVERIFY(status.installEnabled());
+        QCOMPARE(PlatformSupport::isNeutral(status), !page.isEmpty());
+        QCOMPARE(PlatformSupport::downloadPage(status), page.isEmpty() ? std::nullopt : std::optional(QUrl(page)));
+        if (!page.isEmpty()) {
+            QCOMPARE(status.infoText(),
+                std::optional(QStringLiteral("Die Corvane App installiert %1 nur unter macOS. Hier öffnet die Aktion "
+                                             "die Download-Seite.")
+                                  .arg(status.name())));
+            // No Homebrew gate: nothing would install it here.
+            const DeveloperToolStatus gated
+                = InstallPrerequisites::applyGate(status, false, false, ProcessContext::Platform::otherUnix);
+            QCOMPARE(gated.versionLabel(), label);
+            QVERIFY(gated.installEnabled());
+        }
     }
 
     void androidSdk_data()

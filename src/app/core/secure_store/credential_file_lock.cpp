@@ -44,10 +44,13 @@ QCoro::Task<std::unique_ptr<CredentialFileLock>> CredentialFileLock::acquire(
     QString lockPath, std::chrono::milliseconds waitLimit)
 {
     const QByteArray path = QFile::encodeName(lockPath);
-    const int descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // A link in the lock file's place is refused, not followed (it would
+    // make or lock a file elsewhere).
+    const int descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (descriptor < 0)
-        throw credentialLockFailure(
-            QStringLiteral("%1: %2").arg(lockPath, QString::fromLocal8Bit(std::strerror(errno))));
+        throw credentialLockFailure(errno == ELOOP
+                ? QStringLiteral("%1 is a symbolic link; the lock does not follow it").arg(lockPath)
+                : QStringLiteral("%1: %2").arg(lockPath, QString::fromLocal8Bit(std::strerror(errno))));
     std::unique_ptr<CredentialFileLock> lock(new CredentialFileLock(descriptor));
     const QDeadlineTimer deadline(waitLimit);
     std::chrono::milliseconds poll = kCredentialLockFirstPoll;

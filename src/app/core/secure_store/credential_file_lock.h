@@ -22,8 +22,8 @@ public:
 
     // Holds the lock once every earlier holder let go. The lock file is made
     // (user-only) when it is missing; its folder must exist. Raises
-    // SecureStoreException when the file cannot be opened or the lock is not
-    // free within the wait limit.
+    // SecureStoreException when the file cannot be opened (a link in its
+    // place is not followed) or the lock is not free within the wait limit.
     static QCoro::Task<std::unique_ptr<CredentialFileLock>> acquire(
         QString lockPath, std::chrono::milliseconds waitLimit = defaultWaitLimit);
 

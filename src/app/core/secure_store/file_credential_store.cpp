@@ -6,12 +6,19 @@
 #include "core/home_directory.h"
 #include "core/json_format_error.h"
 #include "core/json_reader.h"
+#include "core/qb_logger.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvane::core {
 
@@ -104,11 +111,23 @@ void FileCredentialStore::makePrivateFolder() const
 
 QJsonObject FileCredentialStore::load() const
 {
-    QFile file(m_path);
-    if (!file.exists())
-        return {};
-    if (!file.open(QIODevice::ReadOnly))
+    // A link in the file's place is refused, not followed: it would send the
+    // tokens to, or read them from, a file that is not the store.
+    const int descriptor = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return {};
+        throw SecureStoreException(kFileStoreReadFailed,
+            error == ELOOP ? QStringLiteral("%1 is a symbolic link; the store does not follow it").arg(m_path)
+                           : QStringLiteral("%1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
         throw SecureStoreException(kFileStoreReadFailed, QStringLiteral("%1: %2").arg(m_path, file.errorString()));
+    }
+    makeUserOnly(descriptor);
     try {
         const QJsonValue value = JsonReader::parseAnyJson(file.readAll());
         if (!value.isObject())
@@ -124,6 +143,22 @@ QJsonObject FileCredentialStore::load() const
         throw SecureStoreException(
             kFileStoreReadFailed, QStringLiteral("%1 is unreadable: %2").arg(m_path, error.message()));
     }
+}
+
+void FileCredentialStore::makeUserOnly(int descriptor) const
+{
+    // A file that others may read (made by hand, copied, or left by a tool
+    // with a wider umask) is the user's alone from its first read on.
+    struct stat info { };
+    if (::fstat(descriptor, &info) != 0 || (info.st_mode & 07777 & ~mode_t(0600)) == 0)
+        return;
+    if (::fchmod(descriptor, 0600) == 0)
+        QbLogger::info(QStringLiteral("[SecureStore] %1 had the modes %2; it is user-only (0600) now")
+                           .arg(m_path, QString::number(info.st_mode & 07777, 8)));
+    else
+        QbLogger::error(
+            QStringLiteral("[SecureStore] %1 has the modes %2 and cannot be made user-only: %3")
+                .arg(m_path, QString::number(info.st_mode & 07777, 8), QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 void FileCredentialStore::save(const QJsonObject& items) const

@@ -13,7 +13,8 @@ class CredentialFileLock;
 // The credential store of a machine without a keyring service (a headless
 // workspace): one JSON object of key and value in a file that only the user
 // can read, as command-line tools keep their tokens on such machines. The
-// folder is made 0700, the file 0600; every change is written to a new file
+// folder is made 0700, the file 0600 (and opened without following a link
+// in its place, as is the lock file); every change is written to a new file
 // in the same folder and renamed over the old one, so a crash never leaves
 // half a file. The app and the Git credential helper program change the file
 // at the same time: every read-change-write step holds the lock file beside
@@ -42,8 +43,11 @@ public:
     QCoro::Task<> moveInto(SecureCredentialStore& target);
 
 private:
-    // The stored object; an empty one when there is no file yet.
+    // The stored object; an empty one when there is no file yet. A link in
+    // the file's place is refused (SecureStoreException), and a file with
+    // wider modes than 0600 is made 0600.
     QJsonObject load() const;
+    void makeUserOnly(int descriptor) const;
     void save(const QJsonObject& items) const;
     void makePrivateFolder() const;
     // Makes the folder (private) and takes the lock.

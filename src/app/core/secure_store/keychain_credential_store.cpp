@@ -1,11 +1,10 @@
 #include "keychain_credential_store.h"
 
 #include "core/delete_later.h"
+#include "core/signal_wait.h"
 
 #include "secure_store_exception.h"
 #include "secure_store_timeout.h"
-
-#include <QCoroSignal>
 
 #include <qt6keychain/keychain.h>
 
@@ -15,8 +14,8 @@ namespace corvane::core {
 
 namespace {
 
-// A finished job is deleted from the event loop: it is still delivering the
-// signal that resumed the waiting coroutine.
+// A finished job is deleted from the event loop: it may still be delivering
+// its signal when its owner lets go of it.
 template <typename JobType> using JobPointer = core::DeleteLaterPointer<JobType>;
 
 template <typename JobType> JobPointer<JobType> makeJob(const QString& service, const QString& key, QObject* owner)
@@ -40,11 +39,7 @@ QCoro::Task<bool> run(JobPointer<JobType>& job, std::optional<std::chrono::milli
     job->start();
     if (*finished)
         co_return true;
-    if (!limit) {
-        co_await qCoro(job.get(), &QKeychain::Job::finished);
-        co_return true;
-    }
-    co_await qCoro(job.get(), &QKeychain::Job::finished, *limit);
+    co_await waitForSignal(job.get(), &QKeychain::Job::finished, limit);
     if (*finished)
         co_return true;
     job->setAutoDelete(true);

@@ -3,9 +3,10 @@
 #include "core/app_exception.h"
 #include "core/qb_logger.h"
 #include "core/stack_trace.h"
+#include "workspace/clone/clone_repository_paths.h"
+#include "workspace/service/repository_folder_finder.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 
 #include <exception>
@@ -40,6 +41,31 @@ std::optional<QString> pathWithLinksFollowed(const QString& path)
     return (resolved == QLatin1String("/") ? QString() : resolved) + QLatin1Char('/') + rest.join(QLatin1Char('/'));
 }
 
+// Below the root, not the root itself. Both absolute and clean.
+bool isBelow(const QString& path, const QString& root)
+{
+    if (root.isEmpty() || path == root)
+        return false;
+    return path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+}
+
+// A ".git" folder in the folder or in a folder up to depth levels below it.
+// Links among the folders inside are not followed.
+bool holdsGitWithin(const QString& folder, int depth)
+{
+    if (workspace::RepositoryFolderFinder::hasGitFolder(folder))
+        return true;
+    if (depth == 0)
+        return false;
+    const QFileInfoList inside
+        = QDir(folder).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::NoSort);
+    for (const QFileInfo& entry : inside) {
+        if (holdsGitWithin(entry.filePath(), depth - 1))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString AgentProjectFolders::expandWorkspaceRoot(const QString& path, const QString& home)
@@ -55,7 +81,7 @@ QString AgentProjectFolders::expandWorkspaceRoot(const QString& path, const QStr
     return trimmed.left(tilde) + home + trimmed.mid(tilde + 1);
 }
 
-bool AgentProjectFolders::projectNeedsClone(const workspace::WorkspaceProject& project)
+bool AgentProjectFolders::projectNeedsClone(const workspace::WorkspaceProject& project, const QStringList& roots)
 {
     const QString folder = project.localPath().trimmed();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
@@ -64,22 +90,21 @@ bool AgentProjectFolders::projectNeedsClone(const workspace::WorkspaceProject& p
         if (repository.hasGit())
             return false;
     }
-    if (containsGitRepository(folder))
+    if (liesBelow(folder, roots) && containsGitRepository(folder))
         return false;
     return project.health() == workspace::WorkspaceHealth::needsClone;
 }
 
 bool AgentProjectFolders::containsGitRepository(const QString& folder)
 {
+    using workspace::CloneRepositoryPaths;
     if (!QFileInfo(folder).isDir())
         return false;
-    QDirIterator it(
-        folder, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        if (it.next().endsWith(QLatin1String("/.git")))
-            return true;
-    }
-    return false;
+    if (holdsGitWithin(folder, 1))
+        return true;
+    const QFileInfo packages(folder + QLatin1Char('/') + CloneRepositoryPaths::packagesFolder);
+    return packages.isDir() && !packages.isSymLink()
+        && holdsGitWithin(packages.filePath(), CloneRepositoryPaths::packageFolderDepth);
 }
 
 void AgentProjectFolders::ensureLocalProjectDirectory(const workspace::WorkspaceProject& project)
@@ -96,16 +121,24 @@ void AgentProjectFolders::ensureLocalProjectDirectory(const workspace::Workspace
 
 bool AgentProjectFolders::liesBelow(const QString& folder, const QStringList& roots)
 {
-    const std::optional<QString> resolved = pathWithLinksFollowed(folder.trimmed());
+    const QString named = folder.trimmed();
+    const std::optional<QString> resolved = pathWithLinksFollowed(named);
     if (!resolved)
         return false;
+    // The innermost root the folder is named below: it has to stay below
+    // that root, or below a root inside it, once links are followed.
+    QString innermost;
     for (const QString& root : roots) {
-        const std::optional<QString> resolvedRoot = pathWithLinksFollowed(root.trimmed());
-        if (!resolvedRoot || *resolved == *resolvedRoot)
+        const QString clean = QDir::cleanPath(root.trimmed());
+        if (isBelow(QDir::cleanPath(named), clean) && clean.size() > innermost.size())
+            innermost = clean;
+    }
+    for (const QString& root : roots) {
+        const QString clean = QDir::cleanPath(root.trimmed());
+        if (!innermost.isEmpty() && clean != innermost && !isBelow(clean, innermost))
             continue;
-        const QString prefix
-            = resolvedRoot->endsWith(QLatin1Char('/')) ? *resolvedRoot : *resolvedRoot + QLatin1Char('/');
-        if (resolved->startsWith(prefix))
+        const std::optional<QString> resolvedRoot = pathWithLinksFollowed(clean);
+        if (resolvedRoot && isBelow(*resolved, *resolvedRoot))
             return true;
     }
     return false;

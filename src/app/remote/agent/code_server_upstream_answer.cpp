@@ -24,19 +24,20 @@ CodeServerUpstreamAnswer::~CodeServerUpstreamAnswer()
 void CodeServerUpstreamAnswer::onBody(const QByteArray& chunk)
 {
     if (m_stream) {
+        // The write goes on to the browser's connection, which may find the
+        // browser gone and cancel the stream before the write returns.
         m_stream->write(chunk);
-        if (m_stream->isFull())
+        if (!m_stream->isCancelled() && m_stream->isFull())
             m_exchange->pause();
         return;
     }
-    m_pending.push_back(chunk);
-    m_pendingBytes += chunk.size();
+    m_pending.append(chunk);
     if (m_collectLimit > 0) {
-        if (m_pendingBytes > m_collectLimit) {
+        if (m_pending.size() > m_collectLimit) {
             m_exchange->pause();
             Q_EMIT settled();
         }
-    } else if (m_pendingBytes >= m_streamBufferBytes) {
+    } else if (m_pending.size() >= m_streamBufferBytes) {
         m_exchange->pause();
     }
 }
@@ -58,7 +59,7 @@ void CodeServerUpstreamAnswer::onEnded()
 
 QCoro::Task<bool> CodeServerUpstreamAnswer::readWhole(qsizetype maxBytes)
 {
-    if (!m_exchange->hasEnded() && m_pendingBytes <= maxBytes) {
+    if (!m_exchange->hasEnded() && m_pending.size() <= maxBytes) {
         m_collectLimit = maxBytes;
         m_exchange->resume();
         co_await qCoro(this, &CodeServerUpstreamAnswer::settled);
@@ -71,33 +72,24 @@ QCoro::Task<bool> CodeServerUpstreamAnswer::readWhole(qsizetype maxBytes)
 
 QByteArray CodeServerUpstreamAnswer::takeBody()
 {
-    if (m_pending.size() == 1) {
-        QByteArray body = std::move(m_pending.front());
-        m_pending.clear();
-        m_pendingBytes = 0;
-        return body;
-    }
-    QByteArray body;
-    body.reserve(m_pendingBytes);
-    for (const QByteArray& piece : m_pending)
-        body += piece;
-    m_pending.clear();
-    m_pendingBytes = 0;
-    return body;
+    return m_pending.takeAll();
+}
+
+void CodeServerUpstreamAnswer::dropForGoneBrowser()
+{
+    m_exchange->abort(QStringLiteral("The browser went away."));
 }
 
 std::shared_ptr<net::HttpBodyStream> CodeServerUpstreamAnswer::stream()
 {
     m_stream = net::HttpBodyStream::create(m_streamBufferBytes);
-    for (const QByteArray& piece : m_pending)
-        m_stream->write(piece);
-    m_pending.clear();
-    m_pendingBytes = 0;
+    while (!m_pending.isEmpty())
+        m_stream->write(m_pending.take(m_pending.size()));
 
     connect(m_stream.get(), &net::HttpBodyStream::drained, this, [this] { m_exchange->resume(); });
     connect(m_stream.get(), &net::HttpBodyStream::cancelled, this, [this] {
         m_exchange->setReader(nullptr);
-        m_exchange->abort(QStringLiteral("The browser went away."));
+        dropForGoneBrowser();
         selfDeleteWhenDone();
     });
 
@@ -110,11 +102,13 @@ std::shared_ptr<net::HttpBodyStream> CodeServerUpstreamAnswer::stream()
     return stream;
 }
 
+// The stream is let go with this object, from the event loop: this may run
+// inside a call on the stream (a write of onBody()), whose caller still uses
+// it afterwards.
 void CodeServerUpstreamAnswer::selfDeleteWhenDone()
 {
     if (m_stream)
         m_stream->disconnect(this);
-    m_stream.reset();
     deleteLater();
 }
 

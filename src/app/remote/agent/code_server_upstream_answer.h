@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/byte_queue.h"
 #include "net/http_body_stream.h"
 #include "net/http_client_exchange.h"
 
@@ -8,7 +9,6 @@
 #include <QObject>
 
 #include <memory>
-#include <vector>
 
 namespace corvane::remote {
 
@@ -35,6 +35,9 @@ public:
     QCoro::Task<bool> readWhole(qsizetype maxBytes);
     // What has been read (the whole body once complete).
     QByteArray takeBody();
+    // The browser has gone before the answer was handed to it: the request
+    // to code-server is dropped (a wait for its head or body ends failed).
+    void dropForGoneBrowser();
 
     // The body from here on, what was read first included. The object then
     // belongs to the stream's end: it deletes itself once the body has ended
@@ -53,8 +56,7 @@ private:
 
     std::unique_ptr<net::HttpClientExchange> m_exchange;
     qsizetype m_streamBufferBytes;
-    std::vector<QByteArray> m_pending;
-    qsizetype m_pendingBytes = 0;
+    net::ByteQueue m_pending;
     qsizetype m_collectLimit = 0; // while readWhole() waits
     std::shared_ptr<net::HttpBodyStream> m_stream;
     bool m_complete = false;

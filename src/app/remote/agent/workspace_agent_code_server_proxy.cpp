@@ -35,6 +35,15 @@ net::HttpResponse unreachable()
     return net::HttpResponse::text(502, unreachableText);
 }
 
+// Called where a failure of code-server's request is caught: logged, unless
+// the browser has gone (nobody takes the answer then).
+net::HttpResponse failedProxy(bool browserGone)
+{
+    if (!browserGone)
+        core::QbLogger::error(QStringLiteral("[WorkspaceAgentProxy] HTTP proxy failed"), std::current_exception());
+    return unreachable();
+}
+
 QString projectBase(const QString& slug)
 {
     return QStringLiteral("/project/") + slug;
@@ -201,15 +210,18 @@ net::HttpServer::Limits WorkspaceAgentCodeServerProxy::serverLimits(qint64 openF
     // client socket of a tunnel replay that it carries.
     constexpr qint64 descriptorsPerConnection = 3;
     constexpr int mostConnections = 4096;
-    constexpr int fewestConnections = 16;
 
     net::HttpServer::Limits limits;
     // Proxied uploads stream; this bounds the agent's own JSON bodies.
     limits.maxBodyBytes = 8 * 1024 * 1024;
     limits.maxConnections = mostConnections;
+    // The rest of the app keeps its descriptors whatever the limit: where
+    // they leave none for a connection the cap is 0, and the server refuses
+    // to listen (connections that took the last descriptors would make the
+    // next thread or pipe of the app fail).
     if (openFileLimit > 0)
-        limits.maxConnections = int(std::clamp<qint64>(
-            (openFileLimit - otherDescriptors) / descriptorsPerConnection, fewestConnections, mostConnections));
+        limits.maxConnections = int(
+            std::clamp<qint64>((openFileLimit - otherDescriptors) / descriptorsPerConnection, 0, mostConnections));
     limits.maxActiveRequests = std::min(2048, limits.maxConnections);
     limits.listenBacklog = 1024;
     return limits;
@@ -267,6 +279,12 @@ QCoro::Task<net::HttpResponse> WorkspaceAgentCodeServerProxy::proxyHttp(QPointer
     upstream.headTimeout = options.upstreamHeadTimeout;
     upstream.bodyIdleTimeout = options.upstreamBodyIdleTimeout;
 
+    // A browser that leaves before its answer is handed over drops the
+    // request to code-server at once, and so gives its place among the
+    // server's requests back, rather than when code-server answers or its
+    // time is up. (Once the answer streams, the stream's cancel does it.)
+    const QPointer<QObject> browser = request.connection;
+    const bool browserWatched = !browser.isNull();
     // Deleted here, not later: this coroutine runs from the event loop (its
     // waits resume from there), never inside a signal of the answer.
     std::unique_ptr<CodeServerUpstreamAnswer> answer;
@@ -274,10 +292,12 @@ QCoro::Task<net::HttpResponse> WorkspaceAgentCodeServerProxy::proxyHttp(QPointer
         if (!client)
             throw net::HttpClientError(net::HttpClientError::Kind::aborted, QStringLiteral("The proxy was closed."));
         answer.reset(new CodeServerUpstreamAnswer(client->start(std::move(upstream)), options.streamBufferBytes));
+        if (browser)
+            QObject::connect(browser, &QObject::destroyed, answer.get(),
+                [dropped = answer.get()] { dropped->dropForGoneBrowser(); });
         co_await answer->waitForHead();
     } catch (const net::HttpClientError&) {
-        core::QbLogger::error(QStringLiteral("[WorkspaceAgentProxy] HTTP proxy failed"), std::current_exception());
-        co_return unreachable();
+        co_return failedProxy(browserWatched && !browser);
     }
 
     const net::HttpClientResponseHead& head = answer->head();
@@ -325,8 +345,7 @@ QCoro::Task<net::HttpResponse> WorkspaceAgentCodeServerProxy::proxyHttp(QPointer
             co_return response;
         }
     } catch (const net::HttpClientError&) {
-        core::QbLogger::error(QStringLiteral("[WorkspaceAgentProxy] HTTP proxy failed"), std::current_exception());
-        co_return unreachable();
+        co_return failedProxy(browserWatched && !browser);
     }
     response.bodyLength = bodyLengthOf(head);
     response.bodyStream = answer.release()->stream();

@@ -71,7 +71,9 @@ public:
     // the default body limit, and many requests and connections at once, as
     // many as the open-file limit leaves room for: each connection may hold
     // the upstream connection of a proxied request and, for a replay of the
-    // tunnel, the replay's own socket as well. 0: the limit is not known.
+    // tunnel, the replay's own socket as well, beside the descriptors the
+    // rest of the app keeps (a cap of 0 where they leave none). 0: the limit
+    // is not known.
     static net::HttpServer::Limits serverLimits(qint64 openFileLimit = 0);
 
     // Answers an HTTP request for the instance. Failures of code-server (not

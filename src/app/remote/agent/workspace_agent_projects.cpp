@@ -108,6 +108,20 @@ std::optional<WorkspaceProject> WorkspaceAgentProjects::localProjectForRequest(
     return localProjectBySlug(slug);
 }
 
+QStringList WorkspaceAgentProjects::projectRoots() const
+{
+    const QString home = m_collaborators.homeDirectory();
+    QString root = m_localSnapshot ? m_localSnapshot->workspaceRoot().trimmed() : QString();
+    if (root.isEmpty())
+        root = home;
+    return { root, home };
+}
+
+bool WorkspaceAgentProjects::projectNeedsClone(const WorkspaceProject& project) const
+{
+    return AgentProjectFolders::projectNeedsClone(project, projectRoots());
+}
+
 QCoro::Task<> WorkspaceAgentProjects::refreshLocalProjectsFromSession()
 {
     std::exception_ptr failure;
@@ -256,7 +270,7 @@ QCoro::Task<WorkspaceAgentOverviewProject> WorkspaceAgentProjects::localOverview
     overview.description = project.description();
     overview.status = instance ? instance->status : CodeServerInstance::stopped;
     overview.remoteUrl = instance ? webUrlOrEmpty(instance->url) : QString();
-    overview.needsClone = AgentProjectFolders::projectNeedsClone(project);
+    overview.needsClone = projectNeedsClone(project);
     overview.iconUrl = projectIconUrlForProject(project.id());
     overview.missingDependencies = co_await missingDependencyLabelsForProject(project);
     co_return overview;
@@ -320,7 +334,7 @@ QCoro::Task<QList<WorkspaceAgentOverviewProject>> WorkspaceAgentProjects::loadOv
             localProject ? localProject->description() : QString() });
         project.projectName = firstNonBlank({ reader.trimmedString(QStringLiteral("projectName")), slug });
         project.missingDependencies = co_await missingDependencyLabelsForProject(localProject);
-        project.needsClone = localProject && AgentProjectFolders::projectNeedsClone(*localProject);
+        project.needsClone = localProject && projectNeedsClone(*localProject);
         project.iconUrl = projectIconUrlForProject(projectId);
         overview.append(project);
     }

@@ -49,6 +49,13 @@ public:
     std::optional<workspace::WorkspaceProject> localProjectById(const QString& id) const;
     std::optional<workspace::WorkspaceProject> localProjectBySlug(const QString& slug) const;
     std::optional<workspace::WorkspaceProject> localProjectForRequest(const QString& id, const QString& slug) const;
+    // The folders a project's folder must lie below: the snapshot's
+    // workspace root (the home folder when there is none) and the home
+    // folder.
+    QStringList projectRoots() const;
+    // Whether the project's repositories are still to be cloned, its folder
+    // looked at only when it lies below those roots.
+    bool projectNeedsClone(const workspace::WorkspaceProject& project) const;
 
     // Reloads the snapshot from the signed-in session; never raises.
     QCoro::Task<> refreshLocalProjectsFromSession();

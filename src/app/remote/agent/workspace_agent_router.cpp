@@ -315,14 +315,10 @@ QCoro::Task<HttpResponse> WorkspaceAgentRouter::startProject(HttpRequest request
 
     // Whatever the configuration names, the folder made and opened lies
     // below the workspace root or the home folder.
-    const std::optional<workspace::DeveloperWorkspaceSnapshot>& snapshot = m_collaborators.projects->localSnapshot();
-    const QString home = m_collaborators.homeDirectory();
-    QString root = snapshot ? snapshot->workspaceRoot().trimmed() : QString();
-    if (root.isEmpty())
-        root = home;
+    const QStringList roots = m_collaborators.projects->projectRoots();
+    const QString& root = roots.first();
     const QString folder = project->localPath().trimmed();
-    if (!AgentProjectFolders::liesBelow(
-            folder.isEmpty() ? CodeServerPaths::joinPath(root, slug) : folder, { root, home }))
+    if (!AgentProjectFolders::liesBelow(folder.isEmpty() ? CodeServerPaths::joinPath(root, slug) : folder, roots))
         co_return HttpResponse::text(400, QStringLiteral("Der Projektordner liegt außerhalb des Workspace."));
 
     const QStringList missing = co_await m_collaborators.projects->missingDependencyLabelsForProject(project);
@@ -332,7 +328,7 @@ QCoro::Task<HttpResponse> WorkspaceAgentRouter::startProject(HttpRequest request
     const bool folderWasThere = folder.isEmpty() || QFileInfo(folder).isDir();
     AgentProjectFolders::ensureLocalProjectDirectory(*project);
     CreatedFolder createdFolder(folderWasThere ? QString() : folder);
-    if (AgentProjectFolders::projectNeedsClone(*project)) {
+    if (m_collaborators.projects->projectNeedsClone(*project)) {
         const bool signedIn = co_await m_collaborators.signIn->ensureAuthenticated();
         if (!signedIn)
             co_return refusal(messages->local_remote_agent_not_authenticated());

@@ -11,6 +11,9 @@
 
 #include "platform/plugins/memory_preference_store.h"
 
+#include <QPointer>
+#include <QSet>
+
 #include <utility>
 
 namespace corvane::remote {
@@ -43,8 +46,7 @@ QCoro::Task<> CodeServerControllerService::restorePersistedState()
         co_return;
     for (const CodeServerInstance& instance : restored->instances)
         put(CodeServerInstanceStore::keyOf(instance.projectId, instance.projectSlug), instance);
-    for (const QString& key : restored->keysOfRunning)
-        m_mayStillRun.insert(key);
+    m_mayStillRun.insert(restored->groupsOfRunning);
     Q_EMIT changed();
 }
 
@@ -100,18 +102,18 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::startLocal(QString 
     arguments << CodeServerSettingsFiles::trustedOriginArguments(config().overviewUrl());
     arguments << QStringLiteral("--extensions-dir") << files.sharedExtensionsDirectory()
               << QStringLiteral("--user-data-dir") << userData << workspaceFolder;
-    const qint64 processId = m_processes.startDetached(*executable, arguments);
-    m_processIds.insert(key, processId);
+    const CodeServerProcess process = m_processes.startDetached(*executable, arguments);
+    m_started.insert(key, process);
 
     // 14. It answers, or it is ended again.
     std::exception_ptr failure;
     try {
-        co_await m_processes.waitForReady(port, processId);
+        co_await m_processes.waitForReady(port, process.processId);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        co_await endFailedStart(key, port, processId);
+        co_await endFailedStart(key, port, process);
         std::rethrow_exception(failure);
     }
 
@@ -123,7 +125,8 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::startLocal(QString 
     instance.status = CodeServerInstance::running;
     instance.url = config().codeServerUrl(port, slug);
     instance.workspacePath = workspaceFolder;
-    instance.processId = processId;
+    instance.processId = process.processId;
+    instance.processGroupId = process.groupId;
     put(key, instance);
     persistState();
     Q_EMIT changed();
@@ -150,11 +153,14 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::stopLocal(
     }
 
     const CodeServerInstance instance = m_instances.value(key);
-    const std::optional<qint64> started
-        = m_processIds.contains(key) ? std::optional(m_processIds.take(key)) : std::nullopt;
+    std::optional<CodeServerProcess> started
+        = m_started.contains(key) ? std::optional(m_started.take(key)) : std::nullopt;
+    if (!started && instance.processId)
+        started = CodeServerProcess { *instance.processId, instance.processGroupId };
     // Only a process of ours can listen on the port: one started in this
-    // run, or one an earlier run left running.
+    // run, or one an earlier run left running (in the group it recorded).
     const bool mayListen = instance.isRunning() || started || m_mayStillRun.contains(key);
+    const std::optional<qint64> group = started ? started->groupId : m_mayStillRun.value(key);
     m_mayStillRun.remove(key);
 
     const CodeServerInstance stopped = instance.stoppedCopy();
@@ -162,12 +168,13 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::stopLocal(
     persistState();
     Q_EMIT changed();
 
+    // The controller may be gone once the group has ended (the end of the
+    // app or of a test).
+    const QPointer<CodeServerControllerService> self(this);
     if (started)
-        CodeServerProcesses::terminateProcessId(*started);
-    else if (instance.processId)
-        CodeServerProcesses::terminateProcessId(*instance.processId);
-    if (mayListen)
-        co_await m_processes.terminateProcessesListeningOn(instance.upstreamPort);
+        co_await m_processes.end(*started);
+    if (self && mayListen)
+        co_await m_processes.terminateProcessesListeningOn(instance.upstreamPort, group);
     co_return stopped;
 }
 
@@ -247,14 +254,16 @@ void CodeServerControllerService::persistState() const
     CodeServerInstanceStore(paths().stateFile()).save(listInstances());
 }
 
-QCoro::Task<> CodeServerControllerService::endFailedStart(QString key, int port, qint64 processId)
+QCoro::Task<> CodeServerControllerService::endFailedStart(QString key, int port, CodeServerProcess process)
 {
     // The entry already reads stopped (the stop before the start); the
     // process must not keep running behind it.
-    if (m_processIds.value(key) == processId)
-        m_processIds.remove(key);
-    CodeServerProcesses::terminateProcessId(processId);
-    co_await m_processes.terminateProcessesListeningOn(port);
+    if (m_started.value(key).processId == process.processId)
+        m_started.remove(key);
+    const QPointer<CodeServerControllerService> self(this);
+    co_await m_processes.end(process);
+    if (self)
+        co_await m_processes.terminateProcessesListeningOn(port, process.groupId);
 }
 
 } // namespace corvane::remote

@@ -11,7 +11,6 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -39,7 +38,9 @@ struct CodeServerControllerOptions {
 // waits until it answers, and keeps a table of the instances that it writes
 // to a state file on every change and reads back (all stopped) at start-up.
 // The processes outlive the app; after a restart a project's next start or
-// stop ends the one still listening on its port.
+// stop ends the one still listening on its port. Each code-server runs in a
+// process group of its own with everything it starts (its extension host);
+// a stop ends that group.
 //
 // code-server runs without a password of its own. It listens on the loopback
 // address in every network-access mode: the overview page and the gateway
@@ -66,9 +67,10 @@ public:
     QCoro::Task<CodeServerInstance> startLocal(QString projectId, QString projectPath, QString projectSlug,
         QList<workspace::WorkspaceRepository> repositories, QString workspaceRoot,
         std::optional<int> upstreamPort = std::nullopt);
-    // Stores the stopped copy and ends the process. A project the table does
-    // not know is answered with a stopped record on the first port and not
-    // stored.
+    // Stores the stopped copy and ends the process with its group (SIGTERM,
+    // then SIGKILL after the stop grace); answers once they are gone. A
+    // project the table does not know is answered with a stopped record on
+    // the first port and not stored.
     QCoro::Task<CodeServerInstance> stopLocal(std::optional<QString> projectId, QString projectSlug);
     QCoro::Task<> stopAllLocal();
 
@@ -88,7 +90,7 @@ private:
     QCoro::Task<int> allocateLocalPort() const;
     void put(const QString& key, const CodeServerInstance& instance);
     void persistState() const;
-    QCoro::Task<> endFailedStart(QString key, int port, qint64 processId);
+    QCoro::Task<> endFailedStart(QString key, int port, CodeServerProcess process);
 
     workspace::ProcessContext m_context;
     core::ServiceRegistry& m_registry;
@@ -101,10 +103,10 @@ private:
     QList<QString> m_order;
     QHash<QString, CodeServerInstance> m_instances;
     // The code-server processes this run of the app started.
-    QHash<QString, qint64> m_processIds;
+    QHash<QString, CodeServerProcess> m_started;
     // Instances the state file listed as running: their process may still
-    // listen on the port.
-    QSet<QString> m_mayStillRun;
+    // listen on the port. With the process group recorded for it.
+    QHash<QString, std::optional<qint64>> m_mayStillRun;
 };
 
 } // namespace corvane::remote

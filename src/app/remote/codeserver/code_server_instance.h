@@ -23,10 +23,14 @@ struct CodeServerInstance {
     std::optional<QString> lastError; // never set
     std::optional<qint64> processId; // while running
     std::optional<QString> containerName; // carried through the state file only
+    // The process group of the running code-server and what it started;
+    // kept in the state file (for a later run to end), not in the JSON
+    // below.
+    std::optional<qint64> processGroupId;
 
     bool isRunning() const { return status == running; }
 
-    // The same project and port, stopped, without process, error or
+    // The same project and port, stopped, without process, group, error or
     // container.
     CodeServerInstance stoppedCopy() const;
 

@@ -23,8 +23,12 @@ void CodeServerInstanceStore::save(const QList<CodeServerInstance>& instances) c
 {
     core::createFolder(QFileInfo(m_path).path());
     QList<core::OrderedJsonObject> entries;
-    for (const CodeServerInstance& instance : instances)
-        entries.append(instance.toJson());
+    for (const CodeServerInstance& instance : instances) {
+        core::OrderedJsonObject entry = instance.toJson();
+        if (instance.processGroupId)
+            entry.insert(QStringLiteral("processGroupId"), QJsonValue(static_cast<double>(*instance.processGroupId)));
+        entries.append(entry);
+    }
     core::writeFileAtomically(m_path, core::OrderedJsonObject::arrayToJson(entries));
 }
 
@@ -57,7 +61,8 @@ std::optional<CodeServerInstanceStore::Restored> CodeServerInstanceStore::restor
             instance.containerName = json.optionalString(QStringLiteral("containerName"));
             instance.status = CodeServerInstance::stopped;
             if (json.optionalString(QStringLiteral("status")) == CodeServerInstance::running)
-                restored.keysOfRunning.append(keyOf(instance.projectId, slug));
+                restored.groupsOfRunning.insert(
+                    keyOf(instance.projectId, slug), json.optionalWholeNumber(QStringLiteral("processGroupId")));
             restored.instances.append(instance);
         }
     } catch (...) {

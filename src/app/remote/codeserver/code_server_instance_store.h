@@ -2,6 +2,7 @@
 
 #include "code_server_instance.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -11,7 +12,8 @@
 namespace corvane::remote {
 
 // The state file of the code-server instances: a compact JSON list of the
-// instances in the controller's order.
+// instances in the controller's order, each its JSON with, while it runs,
+// "processGroupId" after it (files of older versions have none).
 class CodeServerInstanceStore final {
 public:
     // The URL of an instance the file names without one.
@@ -20,8 +22,9 @@ public:
     struct Restored {
         QList<CodeServerInstance> instances; // all stopped
         // Keys of the instances the file listed as running: their processes
-        // may still run (they outlive the app).
-        QList<QString> keysOfRunning;
+        // may still run (they outlive the app); with the group recorded for
+        // each, when there was one.
+        QHash<QString, std::optional<qint64>> groupsOfRunning;
     };
 
     explicit CodeServerInstanceStore(QString path);

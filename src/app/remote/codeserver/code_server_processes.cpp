@@ -7,6 +7,7 @@
 #include "workspace/process/child_process.h"
 #include "workspace/process/detached_process.h"
 #include "workspace/process/process_output.h"
+#include "workspace/process/process_tree.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
@@ -49,9 +50,20 @@ QCoro::Task<std::optional<QString>> CodeServerProcesses::resolveExecutable() con
     co_return std::nullopt;
 }
 
-qint64 CodeServerProcesses::startDetached(const QString& executable, const QStringList& arguments) const
+CodeServerProcess CodeServerProcesses::startDetached(const QString& executable, const QStringList& arguments) const
 {
-    return workspace::startDetachedProcess(m_context, executable, arguments);
+    CodeServerProcess process;
+    process.processId = workspace::startDetachedProcess(m_context, executable, arguments);
+    process.groupId = workspace::processGroupOf(process.processId);
+    return process;
+}
+
+QCoro::Task<> CodeServerProcesses::end(CodeServerProcess process) const
+{
+    if (process.groupId)
+        co_await workspace::endDetachedProcessGroup(*process.groupId, process.processId, m_limits.stopGrace);
+    else
+        terminateProcessId(process.processId);
 }
 
 QCoro::Task<bool> CodeServerProcesses::portAnswers(int port) const
@@ -104,10 +116,13 @@ bool CodeServerProcesses::isAlive(qint64 processId)
     return processId > 0 && (::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM);
 }
 
-QCoro::Task<> CodeServerProcesses::terminateProcessesListeningOn(int port) const
+QCoro::Task<> CodeServerProcesses::terminateProcessesListeningOn(int port, std::optional<qint64> group) const
 {
     const QStringList arguments { QStringLiteral("-ti"), QStringLiteral("tcp:") + QString::number(port),
         QStringLiteral("-sTCP:LISTEN") };
+    // Nothing of this object is used after the first wait: its owner may
+    // be gone by then.
+    const std::chrono::milliseconds grace = m_limits.stopGrace;
     const std::optional<ProcessRun> run
         = co_await workspace::tryRunProgram(m_context, QStringLiteral("lsof"), arguments, m_context.probeLimit());
     if (!run)
@@ -121,7 +136,10 @@ QCoro::Task<> CodeServerProcesses::terminateProcessesListeningOn(int port) const
         if (!number || ended.contains(processId) || processId == QCoreApplication::applicationPid())
             continue;
         ended.insert(processId);
-        terminateProcessId(processId);
+        if (group && workspace::processGroupOf(processId) == group)
+            co_await workspace::endDetachedProcessGroup(*group, processId, grace);
+        else
+            terminateProcessId(processId);
     }
 }
 

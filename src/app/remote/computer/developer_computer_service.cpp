@@ -130,8 +130,10 @@ void DeveloperComputerService::startPeriodicHeartbeat(const DeveloperComputerReg
     stopPeriodicHeartbeat();
     m_heartbeatTimer = std::make_unique<QTimer>();
     m_heartbeatTimer->setInterval(m_dependencies.heartbeatInterval);
-    connect(m_heartbeatTimer.get(), &QTimer::timeout, this,
-        [this, registration] { core::spawnDetached(reportHeartbeat(registration, true)); });
+    connect(m_heartbeatTimer.get(), &QTimer::timeout, this, [this, registration] {
+        core::spawnDetached(reportHeartbeat(registration, true));
+        Q_EMIT periodicHeartbeatStarted();
+    });
     m_heartbeatTimer->start();
 }
 

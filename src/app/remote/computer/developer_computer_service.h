@@ -74,6 +74,10 @@ public:
     // The text to show for a failure of the operations above.
     static QString formatRemoteDevBackendError(const std::exception& error);
 
+Q_SIGNALS:
+    // A beat of the periodic heartbeat: its report has started.
+    void periodicHeartbeatStarted();
+
 private:
     QString resolveOrganizationId(const std::optional<QString>& organizationId) const;
     static bool isComputerNotFound(const session::BackendRequestException& error);

@@ -1,5 +1,6 @@
 #include "remote_development_tunnel_service.h"
 
+#include "tunnel_http_response_text.h"
 #include "web_socket_close.h"
 
 #include "remote/computer/developer_computer_registration.h"
@@ -8,11 +9,10 @@
 #include "core/json_reader.h"
 #include "core/qb_logger.h"
 #include "core/stack_trace.h"
+#include "net/web_socket_client.h"
 
 #include <QJsonObject>
-#include <QNetworkRequest>
 #include <QUrl>
-#include <QWebSocket>
 
 #include <algorithm>
 
@@ -64,7 +64,7 @@ RemoteDevelopmentTunnelService::RemoteDevelopmentTunnelService(Settings settings
     m_connectTimer.setSingleShot(true);
     connect(&m_connectTimer, &QTimer::timeout, this, [this] {
         if (m_socket && !m_socketOpen)
-            onTunnelEnded(m_socket, m_generation, true,
+            onTunnelEnded(m_socket, m_generation,
                 QStringLiteral("No connection within %1 s.")
                     .arg(std::chrono::duration<double>(m_settings.connectTimeout).count()));
     });
@@ -155,41 +155,53 @@ void RemoteDevelopmentTunnelService::connectTunnel()
         return;
     }
 
+    const QUrl address(url);
+    net::WebSocketClient::Request request;
+    request.tls = address.scheme().compare(QLatin1String("wss"), Qt::CaseInsensitive) == 0;
+    request.host = address.host();
+    request.port = quint16(address.port(request.tls ? 443 : 80));
+    request.target = address.path(QUrl::FullyEncoded).toLatin1() + '?' + address.query(QUrl::FullyEncoded).toLatin1();
+    request.headers.append({ tokenHeader, m_agentToken.toUtf8() });
+
     const quint64 generation = ++m_generation;
     dropTunnelSocket();
-    auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    socket->setMaxAllowedIncomingMessageSize(quint64(m_settings.maxMessageBytes));
+    auto* socket = new net::WebSocketClient(
+        net::WebSocketClient::Limits { .maxMessageBytes = qint64(m_settings.maxMessageBytes) }, this);
     m_socket = socket;
     m_socketOpen = false;
-    connect(
-        socket, &QWebSocket::connected, this, [this, socket, generation] { onTunnelConnected(socket, generation); });
-    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-        [this, socket, generation] { onTunnelEnded(socket, generation, true); });
-    connect(socket, &QWebSocket::disconnected, this,
-        [this, socket, generation] { onTunnelEnded(socket, generation, false); });
-    connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& text) {
+    connect(socket, &net::WebSocketClient::connected, this,
+        [this, socket, generation] { onTunnelConnected(socket, generation); });
+    connect(socket, &net::WebSocketClient::closed, this,
+        [this, socket, generation] { onTunnelEnded(socket, generation); });
+    connect(socket, &net::WebSocketClient::textMessageReceived, this, [this, socket](const QString& text) {
         if (socket == m_socket && m_socketOpen)
             handleMessage(text);
     });
-    connect(socket, &QWebSocket::bytesWritten, this, [this, socket] {
+    connect(socket, &net::WebSocketClient::bytesWritten, this, [this, socket] {
         if (socket == m_socket)
             notePressure();
     });
     // Messages that are not text are ignored.
 
-    QNetworkRequest request { QUrl(url) };
-    request.setRawHeader(tokenHeader, m_agentToken.toUtf8());
     m_connectTimer.start(m_settings.connectTimeout);
-    socket->open(request);
+    if (address.isValid() && !request.host.isEmpty()
+        && (request.tls || address.scheme().compare(QLatin1String("ws"), Qt::CaseInsensitive) == 0))
+        socket->open(request);
+    else
+        QMetaObject::invokeMethod(
+            this,
+            [this, socket, generation] {
+                if (socket == m_socket)
+                    onTunnelEnded(socket, generation, QStringLiteral("Not a WebSocket address."));
+            },
+            Qt::QueuedConnection);
 }
 
-void RemoteDevelopmentTunnelService::onTunnelConnected(QWebSocket* socket, quint64 generation)
+void RemoteDevelopmentTunnelService::onTunnelConnected(net::WebSocketClient* socket, quint64 generation)
 {
     if (!m_running || m_generation != generation || socket != m_socket) {
         if (socket != m_socket) {
-            socket->disconnect(this);
-            socket->abort();
-            socket->deleteLater();
+            closeWebSocketGracefully(socket, this);
         } else {
             dropTunnelSocket();
         }
@@ -204,12 +216,14 @@ void RemoteDevelopmentTunnelService::onTunnelConnected(QWebSocket* socket, quint
 }
 
 void RemoteDevelopmentTunnelService::onTunnelEnded(
-    QWebSocket* socket, quint64 generation, bool error, const QString& failure)
+    net::WebSocketClient* socket, quint64 generation, const QString& failure)
 {
     if (socket != m_socket)
         return;
     const bool wasOpen = m_socketOpen;
-    const int closeCode = int(socket->closeCode());
+    // A close frame from the gateway ends the tunnel in order; anything else
+    // (a cut connection, a broken frame) is an error.
+    const std::optional<quint16> closeCode = socket->closeCode();
     const QString closeReason = socket->closeReason();
     const QString errorText = failure.isEmpty() ? socket->errorString() : failure;
     // The first end counts: later signals of this socket are not heard.
@@ -219,10 +233,10 @@ void RemoteDevelopmentTunnelService::onTunnelEnded(
             return;
         QbLogger::error(QStringLiteral("[RemoteDevTunnel] connect failed: ") + errorText);
         scheduleReconnect(generation, QStringLiteral("connectFailed"));
-    } else if (error) {
+    } else if (!closeCode) {
         scheduleReconnect(generation, QStringLiteral("onError"));
     } else {
-        scheduleReconnect(generation, QStringLiteral("onDone"), closeCode, closeReason);
+        scheduleReconnect(generation, QStringLiteral("onDone"), int(*closeCode), closeReason);
     }
 }
 
@@ -266,36 +280,52 @@ void RemoteDevelopmentTunnelService::forceReconnect(const QString& reason)
 void RemoteDevelopmentTunnelService::dropTunnelSocket()
 {
     m_connectTimer.stop();
-    QWebSocket* socket = std::exchange(m_socket, nullptr);
-    const bool wasOpen = std::exchange(m_socketOpen, false);
+    net::WebSocketClient* socket = std::exchange(m_socket, nullptr);
+    m_socketOpen = false;
     // What waited on the old socket holds nothing back any more.
     notePressure();
     if (socket)
-        closeWebSocketGracefully(socket, wasOpen, this);
+        closeWebSocketGracefully(socket, this);
 }
 
 bool RemoteDevelopmentTunnelService::send(const core::OrderedJsonObject& message)
 {
-    if (m_socket && m_socketOpen) {
-        const QString text = QString::fromUtf8(message.toJson());
-        if (m_socket->sendTextMessage(text) > 0) {
-            notePressure();
-            return true;
-        }
+    const bool open = m_socket && m_socketOpen;
+    if (open && m_socket->sendTextUtf8(message.toJson())) {
+        notePressure();
+        return true;
+    }
+    onSendFailed(open);
+    return false;
+}
+
+bool RemoteDevelopmentTunnelService::send(std::unique_ptr<TunnelHttpResponseText> message)
+{
+    const bool open = m_socket && m_socketOpen;
+    if (open && m_socket->sendText(std::move(message))) {
+        notePressure();
+        return true;
+    }
+    onSendFailed(open);
+    return false;
+}
+
+void RemoteDevelopmentTunnelService::onSendFailed(bool socketWasOpen)
+{
+    if (socketWasOpen) {
         QbLogger::error(QStringLiteral("[RemoteDevTunnel] send failed"));
         forceReconnect(QStringLiteral("sendFailed"));
-        return false;
+        return;
     }
     // No open tunnel. While a connect or a scheduled reconnect is under way
     // the message is dropped: forcing another reconnect would only give up
     // that attempt and double the wait.
     if (m_running && !m_socket && !m_reconnectTimer.isActive()) {
         forceReconnect(QStringLiteral("socketNotOpen"));
-        return false;
+        return;
     }
     if (m_running)
         QbLogger::info(QStringLiteral("[RemoteDevTunnel] message dropped: the tunnel is not open"));
-    return false;
 }
 
 void RemoteDevelopmentTunnelService::handleMessage(const QString& text)
@@ -351,11 +381,11 @@ void RemoteDevelopmentTunnelService::notePressure()
 QCoro::Task<> RemoteDevelopmentTunnelService::answerHttp(
     QPointer<RemoteDevelopmentTunnelService> self, TunnelHttpReplay::Request request, TunnelHttpReplay::Limits limits)
 {
-    const core::OrderedJsonObject reply
+    std::unique_ptr<TunnelHttpResponseText> reply
         = co_await TunnelHttpReplay::run(self->m_http, std::move(request), limits, &self->m_pressure);
     // Sent on whatever tunnel connection is open now; dropped without one.
     if (self)
-        self->send(reply);
+        self->send(std::move(reply));
 }
 
 void RemoteDevelopmentTunnelService::handleWebSocketConnect(const QJsonObject& message)

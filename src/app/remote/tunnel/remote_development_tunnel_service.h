@@ -16,9 +16,12 @@
 #include <QTimer>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
-class QWebSocket;
+namespace corvane::net {
+class WebSocketClient;
+}
 
 namespace corvane::remote {
 
@@ -83,15 +86,19 @@ private:
     void startTunnel(Kind kind, const QString& id, const QString& token, const QString& backendUrl);
     bool isRunningFor(const QString& storedId, const QString& id) const;
     void connectTunnel();
-    void onTunnelConnected(QWebSocket* socket, quint64 generation);
+    void onTunnelConnected(net::WebSocketClient* socket, quint64 generation);
     // The first end, error or failed connect of the tunnel socket; failure
     // names why a connect failed when the socket does not know.
-    void onTunnelEnded(QWebSocket* socket, quint64 generation, bool error, const QString& failure = {});
+    void onTunnelEnded(net::WebSocketClient* socket, quint64 generation, const QString& failure = {});
     void scheduleReconnect(quint64 generation, const QString& reason, std::optional<int> closeCode = std::nullopt,
         const QString& closeReason = {});
     void forceReconnect(const QString& reason);
     void dropTunnelSocket();
     bool send(const core::OrderedJsonObject& message);
+    // A replayed answer's message, written as the tunnel takes it.
+    bool send(std::unique_ptr<TunnelHttpResponseText> message);
+    // What a send that found no open tunnel does.
+    void onSendFailed(bool socketWasOpen);
     void handleMessage(const QString& text);
     void handleHttpRequest(const QJsonObject& message);
     void handleWebSocketConnect(const QJsonObject& message);
@@ -104,7 +111,7 @@ private:
     net::HttpClient m_http;
     TunnelBackPressure m_pressure;
     TunnelWebSocketBridge m_bridge;
-    QWebSocket* m_socket = nullptr; // connecting or open
+    net::WebSocketClient* m_socket = nullptr; // connecting or open
     bool m_socketOpen = false;
     QTimer m_reconnectTimer;
     QTimer m_connectTimer;

@@ -114,16 +114,18 @@ private:
     qint64 m_gathered = 0;
 };
 
-core::OrderedJsonObject failureResponse(const QString& id, const QString& error)
+std::unique_ptr<TunnelHttpResponseText> failureResponse(const QString& id, const QString& error)
 {
     core::OrderedJsonObject headers;
     headers.insert(QStringLiteral("content-type"), QStringLiteral("text/plain"));
-    return TunnelMessages::httpResponse(id, 502, headers, error.toUtf8());
+    net::ByteQueue body;
+    body.append(error.toUtf8());
+    return std::make_unique<TunnelHttpResponseText>(id, 502, headers, std::move(body));
 }
 
 } // namespace
 
-QCoro::Task<core::OrderedJsonObject> TunnelHttpReplay::run(
+QCoro::Task<std::unique_ptr<TunnelHttpResponseText>> TunnelHttpReplay::run(
     net::HttpClient& client, Request request, Limits limits, TunnelBackPressure* pressure)
 {
     QString failure;
@@ -135,10 +137,10 @@ QCoro::Task<core::OrderedJsonObject> TunnelHttpReplay::run(
     };
     try {
         net::HttpClientRequest local = localRequest(request, limits);
-        const net::HttpClientResponse answer
-            = co_await client.fetch(std::move(local), limits.maxBodyBytes, followPressure);
-        co_return TunnelMessages::httpResponse(
-            request.id, answer.head.status, forwardedHeaders(answer.head), answer.body);
+        net::HttpClientPiecewiseResponse answer
+            = co_await client.fetchPiecewise(std::move(local), limits.maxBodyBytes, followPressure);
+        co_return std::make_unique<TunnelHttpResponseText>(
+            request.id, answer.head.status, forwardedHeaders(answer.head), std::move(answer.body));
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }

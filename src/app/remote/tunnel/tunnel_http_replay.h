@@ -1,8 +1,8 @@
 #pragma once
 
+#include "tunnel_http_response_text.h"
 #include "tunnel_messages.h"
 
-#include "core/ordered_json_object.h"
 #include "remote/config/remote_development_config_service.h"
 
 #include <QByteArray>
@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 
 namespace corvane::net {
 class HttpClient;
@@ -23,7 +24,8 @@ class TunnelBackPressure;
 // 127.0.0.1 and gives the "http_response" message to send back: the local
 // answer (no redirect followed, the body read whole, and read only while the
 // tunnel's back-pressure lets it), or 502 with the error text when the replay
-// fails.
+// fails. The body stays in the pieces it was read in; the message's text is
+// made from them as the tunnel takes it.
 class TunnelHttpReplay final {
 public:
     struct Request {
@@ -42,7 +44,7 @@ public:
 
     // The client is used only before the first wait; it and the pressure
     // may go away while the answer is read.
-    static QCoro::Task<core::OrderedJsonObject> run(
+    static QCoro::Task<std::unique_ptr<TunnelHttpResponseText>> run(
         net::HttpClient& client, Request request, Limits limits, TunnelBackPressure* pressure = nullptr);
 };
 

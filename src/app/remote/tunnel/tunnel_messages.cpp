@@ -32,15 +32,14 @@ QByteArray encodeInvisible(const QByteArray& bytes)
 } // namespace
 
 core::OrderedJsonObject TunnelMessages::httpResponse(
-    const QString& id, int status, const core::OrderedJsonObject& headers, const QByteArray& body)
+    const QString& id, int status, const core::OrderedJsonObject& headers)
 {
     core::OrderedJsonObject message;
     message.insert(QStringLiteral("type"), QStringLiteral("http_response"));
     message.insert(QStringLiteral("id"), id);
     message.insert(QStringLiteral("status"), status);
     message.insert(QStringLiteral("headers"), headers);
-    message.insert(QStringLiteral("body"),
-        body.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(QString::fromLatin1(body.toBase64())));
+    message.insert(QStringLiteral("body"), QJsonValue(QJsonValue::Null));
     message.insert(QStringLiteral("end"), true);
     return message;
 }

@@ -21,8 +21,9 @@ public:
     // Logged for a message that cannot be handled; the tunnel stays up.
     static inline const QString handlingFailedLog = QStringLiteral("[RemoteDevTunnel] message handling failed");
 
-    static core::OrderedJsonObject httpResponse(
-        const QString& id, int status, const core::OrderedJsonObject& headers, const QByteArray& body);
+    // "http_response" without a body ("body": null); a replayed answer's
+    // body goes into its text as it is sent (TunnelHttpResponseText).
+    static core::OrderedJsonObject httpResponse(const QString& id, int status, const core::OrderedJsonObject& headers);
     static core::OrderedJsonObject webSocketOpen(const QString& id);
     static core::OrderedJsonObject webSocketFrame(const QString& id, bool text, const QByteArray& payload);
     static core::OrderedJsonObject webSocketClose(

@@ -1,6 +1,7 @@
 #include "tunnel_web_socket_bridge.h"
 
 #include "tunnel_back_pressure.h"
+#include "web_socket_close.h"
 
 #include "core/json_reader.h"
 #include "core/qb_logger.h"
@@ -223,19 +224,10 @@ void TunnelWebSocketBridge::dropQueue(const QString& id)
 
 void TunnelWebSocketBridge::discard(Local local)
 {
-    net::WebSocketClient* socket = local.socket;
-    if (!socket)
+    if (!local.socket)
         return;
-    socket->disconnect(this);
     local.connectTimer->stop();
-    if (local.open) {
-        // Goes once its closing handshake is over (or its grace time).
-        connect(socket, &net::WebSocketClient::closed, socket, &QObject::deleteLater);
-        socket->close();
-    } else {
-        socket->abort();
-        socket->deleteLater();
-    }
+    closeWebSocketGracefully(local.socket, this);
 }
 
 bool TunnelWebSocketBridge::isCurrent(const QString& id, const net::WebSocketClient* socket) const

@@ -1,32 +1,20 @@
 #include "web_socket_close.h"
 
-#include <QTimer>
-#include <QWebSocket>
-
-#include <chrono>
+#include "net/web_socket_client.h"
 
 namespace corvane::remote {
 
-namespace {
-
-// A closed socket gets this long for its closing handshake.
-constexpr std::chrono::milliseconds kCloseGrace { 5000 };
-
-} // namespace
-
-void closeWebSocketGracefully(QWebSocket* socket, bool open, QObject* owner)
+void closeWebSocketGracefully(net::WebSocketClient* socket, QObject* owner)
 {
     socket->disconnect(owner);
-    if (socket->state() == QAbstractSocket::UnconnectedState) {
-        socket->deleteLater();
-        return;
-    }
-    QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
-    QTimer::singleShot(kCloseGrace, socket, &QObject::deleteLater);
-    if (open)
+    if (socket->isOpen()) {
+        // Goes once its closing handshake is over (or its grace time).
+        QObject::connect(socket, &net::WebSocketClient::closed, socket, &QObject::deleteLater);
         socket->close();
-    else
+    } else {
         socket->abort();
+        socket->deleteLater();
+    }
 }
 
 } // namespace corvane::remote

@@ -7,6 +7,7 @@
 #include "l10n/local_client_messages.h"
 #include "ui/kit/automation_id.h"
 #include "ui/main/main_scaffold.h"
+#include "workspace/tools/platform_support.h"
 
 #include <QHBoxLayout>
 
@@ -74,7 +75,9 @@ SetupToolActionBar::SetupToolActionBar(
         clickable = false;
         break;
     case State::install:
-        glyph = startLabel ? QStringLiteral("play_arrow") : QStringLiteral("download");
+        glyph = startLabel                                   ? QStringLiteral("play_arrow")
+            : workspace::PlatformSupport::downloadPage(tool) ? QStringLiteral("open_in_new")
+                                                             : QStringLiteral("download");
         label = installLabel;
         ink = [](const Palette& colors) { return colors.textPrimary; };
         fill = [](const Palette& colors) { return colors.primarySoft; };

@@ -16,9 +16,11 @@
 #include "ui/main/main_window_context.h"
 #include "ui/main/main_window_notices.h"
 #include "ui/main/main_window_services.h"
+#include "ui/main/main_window_web_pages.h"
 #include "ui/main/workspace_snapshot_notifier.h"
 #include "ui/widgets/corvane_bottom_notification.h"
 #include "workspace/queue/tool_install_queue_service.h"
+#include "workspace/tools/platform_support.h"
 
 namespace corvane::ui {
 
@@ -53,10 +55,11 @@ ToolInstallTask::Runner extensionInstall(std::shared_ptr<MainWindowServices> ser
 
 } // namespace
 
-ToolActions::ToolActions(MainWindowContext& window, QWidget* view, std::shared_ptr<MainWindowServices> services,
-    ToolDialogSlots dialogs, QObject* parent)
+ToolActions::ToolActions(MainWindowContext& window, MainWindowWebPages& webPages, QWidget* view,
+    std::shared_ptr<MainWindowServices> services, ToolDialogSlots dialogs, QObject* parent)
     : QObject(parent)
     , m_window(window)
+    , m_webPages(webPages)
     , m_view(view)
     , m_services(std::move(services))
     , m_dialogs(std::move(dialogs))
@@ -118,6 +121,18 @@ QCoro::Task<> ToolActions::installTool(Tool tool)
     }
     if (tool.executable() == gitId && tool.installed() && tool.needsAttention()) {
         co_await configureGit();
+        co_return;
+    }
+    // A desktop app that the app installs on macOS only: its download page,
+    // nothing runs.
+    if (const std::optional<QUrl> page = workspace::PlatformSupport::downloadPage(tool)) {
+        if (const l10n::AppLocalizations* texts = findLocalizations(m_view)) {
+            const QString body = texts->local_tool_download_page_open_body(tool.name());
+            const QString label = texts->local_tool_download_page_label(tool.name());
+            const QString title = texts->local_tool_download_page_open_title();
+            const QUrl url = *page;
+            co_await m_webPages.openBrowserPage(body, label, title, url);
+        }
         co_return;
     }
     if (tool.executable() == brewId) {

@@ -19,13 +19,15 @@ namespace corvane::ui {
 
 class MainWindowContext;
 class MainWindowServices;
+class MainWindowWebPages;
 class ModalDialog;
 class ToolRefreshQueue;
 
 // The main window's actions on one developer tool: install or start it
 // through the install queue (with the Homebrew consent, the Git set-up for
 // an installed Git that needs attention, and the notice for missing
-// prerequisites), remove it, show its settings and what they configure
+// prerequisites), or open the download page of a desktop app that the app
+// installs on macOS only, remove it, show its settings and what they configure
 // (Git, the Git server token, managed versions), open a job's details, and
 // react when the queue finishes a job: its notification and the refresh of
 // its tools.
@@ -36,8 +38,8 @@ class ToolRefreshQueue;
 class ToolActions final : public QObject, public MainWindowTools {
     Q_OBJECT
 public:
-    ToolActions(MainWindowContext& window, QWidget* view, std::shared_ptr<MainWindowServices> services,
-        ToolDialogSlots dialogs, QObject* parent = nullptr);
+    ToolActions(MainWindowContext& window, MainWindowWebPages& webPages, QWidget* view,
+        std::shared_ptr<MainWindowServices> services, ToolDialogSlots dialogs, QObject* parent = nullptr);
     ~ToolActions() override;
     Q_DISABLE_COPY_MOVE(ToolActions)
 
@@ -71,6 +73,7 @@ private:
     void notifyEnqueued(const QString& message, const TaskPtr& task);
 
     MainWindowContext& m_window;
+    MainWindowWebPages& m_webPages;
     QPointer<QWidget> m_view;
     std::shared_ptr<MainWindowServices> m_services;
     ToolDialogSlots m_dialogs;

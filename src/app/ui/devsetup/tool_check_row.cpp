@@ -1,6 +1,7 @@
 #include "tool_check_row.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/local_client_messages.h"
 #include "ui/kit/circular_spinner.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/icon_view.h"
@@ -8,7 +9,7 @@
 #include "ui/theme/app_colors.h"
 #include "ui/tools/asset_or_icon.h"
 #include "ui/tools/tool_icons.h"
-#include "workspace/tools/xcode_inspector.h"
+#include "workspace/tools/platform_support.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -29,10 +30,11 @@ struct Look {
 
 Look checkLookOf(const l10n::AppLocalizations& texts, const workspace::ToolCheckItem& item)
 {
-    // A tool this system does not have is no fault of the machine's.
-    if (item.tool() && workspace::XcodeInspector::isUnavailable(*item.tool()))
-        return { texts.local_tool_status_not_available_on_system(), &AppColorPalette::textSecondary,
-            QStringLiteral("remove_circle_outline"), 18 };
+    // A tool the app does not set up here is no fault of the machine's: said
+    // as the tool list says it, in a neutral colour.
+    if (item.tool() && workspace::PlatformSupport::isNeutral(*item.tool()))
+        return { l10n::LocalClientMessages::localizedToolVersionLabel(texts, *item.tool()),
+            &AppColorPalette::textSecondary, QStringLiteral("remove_circle_outline"), 18 };
     switch (item.status()) {
     case ToolCheckItemStatus::pending:
         return { texts.local_tool_check_status_pending(), &AppColorPalette::textSecondary,

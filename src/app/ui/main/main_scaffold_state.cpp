@@ -99,7 +99,7 @@ MainScaffoldState::MainScaffoldState(
     m_organizationSwitch = new OrganizationSwitch(*this, m_services, this);
     m_webPages = new WebPageOpener(view, this);
     m_remoteDevelopment = new RemoteDevelopmentOpeners(*this, *this, *m_webPages, m_services, this);
-    m_toolActions = new ToolActions(*this, view, m_services, m_views.toolDialogs, this);
+    m_toolActions = new ToolActions(*this, *m_webPages, view, m_services, m_views.toolDialogs, this);
     m_projectActions = new ProjectActions(*this, *this, *m_webPages, view, m_services, this);
     m_workspace->ensureStarted();
 

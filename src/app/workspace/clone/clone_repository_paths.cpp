@@ -6,8 +6,6 @@ namespace corvane::workspace {
 
 namespace {
 
-const QString packagesSegment = QStringLiteral("packages");
-
 const QHash<QString, QString>& categoryTable()
 {
     static const QHash<QString, QString> table {
@@ -68,7 +66,7 @@ QStringList CloneRepositoryPaths::gitlabPathSegments(const std::optional<QString
 bool CloneRepositoryPaths::isPackageCloneRepository(const ProjectCloneRepository& repository)
 {
     return repository.componentType() == std::optional<QString>(QStringLiteral("package"))
-        || gitlabPathSegments(repository.gitlabPath()).contains(packagesSegment);
+        || gitlabPathSegments(repository.gitlabPath()).contains(packagesFolder);
 }
 
 QString CloneRepositoryPaths::localPackageScope(const ProjectCloneRepository& repository)
@@ -93,7 +91,7 @@ QString CloneRepositoryPaths::localPackageCategory(const ProjectCloneRepository&
     if (!techStack.isEmpty())
         return categoryTable().value(techStack, safePathSegment(techStack));
     const QStringList segments = gitlabPathSegments(repository.gitlabPath());
-    const qsizetype packages = segments.indexOf(packagesSegment);
+    const qsizetype packages = segments.indexOf(packagesFolder);
     if (packages < 0 || packages == segments.size() - 1)
         return QStringLiteral("misc");
     return safePathSegment(segments.at(packages + 1));
@@ -104,7 +102,7 @@ QString CloneRepositoryPaths::localRepositoryRelativePath(const ProjectCloneRepo
     const QString name = safePathSegment(repository.name());
     if (!isPackageCloneRepository(repository))
         return name.isEmpty() ? repository.name() : name;
-    return QStringList { packagesSegment, localPackageScope(repository), localPackageCategory(repository), name }.join(
+    return QStringList { packagesFolder, localPackageScope(repository), localPackageCategory(repository), name }.join(
         QLatin1Char('/'));
 }
 

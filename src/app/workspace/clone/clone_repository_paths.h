@@ -16,6 +16,11 @@ namespace corvane::workspace {
 // or "..", so no repository leaves the project folder.
 class CloneRepositoryPaths final {
 public:
+    // The folder of the package repositories inside the project folder, and
+    // how many folders below it each lies (<scope>/<category>/<name>).
+    static inline const QString packagesFolder = QStringLiteral("packages");
+    static constexpr int packageFolderDepth = 3;
+
     // Trimmed; "\", "/" and control characters become "-"; a name of only
     // "." or ".." has its dots written as "-".
     static QString safePathSegment(const QString& text);

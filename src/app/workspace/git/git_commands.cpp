@@ -44,6 +44,13 @@ QCoro::Task<> GitCommands::setFileValue(QString git, QString file, QString key, 
     co_await runConfigWrite(git, arguments, key);
 }
 
+QCoro::Task<> GitCommands::addFileValue(QString git, QString file, QString key, QString value) const
+{
+    const QStringList arguments { QStringLiteral("config"), QStringLiteral("--file"), file, QStringLiteral("--add"),
+        key, value };
+    co_await runConfigWrite(git, arguments, key);
+}
+
 QCoro::Task<QString> GitCommands::fileValue(QString git, QString file, QString key) const
 {
     const QStringList arguments { QStringLiteral("config"), QStringLiteral("--file"), file, key };
@@ -59,9 +66,7 @@ QCoro::Task<> GitCommands::setFileCredentialHelper(QString git, QString file, QS
     const QStringList reset { QStringLiteral("config"), QStringLiteral("--file"), file, QStringLiteral("--replace-all"),
         key, QString() };
     co_await runConfigWrite(git, reset, key);
-    const QStringList add { QStringLiteral("config"), QStringLiteral("--file"), file, QStringLiteral("--add"), key,
-        helper };
-    co_await runConfigWrite(git, add, key);
+    co_await addFileValue(git, file, key, helper);
 }
 
 QCoro::Task<QStringList> GitCommands::fileValues(QString git, QString file, QString key) const

@@ -43,6 +43,9 @@ public:
     // git's error output, or "Git-Konfiguration für <key> konnte nicht
     // gesetzt werden.", when git fails.
     QCoro::Task<> setFileValue(QString git, QString file, QString key, QString value) const;
+    // "config --file <file> --add <key> <value>": one more value after the
+    // key's others. Raises as setFileValue does.
+    QCoro::Task<> addFileValue(QString git, QString file, QString key, QString value) const;
     // The value of "config --file <file> <key>", decoded and trimmed; "" when
     // git fails (a missing key or file).
     QCoro::Task<QString> fileValue(QString git, QString file, QString key) const;

@@ -14,6 +14,19 @@ public:
     static QString hostOf(const QString& webOrigin);
     // The same for a parsed URL.
     static QString authority(const QUrl& url);
+    // The URL that Git's "credential.<url>.*" keys take for the server:
+    // scheme and authority alone ("https://git.example.test:8443"), so it
+    // covers every repository path; "" without a host.
+    static QString credentialScope(const QString& webOrigin);
+
+    // The host a remote address names, in any of Git's forms
+    // ("https://user@host:8443/g/r.git", "ssh://git@host/g/r", the scp-like
+    // "git@host:g/r.git"), lower case; "" for a local path.
+    static QString remoteHost(const QString& remoteUrl);
+    // The remote address names the Git server of the web origin: the same
+    // host, whatever the form, user or port (an ssh remote of the server
+    // has a port of its own).
+    static bool namesServer(const QString& remoteUrl, const QString& webOrigin);
 };
 
 } // namespace corvane::workspace

@@ -38,6 +38,8 @@ public:
 
     // The paths below the children's home folder.
     WorkspaceGitPaths paths() const;
+    // The current workspace root.
+    QString workspaceRoot() const { return m_workspaceRoot(); }
 
     // The workspace's credential.helper value: the helper program by its
     // absolute path, as one shell word.

@@ -59,7 +59,7 @@ DeveloperInstalls::DeveloperInstalls(ProcessContext context, const DeveloperTool
           [&prerequisites = tools.prerequisites()] { return prerequisites.homebrewIsInstalled(); },
           setup.privilegedTiming))
     , m_steps(std::make_unique<InstallStepTable>(tools.homebrew(), context.paths(), context.platform(), setup.sources))
-    , m_uninstallSteps(std::make_unique<UninstallStepTable>(tools.homebrew()))
+    , m_uninstallSteps(std::make_unique<UninstallStepTable>(tools.homebrew(), context.platform()))
     , m_runner(std::make_unique<InstallStepRunner>(scripts, *m_privilegedSteps))
 {
     const EditorExtensionInstallationFactory extensions = orNoEditors(std::move(setup.extensions));

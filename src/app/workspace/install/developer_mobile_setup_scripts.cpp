@@ -207,11 +207,10 @@ echo "Android SDK bereit unter $CV_SDK"
 "$CV_SDK/platform-tools/adb" version
 )SH";
 
-QString javaHomeFunction(const core::SystemPaths& paths)
+QString javaHomeFunction(const QStringList& folders, const core::SystemPaths& paths)
 {
     QString candidates;
-    for (const QString& folder : { QStringLiteral("/Applications/Android Studio.app/Contents/jbr/Contents/Home"),
-             QStringLiteral("/usr/lib/jvm/java-17-openjdk"), QStringLiteral("/usr/lib/jvm/java-17") })
+    for (const QString& folder : folders)
         candidates += QLatin1Char(' ') + shellQuote(paths.path(folder));
     return QStringLiteral("_cv_java_home() {\n"
                           "  local candidate=\"\"\n"
@@ -261,7 +260,7 @@ QString DeveloperMobileSetupScripts::androidSdkBootstrapScript(
     script += InstallScriptParts::sha256Function();
     script += InstallScriptParts::singleQuoteFunction();
     script += QString::fromUtf8(findSdkToolFunction);
-    script += javaHomeFunction(paths);
+    script += javaHomeFunction(sources.javaHomes, paths);
     script += QString::fromUtf8(ensureCommandLineToolsFunction)
                   .replace(QStringLiteral("%DOWNLOAD%"),
                       InstallScriptParts::httpsDownload(

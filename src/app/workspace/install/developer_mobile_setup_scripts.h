@@ -3,6 +3,7 @@
 #include "core/system_paths.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace corvane::workspace {
 
@@ -26,6 +27,8 @@ public:
         // The SDK folder when neither ANDROID_HOME nor ANDROID_SDK_ROOT
         // names one, as shell text.
         QString defaultSdkFolder;
+        // The Java 17 folders tried after JAVA_HOME and asdf's, in order.
+        QStringList javaHomes;
     };
 
     static inline const QString macOsCommandLineToolsArchive
@@ -35,6 +38,12 @@ public:
     // Android Studio's defaults.
     static inline const QString macOsDefaultSdkFolder = QStringLiteral("${HOME}/Library/Android/sdk");
     static inline const QString linuxDefaultSdkFolder = QStringLiteral("${HOME}/Android/Sdk");
+    // Android Studio's own runtime on macOS, then the system's.
+    static inline const QStringList macOsJavaHomes
+        = { QStringLiteral("/Applications/Android Studio.app/Contents/jbr/Contents/Home"),
+              QStringLiteral("/usr/lib/jvm/java-17-openjdk"), QStringLiteral("/usr/lib/jvm/java-17") };
+    static inline const QStringList linuxJavaHomes
+        = { QStringLiteral("/usr/lib/jvm/java-17-openjdk"), QStringLiteral("/usr/lib/jvm/java-17") };
     static inline const QString defaultAvdName = QStringLiteral("corvane_api_35_pixel");
     static inline const QString xcodeVersion = QStringLiteral("26.5");
 

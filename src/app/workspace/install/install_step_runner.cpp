@@ -50,12 +50,20 @@ QCoro::Task<InstallStepRunner::Outcome> InstallStepRunner::runSteps(
             co_return Outcome::cancelled;
         reporter.emitProgress(QStringLiteral("Starte: ") + step.label);
         int exitCode = 0;
-        if (step.ensuresHomebrew)
+        switch (step.runner) {
+        case InstallStep::Runner::homebrew:
             exitCode = co_await m_privileged.runMacOsBrewEnsureStep(onLine, onProcess, stopped);
-        else if (step.installsDockerDesktop)
+            break;
+        case InstallStep::Runner::dockerDesktop:
             exitCode = co_await m_privileged.runMacOsDockerInstallStep(onLine, onProcess, stopped);
-        else
+            break;
+        case InstallStep::Runner::dockerEngine:
+            exitCode = co_await m_privileged.runLinuxDockerEngineStep(onLine, onProcess, stopped);
+            break;
+        case InstallStep::Runner::script:
             exitCode = co_await m_scripts.runShellScript(step.script, onLine, onProcess);
+            break;
+        }
         *slot = nullptr;
         reporter.setCancelledMessageOverride(std::nullopt);
         if (reporter.isCancelled())

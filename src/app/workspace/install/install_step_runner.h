@@ -17,8 +17,9 @@ class ShellScriptRunner;
 // Runs the steps of an install or removal session one after another: each
 // announced "Starte: " + label, each output line trimmed and sent unless it
 // is blank or the session was cancelled, the step's child process stopped
-// with its whole process group on cancel. The Homebrew and Docker Desktop
-// steps run as the privileged steps; every other step is its script.
+// with its whole process group on cancel. The Homebrew, Docker Desktop and
+// Docker engine steps run as the privileged steps; every other step is its
+// script.
 class InstallStepRunner final {
 public:
     enum class Outcome { completed, failed, cancelled };

@@ -5,6 +5,7 @@
 
 #include "core/service_links.h"
 #include "core/shell_quote.h"
+#include "workspace/process/shell_word.h"
 
 #include <QHash>
 
@@ -17,12 +18,6 @@ namespace {
 InstallStep command(const char* label, const char* script)
 {
     return { QString::fromUtf8(label), QString::fromUtf8(script) };
-}
-
-// Seconds for the shell's sleep, fractions allowed.
-QString sleepSeconds(std::chrono::milliseconds interval)
-{
-    return QString::number(static_cast<double>(interval.count()) / 1000.0, 'f', 3);
 }
 
 } // namespace
@@ -42,19 +37,32 @@ InstallStepTable::InstallStepTable(
 
 InstallSteps InstallStepTable::unixInstallationStepsFor(const QString& toolId) const
 {
+    return chooseRoute(routesOf(toolId), m_platform);
+}
+
+QList<InstallSteps> InstallStepTable::routesOf(const QString& toolId) const
+{
+    using core::Platform;
     const InstallStep brew = ensureBrewStep();
+    // A Homebrew cask exists on macOS only.
+    const auto cask = [&brew](const char* label, const char* name) {
+        return QList<InstallSteps> { { brew,
+            onlyOn(Platform::macOs,
+                { QString::fromUtf8(label), QStringLiteral("brew install --cask ") + QString::fromUtf8(name) }) } };
+    };
     if (toolId == QLatin1String("xcode-clt"))
-        return { ensureXcodeCltStep() };
+        return { { ensureXcodeCltStep() } };
     if (toolId == QLatin1String("brew"))
-        return { brew };
+        return { { brew } };
     if (toolId == QLatin1String("git"))
-        return { brew, command("Git installieren", "brew install git") };
+        return { { brew, command("Git installieren", "brew install git") } };
     if (toolId == QLatin1String("asdf"))
-        return { brew, command("asdf über Brew installieren", "brew install asdf"), m_asdf.ensureAsdfShellPathStep() };
+        return { { brew, command("asdf über Brew installieren", "brew install asdf"),
+            m_asdf.ensureAsdfShellPathStep() } };
     if (toolId == QLatin1String("cv"))
-        return { m_cvCli.installStep(CvCliInstallSteps::installLabel), m_cvCli.ensureShellPathStep() };
+        return { { m_cvCli.installStep(CvCliInstallSteps::installLabel), m_cvCli.ensureShellPathStep() } };
     if (toolId == QLatin1String("code-server"))
-        return { unixCodeServerInstallStep() };
+        return { { unixCodeServerInstallStep() } };
 
     static const QHash<QString, QString> pluginLabels = {
         { QStringLiteral("nodejs"), QStringLiteral("Node.js Plugin installieren") },
@@ -71,39 +79,46 @@ InstallSteps InstallStepTable::unixInstallationStepsFor(const QString& toolId) c
         const auto label = pluginLabels.constFind(plugin);
         if (label == pluginLabels.constEnd())
             return {};
-        return { brew, m_asdf.ensureAsdfStep(), m_asdf.pluginStep(*label, plugin) };
+        return { { brew, m_asdf.ensureAsdfStep(), m_asdf.pluginStep(*label, plugin) } };
     }
 
-    if (toolId == QLatin1String("docker"))
-        return { brew,
-            InstallStep { QStringLiteral("Docker Desktop installieren und starten"), QString(), false, true } };
+    if (toolId == QLatin1String("docker")) {
+        // Docker Desktop on macOS; the engine from the system's packages on
+        // Linux.
+        return { { brew,
+                     onlyOn(Platform::macOs,
+                         { QStringLiteral("Docker Desktop installieren und starten"), QString(),
+                             InstallStep::Runner::dockerDesktop }) },
+            { onlyOn(Platform::otherUnix,
+                { QStringLiteral("Docker Engine einrichten"), QString(), InstallStep::Runner::dockerEngine }) } };
+    }
     if (toolId == QLatin1String("cursor"))
-        return { brew, command("Cursor installieren", "brew install --cask cursor") };
+        return cask("Cursor installieren", "cursor");
     if (toolId == QLatin1String("chrome"))
-        return { brew, command("Google Chrome installieren", "brew install --cask google-chrome") };
+        return cask("Google Chrome installieren", "google-chrome");
     if (toolId == QLatin1String("antigravity"))
-        return { brew, command("Antigravity installieren", "brew install --cask antigravity-ide") };
+        return cask("Antigravity installieren", "antigravity-ide");
     if (toolId == QLatin1String("code"))
-        return { brew, command("VS Code installieren", "brew install --cask visual-studio-code") };
+        return cask("VS Code installieren", "visual-studio-code");
     if (toolId == QLatin1String("idea"))
-        return { brew, command("IntelliJ IDEA Ultimate Edition installieren", "brew install --cask intellij-idea") };
+        return cask("IntelliJ IDEA Ultimate Edition installieren", "intellij-idea");
     if (toolId == QLatin1String("claude"))
-        return { brew, m_asdf.ensureAsdfPluginsStep(), m_asdf.ensureNodeRuntimeStep(),
+        return { { brew, m_asdf.ensureAsdfPluginsStep(), m_asdf.ensureNodeRuntimeStep(),
             m_asdf.npmCliStep(
-                QStringLiteral("Claude Code CLI installieren"), QStringLiteral("@anthropic-ai/claude-code")) };
+                QStringLiteral("Claude Code CLI installieren"), QStringLiteral("@anthropic-ai/claude-code")) } };
     if (toolId == QLatin1String("claude-desktop"))
-        return { brew, command("Claude Code Desktop installieren", "brew install --cask claude") };
+        return cask("Claude Code Desktop installieren", "claude");
     if (toolId == QLatin1String("codex"))
-        return { brew, m_asdf.ensureAsdfPluginsStep(), m_asdf.ensureNodeRuntimeStep(),
-            m_asdf.npmCliStep(QStringLiteral("Codex CLI installieren"), QStringLiteral("@openai/codex")) };
+        return { { brew, m_asdf.ensureAsdfPluginsStep(), m_asdf.ensureNodeRuntimeStep(),
+            m_asdf.npmCliStep(QStringLiteral("Codex CLI installieren"), QStringLiteral("@openai/codex")) } };
     if (toolId == QLatin1String("codex-desktop"))
-        return { brew, command("ChatGPT Desktop installieren", "brew install --cask chatgpt") };
+        return cask("ChatGPT Desktop installieren", "chatgpt");
     if (toolId == QLatin1String("android-sdk"))
-        return androidSdkInstallationSteps();
+        return androidSdkRoutes();
     if (toolId == QLatin1String("xcode"))
-        return xcodeInstallationSteps();
+        return xcodeRoutes();
     if (toolId == QLatin1String("pod"))
-        return { brew, command("CocoaPods installieren", "brew install cocoapods") };
+        return { { brew, command("CocoaPods installieren", "brew install cocoapods") } };
     return {};
 }
 
@@ -138,13 +153,13 @@ InstallStep InstallStepTable::ensureXcodeCltStep() const
         "echo \"Xcode Command Line Tools nicht installiert (Timeout oder Dialog abgebrochen).\"\n"
         "exit 1")
                                .arg(m_sources.xcodeCltWaitLimit.count())
-                               .arg(sleepSeconds(m_sources.xcodeCltPollInterval));
-    return { QStringLiteral("Xcode Command Line Tools sicherstellen"), script };
+                               .arg(shellSeconds(m_sources.xcodeCltPollInterval));
+    return onlyOn(core::Platform::macOs, { QStringLiteral("Xcode Command Line Tools sicherstellen"), script });
 }
 
 InstallStep InstallStepTable::ensureBrewStep() const
 {
-    return { QStringLiteral("Homebrew sicherstellen"), m_homebrew.installScript(), true, false };
+    return { QStringLiteral("Homebrew sicherstellen"), m_homebrew.installScript(), InstallStep::Runner::homebrew };
 }
 
 InstallStep InstallStepTable::unixCodeServerInstallStep() const
@@ -172,23 +187,35 @@ InstallStep InstallStepTable::unixCodeServerInstallStep() const
 
 InstallSteps InstallStepTable::androidSdkInstallationSteps() const
 {
-    const bool macOs = m_platform == core::Platform::macOs;
-    const DeveloperMobileSetupScripts::AndroidSources android = macOs
-        ? DeveloperMobileSetupScripts::AndroidSources { m_sources.androidRepositoryUrl,
-              DeveloperMobileSetupScripts::macOsCommandLineToolsArchive, m_sources.androidCommandLineToolsSha256,
-              DeveloperMobileSetupScripts::macOsDefaultSdkFolder }
-        : DeveloperMobileSetupScripts::AndroidSources { m_sources.androidRepositoryUrl,
-              DeveloperMobileSetupScripts::linuxCommandLineToolsArchive, m_sources.androidLinuxCommandLineToolsSha256,
-              DeveloperMobileSetupScripts::linuxDefaultSdkFolder };
-    InstallSteps steps;
-    if (macOs)
-        steps << ensureBrewStep() << command("Android Studio installieren", "brew install --cask android-studio");
-    steps << m_asdf.ensureAsdfStep()
-          << m_asdf.pluginStep(QStringLiteral("Java Plugin installieren"), QStringLiteral("java"))
-          << m_asdf.androidJavaStep()
-          << InstallStep { QStringLiteral("Android SDK und Emulator einrichten"),
-                 DeveloperMobileSetupScripts::androidSdkBootstrapScript(android, m_paths) };
-    return steps;
+    return chooseRoute(androidSdkRoutes(), m_platform);
+}
+
+QList<InstallSteps> InstallStepTable::androidSdkRoutes() const
+{
+    using core::Platform;
+    using Scripts = DeveloperMobileSetupScripts;
+    const auto sdkStep = [this](const QString& archive, const QString& sha256, const QString& folder,
+                             const QStringList& javaHomes) {
+        const Scripts::AndroidSources android { m_sources.androidRepositoryUrl, archive, sha256, folder, javaHomes };
+        return InstallStep { QStringLiteral("Android SDK und Emulator einrichten"),
+            DeveloperMobileSetupScripts::androidSdkBootstrapScript(android, m_paths) };
+    };
+    const InstallSteps java { m_asdf.ensureAsdfStep(),
+        m_asdf.pluginStep(QStringLiteral("Java Plugin installieren"), QStringLiteral("java")),
+        m_asdf.androidJavaStep() };
+    // macOS: Android Studio as a Homebrew cask first. Linux (no casks
+    // there): Google's command-line tools into ~/Android/Sdk.
+    InstallSteps macOs { ensureBrewStep(),
+        onlyOn(Platform::macOs, command("Android Studio installieren", "brew install --cask android-studio")) };
+    macOs << java
+          << onlyOn(Platform::macOs,
+                 sdkStep(Scripts::macOsCommandLineToolsArchive, m_sources.androidCommandLineToolsSha256,
+                     Scripts::macOsDefaultSdkFolder, Scripts::macOsJavaHomes));
+    InstallSteps linux = java;
+    linux << onlyOn(Platform::otherUnix,
+        sdkStep(Scripts::linuxCommandLineToolsArchive, m_sources.androidLinuxCommandLineToolsSha256,
+            Scripts::linuxDefaultSdkFolder, Scripts::linuxJavaHomes));
+    return { macOs, linux };
 }
 
 QCoro::Task<InstallSteps> InstallStepTable::resolveAndroidSdkInstallationSteps() const
@@ -198,9 +225,15 @@ QCoro::Task<InstallSteps> InstallStepTable::resolveAndroidSdkInstallationSteps()
 
 InstallSteps InstallStepTable::xcodeInstallationSteps() const
 {
-    return { ensureBrewStep(),
-        { QStringLiteral("Xcode und iOS-Tools installieren"),
-            DeveloperMobileSetupScripts::xcodeSetupScript(m_homebrew, m_paths) } };
+    return chooseRoute(xcodeRoutes(), m_platform);
+}
+
+QList<InstallSteps> InstallStepTable::xcodeRoutes() const
+{
+    return { { ensureBrewStep(),
+        onlyOn(core::Platform::macOs,
+            { QStringLiteral("Xcode und iOS-Tools installieren"),
+                DeveloperMobileSetupScripts::xcodeSetupScript(m_homebrew, m_paths) }) } };
 }
 
 } // namespace corvane::workspace

@@ -5,7 +5,7 @@
 
 #include "workspace/tools/cv_cli_probe.h"
 #include "workspace/tools/install_prerequisites.h"
-#include "workspace/tools/xcode_inspector.h"
+#include "workspace/tools/platform_support.h"
 
 #include "core/app_exception.h"
 
@@ -87,15 +87,16 @@ QCoro::Task<InstallSteps> ToolInstaller::resolveInstallationSteps(QString toolId
 InstallSteps ToolInstaller::prependMacOsXcodeCltSteps(InstallSteps steps, const QString& toolId) const
 {
     // Elsewhere the tools do not exist, and their step would only wait.
-    if (!m_context.isMacOs() || toolId == xcodeCltId || steps.isEmpty())
+    const InstallStep clt = m_parts.steps.ensureXcodeCltStep();
+    if (!clt.fits(m_context.platform()) || toolId == xcodeCltId || steps.isEmpty())
         return steps;
-    steps.prepend(m_parts.steps.ensureXcodeCltStep());
+    steps.prepend(clt);
     return steps;
 }
 
 QCoro::Task<> ToolInstaller::runInstall(QString toolId, ToolInstallReporter reporter) const
 {
-    if (XcodeInspector::isUnavailable(toolId, m_context.platform())) {
+    if (PlatformSupport::isUnavailable(toolId, m_context.platform())) {
         reporter.fail(QStringLiteral("Xcode ist auf diesem System nicht verfügbar (nur unter macOS)."));
         co_return;
     }

@@ -31,13 +31,17 @@ const QString brewRemoveFunction = QStringLiteral("_cv_brew_remove() {\n"
                                                   "  echo \"$first ist nicht über Homebrew installiert.\"\n"
                                                   "}\n");
 
-// The packages as alternating kinds and names.
+// The packages as alternating kinds and names. A cask among them makes the
+// step one for macOS (casks exist there only).
 InstallStep brewRemoval(const char* label, const QStringList& packages)
 {
     QString call = QStringLiteral("_cv_brew_remove");
     for (const QString& word : packages)
         call += QLatin1Char(' ') + shellQuote(word);
-    return { QString::fromUtf8(label), brewRemoveFunction + call };
+    InstallStep step { QString::fromUtf8(label), brewRemoveFunction + call };
+    if (packages.contains(QStringLiteral("--cask")))
+        step.onlyOn = core::Platform::macOs;
+    return step;
 }
 
 QStringList cask(const char* name)
@@ -52,8 +56,9 @@ QStringList formula(const char* name)
 
 } // namespace
 
-UninstallStepTable::UninstallStepTable(HomebrewShell homebrew)
+UninstallStepTable::UninstallStepTable(HomebrewShell homebrew, core::Platform platform)
     : m_homebrew(std::move(homebrew))
+    , m_platform(platform)
 {
 }
 
@@ -86,6 +91,11 @@ InstallSteps UninstallStepTable::resolveUninstallationSteps(const QString& toolI
 
 InstallSteps UninstallStepTable::unixUninstallationStepsFor(const QString& toolId) const
 {
+    return chooseRoute(routesOf(toolId), m_platform);
+}
+
+QList<InstallSteps> UninstallStepTable::routesOf(const QString& toolId) const
+{
     const auto npmRemoval = [this](const char* label, const char* package) {
         QString script = AsdfPreamble(m_homebrew).script(AsdfPreamble::MissingAsdf::leaveMissing);
         script += QStringLiteral("command -v npm >/dev/null 2>&1 || exit 0\n"
@@ -96,77 +106,80 @@ InstallSteps UninstallStepTable::unixUninstallationStepsFor(const QString& toolI
     };
 
     if (toolId == QLatin1String("git"))
-        return { brewRemoval("Git deinstallieren", formula("git")) };
+        return { { brewRemoval("Git deinstallieren", formula("git")) } };
     if (toolId == QLatin1String("asdf"))
-        return { brewRemoval("asdf deinstallieren", formula("asdf")) };
+        return { { brewRemoval("asdf deinstallieren", formula("asdf")) } };
     if (toolId == QLatin1String("cv"))
-        return { { QStringLiteral("cv CLI entfernen"),
+        return { { { QStringLiteral("cv CLI entfernen"),
             QStringLiteral("set -e\n"
                            "rm -f \"$HOME/.local/bin/cv\"\n"
                            "rm -rf \"$HOME/.local/lib/cv-cli\" \"$HOME/.corvane/cv-cli\"\n"
-                           "echo \"cv CLI entfernt.\"") } };
+                           "echo \"cv CLI entfernt.\"") } } };
     if (toolId == QLatin1String("docker")) {
-        return { { QStringLiteral("Docker deinstallieren"),
-            QStringLiteral("if ! command -v brew >/dev/null 2>&1; then\n"
-                           "  echo \"Homebrew nicht gefunden\"\n"
-                           "  exit 1\n"
-                           "fi\n"
-                           "set -e\n"
-                           "if brew list --cask docker >/dev/null 2>&1; then\n"
-                           "  brew uninstall --cask docker --force\n"
-                           "fi\n"
-                           "for cv_formula in docker docker-compose docker-completion; do\n"
-                           "  if brew list --formula \"$cv_formula\" >/dev/null 2>&1; then\n"
-                           "    brew uninstall --formula \"$cv_formula\"\n"
-                           "  fi\n"
-                           "done\n"
-                           "echo \"Docker entfernt.\"") } };
+        // Docker Desktop's cask and Homebrew's formulae: there is no Linux
+        // route (the engine there belongs to the system's packages).
+        return { { onlyOn(core::Platform::macOs,
+            { QStringLiteral("Docker deinstallieren"),
+                QStringLiteral("if ! command -v brew >/dev/null 2>&1; then\n"
+                               "  echo \"Homebrew nicht gefunden\"\n"
+                               "  exit 1\n"
+                               "fi\n"
+                               "set -e\n"
+                               "if brew list --cask docker >/dev/null 2>&1; then\n"
+                               "  brew uninstall --cask docker --force\n"
+                               "fi\n"
+                               "for cv_formula in docker docker-compose docker-completion; do\n"
+                               "  if brew list --formula \"$cv_formula\" >/dev/null 2>&1; then\n"
+                               "    brew uninstall --formula \"$cv_formula\"\n"
+                               "  fi\n"
+                               "done\n"
+                               "echo \"Docker entfernt.\"") }) } };
     }
     if (toolId == QLatin1String("cursor"))
-        return { brewRemoval("Cursor deinstallieren", cask("cursor") + formula("cursor")) };
+        return { { brewRemoval("Cursor deinstallieren", cask("cursor") + formula("cursor")) } };
     if (toolId == QLatin1String("chrome"))
-        return { brewRemoval("Google Chrome deinstallieren", cask("google-chrome") + formula("google-chrome")) };
+        return { { brewRemoval("Google Chrome deinstallieren", cask("google-chrome") + formula("google-chrome")) } };
     if (toolId == QLatin1String("antigravity"))
-        return { brewRemoval("Antigravity deinstallieren", cask("antigravity-ide") + formula("antigravity-ide")) };
+        return { { brewRemoval("Antigravity deinstallieren", cask("antigravity-ide") + formula("antigravity-ide")) } };
     if (toolId == QLatin1String("code"))
-        return { brewRemoval("VS Code deinstallieren", cask("visual-studio-code") + formula("vscode")) };
+        return { { brewRemoval("VS Code deinstallieren", cask("visual-studio-code") + formula("vscode")) } };
     if (toolId == QLatin1String("idea"))
-        return { brewRemoval("IntelliJ IDEA Ultimate Edition deinstallieren", cask("intellij-idea")) };
+        return { { brewRemoval("IntelliJ IDEA Ultimate Edition deinstallieren", cask("intellij-idea")) } };
     if (toolId == QLatin1String("claude"))
-        return { npmRemoval("Claude Code CLI entfernen", "@anthropic-ai/claude-code") };
+        return { { npmRemoval("Claude Code CLI entfernen", "@anthropic-ai/claude-code") } };
     if (toolId == QLatin1String("claude-desktop"))
-        return { brewRemoval("Claude Desktop deinstallieren", cask("claude")) };
+        return { { brewRemoval("Claude Desktop deinstallieren", cask("claude")) } };
     if (toolId == QLatin1String("codex"))
-        return { npmRemoval("Codex CLI entfernen", "@openai/codex") };
+        return { { npmRemoval("Codex CLI entfernen", "@openai/codex") } };
     if (toolId == QLatin1String("codex-desktop"))
-        return { brewRemoval("Codex Desktop deinstallieren", cask("codex-app")) };
+        return { { brewRemoval("Codex Desktop deinstallieren", cask("codex-app")) } };
     if (toolId == QLatin1String("pod"))
-        return { brewRemoval("CocoaPods deinstallieren", formula("cocoapods")) };
+        return { { brewRemoval("CocoaPods deinstallieren", formula("cocoapods")) } };
     if (toolId == QLatin1String("fvm"))
-        return { { QStringLiteral("FVM entfernen"),
+        return { { { QStringLiteral("FVM entfernen"),
             QStringLiteral("if command -v dart >/dev/null 2>&1; then\n"
                            "  dart pub global deactivate fvm || true\n"
                            "fi\n"
                            "rm -f \"$HOME/.pub-cache/bin/fvm\" || exit\n"
-                           "echo \"FVM entfernt.\"") } };
+                           "echo \"FVM entfernt.\"") } } };
     if (toolId == QLatin1String("nvm"))
-        return { { QStringLiteral("NVM entfernen"),
-            QStringLiteral("rm -rf \"$HOME/.nvm\" || exit\necho \"NVM Verzeichnis entfernt.\"") } };
+        return { { { QStringLiteral("NVM entfernen"),
+            QStringLiteral("rm -rf \"$HOME/.nvm\" || exit\necho \"NVM Verzeichnis entfernt.\"") } } };
     if (toolId == QLatin1String("hvm"))
-        return { { QStringLiteral("HVM entfernen"),
+        return { { { QStringLiteral("HVM entfernen"),
             QStringLiteral("rm -f \"$HOME/.local/bin/hvm\" || exit\n"
                            "rm -rf \"$HOME/.hvm\" || exit\n"
-                           "echo \"HVM entfernt.\"") } };
+                           "echo \"HVM entfernt.\"") } } };
     if (toolId == QLatin1String("code-server"))
-        return { { QStringLiteral("Code-Server entfernen"),
+        return { { { QStringLiteral("Code-Server entfernen"),
             QStringLiteral("rm -f \"$HOME/.local/bin/code-server\" || exit\n"
                            "for cv_entry in \"$HOME/.local/lib\"/code-server*; do\n"
                            "  [ -e \"$cv_entry\" ] || continue\n"
                            "  rm -rf \"$cv_entry\" || exit\n"
                            "done\n"
-                           "echo \"Code-Server entfernt.\"") } };
+                           "echo \"Code-Server entfernt.\"") } } };
     if (toolId == QLatin1String("android-sdk"))
-        return { brewRemoval("Android Studio deinstallieren", cask("android-studio")) };
+        return { { brewRemoval("Android Studio deinstallieren", cask("android-studio")) } };
     return {};
 }
 

@@ -1,10 +1,11 @@
 #include "child_process.h"
 
+#include "child_git_configuration.h"
 #include "process_output.h"
 #include "process_start_error.h"
 #include "process_tree.h"
 
-#include <QCoroProcess>
+#include "core/signal_wait.h"
 
 #include <coroutine>
 #include <csignal>
@@ -50,7 +51,9 @@ private:
 
 void prepareChildProcess(QProcess& process, const ProcessContext& context)
 {
-    process.setProcessEnvironment(context.environment());
+    QProcessEnvironment environment = context.environment();
+    ChildGitConfiguration::appendTo(environment, ChildGitConfiguration::current());
+    process.setProcessEnvironment(environment);
     process.setStandardInputFile(QProcess::nullDevice());
     // A new session: the child leads its own process group and has no
     // controlling terminal, so nothing it starts can wait for terminal input.
@@ -76,8 +79,7 @@ QCoro::Task<bool> awaitProcessEnd(QProcess& process, std::optional<std::chrono::
 {
     if (process.state() == QProcess::NotRunning)
         co_return true;
-    auto waitable = qCoro(process);
-    const bool ended = co_await waitable.waitForFinished(limit ? static_cast<int>(limit->count()) : -1);
+    const bool ended = co_await core::waitForSignal(&process, &QProcess::finished, limit);
     co_return ended || process.state() == QProcess::NotRunning;
 }
 

@@ -25,14 +25,15 @@ struct ProcessRun {
     bool succeeded() const { return !timedOut && !crashed && exitCode == 0; }
 };
 
-// Every child of the workspace runs like this: the context's environment, no
+// Every child of the workspace runs like this: the context's environment
+// with the app's Git configuration added (ChildGitConfiguration), no
 // terminal input (standard input is /dev/null), and a session and process
 // group of its own, so that stopping it reaches everything it started.
 void prepareChildProcess(QProcess& process, const ProcessContext& context);
 
 // A child process owned by a coroutine. It is deleted later, not at once: the
-// coroutine resumes inside the process's own finished() signal and may end
-// there.
+// coroutine resumes inside the process's own signals (started(),
+// errorOccurred()) and may end there.
 struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
 };

@@ -5,6 +5,8 @@
 
 #include <QProcess>
 
+#include <unistd.h>
+
 namespace corvane::workspace {
 
 qint64 startDetachedProcess(const ProcessContext& context, const QString& program, const QStringList& arguments,
@@ -27,6 +29,16 @@ qint64 startDetachedProcess(const ProcessContext& context, const QString& progra
     if (!process.startDetached(&processId))
         throw ProcessStartError(program, process.errorString());
     return processId;
+}
+
+std::optional<qint64> processGroupOf(qint64 processId)
+{
+    if (processId <= 0)
+        return std::nullopt;
+    const pid_t group = ::getpgid(static_cast<pid_t>(processId));
+    if (group <= 0)
+        return std::nullopt;
+    return group;
 }
 
 } // namespace corvane::workspace

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace corvane::workspace {
 
 // Where a detached child's output goes and where it runs.
@@ -25,5 +27,10 @@ struct DetachedProcessOptions {
 // ProcessStartError when the program cannot be started.
 qint64 startDetachedProcess(const ProcessContext& context, const QString& program, const QStringList& arguments,
     const DetachedProcessOptions& options = {});
+
+// The process group a process runs in; none when there is no such process.
+// Read right after startDetachedProcess, it is the group that the program
+// and everything it starts share (see endDetachedProcessGroup).
+std::optional<qint64> processGroupOf(qint64 processId);
 
 } // namespace corvane::workspace

@@ -14,7 +14,6 @@ class HomebrewShell final {
 public:
     // Where the Homebrew project publishes its installer.
     static QString defaultInstallerUrl();
-
     explicit HomebrewShell(
         core::SystemPaths paths = core::SystemPaths::system(), QString installerUrl = defaultInstallerUrl());
 

@@ -18,12 +18,14 @@ PrivilegedInstallSteps::PrivilegedInstallSteps(ProcessContext context, HomebrewS
     , m_homebrewPresent(std::move(homebrewPresent))
     , m_timing(timing)
     , m_docker(m_context.paths(), m_homebrew, timing.docker)
+    , m_engine(m_context.paths())
 {
 }
 
 QCoro::Task<int> PrivilegedInstallSteps::runMacOsPrivilegedWithTerminalFallback(QString dialogNotice, QString script,
     InstalledTest installed, LineCallback onLine, ProcessCallback onProcess, QString waitingNotice,
-    QString fallbackNotice, QString terminalCommand, QString timeoutNotice, StopTest stopped) const
+    QString fallbackNotice, QString terminalCommand, QString timeoutNotice, StopTest stopped,
+    TerminalAfterFailure terminalAfterFailure) const
 {
     const auto tell = [&onLine](const QString& line) {
         if (onLine)
@@ -56,6 +58,8 @@ QCoro::Task<int> PrivilegedInstallSteps::runMacOsPrivilegedWithTerminalFallback(
         const bool presentAfterRun = co_await installed();
         if (presentAfterRun)
             co_return 0;
+        if (terminalAfterFailure == TerminalAfterFailure::no)
+            co_return exitCode;
     }
 
     if (stopRequested())
@@ -133,6 +137,49 @@ QCoro::Task<int> PrivilegedInstallSteps::runMacOsDockerInstallStep(
         co_return result;
     const QString waitScript = m_docker.waitScript();
     co_return co_await m_runner.runShellScript(waitScript, onLine, onProcess);
+}
+
+QCoro::Task<int> PrivilegedInstallSteps::runLinuxDockerEngineStep(
+    LineCallback onLine, ProcessCallback onProcess, StopTest stopped) const
+{
+    const auto tell = [&onLine](const QString& line) {
+        if (onLine)
+            onLine(line);
+    };
+    const QString stateScript = m_engine.stateScript();
+    const int state = co_await m_runner.runShellScript(stateScript, onLine, onProcess);
+    if (state == DockerEngineScripts::ready || state == DockerEngineScripts::loginNeeded)
+        co_return 0;
+    const std::optional<DockerEngineScripts::Remedy> remedy = m_engine.remedyFor(state);
+    if (!remedy) {
+        // No package manager (the script said so), stopped, or a fault of
+        // the script's own.
+        co_return state == DockerEngineScripts::cannotInstall ? 1 : state;
+    }
+    const QString dialogNotice = remedy->subject
+        + QStringLiteral(" Bitte bestätigen Sie das Administratorpasswort in der Passwortabfrage des Systems.");
+    const QString script = remedy->script;
+    const QString test = remedy->doneTest;
+    const InstalledTest reached = [this, test] { return scriptSucceeds(test); };
+    const QString waitingNotice = QStringLiteral("Warte auf den Abschluss im Terminal...");
+    const QString fallbackNotice
+        = QStringLiteral("Keine Passwortabfrage verfügbar. Ein Terminal wird geöffnet, das nach dem Passwort fragt.");
+    const QString terminalCommand;
+    const QString timeoutNotice
+        = QStringLiteral("Docker-Einrichtung im Terminal nicht rechtzeitig abgeschlossen (Timeout nach 15 Minuten).");
+    const int result = co_await runMacOsPrivilegedWithTerminalFallback(dialogNotice, script, reached, onLine, onProcess,
+        waitingNotice, fallbackNotice, terminalCommand, timeoutNotice, stopped, TerminalAfterFailure::no);
+    if (result == 0 && state == DockerEngineScripts::noAccess)
+        tell(
+            QStringLiteral("Der Benutzer ist jetzt in der Gruppe docker. Das gilt ab der nächsten Anmeldung: bitte ab- "
+                           "und wieder anmelden."));
+    co_return result;
+}
+
+QCoro::Task<bool> PrivilegedInstallSteps::scriptSucceeds(QString script) const
+{
+    const int exitCode = co_await m_runner.runShellScript(script, {}, {});
+    co_return exitCode == 0;
 }
 
 QCoro::Task<bool> PrivilegedInstallSteps::macOsDockerAppInstalled() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docker_desktop_scripts.h"
+#include "docker_engine_scripts.h"
 #include "homebrew_shell.h"
 #include "privileged_shell.h"
 #include "process_callbacks.h"
@@ -16,9 +17,9 @@
 namespace corvane::workspace {
 
 // The install steps that need administrator rights (Homebrew, Docker
-// Desktop): with cached sudo rights as the user, else through the password
-// dialog, and when neither works in the Terminal, whose result is awaited by
-// polling for the tool.
+// Desktop, the Docker engine on Linux): with cached sudo rights as the user,
+// else through the password dialog, and when neither works in the Terminal,
+// whose result is awaited by polling for the tool.
 class PrivilegedInstallSteps final {
 public:
     struct Timing {
@@ -40,6 +41,16 @@ public:
     // The exit code of a step that stopped because the stop test said so.
     static constexpr int stoppedExitCode = 128 + 15;
 
+    // When the Terminal takes over from a failed run with cached rights or
+    // through the dialog.
+    enum class TerminalAfterFailure {
+        // Always (the installer may need the user's answers).
+        yes,
+        // Never: the run's exit code ends the step; the Terminal only serves
+        // where neither cached rights nor a dialog are there.
+        no,
+    };
+
     // Runs the script with administrator rights unless the tool is already
     // there; 0 when the tool is present at the end, else 1. A script or
     // dialog stopped through the process callback ends the step with its
@@ -47,7 +58,8 @@ public:
     // answers true ends the Terminal wait with stoppedExitCode.
     QCoro::Task<int> runMacOsPrivilegedWithTerminalFallback(QString dialogNotice, QString script,
         InstalledTest installed, LineCallback onLine, ProcessCallback onProcess, QString waitingNotice,
-        QString fallbackNotice, QString terminalCommand, QString timeoutNotice, StopTest stopped = {}) const;
+        QString fallbackNotice, QString terminalCommand, QString timeoutNotice, StopTest stopped = {},
+        TerminalAfterFailure terminalAfterFailure = TerminalAfterFailure::yes) const;
 
     // Installs Homebrew when it is missing, then prints its version.
     QCoro::Task<int> runMacOsBrewEnsureStep(
@@ -56,10 +68,19 @@ public:
     QCoro::Task<int> runMacOsDockerInstallStep(
         LineCallback onLine, ProcessCallback onProcess, StopTest stopped = {}) const;
     QCoro::Task<bool> macOsDockerAppInstalled() const;
+    // Linux: reads the engine's state as the user, then gives the user
+    // access (the group docker; a new login is needed), starts the service,
+    // or installs the engine from the system's packages and starts it. 0
+    // when the engine is ready, or when only the new login is missing.
+    QCoro::Task<int> runLinuxDockerEngineStep(
+        LineCallback onLine, ProcessCallback onProcess, StopTest stopped = {}) const;
     // Asks the Terminal to run the interactive Homebrew installer.
     QCoro::Task<bool> openManualHomebrewInstallTerminal() const;
 
 private:
+    // The script, run as the user, ends with 0.
+    QCoro::Task<bool> scriptSucceeds(QString script) const;
+
     ProcessContext m_context;
     HomebrewShell m_homebrew;
     const ShellScriptRunner& m_runner;
@@ -67,6 +88,7 @@ private:
     InstalledTest m_homebrewPresent;
     Timing m_timing;
     DockerDesktopScripts m_docker;
+    DockerEngineScripts m_engine;
 };
 
 } // namespace corvane::workspace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QPointer>
 
 #include <chrono>
@@ -27,6 +28,19 @@ void killProcessTree(QProcess* process, std::chrono::milliseconds grace = std::c
 // its group must not be touched; without such a process, what is left of
 // the group are the child's own descendants. Answers whether it was sent.
 bool killGroupIfStillOurs(qint64 leader, const QPointer<QProcess>& child);
+
+// Ends the process group of a detached program (startDetachedProcess) with
+// everything the program started in it: the termination signal now, then,
+// once the grace period has passed with some of the group left, the kill
+// signal. Waits (on the event loop) until the group is gone or the kill
+// signal went out. Each signal goes out only while the group is still the
+// program's: while the program runs in it, or, once the program is gone,
+// while no process has the group's id (a group's id is not given out again
+// while the group has members, so what is left are the program's
+// descendants; the short-lived process that led the group is gone from the
+// start). Never the app's own group. Answers whether the termination signal
+// was sent.
+QCoro::Task<bool> endDetachedProcessGroup(qint64 group, qint64 program, std::chrono::milliseconds grace);
 
 // Marks a child whose work runs with administrator rights in a process the
 // app cannot signal (the root script behind the password dialog): stopping

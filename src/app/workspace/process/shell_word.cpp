@@ -18,4 +18,9 @@ QString shellWord(const QString& path)
     return path;
 }
 
+QString shellSeconds(std::chrono::milliseconds duration)
+{
+    return QString::number(static_cast<double>(duration.count()) / 1000.0, 'f', 3);
+}
+
 } // namespace corvane::workspace

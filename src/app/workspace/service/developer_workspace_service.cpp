@@ -32,6 +32,7 @@
 #include "workspace/git/git_commands.h"
 #include "workspace/git/git_identity_configurator.h"
 #include "workspace/git/git_token_inspector.h"
+#include "workspace/git/workspace_git_guard.h"
 #include "workspace/git/workspace_git_setup.h"
 #include "workspace/launch/default_project_tool.h"
 #include "workspace/launch/project_launcher.h"
@@ -124,6 +125,11 @@ DeveloperWorkspaceService::DeveloperWorkspaceService(Setup setup, QObject* paren
     m_gitCommands = std::make_unique<GitCommands>(lookup);
     m_gitSetup = std::make_unique<WorkspaceGitSetup>(
         *m_gitCommands, setup.gitCredentialHelperPath, [this] { return workspaceRoot(); });
+    // Repositories lie in root/<project>/<repository> on a workspace machine,
+    // one level deeper (below the organization) on a developer's computer.
+    m_gitGuard = std::make_unique<WorkspaceGitGuard>(
+        *m_gitCommands, *m_gitSetup, [this] { return m_gitlabConfig->knownWebOrigin(); },
+        [this] { return isWorkspaceRuntimeMode() ? 2 : 3; });
     m_gitToken = std::make_unique<GitAccessToken>(*m_gitCommands, *m_gitSetup, *m_gitlabConfig, *m_backend,
         *m_credentials, [] { return QSysInfo::machineHostName(); });
     m_gitTokenInspector = std::make_unique<GitTokenInspector>(*m_gitlabConfig);
@@ -155,12 +161,16 @@ QCoro::Task<> DeveloperWorkspaceService::initialize()
                 QStringLiteral("[DeveloperWorkspace] Workspace Git hooks could not be configured at start-up"),
                 failure);
     }
+    m_gitGuard->start();
 }
 
 QCoro::Task<> DeveloperWorkspaceService::ensureWorkspaceDefaults()
 {
     const bool workspaceRuntime = co_await isWorkspaceRuntime();
     m_root->applyRuntimeMode(workspaceRuntime);
+    // The workspace machine's root, and its layout.
+    if (workspaceRuntime)
+        m_gitGuard->start();
 }
 
 QCoro::Task<bool> DeveloperWorkspaceService::isWorkspaceRuntime()
@@ -204,6 +214,7 @@ QCoro::Task<bool> DeveloperWorkspaceService::setWorkspaceRoot(QString path)
     }
     m_root->choose(trimmed);
     co_await m_gitSetup->ensureWorkspaceGitHooksConfigured();
+    m_gitGuard->start();
     co_return true;
 }
 

@@ -55,6 +55,7 @@ class GitlabPublicConfigLoader;
 class ProjectCloner;
 class ProjectLauncher;
 class ShellScriptRunner;
+class WorkspaceGitGuard;
 class WorkspaceGitSetup;
 class NativePlatformShell;
 class ProjectLastOpenedStore;
@@ -236,6 +237,7 @@ private:
     std::unique_ptr<ProjectLauncher> m_launcher;
     std::unique_ptr<GitCommands> m_gitCommands;
     std::unique_ptr<WorkspaceGitSetup> m_gitSetup;
+    std::unique_ptr<WorkspaceGitGuard> m_gitGuard;
     std::unique_ptr<GitAccessToken> m_gitToken;
     std::unique_ptr<GitTokenInspector> m_gitTokenInspector;
     std::unique_ptr<GitIdentityConfigurator> m_gitIdentity;

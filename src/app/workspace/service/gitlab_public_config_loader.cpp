@@ -2,6 +2,7 @@
 
 #include "workspace_backend.h"
 
+#include "core/app_exception.h"
 #include "core/qb_logger.h"
 #include "session/backend_transport_error.h"
 
@@ -27,6 +28,17 @@ QCoro::Task<GitlabPublicConfig> GitlabPublicConfigLoader::ensureLoaded()
 GitlabPublicConfig GitlabPublicConfigLoader::current() const
 {
     return m_loaded ? *m_loaded : GitlabPublicConfig::fromEnv();
+}
+
+QString GitlabPublicConfigLoader::knownWebOrigin() const
+{
+    if (m_loaded)
+        return m_loaded->webOrigin();
+    try {
+        return GitlabPublicConfig::fromEnv().webOrigin();
+    } catch (const core::AppException&) {
+        return QString();
+    }
 }
 
 QCoro::Task<GitlabPublicConfig> GitlabPublicConfigLoader::fetch()

@@ -26,6 +26,8 @@ public:
     // The kept settings, else those of the build setting (not kept); raises a
     // StateError when that is not configured.
     GitlabPublicConfig current() const;
+    // The web origin of current(); "" while neither is known. Never fails.
+    QString knownWebOrigin() const;
 
     void setTimeLimit(std::chrono::milliseconds limit) { m_http.setTimeLimit(limit); }
 

@@ -2,8 +2,10 @@
 
 #include "workspace/process/child_process.h"
 #include "workspace/process/command_runner.h"
+#include "workspace/process/docker_engine_scripts.h"
 #include "workspace/process/executable_lookup.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace corvane::workspace {
@@ -13,6 +15,8 @@ namespace {
 const QString dockerId = QStringLiteral("docker");
 const QString desktopInstallInfo = QStringLiteral("Installiert Docker Desktop über Homebrew, entfernt konfliktierende "
                                                   "CLI-Formeln und startet den Docker-Daemon.");
+const QString engineInstallInfo
+    = QStringLiteral("Installiert die Docker Engine mit dem Paketmanager des Systems und startet den Docker-Dienst.");
 
 } // namespace
 
@@ -43,19 +47,32 @@ QCoro::Task<bool> DockerInspector::daemonReachable() const
 
 QCoro::Task<DeveloperToolStatus> DockerInspector::inspect() const
 {
+    if (m_probes.lookup.context().isMacOs())
+        co_return co_await inspectDesktop();
+    co_return co_await inspectEngine();
+}
+
+QCoro::Task<DeveloperToolStatus> DockerInspector::running(DeveloperToolStatus::Fields fields) const
+{
+    fields.installed = true;
+    const std::optional<QString> version
+        = co_await m_probes.runner.runCommand(dockerId, QStringList(QStringLiteral("--version")));
+    fields.versionLabel = versionLine(version);
+    fields.executablePath = co_await m_probes.lookup.resolveExecutable(dockerId);
+    co_return DeveloperToolStatus(std::move(fields));
+}
+
+QCoro::Task<DeveloperToolStatus> DockerInspector::inspectDesktop() const
+{
     const bool appPresent
         = QFileInfo(m_probes.lookup.context().path(QStringLiteral("/Applications/Docker.app"))).isDir();
     const bool cliFound = co_await m_probes.lookup.commandExists(dockerId);
-    const bool running = co_await daemonReachable();
+    const bool reachable = co_await daemonReachable();
 
     DeveloperToolStatus::Fields fields = description().fields();
     fields.infoText = desktopInstallInfo;
-    if (running) {
-        fields.installed = true;
-        const std::optional<QString> version
-            = co_await m_probes.runner.runCommand(dockerId, QStringList(QStringLiteral("--version")));
-        fields.versionLabel = versionLine(version);
-        fields.executablePath = co_await m_probes.lookup.resolveExecutable(dockerId);
+    if (reachable) {
+        co_return co_await running(std::move(fields));
     } else if (appPresent) {
         fields.installed = true;
         fields.versionLabel = QStringLiteral("Docker Desktop nicht gestartet");
@@ -69,6 +86,83 @@ QCoro::Task<DeveloperToolStatus> DockerInspector::inspect() const
     } else {
         fields.versionLabel = QStringLiteral("Nicht installiert");
     }
+    co_return DeveloperToolStatus(std::move(fields));
+}
+
+QCoro::Task<std::optional<int>> DockerInspector::engineState(std::optional<QString> docker) const
+{
+    // The script finds docker where the app's lookup found it.
+    const ProcessContext& base = m_probes.lookup.context();
+    QProcessEnvironment environment = base.environment();
+    if (docker) {
+        const QString folder = QFileInfo(*docker).absolutePath();
+        environment.insert(
+            QStringLiteral("PATH"), folder + QDir::listSeparator() + environment.value(QStringLiteral("PATH")));
+    }
+    const ProcessContext context(
+        base.paths(), [environment] { return environment; }, base.probeLimit());
+    const QString script = DockerEngineScripts(base.paths()).stateScript(m_daemonLimit);
+    const QStringList arguments { QStringLiteral("-c"), script };
+    // "docker info" has its own limit inside the script, where the system
+    // has "timeout"; the probe's limit comes on top.
+    const std::optional<ProcessRun> run = co_await tryRunProgram(
+        context, base.path(QStringLiteral("/bin/bash")), arguments, m_daemonLimit + base.probeLimit());
+    if (!run || run->timedOut || run->crashed)
+        co_return std::nullopt;
+    co_return run->exitCode;
+}
+
+QCoro::Task<DeveloperToolStatus> DockerInspector::inspectEngine() const
+{
+    const std::optional<QString> docker = co_await m_probes.lookup.resolveExecutable(dockerId);
+    const std::optional<int> answer = co_await engineState(docker);
+    int state = DockerEngineScripts::notRunning;
+    if (answer)
+        state = *answer;
+    else if (!docker)
+        state = DockerEngineScripts::missing;
+
+    DeveloperToolStatus::Fields fields = description().fields();
+    fields.infoText = engineInstallInfo;
+    if (state == DockerEngineScripts::ready)
+        co_return co_await running(std::move(fields));
+    if (state == DockerEngineScripts::missing) {
+        fields.versionLabel = QStringLiteral("Nicht installiert");
+        co_return DeveloperToolStatus(std::move(fields));
+    }
+    if (state == DockerEngineScripts::cannotInstall) {
+        fields.installEnabled = false;
+        fields.versionLabel = cannotInstallLabel;
+        fields.infoText = QStringLiteral("Kein unterstützter Paketmanager gefunden (apt-get, dnf, zypper oder "
+                                         "pacman). Installiere die Docker Engine selbst.");
+        co_return DeveloperToolStatus(std::move(fields));
+    }
+    // The engine is there and needs the user: what the row says and offers.
+    struct Attention {
+        QString label;
+        QString action;
+        QString info;
+        bool enabled = true;
+    };
+    const Attention attention = state == DockerEngineScripts::noAccess
+        ? Attention { noAccessLabel, QStringLiteral("Docker-Zugriff einrichten"),
+              QStringLiteral("Die Docker Engine läuft, verweigert aber deinem Benutzer den Zugriff. Die Aktion nimmt "
+                             "ihn in die Gruppe docker auf; das gilt ab der nächsten Anmeldung.") }
+        : state == DockerEngineScripts::loginNeeded
+        ? Attention { loginNeededLabel, QStringLiteral("Neu anmelden"),
+              QStringLiteral("Dein Benutzer ist in der Gruppe docker. Das gilt ab der nächsten Anmeldung: Melde dich "
+                             "ab und wieder an."),
+              false }
+        : Attention { engineNotRunningLabel, QStringLiteral("Docker starten"),
+              QStringLiteral("Docker ist installiert, aber der Docker-Dienst läuft nicht. Die Aktion startet ihn "
+                             "(systemctl start docker).") };
+    fields.installed = true;
+    fields.needsAttention = true;
+    fields.installEnabled = attention.enabled;
+    fields.versionLabel = attention.label;
+    fields.installLabel = attention.action;
+    fields.infoText = attention.info;
+    fields.executablePath = docker;
     co_return DeveloperToolStatus(std::move(fields));
 }
 

@@ -9,11 +9,20 @@
 
 namespace corvane::workspace {
 
-// Docker Desktop: the engine answers, the app is there but not started, only
-// Homebrew's docker CLI is there, or nothing.
+// Docker. On macOS Docker Desktop: the engine answers, the app is there but
+// not started, only Homebrew's docker CLI is there, or nothing. On Linux the
+// engine of the system's packages, read with the state script of the
+// install step (DockerEngineScripts): the engine answers; it refuses the
+// user (no access, or access from the next login); it does not run; or
+// nothing is there, installable with the system's package manager or not.
 class DockerInspector final {
 public:
     static constexpr std::chrono::milliseconds defaultDaemonLimit = std::chrono::seconds(8);
+
+    static inline const QString engineNotRunningLabel = QStringLiteral("Docker-Dienst läuft nicht");
+    static inline const QString noAccessLabel = QStringLiteral("Kein Zugriff auf Docker");
+    static inline const QString loginNeededLabel = QStringLiteral("Neue Anmeldung nötig");
+    static inline const QString cannotInstallLabel = QStringLiteral("Hier nicht installierbar");
 
     DockerInspector(ToolProbes probes, std::chrono::milliseconds daemonLimit = defaultDaemonLimit);
 
@@ -25,6 +34,12 @@ public:
     static ToolDescription description();
 
 private:
+    QCoro::Task<DeveloperToolStatus> inspectDesktop() const;
+    QCoro::Task<DeveloperToolStatus> inspectEngine() const;
+    // The exit code of the state script; none when it gave no answer in time.
+    QCoro::Task<std::optional<int>> engineState(std::optional<QString> docker) const;
+    QCoro::Task<DeveloperToolStatus> running(DeveloperToolStatus::Fields fields) const;
+
     ToolProbes m_probes;
     std::chrono::milliseconds m_daemonLimit;
 };

@@ -1,5 +1,7 @@
 #include "generic_tool_inspector.h"
 
+#include "platform_support.h"
+
 #include "workspace/process/command_runner.h"
 #include "workspace/process/executable_lookup.h"
 
@@ -19,14 +21,17 @@ DeveloperToolStatus installedStatus(const ToolDescription& tool, QString version
     return DeveloperToolStatus(std::move(fields));
 }
 
-DeveloperToolStatus missingStatus(const ToolDescription& tool, QString versionLabel)
+} // namespace
+
+DeveloperToolStatus GenericToolInspector::missingStatus(const ToolDescription& tool, QString versionLabel) const
 {
+    // A desktop app that the app installs on macOS only says so here.
+    if (PlatformSupport::installsOnlyOnMacOs(tool, m_probes.lookup.context().platform()))
+        return PlatformSupport::onlyOnMacOs(tool);
     DeveloperToolStatus::Fields fields = tool.fields();
     fields.versionLabel = std::move(versionLabel);
     return DeveloperToolStatus(std::move(fields));
 }
-
-} // namespace
 
 GenericToolInspector::GenericToolInspector(ToolProbes probes)
     : m_probes(probes)
@@ -68,7 +73,8 @@ ToolDescription GenericToolInspector::chromeDescription()
 {
     return { QStringLiteral("Google Chrome"), QStringLiteral("chrome"), DeveloperToolCategory::system,
         QStringLiteral("Google Chrome installieren"),
-        QStringLiteral("Browser für Flutter-Web, Expo-Web und lokale Web-Entwicklung"), false };
+        QStringLiteral("Browser für Flutter-Web, Expo-Web und lokale Web-Entwicklung"), false,
+        QStringLiteral("https://www.google.com/chrome/") };
 }
 
 ToolDescription GenericToolInspector::codeServerDescription()

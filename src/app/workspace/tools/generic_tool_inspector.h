@@ -16,7 +16,8 @@ public:
 
     // Installed: the resolved path and the first line of "<tool> --version"
     // (no version probe for the desktop apps and IntelliJ IDEA). Not
-    // installed: "Nicht gefunden".
+    // installed: "Nicht gefunden", or, for a tool with a download page off
+    // macOS, "Installation nur unter macOS".
     QCoro::Task<DeveloperToolStatus> inspectTool(ToolDescription tool) const;
     // A desktop application: "Installiert" with the bundle's path, or "Nicht
     // gefunden".
@@ -29,6 +30,10 @@ public:
     static ToolDescription codeServerDescription();
 
 private:
+    // "Nicht gefunden" (or the given label); off macOS, for a desktop app
+    // that the app installs there only, the row that says so.
+    DeveloperToolStatus missingStatus(const ToolDescription& tool, QString versionLabel) const;
+
     ToolProbes m_probes;
 };
 

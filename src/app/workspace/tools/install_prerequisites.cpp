@@ -1,6 +1,6 @@
 #include "install_prerequisites.h"
 
-#include "xcode_inspector.h"
+#include "platform_support.h"
 
 #include "workspace/process/executable_lookup.h"
 
@@ -51,25 +51,29 @@ InstallPrerequisites::InstallPrerequisites(const ExecutableLookup& lookup)
 
 bool InstallPrerequisites::requiresHomebrew(const QString& toolId, core::Platform platform)
 {
-    if (toolId == QLatin1String("android-sdk"))
-        return platform == core::Platform::macOs;
-    static const QSet<QString> ids = {
+    static const QSet<QString> everywhere = {
         QStringLiteral("git"),
         QStringLiteral("asdf"),
+        QStringLiteral("claude"),
+        QStringLiteral("codex"),
+        QStringLiteral("pod"),
+    };
+    // Their Homebrew steps are macOS's: Docker Desktop, the casks, Android
+    // Studio and Xcode.
+    static const QSet<QString> onMacOs = {
         QStringLiteral("docker"),
         QStringLiteral("cursor"),
         QStringLiteral("chrome"),
         QStringLiteral("antigravity"),
         QStringLiteral("code"),
         QStringLiteral("idea"),
-        QStringLiteral("claude"),
         QStringLiteral("claude-desktop"),
-        QStringLiteral("codex"),
         QStringLiteral("codex-desktop"),
-        QStringLiteral("pod"),
+        QStringLiteral("android-sdk"),
         QStringLiteral("xcode"),
     };
-    return isAsdfPlugin(toolId) || ids.contains(toolId);
+    return isAsdfPlugin(toolId) || everywhere.contains(toolId)
+        || (platform == core::Platform::macOs && onMacOs.contains(toolId));
 }
 
 bool InstallPrerequisites::requiresAsdf(const QString& toolId)
@@ -110,8 +114,8 @@ DeveloperToolStatus InstallPrerequisites::applyGate(
     const DeveloperToolStatus& tool, bool asdfInstalled, bool homebrewInstalled, core::Platform platform)
 {
     const QString& id = tool.executable();
-    // A tool this system does not have needs no prerequisite either.
-    if (id == brewId || tool.installed() || XcodeInspector::isUnavailable(tool))
+    // A tool the app does not set up here needs no prerequisite either.
+    if (id == brewId || tool.installed() || PlatformSupport::isNeutral(tool))
         return tool;
     DeveloperToolStatus current = tool;
     if ((homebrewInstalled && carriesMark(tool, homebrewMissingLabel))

@@ -23,9 +23,10 @@ public:
     // The lookup must outlive this object.
     explicit InstallPrerequisites(const ExecutableLookup& lookup);
 
-    // Every "asdf-plugin-" id, git, asdf, docker, cursor, chrome, antigravity,
-    // code, idea, claude, claude-desktop, codex, codex-desktop, pod, xcode,
-    // and on macOS android-sdk (its Linux steps take no Homebrew cask).
+    // Every "asdf-plugin-" id, git, asdf, claude, codex and pod; on macOS
+    // also docker, cursor, chrome, antigravity, code, idea, claude-desktop,
+    // codex-desktop, android-sdk and xcode (elsewhere their routes take no
+    // Homebrew, or there is none).
     static bool requiresHomebrew(const QString& toolId, core::Platform platform = core::hostPlatform());
     // Every "asdf-plugin-" id, claude, codex and android-sdk.
     static bool requiresAsdf(const QString& toolId);

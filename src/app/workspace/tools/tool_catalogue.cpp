@@ -23,6 +23,14 @@ ToolDescription describe(const char* name, const char* id, DeveloperToolCategory
         QString::fromUtf8(installHint), required };
 }
 
+// A desktop app that the app installs only on macOS (as a Homebrew cask);
+// elsewhere its row opens the vendor's download page.
+ToolDescription macOsOnly(ToolDescription tool, const char* downloadPage)
+{
+    tool.downloadPage = QString::fromUtf8(downloadPage);
+    return tool;
+}
+
 } // namespace
 
 ToolCatalogue::ToolCatalogue(Inspectors inspectors)
@@ -101,20 +109,29 @@ QList<ToolCheckEntry> ToolCatalogue::sharedEntries() const
         "Claude Code CLI installieren", "KI-Agent für Terminal-Workflows und Code-Aufgaben")));
     list.append(generic(describe("Codex CLI", "codex", Category::aiTerminal, false, "Codex CLI installieren",
         "KI-Agent für Code- und Automatisierungsaufgaben im Terminal")));
-    list.append(desktopApp(describe("Claude Code Desktop", "claude-desktop", Category::aiApp, false,
-        "Claude Code Desktop installieren", "Claude-Desktop-App mit grafischer Code-Oberfläche (macOS und Windows)")));
-    list.append(desktopApp(describe("ChatGPT Desktop", "codex-desktop", Category::aiApp, false,
-        "ChatGPT Desktop installieren", "OpenAI-ChatGPT-Desktop-App mit Codex für parallele Agenten und Worktrees")));
-    list.append(generic(describe("Cursor", "cursor", Category::aiApp, false, "Cursor installieren",
-        "Editor mit integrierten KI-Entwicklungsfunktionen")));
-    list.append(generic(describe("Antigravity", "antigravity", Category::aiApp, false, "Antigravity installieren",
-        "Google Antigravity IDE mit integrierten KI-Agenten")));
-    list.append(generic(describe("VS Code", "code", Category::ide, false, "VS Code installieren",
-        "Editor für Web-, Backend- und Script-Projekte")));
+    list.append(desktopApp(macOsOnly(
+        describe("Claude Code Desktop", "claude-desktop", Category::aiApp, false, "Claude Code Desktop installieren",
+            "Claude-Desktop-App mit grafischer Code-Oberfläche (macOS und Windows)"),
+        "https://claude.ai/download")));
+    list.append(desktopApp(
+        macOsOnly(describe("ChatGPT Desktop", "codex-desktop", Category::aiApp, false, "ChatGPT Desktop installieren",
+                      "OpenAI-ChatGPT-Desktop-App mit Codex für parallele Agenten und Worktrees"),
+            "https://openai.com/chatgpt/download/")));
+    list.append(generic(macOsOnly(describe("Cursor", "cursor", Category::aiApp, false, "Cursor installieren",
+                                      "Editor mit integrierten KI-Entwicklungsfunktionen"),
+        "https://cursor.com/downloads")));
+    list.append(generic(macOsOnly(describe("Antigravity", "antigravity", Category::aiApp, false,
+                                      "Antigravity installieren", "Google Antigravity IDE mit integrierten KI-Agenten"),
+        "https://antigravity.google/download")));
+    list.append(generic(macOsOnly(describe("VS Code", "code", Category::ide, false, "VS Code installieren",
+                                      "Editor für Web-, Backend- und Script-Projekte"),
+        "https://code.visualstudio.com/download")));
     list.append({ GenericToolInspector::codeServerDescription(),
         [&generic = in.generic] { return generic.inspectCodeServer(); } });
-    list.append(generic(describe("IntelliJ IDEA Ultimate Edition", "idea", Category::ide, false,
-        "IntelliJ IDEA Ultimate Edition installieren", "IDE für JVM-, Backend- und komplexe Projektstrukturen")));
+    list.append(generic(macOsOnly(
+        describe("IntelliJ IDEA Ultimate Edition", "idea", Category::ide, false,
+            "IntelliJ IDEA Ultimate Edition installieren", "IDE für JVM-, Backend- und komplexe Projektstrukturen"),
+        "https://www.jetbrains.com/idea/download/")));
     list.append(
         { CorvaneExtensionInspector::description(), [&extension = in.extension] { return extension.inspect(); } });
     return list;

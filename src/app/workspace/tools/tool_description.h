@@ -15,6 +15,10 @@ struct ToolDescription {
     QString installLabel;
     QString installHint;
     bool required = false;
+    // Where the user downloads a desktop app that the app installs only on
+    // macOS (as a Homebrew cask); empty for every tool the app installs
+    // everywhere.
+    QString downloadPage;
 
     // A status with these fields, not installed, install enabled, the hint as
     // info text.

@@ -1,5 +1,7 @@
 #include "xcode_inspector.h"
 
+#include "platform_support.h"
+
 #include "workspace/process/child_process.h"
 #include "workspace/process/command_runner.h"
 #include "workspace/process/executable_lookup.h"
@@ -32,27 +34,6 @@ ToolDescription XcodeInspector::commandLineToolsDescription()
     return { QStringLiteral("Xcode Command Line Tools"), QStringLiteral("xcode-clt"), DeveloperToolCategory::mobile,
         QStringLiteral("Xcode Command Line Tools installieren"),
         QStringLiteral("Grundlage für Git, Homebrew, Compiler und alle weiteren Entwicklertools unter macOS"), true };
-}
-
-bool XcodeInspector::isUnavailable(const QString& toolId, core::Platform platform)
-{
-    return platform != core::Platform::macOs
-        && (toolId == QLatin1String("xcode") || toolId == QLatin1String("xcode-clt"));
-}
-
-bool XcodeInspector::isUnavailable(const DeveloperToolStatus& tool)
-{
-    return !tool.installed() && tool.versionLabel() == unavailableLabel;
-}
-
-DeveloperToolStatus XcodeInspector::unavailable(ToolDescription description)
-{
-    description.required = false;
-    DeveloperToolStatus::Fields fields = description.fields();
-    fields.versionLabel = unavailableLabel;
-    fields.infoText = unavailableInfo;
-    fields.installEnabled = false;
-    return DeveloperToolStatus(std::move(fields));
 }
 
 QString XcodeInspector::developerFolder() const
@@ -88,8 +69,8 @@ QCoro::Task<std::optional<QString>> XcodeInspector::readFullXcodeVersion() const
 
 QCoro::Task<DeveloperToolStatus> XcodeInspector::inspectXcode() const
 {
-    if (isUnavailable(QStringLiteral("xcode"), m_probes.lookup.context().platform()))
-        co_return unavailable(xcodeDescription());
+    if (PlatformSupport::isUnavailable(QStringLiteral("xcode"), m_probes.lookup.context().platform()))
+        co_return PlatformSupport::unavailable(xcodeDescription());
     DeveloperToolStatus::Fields fields = xcodeDescription().fields();
     fields.infoText = QStringLiteral(
         "Installiert xcodes, Xcode 26.5, iOS-Simulator-Runtimes und CocoaPods. Für den Xcode-Download wird ggf. eine "
@@ -108,8 +89,8 @@ QCoro::Task<DeveloperToolStatus> XcodeInspector::inspectXcode() const
 
 QCoro::Task<DeveloperToolStatus> XcodeInspector::inspectCommandLineTools() const
 {
-    if (isUnavailable(QStringLiteral("xcode-clt"), m_probes.lookup.context().platform()))
-        co_return unavailable(commandLineToolsDescription());
+    if (PlatformSupport::isUnavailable(QStringLiteral("xcode-clt"), m_probes.lookup.context().platform()))
+        co_return PlatformSupport::unavailable(commandLineToolsDescription());
     DeveloperToolStatus::Fields fields = commandLineToolsDescription().fields();
     fields.infoText = QStringLiteral("Installiert die Apple Xcode Command Line Tools. Ein macOS-Dialog kann "
                                      "erscheinen; danach sind Git, Homebrew und weitere Tools verfügbar.");

@@ -1,0 +1,285 @@
+#include "workspace_git_guard.h"
+
+#include "git_commands.h"
+#include "git_server_address.h"
+#include "workspace_git_setup.h"
+
+#include "core/async.h"
+#include "core/qb_logger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <utility>
+
+namespace corvane::workspace {
+
+using core::QbLogger;
+
+namespace {
+
+// Events of one change (an editor that truncates and then writes, a file
+// replaced by a rename) come in a burst: the file is read once it has been
+// quiet this long, never half written.
+constexpr std::chrono::milliseconds kQuietBeforeReading(300);
+
+bool isBelow(const QString& canonicalPath, const QString& canonicalRoot)
+{
+    return canonicalPath.startsWith(canonicalRoot + QLatin1Char('/'));
+}
+
+} // namespace
+
+WorkspaceGitGuard::WorkspaceGitGuard(const GitCommands& git, const WorkspaceGitSetup& setup,
+    OriginSource gitServerOrigin, DepthSource repositoryDepth, QObject* parent)
+    : QObject(parent)
+    , m_git(git)
+    , m_setup(setup)
+    , m_gitServerOrigin(std::move(gitServerOrigin))
+    , m_repositoryDepth(std::move(repositoryDepth))
+    , m_childConfiguration([this] { return childEntries(); })
+{
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(kQuietBeforeReading);
+    connect(&m_settle, &QTimer::timeout, this, &WorkspaceGitGuard::look);
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &WorkspaceGitGuard::scheduleLook);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &WorkspaceGitGuard::scheduleLook);
+}
+
+WorkspaceGitGuard::~WorkspaceGitGuard()
+{
+    *m_alive = false;
+}
+
+bool WorkspaceGitGuard::managesGit() const
+{
+    return QFileInfo::exists(m_setup.paths().configPath());
+}
+
+QList<ChildGitConfiguration::Entry> WorkspaceGitGuard::childEntries() const
+{
+    const QString scope = GitServerAddress::credentialScope(m_gitServerOrigin());
+    if (scope.isEmpty() || !managesGit())
+        return {};
+    // The empty entry clears every helper named before it for this URL (in
+    // any file); then the app's helper alone answers there.
+    const QString key = QStringLiteral("credential.%1.helper").arg(scope);
+    return { { key, QString() }, { key, m_setup.credentialHelperValue() } };
+}
+
+void WorkspaceGitGuard::start()
+{
+    m_started = true;
+    watchPaths();
+    m_seen = readGlobalConfig();
+    m_adoptPending = true;
+    runChecks();
+}
+
+std::optional<QByteArray> WorkspaceGitGuard::readGlobalConfig() const
+{
+    QFile file(m_setup.paths().globalConfigPath());
+    if (!file.exists())
+        return QByteArray();
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+void WorkspaceGitGuard::watchPaths()
+{
+    // The file, or through its link the target (the system's watch follows
+    // a link); and the folders where it is replaced by a rename, which ends
+    // the file's watch: the change is seen there. The file is watched anew
+    // each time, so the watch holds the file that is there now (not one
+    // replaced but still open elsewhere, nor the old target of a link).
+    const QString global = m_setup.paths().globalConfigPath();
+    const QFileInfo info(global);
+    QStringList folders { info.absolutePath() };
+    const QString target = info.isSymLink() ? info.canonicalFilePath() : QString();
+    if (!target.isEmpty())
+        folders.append(QFileInfo(target).absolutePath());
+
+    if (!m_watcher.files().isEmpty())
+        m_watcher.removePaths(m_watcher.files());
+    if (info.exists())
+        m_watcher.addPath(global);
+    for (const QString& folder : m_watcher.directories()) {
+        if (!folders.contains(folder))
+            m_watcher.removePath(folder);
+    }
+    for (const QString& folder : folders) {
+        if (!m_watcher.directories().contains(folder) && QFileInfo(folder).isDir())
+            m_watcher.addPath(folder);
+    }
+}
+
+void WorkspaceGitGuard::scheduleLook()
+{
+    m_settle.start();
+}
+
+void WorkspaceGitGuard::look()
+{
+    if (!m_started)
+        return;
+    watchPaths();
+    std::optional<QByteArray> current = readGlobalConfig();
+    // Unchanged (the app's own write, or another file of the folder).
+    if (current == m_seen)
+        return;
+    m_seen = std::move(current);
+    m_syncPending = true;
+    m_adoptPending = true;
+    runChecks();
+}
+
+void WorkspaceGitGuard::runChecks()
+{
+    if (m_checking)
+        return;
+    core::spawnDetached(checkLoop(m_alive));
+}
+
+QCoro::Task<> WorkspaceGitGuard::checkLoop(std::shared_ptr<const bool> alive)
+{
+    m_checking = true;
+    while (m_syncPending || m_adoptPending) {
+        const bool sync = std::exchange(m_syncPending, false);
+        m_adoptPending = false;
+        if (sync)
+            syncScope();
+        try {
+            co_await adopt(alive);
+        } catch (...) {
+            QbLogger::error(QStringLiteral("[DeveloperWorkspace] The repositories below the workspace root could not "
+                                           "be checked"),
+                std::current_exception());
+        }
+        if (!*alive)
+            co_return;
+        Q_EMIT checked();
+    }
+    m_checking = false;
+}
+
+QCoro::Task<> WorkspaceGitGuard::check()
+{
+    syncScope();
+    co_await adopt(m_alive);
+}
+
+void WorkspaceGitGuard::syncScope()
+{
+    if (!managesGit())
+        return;
+    try {
+        m_setup.syncWorkspaceGitScope();
+        m_failureLogged = false;
+    } catch (...) {
+        // Once until a write succeeds again: each later change would fail
+        // the same way.
+        if (!m_failureLogged)
+            QbLogger::error(QStringLiteral("[DeveloperWorkspace] ~/.gitconfig could not be updated; the workspace "
+                                           "scope block may not be its last section"),
+                std::current_exception());
+        m_failureLogged = true;
+    }
+    // The app's own write replaced the file: it is watched anew, and its text
+    // is what the next event is compared with.
+    m_seen = readGlobalConfig();
+    if (m_started)
+        watchPaths();
+}
+
+QCoro::Task<int> WorkspaceGitGuard::adoptRepositories()
+{
+    co_return co_await adopt(m_alive);
+}
+
+QCoro::Task<int> WorkspaceGitGuard::adopt(std::shared_ptr<const bool> alive)
+{
+    if (!managesGit())
+        co_return 0;
+    const QStringList repositories = repositoriesBelowRoot();
+    if (repositories.isEmpty())
+        co_return 0;
+    const std::optional<QString> git = co_await m_git.resolveGit();
+    if (!*alive || !git)
+        co_return 0;
+    const QString origin = m_gitServerOrigin();
+    const QString include = WorkspaceGitPaths::normalizeForGitConfig(m_setup.paths().configPath());
+    int adopted = 0;
+    for (const QString& repository : repositories) {
+        bool done = false;
+        try {
+            done = co_await adoptRepository(alive, *git, repository, origin, include);
+        } catch (...) {
+            QbLogger::error(QStringLiteral("[DeveloperWorkspace] A repository below the workspace root could not "
+                                           "include the workspace Git configuration"),
+                std::current_exception());
+        }
+        if (!*alive)
+            co_return adopted;
+        adopted += done ? 1 : 0;
+    }
+    co_return adopted;
+}
+
+QCoro::Task<bool> WorkspaceGitGuard::adoptRepository(
+    std::shared_ptr<const bool> alive, QString git, QString repository, QString origin, QString include)
+{
+    const QString config = repository + QStringLiteral("/.git/config");
+    const QStringList includes = co_await m_git.fileValues(git, config, QStringLiteral("include.path"));
+    if (!*alive || includes.contains(include))
+        co_return false;
+    const QString remote = co_await m_git.fileValue(git, config, QStringLiteral("remote.origin.url"));
+    if (!*alive)
+        co_return false;
+    // Another server's repository is the user's own business; one without
+    // an origin may become the server's at any time.
+    if (!remote.isEmpty() && !GitServerAddress::namesServer(remote, origin))
+        co_return false;
+    co_await m_git.addFileValue(git, config, QStringLiteral("include.path"), include);
+    co_return true;
+}
+
+QStringList WorkspaceGitGuard::repositoriesBelowRoot() const
+{
+    const QString root = QFileInfo(m_setup.workspaceRoot()).canonicalFilePath();
+    if (root.isEmpty())
+        return {};
+    const int depth = m_repositoryDepth();
+    QStringList found;
+    QSet<QString> seen;
+    // Level by level; a folder's listing is all it costs, git runs only for
+    // the repositories found.
+    QStringList level { root };
+    for (int below = 1; below <= depth && !level.isEmpty(); ++below) {
+        QStringList next;
+        for (const QString& folder : level) {
+            const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+            for (const QFileInfo& entry : entries) {
+                // A link that leads out of the root leads to a repository
+                // that is not the app's.
+                const QString path = entry.canonicalFilePath();
+                if (path.isEmpty() || !isBelow(path, root) || seen.contains(path))
+                    continue;
+                seen.insert(path);
+                next.append(path);
+                const QFileInfo config(path + QStringLiteral("/.git/config"));
+                if (QFileInfo(path + QStringLiteral("/.git")).isDir() && config.isFile() && !config.isSymLink()
+                    && isBelow(config.canonicalFilePath(), root))
+                    found.append(path);
+            }
+        }
+        level = std::move(next);
+    }
+    return found;
+}
+
+} // namespace corvane::workspace
+
+#include "moc_workspace_git_guard.cpp"

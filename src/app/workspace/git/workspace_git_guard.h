@@ -1,0 +1,107 @@
+#pragma once
+
+#include "workspace/process/child_git_configuration.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corvane::workspace {
+
+class GitCommands;
+class WorkspaceGitSetup;
+
+// Keeps the app's credential helper the last word for the Git server while
+// the app runs, wherever the user adds a helper of their own:
+//
+// - every child the app starts gets, in git's environment configuration,
+//   an empty helper entry and then the app's helper, both for the Git
+//   server's URL only (the user's helpers for other hosts stay as they are);
+// - it watches ~/.gitconfig (the file, or the target of its link) and, once
+//   a change leaves text after the app's scope block, moves the block last
+//   again, as the start does;
+// - at start and at each such change, every repository one or two folders
+//   below the workspace root (three on a developer's computer, where
+//   projects lie below an organization folder) that lacks the include of
+//   the workspace configuration gets it, as a cloned one does; a repository
+//   whose origin names another server is left as it is, and so is every
+//   repository outside the root (a link below it that leads out).
+//
+// All of this only while the app manages Git here: the workspace
+// configuration exists. Git runs through the asynchronous runners.
+class WorkspaceGitGuard final : public QObject {
+    Q_OBJECT
+public:
+    // The Git server's web origin; "" while it is unknown.
+    using OriginSource = std::function<QString()>;
+    // How many folder levels below the root hold repositories.
+    using DepthSource = std::function<int()>;
+
+    WorkspaceGitGuard(const GitCommands& git, const WorkspaceGitSetup& setup, OriginSource gitServerOrigin,
+        DepthSource repositoryDepth, QObject* parent = nullptr);
+    ~WorkspaceGitGuard() override;
+    Q_DISABLE_COPY_MOVE(WorkspaceGitGuard)
+
+    // The entries every child of the app gets (see above); none while the
+    // Git server is unknown or the app does not manage Git here.
+    QList<ChildGitConfiguration::Entry> childEntries() const;
+
+    // Starts (or, after HOME or the root changed, renews) the watch of
+    // ~/.gitconfig, takes its current text as seen, and adopts the
+    // repositories below the root in the background.
+    void start();
+
+    // One check, as a change of ~/.gitconfig starts it: the block moved
+    // last when needed (a failure is logged once until a write succeeds
+    // again), then the repositories adopted.
+    QCoro::Task<> check();
+    // Gives the include to each repository below the root that lacks it;
+    // the number of repositories that got it. Never fails: a repository git
+    // cannot change is logged and passed over.
+    QCoro::Task<int> adoptRepositories();
+
+Q_SIGNALS:
+    // The adoption of the start, or a check that a change of ~/.gitconfig
+    // started, has ended.
+    void checked();
+
+private:
+    void watchPaths();
+    void scheduleLook();
+    void look();
+    void runChecks();
+    QCoro::Task<> checkLoop(std::shared_ptr<const bool> alive);
+    void syncScope();
+    QCoro::Task<int> adopt(std::shared_ptr<const bool> alive);
+    QCoro::Task<bool> adoptRepository(
+        std::shared_ptr<const bool> alive, QString git, QString repository, QString origin, QString include);
+    QStringList repositoriesBelowRoot() const;
+    bool managesGit() const;
+    std::optional<QByteArray> readGlobalConfig() const;
+
+    const GitCommands& m_git;
+    const WorkspaceGitSetup& m_setup;
+    OriginSource m_gitServerOrigin;
+    DepthSource m_repositoryDepth;
+    ChildGitConfiguration m_childConfiguration;
+    QFileSystemWatcher m_watcher;
+    QTimer m_settle;
+    // The text of ~/.gitconfig as last read or written; none: unreadable.
+    std::optional<QByteArray> m_seen;
+    bool m_started = false;
+    bool m_checking = false;
+    bool m_syncPending = false;
+    bool m_adoptPending = false;
+    bool m_failureLogged = false;
+    // Cleared when the guard goes: a check under way stops at its next step.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace corvane::workspace

@@ -1,0 +1,69 @@
+#include "child_git_configuration.h"
+
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+namespace corvane::workspace {
+
+namespace {
+
+const QString kCountName = QStringLiteral("GIT_CONFIG_COUNT");
+
+QList<ChildGitConfiguration*>& registered()
+{
+    static QList<ChildGitConfiguration*> sources;
+    return sources;
+}
+
+// The count as git reads it: strtoul() over the whole text (an empty text is
+// 0); none where git reports a bogus count or too many entries.
+std::optional<int> readCount(const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    char* end = nullptr;
+    const unsigned long count = std::strtoul(bytes.constData(), &end, 10);
+    if (*end != '\0' || count > INT_MAX)
+        return std::nullopt;
+    return int(count);
+}
+
+} // namespace
+
+ChildGitConfiguration::ChildGitConfiguration(Source source)
+    : m_source(std::move(source))
+{
+    registered().append(this);
+}
+
+ChildGitConfiguration::~ChildGitConfiguration()
+{
+    registered().removeOne(this);
+}
+
+QList<ChildGitConfiguration::Entry> ChildGitConfiguration::current()
+{
+    if (registered().isEmpty() || !registered().constLast()->m_source)
+        return {};
+    return registered().constLast()->m_source();
+}
+
+void ChildGitConfiguration::appendTo(QProcessEnvironment& environment, const QList<Entry>& entries)
+{
+    if (entries.isEmpty())
+        return;
+    const std::optional<int> count
+        = environment.contains(kCountName) ? readCount(environment.value(kCountName)) : std::optional<int>(0);
+    if (!count || qsizetype(*count) + entries.size() > INT_MAX)
+        return;
+    int next = *count;
+    for (const Entry& entry : entries) {
+        environment.insert(QStringLiteral("GIT_CONFIG_KEY_%1").arg(next), entry.key);
+        environment.insert(QStringLiteral("GIT_CONFIG_VALUE_%1").arg(next), entry.value);
+        ++next;
+    }
+    environment.insert(kCountName, QString::number(next));
+}
+
+} // namespace corvane::workspace

@@ -1,0 +1,192 @@
+#include "docker_engine_scripts.h"
+
+#include "shell_word.h"
+
+#include <utility>
+
+namespace corvane::workspace {
+
+namespace {
+
+// Starts the service; the tail of the start and install scripts.
+const QString startService
+    = QStringLiteral("if ! command -v systemctl >/dev/null 2>&1; then\n"
+                     "  echo \"systemctl nicht gefunden: Der Docker-Dienst lässt sich hier nicht starten.\"\n"
+                     "  exit 1\n"
+                     "fi\n"
+                     "echo \"Starte den Docker-Dienst (systemctl start docker)...\"\n"
+                     "if ! corvane_root systemctl start docker; then\n"
+                     "  echo \"Der Docker-Dienst konnte nicht gestartet werden.\"\n"
+                     "  exit 1\n"
+                     "fi\n"
+                     "echo \"Docker-Dienst gestartet.\"\n");
+
+} // namespace
+
+DockerEngineScripts::DockerEngineScripts(core::SystemPaths paths)
+    : m_paths(std::move(paths))
+{
+}
+
+QString DockerEngineScripts::word(const QString& absolutePath) const
+{
+    return shellWord(m_paths.path(absolutePath));
+}
+
+QString DockerEngineScripts::asRootFunction() const
+{
+    return QStringLiteral("corvane_root() {\n"
+                          "  if [ \"$(%1 -u 2>/dev/null)\" = 0 ]; then\n"
+                          "    \"$@\"\n"
+                          "  else\n"
+                          "    %2 -n \"$@\"\n"
+                          "  fi\n"
+                          "}\n")
+        .arg(word(QStringLiteral("/usr/bin/id")), word(QStringLiteral("/usr/bin/sudo")));
+}
+
+QString DockerEngineScripts::inGroupTest() const
+{
+    return QStringLiteral("corvane_user=\"${USER:-$(%1 -un 2>/dev/null)}\"\n"
+                          "for corvane_group in $(%1 -nG \"$corvane_user\" 2>/dev/null); do\n"
+                          "  [ \"$corvane_group\" = docker ] && exit 0\n"
+                          "done\n"
+                          "exit 1\n")
+        .arg(word(QStringLiteral("/usr/bin/id")));
+}
+
+QString DockerEngineScripts::serviceActiveTest() const
+{
+    return QStringLiteral("systemctl is-active --quiet docker\n");
+}
+
+QString DockerEngineScripts::installedTest() const
+{
+    return QStringLiteral("command -v docker >/dev/null 2>&1 || exit 1\n") + serviceActiveTest();
+}
+
+std::optional<DockerEngineScripts::Remedy> DockerEngineScripts::remedyFor(int state) const
+{
+    switch (state) {
+    case noAccess:
+        return Remedy { QStringLiteral("Docker-Zugriff wird eingerichtet."), accessScript(), inGroupTest() };
+    case notRunning:
+        return Remedy { QStringLiteral("Der Docker-Dienst wird gestartet."), startScript(), serviceActiveTest() };
+    case missing:
+        return Remedy { QStringLiteral("Docker wird installiert."), installScript(), installedTest() };
+    default:
+        return std::nullopt;
+    }
+}
+
+QString DockerEngineScripts::stateScript(std::chrono::milliseconds engineLimit) const
+{
+    return QStringLiteral(
+        "corvane_user=\"${USER:-$(%1 -un 2>/dev/null)}\"\n"
+        "corvane_docker_info() {\n"
+        "  if command -v timeout >/dev/null 2>&1; then\n"
+        "    timeout %2 docker info --format '{{.ServerVersion}}'\n"
+        "  else\n"
+        "    docker info --format '{{.ServerVersion}}'\n"
+        "  fi\n"
+        "}\n"
+        "if ! command -v docker >/dev/null 2>&1; then\n"
+        "  for corvane_manager in apt-get dnf zypper pacman; do\n"
+        "    if command -v \"$corvane_manager\" >/dev/null 2>&1; then\n"
+        "      echo \"Docker ist nicht installiert: Installation über $corvane_manager.\"\n"
+        "      exit %3\n"
+        "    fi\n"
+        "  done\n"
+        "  echo \"Docker ist nicht installiert, und hier gibt es keinen unterstützten Paketmanager "
+        "(apt-get, dnf, zypper oder pacman).\"\n"
+        "  exit %4\n"
+        "fi\n"
+        "if corvane_error=\"$(corvane_docker_info 2>&1 >/dev/null)\"; then\n"
+        "  echo \"Docker-Engine läuft.\"\n"
+        "  docker --version\n"
+        "  exit 0\n"
+        "fi\n"
+        "case \"$corvane_error\" in\n"
+        "  *[Pp]ermission\\ denied*)\n"
+        "    for corvane_group in $(%1 -nG \"$corvane_user\" 2>/dev/null); do\n"
+        "      if [ \"$corvane_group\" = docker ]; then\n"
+        "        echo \"$corvane_user ist Mitglied der Gruppe docker. Das gilt erst nach einer neuen Anmeldung: "
+        "bitte ab- und wieder anmelden.\"\n"
+        "        exit %5\n"
+        "      fi\n"
+        "    done\n"
+        "    echo \"Die Docker-Engine verweigert $corvane_user den Zugriff (nicht in der Gruppe docker).\"\n"
+        "    exit %6\n"
+        "    ;;\n"
+        "esac\n"
+        "echo \"Docker ist installiert, aber der Docker-Dienst läuft nicht.\"\n"
+        "exit %7\n")
+        .arg(word(QStringLiteral("/usr/bin/id")))
+        .arg(shellSeconds(engineLimit))
+        .arg(int(missing))
+        .arg(int(cannotInstall))
+        .arg(int(loginNeeded))
+        .arg(int(noAccess))
+        .arg(int(notRunning));
+}
+
+QString DockerEngineScripts::accessScript() const
+{
+    return asRootFunction()
+        + QStringLiteral(
+            "corvane_user=\"${USER:-}\"\n"
+            "if [ -z \"$corvane_user\" ] || [ \"$corvane_user\" = root ]; then\n"
+            "  echo \"Kein Benutzername gefunden.\"\n"
+            "  exit 1\n"
+            "fi\n"
+            "if command -v getent >/dev/null 2>&1 && ! getent group docker >/dev/null 2>&1; then\n"
+            "  echo \"Lege die Gruppe docker an...\"\n"
+            "  if ! corvane_root groupadd docker; then\n"
+            "    echo \"Die Gruppe docker konnte nicht angelegt werden.\"\n"
+            "    exit 1\n"
+            "  fi\n"
+            "fi\n"
+            "echo \"Füge $corvane_user der Gruppe docker hinzu...\"\n"
+            "if ! corvane_root usermod -aG docker \"$corvane_user\" && ! corvane_root gpasswd -a \"$corvane_user\" "
+            "docker; then\n"
+            "  echo \"$corvane_user konnte nicht der Gruppe docker hinzugefügt werden.\"\n"
+            "  exit 1\n"
+            "fi\n");
+}
+
+QString DockerEngineScripts::startScript() const
+{
+    return asRootFunction() + startService;
+}
+
+QString DockerEngineScripts::installScript() const
+{
+    return asRootFunction()
+        + QStringLiteral("corvane_install_docker() {\n"
+                         "  if command -v apt-get >/dev/null 2>&1; then\n"
+                         "    echo \"Installiere Docker über apt-get (Paket docker.io)...\"\n"
+                         "    corvane_root env DEBIAN_FRONTEND=noninteractive apt-get update "
+                         "|| echo \"apt-get update fehlgeschlagen; die Installation wird trotzdem versucht.\"\n"
+                         "    corvane_root env DEBIAN_FRONTEND=noninteractive apt-get install -y docker.io\n"
+                         "  elif command -v dnf >/dev/null 2>&1; then\n"
+                         "    echo \"Installiere Docker über dnf (Paket moby-engine)...\"\n"
+                         "    corvane_root dnf install -y moby-engine\n"
+                         "  elif command -v zypper >/dev/null 2>&1; then\n"
+                         "    echo \"Installiere Docker über zypper (Paket docker)...\"\n"
+                         "    corvane_root zypper --non-interactive install docker\n"
+                         "  elif command -v pacman >/dev/null 2>&1; then\n"
+                         "    echo \"Installiere Docker über pacman (Paket docker)...\"\n"
+                         "    corvane_root pacman -S --needed --noconfirm docker\n"
+                         "  else\n"
+                         "    echo \"Kein unterstützter Paketmanager gefunden (apt-get, dnf, zypper oder pacman).\"\n"
+                         "    return 1\n"
+                         "  fi\n"
+                         "}\n"
+                         "if ! corvane_install_docker; then\n"
+                         "  echo \"Docker konnte nicht installiert werden.\"\n"
+                         "  exit 1\n"
+                         "fi\n")
+        + startService;
+}
+
+} // namespace corvane::workspace
