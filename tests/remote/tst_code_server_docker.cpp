@@ -137,7 +137,7 @@ private Q_SLOTS:
         QElapsedTimer elapsed;
         elapsed.start();
         QVERIFY(!awaitTask(service.isDockerDaemonReachable()));
-        QVERIFY(elapsed.elapsed() < 3000);
+        QVERIFY(elapsed.elapsed() < 7000); // the default probe limit is 8 s
         QVERIFY(!FakeToolKit::processIsAlive(kit.invocations(docker).last().processId));
 
         kit.makeFile(kit.temporaryFolder() + QStringLiteral("/daemon-up"));

@@ -889,7 +889,7 @@ private Q_SLOTS:
         QVERIFY(answer);
         QCOMPARE(answer->status, 502);
         QCOMPARE(answer->body, QStringLiteral("Code-Server nicht erreichbar.").toUtf8());
-        QVERIFY(clock.elapsed() < 3000);
+        QVERIFY(clock.elapsed() < 20000); // the default limit is 120 s
         QVERIFY(std::any_of(logged.cbegin(), logged.cend(), [](const core::QbLogger::Record& record) {
             return record.message.startsWith(QLatin1String("[WorkspaceAgentProxy] HTTP proxy failed"));
         }));

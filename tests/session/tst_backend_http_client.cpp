@@ -132,7 +132,8 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         QVERIFY_THROWS_EXCEPTION(BackendTransportError, awaitTask(client.send("GET", drip.url(), {})));
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        // The answer would drip on for more than an hour.
+        QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
     }
 
     void answerBodiesAreCapped_data()

@@ -136,7 +136,30 @@ private:
     }
 
     // What goes wrong in the installer's run.
-    enum class InstallerFault { none, copy, removal, moveIn };
+    enum class InstallerFault {
+        none,
+        copy,
+        removal,
+        moveIn,
+        // A signal while the new version is copied, or after the installed
+        // one went aside and before the new one took its place; kill: the
+        // run ends there without a word.
+        termDuringCopy,
+        hupDuringCopy,
+        termBetweenRenames,
+        hupBetweenRenames,
+        killBetweenRenames,
+        // A moved-aside bundle of an earlier run that cannot be removed, and
+        // an earlier copy that can.
+        leftoverAside,
+    };
+
+    // Where the fake mv notes the process id of the run it killed.
+    QString killedRunMark() const { return m_kit->path(QStringLiteral("/tmp/killed-run")); }
+    QString leftoverAside() const
+    {
+        return m_kit->path(QStringLiteral("/Applications/.Corvane App.app.corvane-previous"));
+    }
 
     // The installer's world: the tools its script runs, an Applications
     // folder with the installed version, and a temporary folder.
@@ -159,12 +182,20 @@ private:
                                  "elif [[ $1 == detach ]]; then\n"
                                  "  /bin/rm -rf \"$2\"/*\n"
                                  "fi"));
+        // The script's shell is the fake's parent: a signal to it arrives
+        // while the fake runs, as one from outside would.
+        const auto signalDuringCopy = [](const QString& signal) {
+            return QStringLiteral("kill -%1 \"$PPID\"\n/bin/cp -R \"$1\" \"$2\"").arg(signal);
+        };
         m_kit->addTool(QStringLiteral("ditto"))
             .runs(fault == InstallerFault::copy
                     ? QStringLiteral("/bin/mkdir -p \"$2\"; echo 'ditto: No space left on device' >&2; exit 1")
-                    : QStringLiteral("/bin/cp -R \"$1\" \"$2\""));
+                    : fault == InstallerFault::termDuringCopy ? signalDuringCopy(QStringLiteral("TERM"))
+                    : fault == InstallerFault::hupDuringCopy  ? signalDuringCopy(QStringLiteral("HUP"))
+                                                              : QStringLiteral("/bin/cp -R \"$1\" \"$2\""));
         // A removal that fails part-way: one file of a bundle in the
-        // Applications folder goes, then it stops.
+        // Applications folder goes, then it stops. The earlier run's
+        // moved-aside bundle cannot be removed at all.
         m_kit->addTool(QStringLiteral("rm"))
             .runs(fault == InstallerFault::removal
                     ? QStringLiteral("for target; do :; done\n"
@@ -175,10 +206,33 @@ private:
                                      "  exit 1\n"
                                      "fi\n"
                                      "exec /bin/rm \"$@\"")
+                    : fault == InstallerFault::leftoverAside
+                    ? QStringLiteral("for target; do :; done\n"
+                                     "if [[ \"$target\" == %1 ]]; then\n"
+                                     "  echo \"rm: $target: Operation not permitted\" >&2\n"
+                                     "  exit 1\n"
+                                     "fi\n"
+                                     "exec /bin/rm \"$@\"")
+                          .arg(core::shellQuote(leftoverAside()))
                     : QStringLiteral("exec /bin/rm \"$@\""));
-        // Moving the new bundle into place fails once.
+        if (fault == InstallerFault::leftoverAside) {
+            m_kit->makeFile(leftoverAside() + QStringLiteral("/Contents/version"), "older");
+            m_kit->makeFile(
+                QStringLiteral("/Applications/.Corvane App.app.corvane-update-20240101120000-77/Contents/version"),
+                "older");
+        }
+        // Moving the new bundle into place fails once; or a signal comes
+        // once the installed bundle is aside.
         const QString installed = m_kit->path(QStringLiteral("/Applications/Corvane App.app"));
         const QString mark = m_kit->path(QStringLiteral("/tmp/mv-failed-once"));
+        const auto signalAfterMovingAside = [](const QString& signal, const QString& after) {
+            return QStringLiteral("/bin/mv \"$@\" || exit\n"
+                                  "if [[ \"${@: -1}\" == *.corvane-previous-* ]]; then\n"
+                                  "  kill -%1 \"$PPID\"\n"
+                                  "  %2\n"
+                                  "fi")
+                .arg(signal, after);
+        };
         m_kit->addTool(QStringLiteral("mv"))
             .runs(fault == InstallerFault::moveIn
                     ? QStringLiteral("if [[ \"${@: -1}\" == %1 && ! -e %2 ]]; then\n"
@@ -186,7 +240,13 @@ private:
                                      "fi\n"
                                      "exec /bin/mv \"$@\"")
                           .arg(core::shellQuote(installed), core::shellQuote(mark))
-                    : QStringLiteral("exec /bin/mv \"$@\""));
+                    : fault == InstallerFault::termBetweenRenames
+                    ? signalAfterMovingAside(QStringLiteral("TERM"), QStringLiteral(":"))
+                    : fault == InstallerFault::hupBetweenRenames
+                    ? signalAfterMovingAside(QStringLiteral("HUP"), QStringLiteral(":"))
+                    : fault == InstallerFault::killBetweenRenames ? signalAfterMovingAside(QStringLiteral("KILL"),
+                          QStringLiteral("echo \"$PPID\" > %1").arg(core::shellQuote(killedRunMark())))
+                                                                  : QStringLiteral("exec /bin/mv \"$@\""));
         m_kit->addTool(QStringLiteral("open"));
     }
 
@@ -512,21 +572,43 @@ private Q_SLOTS:
     void theInstallerReplacesTheBundleAndOpensIt_data()
     {
         QTest::addColumn<int>("fault");
-        QTest::addColumn<QString>("version");
-        QTest::addColumn<bool>("reported");
-        QTest::newRow("copied") << int(InstallerFault::none) << "new" << false;
-        QTest::newRow("copy fails: the old bundle is opened again") << int(InstallerFault::copy) << "old" << true;
+        QTest::addColumn<QString>("version"); // installed once the next start has run
+        QTest::addColumn<QStringList>("logLines"); // in the log the next start names; empty: nothing to tell
+        const QString putBack = QStringLiteral("The installed version was put back.");
+        QTest::newRow("copied") << int(InstallerFault::none) << "new" << QStringList();
+        QTest::newRow("copy fails: the old bundle is opened again")
+            << int(InstallerFault::copy) << "old"
+            << QStringList { "ditto: No space left on device", "The update failed (exit status 1)." };
         QTest::newRow("removing the old bundle fails: the new one is whole")
-            << int(InstallerFault::removal) << "new" << false;
+            << int(InstallerFault::removal) << "new" << QStringList();
         QTest::newRow("moving the new bundle in fails: the old one comes back")
-            << int(InstallerFault::moveIn) << "old" << true;
+            << int(InstallerFault::moveIn) << "old" << QStringList { "mv: rename failed", putBack };
+        QTest::newRow("TERM during the copy")
+            << int(InstallerFault::termDuringCopy) << "old"
+            << QStringList { "The update was stopped by SIGTERM.", "The update failed (exit status 143)." };
+        QTest::newRow("HUP during the copy")
+            << int(InstallerFault::hupDuringCopy) << "old"
+            << QStringList { "The update was stopped by SIGHUP.", "The update failed (exit status 129)." };
+        QTest::newRow("TERM between the renames: the old bundle comes back")
+            << int(InstallerFault::termBetweenRenames) << "old"
+            << QStringList { "The update was stopped by SIGTERM.", "The update failed (exit status 143).", putBack };
+        QTest::newRow("HUP between the renames: the old bundle comes back")
+            << int(InstallerFault::hupBetweenRenames) << "old"
+            << QStringList { "The update was stopped by SIGHUP.", "The update failed (exit status 129).", putBack };
+        QTest::newRow("killed between the renames: the next start puts the old bundle back")
+            << int(InstallerFault::killBetweenRenames) << "old"
+            << QStringList { "An interrupted update had left the installed version aside; it was put back: @" };
+        QTest::newRow("an earlier moved-aside bundle that cannot be removed is in nobody's way")
+            << int(InstallerFault::leftoverAside) << "new" << QStringList();
     }
     void theInstallerReplacesTheBundleAndOpensIt()
     {
         QFETCH(int, fault);
         QFETCH(QString, version);
-        QFETCH(bool, reported);
+        QFETCH(QStringList, logLines);
+        const bool killed = InstallerFault(fault) == InstallerFault::killBetweenRenames;
         prepareInstallerTools(InstallerFault(fault));
+        const QString installed = m_kit->path(QStringLiteral("/Applications/Corvane App.app"));
         const QByteArray body = randomBytes(10000);
         m_server->reply("GET", QStringLiteral("/app.dmg"), { 200, {}, body });
 
@@ -537,14 +619,21 @@ private Q_SLOTS:
                 AppUpdateState::downloading, AppUpdateState::verifying, AppUpdateState::installing }));
         QCOMPARE(m_exits, QList<int> { 0 });
 
-        // The script ran detached, opened the installed bundle and detached
-        // the image.
-        QTRY_VERIFY_WITH_TIMEOUT(!m_kit->invocations(QStringLiteral("open")).isEmpty(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_kit->invocations(QStringLiteral("hdiutil")).isEmpty()
-                && m_kit->invocations(QStringLiteral("hdiutil")).last().arguments.first() == QStringLiteral("detach"),
-            10000);
+        if (killed) {
+            // The run ends at once: nothing is opened, nothing detached,
+            // and the installed bundle's place stays empty.
+            QTRY_VERIFY(QFile::exists(killedRunMark()));
+            QFile mark(killedRunMark());
+            QVERIFY(mark.open(QIODevice::ReadOnly));
+            const qint64 run = mark.readAll().trimmed().toLongLong();
+            QTRY_VERIFY(!FakeToolKit::processIsAlive(run));
+        } else {
+            // The script ran detached, opened the installed bundle and
+            // detached the image.
+            QTRY_VERIFY(!m_kit->invocations(QStringLiteral("open")).isEmpty());
+            QTRY_COMPARE(m_kit->invocations(QStringLiteral("hdiutil")).size(), 2);
+        }
         const QList<testing::ToolInvocation> hdiutil = m_kit->invocations(QStringLiteral("hdiutil"));
-        QCOMPARE(hdiutil.size(), 2);
         const QStringList attach = hdiutil.first().arguments;
         QCOMPARE(attach.mid(0, 5),
             (QStringList { QStringLiteral("attach"),
@@ -552,20 +641,32 @@ private Q_SLOTS:
                 QStringLiteral("-nobrowse"), QStringLiteral("-readonly"), QStringLiteral("-mountpoint") }));
         const QString mountPoint = attach.at(5);
         QVERIFY(mountPoint.startsWith(m_kit->path(QStringLiteral("/tmp/corvane-app-update-mount."))));
-        QCOMPARE(hdiutil.last().arguments, (QStringList { QStringLiteral("detach"), mountPoint }));
-        QTRY_VERIFY(!QFileInfo::exists(mountPoint));
-
-        QCOMPARE(installedVersion(), version);
-        QVERIFY(installedBundleIsWhole());
-        const QList<testing::ToolInvocation> opened = m_kit->invocations(QStringLiteral("open"));
-        QCOMPARE(opened.size(), 1);
-        QCOMPARE(
-            opened.first().arguments, QStringList { m_kit->path(QStringLiteral("/Applications/Corvane App.app")) });
-        if (InstallerFault(fault) != InstallerFault::removal) {
-            // No copy is left beside the bundle.
-            QCOMPARE(QDir(m_kit->path(QStringLiteral("/Applications")))
-                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                QStringList { QStringLiteral("Corvane App.app") });
+        const QStringList applications = QDir(m_kit->path(QStringLiteral("/Applications")))
+                                             .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (killed) {
+            QCOMPARE(hdiutil.size(), 1);
+            QVERIFY(m_kit->invocations(QStringLiteral("open")).isEmpty());
+            QVERIFY(!QFileInfo::exists(installed));
+            // The copy and the installed bundle, aside under this run's name.
+            QCOMPARE(applications.size(), 2);
+            QVERIFY(applications.filter(QStringLiteral(".corvane-previous-")).size() == 1);
+        } else {
+            QCOMPARE(hdiutil.size(), 2);
+            QCOMPARE(hdiutil.last().arguments, (QStringList { QStringLiteral("detach"), mountPoint }));
+            QTRY_VERIFY(!QFileInfo::exists(mountPoint));
+            QCOMPARE(installedVersion(), version);
+            QVERIFY(installedBundleIsWhole());
+            const QList<testing::ToolInvocation> opened = m_kit->invocations(QStringLiteral("open"));
+            QCOMPARE(opened.size(), 1);
+            QCOMPARE(opened.first().arguments, QStringList { installed });
+            // No copy is left beside the bundle, and nothing aside; an
+            // earlier copy went too, an earlier bundle that cannot be
+            // removed stays.
+            QStringList expected { QStringLiteral("Corvane App.app") };
+            if (InstallerFault(fault) == InstallerFault::leftoverAside)
+                expected.prepend(QStringLiteral(".Corvane App.app.corvane-previous"));
+            if (InstallerFault(fault) != InstallerFault::removal)
+                QCOMPARE(applications, expected);
         }
         // The script and the log of its run lie in the private folder,
         // beside the image.
@@ -574,18 +675,21 @@ private Q_SLOTS:
             1);
         QCOMPARE(downloadedFiles().filter(QRegularExpression(QStringLiteral("/update\\.log$"))).size(), 1);
 
-        // The next start tells of a failed run and names its log, once.
+        // The next start puts back what a killed run left aside, then tells
+        // of a failed run and names its log, once.
         m_service.reset();
         makeService();
         const std::optional<AppUpdateFailureInfo> failure = awaitTask(m_service->consumePendingUpdateFailure());
-        QCOMPARE(failure.has_value(), reported);
+        QCOMPARE(installedVersion(), version);
+        QVERIFY(installedBundleIsWhole());
+        QCOMPARE(failure.has_value(), !logLines.isEmpty());
         if (failure) {
             QFile log(failure->logPath);
             QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(failure->logPath));
-            const QString text = QString::fromUtf8(log.readAll());
-            QVERIFY2(text.contains(InstallerFault(fault) == InstallerFault::copy ? QStringLiteral("No space left")
-                                                                                 : QStringLiteral("rename failed")),
-                qPrintable(text));
+            const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'));
+            for (const QString& line : std::as_const(logLines))
+                QVERIFY2(lines.contains(QString(line).replace(QLatin1Char('@'), installed)),
+                    qPrintable(lines.join(QLatin1Char('\n'))));
         } else {
             // A run that went well leaves nothing behind.
             QVERIFY(downloadedFiles().isEmpty());

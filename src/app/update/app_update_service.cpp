@@ -4,6 +4,7 @@
 #include "mac_os_update_script.h"
 
 #include "core/delete_later.h"
+#include "core/qb_logger.h"
 #include "platform/plugins/preference_store.h"
 
 #include "workspace/process/child_process.h"
@@ -262,6 +263,12 @@ QString AppUpdateService::runningBundle() const
 
 QCoro::Task<std::optional<AppUpdateFailureInfo>> AppUpdateService::consumePendingUpdateFailure()
 {
+    // An installer run killed between its two renames left the installed
+    // version aside, and nothing at its place: it goes back first.
+    const QStringList putBack
+        = MacOsUpdateScript::putBackMovedAsideBundles(m_setup.processContext.path(QStringLiteral("/Applications")));
+    for (const QString& line : putBack)
+        core::QbLogger::info(QStringLiteral("[AppUpdate] ") + line);
     if (!m_setup.preferences)
         co_return std::nullopt;
     const std::optional<QString> recorded = m_setup.preferences->value(pendingRunKey);
@@ -282,6 +289,10 @@ QCoro::Task<std::optional<AppUpdateFailureInfo>> AppUpdateService::consumePendin
         if (entry != installerLogName)
             QFile::remove(dir.filePath(entry));
     }
+    // The log tells what this start put back.
+    QFile log(dir.filePath(installerLogName));
+    if (!putBack.isEmpty() && log.open(QIODevice::Append | QIODevice::Text))
+        log.write((putBack.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
     co_return AppUpdateFailureInfo { dir.filePath(installerLogName) };
 }
 

@@ -76,7 +76,9 @@ public:
     static QCoro::Task<QString> sha256ForFile(QString path);
     // The installer run an earlier start of the app began: its log when it
     // failed, else none. Told once; a run that went well leaves nothing
-    // behind, a failed one only its log.
+    // behind, a failed one only its log. First, an installed version that a
+    // killed run left aside, with nothing at its place, is put back (logged,
+    // and told in that log).
     QCoro::Task<std::optional<AppUpdateFailureInfo>> consumePendingUpdateFailure();
     // The system temporary folder + "/corvane-app-update-result.log".
     static QString windowsUpdateResultLogPath();

@@ -11,10 +11,13 @@ namespace corvane::update {
 // and waits until the app's process has ended. Then it copies the new bundle
 // beside the installed one, moves the installed one aside with one rename,
 // moves the new one in its place, deletes the old one and opens the new
-// version. Whatever fails, the installed bundle is moved back when it was
-// moved aside, and the app is opened again: the user is never left without
-// it. Everything the run prints goes to its log; a run that put the new
-// version in place leaves a mark beside the log before it opens the app.
+// version. Whatever fails, and when a signal ends it (TERM, HUP, INT), the
+// installed bundle is moved back when it was moved aside, and the app is
+// opened again: the user is never left without it. Only a run killed
+// outright between the two renames leaves the installed bundle aside; the
+// next start of the app puts it back (putBackMovedAsideBundles). Everything
+// the run prints goes to its log; a run that put the new version in place
+// leaves a mark beside the log.
 class MacOsUpdateScript final {
 public:
     MacOsUpdateScript() = delete;
@@ -34,6 +37,20 @@ public:
     // from the paths.
     static QString build(
         const QString& diskImagePath, qint64 processId, const core::SystemPaths& paths, const Files& files);
+
+    // Beside "<name>.app" in the Applications folder a run keeps its copy
+    // as ".<name>.app.corvane-update-<run>" and the installed bundle, while
+    // it is aside, as ".<name>.app.corvane-previous-<run>", where <run> is
+    // the run's start (YYYYMMDDhhmmss) and its process id. Earlier versions
+    // of the script used the names without "-<run>".
+    static inline const QString stagedSuffix = QStringLiteral(".corvane-update");
+    static inline const QString previousSuffix = QStringLiteral(".corvane-previous");
+
+    // A bundle moved aside by a run that never ended (killed between the
+    // two renames) whose place in the Applications folder is empty goes
+    // back to that place; of several, the latest run's. Answers a line for
+    // each bundle put back or that could not be put back.
+    static QStringList putBackMovedAsideBundles(const QString& applicationsFolder);
 };
 
 } // namespace corvane::update

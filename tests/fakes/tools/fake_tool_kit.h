@@ -105,6 +105,13 @@ public:
     // environment (read at each use), and the given probe limit.
     workspace::ProcessContext processContext(std::chrono::milliseconds probeLimit = std::chrono::seconds(15)) const;
 
+    // A foreground wait (of a window's program, which counts as started when
+    // it still runs after the wait) for fakes that end by themselves: it
+    // lasts until the fake has ended, so the fake's exit code decides
+    // however loaded the machine is. A short wait would take a fake that
+    // fails slowly for a window left open.
+    static constexpr std::chrono::milliseconds untilTheFakeEnds = std::chrono::seconds(30);
+
     // Whether a process still runs (a zombie counts as ended), for tests
     // that check that nothing was left behind.
     static bool processIsAlive(qint64 processId);

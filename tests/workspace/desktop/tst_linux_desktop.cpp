@@ -26,7 +26,8 @@ using corvane::testing::FakeToolKit;
 
 namespace {
 
-constexpr std::chrono::milliseconds shortWait = std::chrono::milliseconds(200);
+// Every fake here ends by itself, so its exit code decides.
+constexpr std::chrono::milliseconds untilTheFakeEnds = FakeToolKit::untilTheFakeEnds;
 
 ProcessContext linuxContext(const FakeToolKit& kit)
 {
@@ -43,7 +44,7 @@ QDBusConnection noBus()
 std::shared_ptr<LinuxDesktopShell> desktopOn(const FakeToolKit& kit, QDBusConnection bus, FolderDialog dialog = {})
 {
     return std::make_shared<LinuxDesktopShell>(
-        linuxContext(kit), std::move(dialog), [bus] { return bus; }, shortWait);
+        linuxContext(kit), std::move(dialog), [bus] { return bus; }, untilTheFakeEnds);
 }
 
 QString fileUri(const QString& path)
@@ -193,7 +194,7 @@ private Q_SLOTS:
         const ExecutableLookup lookup(linuxContext(kit));
         const std::shared_ptr<LinuxDesktopShell> desktop = desktopOn(kit, noBus());
         ProjectLauncher launcher(
-            lookup, *desktop, [](QString) -> QCoro::Task<QStringList> { co_return QStringList(); }, shortWait);
+            lookup, *desktop, [](QString) -> QCoro::Task<QStringList> { co_return QStringList(); }, untilTheFakeEnds);
 
         QVERIFY(awaitTask(launcher.launchToolForProject(QStringLiteral("claude"), folder)));
         QTRY_COMPARE(kit.invocations(QStringLiteral("claude")).size(), 1);
@@ -306,7 +307,7 @@ private Q_SLOTS:
         const ExecutableLookup lookup(linuxContext(kit));
         const std::shared_ptr<LinuxDesktopShell> desktop = desktopOn(kit, noBus());
         ProjectLauncher launcher(
-            lookup, *desktop, [](QString) -> QCoro::Task<QStringList> { co_return QStringList(); }, shortWait);
+            lookup, *desktop, [](QString) -> QCoro::Task<QStringList> { co_return QStringList(); }, untilTheFakeEnds);
 
         const bool opened = awaitTask(launcher.launchToolForProject(QStringLiteral("claude-desktop"), folder));
         const QString url = ProjectLauncher::desktopAppUrl(QStringLiteral("claude-desktop"), folder);

@@ -533,8 +533,12 @@ private Q_SLOTS:
         const GitTestWorld::GitResult helpers = world.runGit({ QStringLiteral("config"), QStringLiteral("--file"),
             config, QStringLiteral("--get-all"), QStringLiteral("credential.helper") });
         const QStringList after = QString::fromUtf8(helpers.standardOutput).split(QLatin1Char('\n'));
-        const QStringList expected
-            = refreshed ? QStringList { QString(), world.setup.credentialHelperValue() } : before;
+        // Not a conditional between a braced list and a named list: GCC 12
+        // at -O2 takes its copy for a pointer into the temporary
+        // (-Wdangling-pointer).
+        QStringList expected = before;
+        if (refreshed)
+            expected = QStringList { QString(), world.setup.credentialHelperValue() };
         QCOMPARE(after.mid(0, after.size() - 1), expected);
     }
 

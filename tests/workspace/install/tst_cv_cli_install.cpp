@@ -101,6 +101,7 @@ private Q_SLOTS:
     void concurrentInstallsTakeTurns();
     void shellPathBlockPerShell_data();
     void shellPathBlockPerShell();
+    void pathRepairAgreesWithTheAppsTest_data();
     void pathRepairAgreesWithTheAppsTest();
     void ensureCvCliInstalled();
     void autoInstallCvCliIfNeeded();
@@ -375,13 +376,22 @@ void CvCliInstallTest::shellPathBlockPerShell()
     }
 }
 
-// A start-up file that names ~/.local/bin in a way the app does not count
-// gets the block, so the status "Shell-PATH fehlt" goes away after the
-// repair.
+// A start-up file that names ~/.local/bin in a way the app does not count,
+// or only in a comment, gets the block, so the status "Shell-PATH fehlt"
+// goes away after the repair, and new terminals find cv.
+void CvCliInstallTest::pathRepairAgreesWithTheAppsTest_data()
+{
+    QTest::addColumn<QByteArray>("zshrc");
+    QTest::newRow("another spelling of the folder") << QByteArray("path+=(~/.local/bin)\n");
+    QTest::newRow("a commented-out PATH line") << QByteArray("# export PATH=\"$HOME/.local/bin:$PATH\"\n");
+    QTest::newRow("an indented comment") << QByteArray("export A=1\n\t #PATH=.local/bin:$PATH\n");
+}
+
 void CvCliInstallTest::pathRepairAgreesWithTheAppsTest()
 {
+    QFETCH(QByteArray, zshrc);
     InstallFixture f;
-    f.kit.makeFile(f.homeFile(QStringLiteral(".zshrc")), "path+=(~/.local/bin)\n");
+    f.kit.makeFile(f.homeFile(QStringLiteral(".zshrc")), zshrc);
     DeveloperWorkspaceService& service = f.build();
     const CvCliProbe& probe = service.developerTools().cvCli();
     QVERIFY(!awaitTask(probe.cvCliDefaultShellPathIsConfigured()));

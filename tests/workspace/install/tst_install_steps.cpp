@@ -171,6 +171,8 @@ private Q_SLOTS:
     void androidCommandLineToolsAreChecked_data();
     void androidCommandLineToolsAreChecked();
     void androidProfileBlockDoesNotExpandTheFolder();
+    void androidEnvironmentFollowsTheDefaultShell_data();
+    void androidEnvironmentFollowsTheDefaultShell();
     void androidPackageArguments();
     void androidSdkOnLinux();
     void xcodeSetup_data();
@@ -579,9 +581,10 @@ void InstallStepsTest::androidSdkRunsTwice()
     QVERIFY(second.lines.contains(QStringLiteral("AVD ") + avdName + QStringLiteral(" existiert bereits")));
     QVERIFY(f.kit.invocations(QStringLiteral("curl")).isEmpty()); // sdkmanager was there
 
-    // No ~/.zshrc: the block goes to ~/.bashrc, once.
-    QCOMPARE(f.readHomeFile(QStringLiteral(".bashrc")).count("# BEGIN corvane android-sdk"), 1);
-    QVERIFY(!QFile::exists(f.homeFile(QStringLiteral(".zshrc"))));
+    // zsh is the default shell: the block goes to ~/.zshrc, once, and not
+    // to the ~/.bashrc that zsh never reads.
+    QCOMPARE(f.readHomeFile(QStringLiteral(".zshrc")).count("# BEGIN corvane android-sdk"), 1);
+    QCOMPARE(f.readHomeFile(QStringLiteral(".bashrc")), QByteArray("# mine\n"));
 
     // Each package id arrives as one argument, ";" and all.
     const QStringList calls = recordedCalls(sdk + QStringLiteral("/cmdline-tools/latest/bin/sdkmanager"));
@@ -658,6 +661,76 @@ void InstallStepsTest::androidProfileBlockDoesNotExpandTheFolder()
         + QStringLiteral("/platform-tools:") + sdk + QStringLiteral("/cmdline-tools/latest/bin:")));
     QVERIFY(sourced.lines.value(2).endsWith(f.kit.binFolder()));
     QVERIFY(!QFile::exists(f.homeFile(QStringLiteral("pwned"))));
+}
+
+// The environment block goes where the PATH steps put theirs: the start-up
+// files of the default shell, in that shell's syntax.
+void InstallStepsTest::androidEnvironmentFollowsTheDefaultShell_data()
+{
+    QTest::addColumn<QString>("shell");
+    QTest::addColumn<QStringList>("files"); // that get the block
+    // Lines in each of them, with the SDK folder "@/sdk it's" (@: the home
+    // folder) quoted for that shell.
+    QTest::addColumn<QStringList>("lines");
+    const QStringList posix { QStringLiteral("export ANDROID_HOME='@/sdk it'\\''s'"),
+        QStringLiteral("export PATH='@/sdk it'\\''s/emulator:@/sdk it'\\''s/platform-tools:@/sdk "
+                       "it'\\''s/cmdline-tools/latest/bin:'\"$PATH\"") };
+    QTest::newRow("bash without ~/.bashrc") << "/bin/bash" << QStringList { ".bash_profile", ".bashrc" } << posix;
+    QTest::newRow("zsh") << "/usr/bin/zsh" << QStringList { ".zshrc" } << posix;
+    QTest::newRow("sh") << "/bin/sh" << QStringList { ".profile" } << posix;
+    QTest::newRow("fish") << "/usr/bin/fish" << QStringList { ".config/fish/config.fish" }
+                          << QStringList { "set -gx ANDROID_HOME '@/sdk it\\'s'",
+                                 "contains -- '@/sdk it\\'s/emulator' $PATH; or set -gx --prepend PATH '@/sdk "
+                                 "it\\'s/emulator'" };
+    QTest::newRow("PowerShell") << "/usr/bin/pwsh" << QStringList { ".config/powershell/profile.ps1" }
+                                << QStringList { "$env:ANDROID_HOME = '@/sdk it''s'",
+                                       "$env:PATH = '@/sdk it''s/emulator' + [IO.Path]::PathSeparator + '@/sdk "
+                                       "it''s/platform-tools' + [IO.Path]::PathSeparator + '@/sdk "
+                                       "it''s/cmdline-tools/latest/bin' + [IO.Path]::PathSeparator + $env:PATH" };
+}
+
+void InstallStepsTest::androidEnvironmentFollowsTheDefaultShell()
+{
+    QFETCH(QString, shell);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, lines);
+    InstallFixture f;
+    f.kit.setEnvironmentValue(QStringLiteral("SHELL"), shell);
+    const QString sdk = f.homeFile(QStringLiteral("sdk it's"));
+    f.kit.makeFolder(sdk);
+    f.kit.setEnvironmentValue(QStringLiteral("ANDROID_HOME"), sdk);
+    addSdkTools(f, sdk);
+    const InstallStep step = table(f.build()).androidSdkInstallationSteps().last();
+    const InstallFixture::ScriptRun first = f.runStep(step);
+    QVERIFY2(first.exitCode == 0, qPrintable(joined(first.lines)));
+    const InstallFixture::ScriptRun second = f.runStep(step);
+    QVERIFY2(second.exitCode == 0, qPrintable(joined(second.lines)));
+
+    QStringList written;
+    for (const QString& name : { QStringLiteral(".zshrc"), QStringLiteral(".bashrc"), QStringLiteral(".bash_profile"),
+             QStringLiteral(".profile"), QStringLiteral(".config/fish/config.fish"),
+             QStringLiteral(".config/powershell/profile.ps1") }) {
+        if (f.readHomeFile(name).contains("# BEGIN corvane android-sdk"))
+            written << name;
+    }
+    written.sort();
+    files.sort();
+    QCOMPARE(written, files);
+    for (const QString& file : std::as_const(files)) {
+        const QString text = QString::fromUtf8(f.readHomeFile(file));
+        QCOMPARE(text.count(QStringLiteral("# BEGIN corvane android-sdk")), 1);
+        QVERIFY(text.contains(QStringLiteral("# END corvane android-sdk")));
+        for (const QString& line : std::as_const(lines))
+            QVERIFY2(text.split(QLatin1Char('\n')).contains(QString(line).replace(QLatin1Char('@'), f.kit.home())),
+                qPrintable(text));
+    }
+    if (shell.endsWith(QLatin1String("bash"))) {
+        // A login shell of bash, as a new terminal starts it, has the SDK.
+        f.kit.removeEnvironmentValue(QStringLiteral("ANDROID_HOME"));
+        const QStringList login = bashLogin(f, QStringLiteral("printf '%s\\n' \"${ANDROID_HOME-}\" \"$PATH\""));
+        QCOMPARE(login.value(0), sdk);
+        QVERIFY2(login.value(1).startsWith(sdk + QStringLiteral("/emulator:")), qPrintable(login.value(1)));
+    }
 }
 
 void InstallStepsTest::androidPackageArguments()

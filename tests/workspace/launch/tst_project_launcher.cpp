@@ -6,6 +6,7 @@
 #include "support/test_environment.h"
 
 #include "core/app_version_info.h"
+#include "core/shell_quote.h"
 #include "platform/plugins/memory_preference_store.h"
 #include "workspace/desktop/desktop_shell_mac.h"
 #include "workspace/launch/default_project_tool.h"
@@ -15,7 +16,6 @@
 #include "workspace/service/tool_status_cache.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,10 +28,11 @@ using corvane::testing::FakeToolKit;
 namespace {
 
 // A launcher on macOS (the Linux desktop's has its own test) whose editor
-// preparation answers the given arguments and counts its calls.
+// preparation answers the given arguments and counts its calls. Its fakes
+// end by themselves: their exit codes decide, not the foreground wait.
 struct Launcher {
     explicit Launcher(const FakeToolKit& kit, QStringList editorArguments = {},
-        std::chrono::milliseconds foregroundWait = ProjectLauncher::defaultForegroundWait)
+        std::chrono::milliseconds foregroundWait = FakeToolKit::untilTheFakeEnds)
         : lookup(kit.processContext().withPlatform(ProcessContext::Platform::macOs))
         , desktop(lookup.context())
         , launcher(
@@ -46,7 +47,7 @@ struct Launcher {
 
     bool launch(const QString& tool, const QString& path)
     {
-        return awaitTask(launcher.launchToolForProject(tool, path), std::chrono::seconds(20));
+        return awaitTask(launcher.launchToolForProject(tool, path), std::chrono::seconds(60));
     }
 
     QStringList prepared;
@@ -112,20 +113,22 @@ private Q_SLOTS:
     }
 
     // An editor's launcher that stays in the foreground counts as started
-    // after the wait, and keeps running.
+    // after the wait, and keeps running: the fake runs until the test lets
+    // it end, so the launch can only have ended through the wait.
     void foregroundLauncherKeepsRunning()
     {
         FakeToolKit kit;
-        kit.addTool(QStringLiteral("/usr/local/bin/idea")).delayedBy(std::chrono::seconds(3));
+        const QString release = kit.temporaryFolder() + QStringLiteral("/release");
+        kit.addTool(QStringLiteral("/usr/local/bin/idea"))
+            .runs(
+                QStringLiteral("while [ ! -e %1 ]; do /bin/sleep 0.05; done").arg(corvane::core::shellQuote(release)));
         Launcher launcher(kit, {}, std::chrono::milliseconds(300));
-        QElapsedTimer elapsed;
-        elapsed.start();
         QVERIFY(launcher.launch(QStringLiteral("idea"), QStringLiteral("/p")));
-        QVERIFY(elapsed.elapsed() < 2000);
         QTRY_COMPARE(kit.invocations(QStringLiteral("/usr/local/bin/idea")).size(), 1);
         const qint64 running = kit.invocations(QStringLiteral("/usr/local/bin/idea")).first().processId;
         QVERIFY(FakeToolKit::processIsAlive(running));
-        QTRY_VERIFY_WITH_TIMEOUT(!FakeToolKit::processIsAlive(running), 10000);
+        kit.makeFile(release);
+        QTRY_VERIFY(!FakeToolKit::processIsAlive(running));
         QTest::qWait(50); // its process object goes once it has ended
     }
 

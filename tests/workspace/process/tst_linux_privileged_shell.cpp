@@ -24,7 +24,8 @@ using corvane::testing::FakeToolKit;
 
 namespace {
 
-constexpr std::chrono::milliseconds shortWait = std::chrono::milliseconds(200);
+// Every fake here ends by itself, so its exit code decides.
+constexpr std::chrono::milliseconds untilTheFakeEnds = FakeToolKit::untilTheFakeEnds;
 
 ProcessContext linuxContext(const FakeToolKit& kit)
 {
@@ -55,7 +56,7 @@ private Q_SLOTS:
     {
         FakeToolKit kit;
         kit.addPkexec();
-        LinuxPrivilegedShell shell(linuxContext(kit), HomebrewShell(kit.systemPaths()), shortWait);
+        LinuxPrivilegedShell shell(linuxContext(kit), HomebrewShell(kit.systemPaths()), untilTheFakeEnds);
         QVERIFY(awaitTask(shell.canUsePrivilegedDialog()));
 
         const ElevatedRun run = awaitTask(runElevated(
@@ -68,30 +69,40 @@ private Q_SLOTS:
         QVERIFY(run.beyondReach);
         const QStringList arguments = kit.invocations(QStringLiteral("/usr/bin/pkexec")).first().arguments;
         QCOMPARE(arguments.value(0), kit.path(QStringLiteral("/bin/bash")));
-        QVERIFY(!QFileInfo::exists(arguments.value(1))); // the script went with the run
+        QCOMPARE(arguments.value(arguments.size() - 2), kit.path(QStringLiteral("/bin/bash")));
+        QVERIFY(!QFileInfo::exists(arguments.last())); // the script went with the run
+        QVERIFY(!QFileInfo::exists(QFileInfo(arguments.last()).absolutePath()));
     }
 
+    // pkexec's own refusals say so; the script's own exit codes 126 and 127
+    // (a command that cannot run, or is not there) are the script's.
     void pkexecAnswers_data()
     {
-        QTest::addColumn<bool>("present");
+        QTest::addColumn<QString>("pkexec"); // bash code of the fake; empty: no pkexec
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("line");
-        QTest::newRow("dialog dismissed") << true << 126 << "Passwortabfrage abgebrochen.";
-        QTest::newRow("no pkexec") << false << 127 << "pkexec nicht gefunden (@/usr/bin/pkexec).";
+        QTest::addColumn<QStringList>("lines"); // "@" stands for the fixture root
+        QTest::newRow("dialog dismissed") << "exit 126" << 126 << QStringList { "Passwortabfrage abgebrochen." };
+        QTest::newRow("not authorised")
+            << "echo 'Error executing command as another user: Not authorized' >&2; exit 127" << 127
+            << QStringList { "Error executing command as another user: Not authorized",
+                   "Keine Berechtigung über pkexec erhalten (keine Passwortabfrage möglich oder abgelehnt)." };
+        QTest::newRow("no pkexec") << "" << 127 << QStringList { "pkexec nicht gefunden (@/usr/bin/pkexec)." };
+        QTest::newRow("the script's own 126") << "exec \"$@\"" << 126 << QStringList { "ran" };
+        QTest::newRow("the script's own 127") << "exec \"$@\"" << 127 << QStringList { "ran" };
     }
     void pkexecAnswers()
     {
-        QFETCH(bool, present);
+        QFETCH(QString, pkexec);
         QFETCH(int, exitCode);
-        QFETCH(QString, line);
+        QFETCH(QStringList, lines);
         FakeToolKit kit;
-        if (present)
-            kit.addPkexec(true);
-        LinuxPrivilegedShell shell(linuxContext(kit), HomebrewShell(kit.systemPaths()), shortWait);
-        QCOMPARE(awaitTask(shell.canUsePrivilegedDialog()), present);
-        const ElevatedRun run = awaitTask(runElevated(shell, QStringLiteral("echo never")));
+        if (!pkexec.isEmpty())
+            kit.addTool(QStringLiteral("/usr/bin/pkexec")).runs(pkexec);
+        LinuxPrivilegedShell shell(linuxContext(kit), HomebrewShell(kit.systemPaths()), untilTheFakeEnds);
+        QCOMPARE(awaitTask(shell.canUsePrivilegedDialog()), !pkexec.isEmpty());
+        const ElevatedRun run = awaitTask(runElevated(shell, QStringLiteral("echo ran\nexit %1").arg(exitCode)));
         QCOMPARE(run.exitCode, exitCode);
-        QCOMPARE(run.lines, QStringList { line.replace(QLatin1Char('@'), kit.root()) });
+        QCOMPARE(run.lines, lines.replaceInStrings(QStringLiteral("@"), kit.root()));
     }
 
     void probes_data()
@@ -116,7 +127,7 @@ private Q_SLOTS:
             kit.addSudo(sudo == QLatin1String("cached"));
         if (!groups.isEmpty())
             kit.addTool(QStringLiteral("/usr/bin/id")).answers(0, groups);
-        LinuxPrivilegedShell shell(linuxContext(kit), HomebrewShell(kit.systemPaths()), shortWait);
+        LinuxPrivilegedShell shell(linuxContext(kit), HomebrewShell(kit.systemPaths()), untilTheFakeEnds);
         QCOMPARE(awaitTask(shell.hasCachedSudoCredentials()), cached);
         QCOMPARE(awaitTask(shell.isAdministrator()), administrator);
     }
@@ -130,7 +141,7 @@ private Q_SLOTS:
         kit.addTerminal();
         kit.addSudo(false);
         kit.setEnvironmentValue(QStringLiteral("SHELL"), kit.addTool(QStringLiteral("user-shell")).path());
-        LinuxPrivilegedShell shell(linuxContext(kit), HomebrewShell(kit.systemPaths()), shortWait);
+        LinuxPrivilegedShell shell(linuxContext(kit), HomebrewShell(kit.systemPaths()), untilTheFakeEnds);
         QStringList lines;
         const LineCallback onLine = [&lines](const QString& line) { lines << line; };
         QVERIFY(awaitTask(shell.openElevatedTerminalScript(
@@ -164,7 +175,7 @@ private Q_SLOTS:
             kit.addSudo(false);
         if (withTerminal)
             kit.addTerminal();
-        LinuxPrivilegedShell shell(linuxContext(kit), HomebrewShell(kit.systemPaths()), shortWait);
+        LinuxPrivilegedShell shell(linuxContext(kit), HomebrewShell(kit.systemPaths()), untilTheFakeEnds);
         QStringList lines;
         const LineCallback onLine = [&lines](const QString& text) { lines << text; };
         QVERIFY(!awaitTask(shell.openElevatedTerminalScript(QStringLiteral("true"), QString(), onLine)));
@@ -196,7 +207,7 @@ private Q_SLOTS:
         const HomebrewShell homebrew(kit.systemPaths());
         const ExecutableLookup lookup(context);
         ShellScriptRunner runner(context, homebrew);
-        LinuxPrivilegedShell shell(context, homebrew, shortWait);
+        LinuxPrivilegedShell shell(context, homebrew, untilTheFakeEnds);
         PrivilegedInstallSteps::Timing timing;
         timing.terminalPollInterval = std::chrono::milliseconds(20);
         timing.terminalDeadline = std::chrono::milliseconds(200);

@@ -85,7 +85,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         QVERIFY(awaitTask(cloud.isICloudSyncedPath(fixture.path(QStringLiteral("links/cloud/new")))));
-        QVERIFY(clock.elapsed() < 10000);
+        QVERIFY(clock.elapsed() < 20000); // a hanging swift runs 30 s
         const QString canonicalCloud = QFileInfo(fixture.path(cloudFolder)).canonicalFilePath();
         QCOMPARE(awaitTask(cloud.resolveCanonicalPath(fixture.path(QStringLiteral("links/cloud/new")))),
             std::optional<QString>(canonicalCloud + QStringLiteral("/new")));

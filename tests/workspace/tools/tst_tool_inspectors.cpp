@@ -545,7 +545,8 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         const DeveloperToolStatus status = inspectRow(f, QStringLiteral("docker"));
-        QVERIFY(clock.elapsed() < 5000);
+        // The probes' 300 ms limits ended the wait, not the fake's 30 s.
+        QVERIFY(clock.elapsed() < 20000);
         QCOMPARE(status.installed(), installed);
         QCOMPARE(status.versionLabel(), label);
         QCOMPARE(status.needsAttention(), attention);

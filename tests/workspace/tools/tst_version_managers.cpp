@@ -73,8 +73,12 @@ private Q_SLOTS:
     {
         QVERIFY(asdfShimsPathIsConfigured(QStringLiteral("# asdf shims (Corvane)\n")));
         QVERIFY(asdfShimsPathIsConfigured(QStringLiteral("export PATH=\"${ASDF_DATA_DIR:-$HOME/.asdf}/shims:$PATH\"")));
-        QVERIFY(asdfShimsPathIsConfigured(QStringLiteral("# old: PATH=~/.asdf/shims:$PATH")));
-        QVERIFY(asdfShimsPathIsConfigured(QStringLiteral("set PATH $ASDF_DATA_DIR/shims $PATH")));
+        QVERIFY(asdfShimsPathIsConfigured(QStringLiteral("# mine\nset PATH $ASDF_DATA_DIR/shims $PATH")));
+        // A commented-out line puts nothing on the search path; the marker
+        // line of the app's block is a comment itself.
+        QVERIFY(!asdfShimsPathIsConfigured(QStringLiteral("# old: PATH=~/.asdf/shims:$PATH")));
+        QVERIFY(!asdfShimsPathIsConfigured(QStringLiteral("  #export PATH=\"$HOME/.asdf/shims:$PATH\"\n")));
+        QVERIFY(asdfShimsPathIsConfigured(QStringLiteral("export A=1\n  # asdf shims (Corvane) \n")));
         QVERIFY(!asdfShimsPathIsConfigured(QStringLiteral("export PATH=\"$HOME/.asdf/bin:$PATH\"")));
     }
 

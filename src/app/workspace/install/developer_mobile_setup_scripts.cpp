@@ -1,6 +1,7 @@
 #include "developer_mobile_setup_scripts.h"
 
 #include "install_script_parts.h"
+#include "shell_path_block_script.h"
 
 #include "workspace/process/homebrew_shell.h"
 #include "workspace/process/shell_word.h"
@@ -97,35 +98,65 @@ const char* const ensureCommandLineToolsFunction = R"SH(_cv_ensure_cmdline_tools
 }
 )SH";
 
-// Exports the SDK for the rest of the script and writes the profile block
-// once. The SDK folder goes into the block as a single-quoted word: a "$" or
-// "`" in it must not expand at every shell start.
+// Quoting of the SDK folder for the start-up files of fish (inside single
+// quotes only "\" and "'" are special) and of PowerShell (a single quote,
+// typographic ones included, is doubled).
+const char* const quoteFunctions = R"SH(_cv_fish_quote() {
+  printf "'%s'" "$(printf '%s' "$1" | sed -e 's/\\/\\\\/g' -e "s/'/\\\\'/g")"
+}
+_cv_powershell_quote() {
+  printf "'%s'" "$(printf '%s' "$1" | sed -e "s/'/''/g" -e "s/‘/‘‘/g" -e "s/’/’’/g" -e "s/‚/‚‚/g" -e "s/‛/‛‛/g")"
+}
+)SH";
+
+// Exports the SDK for the rest of the script and writes the environment
+// block once into the start-up files of the user's default shell, as the
+// PATH steps choose them. The SDK folder goes into the block as a quoted
+// word of that shell: a "$" or "`" in it must not expand at every shell
+// start.
 const char* const configureEnvironmentFunction = R"SH(_cv_configure_android_env() {
-  local sdk="$1" profile="" quoted=""
+  local sdk="$1"
   export ANDROID_HOME="$sdk"
   export ANDROID_SDK_ROOT="$sdk"
   export PATH="$sdk/emulator:$sdk/platform-tools:$sdk/cmdline-tools/latest/bin:$PATH"
-  if [ -f "$HOME/.zshrc" ]; then
-    profile="$HOME/.zshrc"
-  elif [ -f "$HOME/.bashrc" ]; then
-    profile="$HOME/.bashrc"
-  else
-    profile="$HOME/.zshrc"
-    : > "$profile"
-  fi
-  if ! grep -qF '# BEGIN corvane android-sdk' "$profile"; then
-    quoted="$(_cv_single_quote "$sdk")"
-    {
-      printf '\n'
-      printf '%s\n' '# BEGIN corvane android-sdk'
-      printf 'export ANDROID_HOME=%s\n' "$quoted"
-      printf 'export ANDROID_SDK_ROOT=%s\n' "$quoted"
-      printf 'export PATH=%s"$PATH"\n' "$(_cv_single_quote "$sdk/emulator:$sdk/platform-tools:$sdk/cmdline-tools/latest/bin:")"
-      printf '%s\n' '# END corvane android-sdk'
-    } >> "$profile"
-  fi
+  CV_ANDROID_SH="$(_cv_single_quote "$sdk")"
+  CV_ANDROID_SH_PATH="$(_cv_single_quote "$sdk/emulator:$sdk/platform-tools:$sdk/cmdline-tools/latest/bin:")"
+  CV_ANDROID_FISH="$(_cv_fish_quote "$sdk")"
+  CV_ANDROID_FISH_EMULATOR="$(_cv_fish_quote "$sdk/emulator")"
+  CV_ANDROID_FISH_PLATFORM_TOOLS="$(_cv_fish_quote "$sdk/platform-tools")"
+  CV_ANDROID_FISH_TOOLS="$(_cv_fish_quote "$sdk/cmdline-tools/latest/bin")"
+  CV_ANDROID_PS="$(_cv_powershell_quote "$sdk")"
+  CV_ANDROID_PS_PATH="$(_cv_powershell_quote "$sdk/emulator") + [IO.Path]::PathSeparator + $(_cv_powershell_quote "$sdk/platform-tools") + [IO.Path]::PathSeparator + $(_cv_powershell_quote "$sdk/cmdline-tools/latest/bin")"
+  _cv_android_ensure_shell_env
 }
 )SH";
+
+// The environment block in each shell's syntax, between the marker lines.
+ShellPathBlockScript::Definition androidEnvironmentBlock()
+{
+    const QString begin = shellQuote(QStringLiteral("# BEGIN corvane android-sdk"));
+    const QString end = shellQuote(QStringLiteral("# END corvane android-sdk"));
+    const auto fishPrepend = [](const QString& variable) {
+        return QStringLiteral("\"contains -- $%1 \\$PATH; or set -gx --prepend PATH $%1\"").arg(variable);
+    };
+    ShellPathBlockScript::Definition definition;
+    definition.functionName = QStringLiteral("_cv_android_ensure_shell_env");
+    definition.subject = QStringLiteral("Android SDK");
+    definition.markers = { QStringLiteral("# BEGIN corvane android-sdk") };
+    definition.posixBlock = { begin, QStringLiteral("\"export ANDROID_HOME=$CV_ANDROID_SH\""),
+        QStringLiteral("\"export ANDROID_SDK_ROOT=$CV_ANDROID_SH\""),
+        QStringLiteral("\"export PATH=$CV_ANDROID_SH_PATH\"'\"$PATH\"'"), end };
+    // Prepended last to first, so that the emulator's folder comes first.
+    definition.fishBlock = { begin, QStringLiteral("\"set -gx ANDROID_HOME $CV_ANDROID_FISH\""),
+        QStringLiteral("\"set -gx ANDROID_SDK_ROOT $CV_ANDROID_FISH\""),
+        fishPrepend(QStringLiteral("CV_ANDROID_FISH_TOOLS")),
+        fishPrepend(QStringLiteral("CV_ANDROID_FISH_PLATFORM_TOOLS")),
+        fishPrepend(QStringLiteral("CV_ANDROID_FISH_EMULATOR")), end };
+    definition.powershellBlock = { begin, QStringLiteral("\"\\$env:ANDROID_HOME = $CV_ANDROID_PS\""),
+        QStringLiteral("\"\\$env:ANDROID_SDK_ROOT = $CV_ANDROID_PS\""),
+        QStringLiteral("\"\\$env:PATH = $CV_ANDROID_PS_PATH + [IO.Path]::PathSeparator + \\$env:PATH\""), end };
+    return definition;
+}
 
 const char* const defaultEmulatorFunction = R"SH(_cv_create_default_avd() {
   local sdk="$1" abi="$2" avdmanager="" emulator_bin=""
@@ -234,6 +265,8 @@ QString DeveloperMobileSetupScripts::androidSdkBootstrapScript(
                   .replace(QStringLiteral("%DOWNLOAD%"),
                       InstallScriptParts::httpsDownload(
                           QStringLiteral("\"$CV_CMDLINE_TOOLS_URL\""), QStringLiteral("\"$archive\"")));
+    script += QString::fromUtf8(quoteFunctions);
+    script += ShellPathBlockScript::functions(androidEnvironmentBlock(), paths);
     script += QString::fromUtf8(configureEnvironmentFunction);
     script += QString::fromUtf8(defaultEmulatorFunction);
     script += QString::fromUtf8(androidMainPart).replace(QStringLiteral("%PACKAGES%"), androidSdkPackagesScript());

@@ -10,32 +10,42 @@ namespace corvane::workspace {
 
 namespace {
 
-QString printLines(const QStringList& lines)
+// Prints each word on a line of its own.
+QString printLines(const QStringList& words)
 {
-    QString command = QStringLiteral("printf '%s\\n'");
-    for (const QString& line : lines)
-        command += QLatin1Char(' ') + core::shellQuote(line);
-    return command;
+    return QStringLiteral("printf '%s\\n' ") + words.join(QLatin1Char(' '));
 }
 
-QString grepPatterns(const QStringList& markers)
+// A case pattern that matches a line holding one of the markers.
+QString markerPattern(const QStringList& markers)
 {
-    QString patterns;
+    QStringList patterns;
     for (const QString& marker : markers)
-        patterns += QStringLiteral(" -e ") + core::shellQuote(marker);
-    return patterns;
+        patterns << QLatin1Char('*') + core::shellQuote(marker) + QLatin1Char('*');
+    return patterns.join(QLatin1Char('|'));
 }
 
 // A new ~/.bash_profile: bash's login shells read it in place of
 // ~/.profile, so it reads ~/.profile itself.
-const QStringList bashProfileReadingProfile = {
-    QStringLiteral("# Login shells of bash read this file and skip ~/.profile, so it reads ~/.profile (Corvane)."),
-    QStringLiteral("if [ -f \"$HOME/.profile\" ]; then"),
-    QStringLiteral("  . \"$HOME/.profile\""),
-    QStringLiteral("fi"),
-};
+QStringList bashProfileReadingProfile()
+{
+    return ShellPathBlockScript::literalLines({
+        QStringLiteral("# Login shells of bash read this file and skip ~/.profile, so it reads ~/.profile (Corvane)."),
+        QStringLiteral("if [ -f \"$HOME/.profile\" ]; then"),
+        QStringLiteral("  . \"$HOME/.profile\""),
+        QStringLiteral("fi"),
+    });
+}
 
 } // namespace
+
+QStringList ShellPathBlockScript::literalLines(const QStringList& lines)
+{
+    QStringList words;
+    for (const QString& line : lines)
+        words << core::shellQuote(line);
+    return words;
+}
 
 ShellPathBlockScript::Definition ShellPathBlockScript::cvCli()
 {
@@ -43,21 +53,21 @@ ShellPathBlockScript::Definition ShellPathBlockScript::cvCli()
     definition.functionName = QStringLiteral("_cv_cli_ensure_shell_path");
     definition.subject = QStringLiteral("cv CLI");
     definition.markers = CvCliProbe::shellPathMarkers();
-    definition.posixBlock = {
+    definition.posixBlock = literalLines({
         QStringLiteral("# cv CLI (Corvane)"),
         QStringLiteral("export PATH=\"$HOME/.local/bin:$PATH\""),
-    };
-    definition.fishBlock = {
+    });
+    definition.fishBlock = literalLines({
         QStringLiteral("# cv CLI (Corvane)"),
         QStringLiteral("if not contains \"$HOME/.local/bin\" $PATH"),
         QStringLiteral("    set -gx --prepend PATH \"$HOME/.local/bin\""),
         QStringLiteral("end"),
-    };
-    definition.powershellBlock = {
+    });
+    definition.powershellBlock = literalLines({
         QStringLiteral("# cv CLI (Corvane)"),
         QStringLiteral("$cvCliDir = Join-Path $HOME '.local/bin'"),
         QStringLiteral("$env:PATH = \"$cvCliDir\" + [IO.Path]::PathSeparator + $env:PATH"),
-    };
+    });
     return definition;
 }
 
@@ -67,11 +77,11 @@ ShellPathBlockScript::Definition ShellPathBlockScript::asdfShims()
     definition.functionName = QStringLiteral("_cv_asdf_ensure_shell_path");
     definition.subject = QStringLiteral("asdf shims");
     definition.markers = asdfShimsPathMarkers();
-    definition.posixBlock = {
+    definition.posixBlock = literalLines({
         QStringLiteral("# asdf shims (Corvane)"),
         QStringLiteral("export PATH=\"${ASDF_DATA_DIR:-$HOME/.asdf}/shims:$PATH\""),
-    };
-    definition.fishBlock = {
+    });
+    definition.fishBlock = literalLines({
         QStringLiteral("# asdf shims (Corvane)"),
         QStringLiteral("if test -z $ASDF_DATA_DIR"),
         QStringLiteral("    set _asdf_shims \"$HOME/.asdf/shims\""),
@@ -82,8 +92,8 @@ ShellPathBlockScript::Definition ShellPathBlockScript::asdfShims()
         QStringLiteral("    set -gx --prepend PATH $_asdf_shims"),
         QStringLiteral("end"),
         QStringLiteral("set --erase _asdf_shims"),
-    };
-    definition.powershellBlock = {
+    });
+    definition.powershellBlock = literalLines({
         QStringLiteral("# asdf shims (Corvane)"),
         QStringLiteral("if ($null -eq $env:ASDF_DATA_DIR -or $env:ASDF_DATA_DIR -eq '') {"),
         QStringLiteral("  if ($env:HOME) { $_asdf_shims = Join-Path $env:HOME '.asdf/shims' }"),
@@ -92,7 +102,7 @@ ShellPathBlockScript::Definition ShellPathBlockScript::asdfShims()
         QStringLiteral("  $_asdf_shims = Join-Path $env:ASDF_DATA_DIR 'shims'"),
         QStringLiteral("}"),
         QStringLiteral("$env:PATH = \"$_asdf_shims\" + [IO.Path]::PathSeparator + $env:PATH"),
-    };
+    });
     return definition;
 }
 
@@ -128,9 +138,33 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                          "  printf '%s\\n' \"$shell_path\"\n"
                          "}\n")
               .arg(passwd);
+    // The app's own test reads the files by the same rule
+    // (shellStartupTextHasEntry): a comment marker counts on any line, any
+    // other marker only on a line that is not a comment.
+    QStringList commentMarkers;
+    QStringList otherMarkers;
+    for (const QString& marker : definition.markers)
+        (marker.startsWith(QLatin1Char('#')) ? commentMarkers : otherMarkers) << marker;
+    QString commentCase = QStringLiteral("      '#'*) continue ;;\n");
+    if (!commentMarkers.isEmpty())
+        commentCase.prepend(QStringLiteral("      %1) return 0 ;;\n").arg(markerPattern(commentMarkers)));
+    const QString otherCase = otherMarkers.isEmpty()
+        ? QString()
+        : QStringLiteral("    case \"$line\" in\n      %1) return 0 ;;\n    esac\n").arg(markerPattern(otherMarkers));
     text += name
-        + QStringLiteral("_has_entry() {\n  [ -f \"$1\" ] && grep -qF%1 \"$1\"\n}\n")
-              .arg(grepPatterns(definition.markers));
+        + QStringLiteral("_has_entry() {\n"
+                         "  local line=\"\" trimmed=\"\"\n"
+                         "  [ -f \"$1\" ] || return 1\n"
+                         "  while IFS= read -r line || [ -n \"$line\" ]; do\n"
+                         "    trimmed=\"${line#\"${line%%[![:space:]]*}\"}\"\n"
+                         "    case \"$trimmed\" in\n"
+                         "%1"
+                         "    esac\n"
+                         "%2"
+                         "  done < \"$1\"\n"
+                         "  return 1\n"
+                         "}\n")
+              .arg(commentCase, otherCase);
     text += name + QStringLiteral("_block_posix() {\n  ") + printLines(definition.posixBlock) + QStringLiteral("\n}\n");
     text += name + QStringLiteral("_block_fish() {\n  ") + printLines(definition.fishBlock) + QStringLiteral("\n}\n");
     text += name + QStringLiteral("_block_powershell() {\n  ") + printLines(definition.powershellBlock)
@@ -153,7 +187,7 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                          "  %1 > \"$HOME/.bash_profile\" || return 1\n"
                          "  printf '%s\\n' \"$HOME/.bash_profile\"\n"
                          "}\n")
-              .arg(printLines(bashProfileReadingProfile));
+              .arg(printLines(bashProfileReadingProfile()));
     // Appends the block of the kind ($2) to the file ($1) unless it has it.
     text += name
         + QStringLiteral("_append() {\n"

@@ -8,15 +8,17 @@
 namespace corvane::workspace {
 
 // The bash function that puts a folder on the search path of the user's
-// default shell by appending a marked block to that shell's start-up files:
+// default shell (or sets the environment there) by appending a marked block
+// to that shell's start-up files:
 // ~/.zshrc for zsh, config.fish for fish, profile.ps1 for PowerShell,
 // ~/.bash_profile and ~/.bashrc for bash (also when no shell is known),
 // ~/.profile for any other shell. The shell is read from SHELL, else from the
 // account entry (getent, then /etc/passwd). A file that already holds one of
 // the markers stays unchanged, so running the function twice appends the
-// block once. The shell kind and the markers are the ones the app's own PATH
-// tests use, so a file the function calls configured counts as configured
-// in the app too.
+// block once; a marker counts as the app's own PATH tests read it
+// (shellStartupTextHasEntry: a commented-out PATH line does not). The shell
+// kind and the markers are the ones those tests use, so a file the function
+// calls configured counts as configured in the app too.
 class ShellPathBlockScript final {
 public:
     struct Definition {
@@ -26,11 +28,16 @@ public:
         QString subject;
         // Fixed strings that show a file already has the entry.
         QStringList markers;
-        // The blocks, line by line, each beginning with the marker line.
+        // The blocks, line by line, each beginning with the marker line:
+        // shell words, each of which gives one line when the function runs
+        // (literalLines for fixed text).
         QStringList posixBlock;
         QStringList fishBlock;
         QStringList powershellBlock;
     };
+
+    // Fixed lines as block words.
+    static QStringList literalLines(const QStringList& lines);
 
     // "~/.local/bin" for the cv CLI, block marker "# cv CLI (Corvane)".
     static Definition cvCli();

@@ -22,6 +22,8 @@ public:
     ElevatedScript(const QString& scriptText, bool withLog);
     Q_DISABLE_COPY_MOVE(ElevatedScript)
 
+    // The private folder, for further files of the run.
+    QString folder() const { return m_folder.path(); }
     const QString& scriptPath() const { return m_scriptPath; }
     const QString& logPath() const { return m_logPath; }
 

@@ -68,13 +68,24 @@ QCoro::Task<int> LinuxPrivilegedShell::runElevatedShellScript(
     // The folder goes with this frame, and the script with it, whatever
     // happens.
     const ElevatedScript files(ElevatedScript::text(home(), user, elevatedPathPrefix(), script), false);
-    const QStringList arguments { m_context.path(QStringLiteral("/bin/bash")), files.scriptPath() };
+    // pkexec answers 126 and 127 itself when it runs nothing, and passes on
+    // the exit code of what it ran, the same numbers included. So the root
+    // shell first leaves a mark in the run's private folder, where pkexec
+    // puts nothing ("set -C": never through an existing file or link), and
+    // then becomes the script: with the mark, every exit code is the
+    // script's own.
+    const QString startedMark = files.folder() + QStringLiteral("/started");
+    const QString bash = m_context.path(QStringLiteral("/bin/bash"));
+    const QStringList arguments { bash, QStringLiteral("-c"),
+        QStringLiteral("set -C; : > \"$1\" || exit 1; exec \"$2\" \"$3\""), QStringLiteral("corvane-elevated"),
+        startedMark, bash, files.scriptPath() };
     // pkexec becomes the root script: the app cannot signal it.
     const std::function<void(QProcess&)> mark = [](QProcess& process) { markRunsBeyondReach(process); };
     const int exitCode = co_await runStreamingProcess(m_context, pkexec, arguments, onLine, onProcess, mark);
-    if (exitCode == pkexecDismissed)
+    const bool scriptRan = QFileInfo::exists(startedMark);
+    if (!scriptRan && exitCode == pkexecDismissed)
         tell(QStringLiteral("Passwortabfrage abgebrochen."));
-    else if (exitCode == pkexecNotAuthorized)
+    else if (!scriptRan && exitCode == pkexecNotAuthorized)
         tell(QStringLiteral("Keine Berechtigung über pkexec erhalten (keine Passwortabfrage möglich oder abgelehnt)."));
     co_return exitCode;
 }

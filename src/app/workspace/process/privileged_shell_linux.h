@@ -17,10 +17,11 @@ public:
     LinuxPrivilegedShell(ProcessContext context, HomebrewShell homebrew,
         std::chrono::milliseconds terminalWait = LinuxTerminalLauncher::defaultForegroundWait);
 
-    // "pkexec /bin/bash <script>"; the script's output comes straight
-    // through. pkexec's own answers when no password was given (126: the
-    // dialog was dismissed, 127: no authentication possible) come with a
-    // line that says so.
+    // "pkexec /bin/bash <script>" (through a root shell that first marks the
+    // script's start); the script's output comes straight through. pkexec's
+    // own answers when no password was given (126: the dialog was dismissed,
+    // 127: not authorised or no authentication possible) come with a line
+    // that says so; the same exit codes of the script itself come without.
     QCoro::Task<int> runElevatedShellScript(QString script, LineCallback onLine, ProcessCallback onProcess) override;
     // A terminal window in the home folder that runs "sudo /bin/bash -c" with
     // the script (the command is not used).

@@ -68,9 +68,18 @@ const QStringList& asdfShimsPathMarkers()
 
 bool asdfShimsPathIsConfigured(const QString& text)
 {
-    for (const QString& marker : asdfShimsPathMarkers()) {
-        if (text.contains(marker))
-            return true;
+    return shellStartupTextHasEntry(text, asdfShimsPathMarkers());
+}
+
+bool shellStartupTextHasEntry(const QString& text, const QStringList& markers)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const bool comment = line.trimmed().startsWith(QLatin1Char('#'));
+        for (const QString& marker : markers) {
+            if ((!comment || marker.startsWith(QLatin1Char('#'))) && line.contains(marker))
+                return true;
+        }
     }
     return false;
 }

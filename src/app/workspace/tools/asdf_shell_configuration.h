@@ -24,8 +24,16 @@ QStringList asdfShellRcAbsolutePaths(const QString& home, AsdfManagedShell shell
 // the folder. The shell set-up script of the install steps tests the same.
 const QStringList& asdfShimsPathMarkers();
 
-// True when a start-up file's text holds one of the markers: a plain
-// substring test, comments included.
+// True when a start-up file's text holds one of the markers, as
+// shellStartupTextHasEntry reads them.
 bool asdfShimsPathIsConfigured(const QString& text);
+
+// Whether a start-up file's text already has an entry that one of the
+// markers shows. A marker that is a comment itself (the marker line of a
+// block the app wrote, "# ...") counts on any line; any other marker counts
+// only on a line that is not a comment: a commented-out PATH line puts
+// nothing on the search path. The shell set-up scripts of the install steps
+// read the files by the same rule.
+bool shellStartupTextHasEntry(const QString& text, const QStringList& markers);
 
 } // namespace corvane::workspace

@@ -1,5 +1,6 @@
 #include "cv_cli_probe.h"
 
+#include "asdf_shell_configuration.h"
 #include "default_shell_startup_files.h"
 
 #include "workspace/process/command_runner.h"
@@ -27,13 +28,8 @@ QCoro::Task<bool> CvCliProbe::cvCliIsInstalled() const
 
 QCoro::Task<bool> CvCliProbe::cvCliDefaultShellPathIsConfigured() const
 {
-    co_return m_startupFiles.anyHolds([](const QString& text) {
-        for (const QString& marker : shellPathMarkers()) {
-            if (text.contains(marker))
-                return true;
-        }
-        return false;
-    });
+    co_return m_startupFiles.anyHolds(
+        [](const QString& text) { return shellStartupTextHasEntry(text, shellPathMarkers()); });
 }
 
 const QStringList& CvCliProbe::shellPathMarkers()

@@ -25,7 +25,8 @@ public:
     QCoro::Task<std::optional<QString>> readCvCliVersionOutput() const;
     // The version output exists and is not blank.
     QCoro::Task<bool> cvCliIsInstalled() const;
-    // A start-up file of the default shell holds one of shellPathMarkers().
+    // A start-up file of the default shell holds one of shellPathMarkers()
+    // (shellStartupTextHasEntry: a commented-out line does not count).
     QCoro::Task<bool> cvCliDefaultShellPathIsConfigured() const;
     // The cv PATH block's marker, the older marker, "$HOME/.local/bin" and
     // ".local/bin:". The shell set-up script of the install steps tests the
