@@ -312,8 +312,9 @@ RemoteDevelopmentTunnelService::Settings shortSettings(quint16 localPort)
     settings.localPort = localPort;
     settings.second = 10ms;
     settings.connectTimeout = 2s;
-    settings.replayHeadTimeout = 300ms;
-    settings.replayBodyIdleTimeout = 300ms;
+    // Limits a loaded machine never reaches; a test of a limit sets its own.
+    settings.replayHeadTimeout = 30s;
+    settings.replayBodyIdleTimeout = 30s;
     settings.localConnectTimeout = 1s;
     return settings;
 }
@@ -626,6 +627,11 @@ private Q_SLOTS:
         QFETCH(QJsonObject, message);
         QFETCH(QByteArray, body);
         Fixture f;
+        if (message.value("path") == QStringLiteral("/silent")) {
+            RemoteDevelopmentTunnelService::Settings settings = shortSettings(f.agent.peer.port());
+            settings.replayHeadTimeout = 300ms;
+            f.tunnel = std::make_unique<RemoteDevelopmentTunnelService>(settings);
+        }
         f.agent.peer.routePrefix("*", QStringLiteral("/echo"), [](HttpRequest request) -> QCoro::Task<HttpResponse> {
             co_return HttpResponse::text(200, QString::fromUtf8(request.method + ' ' + request.body));
         });
@@ -692,7 +698,6 @@ private Q_SLOTS:
         QVERIFY(agent.listen(QHostAddress::LocalHost));
         FakeGateway gateway;
         RemoteDevelopmentTunnelService::Settings settings = shortSettings(agent.serverPort());
-        settings.replayBodyIdleTimeout = 30s;
         settings.maxReplayBodyBytes = 1024 * 1024;
         RemoteDevelopmentTunnelService tunnel(settings);
         awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
