@@ -332,6 +332,33 @@ private Q_SLOTS:
         QVERIFY(notifier->snapshot()->workspaceRoot().startsWith(QStringLiteral("fresh")));
     }
 
+    // The first load stores its snapshot only while the session still holds
+    // the organization it began for; the switch that ended meanwhile brings
+    // its own, and the load's failure is not shown either.
+    void theInitialLoadDropsWhatAnOrganizationChangeOvertook_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("its snapshot") << false;
+        QTest::newRow("its failure") << true;
+    }
+    void theInitialLoadDropsWhatAnOrganizationChangeOvertook()
+    {
+        QFETCH(bool, fails);
+        Script script;
+        script.hold();
+        auto notifier = WorkspaceSnapshotNotifier::create(script.behaviours());
+        notifier->ensureStarted();
+        script.releaseAndHold();
+        QTRY_VERIFY(notifier->isInitialLoading());
+        script.context = { QStringLiteral("org-b"), { QStringLiteral("p2") } };
+        if (fails)
+            script.failure = QStringLiteral("offline");
+        script.release();
+        QTRY_VERIFY(!notifier->isInitialLoading());
+        QVERIFY(!notifier->snapshot());
+        QVERIFY(!notifier->loadError());
+    }
+
     // Tool refreshes put only what they changed into the snapshot of the
     // moment, whatever happened to it meanwhile.
     void toolChangesGoIntoTheCurrentSnapshot()

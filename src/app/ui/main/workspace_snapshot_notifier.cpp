@@ -92,10 +92,10 @@ QCoro::Task<> WorkspaceSnapshotNotifier::initialLoad()
     try {
         QCoro::Task<Snapshot> load = m_behaviours.loadFresh();
         Snapshot result = co_await std::move(load);
-        if (!m_isDisposed && begun == currentContext())
+        if (!m_isDisposed && mayStore(begun))
             store(std::move(result), begun);
     } catch (...) {
-        if (begun == currentContext())
+        if (mayStore(begun))
             m_loadError = std::current_exception();
     }
     m_isInitialLoading = false;
@@ -133,7 +133,7 @@ QCoro::Task<> WorkspaceSnapshotNotifier::restart(SnapshotReloadOptions options)
     }
     try {
         Snapshot result = co_await std::move(*load);
-        if (begun == currentContext()) {
+        if (mayStore(begun)) {
             store(std::move(result), begun);
         } else if (toolsBefore && m_snapshot) {
             // Tools belong to the machine: after a switch they still go into
@@ -144,7 +144,7 @@ QCoro::Task<> WorkspaceSnapshotNotifier::restart(SnapshotReloadOptions options)
         }
     } catch (...) {
         // The previous snapshot stays.
-        if (toolsBefore || begun == currentContext())
+        if (toolsBefore || mayStore(begun))
             m_loadError = std::current_exception();
     }
     m_isRefreshing = false;
@@ -155,6 +155,11 @@ QCoro::Task<> WorkspaceSnapshotNotifier::restart(SnapshotReloadOptions options)
 SnapshotContext WorkspaceSnapshotNotifier::currentContext() const
 {
     return m_behaviours.context ? m_behaviours.context() : SnapshotContext();
+}
+
+bool WorkspaceSnapshotNotifier::mayStore(const SnapshotContext& builtFor) const
+{
+    return builtFor == currentContext();
 }
 
 void WorkspaceSnapshotNotifier::store(Snapshot snapshot, SnapshotContext context)
@@ -171,7 +176,7 @@ void WorkspaceSnapshotNotifier::applySnapshot(Snapshot snapshot)
 
 bool WorkspaceSnapshotNotifier::applySnapshot(Snapshot snapshot, const SnapshotContext& builtFor)
 {
-    if (builtFor != currentContext())
+    if (!mayStore(builtFor))
         return false;
     const std::exception_ptr error = m_loadError;
     store(std::move(snapshot), builtFor);

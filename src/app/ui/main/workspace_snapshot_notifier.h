@@ -86,6 +86,10 @@ public:
     // What the snapshot was built for (none without one).
     const std::optional<SnapshotContext>& snapshotContext() const { return m_snapshotContext; }
     SnapshotContext currentContext() const;
+    // A load, or a snapshot handed in, that began for this context may be
+    // stored and handed on: the session still holds it. The first load
+    // also drops its result once the notifier is disposed.
+    bool mayStore(const SnapshotContext& builtFor) const;
     const std::exception_ptr& loadError() const { return m_loadError; }
     bool isQuietRefresh() const { return m_isQuietRefresh; }
     bool isInitialLoading() const { return m_isInitialLoading; }
