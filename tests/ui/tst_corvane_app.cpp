@@ -40,10 +40,7 @@ private slots:
 
     void routeTableListsTheFourRoutesInOrder()
     {
-        QStringList names;
-        for (const RouteBuilder& route : AppRoutes::builders())
-            names << route.name;
-        QCOMPARE(names, (QStringList { "/startup", "/", "/home", "/settings" }));
+        QCOMPARE(AppRoutes::names(), (QStringList { "/startup", "/", "/home", "/settings" }));
     }
 
     void startsAtTheStartupRouteAndOwnsTheRootKeys()

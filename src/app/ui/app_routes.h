@@ -4,8 +4,11 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace corvane::ui {
+
+struct AppServices;
 
 // The route table of the root view. Each screen takes no arguments.
 class AppRoutes final {
@@ -17,8 +20,11 @@ public:
     static inline const QString home = QStringLiteral("/home");
     static inline const QString settings = QStringLiteral("/settings");
 
-    // The four routes, in this order, with the factories of their screens.
-    static QList<RouteBuilder> builders();
+    // The four routes, in this order.
+    static QStringList names();
+    // The four routes, in that order, with the factories of their screens
+    // on the app's services.
+    static QList<RouteBuilder> builders(const AppServices& services);
 };
 
 } // namespace corvane::ui

@@ -21,11 +21,6 @@
 
 namespace corvane::ui {
 
-CorvaneApp::CorvaneApp(QWidget* parent)
-    : CorvaneApp(AppRoutes::builders(), parent)
-{
-}
-
 CorvaneApp::CorvaneApp(QList<RouteBuilder> routes, QWidget* parent)
     : QWidget(parent)
     , m_navigator(new RouteStack(std::move(routes), this))

@@ -171,7 +171,7 @@ private Q_SLOTS:
         QVERIFY(!state().workspace().snapshot());
         f->services->calls.clear();
 
-        awaitTask(state().completeToolCheckWithGit({ testing::FakeMainWindowServices::tool(QStringLiteral("git")) }));
+        awaitTask(state().completeToolCheckWithGit({ testing::FakeWindowServices::tool(QStringLiteral("git")) }));
         QCOMPARE(home->shown(), MainScaffold::Shown::shell);
         QTRY_VERIFY(state().workspace().snapshot());
         QCOMPARE(f->services->calls, calls);
@@ -203,7 +203,7 @@ private Q_SLOTS:
         QVERIFY(offset > 0);
         const QPointer<QScrollArea> before(first);
 
-        awaitTask(state().completeToolCheckWithGit({ testing::FakeMainWindowServices::tool(QStringLiteral("git")) }));
+        awaitTask(state().completeToolCheckWithGit({ testing::FakeWindowServices::tool(QStringLiteral("git")) }));
         QCOMPARE(home->shown(), MainScaffold::Shown::shell);
         state().workspace().requestToolCheck();
         QTRY_COMPARE(home->shown(), MainScaffold::Shown::toolCheck);

@@ -196,8 +196,8 @@ private Q_SLOTS:
         DownloadsToolbarButton* button = shell()->header()->downloadsButton();
         QVERIFY(!button->badge());
         HeldSessions sessions;
-        f->queue().enqueue(QStringLiteral("Git"), sessions.runner("git"), testing::FakeMainWindowServices::tool("git"));
-        f->queue().enqueue(QStringLiteral("cv"), sessions.runner("cv"), testing::FakeMainWindowServices::tool("cv"));
+        f->queue().enqueue(QStringLiteral("Git"), sessions.runner("git"), testing::FakeWindowServices::tool("git"));
+        f->queue().enqueue(QStringLiteral("cv"), sessions.runner("cv"), testing::FakeWindowServices::tool("cv"));
         QCOMPARE(button->badge()->text, QStringLiteral("2"));
         sessions.reporters.at("git").fail(QStringLiteral("kaputt"));
         QTRY_COMPARE(button->badge()->text, QStringLiteral("1"));

@@ -72,11 +72,12 @@ public:
     // The text of the visible notice; empty without one.
     QString noticeText() const;
 
-    // Kept before the fixture: the workspace service (in the registry)
-    // goes with the fixture and uses them until then.
+    // Kept before the fixture: the real workspace service uses them, and the
+    // fixture's window uses it until the fixture goes.
     FakeToolKit kit;
     platform::MemoryPreferenceStore preferences;
     std::shared_ptr<core::MemoryCredentialStore> credentials = std::make_shared<core::MemoryCredentialStore>();
+    std::unique_ptr<workspace::DeveloperWorkspaceService> realWorkspace;
     MainWindowFixture f;
     workspace::DeveloperWorkspaceService* workspace = nullptr;
 

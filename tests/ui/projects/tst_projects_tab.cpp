@@ -152,7 +152,7 @@ private Q_SLOTS:
         ProjectsWorld world;
         world.f.backend().setOrganizations({});
         // The snapshot still holds a project.
-        world.f.views.projectsTab = [](const ui::MainWindowRoles& window, const ui::MainScaffoldSlots::Snapshot&) {
+        world.f.views.projectsTab = [](const ui::MainWindowRoles& window, const ui::MainWindowViews::Snapshot&) {
             return ui::buildProjectsTab(
                 window, workspace::DeveloperWorkspaceSnapshot(QStringLiteral("/work"), {}, { project("kept") }));
         };
@@ -261,7 +261,7 @@ private Q_SLOTS:
                 { "slug", names.at(index).toLower().replace(QLatin1Char(' '), QLatin1Char('-')) } });
         world.f.backend().setProjects(QStringLiteral("org-a"), projects);
         // Two opened today, one two weeks ago, the rest never.
-        world.f.views.projectsTab = [](const ui::MainWindowRoles& window, const ui::MainScaffoldSlots::Snapshot& s) {
+        world.f.views.projectsTab = [](const ui::MainWindowRoles& window, const ui::MainWindowViews::Snapshot& s) {
             QList<WorkspaceProject> opened;
             for (int index = 0; index < s.projects().size(); ++index) {
                 WorkspaceProject::Fields fields = s.projects().at(index).fields();

@@ -45,7 +45,7 @@ private:
         m_window->resize(1000, 680);
         std::shared_ptr<FakeStartupServices> services = m_services;
         m_app = new CorvaneApp({
-            { AppRoutes::startup, [services] { return new StartupScreen(services); } },
+            { AppRoutes::startup, [services] { return new StartupScreen(FakeStartupServices::of(services)); } },
             { AppRoutes::signIn, [] { return new QLabel(QStringLiteral("sign-in")); } },
             { AppRoutes::home, [] { return new QLabel(QStringLiteral("home")); } },
         });

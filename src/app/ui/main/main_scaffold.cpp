@@ -3,7 +3,6 @@
 #include "main_scaffold_gate.h"
 #include "main_scaffold_state.h"
 #include "main_shell.h"
-#include "registry_main_window_services.h"
 
 #include "l10n/app_localizations.h"
 #include "ui/kit/localized.h"
@@ -37,23 +36,13 @@ bool isDarkMode()
     return SystemAppearance::brightness() == Brightness::dark;
 }
 
-MainScaffold::Setup MainScaffold::Setup::app()
-{
-    return { std::make_shared<RegistryMainWindowServices>(), MainScaffoldSlots::defaults() };
-}
-
-MainScaffold::MainScaffold(QWidget* parent)
-    : MainScaffold(Setup::app(), parent)
-{
-}
-
 MainScaffold::MainScaffold(Setup setup, QWidget* parent)
     : QWidget(parent)
     , m_pages(new QStackedLayout(this))
     , m_loadingBody(new LocalClientLaunchBody)
 {
     setObjectName(QStringLiteral("local-main-scaffold"));
-    m_state = std::make_unique<MainScaffoldState>(this, std::move(setup.services), std::move(setup.views));
+    m_state = std::make_unique<MainScaffoldState>(this, std::move(setup));
     m_pages->addWidget(m_loadingBody);
     connect(&m_state->gate(), &MainScaffoldGate::changed, this, &MainScaffold::rebuild);
     rebuild();
@@ -119,8 +108,7 @@ void MainScaffold::rebuild()
 void MainScaffold::showToolCheck()
 {
     if (!m_toolCheck) {
-        const MainScaffoldSlots& views = m_state->views();
-        m_toolCheck = views.toolCheckView ? views.toolCheckView(m_state->roles()) : new QWidget;
+        m_toolCheck = m_state->views().toolCheckView(m_state->roles());
         m_toolCheck->setObjectName(QStringLiteral("workspace_tool_check"));
         m_pages->addWidget(m_toolCheck);
         announceLanguageChange(m_toolCheck);

@@ -25,8 +25,7 @@
 
 namespace corvane::ui {
 
-MainShell::MainShell(
-    const MainWindowRoles& window, const MainScaffoldSlots& views, PageStorage& pageStorage, QWidget* parent)
+MainShell::MainShell(const MainWindowRoles& window, MainWindowViews& views, PageStorage& pageStorage, QWidget* parent)
     : QWidget(parent)
     , m_window(window.context)
     , m_navigation(window.navigation)

@@ -1,9 +1,10 @@
 #include "organization_switch.h"
 
 #include "main_window_context.h"
-#include "main_window_services.h"
 #include "section_selection.h"
 #include "workspace_snapshot_notifier.h"
+
+#include "ui/window/snapshot_source.h"
 
 #include "core/async.h"
 #include "core/qb_logger.h"
@@ -16,10 +17,10 @@
 namespace corvane::ui {
 
 OrganizationSwitch::OrganizationSwitch(
-    MainWindowContext& window, std::shared_ptr<MainWindowServices> services, QObject* parent)
+    MainWindowContext& window, std::shared_ptr<SnapshotSource> snapshots, QObject* parent)
     : QObject(parent)
     , m_window(window)
-    , m_services(std::move(services))
+    , m_snapshots(std::move(snapshots))
 {
 }
 
@@ -126,14 +127,12 @@ QCoro::Task<> OrganizationSwitch::patchWorkspaceSnapshotForSession()
         co_return;
     }
     const quint64 patch = ++m_patches;
-    session::AuthSessionService& session = m_window.session();
     const SnapshotContext begun = workspace.currentContext();
     // Kept alive for the load even when the window goes meanwhile.
-    const std::shared_ptr<MainWindowServices> services = m_services;
+    const std::shared_ptr<SnapshotSource> snapshots = m_snapshots;
     try {
-        QCoro::Task<MainWindowServices::Snapshot> load = services->loadSnapshot(
-            session.selectedOrganization(), session.projects(), m_window.sessionGitIdentity(), workspace.snapshot());
-        MainWindowServices::Snapshot snapshot = co_await std::move(load);
+        QCoro::Task<SnapshotSource::Snapshot> load = snapshots->loadForSession(workspace.snapshot());
+        SnapshotSource::Snapshot snapshot = co_await std::move(load);
         if (!self || !isLatestPatch(patch))
             co_return;
         // Stored only while the session still holds what it was built for.

@@ -14,7 +14,7 @@ class AuthSessionService;
 namespace corvane::ui {
 
 class MainWindowContext;
-class MainWindowServices;
+class SnapshotSource;
 class SectionSelection;
 class WorkspaceSnapshotNotifier;
 
@@ -26,8 +26,8 @@ class WorkspaceSnapshotNotifier;
 class OrganizationSwitch final : public QObject {
     Q_OBJECT
 public:
-    OrganizationSwitch(
-        MainWindowContext& window, std::shared_ptr<MainWindowServices> services, QObject* parent = nullptr);
+    // snapshots: where the patched snapshot comes from (the notifier's).
+    OrganizationSwitch(MainWindowContext& window, std::shared_ptr<SnapshotSource> snapshots, QObject* parent = nullptr);
 
     // Raises the session's error when selecting fails, after selecting the
     // previous organization again (and patching the snapshot when it is not
@@ -57,7 +57,7 @@ private:
     bool isLatestPatch(quint64 patch) const { return patch == m_patches; }
 
     MainWindowContext& m_window;
-    std::shared_ptr<MainWindowServices> m_services;
+    std::shared_ptr<SnapshotSource> m_snapshots;
     quint64 m_patches = 0;
     // Switches under way, and the organization whose projects the session
     // holds (read from the session whenever no switch runs).

@@ -37,14 +37,15 @@ ToolList mergedToolChanges(ToolList current, const ToolList& before, const ToolL
 
 } // namespace
 
-std::shared_ptr<WorkspaceSnapshotNotifier> WorkspaceSnapshotNotifier::create(Behaviours behaviours)
+std::shared_ptr<WorkspaceSnapshotNotifier> WorkspaceSnapshotNotifier::create(std::shared_ptr<SnapshotSource> source)
 {
-    return std::shared_ptr<WorkspaceSnapshotNotifier>(new WorkspaceSnapshotNotifier(std::move(behaviours)));
+    return std::shared_ptr<WorkspaceSnapshotNotifier>(new WorkspaceSnapshotNotifier(std::move(source)));
 }
 
-WorkspaceSnapshotNotifier::WorkspaceSnapshotNotifier(Behaviours behaviours)
-    : m_behaviours(std::move(behaviours))
+WorkspaceSnapshotNotifier::WorkspaceSnapshotNotifier(std::shared_ptr<SnapshotSource> source)
+    : m_source(std::move(source))
 {
+    Q_ASSERT(m_source);
 }
 
 WorkspaceSnapshotNotifier::~WorkspaceSnapshotNotifier() = default;
@@ -68,7 +69,8 @@ QCoro::Task<> WorkspaceSnapshotNotifier::start()
     const std::shared_ptr<WorkspaceSnapshotNotifier> self = shared_from_this();
     bool persisted = false;
     try {
-        persisted = co_await m_behaviours.hasPersistedToolStatuses();
+        QCoro::Task<bool> stored = m_source->hasPersistedToolStatuses();
+        persisted = co_await std::move(stored);
     } catch (...) {
         // Stored statuses that cannot be read count as none: the tool check
         // runs.
@@ -90,7 +92,7 @@ QCoro::Task<> WorkspaceSnapshotNotifier::initialLoad()
     m_isInitialLoading = true;
     notify();
     try {
-        QCoro::Task<Snapshot> load = m_behaviours.loadFresh();
+        QCoro::Task<Snapshot> load = m_source->loadForSession(std::nullopt);
         Snapshot result = co_await std::move(load);
         if (!m_isDisposed && mayStore(begun))
             store(std::move(result), begun);
@@ -115,21 +117,21 @@ QCoro::Task<> WorkspaceSnapshotNotifier::restart(SnapshotReloadOptions options)
         m_isRefreshing = true;
         notify();
         toolsBefore = m_snapshot->tools();
-        load.emplace(m_behaviours.refreshTools(*m_snapshot));
+        load.emplace(m_source->refreshTools(*m_snapshot));
     } else if (options.quiet && options.reuseTools && m_snapshot) {
         // Silent: only the quiet flag, the pane shows nothing.
         m_isQuietRefresh = true;
         notify();
-        load.emplace(m_behaviours.loadReusingTools(*m_snapshot));
+        load.emplace(m_source->loadForSession(*m_snapshot));
     } else {
         if (options.quiet)
             m_isQuietRefresh = true;
         m_isRefreshing = true;
         notify();
         if (options.reuseTools && m_snapshot)
-            load.emplace(m_behaviours.loadReusingTools(*m_snapshot));
+            load.emplace(m_source->loadForSession(*m_snapshot));
         else
-            load.emplace(m_behaviours.loadFresh());
+            load.emplace(m_source->loadForSession(std::nullopt));
     }
     try {
         Snapshot result = co_await std::move(*load);
@@ -154,7 +156,7 @@ QCoro::Task<> WorkspaceSnapshotNotifier::restart(SnapshotReloadOptions options)
 
 SnapshotContext WorkspaceSnapshotNotifier::currentContext() const
 {
-    return m_behaviours.context ? m_behaviours.context() : SnapshotContext();
+    return m_source->context();
 }
 
 bool WorkspaceSnapshotNotifier::mayStore(const SnapshotContext& builtFor) const
@@ -201,8 +203,7 @@ void WorkspaceSnapshotNotifier::applyToolChanges(
 void WorkspaceSnapshotNotifier::handToWorkspaceAgent()
 {
     try {
-        if (m_behaviours.handToWorkspaceAgent)
-            m_behaviours.handToWorkspaceAgent(*m_snapshot);
+        m_source->handToWorkspaceAgent(*m_snapshot);
     } catch (...) {
         // The agent's refusal changes nothing here.
     }
@@ -219,15 +220,13 @@ void WorkspaceSnapshotNotifier::raiseToolCheck()
         return;
     m_toolCheckRequired = true;
     notify();
-    if (m_behaviours.onToolCheckRequiredChanged)
-        m_behaviours.onToolCheckRequiredChanged();
+    Q_EMIT toolCheckRequiredChanged();
 }
 
 void WorkspaceSnapshotNotifier::completeToolCheck(QList<workspace::DeveloperToolStatus> tools)
 {
     m_toolCheckRequired = false;
-    if (m_behaviours.onToolCheckRequiredChanged)
-        m_behaviours.onToolCheckRequiredChanged();
+    Q_EMIT toolCheckRequiredChanged();
     if (!m_snapshot) {
         notify();
         core::spawnDetached(initialLoad());

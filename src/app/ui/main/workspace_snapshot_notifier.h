@@ -3,13 +3,14 @@
 #include "snapshot_context.h"
 #include "snapshot_reload_options.h"
 
+#include "ui/window/snapshot_source.h"
+
 #include "workspace/models/developer_workspace_snapshot.h"
 
 #include <QCoroTask>
 #include <QObject>
 
 #include <exception>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,15 +18,15 @@ namespace corvane::ui {
 
 // The main window's current workspace snapshot with its load state, and the
 // first-run tool-check gate. It knows nothing of the session or the
-// services: the window hands it its behaviours and it decides when to call
-// which. changed() follows every change until dispose(); from then on
-// nobody hears of it.
+// services: it loads through its snapshot source and decides when to call
+// it. changed() follows every change until dispose(); from then on nobody
+// hears of it.
 //
 // Every writer applies its change to the snapshot current when it ends:
 // loads store their result only while the session still holds the context
-// they began for (an organization switch patches the snapshot itself), and
-// tool refreshes put just the statuses they changed into the snapshot of
-// the moment, whatever its projects.
+// they began for (mayStore; an organization switch patches the snapshot
+// itself), and tool refreshes put just the statuses they changed into the
+// snapshot of the moment, whatever its projects.
 //
 // It is shared: a load that is still running when the window goes keeps it
 // alive and still stores its result (the initial load drops it).
@@ -34,25 +35,8 @@ class WorkspaceSnapshotNotifier final : public QObject, public std::enable_share
 public:
     using Snapshot = workspace::DeveloperWorkspaceSnapshot;
 
-    struct Behaviours {
-        // Whether tool statuses of an earlier run are stored.
-        std::function<QCoro::Task<bool>()> hasPersistedToolStatuses;
-        // A full load.
-        std::function<QCoro::Task<Snapshot>()> loadFresh;
-        // The projects rebuilt, the tools of the given snapshot kept.
-        std::function<QCoro::Task<Snapshot>(Snapshot)> loadReusingTools;
-        // Called after toolCheckRequired() changed.
-        std::function<void()> onToolCheckRequiredChanged;
-        // Every tool inspected anew, root and projects kept.
-        std::function<QCoro::Task<Snapshot>(Snapshot)> refreshTools;
-        // What the session holds now; none: always the same.
-        std::function<SnapshotContext()> context;
-        // Hands a snapshot given to applySnapshot() on to the workspace
-        // agent; its errors are ignored.
-        std::function<void(const Snapshot&)> handToWorkspaceAgent;
-    };
-
-    static std::shared_ptr<WorkspaceSnapshotNotifier> create(Behaviours behaviours);
+    // The source lives as long as the notifier.
+    static std::shared_ptr<WorkspaceSnapshotNotifier> create(std::shared_ptr<SnapshotSource> source);
     ~WorkspaceSnapshotNotifier() override;
     Q_DISABLE_COPY_MOVE(WorkspaceSnapshotNotifier)
 
@@ -62,8 +46,8 @@ public:
     // Reloads the snapshot: a tools-only refresh, a silent project reload
     // (quiet and reuseTools over a snapshot) or a (full or project) reload.
     QCoro::Task<> restart(SnapshotReloadOptions options);
-    // Takes a snapshot a caller built for the context now, and hands it to
-    // the workspace agent.
+    // Takes a snapshot a caller built for the context now, and hands it on
+    // to the workspace agent through the source (whose errors are ignored).
     void applySnapshot(Snapshot snapshot);
     // The same for a snapshot built for the given context; false, and
     // nothing changes, when the session holds another one by now.
@@ -100,9 +84,11 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // toolCheckRequired() changed.
+    void toolCheckRequiredChanged();
 
 private:
-    explicit WorkspaceSnapshotNotifier(Behaviours behaviours);
+    explicit WorkspaceSnapshotNotifier(std::shared_ptr<SnapshotSource> source);
 
     QCoro::Task<> start();
     QCoro::Task<> initialLoad();
@@ -111,7 +97,7 @@ private:
     void handToWorkspaceAgent();
     void notify();
 
-    Behaviours m_behaviours;
+    std::shared_ptr<SnapshotSource> m_source;
     std::optional<Snapshot> m_snapshot;
     std::optional<SnapshotContext> m_snapshotContext;
     std::exception_ptr m_loadError;

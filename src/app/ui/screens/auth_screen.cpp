@@ -3,7 +3,6 @@
 #include "auth_error_banner.h"
 
 #include "core/async.h"
-#include "core/service_registry.h"
 #include "l10n/app_localizations.h"
 #include "session/auth_session_service.h"
 #include "ui/app_routes.h"
@@ -42,9 +41,9 @@ QCoro::Task<> runSignIn(session::AuthSessionService* session)
 
 } // namespace
 
-AuthScreen::AuthScreen(QWidget* parent)
+AuthScreen::AuthScreen(session::AuthSessionService& session, QWidget* parent)
     : QWidget(parent)
-    , m_session(core::di().get<session::AuthSessionService>())
+    , m_session(session)
     , m_pages(new QStackedLayout(this))
     , m_signInPage(nullptr)
     , m_signedInPage(nullptr)

@@ -1,10 +1,10 @@
-#include "fake_main_window_services.h"
+#include "fake_window_services.h"
 
 #include "core/app_exception.h"
 
 namespace corvane::testing {
 
-workspace::DeveloperToolStatus FakeMainWindowServices::tool(const QString& executable, bool installed)
+workspace::DeveloperToolStatus FakeWindowServices::tool(const QString& executable, bool installed)
 {
     workspace::DeveloperToolStatus::Fields fields;
     fields.name = executable;
@@ -14,20 +14,26 @@ workspace::DeveloperToolStatus FakeMainWindowServices::tool(const QString& execu
     return workspace::DeveloperToolStatus(fields);
 }
 
-QCoro::Task<bool> FakeMainWindowServices::hasPersistedToolStatuses()
+remote::RemoteDevelopmentNetworkAccess FakeWindowServices::networkAccess() const
+{
+    return cloud ? remote::RemoteDevelopmentNetworkAccess::cloud : remote::RemoteDevelopmentNetworkAccess::localhost;
+}
+
+QCoro::Task<bool> FakeWindowServices::hasPersistedToolStatuses()
 {
     calls.append(QStringLiteral("persisted"));
     co_return persisted;
 }
 
-QCoro::Task<FakeMainWindowServices::Snapshot> FakeMainWindowServices::loadSnapshot(
+QCoro::Task<FakeWindowServices::Snapshot> FakeWindowServices::loadSnapshot(
     std::optional<session::UserOrganization> organization, QList<session::UserProject> projects,
-    workspace::GitIdentity expectedGitIdentity, std::optional<Snapshot> reuseToolsFrom)
+    workspace::WorkspaceSnapshotOptions options)
 {
+    const std::optional<Snapshot>& reuseToolsFrom = options.reuseToolsFrom;
     const QString slug = organization ? organization->slug : QStringLiteral("-");
     calls.append(
         QStringLiteral("load %1 %2").arg(slug, reuseToolsFrom ? QStringLiteral("reuse") : QStringLiteral("fresh")));
-    loadIdentities.append(expectedGitIdentity);
+    loadIdentities.append(options.expectedGitIdentity.value_or(workspace::GitIdentity()));
     if (loadGate && !loadGate->isOpen())
         co_await loadGate->wait();
     if (loadFailure)
@@ -47,8 +53,8 @@ QCoro::Task<FakeMainWindowServices::Snapshot> FakeMainWindowServices::loadSnapsh
     co_return Snapshot(QStringLiteral("/work"), reuseToolsFrom ? reuseToolsFrom->tools() : freshTools, built);
 }
 
-QCoro::Task<FakeMainWindowServices::Snapshot> FakeMainWindowServices::refreshToolStatuses(
-    Snapshot snapshot, workspace::GitIdentity)
+QCoro::Task<FakeWindowServices::Snapshot> FakeWindowServices::refreshToolStatuses(
+    Snapshot snapshot, std::optional<workspace::GitIdentity>)
 {
     calls.append(QStringLiteral("refresh"));
     if (loadGate && !loadGate->isOpen())
@@ -58,7 +64,7 @@ QCoro::Task<FakeMainWindowServices::Snapshot> FakeMainWindowServices::refreshToo
     co_return Snapshot(snapshot.workspaceRoot(), freshTools, snapshot.projects());
 }
 
-QCoro::Task<FakeMainWindowServices::ToolList> FakeMainWindowServices::autoInstallCvCliIfNeeded(ToolList tools)
+QCoro::Task<FakeWindowServices::ToolList> FakeWindowServices::autoInstallCvCliIfNeeded(ToolList tools)
 {
     calls.append(QStringLiteral("cv"));
     if (failAutoInstall)
@@ -67,7 +73,7 @@ QCoro::Task<FakeMainWindowServices::ToolList> FakeMainWindowServices::autoInstal
     co_return tools;
 }
 
-QCoro::Task<FakeMainWindowServices::ToolList> FakeMainWindowServices::autoConfigureGitIfNeeded(
+QCoro::Task<FakeWindowServices::ToolList> FakeWindowServices::autoConfigureGitIfNeeded(
     QString email, QString credentialUsername, QString name, ToolList tools)
 {
     calls.append(QStringLiteral("git %1 %2 %3").arg(email, credentialUsername, name));
@@ -76,8 +82,7 @@ QCoro::Task<FakeMainWindowServices::ToolList> FakeMainWindowServices::autoConfig
     co_return tools;
 }
 
-QCoro::Task<FakeMainWindowServices::Snapshot> FakeMainWindowServices::patchedTools(
-    Snapshot snapshot, QString executable)
+QCoro::Task<FakeWindowServices::Snapshot> FakeWindowServices::patchedTools(Snapshot snapshot, QString executable)
 {
     if (const QPointer<AnswerGate> gate = refreshGates.value(executable); gate && !gate->isOpen())
         co_await gate->wait();
@@ -93,104 +98,110 @@ QCoro::Task<FakeMainWindowServices::Snapshot> FakeMainWindowServices::patchedToo
     co_return Snapshot(snapshot.workspaceRoot(), tools, snapshot.projects());
 }
 
-QCoro::Task<FakeMainWindowServices::Snapshot> FakeMainWindowServices::refreshRelatedToolStatuses(
-    Snapshot snapshot, QString executable, workspace::GitIdentity)
+QCoro::Task<FakeWindowServices::Snapshot> FakeWindowServices::refreshRelatedToolStatuses(
+    Snapshot snapshot, QString executable, std::optional<workspace::GitIdentity>)
 {
     calls.append(QStringLiteral("related ") + executable);
-    co_return co_await patchedTools(std::move(snapshot), std::move(executable));
+    co_return co_await patchedTools(std::move(snapshot), executable);
 }
 
-QCoro::Task<FakeMainWindowServices::Snapshot> FakeMainWindowServices::refreshSingleToolStatus(
-    Snapshot snapshot, QString executable, workspace::GitIdentity)
+QCoro::Task<FakeWindowServices::Snapshot> FakeWindowServices::refreshSingleToolStatus(
+    Snapshot snapshot, QString executable, std::optional<workspace::GitIdentity>)
 {
     calls.append(QStringLiteral("single ") + executable);
-    co_return co_await patchedTools(std::move(snapshot), std::move(executable));
+    co_return co_await patchedTools(std::move(snapshot), executable);
 }
 
-QCoro::Task<FakeMainWindowServices::Snapshot> FakeMainWindowServices::refreshGitToolStatus(
-    Snapshot snapshot, workspace::GitIdentity)
+QCoro::Task<FakeWindowServices::Snapshot> FakeWindowServices::refreshGitToolStatus(
+    Snapshot snapshot, std::optional<workspace::GitIdentity>)
 {
     calls.append(QStringLiteral("git status"));
     co_return co_await patchedTools(std::move(snapshot), QStringLiteral("git"));
 }
 
-workspace::ToolInstallSession FakeMainWindowServices::installTool(QString executable)
+workspace::ProgressStream<workspace::ToolCheckProgress> FakeWindowServices::inspectToolsWithProgress(
+    std::optional<workspace::GitIdentity> identity)
 {
-    return m_registry.installTool(std::move(executable));
+    return toolCheck->inspectToolsWithProgress(std::move(identity));
 }
 
-workspace::ToolInstallSession FakeMainWindowServices::installCorvaneExtension(bool forceReinstall)
+workspace::ToolInstallSession FakeWindowServices::installTool(const QString& executable)
 {
-    return m_registry.installCorvaneExtension(forceReinstall);
+    return jobs->installTool(executable);
 }
 
-workspace::ToolInstallSession FakeMainWindowServices::uninstallTool(QString executable)
+workspace::ToolInstallSession FakeWindowServices::installCorvaneExtension(bool forceReinstall)
 {
-    return m_registry.uninstallTool(std::move(executable));
+    return jobs->installCorvaneExtension(forceReinstall);
 }
 
-bool FakeMainWindowServices::supportsToolUninstall(const QString& executable)
+workspace::ToolInstallSession FakeWindowServices::uninstallTool(const QString& executable)
 {
-    return m_registry.supportsToolUninstall(executable);
+    return jobs->uninstallTool(executable);
 }
 
-QCoro::Task<bool> FakeMainWindowServices::openManualHomebrewInstallTerminal()
+bool FakeWindowServices::supportsToolUninstall(const QString& executable) const
 {
-    return m_registry.openManualHomebrewInstallTerminal();
+    return jobs->supportsToolUninstall(executable);
 }
 
-QCoro::Task<bool> FakeMainWindowServices::revealPathInFileManager(QString path)
+QCoro::Task<bool> FakeWindowServices::openManualHomebrewInstallTerminal()
 {
-    return m_registry.revealPathInFileManager(std::move(path));
+    return jobs->openManualHomebrewInstallTerminal();
 }
 
-workspace::ToolInstallSession FakeMainWindowServices::configureGitIdentitySession(
+QCoro::Task<bool> FakeWindowServices::revealPathInFileManager(QString path)
+{
+    return jobs->revealPathInFileManager(std::move(path));
+}
+
+workspace::ToolInstallSession FakeWindowServices::configureGitIdentitySession(
     QString email, QString credentialUsername, QString name)
 {
-    return m_registry.configureGitIdentitySession(std::move(email), std::move(credentialUsername), std::move(name));
+    return jobs->configureGitIdentitySession(std::move(email), std::move(credentialUsername), std::move(name));
 }
 
-QCoro::Task<QStringList> FakeMainWindowServices::loadManagedToolVersions(workspace::DeveloperToolStatus tool)
+QCoro::Task<QStringList> FakeWindowServices::loadManagedToolVersions(workspace::DeveloperToolStatus tool)
 {
-    return m_registry.loadManagedToolVersions(std::move(tool));
+    return jobs->loadManagedToolVersions(std::move(tool));
 }
 
-void FakeMainWindowServices::updateWorkspaceAgentSnapshot(const Snapshot& snapshot)
+void FakeWindowServices::updateLocalSnapshot(const Snapshot& snapshot)
 {
     agentSnapshots.append(snapshot);
 }
 
-QCoro::Task<bool> FakeMainWindowServices::launchToolForProject(QString toolId, QString projectPath)
+QCoro::Task<bool> FakeWindowServices::launchToolForProject(QString toolId, QString projectPath)
 {
     calls.append(QStringLiteral("launch %1 %2").arg(toolId, projectPath));
     co_return launchSucceeds;
 }
 
-QCoro::Task<> FakeMainWindowServices::markProjectOpened(QString projectId)
+QCoro::Task<> FakeWindowServices::markProjectOpened(QString projectId)
 {
     calls.append(QStringLiteral("opened ") + projectId);
     co_return;
 }
 
-workspace::GitlabPublicConfig FakeMainWindowServices::gitlabPublicConfig()
+workspace::GitlabPublicConfig FakeWindowServices::gitlabPublicConfig() const
 {
     return workspace::GitlabPublicConfig(
         QStringLiteral("https://git.example.test"), QStringLiteral("https://git.example.test/api/v4"));
 }
 
-QCoro::Task<bool> FakeMainWindowServices::isWorkspaceRootICloudSynced()
+QCoro::Task<bool> FakeWindowServices::isWorkspaceRootICloudSynced()
 {
     co_return iCloudSynced;
 }
 
-QCoro::Task<std::optional<QString>> FakeMainWindowServices::resolveGitAccessTokenForOperations(QString username)
+QCoro::Task<std::optional<QString>> FakeWindowServices::resolveGitAccessTokenForOperations(QString username)
 {
     calls.append(QStringLiteral("token ") + username);
     std::optional<QString> token = gitToken; // co_return would move the member
     co_return token;
 }
 
-workspace::ToolInstallSession FakeMainWindowServices::cloneProjectGroup(
+workspace::ToolInstallSession FakeWindowServices::cloneProjectGroup(
     workspace::WorkspaceProject project, QString gitToken, const l10n::AppLocalizations&)
 {
     calls.append(QStringLiteral("clone %1 %2").arg(project.id(), gitToken));
@@ -206,13 +217,13 @@ workspace::ToolInstallSession FakeMainWindowServices::cloneProjectGroup(
         });
 }
 
-QCoro::Task<bool> FakeMainWindowServices::openPathInTerminal(QString path)
+QCoro::Task<bool> FakeWindowServices::openProjectFolderInTerminal(QString path)
 {
     calls.append(QStringLiteral("terminal ") + path);
     co_return terminalOpens;
 }
 
-QCoro::Task<bool> FakeMainWindowServices::openPathInFileManager(QString path)
+QCoro::Task<bool> FakeWindowServices::openProjectFolderInFileManager(QString path)
 {
     calls.append(QStringLiteral("finder ") + path);
     co_return fileManagerOpens;
