@@ -19,10 +19,10 @@
 #include "session/tray_icon_service.h"
 #include "session/workspace_bootstrap_sign_in.h"
 #include "support/support_debug_service.h"
-#include "ui/app_routes.h"
-#include "ui/app_services.h"
+#include "ui/app_screens.h"
 #include "ui/corvane_app.h"
 #include "ui/kit/folder_dialog.h"
+#include "ui/window/app_services.h"
 #include "update/app_update_service.h"
 #include "update/app_version_check_service.h"
 #include "workspace/extension/editor_trust_settings_service.h"
@@ -355,7 +355,7 @@ QCoro::Task<> appBody(QStringList launchArguments, QPointer<platform::HostingVie
     else
         co_await initializeTrayIconSafely(registry);
     if (view)
-        view->setRootWidget(new ui::CorvaneApp(ui::AppRoutes::builders(appServices(registry))));
+        view->setRootWidget(new ui::CorvaneApp(ui::appScreens(appServices(registry))));
 }
 
 } // namespace

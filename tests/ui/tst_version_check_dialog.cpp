@@ -10,7 +10,6 @@
 #include "core/build_settings.h"
 #include "core/service_links.h"
 #include "l10n/app_localizations.h"
-#include "ui/app_routes.h"
 #include "ui/corvane_app.h"
 #include "ui/kit/linear_progress_bar.h"
 #include "ui/kit/notice.h"
@@ -19,6 +18,7 @@
 #include "ui/theme/brightness.h"
 #include "ui/widgets/version_check_result_dialog.h"
 #include "ui/widgets/version_row.h"
+#include "ui/window/app_routes.h"
 #include "update/app_update_service.h"
 
 #include <QCryptographicHash>

@@ -21,7 +21,7 @@ class NoticeArea;
 class CorvaneApp final : public QWidget {
     Q_OBJECT
 public:
-    // routes: the screens (AppRoutes::builders in the app).
+    // routes: the screens (appScreens() in the app).
     explicit CorvaneApp(QList<RouteBuilder> routes, QWidget* parent = nullptr);
     ~CorvaneApp() override;
 

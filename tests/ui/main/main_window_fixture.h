@@ -12,7 +12,7 @@
 #include "platform/plugins/memory_preference_store.h"
 #include "ui/devsetup/tool_dialog_slots.h"
 #include "ui/main/main_window_setup.h"
-#include "ui/main/main_window_views.h"
+#include "ui/window/main_window_views.h"
 
 #include <QMainWindow>
 #include <QTest>

@@ -8,8 +8,8 @@
 #include "support/test_environment.h"
 
 #include "core/app_exception.h"
-#include "ui/main/workspace_snapshot_notifier.h"
 #include "ui/window/snapshot_source.h"
+#include "ui/window/workspace_snapshot_notifier.h"
 
 #include <QSignalSpy>
 

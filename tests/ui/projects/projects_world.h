@@ -6,7 +6,7 @@
 
 #include "core/secure_store/memory_credential_store.h"
 #include "platform/plugins/memory_preference_store.h"
-#include "ui/main/missing_dev_tools_dialog_result.h"
+#include "ui/dialogs/missing_dev_tools_dialog_result.h"
 #include "workspace/models/developer_tool_status.h"
 
 #include <QList>

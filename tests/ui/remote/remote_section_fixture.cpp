@@ -4,7 +4,6 @@
 
 #include "ui_test_fixture.h"
 
-#include "ui/app_routes.h"
 #include "ui/corvane_app.h"
 #include "ui/kit/localized.h"
 #include "ui/kit/notice.h"
@@ -12,6 +11,7 @@
 #include "ui/remote/remote_development_section.h"
 #include "ui/remote/remote_development_section_state.h"
 #include "ui/theme/app_colors.h"
+#include "ui/window/app_routes.h"
 
 #include <QDir>
 #include <QGuiApplication>

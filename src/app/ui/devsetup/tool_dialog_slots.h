@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tool_settings_request.h"
+#include "ui/dialogs/tool_settings_request.h"
 
 #include "ui/dialogs/brew_install_consent.h"
 #include "workspace/progress/tool_install_session.h"

@@ -1,9 +1,9 @@
 #include "app_main_window_views.h"
 
-#include "main_window_context.h"
-#include "main_window_navigation.h"
-#include "main_window_roles.h"
-#include "main_window_tools.h"
+#include "ui/window/main_window_context.h"
+#include "ui/window/main_window_navigation.h"
+#include "ui/window/main_window_roles.h"
+#include "ui/window/main_window_tools.h"
 
 #include "core/async.h"
 #include "ui/devsetup/dev_setup_tab.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main_window_views.h"
+#include "ui/window/main_window_views.h"
 
 #include "ui/settings/settings_content.h"
 

@@ -7,8 +7,8 @@
 #include "l10n/app_localizations.h"
 #include "ui/kit/localized.h"
 #include "ui/theme/app_colors.h"
-#include "ui/theme/system_appearance.h"
 #include "ui/widgets/local_client_launch_body.h"
+#include "ui/window/main_window_appearance.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -17,24 +17,6 @@
 #include <QTimer>
 
 namespace corvane::ui {
-
-namespace {
-
-// The main window whose state was built last, for isDarkMode().
-QPointer<MainScaffold>& lastBuiltMainScaffold()
-{
-    static QPointer<MainScaffold> scaffold;
-    return scaffold;
-}
-
-} // namespace
-
-bool isDarkMode()
-{
-    if (const QPointer<MainScaffold>& scaffold = lastBuiltMainScaffold())
-        return AppColors::brightnessOf(scaffold) == Brightness::dark;
-    return SystemAppearance::brightness() == Brightness::dark;
-}
 
 MainScaffold::MainScaffold(Setup setup, QWidget* parent)
     : QWidget(parent)
@@ -50,8 +32,8 @@ MainScaffold::MainScaffold(Setup setup, QWidget* parent)
 
 MainScaffold::~MainScaffold()
 {
-    if (lastBuiltMainScaffold() == this)
-        lastBuiltMainScaffold() = nullptr;
+    if (lastBuiltMainWindow() == this)
+        setLastBuiltMainWindow(nullptr);
     // The views go before the state they read.
     delete m_shell.data();
     delete m_toolCheck.data();
@@ -76,7 +58,7 @@ MainScaffold::Shown MainScaffold::shown() const
 void MainScaffold::rebuild()
 {
     // Each build records this window and its theme's brightness.
-    lastBuiltMainScaffold() = this;
+    setLastBuiltMainWindow(this);
     AppColors::recordBrightness(AppColors::brightnessOf(this));
 
     const MainScaffoldGate::View view = m_state->gate().view();

@@ -63,8 +63,4 @@ private:
     bool m_leaveScheduled = false;
 };
 
-// True when the theme of the last main window built is dark; without a main
-// window, when the platform's appearance is.
-bool isDarkMode();
-
 } // namespace corvane::ui

@@ -1,13 +1,13 @@
 #include "main_scaffold_state.h"
 
 #include "main_scaffold_gate.h"
-#include "main_window_notices.h"
 #include "organization_switch.h"
-#include "organization_switcher_dialog.h"
 #include "remote_development_openers.h"
 #include "search_dialog.h"
-#include "section_selection.h"
 #include "session_snapshot_source.h"
+#include "ui/dialogs/organization_switcher_dialog.h"
+#include "ui/window/main_window_notices.h"
+#include "ui/window/section_selection.h"
 #include "web_page_opener.h"
 
 #include "ui/devsetup/tool_actions.h"
@@ -19,10 +19,10 @@
 #include "session/auth_session_service.h"
 #include "session/corvane_deep_link_service.h"
 #include "session/tray_icon_service.h"
-#include "ui/app_routes.h"
 #include "ui/kit/localized.h"
 #include "ui/kit/route_stack.h"
 #include "ui/projects/project_actions.h"
+#include "ui/window/app_routes.h"
 #include "workspace/queue/tool_install_queue_service.h"
 #include "workspace/service/tool_jobs.h"
 

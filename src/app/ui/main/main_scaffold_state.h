@@ -1,15 +1,15 @@
 #pragma once
 
-#include "main_window_context.h"
-#include "main_window_navigation.h"
-#include "main_window_projects.h"
-#include "main_window_remote_actions.h"
-#include "main_window_roles.h"
 #include "main_window_setup.h"
-#include "main_window_tools.h"
-#include "main_window_web_pages.h"
 #include "search_target.h"
-#include "workspace_snapshot_notifier.h"
+#include "ui/window/main_window_context.h"
+#include "ui/window/main_window_navigation.h"
+#include "ui/window/main_window_projects.h"
+#include "ui/window/main_window_remote_actions.h"
+#include "ui/window/main_window_roles.h"
+#include "ui/window/main_window_tools.h"
+#include "ui/window/main_window_web_pages.h"
+#include "ui/window/workspace_snapshot_notifier.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "main_window_roles.h"
 #include "page_storage.h"
+#include "ui/window/main_window_roles.h"
 
 #include <QWidget>
 

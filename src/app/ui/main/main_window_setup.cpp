@@ -5,8 +5,8 @@
 
 #include "remote/agent/workspace_agent_service.h"
 #include "remote/config/remote_development_config_service.h"
-#include "ui/app_services.h"
 #include "ui/remote/remote_development_services.h"
+#include "ui/window/app_services.h"
 #include "workspace/service/developer_workspace_service.h"
 
 namespace corvane::ui {

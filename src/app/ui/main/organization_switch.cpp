@@ -1,8 +1,8 @@
 #include "organization_switch.h"
 
-#include "main_window_context.h"
-#include "section_selection.h"
-#include "workspace_snapshot_notifier.h"
+#include "ui/window/main_window_context.h"
+#include "ui/window/section_selection.h"
+#include "ui/window/workspace_snapshot_notifier.h"
 
 #include "ui/window/snapshot_source.h"
 

@@ -1,8 +1,8 @@
 #include "remote_development_openers.h"
 
-#include "main_window_context.h"
-#include "main_window_navigation.h"
-#include "main_window_notices.h"
+#include "ui/window/main_window_context.h"
+#include "ui/window/main_window_navigation.h"
+#include "ui/window/main_window_notices.h"
 #include "web_page_opener.h"
 
 #include "core/app_exception.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main_window_remote_actions.h"
+#include "ui/window/main_window_remote_actions.h"
 
 #include <QObject>
 

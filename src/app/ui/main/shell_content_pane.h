@@ -1,7 +1,7 @@
 #pragma once
 
-#include "main_window_roles.h"
 #include "snapshot_pane_state.h"
+#include "ui/window/main_window_roles.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -8,8 +8,8 @@
 
 #include "core/async.h"
 #include "l10n/app_localizations.h"
+#include "ui/kit/centered_empty_state.h"
 #include "ui/kit/localized.h"
-#include "ui/main/centered_empty_state.h"
 #include "ui/theme/app_colors.h"
 
 #include <QEvent>

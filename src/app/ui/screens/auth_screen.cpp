@@ -5,7 +5,6 @@
 #include "core/async.h"
 #include "l10n/app_localizations.h"
 #include "session/auth_session_service.h"
-#include "ui/app_routes.h"
 #include "ui/kit/automation_id.h"
 #include "ui/kit/button_variant.h"
 #include "ui/kit/circular_spinner.h"
@@ -17,6 +16,7 @@
 #include "ui/theme/corvane_theme.h"
 #include "ui/widgets/corvane_brand_lockup.h"
 #include "ui/widgets/local_client_shell_background.h"
+#include "ui/window/app_routes.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -4,12 +4,12 @@
 
 #include "l10n/app_localizations.h"
 #include "session/auth_session_service.h"
-#include "ui/app_routes.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/localized.h"
 #include "ui/kit/route_stack.h"
 #include "ui/kit/themed_label.h"
 #include "ui/theme/app_colors.h"
+#include "ui/window/app_routes.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

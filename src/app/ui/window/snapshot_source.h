@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/main/snapshot_context.h"
+#include "snapshot_context.h"
 
 #include "workspace/models/developer_workspace_snapshot.h"
 

@@ -1,6 +1,6 @@
 #include "organization_logo.h"
 
-#include "icon_tile.h"
+#include "ui/kit/icon_tile.h"
 
 #include "session/auth_session_service.h"
 #include "ui/kit/media_image.h"

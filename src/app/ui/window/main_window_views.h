@@ -1,6 +1,6 @@
 #pragma once
 
-#include "missing_dev_tools_dialog_result.h"
+#include "ui/dialogs/missing_dev_tools_dialog_result.h"
 
 #include "workspace/models/developer_workspace_snapshot.h"
 

@@ -1,6 +1,6 @@
 #include "organization_switcher_dialog.h"
 
-#include "organization_logo.h"
+#include "ui/widgets/organization_logo.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/local_client_messages.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filter_list_dialog.h"
+#include "ui/kit/filter_list_dialog.h"
 
 #include "session/user_organization.h"
 

@@ -1,10 +1,10 @@
 #include "centered_empty_state.h"
 
-#include "ui/kit/button_variant.h"
-#include "ui/kit/icon_font.h"
-#include "ui/kit/icon_view.h"
-#include "ui/kit/rounded_box.h"
-#include "ui/kit/themed_label.h"
+#include "button_variant.h"
+#include "icon_font.h"
+#include "icon_view.h"
+#include "rounded_box.h"
+#include "themed_label.h"
 #include "ui/theme/app_colors.h"
 
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "search_field.h"
 
-#include "ui/kit/icon_font.h"
+#include "icon_font.h"
 #include "ui/theme/app_colors.h"
 
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/modal_dialog.h"
+#include "modal_dialog.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "desktop_section.h"
-#include "missing_dev_tools_dialog_result.h"
+#include "ui/dialogs/missing_dev_tools_dialog_result.h"
 
 #include "session/corvane_open_project_deep_link.h"
 #include "workspace/models/developer_tool_status.h"

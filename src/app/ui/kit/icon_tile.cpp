@@ -1,6 +1,6 @@
 #include "icon_tile.h"
 
-#include "ui/kit/icon_font.h"
+#include "icon_font.h"
 #include "ui/theme/app_colors.h"
 
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include "snapshot_context.h"
 #include "snapshot_reload_options.h"
 
-#include "ui/window/snapshot_source.h"
+#include "snapshot_source.h"
 
 #include "workspace/models/developer_workspace_snapshot.h"
 

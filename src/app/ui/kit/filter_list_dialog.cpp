@@ -3,9 +3,9 @@
 #include "search_field.h"
 
 #include "l10n/app_localizations.h"
-#include "ui/kit/localized.h"
-#include "ui/kit/rounded_box.h"
-#include "ui/kit/themed_label.h"
+#include "localized.h"
+#include "rounded_box.h"
+#include "themed_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,16 +1,11 @@
 #pragma once
 
-#include "ui/kit/route_stack.h"
-
-#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace corvane::ui {
 
-struct AppServices;
-
-// The route table of the root view. Each screen takes no arguments.
+// The names of the root view's routes (appScreens() builds their screens).
 class AppRoutes final {
 public:
     AppRoutes() = delete;
@@ -21,10 +16,7 @@ public:
     static inline const QString settings = QStringLiteral("/settings");
 
     // The four routes, in this order.
-    static QStringList names();
-    // The four routes, in that order, with the factories of their screens
-    // on the app's services.
-    static QList<RouteBuilder> builders(const AppServices& services);
+    static QStringList names() { return { startup, signIn, home, settings }; }
 };
 
 } // namespace corvane::ui

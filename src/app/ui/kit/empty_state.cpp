@@ -1,6 +1,6 @@
 #include "empty_state.h"
 
-#include "ui/kit/themed_label.h"
+#include "themed_label.h"
 
 #include <QVBoxLayout>
 
