@@ -19,8 +19,10 @@
 #include "session/tray_icon_service.h"
 #include "session/workspace_bootstrap_sign_in.h"
 #include "support/support_debug_service.h"
+#include "ui/app_screens.h"
 #include "ui/corvane_app.h"
 #include "ui/kit/folder_dialog.h"
+#include "ui/window/app_services.h"
 #include "update/app_update_service.h"
 #include "update/app_version_check_service.h"
 #include "workspace/extension/editor_trust_settings_service.h"
@@ -71,6 +73,12 @@ std::unique_ptr<DeveloperWorkspaceService> newWorkspaceService(
     // The folder chooser of the Linux desktop is Qt's own dialog.
     setup.folderDialog = [](QString initialPath, QString prompt) {
         return ui::chooseFolderWithDialog(std::move(initialPath), std::move(prompt));
+    };
+    // Remote development's code-server, registered after this service.
+    setup.codeServerHost = [&registry]() -> workspace::CodeServerExtensionHost* {
+        if (!registry.isRegistered<workspace::CodeServerExtensionHost>())
+            return nullptr;
+        return &registry.get<workspace::CodeServerExtensionHost>();
     };
     return std::make_unique<DeveloperWorkspaceService>(std::move(setup));
 }
@@ -147,7 +155,7 @@ void registerWorkspaceAgent(ServiceRegistry& registry)
     registry.registerSingleton(
         std::make_unique<remote::WorkspaceAgentService>(registry.get<remote::CodeServerControllerService>(),
             registry.get<WorkspaceContextService>(), registry.get<remote::RemoteDevelopmentConfigService>(),
-            registry.get<remote::RemoteDevelopmentTunnelService>(), &registry, setup));
+            registry.get<remote::RemoteDevelopmentTunnelService>(), registry, setup));
 }
 
 } // namespace
@@ -313,6 +321,28 @@ QString workspaceDeviceIdentifier()
 
 namespace {
 
+// The services the screens are built on, each looked up here once; the
+// lazily registered ones are built now, in their order of registration.
+ui::AppServices appServices(ServiceRegistry& registry)
+{
+    return ui::AppServices {
+        registry.get<WorkspaceContextService>(),
+        registry.get<AuthSessionService>(),
+        registry.get<TrayIconService>(),
+        registry.get<CorvaneDeepLinkService>(),
+        registry.get<DeveloperWorkspaceService>(),
+        registry.get<workspace::ToolInstallQueueService>(),
+        registry.get<support::SupportDebugService>(),
+        registry.get<update::AppVersionCheckService>(),
+        registry.get<update::AppUpdateService>(),
+        registry.get<remote::RemoteDevelopmentConfigService>(),
+        registry.get<remote::RemoteDevelopmentTunnelService>(),
+        registry.get<remote::CodeServerControllerService>(),
+        registry.get<remote::DeveloperComputerService>(),
+        registry.get<remote::WorkspaceAgentService>(),
+    };
+}
+
 QCoro::Task<> appBody(QStringList launchArguments, QPointer<platform::HostingView> view)
 {
     // The application object and its platform binding exist: the host made
@@ -325,7 +355,7 @@ QCoro::Task<> appBody(QStringList launchArguments, QPointer<platform::HostingVie
     else
         co_await initializeTrayIconSafely(registry);
     if (view)
-        view->setRootWidget(new ui::CorvaneApp());
+        view->setRootWidget(new ui::CorvaneApp(ui::appScreens(appServices(registry))));
 }
 
 } // namespace

@@ -17,8 +17,10 @@ namespace core {
 class ServiceRegistry;
 }
 
-// The app's start-up order. Every service of the app is created here and
-// nowhere else; the rest of the app looks its collaborators up in di().
+// The app's start-up order and its composition root. Every service of the
+// app is created here and nowhere else, and the screens are built on them
+// here (ui::AppServices); the rest of the app receives its collaborators
+// through its constructors.
 
 // Fills the registry in its fixed order; each step completes before the next.
 QCoro::Task<> registerSingletons(core::ServiceRegistry& registry, QStringList launchArguments);

@@ -5,31 +5,37 @@
 #include "fakes/backend/fake_backend.h"
 #include "fakes/backend/fake_browser.h"
 #include "fakes/backend/fake_sign_in_provider.h"
-#include "main/fake_main_window_services.h"
+#include "main/fake_window_services.h"
 #include "support/await_task.h"
 
 #include "core/async.h"
 #include "core/build_settings.h"
 #include "core/secure_store/memory_credential_store.h"
-#include "core/service_registry.h"
 #include "core/workspace_context_service.h"
 #include "l10n/app_localizations.h"
+#include "remote/agent/workspace_agent_start.h"
 #include "session/auth_session_service.h"
 #include "session/corvane_deep_link_service.h"
 #include "session/tray_icon_service.h"
-#include "ui/app_routes.h"
+#include "support/support_debug_service.h"
 #include "ui/corvane_app.h"
 #include "ui/kit/circular_spinner.h"
 #include "ui/kit/modal_dialog.h"
 #include "ui/kit/route_stack.h"
+#include "ui/main/app_main_window_views.h"
 #include "ui/main/main_scaffold.h"
 #include "ui/main/main_scaffold_state.h"
 #include "ui/main/main_shell.h"
+#include "ui/main/session_snapshot_source.h"
 #include "ui/screens/auth_error_banner.h"
 #include "ui/screens/auth_screen.h"
+#include "ui/screens/startup_screen.h"
+#include "ui/settings/settings_screen.h"
 #include "ui/theme/app_colors.h"
+#include "ui/window/app_routes.h"
 #include "update/app_update_service.h"
 #include "update/app_version_check_service.h"
+#include "workspace/extension/editor_trust_settings_service.h"
 #include "workspace/queue/tool_install_queue_service.h"
 #include "workspace/service/developer_workspace_service.h"
 #include "workspace/service/session_workspace_backend.h"
@@ -46,6 +52,16 @@
 
 using namespace corvane;
 using namespace corvane::ui;
+
+namespace {
+
+// A local run starts no workspace agent.
+class NoWorkspaceAgent final : public remote::WorkspaceAgentStart {
+public:
+    QCoro::Task<> startIfNeeded(std::optional<workspace::DeveloperWorkspaceSnapshot>) override { co_return; }
+};
+
+} // namespace
 
 namespace {
 
@@ -93,7 +109,17 @@ private:
     std::unique_ptr<testing::FakeBrowser> m_browser;
     testing::FakeToolKit m_tools;
     platform::MemoryPreferenceStore m_preferences;
-    session::AuthSessionService* m_session = nullptr;
+    std::unique_ptr<session::AuthSessionService> m_session;
+    std::unique_ptr<core::WorkspaceContextService> m_context;
+    std::unique_ptr<update::AppVersionCheckService> m_versionCheck;
+    std::unique_ptr<update::AppUpdateService> m_updates;
+    std::unique_ptr<workspace::DeveloperWorkspaceService> m_workspace;
+    std::unique_ptr<workspace::ToolInstallQueueService> m_queue;
+    std::unique_ptr<session::TrayIconService> m_tray;
+    std::unique_ptr<session::CorvaneDeepLinkService> m_deepLinks;
+    std::unique_ptr<support::SupportDebugService> m_support;
+    NoWorkspaceAgent m_agent;
+    std::shared_ptr<testing::FakeWindowServices> m_windowServices = std::make_shared<testing::FakeWindowServices>();
     std::unique_ptr<QMainWindow> m_window;
     CorvaneApp* m_app = nullptr;
 
@@ -104,15 +130,27 @@ private:
     {
         m_window = std::make_unique<QMainWindow>();
         m_window->resize(1100, 760);
-        // The main window at "/home" with fake workspace services.
-        QList<RouteBuilder> routes = AppRoutes::builders();
-        for (RouteBuilder& route : routes)
-            if (route.name == AppRoutes::home)
-                route.build = [] {
-                    return new MainScaffold(MainScaffold::Setup {
-                        std::make_shared<testing::FakeMainWindowServices>(), MainScaffoldSlots::defaults() });
-                };
-        m_app = new CorvaneApp(routes);
+        // The app's four screens on the test's services, the main window at
+        // "/home" with fake workspace services.
+        const SettingsContent::Services settings { *m_session, *m_workspace, *m_versionCheck, *m_updates };
+        const StartupServices startup { *m_versionCheck, *m_updates, *m_context, *m_session, *m_workspace, *m_workspace,
+            std::make_shared<workspace::EditorTrustSettingsService>(false, workspace::ProcessContext()), *m_workspace,
+            m_agent };
+        m_windowServices->toolCheck = m_workspace.get();
+        m_windowServices->jobs = m_workspace.get();
+        m_app = new CorvaneApp({
+            { AppRoutes::startup, [startup] { return new StartupScreen(startup); } },
+            { AppRoutes::signIn, [this] { return new AuthScreen(*m_session); } },
+            { AppRoutes::home,
+                [this, settings] {
+                    testing::FakeWindowServices& fake = *m_windowServices;
+                    return new MainScaffold(MainWindowSetup { *m_session, *m_queue, *m_tray, *m_deepLinks,
+                        std::make_shared<SessionSnapshotSource>(*m_session, fake, &fake), fake, fake, fake, fake,
+                        std::make_shared<AppMainWindowViews>(fake, settings, nullptr),
+                        ToolDialogSlots::app(*m_session, *m_workspace, *m_support) });
+                } },
+            { AppRoutes::settings, [settings] { return new SettingsScreen(settings); } },
+        });
         m_window->setCentralWidget(m_app);
         m_window->show();
     }
@@ -137,16 +175,14 @@ private slots:
         core::BuildSettings settings = core::BuildSettings::compiled();
         settings.setApiBaseUrl(m_backend->baseUrl());
         core::BuildSettings::overrideForTesting(settings);
-        auto service = std::make_unique<session::AuthSessionService>(
+        m_session = std::make_unique<session::AuthSessionService>(
             session::AuthSessionService::Dependencies { &m_preferences, std::make_shared<core::MemoryCredentialStore>(),
                 m_browser.get(), std::chrono::seconds(5), std::chrono::milliseconds(1500) });
-        m_session = service.get();
-        core::di().registerSingleton(std::move(service));
         // What the start-up screen and the main window at "/home" use; the
         // tool statuses are stored, so no tool check runs.
-        core::di().registerSingleton(std::make_unique<core::WorkspaceContextService>());
-        core::di().registerSingleton(std::make_unique<update::AppVersionCheckService>());
-        core::di().registerSingleton(std::make_unique<update::AppUpdateService>(update::AppUpdateService::Setup()));
+        m_context = std::make_unique<core::WorkspaceContextService>();
+        m_versionCheck = std::make_unique<update::AppVersionCheckService>();
+        m_updates = std::make_unique<update::AppUpdateService>(update::AppUpdateService::Setup());
         workspace::DeveloperWorkspaceService::Setup workspaceSetup;
         workspaceSetup.preferences = &m_preferences;
         // The macOS programs (osascript, open, swift); the Linux desktop has
@@ -154,24 +190,33 @@ private slots:
         workspaceSetup.processContext
             = m_tools.processContext().withPlatform(workspace::ProcessContext::Platform::macOs);
         workspaceSetup.credentials = std::make_shared<core::MemoryCredentialStore>();
-        workspaceSetup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(core::di());
-        auto workspaceService = std::make_unique<workspace::DeveloperWorkspaceService>(std::move(workspaceSetup));
+        workspaceSetup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(*m_session);
+        m_workspace = std::make_unique<workspace::DeveloperWorkspaceService>(std::move(workspaceSetup));
+        workspace::DeveloperWorkspaceService* workspaceService = m_workspace.get();
         workspace::DeveloperToolStatus::Fields git;
         git.name = QStringLiteral("Git");
         git.executable = QStringLiteral("git");
         testing::awaitTask(workspaceService->persistToolStatuses({ workspace::DeveloperToolStatus(git) }));
-        core::di().registerSingleton(std::move(workspaceService));
-        // What the main window at "/home" looks up.
-        core::di().registerSingleton(std::make_unique<workspace::ToolInstallQueueService>());
-        core::di().registerSingleton(std::make_unique<session::TrayIconService>());
-        core::di().registerSingleton(std::make_unique<session::CorvaneDeepLinkService>(nullptr));
+        // What the main window at "/home" holds.
+        m_queue = std::make_unique<workspace::ToolInstallQueueService>();
+        m_tray = std::make_unique<session::TrayIconService>();
+        m_deepLinks = std::make_unique<session::CorvaneDeepLinkService>(nullptr);
+        m_support = std::make_unique<support::SupportDebugService>();
         openApp();
     }
 
     void cleanupTestCase()
     {
         m_window.reset();
-        core::di().clear();
+        m_support.reset();
+        m_deepLinks.reset();
+        m_tray.reset();
+        m_queue.reset();
+        m_workspace.reset();
+        m_updates.reset();
+        m_versionCheck.reset();
+        m_context.reset();
+        m_session.reset();
         core::BuildSettings::overrideForTesting(std::nullopt);
     }
 

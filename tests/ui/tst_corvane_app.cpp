@@ -2,12 +2,12 @@
 #include "ui_test_fixture.h"
 
 #include "l10n/app_localizations.h"
-#include "ui/app_routes.h"
 #include "ui/corvane_app.h"
 #include "ui/kit/notice.h"
 #include "ui/kit/notice_area.h"
 #include "ui/theme/app_colors.h"
 #include "ui/widgets/corvane_bottom_notification.h"
+#include "ui/window/app_routes.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -40,10 +40,7 @@ private slots:
 
     void routeTableListsTheFourRoutesInOrder()
     {
-        QStringList names;
-        for (const RouteBuilder& route : AppRoutes::builders())
-            names << route.name;
-        QCOMPARE(names, (QStringList { "/startup", "/", "/home", "/settings" }));
+        QCOMPARE(AppRoutes::names(), (QStringList { "/startup", "/", "/home", "/settings" }));
     }
 
     void startsAtTheStartupRouteAndOwnsTheRootKeys()

@@ -9,9 +9,7 @@
 #include "core/async.h"
 #include "core/build_settings.h"
 #include "core/service_links.h"
-#include "core/service_registry.h"
 #include "l10n/app_localizations.h"
-#include "ui/app_routes.h"
 #include "ui/corvane_app.h"
 #include "ui/kit/linear_progress_bar.h"
 #include "ui/kit/notice.h"
@@ -20,6 +18,7 @@
 #include "ui/theme/brightness.h"
 #include "ui/widgets/version_check_result_dialog.h"
 #include "ui/widgets/version_row.h"
+#include "ui/window/app_routes.h"
 #include "update/app_update_service.h"
 
 #include <QCryptographicHash>
@@ -69,9 +68,10 @@ std::unique_ptr<testing::RawLoopbackPeer> stallingServer()
 }
 
 // The opener: waits for the dialog as a screen does.
-QCoro::Task<> showAndRecord(AppVersionCheckResult checked, RouteStack* navigator, bool* closed)
+QCoro::Task<> showAndRecord(
+    AppVersionCheckResult checked, update::UpdateInstaller& installer, RouteStack* navigator, bool* closed)
 {
-    co_await showVersionCheckResultDialog(std::move(checked), navigator);
+    co_await showVersionCheckResultDialog(std::move(checked), installer, navigator);
     *closed = true;
 }
 
@@ -87,6 +87,7 @@ private:
     CorvaneApp* m_app = nullptr;
     testing::FakeBrowser m_browser;
     std::unique_ptr<testing::FakeToolKit> m_kit;
+    std::unique_ptr<update::AppUpdateService> m_updates;
     QList<int> m_exits;
     bool m_closed = false;
 
@@ -95,7 +96,7 @@ private:
     VersionCheckResultDialog* open(AppVersionCheckResult checked)
     {
         m_closed = false;
-        core::spawnDetached(showAndRecord(std::move(checked), navigator(), &m_closed));
+        core::spawnDetached(showAndRecord(std::move(checked), *m_updates, navigator(), &m_closed));
         auto* dialog = qobject_cast<VersionCheckResultDialog*>(navigator()->openDialogs().value(0));
         if (dialog)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -159,7 +160,7 @@ private Q_SLOTS:
         setup.temporaryFolder = m_kit->temporaryFolder();
         setup.download.stall = std::chrono::seconds(10);
         setup.cleanupDelay = std::chrono::milliseconds(100);
-        core::di().registerSingleton(std::make_unique<update::AppUpdateService>(std::move(setup)));
+        m_updates = std::make_unique<update::AppUpdateService>(std::move(setup));
 
         m_window = std::make_unique<QMainWindow>();
         m_window->resize(900, 640);
@@ -170,7 +171,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         m_window.reset();
-        core::di().clear();
+        m_updates.reset();
         core::AppPlatform::install({});
         core::BuildSettings::overrideForTesting(std::nullopt);
         m_kit.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "workspace_context.h"
+#include "workspace_context_source.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -10,7 +11,7 @@ namespace corvane::core {
 
 // Decides once per process between local and workspace mode and carries what
 // the workspace provisioning left in the app's configuration folder.
-class WorkspaceContextService final : public QObject {
+class WorkspaceContextService final : public QObject, public WorkspaceContextSource {
     Q_OBJECT
 public:
     using QObject::QObject;
@@ -19,11 +20,11 @@ public:
     bool launchFlag() const { return m_launchFlag; }
 
     // Computed at the first call; every later call returns the same context.
-    const WorkspaceContext& load();
+    const WorkspaceContext& load() override;
 
     // The API base URL for this run, computed at the first call from the
     // compiled URL given then; later calls return that first result.
-    QString apiBackendUrl(const QString& compiledUrl);
+    QString apiBackendUrl(const QString& compiledUrl) override;
 
     // The path of a file in the configuration folder: $HOME followed by
     // "/Library/Application Support/corvane/".

@@ -10,7 +10,7 @@
 #include "core/qb_logger.h"
 #include "core/stack_trace.h"
 #include "core/workspace_backend_url.h"
-#include "core/workspace_context_service.h"
+#include "core/workspace_context_source.h"
 
 #include <QJsonDocument>
 
@@ -86,7 +86,7 @@ QString AuthSessionService::backendUrl() const
     return *m_compiledBackendUrl;
 }
 
-void AuthSessionService::configureWorkspaceBackendUrl(core::WorkspaceContextService& context)
+void AuthSessionService::configureWorkspaceBackendUrl(core::WorkspaceContextSource& context)
 {
     if (!m_compiledBackendUrl)
         m_compiledBackendUrl = core::WorkspaceBackendUrl::normalizeBackendBaseUrl();

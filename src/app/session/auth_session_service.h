@@ -6,6 +6,7 @@
 #include "core/ordered_json_object.h"
 #include "core/shared_load.h"
 #include "oidc_client_config.h"
+#include "session_restore.h"
 #include "user_organization.h"
 #include "user_project.h"
 
@@ -40,7 +41,7 @@ class SessionTokenStore;
 // JSON; and the browser sign-in, token keeping and refresh, logout, restore
 // and the workspace bootstrap exchange. Listeners rebuild on changed(); a
 // silent token refresh never notifies.
-class AuthSessionService final : public QObject {
+class AuthSessionService final : public QObject, public SessionRestore {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds defaultRequestTimeLimit { std::chrono::seconds(20) };
@@ -67,17 +68,17 @@ public:
     bool isLoading() const { return m_isLoading; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     const std::optional<QString>& accessToken() const { return m_accessToken; }
-    const std::optional<AuthenticatedUser>& user() const { return m_user; }
+    const std::optional<AuthenticatedUser>& user() const override { return m_user; }
     const QList<UserOrganization>& organizations() const { return m_organizations; }
-    const QList<UserProject>& projects() const { return m_projects; }
+    const QList<UserProject>& projects() const override { return m_projects; }
     const std::optional<QString>& selectedOrganizationId() const { return m_selectedOrganizationId; }
     // Signed in: both a bearer token and a user.
-    bool isSignedIn() const { return m_accessToken.has_value() && m_user.has_value(); }
+    bool isSignedIn() const override { return m_accessToken.has_value() && m_user.has_value(); }
 
     // Lookups.
     QString backendUrl() const;
-    void configureWorkspaceBackendUrl(core::WorkspaceContextService& context);
-    std::optional<UserOrganization> selectedOrganization() const;
+    void configureWorkspaceBackendUrl(core::WorkspaceContextSource& context) override;
+    std::optional<UserOrganization> selectedOrganization() const override;
     std::optional<UserProject> projectById(const QString& projectId) const;
     QString resolveBackendMediaUrl(const std::optional<QString>& path) const;
 
@@ -99,7 +100,7 @@ public:
     QCoro::Task<> refreshOrganizations();
     QCoro::Task<bool> refreshProjectsForSelectedOrganization();
     QCoro::Task<> selectOrganization(QString organizationId);
-    QCoro::Task<bool> selectOrganizationForWorkspaceCorvaneId(QString workspaceId);
+    QCoro::Task<bool> selectOrganizationForWorkspaceCorvaneId(QString workspaceId) override;
 
     // The project's clone repositories: the answer object, which the
     // workspace records read as ProjectCloneRepositoriesPayload.
@@ -113,8 +114,8 @@ public:
     // Sign-in and tokens.
     QCoro::Task<bool> startSignIn();
     QCoro::Task<> logout(bool openBrowser = true);
-    QCoro::Task<> restoreSession();
-    QCoro::Task<bool> restoreWorkspaceBootstrapSession(QString bootstrapToken, QString deviceId);
+    QCoro::Task<> restoreSession() override;
+    QCoro::Task<bool> restoreWorkspaceBootstrapSession(QString bootstrapToken, QString deviceId) override;
 
 Q_SIGNALS:
     void changed();

@@ -1,6 +1,6 @@
 #include "corvane_app.h"
 
-#include "app_routes.h"
+#include "ui/window/app_routes.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
@@ -20,11 +20,6 @@
 #include <QVBoxLayout>
 
 namespace corvane::ui {
-
-CorvaneApp::CorvaneApp(QWidget* parent)
-    : CorvaneApp(AppRoutes::builders(), parent)
-{
-}
 
 CorvaneApp::CorvaneApp(QList<RouteBuilder> routes, QWidget* parent)
     : QWidget(parent)

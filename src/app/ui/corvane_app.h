@@ -21,8 +21,7 @@ class NoticeArea;
 class CorvaneApp final : public QWidget {
     Q_OBJECT
 public:
-    explicit CorvaneApp(QWidget* parent = nullptr);
-    // With another route table (tests).
+    // routes: the screens (appScreens() in the app).
     explicit CorvaneApp(QList<RouteBuilder> routes, QWidget* parent = nullptr);
     ~CorvaneApp() override;
 

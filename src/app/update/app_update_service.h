@@ -4,6 +4,7 @@
 #include "app_update_failure_info.h"
 #include "app_update_session.h"
 #include "remote_app_update_asset.h"
+#include "update_roles.h"
 
 #include "workspace/process/process_context.h"
 
@@ -29,7 +30,7 @@ namespace corvane::update {
 // against the manifest, starts the installer script detached and ends the
 // app shortly afterwards, so that the script can put the new version in
 // place and open it.
-class AppUpdateService final : public QObject {
+class AppUpdateService final : public QObject, public UpdateInstaller {
     Q_OBJECT
 public:
     // Ends the process with an exit code (the app: QCoreApplication::exit).
@@ -68,7 +69,7 @@ public:
     // Starts installing the asset and answers its session at once. Every
     // failure is the session's last event (state failed); install itself
     // never raises.
-    AppUpdateSession install(RemoteAppUpdateAsset asset);
+    AppUpdateSession install(RemoteAppUpdateAsset asset) override;
 
     // The SHA-256 of the file as lower-case hexadecimal text, read block by
     // block without holding up the event loop. Raises AppUpdateException when
@@ -79,7 +80,7 @@ public:
     // behind, a failed one only its log. First, an installed version that a
     // killed run left aside, with nothing at its place, is put back (logged,
     // and told in that log).
-    QCoro::Task<std::optional<AppUpdateFailureInfo>> consumePendingUpdateFailure();
+    QCoro::Task<std::optional<AppUpdateFailureInfo>> consumePendingUpdateFailure() override;
     // The system temporary folder + "/corvane-app-update-result.log".
     static QString windowsUpdateResultLogPath();
 

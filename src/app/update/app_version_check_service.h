@@ -2,6 +2,7 @@
 
 #include "app_version_check_result.h"
 #include "remote_app_version_info.h"
+#include "update_roles.h"
 
 #include "core/host_platform.h"
 #include "session/homepage_manifest_client.h"
@@ -18,7 +19,7 @@ namespace corvane::update {
 // Tells whether the homepage offers a newer version of the app than the one
 // running, and which download fits this machine. Keeps no state between
 // calls; each call fetches the manifest anew.
-class AppVersionCheckService final {
+class AppVersionCheckService final : public UpdateCheck {
 public:
     // platform: whose downloads fit (tests choose).
     explicit AppVersionCheckService(
@@ -31,7 +32,7 @@ public:
     // and on any error, which is logged. Never raises.
     QCoro::Task<std::optional<AppVersionCheckResult>> checkVersionStatus();
     // checkVersionStatus(), but only when an update is available.
-    QCoro::Task<std::optional<AppVersionCheckResult>> checkForUpdate();
+    QCoro::Task<std::optional<AppVersionCheckResult>> checkForUpdate() override;
 
     // The first asset for this platform ("macos", "linux") and the
     // architecture that the app's installer can install here (a disk image

@@ -35,6 +35,8 @@ public:
     void setUser(const QJsonObject& user) { m_user = user; }
     void setOrganizations(const QJsonArray& organizations) { m_organizations = organizations; }
     void setProjects(const QString& organizationId, const QJsonArray& projects);
+    // From now on the organization's projects are not found (404).
+    void removeProjects(const QString& organizationId) { m_projects.remove(organizationId); }
     void setWorkspaces(const QJsonArray& workspaces) { m_workspaces = workspaces; }
     void setCloneRepositories(const QString& projectId, const QJsonObject& payload);
     // Replaces the members of the sign-in configuration answer.

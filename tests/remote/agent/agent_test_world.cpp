@@ -152,7 +152,7 @@ AgentTestWorld::AgentTestWorld(Options worldOptions)
     agentSetup.reportLimits.config = options.reportLimit;
     agentSetup.reportLimits.loginPassword = std::chrono::seconds(5);
     auto agentService = std::make_unique<remote::WorkspaceAgentService>(
-        *controller, *context, *config, *tunnel, registry.get(), agentSetup);
+        *controller, *context, *config, *tunnel, *registry, agentSetup);
     agent = agentService.get();
     registry->registerSingleton(std::move(agentService));
 }

@@ -6,16 +6,15 @@
 #include "workspace/service/workspace_service_harness.h"
 
 #include "core/secure_store/memory_credential_store.h"
-#include "core/service_registry.h"
 #include "ui/devsetup/dev_setup_tab.h"
 #include "ui/devsetup/setup_tool_card.h"
 #include "ui/devsetup/tool_category_section.h"
 #include "ui/kit/notice.h"
 #include "ui/kit/notice_area.h"
+#include "ui/kit/panel_surface.h"
 #include "ui/main/main_scaffold.h"
 #include "ui/main/main_scaffold_state.h"
 #include "ui/main/main_shell.h"
-#include "ui/main/panel_surface.h"
 #include "ui/main/shell_content_pane.h"
 #include "ui/widgets/corvane_bottom_notification.h"
 
@@ -43,9 +42,9 @@ DevSetupFixture::DevSetupFixture()
     setup.backend = std::make_unique<FakeWorkspaceBackend>();
     setup.credentials = std::make_shared<core::MemoryCredentialStore>();
     setup.installs = install.setup;
-    auto built = std::make_unique<workspace::DeveloperWorkspaceService>(std::move(setup));
-    service = built.get();
-    core::di().registerSingleton(std::move(built));
+    ownService = std::make_unique<workspace::DeveloperWorkspaceService>(std::move(setup));
+    service = ownService.get();
+    window.useWorkspace(*service);
 }
 
 DevSetupFixture::~DevSetupFixture()

@@ -28,7 +28,7 @@ struct HeldSessions {
 };
 
 // The main window on the development-setup section, over the real queue and
-// the real workspace service (registered in the service registry) on a
+// the real workspace service (the window's workspace service) on a
 // FakeToolKit: a fake Homebrew shell and Terminal, fake tools for the jobs,
 // Linux as the platform. Snapshots and tool refreshes come from the
 // window's fake services; notices last a twentieth of their time.
@@ -56,7 +56,9 @@ public:
     static QString noticeText();
 
     InstallFixture install;
-    // The registry's workspace service is the fixture's own (below).
+    // The workspace service, kept until the window has gone.
+    std::unique_ptr<workspace::DeveloperWorkspaceService> ownService;
+    // The window's workspace service is the fixture's own (above).
     MainWindowFixture window { MainWindowFixture::WorkspaceService::fromTest };
     workspace::DeveloperWorkspaceService* service = nullptr;
 };

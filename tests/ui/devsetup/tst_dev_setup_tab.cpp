@@ -17,8 +17,8 @@
 #include "ui/kit/tile_button.h"
 #include "ui/main/main_scaffold.h"
 #include "ui/main/main_scaffold_state.h"
-#include "ui/main/section_selection.h"
-#include "ui/main/workspace_snapshot_notifier.h"
+#include "ui/window/section_selection.h"
+#include "ui/window/workspace_snapshot_notifier.h"
 #include "workspace/queue/tool_install_queue_service.h"
 #include "workspace/tools/platform_support.h"
 

@@ -10,10 +10,10 @@
 #include "ui/kit/linear_progress_bar.h"
 #include "ui/main/main_scaffold.h"
 #include "ui/main/main_scaffold_state.h"
-#include "ui/main/main_window_context.h"
-#include "ui/main/main_window_navigation.h"
-#include "ui/main/main_window_roles.h"
 #include "ui/theme/app_colors.h"
+#include "ui/window/main_window_context.h"
+#include "ui/window/main_window_navigation.h"
+#include "ui/window/main_window_roles.h"
 #include "workspace/tools/docker_inspector.h"
 #include "workspace/tools/platform_support.h"
 

@@ -11,7 +11,6 @@
 #include "support/test_environment.h"
 
 #include "core/secure_store/file_credential_store.h"
-#include "core/service_registry.h"
 #include "l10n/app_localizations.h"
 #include "platform/plugins/memory_preference_store.h"
 #include "ui/dialogs/git_setup_dialog.h"
@@ -101,7 +100,7 @@ private Q_SLOTS:
         workspace::DeveloperWorkspaceService::Setup setup;
         setup.preferences = &m_preferences;
         setup.processContext = m_world->kit.processContext();
-        setup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(core::di());
+        setup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(f->session());
         setup.credentials = std::make_shared<core::FileCredentialStore>(
             m_world->kit.home() + QStringLiteral("/.config/corvane/credentials.json"));
         setup.gitCredentialHelperPath = GitTestWorld::helperProgram();

@@ -10,7 +10,6 @@
 #include "support/test_environment.h"
 
 #include "core/build_settings.h"
-#include "core/service_registry.h"
 #include "l10n/app_localizations.h"
 #include "support/support_debug_service.h"
 #include "ui/dialogs/install_cancel_confirm_dialog.h"
@@ -120,7 +119,7 @@ private:
     }
     ui::InstallTaskDetailDialog* openDetails(const TaskPtr& task)
     {
-        testing::startOpener(ui::showInstallTaskDetailDialog(context(), task, f->queue()));
+        testing::startOpener(ui::showInstallTaskDetailDialog(context(), task, f->queue(), *f->support));
         return f->openDialog<ui::InstallTaskDetailDialog>();
     }
     ui::InstallQueueTaskRow* rowOf(ui::InstallQueueDialog* dialog, const TaskPtr& task)
@@ -177,8 +176,8 @@ private Q_SLOTS:
         core::BuildSettings settings = core::BuildSettings::current();
         settings.setSupportEmail(supportAddress);
         core::BuildSettings::overrideForTesting(settings);
-        core::di().registerSingleton(std::make_unique<support::SupportDebugService>(
-            m_kit->processContext(), [] { return QDateTime(QDate(2026, 3, 1), QTime(10, 0)); }));
+        f->support = std::make_unique<support::SupportDebugService>(
+            m_kit->processContext(), [] { return QDateTime(QDate(2026, 3, 1), QTime(10, 0)); });
         QVERIFY(f->openSignedInShell());
         m_jobs = std::make_unique<HandDrivenJobs>(f->queue());
     }

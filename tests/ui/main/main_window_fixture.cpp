@@ -8,19 +8,23 @@
 #include "core/app_platform.h"
 #include "core/build_settings.h"
 #include "core/secure_store/memory_credential_store.h"
-#include "core/service_registry.h"
 #include "session/auth_session_service.h"
 #include "session/corvane_deep_link_service.h"
 #include "session/tray_icon_service.h"
-#include "ui/app_routes.h"
+#include "support/support_debug_service.h"
 #include "ui/corvane_app.h"
 #include "ui/kit/notice_area.h"
 #include "ui/kit/route_stack.h"
-#include "ui/main/desktop_section.h"
+#include "ui/main/app_main_window_views.h"
 #include "ui/main/main_scaffold.h"
 #include "ui/main/main_scaffold_state.h"
-#include "ui/main/workspace_snapshot_notifier.h"
+#include "ui/main/session_snapshot_source.h"
 #include "ui/theme/app_colors.h"
+#include "ui/window/app_routes.h"
+#include "ui/window/desktop_section.h"
+#include "ui/window/workspace_snapshot_notifier.h"
+#include "update/app_update_service.h"
+#include "update/app_version_check_service.h"
 #include "workspace/queue/tool_install_queue_service.h"
 #include "workspace/service/developer_workspace_service.h"
 #include "workspace/service/session_workspace_backend.h"
@@ -32,16 +36,76 @@
 
 namespace corvane::testing {
 
+namespace {
+
+// The app's views with the test's in their places.
+class FixtureViews final : public ui::AppMainWindowViews {
+public:
+    FixtureViews(
+        MainWindowFixture::Views views, workspace::FirstRunToolCheck& toolCheck, ui::SettingsContent::Services settings)
+        : AppMainWindowViews(toolCheck, settings, nullptr)
+        , m_views(std::move(views))
+    {
+    }
+
+    QWidget* toolCheckView(const ui::MainWindowRoles& window) override
+    {
+        return m_views.toolCheckView ? m_views.toolCheckView(window) : AppMainWindowViews::toolCheckView(window);
+    }
+    QWidget* projectsTab(const ui::MainWindowRoles& window, const Snapshot& snapshot) override
+    {
+        return m_views.projectsTab ? m_views.projectsTab(window, snapshot)
+                                   : AppMainWindowViews::projectsTab(window, snapshot);
+    }
+    QWidget* remoteDevelopmentSection(const ui::MainWindowRoles& window, const Snapshot& snapshot) override
+    {
+        return m_views.remoteDevelopmentSection ? m_views.remoteDevelopmentSection(window, snapshot) : new QWidget;
+    }
+    QWidget* devSetupTab(const ui::MainWindowRoles& window, const Snapshot& snapshot) override
+    {
+        return m_views.devSetupTab ? m_views.devSetupTab(window, snapshot)
+                                   : AppMainWindowViews::devSetupTab(window, snapshot);
+    }
+    QWidget* settingsContent(const ui::MainWindowRoles& window) override
+    {
+        return m_views.settingsContent ? m_views.settingsContent(window) : AppMainWindowViews::settingsContent(window);
+    }
+    QCoro::Task<std::optional<ui::MissingDevToolsDialogResult>> missingDevToolsDialog(
+        QWidget* context, ui::MissingDevToolsRequest request) override
+    {
+        return m_views.missingDevToolsDialog ? m_views.missingDevToolsDialog(context, std::move(request))
+                                             : AppMainWindowViews::missingDevToolsDialog(context, std::move(request));
+    }
+
+private:
+    MainWindowFixture::Views m_views;
+};
+
+// The app's dialogs with the test's in their places.
+ui::ToolDialogSlots withTestDialogs(ui::ToolDialogSlots dialogs, const ui::ToolDialogSlots& test)
+{
+    if (test.brewInstallConfirm)
+        dialogs.brewInstallConfirm = test.brewInstallConfirm;
+    if (test.installTool)
+        dialogs.installTool = test.installTool;
+    if (test.gitSetup)
+        dialogs.gitSetup = test.gitSetup;
+    if (test.gitlabToken)
+        dialogs.gitlabToken = test.gitlabToken;
+    if (test.installTaskDetails)
+        dialogs.installTaskDetails = test.installTaskDetails;
+    if (test.toolSettings)
+        dialogs.toolSettings = test.toolSettings;
+    return dialogs;
+}
+
+} // namespace
+
 MainWindowFixture::MainWindowFixture(WorkspaceService workspaceService, workspace::ProcessContext::Platform platform)
-    : views(ui::MainScaffoldSlots::defaults())
-    , m_provider(std::make_unique<FakeSignInProvider>())
+    : m_provider(std::make_unique<FakeSignInProvider>())
     , m_backend(std::make_unique<FakeBackend>(*m_provider))
     , m_browser(std::make_unique<FakeBrowser>())
 {
-    // The remote-development section drives the remote services, which this
-    // fixture does not build; tests/ui/remote has its own.
-    views.remoteDevelopmentSection
-        = [](const ui::MainWindowRoles&, const ui::MainScaffoldSlots::Snapshot&) { return new QWidget; };
     ui::RouteStack::setDefaultTransitionDuration(0);
     resetToLightDesktop();
     ui::setPersistedMainScaffoldSection(ui::DesktopSection::projects);
@@ -54,28 +118,24 @@ MainWindowFixture::MainWindowFixture(WorkspaceService workspaceService, workspac
     plugins.urlLauncher = m_browser.get();
     core::AppPlatform::install(plugins);
 
-    auto session = std::make_unique<session::AuthSessionService>(
+    m_session = std::make_unique<session::AuthSessionService>(
         session::AuthSessionService::Dependencies { &m_preferences, std::make_shared<core::MemoryCredentialStore>(),
             m_browser.get(), std::chrono::seconds(5), std::chrono::milliseconds(1500) });
-    m_session = session.get();
-    core::di().registerSingleton(std::move(session));
-    auto queue = std::make_unique<workspace::ToolInstallQueueService>();
-    m_queue = queue.get();
-    core::di().registerSingleton(std::move(queue));
-    auto tray = std::make_unique<session::TrayIconService>();
-    m_tray = tray.get();
-    core::di().registerSingleton(std::move(tray));
-    auto deepLinks = std::make_unique<session::CorvaneDeepLinkService>(nullptr);
-    m_deepLinks = deepLinks.get();
-    core::di().registerSingleton(std::move(deepLinks));
-    // The settings content's workspace service, on fake tools.
+    m_queue = std::make_unique<workspace::ToolInstallQueueService>();
+    m_tray = std::make_unique<session::TrayIconService>();
+    m_deepLinks = std::make_unique<session::CorvaneDeepLinkService>(nullptr);
+    m_versionCheck = std::make_unique<update::AppVersionCheckService>();
+    m_updates = std::make_unique<update::AppUpdateService>(update::AppUpdateService::Setup());
+    support = std::make_unique<support::SupportDebugService>();
+    // The fixture's own workspace service, on fake tools.
     if (workspaceService == WorkspaceService::onFakeTools) {
         workspace::DeveloperWorkspaceService::Setup workspaceSetup;
         workspaceSetup.preferences = &m_preferences;
         workspaceSetup.processContext = m_tools.processContext().withPlatform(platform);
-        workspaceSetup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(core::di());
+        workspaceSetup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(*m_session);
         workspaceSetup.credentials = std::make_shared<core::MemoryCredentialStore>();
-        core::di().registerSingleton(std::make_unique<workspace::DeveloperWorkspaceService>(std::move(workspaceSetup)));
+        m_ownWorkspace = std::make_unique<workspace::DeveloperWorkspaceService>(std::move(workspaceSetup));
+        m_workspaceService = m_ownWorkspace.get();
     }
 
     m_window = std::make_unique<QMainWindow>();
@@ -83,13 +143,7 @@ MainWindowFixture::MainWindowFixture(WorkspaceService workspaceService, workspac
     m_app = new ui::CorvaneApp({
         { ui::AppRoutes::startup, [] { return new QLabel(QStringLiteral("startup")); } },
         { ui::AppRoutes::signIn, [] { return new QLabel(QStringLiteral("sign-in")); } },
-        { ui::AppRoutes::home,
-            [this] {
-                std::shared_ptr<ui::MainWindowServices> chosen = windowServices;
-                if (!chosen)
-                    chosen = services;
-                return new ui::MainScaffold(ui::MainScaffold::Setup { chosen, views });
-            } },
+        { ui::AppRoutes::home, [this] { return new ui::MainScaffold(windowSetup()); } },
     });
     m_window->setCentralWidget(m_app);
     m_window->show();
@@ -104,10 +158,35 @@ MainWindowFixture::~MainWindowFixture()
         qWarning("The fake browser is still busy");
     m_window.reset();
     QTest::qWait(10);
-    core::di().clear();
+    m_ownWorkspace.reset();
+    support.reset();
+    m_updates.reset();
+    m_versionCheck.reset();
+    m_deepLinks.reset();
+    m_tray.reset();
+    m_queue.reset();
+    m_session.reset();
     core::AppPlatform::install({});
     core::BuildSettings::overrideForTesting(std::nullopt);
     resetToLightDesktop();
+}
+
+ui::MainWindowSetup MainWindowFixture::windowSetup()
+{
+    workspace::DeveloperWorkspaceService& workspace = *m_workspaceService;
+    services->toolCheck = &workspace;
+    services->jobs = &workspace;
+    const ui::SettingsContent::Services settings { *m_session, workspace, *m_versionCheck, *m_updates };
+    auto windowViews = std::make_shared<FixtureViews>(views, *services, settings);
+    ui::ToolDialogSlots dialogs
+        = withTestDialogs(ui::ToolDialogSlots::app(*m_session, workspace, *support), views.toolDialogs);
+    if (realWorkspaceRoles)
+        return ui::MainWindowSetup { *m_session, *m_queue, *m_tray, *m_deepLinks,
+            std::make_shared<ui::SessionSnapshotSource>(*m_session, workspace, nullptr), workspace, workspace,
+            workspace, *services, std::move(windowViews), std::move(dialogs) };
+    return ui::MainWindowSetup { *m_session, *m_queue, *m_tray, *m_deepLinks,
+        std::make_shared<ui::SessionSnapshotSource>(*m_session, *services, services.get()), *services, *services,
+        *services, *services, std::move(windowViews), std::move(dialogs) };
 }
 
 void MainWindowFixture::signIn()

@@ -13,19 +13,20 @@
 #include "session/auth_session_service.h"
 #include "session/corvane_deep_link_service.h"
 #include "session/tray_icon_service.h"
-#include "ui/app_routes.h"
+#include "ui/dialogs/browser_page_confirm_dialog.h"
 #include "ui/kit/notice.h"
 #include "ui/kit/notice_area.h"
 #include "ui/kit/route_stack.h"
-#include "ui/main/browser_page_confirm_dialog.h"
 #include "ui/main/main_scaffold.h"
 #include "ui/main/main_scaffold_gate.h"
 #include "ui/main/main_scaffold_state.h"
-#include "ui/main/section_selection.h"
 #include "ui/main/web_page_opener.h"
-#include "ui/main/workspace_snapshot_notifier.h"
 #include "ui/theme/app_colors.h"
 #include "ui/widgets/local_client_launch_body.h"
+#include "ui/window/app_routes.h"
+#include "ui/window/main_window_appearance.h"
+#include "ui/window/section_selection.h"
+#include "ui/window/workspace_snapshot_notifier.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -171,7 +172,7 @@ private Q_SLOTS:
         QVERIFY(!state().workspace().snapshot());
         f->services->calls.clear();
 
-        awaitTask(state().completeToolCheckWithGit({ testing::FakeMainWindowServices::tool(QStringLiteral("git")) }));
+        awaitTask(state().completeToolCheckWithGit({ testing::FakeWindowServices::tool(QStringLiteral("git")) }));
         QCOMPARE(home->shown(), MainScaffold::Shown::shell);
         QTRY_VERIFY(state().workspace().snapshot());
         QCOMPARE(f->services->calls, calls);
@@ -203,7 +204,7 @@ private Q_SLOTS:
         QVERIFY(offset > 0);
         const QPointer<QScrollArea> before(first);
 
-        awaitTask(state().completeToolCheckWithGit({ testing::FakeMainWindowServices::tool(QStringLiteral("git")) }));
+        awaitTask(state().completeToolCheckWithGit({ testing::FakeWindowServices::tool(QStringLiteral("git")) }));
         QCOMPARE(home->shown(), MainScaffold::Shown::shell);
         state().workspace().requestToolCheck();
         QTRY_COMPARE(home->shown(), MainScaffold::Shown::toolCheck);
@@ -373,6 +374,77 @@ private Q_SLOTS:
         QTRY_COMPARE(state().workspace().snapshot()->projects().first().organizationSlug(), QStringLiteral("beta"));
         QTest::qWait(100);
         QCOMPARE(state().workspace().snapshot()->projects().first().organizationSlug(), QStringLiteral("beta"));
+    }
+
+    // Two switches that both fail while they overlap: the second one's
+    // previous organization never got its projects and cannot be loaded
+    // now. The window goes back to the organization whose projects are in
+    // force, so selecting the other one again later loads its projects.
+    void overlappingSwitchesThatBothFailLeaveNoOrganizationWithAnothersProjects()
+    {
+        QJsonArray organizations = testing::FakeBackend::defaultOrganizations();
+        organizations.append(
+            QJsonObject { { "id", "org-c" }, { "name", "Gamma" }, { "slug", "gamma" }, { "role", "developer" } });
+        f->backend().setOrganizations(organizations);
+        openSignedIn();
+        testing::AnswerGate beta;
+        testing::AnswerGate gamma;
+        f->backend().setGate(QStringLiteral("/my/organizations/org-b/projects"), &beta);
+        f->backend().setGate(QStringLiteral("/my/organizations/org-c/projects"), &gamma);
+        bool firstDone = false;
+        bool secondFailed = false;
+        core::spawnDetached([](ui::MainScaffoldState* window, bool* done) -> QCoro::Task<> {
+            co_await window->selectOrganization(QStringLiteral("org-b"));
+            *done = true;
+        }(&state(), &firstDone));
+        QTRY_COMPARE(beta.waiting(), 1);
+        core::spawnDetached([](ui::MainScaffoldState* window, bool* failed) -> QCoro::Task<> {
+            try {
+                co_await window->selectOrganization(QStringLiteral("org-c"));
+            } catch (...) {
+                *failed = true;
+            }
+        }(&state(), &secondFailed));
+        QTRY_COMPARE(gamma.waiting(), 1);
+        // Beta's projects come while Gamma is selected and are dropped; then
+        // Beta cannot be loaded any more.
+        beta.open();
+        QTRY_VERIFY(firstDone);
+        f->backend().removeProjects(QStringLiteral("org-b"));
+        gamma.open();
+        QTRY_VERIFY(secondFailed);
+        QTRY_VERIFY(!state().workspace().isQuietRefresh() && !state().workspace().isRefreshing());
+        QTest::qWait(100);
+        QCOMPARE(f->session().selectedOrganizationId().value_or(QString()), QStringLiteral("org-a"));
+        QCOMPARE(f->session().projects().first().id, QStringLiteral("p-a1"));
+        QCOMPARE(state().workspace().snapshot()->projects().first().organizationSlug(), QStringLiteral("alpha"));
+
+        // Beta is back: selecting it loads its projects.
+        f->backend().setProjects(QStringLiteral("org-b"),
+            QJsonArray { QJsonObject { { "id", "p-b1" }, { "name", "Beta One" }, { "slug", "beta-one" } } });
+        awaitTask(state().selectOrganization(QStringLiteral("org-b")));
+        QCOMPARE(f->session().selectedOrganizationId(), QStringLiteral("org-b"));
+        QCOMPARE(f->session().projects().first().id, QStringLiteral("p-b1"));
+        QTRY_COMPARE(state().workspace().snapshot()->projects().first().organizationSlug(), QStringLiteral("beta"));
+    }
+
+    // A switch's patch that a later switch overtook keeps its result to
+    // itself, even when the session holds what it was built for again.
+    void anOvertakenPatchIsDropped()
+    {
+        openSignedIn();
+        testing::AnswerGate first;
+        f->services->loadGate = &first;
+        core::spawnDetached(state().selectOrganization(QStringLiteral("org-b")));
+        QTRY_COMPARE(first.waiting(), 1);
+        f->services->loadGate = nullptr;
+        awaitTask(state().selectOrganization(QStringLiteral("org-a")));
+        awaitTask(state().selectOrganization(QStringLiteral("org-b")));
+        QCOMPARE(state().workspace().snapshot()->projects().first().organizationSlug(), QStringLiteral("beta"));
+        const qsizetype handedOn = f->services->agentSnapshots.size();
+        first.open();
+        QTest::qWait(100);
+        QCOMPARE(f->services->agentSnapshots.size(), handedOn);
     }
 
     void openProjectLinks_data()

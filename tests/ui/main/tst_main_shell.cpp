@@ -19,14 +19,14 @@
 #include "ui/main/main_scaffold_state.h"
 #include "ui/main/main_shell.h"
 #include "ui/main/search_dialog.h"
-#include "ui/main/section_selection.h"
 #include "ui/main/shell_content_pane.h"
 #include "ui/main/shell_page_header.h"
 #include "ui/main/shell_search_trigger.h"
 #include "ui/main/sidebar_nav_button.h"
 #include "ui/main/sidebar_organization_button.h"
 #include "ui/main/workspace_load_failure_panel.h"
-#include "ui/main/workspace_snapshot_notifier.h"
+#include "ui/window/section_selection.h"
+#include "ui/window/workspace_snapshot_notifier.h"
 #include "workspace/queue/tool_install_queue_service.h"
 
 #include <QPushButton>
@@ -196,8 +196,8 @@ private Q_SLOTS:
         DownloadsToolbarButton* button = shell()->header()->downloadsButton();
         QVERIFY(!button->badge());
         HeldSessions sessions;
-        f->queue().enqueue(QStringLiteral("Git"), sessions.runner("git"), testing::FakeMainWindowServices::tool("git"));
-        f->queue().enqueue(QStringLiteral("cv"), sessions.runner("cv"), testing::FakeMainWindowServices::tool("cv"));
+        f->queue().enqueue(QStringLiteral("Git"), sessions.runner("git"), testing::FakeWindowServices::tool("git"));
+        f->queue().enqueue(QStringLiteral("cv"), sessions.runner("cv"), testing::FakeWindowServices::tool("cv"));
         QCOMPARE(button->badge()->text, QStringLiteral("2"));
         sessions.reporters.at("git").fail(QStringLiteral("kaputt"));
         QTRY_COMPARE(button->badge()->text, QStringLiteral("1"));

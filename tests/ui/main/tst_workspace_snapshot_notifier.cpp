@@ -8,7 +8,8 @@
 #include "support/test_environment.h"
 
 #include "core/app_exception.h"
-#include "ui/main/workspace_snapshot_notifier.h"
+#include "ui/window/snapshot_source.h"
+#include "ui/window/workspace_snapshot_notifier.h"
 
 #include <QSignalSpy>
 
@@ -37,7 +38,7 @@ workspace::WorkspaceProject project(const QString& id)
     return workspace::WorkspaceProject(fields);
 }
 
-// The behaviours: each call is recorded ("persisted", "fresh", "reuse
+// The source: each call is recorded ("persisted", "fresh", "reuse
 // <root>", "tools <root>", "check", "agent <root>") and, while the gate is
 // closed, waits for it. Loads answer a snapshot whose root names the call.
 struct Script {
@@ -49,6 +50,8 @@ struct Script {
     int serial = 0;
     // What the session holds.
     ui::SnapshotContext context { QStringLiteral("org-a"), { QStringLiteral("p1") } };
+    // The workspace agent raises at each hand-over.
+    bool agentRefuses = false;
 
     void hold() { gate = std::make_shared<AnswerGate>(); }
     void release() { gate->open(); }
@@ -83,21 +86,46 @@ struct Script {
         co_await passGate();
         co_return persisted;
     }
-
-    WorkspaceSnapshotNotifier::Behaviours behaviours()
-    {
-        WorkspaceSnapshotNotifier::Behaviours b;
-        b.hasPersistedToolStatuses = [this] { return hasPersisted(); };
-        b.loadFresh = [this] { return answer(QStringLiteral("fresh"), std::nullopt); };
-        b.loadReusingTools = [this](Snapshot s) { return answer(QStringLiteral("reuse"), std::move(s)); };
-        b.refreshTools = [this](Snapshot s) { return answer(QStringLiteral("tools"), std::move(s)); };
-        b.onToolCheckRequiredChanged = [this] { calls.append(QStringLiteral("check")); };
-        b.context = [this] { return context; };
-        b.handToWorkspaceAgent
-            = [this](const Snapshot& s) { calls.append(QStringLiteral("agent ") + s.workspaceRoot()); };
-        return b;
-    }
 };
+
+class ScriptSource final : public ui::SnapshotSource {
+public:
+    explicit ScriptSource(Script& script)
+        : m_script(script)
+    {
+    }
+
+    QCoro::Task<bool> hasPersistedToolStatuses() override { return m_script.hasPersisted(); }
+    QCoro::Task<Snapshot> loadForSession(std::optional<Snapshot> reuseToolsFrom) override
+    {
+        return m_script.answer(
+            reuseToolsFrom ? QStringLiteral("reuse") : QStringLiteral("fresh"), std::move(reuseToolsFrom));
+    }
+    QCoro::Task<Snapshot> refreshTools(Snapshot snapshot) override
+    {
+        return m_script.answer(QStringLiteral("tools"), std::move(snapshot));
+    }
+    ui::SnapshotContext context() const override { return m_script.context; }
+    void handToWorkspaceAgent(const Snapshot& snapshot) override
+    {
+        if (m_script.agentRefuses)
+            throw std::runtime_error("agent gone");
+        m_script.calls.append(QStringLiteral("agent ") + snapshot.workspaceRoot());
+    }
+
+private:
+    Script& m_script;
+};
+
+// A notifier on the script; a change of the tool-check gate is recorded
+// ("check").
+std::shared_ptr<WorkspaceSnapshotNotifier> notifierOn(Script& script)
+{
+    auto notifier = WorkspaceSnapshotNotifier::create(std::make_shared<ScriptSource>(script));
+    QObject::connect(notifier.get(), &WorkspaceSnapshotNotifier::toolCheckRequiredChanged,
+        [&script] { script.calls.append(QStringLiteral("check")); });
+    return notifier;
+}
 
 // Waits until the notifier has nothing running.
 bool settles(const WorkspaceSnapshotNotifier& notifier)
@@ -112,7 +140,7 @@ bool settles(const WorkspaceSnapshotNotifier& notifier)
 // A notifier that has loaded its first snapshot ("fresh-1").
 std::shared_ptr<WorkspaceSnapshotNotifier> loaded(Script& script)
 {
-    auto notifier = WorkspaceSnapshotNotifier::create(script.behaviours());
+    auto notifier = notifierOn(script);
     notifier->ensureStarted();
     settles(*notifier);
     script.calls.clear();
@@ -128,7 +156,7 @@ private Q_SLOTS:
     {
         Script script;
         script.hold();
-        auto notifier = WorkspaceSnapshotNotifier::create(script.behaviours());
+        auto notifier = notifierOn(script);
         QSignalSpy changed(notifier.get(), &WorkspaceSnapshotNotifier::changed);
         notifier->ensureStarted();
         notifier->ensureStarted();
@@ -150,7 +178,7 @@ private Q_SLOTS:
     {
         Script script;
         script.persisted = false;
-        auto notifier = WorkspaceSnapshotNotifier::create(script.behaviours());
+        auto notifier = notifierOn(script);
         QSignalSpy changed(notifier.get(), &WorkspaceSnapshotNotifier::changed);
         notifier->ensureStarted();
         QTRY_VERIFY(notifier->toolCheckRequired());
@@ -266,9 +294,9 @@ private Q_SLOTS:
         QCOMPARE(script.calls, (QStringList { "reuse fresh-1", "agent applied" }));
 
         // An agent that refuses changes nothing.
-        WorkspaceSnapshotNotifier::Behaviours refusing = script.behaviours();
-        refusing.handToWorkspaceAgent = [](const Snapshot&) { throw std::runtime_error("agent gone"); };
-        auto other = WorkspaceSnapshotNotifier::create(refusing);
+        Script refusing;
+        refusing.agentRefuses = true;
+        auto other = notifierOn(refusing);
         QSignalSpy changed(other.get(), &WorkspaceSnapshotNotifier::changed);
         other->applySnapshot(Snapshot(QStringLiteral("kept"), {}, {}));
         QCOMPARE(other->snapshot()->workspaceRoot(), QStringLiteral("kept"));
@@ -298,7 +326,7 @@ private Q_SLOTS:
         Script other;
         other.hold();
         other.persisted = true;
-        auto starting = WorkspaceSnapshotNotifier::create(other.behaviours());
+        auto starting = notifierOn(other);
         starting->ensureStarted();
         other.releaseAndHold();
         QTRY_VERIFY(starting->isInitialLoading());
@@ -330,6 +358,33 @@ private Q_SLOTS:
         const ui::SnapshotContext old { QStringLiteral("org-a"), { QStringLiteral("p1") } };
         QVERIFY(!notifier->applySnapshot(Snapshot(QStringLiteral("late"), {}, {}), old));
         QVERIFY(notifier->snapshot()->workspaceRoot().startsWith(QStringLiteral("fresh")));
+    }
+
+    // The first load stores its snapshot only while the session still holds
+    // the organization it began for; the switch that ended meanwhile brings
+    // its own, and the load's failure is not shown either.
+    void theInitialLoadDropsWhatAnOrganizationChangeOvertook_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("its snapshot") << false;
+        QTest::newRow("its failure") << true;
+    }
+    void theInitialLoadDropsWhatAnOrganizationChangeOvertook()
+    {
+        QFETCH(bool, fails);
+        Script script;
+        script.hold();
+        auto notifier = notifierOn(script);
+        notifier->ensureStarted();
+        script.releaseAndHold();
+        QTRY_VERIFY(notifier->isInitialLoading());
+        script.context = { QStringLiteral("org-b"), { QStringLiteral("p2") } };
+        if (fails)
+            script.failure = QStringLiteral("offline");
+        script.release();
+        QTRY_VERIFY(!notifier->isInitialLoading());
+        QVERIFY(!notifier->snapshot());
+        QVERIFY(!notifier->loadError());
     }
 
     // Tool refreshes put only what they changed into the snapshot of the

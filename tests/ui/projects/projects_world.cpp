@@ -6,7 +6,6 @@
 
 #include "core/app_version_info.h"
 #include "core/build_settings.h"
-#include "core/service_registry.h"
 #include "ui/kit/automation_id.h"
 #include "ui/kit/localized.h"
 #include "ui/kit/modal_dialog.h"
@@ -16,10 +15,9 @@
 #include "ui/main/main_scaffold.h"
 #include "ui/main/main_scaffold_state.h"
 #include "ui/main/main_shell.h"
-#include "ui/main/registry_main_window_services.h"
 #include "ui/main/shell_content_pane.h"
-#include "ui/main/workspace_snapshot_notifier.h"
 #include "ui/projects/projects_tab.h"
+#include "ui/window/workspace_snapshot_notifier.h"
 #include "workspace/launch/default_project_tool.h"
 #include "workspace/service/developer_workspace_service.h"
 #include "workspace/service/session_workspace_backend.h"
@@ -58,7 +56,7 @@ ProjectsWorld::ProjectsWorld(Workspace kind)
     ui::NoticeArea::setTimeScale(0.05);
 
     f.views.missingDevToolsDialog
-        = [this](const ui::MainWindowRoles&, QWidget*,
+        = [this](QWidget*,
               ui::MissingDevToolsRequest request) -> QCoro::Task<std::optional<ui::MissingDevToolsDialogResult>> {
         missingToolsRequests.append(request);
         co_return missingToolsAnswer;
@@ -76,12 +74,12 @@ ProjectsWorld::ProjectsWorld(Workspace kind)
     // The macOS programs ("open", osascript); the Linux desktop has its own
     // tests.
     setup.processContext = kit.processContext().withPlatform(workspace::ProcessContext::Platform::macOs);
-    setup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(core::di());
+    setup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(f.session());
     setup.credentials = credentials;
-    auto service = std::make_unique<workspace::DeveloperWorkspaceService>(std::move(setup));
-    workspace = service.get();
-    core::di().registerSingleton(std::move(service));
-    f.windowServices = std::make_shared<ui::RegistryMainWindowServices>();
+    realWorkspace = std::make_unique<workspace::DeveloperWorkspaceService>(std::move(setup));
+    workspace = realWorkspace.get();
+    f.useWorkspace(*workspace);
+    f.realWorkspaceRoles = true;
     useTools({ tool(QStringLiteral("git")), tool(QStringLiteral("cursor")) });
 }
 
@@ -108,7 +106,7 @@ ProjectsWorld::~ProjectsWorld()
 
 workspace::DeveloperToolStatus ProjectsWorld::tool(const QString& executable, bool installed)
 {
-    return FakeMainWindowServices::tool(executable, installed);
+    return FakeWindowServices::tool(executable, installed);
 }
 
 void ProjectsWorld::useTools(const QList<workspace::DeveloperToolStatus>& tools)

@@ -6,7 +6,7 @@
 
 #include "core/secure_store/memory_credential_store.h"
 #include "platform/plugins/memory_preference_store.h"
-#include "ui/main/missing_dev_tools_dialog_result.h"
+#include "ui/dialogs/missing_dev_tools_dialog_result.h"
 #include "workspace/models/developer_tool_status.h"
 
 #include <QList>
@@ -72,11 +72,12 @@ public:
     // The text of the visible notice; empty without one.
     QString noticeText() const;
 
-    // Kept before the fixture: the workspace service (in the registry)
-    // goes with the fixture and uses them until then.
+    // Kept before the fixture: the real workspace service uses them, and the
+    // fixture's window uses it until the fixture goes.
     FakeToolKit kit;
     platform::MemoryPreferenceStore preferences;
     std::shared_ptr<core::MemoryCredentialStore> credentials = std::make_shared<core::MemoryCredentialStore>();
+    std::unique_ptr<workspace::DeveloperWorkspaceService> realWorkspace;
     MainWindowFixture f;
     workspace::DeveloperWorkspaceService* workspace = nullptr;
 

@@ -7,16 +7,16 @@
 
 #include "l10n/app_localizations.h"
 #include "session/auth_session_service.h"
+#include "ui/dialogs/browser_page_confirm_dialog.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/modal_dialog.h"
-#include "ui/main/browser_page_confirm_dialog.h"
 #include "ui/main/main_scaffold_state.h"
-#include "ui/main/workspace_snapshot_notifier.h"
 #include "ui/projects/local_project_overview_card.h"
 #include "ui/projects/project_date_groups.h"
 #include "ui/projects/project_overview_grid.h"
 #include "ui/projects/project_overview_grid_metrics.h"
 #include "ui/projects/projects_tab.h"
+#include "ui/window/workspace_snapshot_notifier.h"
 
 #include <QPushButton>
 
@@ -152,7 +152,7 @@ private Q_SLOTS:
         ProjectsWorld world;
         world.f.backend().setOrganizations({});
         // The snapshot still holds a project.
-        world.f.views.projectsTab = [](const ui::MainWindowRoles& window, const ui::MainScaffoldSlots::Snapshot&) {
+        world.f.views.projectsTab = [](const ui::MainWindowRoles& window, const ui::MainWindowViews::Snapshot&) {
             return ui::buildProjectsTab(
                 window, workspace::DeveloperWorkspaceSnapshot(QStringLiteral("/work"), {}, { project("kept") }));
         };
@@ -261,7 +261,7 @@ private Q_SLOTS:
                 { "slug", names.at(index).toLower().replace(QLatin1Char(' '), QLatin1Char('-')) } });
         world.f.backend().setProjects(QStringLiteral("org-a"), projects);
         // Two opened today, one two weeks ago, the rest never.
-        world.f.views.projectsTab = [](const ui::MainWindowRoles& window, const ui::MainScaffoldSlots::Snapshot& s) {
+        world.f.views.projectsTab = [](const ui::MainWindowRoles& window, const ui::MainWindowViews::Snapshot& s) {
             QList<WorkspaceProject> opened;
             for (int index = 0; index < s.projects().size(); ++index) {
                 WorkspaceProject::Fields fields = s.projects().at(index).fields();

@@ -4,7 +4,19 @@
 
 namespace corvane::testing {
 
-QCoro::Task<> FakeRemoteDevelopmentServices::answer(QString call)
+std::shared_ptr<ui::RemoteDevelopmentServices> FakeRemoteDevelopmentServices::of(
+    const std::shared_ptr<FakeRemoteDevelopmentServices>& fake)
+{
+    return std::make_shared<ui::RemoteDevelopmentServices>(ui::RemoteDevelopmentServices {
+        std::shared_ptr<ui::RemoteDevelopmentHost>(fake, fake.get()), *fake, *fake, *fake, *fake, *fake });
+}
+
+QMetaObject::Connection FakeRemoteDevelopmentServices::onChanged(QObject* receiver, std::function<void()> callback)
+{
+    return connect(this, &FakeRemoteDevelopmentServices::changed, receiver, std::move(callback));
+}
+
+QCoro::Task<> FakeRemoteDevelopmentServices::answer(QString call) const
 {
     const Script script = scripts.value(call);
     if (script.gate)
@@ -79,7 +91,7 @@ QCoro::Task<> FakeRemoteDevelopmentServices::setCloudOverviewUrl(QString url)
     Q_EMIT changed();
 }
 
-QString FakeRemoteDevelopmentServices::overviewUrl(std::optional<QString> language) const
+QString FakeRemoteDevelopmentServices::overviewUrl(const std::optional<QString>& language) const
 {
     return language ? overview + QStringLiteral("?lang=") + *language : overview;
 }
@@ -91,15 +103,15 @@ QString FakeRemoteDevelopmentServices::serverDomainLabel() const
     return domainLabel;
 }
 
-QCoro::Task<bool> FakeRemoteDevelopmentServices::isCodeServerInstalled()
+QCoro::Task<bool> FakeRemoteDevelopmentServices::isCodeServerInstalled() const
 {
     calls.append(QStringLiteral("installed"));
     co_await answer(QStringLiteral("installed"));
     co_return codeServerInstalled;
 }
 
-QCoro::Task<remote::CodeServerInstance> FakeRemoteDevelopmentServices::startCodeServer(
-    QString, QString, QString projectSlug, QList<workspace::WorkspaceRepository>, QString)
+QCoro::Task<remote::CodeServerInstance> FakeRemoteDevelopmentServices::startLocal(
+    QString, QString, QString projectSlug, QList<workspace::WorkspaceRepository>, QString, std::optional<int>)
 {
     calls.append(QStringLiteral("startCodeServer ") + projectSlug);
     co_await answer(QStringLiteral("startCodeServer"));
@@ -111,7 +123,8 @@ QCoro::Task<remote::CodeServerInstance> FakeRemoteDevelopmentServices::startCode
     co_return started;
 }
 
-QCoro::Task<remote::CodeServerInstance> FakeRemoteDevelopmentServices::stopCodeServer(QString, QString projectSlug)
+QCoro::Task<remote::CodeServerInstance> FakeRemoteDevelopmentServices::stopLocal(
+    std::optional<QString>, QString projectSlug)
 {
     calls.append(QStringLiteral("stopCodeServer ") + projectSlug);
     co_await answer(QStringLiteral("stopCodeServer"));
@@ -126,7 +139,7 @@ QCoro::Task<remote::CodeServerInstance> FakeRemoteDevelopmentServices::stopCodeS
     co_return stopped;
 }
 
-QCoro::Task<std::optional<ui::RemoteDevelopmentServices::Registration>>
+QCoro::Task<std::optional<FakeRemoteDevelopmentServices::Registration>>
 FakeRemoteDevelopmentServices::loadRegistration()
 {
     calls.append(QStringLiteral("loadRegistration"));
@@ -134,7 +147,7 @@ FakeRemoteDevelopmentServices::loadRegistration()
     co_return storedRegistration;
 }
 
-QCoro::Task<ui::RemoteDevelopmentServices::Registration> FakeRemoteDevelopmentServices::ensureRegistered(
+QCoro::Task<FakeRemoteDevelopmentServices::Registration> FakeRemoteDevelopmentServices::ensureRegistered(
     QString displayName, QString organization)
 {
     calls.append(QStringLiteral("register %1 %2").arg(displayName, organization));

@@ -2,7 +2,14 @@
 
 #include "fakes/http/answer_gate.h"
 
+#include "remote/agent/local_remote_development.h"
+#include "remote/codeserver/code_servers.h"
+#include "remote/computer/computer_registration.h"
+#include "remote/config/network_access_setting.h"
+#include "remote/tunnel/tunnel_status.h"
 #include "ui/remote/remote_development_services.h"
+
+#include <QObject>
 
 #include <QHash>
 #include <QPointer>
@@ -12,16 +19,33 @@
 
 namespace corvane::testing {
 
-// The remote-development section's services for tests: values the test
-// sets, a record of every call, and asynchronous calls whose answers a
-// script holds back or fails.
+// The remote-development section's services for tests, one object in all
+// their roles: values the test sets, a record of every call, and
+// asynchronous calls whose answers a script holds back or fails. Its one
+// notification, changed(), stands for those of the code-servers, the
+// network access and the tunnel.
 //
 // Starting the agent opens its server before the scripted answer (so a
 // failing start leaves it open, as the agent does); stopping it answers
 // first and then closes the server and stops every instance.
-class FakeRemoteDevelopmentServices final : public ui::RemoteDevelopmentServices {
+class FakeRemoteDevelopmentServices final : public QObject,
+                                            public ui::RemoteDevelopmentHost,
+                                            public remote::LocalRemoteDevelopment,
+                                            public remote::NetworkAccessSetting,
+                                            public remote::TunnelStatus,
+                                            public remote::CodeServers,
+                                            public remote::ComputerRegistration {
     Q_OBJECT
 public:
+    using Snapshot = workspace::DeveloperWorkspaceSnapshot;
+    using Access = remote::RemoteDevelopmentNetworkAccess;
+    using TunnelState = remote::RemoteDevelopmentTunnelConnectionState;
+    using Registration = remote::DeveloperComputerRegistration;
+
+    // The section's services, all of them this fake (which they keep).
+    static std::shared_ptr<ui::RemoteDevelopmentServices> of(
+        const std::shared_ptr<FakeRemoteDevelopmentServices>& fake);
+
     // How one kind of call answers: held while the gate is set and closed,
     // then raising through raise when it is set.
     struct Script {
@@ -44,16 +68,20 @@ public:
     QCoro::Task<> setNetworkAccess(Access value) override;
     QCoro::Task<> setCloudPublicHostname(QString hostname) override;
     QCoro::Task<> setCloudOverviewUrl(QString url) override;
-    QString overviewUrl(std::optional<QString> language) const override;
+    QString overviewUrl(const std::optional<QString>& language) const override;
     QString serverDomainLabel() const override;
+    QMetaObject::Connection onChanged(QObject* receiver, std::function<void()> callback) override;
 
-    TunnelState tunnelState() const override { return tunnel; }
+    TunnelState connectionState() const override { return tunnel; }
+    QMetaObject::Connection onConnectionChanged(QObject*, std::function<void()>) override { return {}; }
 
     QList<remote::CodeServerInstance> listInstances() const override { return instances; }
-    QCoro::Task<bool> isCodeServerInstalled() override;
-    QCoro::Task<remote::CodeServerInstance> startCodeServer(QString projectId, QString projectPath, QString projectSlug,
-        QList<workspace::WorkspaceRepository> repositories, QString workspaceRoot) override;
-    QCoro::Task<remote::CodeServerInstance> stopCodeServer(QString projectId, QString projectSlug) override;
+    QCoro::Task<bool> isCodeServerInstalled() const override;
+    QCoro::Task<remote::CodeServerInstance> startLocal(QString projectId, QString projectPath, QString projectSlug,
+        QList<workspace::WorkspaceRepository> repositories, QString workspaceRoot,
+        std::optional<int> upstreamPort) override;
+    QCoro::Task<remote::CodeServerInstance> stopLocal(std::optional<QString> projectId, QString projectSlug) override;
+    QMetaObject::Connection onInstancesChanged(QObject*, std::function<void()>) override { return {}; }
 
     QCoro::Task<std::optional<Registration>> loadRegistration() override;
     QCoro::Task<Registration> ensureRegistered(QString displayName, QString organizationId) override;
@@ -92,11 +120,14 @@ public:
 
     // Records: one line per call, such as "start", "mark true org-1",
     // "startCodeServer alpha".
-    QStringList calls;
+    mutable QStringList calls;
     QList<Snapshot> agentSnapshots;
 
+Q_SIGNALS:
+    void changed();
+
 private:
-    QCoro::Task<> answer(QString call);
+    QCoro::Task<> answer(QString call) const;
 };
 
 } // namespace corvane::testing

@@ -4,7 +4,6 @@
 
 #include "ui_test_fixture.h"
 
-#include "ui/app_routes.h"
 #include "ui/corvane_app.h"
 #include "ui/kit/localized.h"
 #include "ui/kit/notice.h"
@@ -12,6 +11,7 @@
 #include "ui/remote/remote_development_section.h"
 #include "ui/remote/remote_development_section_state.h"
 #include "ui/theme/app_colors.h"
+#include "ui/window/app_routes.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -55,8 +55,14 @@ RemoteSectionFixture::RemoteSectionFixture()
 {
 }
 
-RemoteSectionFixture::RemoteSectionFixture(std::shared_ptr<ui::RemoteDevelopmentServices> services)
-    : m_services(std::move(services))
+RemoteSectionFixture::RemoteSectionFixture(std::shared_ptr<FakeRemoteDevelopmentServices> fake)
+    : RemoteSectionFixture(*FakeRemoteDevelopmentServices::of(fake))
+{
+    m_fake = std::move(fake);
+}
+
+RemoteSectionFixture::RemoteSectionFixture(ui::RemoteDevelopmentServices services)
+    : m_services(std::make_shared<ui::RemoteDevelopmentServices>(std::move(services)))
 {
     ui::RouteStack::setDefaultTransitionDuration(0);
     ui::NoticeArea::setTimeScale(0.05);
@@ -88,7 +94,7 @@ RemoteSectionFixture::~RemoteSectionFixture()
 
 FakeRemoteDevelopmentServices& RemoteSectionFixture::fake() const
 {
-    return *static_cast<FakeRemoteDevelopmentServices*>(m_services.get());
+    return *m_fake;
 }
 
 void RemoteSectionFixture::dropState()

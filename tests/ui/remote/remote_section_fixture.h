@@ -38,7 +38,8 @@ namespace corvane::testing {
 class RemoteSectionFixture final {
 public:
     RemoteSectionFixture();
-    explicit RemoteSectionFixture(std::shared_ptr<ui::RemoteDevelopmentServices> services);
+    explicit RemoteSectionFixture(std::shared_ptr<FakeRemoteDevelopmentServices> fake);
+    explicit RemoteSectionFixture(ui::RemoteDevelopmentServices services);
     ~RemoteSectionFixture();
     Q_DISABLE_COPY_MOVE(RemoteSectionFixture)
 
@@ -102,6 +103,7 @@ private:
     ui::RemoteDevelopmentSectionCallbacks recordingCallbacks();
 
     QTemporaryDir m_root;
+    std::shared_ptr<FakeRemoteDevelopmentServices> m_fake;
     std::shared_ptr<ui::RemoteDevelopmentServices> m_services;
     std::unique_ptr<ui::RemoteDevelopmentSectionState> m_state;
     QMainWindow m_window;

@@ -12,18 +12,20 @@
 #include "support/await_task.h"
 #include "support/test_environment.h"
 
+#include "core/workspace_context_service.h"
 #include "remote/agent/workspace_agent_service.h"
 #include "remote/codeserver/code_server_controller_service.h"
+#include "remote/computer/developer_computer_service.h"
 #include "remote/config/remote_development_config_service.h"
 #include "remote/tunnel/remote_development_tunnel_service.h"
 #include "session/auth_session_service.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/themed_label.h"
-#include "ui/remote/registry_remote_development_services.h"
 #include "ui/remote/remote_development_control_card.h"
 #include "ui/remote/remote_development_disabled_state.h"
 #include "ui/remote/remote_development_section.h"
 #include "ui/remote/remote_development_section_state.h"
+#include "ui/remote/remote_development_services.h"
 #include "ui/remote/remote_project_card.h"
 
 #include <QDir>
@@ -69,6 +71,13 @@ QList<bool> flagsSent(AgentTestWorld& world)
     return flags;
 }
 
+// The section's services as the app builds them, on the world's services.
+ui::RemoteDevelopmentServices sectionServices(AgentTestWorld& world)
+{
+    return ui::RemoteDevelopmentServices { ui::sessionRemoteDevelopmentHost(*world.context, *world.auth), *world.agent,
+        *world.config, *world.tunnel, *world.controller, world.registry->get<remote::DeveloperComputerService>() };
+}
+
 } // namespace
 
 class TestRemoteDevelopmentEndToEnd : public QObject {
@@ -80,7 +89,7 @@ private Q_SLOTS:
     {
         AgentTestWorld world(computer(Access::localhost));
         world.signIn();
-        RemoteSectionFixture f(std::make_shared<ui::RegistryRemoteDevelopmentServices>(world.registry.get()));
+        RemoteSectionFixture f(sectionServices(world));
         const workspace::WorkspaceProject alpha = world.project(QStringLiteral("p-alpha"), QStringLiteral("alpha"));
         f.build(world.snapshot({ alpha }));
         QVERIFY(f.section()->disabledState());
@@ -133,7 +142,7 @@ private Q_SLOTS:
         FakeGateway gateway;
         gateway.attach(world.session.backend.peer().server());
         gateway.setHolding(true);
-        RemoteSectionFixture f(std::make_shared<ui::RegistryRemoteDevelopmentServices>(world.registry.get()));
+        RemoteSectionFixture f(sectionServices(world));
         f.build(world.snapshot({ world.project(QStringLiteral("p-alpha"), QStringLiteral("alpha")) }));
 
         f.section()->disabledState()->startButton()->click();

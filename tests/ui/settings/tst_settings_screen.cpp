@@ -14,8 +14,9 @@
 #include "l10n/app_localizations.h"
 #include "l10n/local_client_messages.h"
 #include "session/auth_session_service.h"
-#include "ui/app_routes.h"
 #include "ui/corvane_app.h"
+#include "ui/dialogs/browser_page_confirm_dialog.h"
+#include "ui/dialogs/organization_switcher_dialog.h"
 #include "ui/kit/automation_id.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/icon_button.h"
@@ -23,8 +24,6 @@
 #include "ui/kit/notice.h"
 #include "ui/kit/notice_area.h"
 #include "ui/kit/route_stack.h"
-#include "ui/main/browser_page_confirm_dialog.h"
-#include "ui/main/organization_switcher_dialog.h"
 #include "ui/settings/default_tool_dialog.h"
 #include "ui/settings/default_tool_option_tile.h"
 #include "ui/settings/initials_avatar.h"
@@ -36,6 +35,8 @@
 #include "ui/settings/settings_user_card.h"
 #include "ui/settings/user_initials.h"
 #include "ui/widgets/version_check_result_dialog.h"
+#include "ui/window/app_routes.h"
+#include "update/app_update_service.h"
 #include "update/app_version_check_service.h"
 #include "workspace/launch/default_project_tool.h"
 #include "workspace/service/developer_workspace_service.h"
@@ -105,12 +106,15 @@ class TestSettingsScreen : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<MainWindowFixture> f;
+    std::unique_ptr<update::AppVersionCheckService> m_versionCheck;
     std::unique_ptr<testing::FakeHttpPeer> m_homepage;
     QString m_releaseFile;
 
-    workspace::DeveloperWorkspaceService& workspaceService() const
+    workspace::DeveloperWorkspaceService& workspaceService() const { return f->workspaceService(); }
+    // The content's services: the fixture's and the test's version check.
+    SettingsContent::Services settingsServices() const
     {
-        return core::di().get<workspace::DeveloperWorkspaceService>();
+        return SettingsContent::Services { f->session(), f->workspaceService(), *m_versionCheck, f->updates() };
     }
     RouteStack* navigator() const { return f->navigator(); }
     const l10n::AppLocalizations& texts() const { return l10n::AppLocalizations::of(&f->app()); }
@@ -202,8 +206,8 @@ private Q_SLOTS:
         m_homepage = std::make_unique<testing::FakeHttpPeer>();
         setFrontend(frontend);
         f->tools().linkRealTools({ QStringLiteral("sleep"), QStringLiteral("which") });
-        navigator()->setRoute(AppRoutes::settings, [] { return new SettingsScreen; });
-        core::di().registerSingleton(std::make_unique<update::AppVersionCheckService>(std::chrono::seconds(5)));
+        m_versionCheck = std::make_unique<update::AppVersionCheckService>(std::chrono::seconds(5));
+        navigator()->setRoute(AppRoutes::settings, [this] { return new SettingsScreen(settingsServices()); });
         // Stored statuses without a launcher: the settings read them instead
         // of looking for each launcher.
         awaitTask(
@@ -356,6 +360,7 @@ private Q_SLOTS:
         f->tools().addTool(QStringLiteral("osascript")).answers(0, f->tools().home().toUtf8() + "/projects\n");
         navigator()->setRoute(QStringLiteral("/hosted"), [&] {
             return new SettingsContent(
+                settingsServices(),
                 [&logouts]() -> QCoro::Task<> {
                     ++logouts;
                     co_return;

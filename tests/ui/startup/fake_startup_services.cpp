@@ -18,6 +18,12 @@ void FakeStartupServices::failIfAsked(const QString& call) const
         throw std::runtime_error((call + QStringLiteral(" failed")).toStdString());
 }
 
+ui::StartupServices FakeStartupServices::of(const std::shared_ptr<FakeStartupServices>& fake)
+{
+    return ui::StartupServices { *fake, *fake, *fake, *fake, *fake, *fake,
+        std::shared_ptr<const workspace::EditorTrust>(fake, fake.get()), *fake, *fake };
+}
+
 QCoro::Task<std::optional<update::AppVersionCheckResult>> FakeStartupServices::checkForUpdate()
 {
     calls.append(QStringLiteral("checkForUpdate"));
@@ -33,7 +39,7 @@ QCoro::Task<std::optional<update::AppUpdateFailureInfo>> FakeStartupServices::co
     co_return failure;
 }
 
-update::AppUpdateSession FakeStartupServices::installUpdate(update::RemoteAppUpdateAsset asset)
+update::AppUpdateSession FakeStartupServices::install(update::RemoteAppUpdateAsset asset)
 {
     calls.append(QStringLiteral("installUpdate ") + asset.fileName);
     failIfAsked(QStringLiteral("installUpdate"));
@@ -45,13 +51,13 @@ update::AppUpdateSession FakeStartupServices::installUpdate(update::RemoteAppUpd
     return session;
 }
 
-core::WorkspaceContext FakeStartupServices::loadContext()
+const core::WorkspaceContext& FakeStartupServices::load()
 {
     calls.append(QStringLiteral("loadContext"));
     return context;
 }
 
-void FakeStartupServices::configureWorkspaceBackendUrl()
+void FakeStartupServices::configureWorkspaceBackendUrl(core::WorkspaceContextSource&)
 {
     calls.append(QStringLiteral("configureWorkspaceBackendUrl"));
     failIfAsked(QStringLiteral("configure"));
@@ -83,11 +89,10 @@ QCoro::Task<bool> FakeStartupServices::selectOrganizationForWorkspaceCorvaneId(Q
     co_return false;
 }
 
-std::optional<session::AuthenticatedUser> FakeStartupServices::user() const
+const std::optional<session::AuthenticatedUser>& FakeStartupServices::user() const
 {
-    if (!signedIn)
-        return std::nullopt;
-    return signedInUser;
+    m_user = signedIn ? std::optional(signedInUser) : std::nullopt;
+    return m_user;
 }
 
 QCoro::Task<bool> FakeStartupServices::hasPersistedToolStatuses()
@@ -97,10 +102,10 @@ QCoro::Task<bool> FakeStartupServices::hasPersistedToolStatuses()
 }
 
 workspace::ProgressStream<ToolCheckProgress> FakeStartupServices::inspectToolsWithProgress(
-    workspace::GitIdentity expectedGitIdentity)
+    std::optional<workspace::GitIdentity> expectedGitIdentity)
 {
     calls.append(QStringLiteral("inspectTools"));
-    checkIdentities.append(expectedGitIdentity);
+    checkIdentities.append(expectedGitIdentity.value_or(workspace::GitIdentity(QString(), QString())));
     for (const ToolCheckProgress& event : toolEvents)
         toolStream.add(event);
     if (closeToolStream)
@@ -115,7 +120,7 @@ QCoro::Task<FakeStartupServices::ToolList> FakeStartupServices::autoInstallCvCli
     co_return tools;
 }
 
-QCoro::Task<> FakeStartupServices::ensureEditorTrustConfigured()
+QCoro::Task<> FakeStartupServices::ensureConfigured() const
 {
     calls.append(QStringLiteral("trust"));
     failIfAsked(QStringLiteral("trust"));
@@ -139,15 +144,22 @@ QCoro::Task<> FakeStartupServices::ensureWorkspaceDefaults()
     co_return;
 }
 
-QCoro::Task<workspace::DeveloperWorkspaceSnapshot> FakeStartupServices::loadSelectedOrganizationSnapshot()
+QCoro::Task<workspace::DeveloperWorkspaceSnapshot> FakeStartupServices::loadSnapshot(
+    std::optional<session::UserOrganization>, QList<session::UserProject>, workspace::WorkspaceSnapshotOptions)
 {
     calls.append(QStringLiteral("loadSnapshot"));
     failIfAsked(QStringLiteral("snapshot"));
     co_return workspace::DeveloperWorkspaceSnapshot(QStringLiteral("/workspace"), {}, {});
 }
 
-QCoro::Task<> FakeStartupServices::startWorkspaceAgentIfNeeded(
-    std::optional<workspace::DeveloperWorkspaceSnapshot> snapshot)
+QCoro::Task<workspace::DeveloperWorkspaceSnapshot> FakeStartupServices::refreshToolStatuses(
+    workspace::DeveloperWorkspaceSnapshot snapshot, std::optional<workspace::GitIdentity>)
+{
+    calls.append(QStringLiteral("refreshTools"));
+    co_return snapshot;
+}
+
+QCoro::Task<> FakeStartupServices::startIfNeeded(std::optional<workspace::DeveloperWorkspaceSnapshot> snapshot)
 {
     calls.append(QStringLiteral("startAgent"));
     agentSnapshot = std::move(snapshot);

@@ -1,8 +1,17 @@
 #pragma once
 
 #include "fakes/http/answer_gate.h"
+
+#include "core/workspace_context_source.h"
+#include "remote/agent/workspace_agent_start.h"
+#include "session/session_restore.h"
 #include "ui/startup/startup_services.h"
 #include "ui/startup/startup_view.h"
+#include "update/update_roles.h"
+#include "workspace/extension/editor_trust.h"
+#include "workspace/service/tool_jobs.h"
+#include "workspace/service/workspace_folder_defaults.h"
+#include "workspace/service/workspace_snapshot_source.h"
 
 #include <QList>
 #include <QPointer>
@@ -14,35 +23,55 @@
 
 namespace corvane::testing {
 
-// The start-up sequence's services for tests: answers set by the test and a
-// record of every call, one line each ("checkForUpdate", "restoreSession",
-// "git a@b.test a@b.test Name", ...). A failure set for a call is raised by
-// that call.
-class FakeStartupServices final : public ui::StartupServices {
+// The start-up sequence's services for tests, one object in all their
+// roles: answers set by the test and a record of every call, one line each
+// ("checkForUpdate", "restoreSession", "git a@b.test a@b.test Name", ...). A
+// failure set for a call is raised by that call.
+class FakeStartupServices final : public update::UpdateCheck,
+                                  public update::UpdateInstaller,
+                                  public core::WorkspaceContextSource,
+                                  public session::SessionRestore,
+                                  public workspace::WorkspaceSnapshotSource,
+                                  public workspace::FirstRunToolCheck,
+                                  public workspace::EditorTrust,
+                                  public workspace::WorkspaceFolderDefaults,
+                                  public remote::WorkspaceAgentStart {
 public:
+    using ToolList = QList<workspace::DeveloperToolStatus>;
+
+    // The sequence's services, all of them this fake (which they keep).
+    static ui::StartupServices of(const std::shared_ptr<FakeStartupServices>& fake);
+
     QCoro::Task<std::optional<update::AppVersionCheckResult>> checkForUpdate() override;
     QCoro::Task<std::optional<update::AppUpdateFailureInfo>> consumePendingUpdateFailure() override;
-    update::AppUpdateSession installUpdate(update::RemoteAppUpdateAsset asset) override;
+    update::AppUpdateSession install(update::RemoteAppUpdateAsset asset) override;
 
-    core::WorkspaceContext loadContext() override;
-    void configureWorkspaceBackendUrl() override;
+    const core::WorkspaceContext& load() override;
+    QString apiBackendUrl(const QString& compiledUrl) override { return compiledUrl; }
+    void configureWorkspaceBackendUrl(core::WorkspaceContextSource& context) override;
     QCoro::Task<bool> restoreWorkspaceBootstrapSession(QString token, QString deviceId) override;
     QCoro::Task<> restoreSession() override;
     QCoro::Task<bool> selectOrganizationForWorkspaceCorvaneId(QString workspaceId) override;
     bool isSignedIn() const override { return signedIn; }
-    std::optional<session::AuthenticatedUser> user() const override;
+    const std::optional<session::AuthenticatedUser>& user() const override;
+    std::optional<session::UserOrganization> selectedOrganization() const override { return std::nullopt; }
+    const QList<session::UserProject>& projects() const override { return m_projects; }
 
     QCoro::Task<bool> hasPersistedToolStatuses() override;
+    QCoro::Task<workspace::DeveloperWorkspaceSnapshot> loadSnapshot(
+        std::optional<session::UserOrganization> organization, QList<session::UserProject> userProjects,
+        workspace::WorkspaceSnapshotOptions options) override;
+    QCoro::Task<workspace::DeveloperWorkspaceSnapshot> refreshToolStatuses(
+        workspace::DeveloperWorkspaceSnapshot snapshot, std::optional<workspace::GitIdentity> identity) override;
     workspace::ProgressStream<workspace::ToolCheckProgress> inspectToolsWithProgress(
-        workspace::GitIdentity expectedGitIdentity) override;
+        std::optional<workspace::GitIdentity> expectedGitIdentity) override;
     QCoro::Task<ToolList> autoInstallCvCliIfNeeded(ToolList tools) override;
-    QCoro::Task<> ensureEditorTrustConfigured() override;
+    QCoro::Task<> ensureConfigured() const override;
     QCoro::Task<ToolList> autoConfigureGitIfNeeded(
         QString email, QString credentialUsername, QString name, ToolList tools) override;
 
     QCoro::Task<> ensureWorkspaceDefaults() override;
-    QCoro::Task<workspace::DeveloperWorkspaceSnapshot> loadSelectedOrganizationSnapshot() override;
-    QCoro::Task<> startWorkspaceAgentIfNeeded(std::optional<workspace::DeveloperWorkspaceSnapshot> snapshot) override;
+    QCoro::Task<> startIfNeeded(std::optional<workspace::DeveloperWorkspaceSnapshot> snapshot) override;
 
     // A tool check event: the rows with their states; the final one carries
     // an installed status for every row.
@@ -80,12 +109,15 @@ public:
     QStringList failing;
 
     // Records.
-    QStringList calls;
+    mutable QStringList calls;
     QList<workspace::GitIdentity> checkIdentities;
     std::optional<workspace::DeveloperWorkspaceSnapshot> agentSnapshot;
 
 private:
     void failIfAsked(const QString& call) const;
+
+    mutable std::optional<session::AuthenticatedUser> m_user;
+    QList<session::UserProject> m_projects;
 };
 
 // The screen for tests of the sequence alone.

@@ -3,7 +3,6 @@
 #include "ui_test_fixture.h"
 
 #include "l10n/app_localizations.h"
-#include "ui/app_routes.h"
 #include "ui/corvane_app.h"
 #include "ui/kit/notice.h"
 #include "ui/kit/notice_area.h"
@@ -13,6 +12,7 @@
 #include "ui/theme/brightness.h"
 #include "ui/widgets/local_client_launch_body.h"
 #include "ui/widgets/version_check_result_dialog.h"
+#include "ui/window/app_routes.h"
 #include "update/app_update_service.h"
 
 #include <QDir>
@@ -45,7 +45,7 @@ private:
         m_window->resize(1000, 680);
         std::shared_ptr<FakeStartupServices> services = m_services;
         m_app = new CorvaneApp({
-            { AppRoutes::startup, [services] { return new StartupScreen(services); } },
+            { AppRoutes::startup, [services] { return new StartupScreen(FakeStartupServices::of(services)); } },
             { AppRoutes::signIn, [] { return new QLabel(QStringLiteral("sign-in")); } },
             { AppRoutes::home, [] { return new QLabel(QStringLiteral("home")); } },
         });

@@ -58,7 +58,7 @@ private:
 
     void run()
     {
-        StartupSequence sequence(m_services, m_view);
+        StartupSequence sequence(FakeStartupServices::of(m_services), m_view);
         awaitTask(sequence.run());
     }
 
@@ -212,7 +212,7 @@ private Q_SLOTS:
         m_services->persistedToolStatuses = false;
         m_services->toolEvents = m_services->toolEvents.mid(0, 2);
         m_services->closeToolStream = false;
-        StartupSequence sequence(m_services, m_view);
+        StartupSequence sequence(FakeStartupServices::of(m_services), m_view);
         QCoro::Task<> running = sequence.run();
         QTRY_COMPARE(m_view->statuses.size(), 2);
         QCOMPARE(m_view->statuses.last(), QStringLiteral("Prüfe Homebrew…"));

@@ -193,7 +193,7 @@ WorkspaceAgentCodeServerProxy::WorkspaceAgentCodeServerProxy(
     Options options, core::ServiceRegistry* registry, QObject* parent)
     : QObject(parent)
     , m_options(options)
-    , m_registry(registry ? *registry : core::di())
+    , m_registry(registry)
     , m_client(new net::HttpClient(
           net::HttpClient::Options { .maxIdleConnectionsPerPeer = options.maxIdleUpstreamConnections }, this))
 {
@@ -386,8 +386,8 @@ bool WorkspaceAgentCodeServerProxy::isTrustedOrigin(const net::HttpRequest& requ
         return true;
     // The agent's one Origin rule; without a configuration only the agent's
     // own address is trusted.
-    const AgentRequestGuard guard = m_registry.isRegistered<RemoteDevelopmentConfigService>()
-        ? AgentRequestGuard::fromConfig(m_registry.get<RemoteDevelopmentConfigService>())
+    const AgentRequestGuard guard = m_registry && m_registry->isRegistered<RemoteDevelopmentConfigService>()
+        ? AgentRequestGuard::fromConfig(m_registry->get<RemoteDevelopmentConfigService>())
         : AgentRequestGuard({});
     return guard.isTrustedOrigin(request.header("origin"), request.header("host"));
 }

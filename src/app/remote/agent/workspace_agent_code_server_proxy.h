@@ -62,7 +62,8 @@ public:
 
     explicit WorkspaceAgentCodeServerProxy(QObject* parent = nullptr);
     // The overview URL, whose host is a trusted WebSocket origin, comes from
-    // the registry's RemoteDevelopmentConfigService (none: core::di()).
+    // the registry's RemoteDevelopmentConfigService (no registry, or none
+    // there: only the agent's own address is trusted).
     WorkspaceAgentCodeServerProxy(Options options, core::ServiceRegistry* registry, QObject* parent = nullptr);
     ~WorkspaceAgentCodeServerProxy() override;
     Q_DISABLE_COPY_MOVE(WorkspaceAgentCodeServerProxy)
@@ -130,7 +131,7 @@ private:
     bool isTrustedOrigin(const net::HttpRequest& request) const;
 
     Options m_options;
-    core::ServiceRegistry& m_registry;
+    core::ServiceRegistry* m_registry;
     net::HttpClient* m_client;
 };
 

@@ -34,13 +34,13 @@ constexpr int kGatewaySyncAttempts = 3;
 
 WorkspaceAgentService::WorkspaceAgentService(CodeServerControllerService& controller,
     core::WorkspaceContextService& contextService, RemoteDevelopmentConfigService& config,
-    RemoteDevelopmentTunnelService& tunnel, core::ServiceRegistry* registry, Setup setup, QObject* parent)
+    RemoteDevelopmentTunnelService& tunnel, core::ServiceRegistry& registry, Setup setup, QObject* parent)
     : QObject(parent)
     , m_controller(controller)
     , m_contextService(contextService)
     , m_config(config)
     , m_tunnel(tunnel)
-    , m_registry(registry ? *registry : core::di())
+    , m_registry(registry)
     , m_setup(std::move(setup))
     , m_proxy(std::make_unique<WorkspaceAgentCodeServerProxy>(WorkspaceAgentCodeServerProxy::Options(), &m_registry))
 {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "workspace_agent_reports.h"
+#include "workspace_agent_start.h"
+
+#include "local_remote_development.h"
 
 #include "core/workspace_context.h"
 #include "net/http_server.h"
@@ -55,16 +58,16 @@ struct WorkspaceAgentSetup {
 //
 // Started by the workspace start-up (startIfNeeded) or by the remote-
 // development section on a developer's computer (startLocalRemoteDevelopment).
-class WorkspaceAgentService final : public QObject {
+class WorkspaceAgentService final : public QObject, public LocalRemoteDevelopment, public WorkspaceAgentStart {
     Q_OBJECT
 public:
     using Setup = WorkspaceAgentSetup;
 
     // The registry holds the session, the workspace service and this
-    // computer's registration (none: the process's).
+    // computer's registration.
     WorkspaceAgentService(CodeServerControllerService& controller, core::WorkspaceContextService& contextService,
-        RemoteDevelopmentConfigService& config, RemoteDevelopmentTunnelService& tunnel,
-        core::ServiceRegistry* registry = nullptr, Setup setup = Setup(), QObject* parent = nullptr);
+        RemoteDevelopmentConfigService& config, RemoteDevelopmentTunnelService& tunnel, core::ServiceRegistry& registry,
+        Setup setup = Setup(), QObject* parent = nullptr);
     ~WorkspaceAgentService() override;
     Q_DISABLE_COPY_MOVE(WorkspaceAgentService)
 
@@ -72,25 +75,25 @@ public:
     // with the heartbeat once (a failure is logged and raised), then, unless
     // the tunnel is connected, syncs the gateway configuration and ensures
     // the tunnel.
-    QCoro::Task<> startIfNeeded(std::optional<workspace::DeveloperWorkspaceSnapshot> snapshot = std::nullopt);
+    QCoro::Task<> startIfNeeded(std::optional<workspace::DeveloperWorkspaceSnapshot> snapshot = std::nullopt) override;
     // For the remote-development section: serves the snapshot's projects,
     // starts the server (the heartbeat in workspace mode only), syncs the
     // gateway configuration in workspace mode and ensures the tunnel. A
     // failure reaches the caller; what was started before it stays.
-    QCoro::Task<> startLocalRemoteDevelopment(workspace::DeveloperWorkspaceSnapshot snapshot);
+    QCoro::Task<> startLocalRemoteDevelopment(workspace::DeveloperWorkspaceSnapshot snapshot) override;
     // Stops the tunnel, every code-server, the computer heartbeat, then the
     // heartbeat and the server.
-    QCoro::Task<> stopLocalRemoteDevelopment();
+    QCoro::Task<> stopLocalRemoteDevelopment() override;
     // Only while remote development is on or the server runs: closes the
     // server and, when on, opens it again at the new bind address.
-    QCoro::Task<> restartForNetworkAccessChange(workspace::DeveloperWorkspaceSnapshot snapshot);
+    QCoro::Task<> restartForNetworkAccessChange(workspace::DeveloperWorkspaceSnapshot snapshot) override;
 
-    void updateLocalSnapshot(const workspace::DeveloperWorkspaceSnapshot& snapshot);
+    void updateLocalSnapshot(const workspace::DeveloperWorkspaceSnapshot& snapshot) override;
     void updateLocalProjects(const QList<workspace::WorkspaceProject>& projects);
     // Cancels the heartbeat and closes the server, cutting open connections.
     void dispose();
 
-    bool isServerRunning() const;
+    bool isServerRunning() const override;
     bool isHeartbeatRunning() const { return m_heartbeatTimer != nullptr; }
     bool isRemoteDevelopmentEnabled() const { return m_remoteDevelopmentEnabled; }
     const QList<workspace::WorkspaceProject>& localProjects() const;

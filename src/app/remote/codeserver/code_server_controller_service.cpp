@@ -26,7 +26,7 @@ CodeServerControllerService::CodeServerControllerService(workspace::ProcessConte
     core::ServiceRegistry* registry, CodeServerControllerOptions options, QObject* parent)
     : QObject(parent)
     , m_context(std::move(context))
-    , m_registry(registry ? *registry : core::di())
+    , m_registry(registry)
     , m_processes(m_context, options.limits)
     , m_firstPort(options.firstPort)
     , m_fallbackPreferences(std::make_unique<platform::MemoryPreferenceStore>())
@@ -207,8 +207,8 @@ QCoro::Task<QString> CodeServerControllerService::sharedExtensionsDirectoryPath(
 
 const RemoteDevelopmentConfigService& CodeServerControllerService::config() const
 {
-    if (m_registry.isRegistered<RemoteDevelopmentConfigService>())
-        return m_registry.get<RemoteDevelopmentConfigService>();
+    if (m_registry && m_registry->isRegistered<RemoteDevelopmentConfigService>())
+        return m_registry->get<RemoteDevelopmentConfigService>();
     return *m_fallbackConfig;
 }
 
@@ -264,6 +264,12 @@ QCoro::Task<> CodeServerControllerService::endFailedStart(QString key, int port,
     co_await m_processes.end(process);
     if (self)
         co_await m_processes.terminateProcessesListeningOn(port, process.groupId);
+}
+
+QMetaObject::Connection CodeServerControllerService::onInstancesChanged(
+    QObject* receiver, std::function<void()> callback)
+{
+    return connect(this, &CodeServerControllerService::changed, receiver, std::move(callback));
 }
 
 } // namespace corvane::remote

@@ -3,6 +3,7 @@
 #include "code_server_instance.h"
 #include "code_server_paths.h"
 #include "code_server_processes.h"
+#include "code_servers.h"
 
 #include "workspace/models/workspace_repository.h"
 #include "workspace/process/process_context.h"
@@ -45,11 +46,11 @@ struct CodeServerControllerOptions {
 // code-server runs without a password of its own. It listens on the loopback
 // address in every network-access mode: the overview page and the gateway
 // reach it only through the workspace agent's proxy.
-class CodeServerControllerService final : public QObject {
+class CodeServerControllerService final : public QObject, public CodeServers {
     Q_OBJECT
 public:
     // The registry where the remote-development configuration is looked up
-    // at each use (none: the process's); the context gives the home folder,
+    // at each use (none: a configuration of its own with the defaults); the context gives the home folder,
     // the fixed paths and the children's environment.
     explicit CodeServerControllerService(workspace::ProcessContext context = workspace::ProcessContext(),
         core::ServiceRegistry* registry = nullptr, CodeServerControllerOptions options = {}, QObject* parent = nullptr);
@@ -66,19 +67,20 @@ public:
     // writing the state file and creating the folders.
     QCoro::Task<CodeServerInstance> startLocal(QString projectId, QString projectPath, QString projectSlug,
         QList<workspace::WorkspaceRepository> repositories, QString workspaceRoot,
-        std::optional<int> upstreamPort = std::nullopt);
+        std::optional<int> upstreamPort = std::nullopt) override;
     // Stores the stopped copy and ends the process with its group (SIGTERM,
     // then SIGKILL after the stop grace); answers once they are gone. A
     // project the table does not know is answered with a stopped record on
     // the first port and not stored.
-    QCoro::Task<CodeServerInstance> stopLocal(std::optional<QString> projectId, QString projectSlug);
+    QCoro::Task<CodeServerInstance> stopLocal(std::optional<QString> projectId, QString projectSlug) override;
     QCoro::Task<> stopAllLocal();
 
     // All instances, running and stopped, in the order their projects were
     // first recorded.
-    QList<CodeServerInstance> listInstances() const;
-    QCoro::Task<bool> isCodeServerInstalled() const;
+    QList<CodeServerInstance> listInstances() const override;
+    QCoro::Task<bool> isCodeServerInstalled() const override;
     QCoro::Task<QString> sharedExtensionsDirectoryPath() const;
+    QMetaObject::Connection onInstancesChanged(QObject* receiver, std::function<void()> callback) override;
 
 Q_SIGNALS:
     void changed();
@@ -93,7 +95,7 @@ private:
     QCoro::Task<> endFailedStart(QString key, int port, CodeServerProcess process);
 
     workspace::ProcessContext m_context;
-    core::ServiceRegistry& m_registry;
+    core::ServiceRegistry* m_registry;
     CodeServerProcesses m_processes;
     int m_firstPort;
     // Stands in for the registry's configuration when none is registered.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "computer_registration.h"
 #include "developer_computer_registration.h"
 #include "developer_computer_registration_store.h"
 
@@ -30,7 +31,7 @@ namespace corvane::remote {
 // development through the gateway: a stable device id, the registration
 // (kept across starts, the agent token in the secure store), the backend's
 // remote-development flag, and a heartbeat every 30 s while it is on.
-class DeveloperComputerService final : public QObject {
+class DeveloperComputerService final : public QObject, public ComputerRegistration {
     Q_OBJECT
 public:
     static inline const QString deviceIdKey = QStringLiteral("developer_computer_stable_device_id");
@@ -57,14 +58,14 @@ public:
     // the organization (the selected one when blank) and stores the result.
     // Raises core::StateError "Keine Organisation ausgewählt." without an
     // organization; backend and store errors reach the caller.
-    QCoro::Task<DeveloperComputerRegistration> ensureRegistered(QString displayName, QString organizationId);
-    QCoro::Task<std::optional<DeveloperComputerRegistration>> loadRegistration();
+    QCoro::Task<DeveloperComputerRegistration> ensureRegistered(QString displayName, QString organizationId) override;
+    QCoro::Task<std::optional<DeveloperComputerRegistration>> loadRegistration() override;
     // Sets the backend's flag. A backend that no longer knows the computer
     // gets one new registration (when an organization is known) and the
     // update again. Then the periodic heartbeat starts or stops, and one
     // heartbeat goes out at once.
     QCoro::Task<> markRemoteDevEnabled(
-        bool enabled, std::optional<QString> organizationId, DeveloperComputerRegistration registration);
+        bool enabled, std::optional<QString> organizationId, DeveloperComputerRegistration registration) override;
     // Never raises: a failure is logged.
     QCoro::Task<> reportHeartbeat(DeveloperComputerRegistration registration, bool enabled);
     void startPeriodicHeartbeat(const DeveloperComputerRegistration& registration);

@@ -165,6 +165,11 @@ QString RemoteDevelopmentConfigService::withOverviewLanguage(const QString& url,
         + *code;
 }
 
+QMetaObject::Connection RemoteDevelopmentConfigService::onChanged(QObject* receiver, std::function<void()> callback)
+{
+    return connect(this, &RemoteDevelopmentConfigService::changed, receiver, std::move(callback));
+}
+
 } // namespace corvane::remote
 
 #include "moc_remote_development_config_service.cpp"

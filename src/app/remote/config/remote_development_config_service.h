@@ -1,5 +1,6 @@
 #pragma once
 
+#include "network_access_setting.h"
 #include "remote_development_network_access.h"
 
 #include <QCoroTask>
@@ -20,7 +21,7 @@ namespace corvane::remote {
 // listen on, and the URLs shown and handed out (the overview page, each
 // project's editor, the domain label). Listeners see every change before it
 // is stored.
-class RemoteDevelopmentConfigService final : public QObject {
+class RemoteDevelopmentConfigService final : public QObject, public NetworkAccessSetting {
     Q_OBJECT
 public:
     // The port of the workspace agent's HTTP server.
@@ -43,11 +44,11 @@ public:
     // Each changes the value, notifies, then stores it; a value equal to the
     // current one does nothing. The texts are trimmed; an empty text clears
     // the value and removes the stored one.
-    QCoro::Task<> setNetworkAccess(RemoteDevelopmentNetworkAccess access);
-    QCoro::Task<> setCloudPublicHostname(QString hostname);
-    QCoro::Task<> setCloudOverviewUrl(QString url);
+    QCoro::Task<> setNetworkAccess(RemoteDevelopmentNetworkAccess access) override;
+    QCoro::Task<> setCloudPublicHostname(QString hostname) override;
+    QCoro::Task<> setCloudOverviewUrl(QString url) override;
 
-    RemoteDevelopmentNetworkAccess networkAccess() const { return m_networkAccess; }
+    RemoteDevelopmentNetworkAccess networkAccess() const override { return m_networkAccess; }
     const std::optional<QString>& cloudPublicHostname() const { return m_cloudPublicHostname; }
     const std::optional<QString>& cloudOverviewUrl() const { return m_cloudOverviewUrl; }
 
@@ -62,7 +63,7 @@ public:
     // of the page's languages. The URL, codeServerUrl and serverDomainLabel
     // raise core::StateError when a cloud host lies in the local gateway's
     // domain and the port setting is no integer.
-    QString overviewUrl(const std::optional<QString>& language = std::nullopt) const;
+    QString overviewUrl(const std::optional<QString>& language = std::nullopt) const override;
     // The URL the gateway serves this computer under: from the public host
     // name, when there is one. Raises like overviewUrl().
     std::optional<QString> cloudPublicUrl() const;
@@ -71,7 +72,9 @@ public:
     // Scheme and host (and a port other than the scheme's default) of the
     // overview URL, such as "http://127.0.0.1:9400". Raises core::AppException
     // when the stored overview URL does not parse.
-    QString serverDomainLabel() const;
+    QString serverDomainLabel() const override;
+
+    QMetaObject::Connection onChanged(QObject* receiver, std::function<void()> callback) override;
 
 Q_SIGNALS:
     void changed();

@@ -171,8 +171,8 @@ void RemoteDevelopmentTunnelService::connectTunnel()
     m_socketOpen = false;
     connect(socket, &net::WebSocketClient::connected, this,
         [this, socket, generation] { onTunnelConnected(socket, generation); });
-    connect(socket, &net::WebSocketClient::closed, this,
-        [this, socket, generation] { onTunnelEnded(socket, generation); });
+    connect(
+        socket, &net::WebSocketClient::closed, this, [this, socket, generation] { onTunnelEnded(socket, generation); });
     connect(socket, &net::WebSocketClient::textMessageReceived, this, [this, socket](const QString& text) {
         if (socket == m_socket && m_socketOpen)
             handleMessage(text);
@@ -404,6 +404,12 @@ void RemoteDevelopmentTunnelService::setState(State state)
         return;
     m_state = state;
     Q_EMIT changed();
+}
+
+QMetaObject::Connection RemoteDevelopmentTunnelService::onConnectionChanged(
+    QObject* receiver, std::function<void()> callback)
+{
+    return connect(this, &RemoteDevelopmentTunnelService::changed, receiver, std::move(callback));
 }
 
 } // namespace corvane::remote

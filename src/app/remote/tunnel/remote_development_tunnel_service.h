@@ -3,6 +3,7 @@
 #include "remote_development_tunnel_connection_state.h"
 #include "tunnel_back_pressure.h"
 #include "tunnel_http_replay.h"
+#include "tunnel_status.h"
 #include "tunnel_web_socket_bridge.h"
 
 #include "core/ordered_json_object.h"
@@ -35,7 +36,7 @@ struct DeveloperComputerRegistration;
 // connection), and notifies on every change of its connection state and at
 // no other time. A gateway that reads slowly holds the local side back
 // (TunnelBackPressure): memory stays bounded whatever the local side sends.
-class RemoteDevelopmentTunnelService final : public QObject {
+class RemoteDevelopmentTunnelService final : public QObject, public TunnelStatus {
     Q_OBJECT
 public:
     struct Settings {
@@ -75,7 +76,8 @@ public:
     // Running for that (trimmed, non-empty) id, and connected or on the way.
     bool isRunningForComputer(const QString& computerId) const;
     bool isRunningForWorkspace(const QString& workspaceId) const;
-    RemoteDevelopmentTunnelConnectionState connectionState() const { return m_state; }
+    RemoteDevelopmentTunnelConnectionState connectionState() const override { return m_state; }
+    QMetaObject::Connection onConnectionChanged(QObject* receiver, std::function<void()> callback) override;
 
 Q_SIGNALS:
     void changed();

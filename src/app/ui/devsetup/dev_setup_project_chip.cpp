@@ -3,8 +3,8 @@
 #include "ui/kit/color_transition.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/rounded_box.h"
-#include "ui/main/project_icons.h"
 #include "ui/theme/app_colors.h"
+#include "ui/widgets/project_icons.h"
 
 #include <QHBoxLayout>
 

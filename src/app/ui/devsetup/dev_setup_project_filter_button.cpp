@@ -9,7 +9,7 @@
 #include "ui/kit/modal_dialog.h"
 #include "ui/kit/route_stack.h"
 #include "ui/kit/tile_button.h"
-#include "ui/main/project_icons.h"
+#include "ui/widgets/project_icons.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/main/filter_list_dialog.h"
+#include "ui/kit/filter_list_dialog.h"
 #include "workspace/models/workspace_project.h"
 
 #include <QHash>

@@ -13,13 +13,13 @@
 #include "ui/kit/modal_dialog.h"
 #include "ui/kit/notice_area.h"
 #include "ui/kit/route_stack.h"
-#include "ui/main/main_window_context.h"
-#include "ui/main/main_window_notices.h"
-#include "ui/main/main_window_services.h"
-#include "ui/main/main_window_web_pages.h"
-#include "ui/main/workspace_snapshot_notifier.h"
 #include "ui/widgets/corvane_bottom_notification.h"
+#include "ui/window/main_window_context.h"
+#include "ui/window/main_window_notices.h"
+#include "ui/window/main_window_web_pages.h"
+#include "ui/window/workspace_snapshot_notifier.h"
 #include "workspace/queue/tool_install_queue_service.h"
+#include "workspace/service/tool_jobs.h"
 #include "workspace/tools/platform_support.h"
 
 namespace corvane::ui {
@@ -38,10 +38,10 @@ const QString extensionToolId = QStringLiteral("corvane-extension");
 
 // The extension is reinstalled when an update is published; the snapshot at
 // the job's start decides, the status at the click when it lists none.
-ToolInstallTask::Runner extensionInstall(std::shared_ptr<MainWindowServices> services,
-    std::weak_ptr<WorkspaceSnapshotNotifier> notifier, workspace::DeveloperToolStatus clicked)
+ToolInstallTask::Runner extensionInstall(workspace::ToolJobs* jobs, std::weak_ptr<WorkspaceSnapshotNotifier> notifier,
+    workspace::DeveloperToolStatus clicked)
 {
-    return [services = std::move(services), notifier = std::move(notifier), clicked] {
+    return [jobs, notifier = std::move(notifier), clicked] {
         bool forceReinstall = clicked.hasUpdateAvailable();
         if (const std::shared_ptr<WorkspaceSnapshotNotifier> current = notifier.lock();
             current && current->snapshot()) {
@@ -49,19 +49,19 @@ ToolInstallTask::Runner extensionInstall(std::shared_ptr<MainWindowServices> ser
                 = current->snapshot()->toolByExecutable(extensionToolId))
                 forceReinstall = now->hasUpdateAvailable();
         }
-        return services->installCorvaneExtension(forceReinstall);
+        return jobs->installCorvaneExtension(forceReinstall);
     };
 }
 
 } // namespace
 
 ToolActions::ToolActions(MainWindowContext& window, MainWindowWebPages& webPages, QWidget* view,
-    std::shared_ptr<MainWindowServices> services, ToolDialogSlots dialogs, QObject* parent)
+    workspace::ToolJobs& jobs, ToolDialogSlots dialogs, QObject* parent)
     : QObject(parent)
     , m_window(window)
     , m_webPages(webPages)
     , m_view(view)
-    , m_services(std::move(services))
+    , m_jobs(jobs)
     , m_dialogs(std::move(dialogs))
     , m_refreshes(nullptr)
 {
@@ -81,7 +81,7 @@ ToolActions::~ToolActions() = default;
 
 std::optional<QDateTime> ToolActions::toolStatusSavedAt()
 {
-    return m_services->toolStatusSavedAt();
+    return m_jobs.toolStatusCacheSavedAt();
 }
 
 ToolActions::ConfigureTarget ToolActions::configureTargetOf(const Tool& tool)
@@ -140,8 +140,7 @@ QCoro::Task<> ToolActions::installTool(Tool tool)
         if (!self || !consent || *consent == BrewInstallConsent::cancelled)
             co_return;
         if (*consent == BrewInstallConsent::manual) {
-            const std::shared_ptr<MainWindowServices> services = m_services;
-            const bool opened = co_await services->openManualHomebrewInstallTerminal();
+            const bool opened = co_await m_jobs.openManualHomebrewInstallTerminal();
             if (!self)
                 co_return;
             if (const l10n::AppLocalizations* texts = findLocalizations(m_view))
@@ -159,10 +158,10 @@ QCoro::Task<> ToolActions::installTool(Tool tool)
     if (tool.executable() == extensionToolId) {
         label = tool.hasUpdateAvailable() ? texts->local_tool_update_corvane_extension()
                                           : texts->local_tool_install_corvane_extension();
-        work = extensionInstall(m_services, m_window.workspace().weak_from_this(), tool);
+        work = extensionInstall(&m_jobs, m_window.workspace().weak_from_this(), tool);
     } else {
         label = tool.name();
-        work = [services = m_services, id = tool.executable()] { return services->installTool(id); };
+        work = [jobs = &m_jobs, id = tool.executable()] { return jobs->installTool(id); };
     }
     // A tool that already has a job waiting or running gets that job back.
     const TaskPtr task = m_window.installQueue().enqueue(label, std::move(work), tool);
@@ -179,8 +178,7 @@ QCoro::Task<> ToolActions::uninstallTool(Tool tool)
         co_return;
     const QString label = tool.executable() == extensionToolId ? texts->local_tool_uninstall_corvane_extension()
                                                                : texts->local_tool_uninstall_queue_label(tool.name());
-    ToolInstallTask::Runner work
-        = [services = m_services, id = tool.executable()] { return services->uninstallTool(id); };
+    ToolInstallTask::Runner work = [jobs = &m_jobs, id = tool.executable()] { return jobs->uninstallTool(id); };
     const TaskPtr task
         = m_window.installQueue().enqueue(label, std::move(work), tool, ToolInstallTask::Operation::uninstall);
     notifyEnqueued(texts->local_install_queue_enqueued(label), task);
@@ -249,7 +247,7 @@ QCoro::Task<> ToolActions::showToolSettings(Tool tool)
         };
     }
     const bool present = tool.installed() || tool.needsAttention() || tool.hasUpdateAvailable();
-    if (present && m_services->supportsToolUninstall(tool.executable())) {
+    if (present && m_jobs.supportsToolUninstall(tool.executable())) {
         request.onUninstall = [dialog, self, tool] {
             if (self)
                 core::spawnDetached(self->uninstallFromSettings(tool, dialog));
@@ -291,8 +289,7 @@ QCoro::Task<> ToolActions::uninstallFromSettings(Tool tool, std::shared_ptr<QPoi
 QCoro::Task<> ToolActions::revealInstallPath(QString path)
 {
     QPointer<ToolActions> self(this);
-    const std::shared_ptr<MainWindowServices> services = m_services;
-    const bool revealed = co_await services->revealPathInFileManager(path);
+    const bool revealed = co_await m_jobs.revealPathInFileManager(path);
     if (revealed || !self)
         co_return;
     if (const l10n::AppLocalizations* texts = findLocalizations(m_view))
@@ -316,7 +313,7 @@ QCoro::Task<> ToolActions::configureGit()
         co_return;
     }
     if (m_dialogs.installTool) {
-        workspace::ToolInstallSession session = m_services->configureGitIdentitySession(email, email, name);
+        workspace::ToolInstallSession session = m_jobs.configureGitIdentitySession(email, email, name);
         // Its own dialog shows a failure or a cancel; the set-up dialog
         // follows in any case.
         QCoro::Task<bool> run = m_dialogs.installTool(m_view, texts->local_git_configure_title(), std::move(session));
@@ -339,10 +336,10 @@ QCoro::Task<> ToolActions::patchGitToolInSnapshot()
     const std::optional<DeveloperWorkspaceSnapshot> snapshot = m_window.workspace().snapshot();
     if (!snapshot)
         co_return;
-    const std::shared_ptr<MainWindowServices> services = m_services;
+    workspace::ToolJobs& jobs = m_jobs;
     try {
         QCoro::Task<DeveloperWorkspaceSnapshot> refresh
-            = services->refreshGitToolStatus(*snapshot, m_window.sessionGitIdentity());
+            = jobs.refreshGitToolStatus(*snapshot, m_window.sessionGitIdentity());
         const DeveloperWorkspaceSnapshot next = co_await std::move(refresh);
         // Only Git's status goes into the snapshot of the moment: an
         // organization switch meanwhile keeps its projects.
@@ -371,8 +368,8 @@ QCoro::Task<> ToolActions::showAsdfPluginVersions(Tool tool)
         co_return;
     QStringList versions;
     try {
-        const std::shared_ptr<MainWindowServices> services = m_services;
-        versions = co_await services->loadManagedToolVersions(tool);
+        workspace::ToolJobs& jobs = m_jobs;
+        versions = co_await jobs.loadManagedToolVersions(tool);
     } catch (...) {
         core::QbLogger::error(
             QStringLiteral("[DevSetup] Reading the installed versions of %1 failed").arg(tool.executable()),
@@ -451,15 +448,16 @@ QCoro::Task<> ToolActions::refreshToolsAfterInstall(QString executable, bool suc
 QCoro::Task<DeveloperWorkspaceSnapshot> ToolActions::refreshedAfterJob(
     DeveloperWorkspaceSnapshot snapshot, QString executable, bool succeeded)
 {
-    const std::shared_ptr<MainWindowServices> services = m_services;
+    // The jobs outlive the window, so the refresh goes on without it.
+    workspace::ToolJobs& jobs = m_jobs;
     const workspace::GitIdentity identity = m_window.sessionGitIdentity();
     QCoro::Task<DeveloperWorkspaceSnapshot> refresh = succeeded
-        ? services->refreshRelatedToolStatuses(std::move(snapshot), executable, identity)
-        : services->refreshSingleToolStatus(std::move(snapshot), executable, identity);
+        ? jobs.refreshRelatedToolStatuses(std::move(snapshot), executable, identity)
+        : jobs.refreshSingleToolStatus(std::move(snapshot), executable, identity);
     DeveloperWorkspaceSnapshot next = co_await std::move(refresh);
     if (executable == gitId && !identity.name().isEmpty() && !identity.email().isEmpty()) {
         QCoro::Task<QList<workspace::DeveloperToolStatus>> configure
-            = services->autoConfigureGitIfNeeded(identity.email(), identity.email(), identity.name(), next.tools());
+            = jobs.autoConfigureGitIfNeeded(identity.email(), identity.email(), identity.name(), next.tools());
         const QList<workspace::DeveloperToolStatus> tools = co_await std::move(configure);
         next = DeveloperWorkspaceSnapshot(next.workspaceRoot(), tools, next.projects());
     }

@@ -2,7 +2,7 @@
 
 #include "tool_dialog_slots.h"
 
-#include "ui/main/main_window_tools.h"
+#include "ui/window/main_window_tools.h"
 
 #include "workspace/models/developer_tool_status.h"
 #include "workspace/models/developer_workspace_snapshot.h"
@@ -15,10 +15,13 @@
 #include <memory>
 #include <optional>
 
+namespace corvane::workspace {
+class ToolJobs;
+}
+
 namespace corvane::ui {
 
 class MainWindowContext;
-class MainWindowServices;
 class MainWindowWebPages;
 class ModalDialog;
 class ToolRefreshQueue;
@@ -33,13 +36,13 @@ class ToolRefreshQueue;
 // its tools.
 //
 // It lives as long as the window's state; operations stop quietly at their
-// next wait once it is gone. The workspace service is reached through the
-// window's services, also by the queue's jobs.
+// next wait once it is gone. The tool jobs (the workspace service) outlive
+// it; the queue's jobs call them when they start.
 class ToolActions final : public QObject, public MainWindowTools {
     Q_OBJECT
 public:
-    ToolActions(MainWindowContext& window, MainWindowWebPages& webPages, QWidget* view,
-        std::shared_ptr<MainWindowServices> services, ToolDialogSlots dialogs, QObject* parent = nullptr);
+    ToolActions(MainWindowContext& window, MainWindowWebPages& webPages, QWidget* view, workspace::ToolJobs& jobs,
+        ToolDialogSlots dialogs, QObject* parent = nullptr);
     ~ToolActions() override;
     Q_DISABLE_COPY_MOVE(ToolActions)
 
@@ -75,7 +78,7 @@ private:
     MainWindowContext& m_window;
     MainWindowWebPages& m_webPages;
     QPointer<QWidget> m_view;
-    std::shared_ptr<MainWindowServices> m_services;
+    workspace::ToolJobs& m_jobs;
     ToolDialogSlots m_dialogs;
     ToolRefreshQueue* m_refreshes;
 };

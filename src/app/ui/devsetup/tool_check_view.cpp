@@ -3,7 +3,6 @@
 #include "tool_check_row.h"
 
 #include "core/qb_logger.h"
-#include "core/service_registry.h"
 #include "l10n/app_localizations.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icon_view.h"
@@ -13,7 +12,7 @@
 #include "ui/kit/themed_label.h"
 #include "ui/theme/app_colors.h"
 #include "workspace/progress/tool_check_progress_watcher.h"
-#include "workspace/service/developer_workspace_service.h"
+#include "workspace/service/tool_jobs.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -33,11 +32,9 @@ constexpr int maximumPanelWidth = 560;
 
 } // namespace
 
-ToolCheckView::Source ToolCheckView::workspaceInspection()
+ToolCheckView::Source ToolCheckView::inspectionOf(workspace::FirstRunToolCheck& check)
 {
-    return [](workspace::GitIdentity identity) {
-        return core::di().get<workspace::DeveloperWorkspaceService>().inspectToolsWithProgress(identity);
-    };
+    return [check = &check](workspace::GitIdentity identity) { return check->inspectToolsWithProgress(identity); };
 }
 
 ToolCheckView::ToolCheckView(Source source, workspace::GitIdentity identity, OnComplete onComplete,

@@ -17,7 +17,8 @@ class QVBoxLayout;
 
 namespace corvane::workspace {
 class ToolCheckProgressWatcher;
-}
+class FirstRunToolCheck;
+} // namespace corvane::workspace
 
 namespace corvane::ui {
 
@@ -41,8 +42,9 @@ public:
 
     static constexpr std::chrono::milliseconds completionDelay { 700 };
 
-    // The workspace service's inspection.
-    static Source workspaceInspection();
+    // The inspection of the tool jobs (the workspace service), which outlive
+    // the view.
+    static Source inspectionOf(workspace::FirstRunToolCheck& check);
 
     ToolCheckView(Source source, workspace::GitIdentity identity, OnComplete onComplete,
         std::chrono::milliseconds delay = completionDelay, QWidget* parent = nullptr);

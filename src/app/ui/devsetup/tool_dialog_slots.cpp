@@ -1,6 +1,5 @@
 #include "tool_dialog_slots.h"
 
-#include "core/service_registry.h"
 #include "session/auth_session_service.h"
 #include "ui/dialogs/brew_install_confirm_dialog.h"
 #include "ui/dialogs/git_setup_dialog.h"
@@ -13,25 +12,27 @@
 
 namespace corvane::ui {
 
-ToolDialogSlots ToolDialogSlots::defaults()
+ToolDialogSlots ToolDialogSlots::app(session::AuthSessionService& session,
+    workspace::DeveloperWorkspaceService& workspace, support::SupportDebugService& support)
 {
-    // The Git dialogs and the Homebrew consent work with the process-wide
-    // session and workspace services, looked up when they open.
     ToolDialogSlots dialogs;
-    dialogs.brewInstallConfirm = [](QWidget* context) {
-        return showBrewInstallConfirmDialog(
-            context, core::di().get<workspace::DeveloperWorkspaceService>().developerTools().homebrew());
+    session::AuthSessionService* sessionService = &session;
+    workspace::DeveloperWorkspaceService* workspaceService = &workspace;
+    support::SupportDebugService* supportService = &support;
+    dialogs.brewInstallConfirm = [workspaceService](QWidget* context) {
+        return showBrewInstallConfirmDialog(context, workspaceService->developerTools().homebrew());
     };
     dialogs.installTool = &showInstallToolDialog;
-    dialogs.gitSetup = [](QWidget* context) {
-        return showGitSetupDialog(context, core::di().get<session::AuthSessionService>(),
-            core::di().get<workspace::DeveloperWorkspaceService>());
+    dialogs.gitSetup = [sessionService, workspaceService](QWidget* context) {
+        return showGitSetupDialog(context, *sessionService, *workspaceService);
     };
-    dialogs.gitlabToken = [](QWidget* context) {
-        return showGitlabTokenDialog(context, core::di().get<session::AuthSessionService>(),
-            core::di().get<workspace::DeveloperWorkspaceService>());
+    dialogs.gitlabToken = [sessionService, workspaceService](QWidget* context) {
+        return showGitlabTokenDialog(context, *sessionService, *workspaceService);
     };
-    dialogs.installTaskDetails = &showInstallTaskDetailDialog;
+    dialogs.installTaskDetails = [supportService](QWidget* context, std::shared_ptr<workspace::ToolInstallTask> task,
+                                     workspace::ToolInstallQueueService& queue) {
+        return showInstallTaskDetailDialog(context, std::move(task), queue, *supportService);
+    };
     dialogs.toolSettings
         = [](ToolSettingsRequest request) -> ModalDialog* { return new ToolSettingsDialog(std::move(request)); };
     return dialogs;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tool_settings_request.h"
+#include "ui/dialogs/tool_settings_request.h"
 
 #include "ui/dialogs/brew_install_consent.h"
 #include "workspace/progress/tool_install_session.h"
@@ -14,7 +14,14 @@
 
 class QWidget;
 
+namespace corvane::session {
+class AuthSessionService;
+}
+namespace corvane::support {
+class SupportDebugService;
+}
 namespace corvane::workspace {
+class DeveloperWorkspaceService;
 class ToolInstallQueueService;
 class ToolInstallTask;
 } // namespace corvane::workspace
@@ -24,8 +31,9 @@ namespace corvane::ui {
 class ModalDialog;
 
 // The dialogs the main window's tool actions open. Each opens over the
-// context view's route stack and answers when it has closed. defaults()
-// gives the app's dialogs (ui/dialogs); tests put their own in.
+// context view's route stack and answers when it has closed. app() gives
+// the app's dialogs (ui/dialogs) on the app's services; tests put their own
+// in.
 struct ToolDialogSlots {
     // The Homebrew consent; none after a tap outside.
     std::function<QCoro::Task<std::optional<BrewInstallConsent>>(QWidget* context)> brewInstallConfirm;
@@ -45,7 +53,9 @@ struct ToolDialogSlots {
     // and closes it itself before a configure target or a removal.
     std::function<ModalDialog*(ToolSettingsRequest request)> toolSettings;
 
-    static ToolDialogSlots defaults();
+    // The services outlive every dialog.
+    static ToolDialogSlots app(session::AuthSessionService& session, workspace::DeveloperWorkspaceService& workspace,
+        support::SupportDebugService& support);
 };
 
 } // namespace corvane::ui

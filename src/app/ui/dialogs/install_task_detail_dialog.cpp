@@ -10,7 +10,6 @@
 #include "core/async.h"
 #include "core/build_settings.h"
 #include "core/qb_logger.h"
-#include "core/service_registry.h"
 #include "l10n/app_localizations.h"
 #include "platform/plugins/url_launcher.h"
 #include "support/support_debug_service.h"
@@ -68,10 +67,11 @@ QString supportAddress()
 } // namespace
 
 InstallTaskDetailDialog::InstallTaskDetailDialog(
-    TaskPtr task, workspace::ToolInstallQueueService& queue, QWidget* parent)
+    TaskPtr task, workspace::ToolInstallQueueService& queue, support::SupportDebugService& support, QWidget* parent)
     : ModalDialog(parent)
     , m_task(std::move(task))
     , m_queue(queue)
+    , m_support(support)
     , m_headerRow(new QHBoxLayout)
     , m_body(new BoundedScrollArea(400))
     , m_progress(new LinearProgressBar)
@@ -220,6 +220,7 @@ QCoro::Task<> InstallTaskDetailDialog::getHelp()
         co_return;
     const QPointer<InstallTaskDetailDialog> self(this);
     const TaskPtr task = m_task;
+    support::SupportDebugService& support = m_support;
     m_helpBusy = true;
     rebuild();
     // The disabled button shows before the work starts.
@@ -228,7 +229,6 @@ QCoro::Task<> InstallTaskDetailDialog::getHelp()
     turn.start(0);
     co_await turn;
 
-    support::SupportDebugService& support = core::di().get<support::SupportDebugService>();
     std::optional<QString> written;
     try {
         written = support.writeDebugReport(*task);
@@ -269,7 +269,7 @@ QCoro::Task<> InstallTaskDetailDialog::revealDebugFile()
         co_return;
     const QPointer<InstallTaskDetailDialog> self(this);
     const QString path = *m_debugFilePath;
-    support::SupportDebugService& support = core::di().get<support::SupportDebugService>();
+    support::SupportDebugService& support = m_support;
     const bool revealed = co_await support.revealInFileManager(path);
     if (!self || isFinished() || revealed)
         co_return;
@@ -306,10 +306,10 @@ void InstallTaskDetailDialog::fitBody()
     m_body->setHeightLimit(scrollingBodyHeight({ m_headerRow->sizeHint().height(), m_buttonRow->sizeHint().height() }));
 }
 
-QCoro::Task<> showInstallTaskDetailDialog(
-    QWidget* context, std::shared_ptr<workspace::ToolInstallTask> task, workspace::ToolInstallQueueService& queue)
+QCoro::Task<> showInstallTaskDetailDialog(QWidget* context, std::shared_ptr<workspace::ToolInstallTask> task,
+    workspace::ToolInstallQueueService& queue, support::SupportDebugService& support)
 {
-    auto* dialog = new InstallTaskDetailDialog(std::move(task), queue);
+    auto* dialog = new InstallTaskDetailDialog(std::move(task), queue, support);
     co_await dialog->open(RouteStack::of(context));
 }
 

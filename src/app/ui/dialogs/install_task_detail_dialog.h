@@ -12,6 +12,9 @@ class QLabel;
 class QPushButton;
 class QHBoxLayout;
 
+namespace corvane::support {
+class SupportDebugService;
+}
 namespace corvane::workspace {
 class ToolInstallQueueService;
 }
@@ -37,7 +40,9 @@ public:
 
     static constexpr int widest = 620;
 
-    InstallTaskDetailDialog(TaskPtr task, workspace::ToolInstallQueueService& queue, QWidget* parent = nullptr);
+    // support writes and shows the debug report; it outlives the dialog.
+    InstallTaskDetailDialog(TaskPtr task, workspace::ToolInstallQueueService& queue,
+        support::SupportDebugService& support, QWidget* parent = nullptr);
 
     const TaskPtr& task() const { return m_task; }
     bool isHelpBusy() const { return m_helpBusy; }
@@ -70,6 +75,7 @@ private:
 
     TaskPtr m_task;
     workspace::ToolInstallQueueService& m_queue;
+    support::SupportDebugService& m_support;
     // The user's last choice on the log toggle; none until it is used.
     std::optional<bool> m_logChoice;
     bool m_helpBusy = false;
@@ -92,7 +98,7 @@ private:
 
 // Shows a job's details over the context view's route stack and completes
 // when they have closed.
-QCoro::Task<> showInstallTaskDetailDialog(
-    QWidget* context, std::shared_ptr<workspace::ToolInstallTask> task, workspace::ToolInstallQueueService& queue);
+QCoro::Task<> showInstallTaskDetailDialog(QWidget* context, std::shared_ptr<workspace::ToolInstallTask> task,
+    workspace::ToolInstallQueueService& queue, support::SupportDebugService& support);
 
 } // namespace corvane::ui

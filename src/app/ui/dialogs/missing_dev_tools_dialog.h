@@ -1,7 +1,7 @@
 #pragma once
 
+#include "missing_dev_tools_dialog_result.h"
 #include "ui/kit/modal_dialog.h"
-#include "ui/main/missing_dev_tools_dialog_result.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/devsetup/tool_settings_request.h"
+#include "tool_settings_request.h"
 #include "ui/kit/modal_dialog.h"
 
 namespace corvane::ui {

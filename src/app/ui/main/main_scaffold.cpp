@@ -3,13 +3,12 @@
 #include "main_scaffold_gate.h"
 #include "main_scaffold_state.h"
 #include "main_shell.h"
-#include "registry_main_window_services.h"
 
 #include "l10n/app_localizations.h"
 #include "ui/kit/localized.h"
 #include "ui/theme/app_colors.h"
-#include "ui/theme/system_appearance.h"
 #include "ui/widgets/local_client_launch_body.h"
+#include "ui/window/main_window_appearance.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -19,41 +18,13 @@
 
 namespace corvane::ui {
 
-namespace {
-
-// The main window whose state was built last, for isDarkMode().
-QPointer<MainScaffold>& lastBuiltMainScaffold()
-{
-    static QPointer<MainScaffold> scaffold;
-    return scaffold;
-}
-
-} // namespace
-
-bool isDarkMode()
-{
-    if (const QPointer<MainScaffold>& scaffold = lastBuiltMainScaffold())
-        return AppColors::brightnessOf(scaffold) == Brightness::dark;
-    return SystemAppearance::brightness() == Brightness::dark;
-}
-
-MainScaffold::Setup MainScaffold::Setup::app()
-{
-    return { std::make_shared<RegistryMainWindowServices>(), MainScaffoldSlots::defaults() };
-}
-
-MainScaffold::MainScaffold(QWidget* parent)
-    : MainScaffold(Setup::app(), parent)
-{
-}
-
 MainScaffold::MainScaffold(Setup setup, QWidget* parent)
     : QWidget(parent)
     , m_pages(new QStackedLayout(this))
     , m_loadingBody(new LocalClientLaunchBody)
 {
     setObjectName(QStringLiteral("local-main-scaffold"));
-    m_state = std::make_unique<MainScaffoldState>(this, std::move(setup.services), std::move(setup.views));
+    m_state = std::make_unique<MainScaffoldState>(this, std::move(setup));
     m_pages->addWidget(m_loadingBody);
     connect(&m_state->gate(), &MainScaffoldGate::changed, this, &MainScaffold::rebuild);
     rebuild();
@@ -61,8 +32,8 @@ MainScaffold::MainScaffold(Setup setup, QWidget* parent)
 
 MainScaffold::~MainScaffold()
 {
-    if (lastBuiltMainScaffold() == this)
-        lastBuiltMainScaffold() = nullptr;
+    if (lastBuiltMainWindow() == this)
+        setLastBuiltMainWindow(nullptr);
     // The views go before the state they read.
     delete m_shell.data();
     delete m_toolCheck.data();
@@ -87,7 +58,7 @@ MainScaffold::Shown MainScaffold::shown() const
 void MainScaffold::rebuild()
 {
     // Each build records this window and its theme's brightness.
-    lastBuiltMainScaffold() = this;
+    setLastBuiltMainWindow(this);
     AppColors::recordBrightness(AppColors::brightnessOf(this));
 
     const MainScaffoldGate::View view = m_state->gate().view();
@@ -119,8 +90,7 @@ void MainScaffold::rebuild()
 void MainScaffold::showToolCheck()
 {
     if (!m_toolCheck) {
-        const MainScaffoldSlots& views = m_state->views();
-        m_toolCheck = views.toolCheckView ? views.toolCheckView(m_state->roles()) : new QWidget;
+        m_toolCheck = m_state->views().toolCheckView(m_state->roles());
         m_toolCheck->setObjectName(QStringLiteral("workspace_tool_check"));
         m_pages->addWidget(m_toolCheck);
         announceLanguageChange(m_toolCheck);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main_scaffold_slots.h"
+#include "main_window_setup.h"
 #include "page_storage.h"
 
 #include <QPointer>
@@ -15,7 +15,6 @@ namespace corvane::ui {
 class LocalClientLaunchBody;
 class MainScaffoldState;
 class MainShell;
-class MainWindowServices;
 
 // The main window ("/home"). It shows what its gates select: the launch body
 // until the session is restored (and, signed out, until the sign-in screen
@@ -24,17 +23,10 @@ class MainWindowServices;
 class MainScaffold final : public QWidget {
     Q_OBJECT
 public:
-    struct Setup {
-        std::shared_ptr<MainWindowServices> services;
-        MainScaffoldSlots views;
-
-        // The registry's services and the app's views.
-        static Setup app();
-    };
+    using Setup = MainWindowSetup;
 
     enum class Shown { loadingBody, toolCheck, shell };
 
-    explicit MainScaffold(QWidget* parent = nullptr);
     explicit MainScaffold(Setup setup, QWidget* parent = nullptr);
     ~MainScaffold() override;
 
@@ -70,9 +62,5 @@ private:
     QPointer<MainShell> m_shell;
     bool m_leaveScheduled = false;
 };
-
-// True when the theme of the last main window built is dark; without a main
-// window, when the platform's appearance is.
-bool isDarkMode();
 
 } // namespace corvane::ui

@@ -1,13 +1,13 @@
 #include "main_scaffold_state.h"
 
 #include "main_scaffold_gate.h"
-#include "main_window_notices.h"
-#include "main_window_services.h"
 #include "organization_switch.h"
-#include "organization_switcher_dialog.h"
 #include "remote_development_openers.h"
 #include "search_dialog.h"
-#include "section_selection.h"
+#include "session_snapshot_source.h"
+#include "ui/dialogs/organization_switcher_dialog.h"
+#include "ui/window/main_window_notices.h"
+#include "ui/window/section_selection.h"
 #include "web_page_opener.h"
 
 #include "ui/devsetup/tool_actions.h"
@@ -15,67 +15,30 @@
 #include "core/app_exception.h"
 #include "core/async.h"
 #include "core/qb_logger.h"
-#include "core/service_registry.h"
 #include "l10n/app_localizations.h"
 #include "session/auth_session_service.h"
 #include "session/corvane_deep_link_service.h"
 #include "session/tray_icon_service.h"
-#include "ui/app_routes.h"
 #include "ui/kit/localized.h"
 #include "ui/kit/route_stack.h"
 #include "ui/projects/project_actions.h"
+#include "ui/window/app_routes.h"
 #include "workspace/queue/tool_install_queue_service.h"
+#include "workspace/service/tool_jobs.h"
 
 #include <QTimer>
 
 namespace corvane::ui {
 
-namespace {
-
-using Snapshot = workspace::DeveloperWorkspaceSnapshot;
-
-workspace::GitIdentity gitIdentityOf(const session::AuthSessionService& session)
-{
-    const std::optional<session::AuthenticatedUser>& user = session.user();
-    if (!user)
-        return workspace::GitIdentity(QString(), QString());
-    return workspace::GitIdentity(user->name.trimmed(), user->email.trimmed());
-}
-
-// A load with the session as it is when the load starts. The services stay
-// alive for it even when the window goes meanwhile.
-QCoro::Task<Snapshot> loadForSession(std::shared_ptr<MainWindowServices> services, session::AuthSessionService* session,
-    std::optional<Snapshot> reuseToolsFrom)
-{
-    QCoro::Task<Snapshot> load = services->loadSnapshot(
-        session->selectedOrganization(), session->projects(), gitIdentityOf(*session), std::move(reuseToolsFrom));
-    co_return co_await std::move(load);
-}
-
-QCoro::Task<Snapshot> refreshToolsForSession(
-    std::shared_ptr<MainWindowServices> services, session::AuthSessionService* session, Snapshot snapshot)
-{
-    QCoro::Task<Snapshot> refresh = services->refreshToolStatuses(std::move(snapshot), gitIdentityOf(*session));
-    co_return co_await std::move(refresh);
-}
-
-QCoro::Task<bool> persistedToolStatuses(std::shared_ptr<MainWindowServices> services)
-{
-    co_return co_await services->hasPersistedToolStatuses();
-}
-
-} // namespace
-
-MainScaffoldState::MainScaffoldState(
-    QWidget* view, std::shared_ptr<MainWindowServices> services, MainScaffoldSlots views, QObject* parent)
+MainScaffoldState::MainScaffoldState(QWidget* view, MainWindowSetup setup, QObject* parent)
     : QObject(parent)
     , m_view(view)
-    , m_session(core::di().get<session::AuthSessionService>())
-    , m_installQueue(core::di().get<workspace::ToolInstallQueueService>())
-    , m_trayIconService(core::di().get<session::TrayIconService>())
-    , m_deepLinks(core::di().get<session::CorvaneDeepLinkService>())
-    , m_services(std::move(services))
-    , m_views(std::move(views))
+    , m_session(setup.session)
+    , m_installQueue(setup.installQueue)
+    , m_trayIconService(setup.tray)
+    , m_deepLinks(setup.deepLinks)
+    , m_toolCheck(setup.toolCheck)
+    , m_views(std::move(setup.views))
     , m_gate(new MainScaffoldGate(m_session, this))
     , m_sections(nullptr)
     , m_organizationSwitch(nullptr)
@@ -90,17 +53,18 @@ MainScaffoldState::MainScaffoldState(
     // Every install or removal job that ends, for the window's whole life.
     connect(&m_installQueue, &workspace::ToolInstallQueueService::finishedTasks, this,
         [this](std::shared_ptr<workspace::ToolInstallTask> task) {
-            if (m_views.installTaskFinished)
-                m_views.installTaskFinished(roles(), std::move(task));
+            m_toolActions->handleInstallTaskFinished(std::move(task));
         });
 
-    m_workspace = WorkspaceSnapshotNotifier::create(snapshotBehaviours());
+    m_workspace = WorkspaceSnapshotNotifier::create(setup.snapshots);
+    connect(m_workspace.get(), &WorkspaceSnapshotNotifier::toolCheckRequiredChanged, this,
+        [this] { m_gate->setToolCheckRequired(m_workspace->toolCheckRequired()); });
     m_sections = new SectionSelection(this);
-    m_organizationSwitch = new OrganizationSwitch(*this, m_services, this);
+    m_organizationSwitch = new OrganizationSwitch(*this, std::move(setup.snapshots), this);
     m_webPages = new WebPageOpener(view, this);
-    m_remoteDevelopment = new RemoteDevelopmentOpeners(*this, *this, *m_webPages, m_services, this);
-    m_toolActions = new ToolActions(*this, *m_webPages, view, m_services, m_views.toolDialogs, this);
-    m_projectActions = new ProjectActions(*this, *this, *m_webPages, view, m_services, this);
+    m_remoteDevelopment = new RemoteDevelopmentOpeners(*this, *this, *m_webPages, setup.networkAccess, this);
+    m_toolActions = new ToolActions(*this, *m_webPages, view, setup.toolJobs, std::move(setup.toolDialogs), this);
+    m_projectActions = new ProjectActions(*this, *this, *m_webPages, view, setup.projects, this);
     m_workspace->ensureStarted();
 
     connect(&m_trayIconService, &session::TrayIconService::navigationTargetChanged, this,
@@ -120,30 +84,6 @@ MainScaffoldState::MainScaffoldState(
 MainScaffoldState::~MainScaffoldState()
 {
     m_workspace->dispose();
-}
-
-WorkspaceSnapshotNotifier::Behaviours MainScaffoldState::snapshotBehaviours()
-{
-    // Each behaviour reads the session when it is called.
-    std::shared_ptr<MainWindowServices> services = m_services;
-    session::AuthSessionService* session = &m_session;
-    QPointer<MainScaffoldState> guard(this);
-    WorkspaceSnapshotNotifier::Behaviours behaviours;
-    behaviours.hasPersistedToolStatuses = [services] { return persistedToolStatuses(services); };
-    behaviours.loadFresh = [services, session] { return loadForSession(services, session, std::nullopt); };
-    behaviours.loadReusingTools
-        = [services, session](Snapshot snapshot) { return loadForSession(services, session, std::move(snapshot)); };
-    behaviours.onToolCheckRequiredChanged = [guard] {
-        if (guard)
-            guard->m_gate->setToolCheckRequired(guard->m_workspace->toolCheckRequired());
-    };
-    behaviours.refreshTools = [services, session](Snapshot snapshot) {
-        return refreshToolsForSession(services, session, std::move(snapshot));
-    };
-    behaviours.context = [session] { return SnapshotContext::of(*session); };
-    behaviours.handToWorkspaceAgent
-        = [services](const Snapshot& snapshot) { services->updateWorkspaceAgentSnapshot(snapshot); };
-    return behaviours;
 }
 
 MainWindowRoles MainScaffoldState::roles()
@@ -173,7 +113,7 @@ MainWindowRemoteActions& MainScaffoldState::remoteDevelopment()
 
 workspace::GitIdentity MainScaffoldState::sessionGitIdentity() const
 {
-    return gitIdentityOf(m_session);
+    return ui::sessionGitIdentity(m_session);
 }
 
 void MainScaffoldState::handleSessionPairChanged(bool signedIn)
@@ -309,12 +249,13 @@ QCoro::Task<> MainScaffoldState::completeToolCheckWithGit(ToolList tools)
 {
     QPointer<MainScaffoldState> self(this);
     const workspace::GitIdentity identity = sessionGitIdentity();
-    const std::shared_ptr<MainWindowServices> services = m_services;
+    // The check outlives the window.
+    workspace::FirstRunToolCheck& check = m_toolCheck;
     // Both automatic steps are extras of the check: when one fails, the
     // statuses the check found still lower the gate, so the window never
     // stays on the tool check.
     try {
-        QCoro::Task<ToolList> install = services->autoInstallCvCliIfNeeded(tools);
+        QCoro::Task<ToolList> install = check.autoInstallCvCliIfNeeded(tools);
         tools = co_await std::move(install);
     } catch (...) {
         core::QbLogger::error(
@@ -325,7 +266,7 @@ QCoro::Task<> MainScaffoldState::completeToolCheckWithGit(ToolList tools)
     if (!identity.name().isEmpty() && !identity.email().isEmpty()) {
         try {
             QCoro::Task<ToolList> configure
-                = services->autoConfigureGitIfNeeded(identity.email(), identity.email(), identity.name(), tools);
+                = check.autoConfigureGitIfNeeded(identity.email(), identity.email(), identity.name(), tools);
             tools = co_await std::move(configure);
         } catch (...) {
             core::QbLogger::error(
@@ -340,10 +281,10 @@ QCoro::Task<> MainScaffoldState::completeToolCheckWithGit(ToolList tools)
 QCoro::Task<std::optional<MissingDevToolsDialogResult>> MainScaffoldState::showMissingDevToolsDialog(
     MissingDevToolsRequest request)
 {
-    if (!m_view || !m_views.missingDevToolsDialog)
+    if (!m_view)
         co_return std::nullopt;
     QCoro::Task<std::optional<MissingDevToolsDialogResult>> dialog
-        = m_views.missingDevToolsDialog(roles(), m_view, std::move(request));
+        = m_views->missingDevToolsDialog(m_view, std::move(request));
     co_return co_await std::move(dialog);
 }
 
@@ -412,9 +353,9 @@ QCoro::Task<> MainScaffoldState::carryOutSearchTarget(SearchTarget target)
 
 QCoro::Task<> MainScaffoldState::openInstallQueueDialog()
 {
-    if (!m_view || !m_views.installQueueDialog)
+    if (!m_view)
         co_return;
-    QCoro::Task<> dialog = m_views.installQueueDialog(roles(), m_view);
+    QCoro::Task<> dialog = m_views->installQueueDialog(roles(), m_view);
     co_await std::move(dialog);
 }
 

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "main_scaffold_slots.h"
-#include "main_window_context.h"
-#include "main_window_navigation.h"
-#include "main_window_projects.h"
-#include "main_window_remote_actions.h"
-#include "main_window_roles.h"
-#include "main_window_tools.h"
-#include "main_window_web_pages.h"
+#include "main_window_setup.h"
 #include "search_target.h"
-#include "workspace_snapshot_notifier.h"
+#include "ui/window/main_window_context.h"
+#include "ui/window/main_window_navigation.h"
+#include "ui/window/main_window_projects.h"
+#include "ui/window/main_window_remote_actions.h"
+#include "ui/window/main_window_roles.h"
+#include "ui/window/main_window_tools.h"
+#include "ui/window/main_window_web_pages.h"
+#include "ui/window/workspace_snapshot_notifier.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,7 +24,6 @@ class TrayIconService;
 namespace corvane::ui {
 
 class MainScaffoldGate;
-class MainWindowServices;
 class OrganizationSwitch;
 class ProjectActions;
 class RemoteDevelopmentOpeners;
@@ -48,13 +47,12 @@ public:
     using ToolList = QList<workspace::DeveloperToolStatus>;
 
     // view: the window's screen, for its route, dialogs and message table.
-    MainScaffoldState(QWidget* view, std::shared_ptr<MainWindowServices> services, MainScaffoldSlots views,
-        QObject* parent = nullptr);
+    MainScaffoldState(QWidget* view, MainWindowSetup setup, QObject* parent = nullptr);
     ~MainScaffoldState() override;
     Q_DISABLE_COPY_MOVE(MainScaffoldState)
 
     MainScaffoldGate& gate() const { return *m_gate; }
-    const MainScaffoldSlots& views() const { return m_views; }
+    MainWindowViews& views() const { return *m_views; }
     MainWindowRoles roles();
     MainWindowTools& tools();
     MainWindowProjects& projects();
@@ -88,7 +86,6 @@ public:
     void replaceWithSignIn();
 
 private:
-    WorkspaceSnapshotNotifier::Behaviours snapshotBehaviours();
     void handleSessionPairChanged(bool signedIn);
     void handlePendingOpenProject();
     void handleTrayNavigation();
@@ -99,8 +96,8 @@ private:
     workspace::ToolInstallQueueService& m_installQueue;
     session::TrayIconService& m_trayIconService;
     session::CorvaneDeepLinkService& m_deepLinks;
-    std::shared_ptr<MainWindowServices> m_services;
-    MainScaffoldSlots m_views;
+    workspace::FirstRunToolCheck& m_toolCheck;
+    std::shared_ptr<MainWindowViews> m_views;
     MainScaffoldGate* m_gate;
     std::shared_ptr<WorkspaceSnapshotNotifier> m_workspace;
     SectionSelection* m_sections;

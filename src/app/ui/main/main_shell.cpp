@@ -1,13 +1,13 @@
 #include "main_shell.h"
 
 #include "app_sidebar.h"
-#include "main_window_context.h"
-#include "main_window_navigation.h"
-#include "main_window_web_pages.h"
-#include "section_selection.h"
 #include "shell_content_pane.h"
 #include "shell_page_header.h"
-#include "workspace_snapshot_notifier.h"
+#include "ui/window/main_window_context.h"
+#include "ui/window/main_window_navigation.h"
+#include "ui/window/main_window_web_pages.h"
+#include "ui/window/section_selection.h"
+#include "ui/window/workspace_snapshot_notifier.h"
 
 #include "core/async.h"
 #include "l10n/app_localizations.h"
@@ -25,8 +25,7 @@
 
 namespace corvane::ui {
 
-MainShell::MainShell(
-    const MainWindowRoles& window, const MainScaffoldSlots& views, PageStorage& pageStorage, QWidget* parent)
+MainShell::MainShell(const MainWindowRoles& window, MainWindowViews& views, PageStorage& pageStorage, QWidget* parent)
     : QWidget(parent)
     , m_window(window.context)
     , m_navigation(window.navigation)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "main_window_roles.h"
 #include "page_storage.h"
+#include "ui/window/main_window_roles.h"
 
 #include <QWidget>
 
@@ -10,7 +10,7 @@ namespace corvane::ui {
 class AppSidebar;
 class ShellContentPane;
 class ShellPageHeader;
-struct MainScaffoldSlots;
+class MainWindowViews;
 
 // What the main window shows once a user is signed in and no tool check is
 // due: the sidebar, and beside it the page header above the content pane.
@@ -23,8 +23,8 @@ public:
     static bool isCompactWidth(int width) { return width < compactBelowWidth; }
 
     // pageStorage: the window's scroll offsets, kept across rebuilds.
-    MainShell(const MainWindowRoles& window, const MainScaffoldSlots& views, PageStorage& pageStorage,
-        QWidget* parent = nullptr);
+    MainShell(
+        const MainWindowRoles& window, MainWindowViews& views, PageStorage& pageStorage, QWidget* parent = nullptr);
 
     AppSidebar* sidebar() const { return m_sidebar; }
     ShellPageHeader* header() const { return m_header; }

@@ -1,9 +1,10 @@
 #include "organization_switch.h"
 
-#include "main_window_context.h"
-#include "main_window_services.h"
-#include "section_selection.h"
-#include "workspace_snapshot_notifier.h"
+#include "ui/window/main_window_context.h"
+#include "ui/window/section_selection.h"
+#include "ui/window/workspace_snapshot_notifier.h"
+
+#include "ui/window/snapshot_source.h"
 
 #include "core/async.h"
 #include "core/qb_logger.h"
@@ -16,10 +17,10 @@
 namespace corvane::ui {
 
 OrganizationSwitch::OrganizationSwitch(
-    MainWindowContext& window, std::shared_ptr<MainWindowServices> services, QObject* parent)
+    MainWindowContext& window, std::shared_ptr<SnapshotSource> snapshots, QObject* parent)
     : QObject(parent)
     , m_window(window)
-    , m_services(std::move(services))
+    , m_snapshots(std::move(snapshots))
 {
 }
 
@@ -27,36 +28,52 @@ QCoro::Task<> OrganizationSwitch::run(QString organizationId)
 {
     QPointer<OrganizationSwitch> self(this);
     session::AuthSessionService& session = m_window.session();
+    if (m_running == 0)
+        m_projectsOf = session.selectedOrganizationId();
+    ++m_running;
     const std::optional<QString> previous = session.selectedOrganizationId();
     std::exception_ptr failure;
     try {
-        co_await session.selectOrganization(organizationId);
+        co_await select(organizationId);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        // The session keeps the new selection with the previous projects;
+        // The session keeps the new selection with the projects in force;
         // selecting the previous organization again puts the two back
-        // together (its projects are still the list in force, even when this
-        // second load fails too).
-        if (previous && *previous != organizationId) {
+        // together.
+        if (self && previous && *previous != organizationId) {
             try {
-                co_await session.selectOrganization(*previous);
+                co_await select(*previous);
             } catch (...) {
                 core::QbLogger::error(QStringLiteral("[MainWindow] Reselecting the previous organization failed"),
+                    std::current_exception());
+            }
+        }
+        // That fails too while a switch to it was overtaken before its
+        // projects came: the organization whose projects are in force is
+        // selected, and stays so even when its own load fails.
+        if (self && !selectionHasItsProjects() && m_projectsOf) {
+            try {
+                co_await select(*m_projectsOf);
+            } catch (...) {
+                core::QbLogger::error(QStringLiteral("[MainWindow] Reselecting the organization of the projects "
+                                                     "in force failed"),
                     std::current_exception());
             }
         }
         // A switch begun before this one may have ended while this one's
         // organization was selected and left the snapshot to it: the
         // snapshot follows the organization that stays selected.
-        if (self && m_window.workspace().snapshot()
-            && m_window.workspace().snapshotContext() != m_window.workspace().currentContext())
+        if (self && m_window.workspace().snapshot() && !snapshotFollowsSelection())
             co_await patchWorkspaceSnapshotForSession();
+        if (self)
+            --m_running;
         std::rethrow_exception(failure);
     }
     if (!self)
         co_return;
+    --m_running;
     // A later switch took over while the projects loaded: it patches.
     if (session.selectedOrganizationId() != organizationId)
         co_return;
@@ -77,6 +94,29 @@ QCoro::Task<> OrganizationSwitch::run(QString organizationId)
     co_await patchWorkspaceSnapshotForSession();
 }
 
+QCoro::Task<> OrganizationSwitch::select(QString organizationId)
+{
+    QPointer<OrganizationSwitch> self(this);
+    session::AuthSessionService& session = m_window.session();
+    const bool reload = session.selectedOrganizationId() != organizationId;
+    co_await session.selectOrganization(organizationId);
+    // The session took the projects only when it loaded them and nobody
+    // selected another organization meanwhile.
+    if (self && reload && session.selectedOrganizationId() == organizationId)
+        m_projectsOf = organizationId;
+}
+
+bool OrganizationSwitch::selectionHasItsProjects() const
+{
+    return m_window.session().selectedOrganizationId() == m_projectsOf;
+}
+
+bool OrganizationSwitch::snapshotFollowsSelection() const
+{
+    WorkspaceSnapshotNotifier& workspace = m_window.workspace();
+    return workspace.snapshotContext() == workspace.currentContext();
+}
+
 QCoro::Task<> OrganizationSwitch::patchWorkspaceSnapshotForSession()
 {
     QPointer<OrganizationSwitch> self(this);
@@ -87,15 +127,13 @@ QCoro::Task<> OrganizationSwitch::patchWorkspaceSnapshotForSession()
         co_return;
     }
     const quint64 patch = ++m_patches;
-    session::AuthSessionService& session = m_window.session();
     const SnapshotContext begun = workspace.currentContext();
     // Kept alive for the load even when the window goes meanwhile.
-    const std::shared_ptr<MainWindowServices> services = m_services;
+    const std::shared_ptr<SnapshotSource> snapshots = m_snapshots;
     try {
-        QCoro::Task<MainWindowServices::Snapshot> load = services->loadSnapshot(
-            session.selectedOrganization(), session.projects(), m_window.sessionGitIdentity(), workspace.snapshot());
-        MainWindowServices::Snapshot snapshot = co_await std::move(load);
-        if (!self || patch != m_patches)
+        QCoro::Task<SnapshotSource::Snapshot> load = snapshots->loadForSession(workspace.snapshot());
+        SnapshotSource::Snapshot snapshot = co_await std::move(load);
+        if (!self || !isLatestPatch(patch))
             co_return;
         // Stored only while the session still holds what it was built for.
         m_window.workspace().applySnapshot(std::move(snapshot), begun);

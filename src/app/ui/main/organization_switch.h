@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace corvane::session {
 class AuthSessionService;
@@ -13,7 +14,7 @@ class AuthSessionService;
 namespace corvane::ui {
 
 class MainWindowContext;
-class MainWindowServices;
+class SnapshotSource;
 class SectionSelection;
 class WorkspaceSnapshotNotifier;
 
@@ -25,24 +26,43 @@ class WorkspaceSnapshotNotifier;
 class OrganizationSwitch final : public QObject {
     Q_OBJECT
 public:
-    OrganizationSwitch(
-        MainWindowContext& window, std::shared_ptr<MainWindowServices> services, QObject* parent = nullptr);
+    // snapshots: where the patched snapshot comes from (the notifier's).
+    OrganizationSwitch(MainWindowContext& window, std::shared_ptr<SnapshotSource> snapshots, QObject* parent = nullptr);
 
     // Raises the session's error when selecting fails, after selecting the
     // previous organization again (and patching the snapshot when it is not
-    // that organization's). A switch that a later one overtook while its
-    // projects loaded leaves the rest to that one. From the settings section
-    // it returns before the snapshot is patched.
+    // that organization's). When the previous organization cannot be loaded
+    // either and its projects never came (a switch to it was overtaken), the
+    // organization whose projects are in force is selected again. A switch
+    // that a later one overtook while its projects loaded leaves the rest to
+    // that one. From the settings section it returns before the snapshot is
+    // patched.
     QCoro::Task<> run(QString organizationId);
 
 private:
     QCoro::Task<> patchWorkspaceSnapshotForSession();
+    // Selects the organization and notes when the session took its
+    // projects; raises what selecting raises.
+    QCoro::Task<> select(QString organizationId);
+
+    // The rules of what the switches store and select.
+    //
+    // The session holds the organization of its project list: no switch
+    // leaves an organization with another one's projects.
+    bool selectionHasItsProjects() const;
+    // The stored snapshot was built for what the session holds now.
+    bool snapshotFollowsSelection() const;
+    // No later patch began: a patch that a newer switch overtook keeps its
+    // result to itself, even when the session holds its context again.
+    bool isLatestPatch(quint64 patch) const { return patch == m_patches; }
 
     MainWindowContext& m_window;
-    std::shared_ptr<MainWindowServices> m_services;
-    // Counts the patches begun: a patch that a newer switch overtook keeps
-    // its result to itself.
+    std::shared_ptr<SnapshotSource> m_snapshots;
     quint64 m_patches = 0;
+    // Switches under way, and the organization whose projects the session
+    // holds (read from the session whenever no switch runs).
+    int m_running = 0;
+    std::optional<QString> m_projectsOf;
 };
 
 } // namespace corvane::ui

@@ -1,13 +1,13 @@
 #include "remote_development_openers.h"
 
-#include "main_window_context.h"
-#include "main_window_navigation.h"
-#include "main_window_notices.h"
-#include "main_window_services.h"
+#include "ui/window/main_window_context.h"
+#include "ui/window/main_window_navigation.h"
+#include "ui/window/main_window_notices.h"
 #include "web_page_opener.h"
 
 #include "core/app_exception.h"
 #include "core/qb_logger.h"
+#include "remote/config/network_access_setting.h"
 #include "session/auth_session_service.h"
 
 #include <QPointer>
@@ -15,18 +15,18 @@
 namespace corvane::ui {
 
 RemoteDevelopmentOpeners::RemoteDevelopmentOpeners(MainWindowContext& window, MainWindowNavigation& navigation,
-    WebPageOpener& webPages, std::shared_ptr<MainWindowServices> services, QObject* parent)
+    WebPageOpener& webPages, const remote::NetworkAccessSetting& networkAccess, QObject* parent)
     : QObject(parent)
     , m_window(window)
     , m_navigation(navigation)
     , m_webPages(webPages)
-    , m_services(std::move(services))
+    , m_networkAccess(networkAccess)
 {
 }
 
 QCoro::Task<> RemoteDevelopmentOpeners::openRemoteDevelopmentOverview(QUrl url, QString label)
 {
-    if (!m_services->remoteDevelopmentUsesCloud()) {
+    if (m_networkAccess.networkAccess() != remote::RemoteDevelopmentNetworkAccess::cloud) {
         co_await m_webPages.openUrl(url, label);
         co_return;
     }

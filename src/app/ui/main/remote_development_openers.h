@@ -1,16 +1,17 @@
 #pragma once
 
-#include "main_window_remote_actions.h"
+#include "ui/window/main_window_remote_actions.h"
 
 #include <QObject>
 
-#include <memory>
+namespace corvane::remote {
+class NetworkAccessSetting;
+}
 
 namespace corvane::ui {
 
 class MainWindowContext;
 class MainWindowNavigation;
-class MainWindowServices;
 class WebPageOpener;
 
 // What the remote-development section asks of the main window: the overview
@@ -21,8 +22,10 @@ class WebPageOpener;
 class RemoteDevelopmentOpeners final : public QObject, public MainWindowRemoteActions {
     Q_OBJECT
 public:
+    // networkAccess: whether this computer is reached through the cloud
+    // gateway; it outlives the window.
     RemoteDevelopmentOpeners(MainWindowContext& window, MainWindowNavigation& navigation, WebPageOpener& webPages,
-        std::shared_ptr<MainWindowServices> services, QObject* parent = nullptr);
+        const remote::NetworkAccessSetting& networkAccess, QObject* parent = nullptr);
 
     QCoro::Task<> openRemoteDevelopmentOverview(QUrl url, QString label) override;
     QCoro::Task<> showRemoteDevelopmentPrerequisitesMissing(QList<workspace::DeveloperToolStatus> tools) override;
@@ -33,7 +36,7 @@ private:
     MainWindowContext& m_window;
     MainWindowNavigation& m_navigation;
     WebPageOpener& m_webPages;
-    std::shared_ptr<MainWindowServices> m_services;
+    const remote::NetworkAccessSetting& m_networkAccess;
 };
 
 } // namespace corvane::ui

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "filter_list_dialog.h"
 #include "search_target.h"
+#include "ui/kit/filter_list_dialog.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "search_result_leading.h"
 
-#include "icon_tile.h"
-#include "organization_logo.h"
-#include "project_icons.h"
 #include "sidebar_item_data.h"
+#include "ui/kit/icon_tile.h"
+#include "ui/widgets/organization_logo.h"
+#include "ui/widgets/project_icons.h"
 
 #include <QVBoxLayout>
 

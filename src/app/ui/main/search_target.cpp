@@ -1,6 +1,6 @@
 #include "search_target.h"
 
-#include "project_icons.h"
+#include "ui/widgets/project_icons.h"
 
 #include "l10n/app_localizations.h"
 #include "session/auth_session_service.h"

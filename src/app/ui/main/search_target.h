@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop_section.h"
+#include "ui/window/desktop_section.h"
 
 #include "session/user_organization.h"
 #include "workspace/models/developer_workspace_snapshot.h"

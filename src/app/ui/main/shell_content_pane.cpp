@@ -1,13 +1,13 @@
 #include "shell_content_pane.h"
 
-#include "main_scaffold_slots.h"
-#include "main_window_context.h"
-#include "main_window_navigation.h"
 #include "page_storage.h"
-#include "panel_surface.h"
-#include "section_selection.h"
+#include "ui/kit/panel_surface.h"
+#include "ui/window/main_window_context.h"
+#include "ui/window/main_window_navigation.h"
+#include "ui/window/main_window_views.h"
+#include "ui/window/section_selection.h"
+#include "ui/window/workspace_snapshot_notifier.h"
 #include "workspace_load_failure_panel.h"
-#include "workspace_snapshot_notifier.h"
 
 #include "core/app_exception.h"
 #include "core/async.h"
@@ -64,7 +64,7 @@ QWidget* padded(QWidget* content)
 } // namespace
 
 ShellContentPane::ShellContentPane(
-    const MainWindowRoles& window, const MainScaffoldSlots& views, PageStorage& pageStorage, QWidget* parent)
+    const MainWindowRoles& window, MainWindowViews& views, PageStorage& pageStorage, QWidget* parent)
     : QWidget(parent)
     , m_roles(window)
     , m_window(window.context)
@@ -149,7 +149,7 @@ void ShellContentPane::rebuild()
 
 void ShellContentPane::rebuildSettings()
 {
-    QWidget* content = m_views.settingsContent ? m_views.settingsContent(m_roles) : new QWidget;
+    QWidget* content = m_views.settingsContent(m_roles);
     replaceContent(m_settingsScroll, padded(new PanelSurface(content)));
     m_pageStorage.restore(m_settingsScroll);
 }
@@ -192,23 +192,17 @@ void ShellContentPane::rebuildSnapshotPane()
 QWidget* ShellContentPane::buildSectionContent()
 {
     const WorkspaceSnapshotNotifier::Snapshot& snapshot = *m_window.workspace().snapshot();
-    const MainScaffoldSlots::SnapshotView* view = nullptr;
     switch (m_window.sections().section()) {
     case DesktopSection::projects:
-        view = &m_views.projectsTab;
-        break;
+        return m_views.projectsTab(m_roles, snapshot);
     case DesktopSection::remoteDevelopment:
-        view = &m_views.remoteDevelopmentSection;
-        break;
+        return m_views.remoteDevelopmentSection(m_roles, snapshot);
     case DesktopSection::devSetup:
-        view = &m_views.devSetupTab;
-        break;
+        return m_views.devSetupTab(m_roles, snapshot);
     case DesktopSection::settings:
         break;
     }
-    if (!view || !*view)
-        return new QWidget;
-    return (*view)(m_roles, snapshot);
+    return new QWidget;
 }
 
 } // namespace corvane::ui

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "main_window_roles.h"
 #include "snapshot_pane_state.h"
+#include "ui/window/main_window_roles.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,7 +15,7 @@ class CircularSpinner;
 class LinearProgressBar;
 class PageStorage;
 class WorkspaceLoadFailurePanel;
-struct MainScaffoldSlots;
+class MainWindowViews;
 
 // The pane below the page header. The settings section shows the settings
 // content, which needs no snapshot; the other sections show a spinner until
@@ -29,8 +29,8 @@ public:
     static inline const QString settingsScrollKey = QStringLiteral("workspace_settings_scroll");
 
     // The window's roles reach the views of the slots.
-    ShellContentPane(const MainWindowRoles& window, const MainScaffoldSlots& views, PageStorage& pageStorage,
-        QWidget* parent = nullptr);
+    ShellContentPane(
+        const MainWindowRoles& window, MainWindowViews& views, PageStorage& pageStorage, QWidget* parent = nullptr);
 
     bool showsSettings() const;
     SnapshotPaneState::Body snapshotBody() const { return m_body; }
@@ -48,7 +48,7 @@ private:
 
     const MainWindowRoles m_roles;
     MainWindowContext& m_window;
-    const MainScaffoldSlots& m_views;
+    MainWindowViews& m_views;
     PageStorage& m_pageStorage;
     QStackedLayout* m_pages;
     QScrollArea* m_settingsScroll;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop_section.h"
+#include "ui/window/desktop_section.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "sidebar_organization_button.h"
 
-#include "organization_logo.h"
 #include "sidebar_nav_button.h"
+#include "ui/widgets/organization_logo.h"
 
 #include "l10n/app_localizations.h"
 #include "session/auth_session_service.h"

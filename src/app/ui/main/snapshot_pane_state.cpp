@@ -1,6 +1,6 @@
 #include "snapshot_pane_state.h"
 
-#include "workspace_snapshot_notifier.h"
+#include "ui/window/workspace_snapshot_notifier.h"
 
 namespace corvane::ui {
 

@@ -1,7 +1,7 @@
 #include "web_page_opener.h"
 
-#include "browser_page_confirm_dialog.h"
-#include "main_window_notices.h"
+#include "ui/dialogs/browser_page_confirm_dialog.h"
+#include "ui/window/main_window_notices.h"
 
 #include "core/app_exception.h"
 #include "core/app_platform.h"

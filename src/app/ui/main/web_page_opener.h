@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main_window_web_pages.h"
+#include "ui/window/main_window_web_pages.h"
 
 #include <QCoroTask>
 #include <QLocale>

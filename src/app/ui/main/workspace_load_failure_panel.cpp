@@ -1,7 +1,7 @@
 #include "workspace_load_failure_panel.h"
 
-#include "empty_state.h"
-#include "panel_surface.h"
+#include "ui/kit/empty_state.h"
+#include "ui/kit/panel_surface.h"
 
 #include "l10n/app_localizations.h"
 #include "ui/kit/automation_id.h"

@@ -1,15 +1,15 @@
 #include "local_path_launch.h"
 
 #include "core/qb_logger.h"
-#include "ui/main/main_window_services.h"
+#include "workspace/service/project_operations.h"
 
 namespace corvane::ui {
 
-QCoro::Task<bool> launchLocalPath(std::shared_ptr<MainWindowServices> services, QString path, bool inTerminal)
+QCoro::Task<bool> launchLocalPath(workspace::ProjectOperations& operations, QString path, bool inTerminal)
 {
     try {
-        QCoro::Task<bool> open = inTerminal ? services->openPathInTerminal(std::move(path))
-                                            : services->openPathInFileManager(std::move(path));
+        QCoro::Task<bool> open = inTerminal ? operations.openProjectFolderInTerminal(std::move(path))
+                                            : operations.openProjectFolderInFileManager(std::move(path));
         const bool opened = co_await std::move(open);
         co_return opened;
     } catch (...) {

@@ -3,14 +3,14 @@
 #include <QCoroTask>
 #include <QString>
 
-#include <memory>
+namespace corvane::workspace {
+class ProjectOperations;
+}
 
 namespace corvane::ui {
 
-class MainWindowServices;
-
 // Opens a project folder in Terminal ("open -a Terminal <path>"), or else in
 // the file manager without creating a missing folder. Any error gives false.
-QCoro::Task<bool> launchLocalPath(std::shared_ptr<MainWindowServices> services, QString path, bool inTerminal);
+QCoro::Task<bool> launchLocalPath(workspace::ProjectOperations& operations, QString path, bool inTerminal);
 
 } // namespace corvane::ui

@@ -7,9 +7,9 @@
 #include "ui/kit/elided_label.h"
 #include "ui/kit/icon_font.h"
 #include "ui/kit/localized.h"
-#include "ui/main/project_icons.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/color_mix.h"
+#include "ui/widgets/project_icons.h"
 
 #include <QEasingCurve>
 #include <QEvent>

@@ -13,15 +13,15 @@
 #include "l10n/local_client_messages.h"
 #include "session/auth_session_service.h"
 #include "ui/kit/localized.h"
-#include "ui/main/main_window_context.h"
-#include "ui/main/main_window_navigation.h"
-#include "ui/main/main_window_notices.h"
-#include "ui/main/main_window_services.h"
-#include "ui/main/main_window_web_pages.h"
-#include "ui/main/project_icons.h"
-#include "ui/main/workspace_snapshot_notifier.h"
+#include "ui/widgets/project_icons.h"
+#include "ui/window/main_window_context.h"
+#include "ui/window/main_window_navigation.h"
+#include "ui/window/main_window_notices.h"
+#include "ui/window/main_window_web_pages.h"
+#include "ui/window/workspace_snapshot_notifier.h"
 #include "workspace/models/workspace_project_gitlab_urls.h"
 #include "workspace/requirements/project_tool_requirements.h"
+#include "workspace/service/project_operations.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -41,20 +41,20 @@ QCoro::Task<> cloneOnly(ProjectActions& actions, WorkspaceProject project)
 } // namespace
 
 ProjectActions::ProjectActions(MainWindowContext& window, MainWindowNavigation& navigation,
-    MainWindowWebPages& webPages, QWidget* view, std::shared_ptr<MainWindowServices> services, QObject* parent)
+    MainWindowWebPages& webPages, QWidget* view, workspace::ProjectOperations& operations, QObject* parent)
     : QObject(parent)
     , m_window(window)
     , m_navigation(navigation)
     , m_webPages(webPages)
     , m_view(view)
-    , m_services(services)
-    , m_cloneFlow(new ProjectCloneFlow(window, navigation, webPages, view, std::move(services), this))
+    , m_operations(operations)
+    , m_cloneFlow(new ProjectCloneFlow(window, navigation, webPages, view, operations, this))
 {
 }
 
 workspace::ProjectLaunchToolOption ProjectActions::defaultProjectToolOption()
 {
-    return m_services->defaultProjectToolOption();
+    return m_operations.defaultProjectToolOption();
 }
 
 QCoro::Task<bool> ProjectActions::cloneProject(WorkspaceProject project)
@@ -80,7 +80,7 @@ bool ProjectActions::launcherToolMissing(const Snapshot& snapshot, const QString
 QCoro::Task<> ProjectActions::openProjectTool(QString toolName, QString launchId, WorkspaceProject project)
 {
     QPointer<ProjectActions> self(this);
-    const std::shared_ptr<MainWindowServices> services = m_services;
+    workspace::ProjectOperations& operations = m_operations;
     std::optional<Snapshot> snapshot = m_window.workspace().snapshot();
     if (!snapshot)
         co_return;
@@ -116,7 +116,7 @@ QCoro::Task<> ProjectActions::openProjectTool(QString toolName, QString launchId
             co_return;
     }
 
-    QCoro::Task<bool> launch = services->launchToolForProject(launchId, project.localPath());
+    QCoro::Task<bool> launch = operations.launchToolForProject(launchId, project.localPath());
     const bool launched = co_await std::move(launch);
     if (!self)
         co_return;
@@ -125,7 +125,7 @@ QCoro::Task<> ProjectActions::openProjectTool(QString toolName, QString launchId
             showNotice(texts->local_snackbar_open_failed(toolName));
         co_return;
     }
-    co_await services->markProjectOpened(project.id());
+    co_await operations.markProjectOpened(project.id());
     if (!self)
         co_return;
     // Quietly, with the tools kept: the project moves to "Today".
@@ -136,7 +136,7 @@ QCoro::Task<> ProjectActions::openProjectTool(QString toolName, QString launchId
 QCoro::Task<> ProjectActions::openProjectWithDefaultTool(Snapshot snapshot, WorkspaceProject project)
 {
     Q_UNUSED(snapshot)
-    const workspace::ProjectLaunchToolOption option = m_services->defaultProjectToolOption();
+    const workspace::ProjectLaunchToolOption option = m_operations.defaultProjectToolOption();
     QString name = option.label();
     QString launchId = option.executable();
     for (const ProjectToolState& tool : LauncherDefinitions::offeredTools()) {
@@ -157,7 +157,7 @@ QCoro::Task<> ProjectActions::openLocalProjectOverviewDetails(WorkspaceProject p
     // not known.
     QString gitWebOrigin;
     try {
-        gitWebOrigin = m_services->gitlabPublicConfig().webOrigin();
+        gitWebOrigin = m_operations.gitlabPublicConfig().webOrigin();
     } catch (...) {
         core::QbLogger::error(
             QStringLiteral("[MainWindow] The Git server's address is not known"), std::current_exception());
@@ -234,7 +234,7 @@ QCoro::Task<> ProjectActions::openInFileManager(QString path)
 QCoro::Task<> ProjectActions::openLocalPath(QString path, bool inTerminal)
 {
     QPointer<ProjectActions> self(this);
-    const bool opened = co_await launchLocalPath(m_services, std::move(path), inTerminal);
+    const bool opened = co_await launchLocalPath(m_operations, std::move(path), inTerminal);
     if (!self || opened)
         co_return;
     if (const l10n::AppLocalizations* texts = findLocalizations(m_view))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/main/main_window_projects.h"
+#include "ui/window/main_window_projects.h"
 #include "workspace/models/developer_workspace_snapshot.h"
 #include "workspace/models/workspace_project.h"
 
@@ -8,13 +8,14 @@
 #include <QObject>
 #include <QPointer>
 
-#include <memory>
+namespace corvane::workspace {
+class ProjectOperations;
+}
 
 namespace corvane::ui {
 
 class MainWindowContext;
 class MainWindowNavigation;
-class MainWindowServices;
 class MainWindowWebPages;
 class ProjectCloneFlow;
 
@@ -29,7 +30,7 @@ class ProjectActions final : public QObject, public MainWindowProjects {
 public:
     // view: the window's screen, for its dialogs and message table.
     ProjectActions(MainWindowContext& window, MainWindowNavigation& navigation, MainWindowWebPages& webPages,
-        QWidget* view, std::shared_ptr<MainWindowServices> services, QObject* parent = nullptr);
+        QWidget* view, workspace::ProjectOperations& operations, QObject* parent = nullptr);
 
     workspace::ProjectLaunchToolOption defaultProjectToolOption() override;
     QCoro::Task<> openProjectTool(QString toolName, QString launchId, workspace::WorkspaceProject project) override;
@@ -60,7 +61,7 @@ private:
     MainWindowNavigation& m_navigation;
     MainWindowWebPages& m_webPages;
     QPointer<QWidget> m_view;
-    std::shared_ptr<MainWindowServices> m_services;
+    workspace::ProjectOperations& m_operations;
     ProjectCloneFlow* m_cloneFlow;
 };
 

@@ -11,14 +11,14 @@
 #include "ui/dialogs/install_tool_dialog.h"
 #include "ui/kit/localized.h"
 #include "ui/kit/route_stack.h"
-#include "ui/main/main_window_context.h"
-#include "ui/main/main_window_navigation.h"
-#include "ui/main/main_window_notices.h"
-#include "ui/main/main_window_services.h"
-#include "ui/main/main_window_web_pages.h"
-#include "ui/main/workspace_snapshot_notifier.h"
+#include "ui/window/main_window_context.h"
+#include "ui/window/main_window_navigation.h"
+#include "ui/window/main_window_notices.h"
+#include "ui/window/main_window_web_pages.h"
+#include "ui/window/workspace_snapshot_notifier.h"
 #include "workspace/models/project_access.h"
 #include "workspace/requirements/project_tool_requirements.h"
+#include "workspace/service/project_operations.h"
 
 #include <QFileInfo>
 
@@ -27,13 +27,13 @@ namespace corvane::ui {
 using workspace::WorkspaceProject;
 
 ProjectCloneFlow::ProjectCloneFlow(MainWindowContext& window, MainWindowNavigation& navigation,
-    MainWindowWebPages& webPages, QWidget* view, std::shared_ptr<MainWindowServices> services, QObject* parent)
+    MainWindowWebPages& webPages, QWidget* view, workspace::ProjectOperations& operations, QObject* parent)
     : QObject(parent)
     , m_window(window)
     , m_navigation(navigation)
     , m_webPages(webPages)
     , m_view(view)
-    , m_services(std::move(services))
+    , m_operations(operations)
 {
 }
 
@@ -69,7 +69,7 @@ QCoro::Task<bool> ProjectCloneFlow::cloneProject(WorkspaceProject project)
 QCoro::Task<bool> ProjectCloneFlow::runChecksAndClone(WorkspaceProject project)
 {
     QPointer<ProjectCloneFlow> self(this);
-    const std::shared_ptr<MainWindowServices> services = m_services;
+    workspace::ProjectOperations& operations = m_operations;
 
     // 1. Membership.
     const bool assigned = co_await ensureAssignedBeforeClone(project);
@@ -99,7 +99,7 @@ QCoro::Task<bool> ProjectCloneFlow::runChecksAndClone(WorkspaceProject project)
     }
 
     // 3. The workspace folder must not be synced with the cloud.
-    const bool cloudSynced = co_await services->isWorkspaceRootICloudSynced();
+    const bool cloudSynced = co_await operations.isWorkspaceRootICloudSynced();
     if (!self)
         co_return false;
     if (cloudSynced) {
@@ -115,7 +115,7 @@ QCoro::Task<bool> ProjectCloneFlow::runChecksAndClone(WorkspaceProject project)
     std::optional<QString> token;
     try {
         QCoro::Task<std::optional<QString>> resolve
-            = services->resolveGitAccessTokenForOperations(m_window.sessionGitIdentity().email());
+            = operations.resolveGitAccessTokenForOperations(m_window.sessionGitIdentity().email());
         token = co_await std::move(resolve);
     } catch (...) {
         core::QbLogger::error(
@@ -133,7 +133,7 @@ QCoro::Task<bool> ProjectCloneFlow::runChecksAndClone(WorkspaceProject project)
     if (!texts)
         co_return false;
     const QString title = texts->local_clone_project_title(project.name());
-    workspace::ToolInstallSession session = services->cloneProjectGroup(project, token.value_or(QString()), *texts);
+    workspace::ToolInstallSession session = operations.cloneProjectGroup(project, token.value_or(QString()), *texts);
     const bool succeeded = co_await showInstallToolDialog(m_view, title, std::move(session));
     if (!self || !succeeded)
         co_return false;

@@ -7,13 +7,14 @@
 #include <QPointer>
 #include <QSet>
 
-#include <memory>
+namespace corvane::workspace {
+class ProjectOperations;
+}
 
 namespace corvane::ui {
 
 class MainWindowContext;
 class MainWindowNavigation;
-class MainWindowServices;
 class MainWindowWebPages;
 
 // Brings a project's repositories onto this computer from the main window:
@@ -27,7 +28,7 @@ class ProjectCloneFlow final : public QObject {
 public:
     // view: the window's screen, for its dialogs and message table.
     ProjectCloneFlow(MainWindowContext& window, MainWindowNavigation& navigation, MainWindowWebPages& webPages,
-        QWidget* view, std::shared_ptr<MainWindowServices> services, QObject* parent = nullptr);
+        QWidget* view, workspace::ProjectOperations& operations, QObject* parent = nullptr);
 
     // True only when the clone succeeded and the snapshot was reloaded.
     QCoro::Task<bool> cloneProject(workspace::WorkspaceProject project);
@@ -46,7 +47,7 @@ private:
     MainWindowNavigation& m_navigation;
     MainWindowWebPages& m_webPages;
     QPointer<QWidget> m_view;
-    std::shared_ptr<MainWindowServices> m_services;
+    workspace::ProjectOperations& m_operations;
     QSet<QString> m_running;
 };
 

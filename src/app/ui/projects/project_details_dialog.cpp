@@ -11,8 +11,8 @@
 #include "ui/kit/localized.h"
 #include "ui/kit/route_stack.h"
 #include "ui/kit/themed_label.h"
-#include "ui/main/project_icons.h"
 #include "ui/tools/tool_icons.h"
+#include "ui/widgets/project_icons.h"
 #include "workspace/service/native_platform_shell.h"
 
 #include <QEvent>

@@ -7,14 +7,14 @@
 #include "core/async.h"
 #include "l10n/app_localizations.h"
 #include "session/auth_session_service.h"
+#include "ui/kit/centered_empty_state.h"
+#include "ui/kit/empty_state.h"
 #include "ui/kit/localized.h"
-#include "ui/main/centered_empty_state.h"
-#include "ui/main/empty_state.h"
-#include "ui/main/main_window_context.h"
-#include "ui/main/main_window_projects.h"
-#include "ui/main/main_window_roles.h"
-#include "ui/main/panel_surface.h"
-#include "ui/main/project_icons.h"
+#include "ui/kit/panel_surface.h"
+#include "ui/widgets/project_icons.h"
+#include "ui/window/main_window_context.h"
+#include "ui/window/main_window_projects.h"
+#include "ui/window/main_window_roles.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,16 +1,15 @@
 #include "main_window_remote_development.h"
 
-#include "registry_remote_development_services.h"
 #include "remote_development_section.h"
 #include "remote_development_section_state.h"
 
 #include "core/async.h"
-#include "ui/main/main_window_context.h"
-#include "ui/main/main_window_projects.h"
-#include "ui/main/main_window_remote_actions.h"
-#include "ui/main/main_window_roles.h"
-#include "ui/main/main_window_web_pages.h"
-#include "ui/main/section_selection.h"
+#include "ui/window/main_window_context.h"
+#include "ui/window/main_window_projects.h"
+#include "ui/window/main_window_remote_actions.h"
+#include "ui/window/main_window_roles.h"
+#include "ui/window/main_window_web_pages.h"
+#include "ui/window/section_selection.h"
 
 namespace corvane::ui {
 
@@ -24,16 +23,15 @@ QCoro::Task<> cloneProject(MainWindowProjects* projects, workspace::WorkspacePro
 
 } // namespace
 
-QWidget* MainWindowRemoteDevelopment::buildSection(
-    const MainWindowRoles& window, const workspace::DeveloperWorkspaceSnapshot& snapshot)
+QWidget* MainWindowRemoteDevelopment::buildSection(const MainWindowRoles& window,
+    const workspace::DeveloperWorkspaceSnapshot& snapshot, std::shared_ptr<RemoteDevelopmentServices> services)
 {
     // The state lives beside the window's section choice, so a running
     // operation outlasts the pane's rebuilds and ends with the window.
     SectionSelection& sections = window.context.sections();
     auto* state = sections.findChild<RemoteDevelopmentSectionState*>(QString(), Qt::FindDirectChildrenOnly);
     if (!state)
-        state = new RemoteDevelopmentSectionState(
-            std::make_shared<RegistryRemoteDevelopmentServices>(), callbacks(window), &sections);
+        state = new RemoteDevelopmentSectionState(std::move(services), callbacks(window), &sections);
     return new RemoteDevelopmentSection(*state, snapshot);
 }
 

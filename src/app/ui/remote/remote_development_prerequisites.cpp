@@ -1,7 +1,6 @@
 #include "remote_development_prerequisites.h"
 
-#include "remote_development_services.h"
-
+#include "remote/codeserver/code_servers.h"
 #include "workspace/requirements/project_tool_requirements.h"
 
 namespace corvane::ui {
@@ -13,10 +12,11 @@ const QString kNotInstalled = QStringLiteral("Nicht installiert");
 } // namespace
 
 QCoro::Task<QList<workspace::DeveloperToolStatus>> RemoteDevelopmentPrerequisites::missing(
-    RemoteDevelopmentServices& services, workspace::DeveloperWorkspaceSnapshot snapshot)
+    const remote::CodeServers& codeServers, workspace::DeveloperWorkspaceSnapshot snapshot)
 {
     QList<workspace::DeveloperToolStatus> tools;
-    const std::optional<workspace::DeveloperToolStatus> codeServer = co_await missingCodeServerTool(services, snapshot);
+    const std::optional<workspace::DeveloperToolStatus> codeServer
+        = co_await missingCodeServerTool(codeServers, snapshot);
     if (codeServer)
         tools.append(*codeServer);
     if (const std::optional<workspace::DeveloperToolStatus> extension = missingCorvaneExtensionTool(snapshot))
@@ -25,9 +25,9 @@ QCoro::Task<QList<workspace::DeveloperToolStatus>> RemoteDevelopmentPrerequisite
 }
 
 QCoro::Task<std::optional<workspace::DeveloperToolStatus>> RemoteDevelopmentPrerequisites::missingCodeServerTool(
-    RemoteDevelopmentServices& services, workspace::DeveloperWorkspaceSnapshot snapshot)
+    const remote::CodeServers& codeServers, workspace::DeveloperWorkspaceSnapshot snapshot)
 {
-    const bool installed = co_await services.isCodeServerInstalled();
+    const bool installed = co_await codeServers.isCodeServerInstalled();
     if (installed)
         co_return std::nullopt;
     workspace::DeveloperToolStatus::Fields fields;

@@ -8,9 +8,11 @@
 
 #include <optional>
 
-namespace corvane::ui {
+namespace corvane::remote {
+class CodeServers;
+}
 
-class RemoteDevelopmentServices;
+namespace corvane::ui {
 
 // What remote development needs on this computer before it can be switched
 // on: code-server (found by the controller, or installed by the snapshot)
@@ -22,12 +24,12 @@ public:
     // The missing code-server first, then the missing extension; empty when
     // both are there.
     static QCoro::Task<QList<workspace::DeveloperToolStatus>> missing(
-        RemoteDevelopmentServices& services, workspace::DeveloperWorkspaceSnapshot snapshot);
+        const remote::CodeServers& codeServers, workspace::DeveloperWorkspaceSnapshot snapshot);
 
     // None when the controller finds code-server; else the snapshot's status
     // marked as not installed, or the built-in one.
     static QCoro::Task<std::optional<workspace::DeveloperToolStatus>> missingCodeServerTool(
-        RemoteDevelopmentServices& services, workspace::DeveloperWorkspaceSnapshot snapshot);
+        const remote::CodeServers& codeServers, workspace::DeveloperWorkspaceSnapshot snapshot);
     static std::optional<workspace::DeveloperToolStatus> missingCorvaneExtensionTool(
         const workspace::DeveloperWorkspaceSnapshot& snapshot);
 };

@@ -8,8 +8,8 @@
 
 #include "core/async.h"
 #include "l10n/app_localizations.h"
+#include "ui/kit/centered_empty_state.h"
 #include "ui/kit/localized.h"
-#include "ui/main/centered_empty_state.h"
 #include "ui/theme/app_colors.h"
 
 #include <QEvent>
@@ -218,8 +218,8 @@ void RemoteDevelopmentSection::buildContent()
             if (guard)
                 guard->openProject(project, instance);
         };
-        cards.append(new RemoteProjectCard(*texts, project, state->services().projectIconUrl(project.id()), instance,
-            state->isProjectBusy(project.slug()), std::move(actions)));
+        cards.append(new RemoteProjectCard(*texts, project, state->services().host->projectIconUrl(project.id()),
+            instance, state->isProjectBusy(project.slug()), std::move(actions)));
     }
     m_grid = new RemoteProjectGrid(cards);
     layout->addWidget(m_grid);

@@ -4,7 +4,7 @@
 #include "remote_development_disabled_state.h"
 #include "remote_project_grid.h"
 
-#include "ui/main/centered_empty_state.h"
+#include "ui/kit/centered_empty_state.h"
 #include "ui/theme/brightness.h"
 #include "workspace/models/developer_workspace_snapshot.h"
 

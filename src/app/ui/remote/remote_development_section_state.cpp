@@ -6,7 +6,11 @@
 #include "core/app_exception.h"
 #include "core/async.h"
 #include "core/qb_logger.h"
-#include "ui/main/main_window_notices.h"
+#include "remote/agent/local_remote_development.h"
+#include "remote/codeserver/code_servers.h"
+#include "remote/config/network_access_setting.h"
+#include "remote/tunnel/tunnel_status.h"
+#include "ui/window/main_window_notices.h"
 #include "workspace/requirements/project_tool_requirements.h"
 
 #include <algorithm>
@@ -25,10 +29,11 @@ RemoteDevelopmentSectionState::RemoteDevelopmentSectionState(
     , m_services(std::move(services))
     , m_callbacks(std::move(callbacks))
 {
-    // The one merged listener of the controller, the configuration and the
-    // tunnel.
-    connect(
-        m_services.get(), &RemoteDevelopmentServices::changed, this, &RemoteDevelopmentSectionState::contentChanged);
+    // The listener of the code-servers, the network access and the tunnel.
+    const auto changed = [this] { Q_EMIT contentChanged(); };
+    m_services->codeServers.onInstancesChanged(this, changed);
+    m_services->networkAccess.onChanged(this, changed);
+    m_services->tunnel.onConnectionChanged(this, changed);
     core::spawnDetached(loadContext());
 }
 
@@ -40,7 +45,7 @@ QCoro::Task<> RemoteDevelopmentSectionState::loadContext()
     const std::shared_ptr<RemoteDevelopmentServices> services = m_services;
     core::WorkspaceContext context;
     try {
-        context = co_await services->loadWorkspaceContext();
+        context = co_await services->host->loadWorkspaceContext();
     } catch (...) {
         core::QbLogger::error(
             QStringLiteral("[RemoteDevelopment] The runtime context could not be loaded"), std::current_exception());
@@ -56,22 +61,22 @@ void RemoteDevelopmentSectionState::buildSection(const Snapshot& snapshot)
     m_snapshot = snapshot;
     if (snapshot.projects().isEmpty())
         return;
-    const bool running = m_services->isServerRunning();
+    const bool running = m_services->agent.isServerRunning();
     m_active = running && !(m_busy && m_pendingEnabled);
     if (running)
-        m_services->updateLocalSnapshot(snapshot);
+        m_services->agent.updateLocalSnapshot(snapshot);
 }
 
 RemoteDevelopmentSectionState::Content RemoteDevelopmentSectionState::readContent() const
 {
     Content content;
-    content.instances = m_services->listInstances();
+    content.instances = m_services->codeServers.listInstances();
     content.anyInstanceRunning = std::any_of(content.instances.begin(), content.instances.end(),
         [](const remote::CodeServerInstance& instance) { return instance.isRunning(); });
     content.networkAccessEditable = !m_active && !content.anyInstanceRunning;
     content.isWorkspaceMode = isWorkspaceMode();
-    content.networkAccess = m_services->networkAccess();
-    const TunnelState tunnel = m_services->tunnelState();
+    content.networkAccess = m_services->networkAccess.networkAccess();
+    const TunnelState tunnel = m_services->tunnel.connectionState();
     content.canOpenOverview = content.networkAccess != Access::cloud || tunnel == TunnelState::connected;
     if (content.networkAccess == Access::cloud)
         content.tunnelState = tunnel;
@@ -85,13 +90,13 @@ QString RemoteDevelopmentSectionState::readServerLabel() const
     // The label comes from an overview URL that the backend supplies; one
     // that does not parse must not keep the card from showing.
     try {
-        return m_services->serverDomainLabel();
+        return m_services->networkAccess.serverDomainLabel();
     } catch (...) {
         core::QbLogger::info(QStringLiteral("[RemoteDevelopment] The server label cannot be read: %1")
                                  .arg(core::describeException(std::current_exception())));
     }
     try {
-        return m_services->overviewUrl(std::nullopt).trimmed();
+        return m_services->networkAccess.overviewUrl(std::nullopt).trimmed();
     } catch (...) {
         return {};
     }
@@ -105,15 +110,15 @@ QCoro::Task<> RemoteDevelopmentSectionState::setRemoteDevelopmentEnabled(bool en
 QCoro::Task<> RemoteDevelopmentSectionState::setNetworkAccess(Access access)
 {
     const std::shared_ptr<RemoteDevelopmentServices> services = m_services;
-    const QList<remote::CodeServerInstance> instances = services->listInstances();
+    const QList<remote::CodeServerInstance> instances = services->codeServers.listInstances();
     const bool anyRunning = std::any_of(instances.begin(), instances.end(),
         [](const remote::CodeServerInstance& instance) { return instance.isRunning(); });
-    if (services->isServerRunning() || anyRunning || access == services->networkAccess())
+    if (services->agent.isServerRunning() || anyRunning || access == services->networkAccess.networkAccess())
         co_return;
     QPointer<RemoteDevelopmentSectionState> self(this);
     const Snapshot snapshot = m_snapshot;
-    co_await services->setNetworkAccess(access);
-    co_await services->restartForNetworkAccessChange(snapshot);
+    co_await services->networkAccess.setNetworkAccess(access);
+    co_await services->agent.restartForNetworkAccessChange(snapshot);
     if (self)
         requestSectionBuild();
 }
@@ -136,7 +141,7 @@ QCoro::Task<> RemoteDevelopmentSectionState::startProjectCodeServer(workspace::W
     try {
         QList<workspace::DeveloperToolStatus> missing
             = workspace::ProjectToolRequirements::missingRemoteDevelopmentToolsForProject(snapshot, project);
-        const bool installed = co_await services->isCodeServerInstalled();
+        const bool installed = co_await services->codeServers.isCodeServerInstalled();
         if (installed)
             missing.removeIf([](const workspace::DeveloperToolStatus& tool) {
                 return tool.executable() == QLatin1String("code-server");
@@ -149,14 +154,14 @@ QCoro::Task<> RemoteDevelopmentSectionState::startProjectCodeServer(workspace::W
         } else if (!remoteProjectNeedsClone(project)) {
             std::exception_ptr startFailure;
             try {
-                co_await services->startCodeServer(
+                co_await services->codeServers.startLocal(
                     project.id(), project.localPath(), slug, project.repositories(), snapshot.workspaceRoot());
                 started = true;
             } catch (...) {
                 startFailure = std::current_exception();
             }
             if (started)
-                services->updateLocalSnapshot(snapshot);
+                services->agent.updateLocalSnapshot(snapshot);
             else if (self)
                 showMainWindowNotice(kStartFailedPrefix + core::describeException(startFailure));
         }
@@ -182,7 +187,7 @@ QCoro::Task<> RemoteDevelopmentSectionState::stopProjectCodeServer(workspace::Wo
     beginProjectOperation(slug);
     std::exception_ptr failure;
     try {
-        co_await services->stopCodeServer(project.id(), slug);
+        co_await services->codeServers.stopLocal(project.id(), slug);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -209,7 +214,7 @@ QCoro::Task<> RemoteDevelopmentSectionState::openOverview(QString languageCode, 
 {
     QString url;
     try {
-        url = m_services->overviewUrl(languageCode);
+        url = m_services->networkAccess.overviewUrl(languageCode);
     } catch (...) {
         showMainWindowNotice(core::describeException(std::current_exception()));
         co_return;

@@ -4,6 +4,7 @@
 #include "remote_development_services.h"
 
 #include "core/workspace_context.h"
+#include "remote/codeserver/code_server_instance.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,84 +1,72 @@
 #pragma once
 
 #include "core/workspace_context.h"
-#include "remote/codeserver/code_server_instance.h"
 #include "remote/computer/developer_computer_registration.h"
 #include "remote/config/remote_development_network_access.h"
 #include "remote/tunnel/remote_development_tunnel_connection_state.h"
 #include "workspace/models/developer_workspace_snapshot.h"
-#include "workspace/models/workspace_repository.h"
 
 #include <QCoroTask>
-#include <QList>
-#include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+namespace corvane::core {
+class WorkspaceContextSource;
+}
+namespace corvane::session {
+class AuthSessionService;
+}
+namespace corvane::remote {
+class CodeServers;
+class ComputerRegistration;
+class LocalRemoteDevelopment;
+class NetworkAccessSetting;
+class TunnelStatus;
+} // namespace corvane::remote
 
 namespace corvane::ui {
 
-// What the remote-development section asks of the workspace agent, the
-// network access setting, the tunnel, the code-server controller, this
-// computer's registration, the runtime context and the session, in one
-// place: the app forwards to the services of the registry
-// (RegistryRemoteDevelopmentServices), tests script their own.
-//
-// changed() is the one merged notification of the code-server controller,
-// the configuration and the tunnel.
-class RemoteDevelopmentServices : public QObject {
-    Q_OBJECT
+struct AppServices;
+
+// Where the remote-development section runs: the runtime context, this
+// computer's name, and the session's organization and project icons.
+class RemoteDevelopmentHost {
 public:
+    virtual ~RemoteDevelopmentHost() = default;
+
+    virtual QCoro::Task<core::WorkspaceContext> loadWorkspaceContext() = 0;
+    virtual QString hostName() const = 0;
+    virtual std::optional<QString> selectedOrganizationId() const = 0;
+    virtual std::optional<QString> projectIconUrl(const QString& projectId) const = 0;
+};
+
+// The app's host: the runtime context of this process, the machine's host
+// name and what the session holds at each call. Both outlive it.
+std::shared_ptr<RemoteDevelopmentHost> sessionRemoteDevelopmentHost(
+    core::WorkspaceContextSource& context, session::AuthSessionService& session);
+
+// What the remote-development section calls, each service in the role it
+// plays there: app() takes the app's services, tests give fakes. The
+// section rebuilds its content when the code-servers, the network access or
+// the tunnel notify. The services outlive the section; the host is held.
+struct RemoteDevelopmentServices {
     using Snapshot = workspace::DeveloperWorkspaceSnapshot;
     using Access = remote::RemoteDevelopmentNetworkAccess;
     using TunnelState = remote::RemoteDevelopmentTunnelConnectionState;
     using Registration = remote::DeveloperComputerRegistration;
 
-    explicit RemoteDevelopmentServices(QObject* parent = nullptr);
-    ~RemoteDevelopmentServices() override;
-    Q_DISABLE_COPY_MOVE(RemoteDevelopmentServices)
-
-    // Where this process runs, and the session's side.
-    virtual QCoro::Task<core::WorkspaceContext> loadWorkspaceContext() = 0;
-    virtual QString hostName() const = 0;
-    virtual std::optional<QString> selectedOrganizationId() const = 0;
-    virtual std::optional<QString> projectIconUrl(const QString& projectId) const = 0;
-
+    std::shared_ptr<RemoteDevelopmentHost> host;
     // The workspace agent.
-    virtual bool isServerRunning() const = 0;
-    virtual void updateLocalSnapshot(const Snapshot& snapshot) = 0;
-    virtual QCoro::Task<> startLocalRemoteDevelopment(Snapshot snapshot) = 0;
-    virtual QCoro::Task<> stopLocalRemoteDevelopment() = 0;
-    virtual QCoro::Task<> restartForNetworkAccessChange(Snapshot snapshot) = 0;
-
-    // The network access setting. overviewUrl and serverDomainLabel may
-    // raise for a stored URL they cannot read.
-    virtual Access networkAccess() const = 0;
-    virtual QCoro::Task<> setNetworkAccess(Access access) = 0;
-    virtual QCoro::Task<> setCloudPublicHostname(QString hostname) = 0;
-    virtual QCoro::Task<> setCloudOverviewUrl(QString url) = 0;
-    virtual QString overviewUrl(std::optional<QString> language) const = 0;
-    virtual QString serverDomainLabel() const = 0;
-
-    // The tunnel.
-    virtual TunnelState tunnelState() const = 0;
-
-    // The code-server controller.
-    virtual QList<remote::CodeServerInstance> listInstances() const = 0;
-    virtual QCoro::Task<bool> isCodeServerInstalled() = 0;
-    virtual QCoro::Task<remote::CodeServerInstance> startCodeServer(QString projectId, QString projectPath,
-        QString projectSlug, QList<workspace::WorkspaceRepository> repositories, QString workspaceRoot)
-        = 0;
-    virtual QCoro::Task<remote::CodeServerInstance> stopCodeServer(QString projectId, QString projectSlug) = 0;
-
+    remote::LocalRemoteDevelopment& agent;
+    remote::NetworkAccessSetting& networkAccess;
+    remote::TunnelStatus& tunnel;
+    remote::CodeServers& codeServers;
     // This computer's registration and the backend's remote-development flag.
-    virtual QCoro::Task<std::optional<Registration>> loadRegistration() = 0;
-    virtual QCoro::Task<Registration> ensureRegistered(QString displayName, QString organizationId) = 0;
-    virtual QCoro::Task<> markRemoteDevEnabled(
-        bool enabled, std::optional<QString> organizationId, Registration registration)
-        = 0;
+    remote::ComputerRegistration& computer;
 
-Q_SIGNALS:
-    void changed();
+    static RemoteDevelopmentServices app(const AppServices& services);
 };
 
 } // namespace corvane::ui

@@ -9,10 +9,12 @@
 #include "core/app_exception.h"
 #include "core/qb_logger.h"
 #include "l10n/app_localizations.h"
+#include "remote/agent/local_remote_development.h"
 #include "remote/computer/developer_computer_service.h"
+#include "remote/config/network_access_setting.h"
 #include "ui/kit/localized.h"
 #include "ui/kit/route_stack.h"
-#include "ui/main/main_window_notices.h"
+#include "ui/window/main_window_notices.h"
 
 namespace corvane::ui {
 
@@ -64,7 +66,8 @@ QCoro::Task<> RemoteDevelopmentSwitch::run(QPointer<RemoteDevelopmentSectionStat
 {
     if (!section || section->isBusy())
         co_return;
-    if (enabled && section->services().networkAccess() == RemoteDevelopmentServices::Access::allInterfaces) {
+    if (enabled
+        && section->services().networkAccess.networkAccess() == RemoteDevelopmentServices::Access::allInterfaces) {
         const bool confirmed = co_await confirmLocalNetworkActivation();
         // Another operation may have begun while the question was open.
         if (!confirmed || !section || section->isBusy())
@@ -88,8 +91,9 @@ QCoro::Task<> RemoteDevelopmentSwitch::operate()
     begin();
     std::exception_ptr failure;
     try {
-        const core::WorkspaceContext context = co_await m_services->loadWorkspaceContext();
-        m_usesCloud = m_services->networkAccess() == RemoteDevelopmentServices::Access::cloud && !context.isWorkspace();
+        const core::WorkspaceContext context = co_await m_services->host->loadWorkspaceContext();
+        m_usesCloud = m_services->networkAccess.networkAccess() == RemoteDevelopmentServices::Access::cloud
+            && !context.isWorkspace();
         if (m_enabled)
             co_await switchOn();
         else
@@ -142,7 +146,7 @@ void RemoteDevelopmentSwitch::begin()
 QCoro::Task<> RemoteDevelopmentSwitch::switchOn()
 {
     const QList<workspace::DeveloperToolStatus> missing
-        = co_await RemoteDevelopmentPrerequisites::missing(*m_services, m_snapshot);
+        = co_await RemoteDevelopmentPrerequisites::missing(m_services->codeServers, m_snapshot);
     if (cancelled())
         co_return;
     if (!missing.isEmpty()) {
@@ -160,16 +164,17 @@ QCoro::Task<> RemoteDevelopmentSwitch::switchOn()
     // From here a failure undoes the start, also one of the start itself:
     // a server it opened must not stay open beside the failure notice.
     m_started = true;
-    co_await m_services->startLocalRemoteDevelopment(m_snapshot);
+    co_await m_services->agent.startLocalRemoteDevelopment(m_snapshot);
     if (cancelled()) {
         co_await undoStart();
         co_return;
     }
     if (m_usesCloud) {
         const std::optional<RemoteDevelopmentServices::Registration> registration
-            = co_await m_services->loadRegistration();
+            = co_await m_services->computer.loadRegistration();
         if (registration) {
-            co_await m_services->markRemoteDevEnabled(true, m_services->selectedOrganizationId(), *registration);
+            co_await m_services->computer.markRemoteDevEnabled(
+                true, m_services->host->selectedOrganizationId(), *registration);
             m_markedEnabled = true;
         }
     }
@@ -186,11 +191,12 @@ QCoro::Task<> RemoteDevelopmentSwitch::switchOff()
     bool backendChanged = false;
     if (m_usesCloud) {
         const std::optional<RemoteDevelopmentServices::Registration> registration
-            = co_await m_services->loadRegistration();
+            = co_await m_services->computer.loadRegistration();
         if (registration) {
             std::exception_ptr markFailure;
             try {
-                co_await m_services->markRemoteDevEnabled(false, m_services->selectedOrganizationId(), *registration);
+                co_await m_services->computer.markRemoteDevEnabled(
+                    false, m_services->host->selectedOrganizationId(), *registration);
                 backendChanged = true;
             } catch (...) {
                 markFailure = std::current_exception();
@@ -203,7 +209,7 @@ QCoro::Task<> RemoteDevelopmentSwitch::switchOff()
     // so that both agree; before that a cancel leaves everything running.
     if (cancelled() && !backendChanged)
         co_return;
-    co_await m_services->stopLocalRemoteDevelopment();
+    co_await m_services->agent.stopLocalRemoteDevelopment();
     if (backendFailure && m_section)
         showMainWindowNotice(*backendFailure);
     if (cancelled())
@@ -223,7 +229,7 @@ QCoro::Task<> RemoteDevelopmentSwitch::refresh()
 
 QCoro::Task<bool> RemoteDevelopmentSwitch::ensureCloudRegistration()
 {
-    const QString organization = m_services->selectedOrganizationId().value_or(QString()).trimmed();
+    const QString organization = m_services->host->selectedOrganizationId().value_or(QString()).trimmed();
     if (organization.isEmpty()) {
         if (m_section)
             co_await showOrganizationRequired();
@@ -232,9 +238,9 @@ QCoro::Task<bool> RemoteDevelopmentSwitch::ensureCloudRegistration()
     std::exception_ptr failure;
     try {
         const RemoteDevelopmentServices::Registration registration
-            = co_await m_services->ensureRegistered(m_services->hostName(), organization);
-        co_await m_services->setCloudPublicHostname(registration.publicHostname);
-        co_await m_services->setCloudOverviewUrl(registration.overviewUrl);
+            = co_await m_services->computer.ensureRegistered(m_services->host->hostName(), organization);
+        co_await m_services->networkAccess.setCloudPublicHostname(registration.publicHostname);
+        co_await m_services->networkAccess.setCloudOverviewUrl(registration.overviewUrl);
         co_return true;
     } catch (...) {
         failure = std::current_exception();
@@ -248,7 +254,7 @@ QCoro::Task<> RemoteDevelopmentSwitch::undoStart()
 {
     std::exception_ptr stopFailure;
     try {
-        co_await m_services->stopLocalRemoteDevelopment();
+        co_await m_services->agent.stopLocalRemoteDevelopment();
     } catch (...) {
         stopFailure = std::current_exception();
     }
@@ -256,9 +262,10 @@ QCoro::Task<> RemoteDevelopmentSwitch::undoStart()
         m_markedEnabled = false;
         try {
             const std::optional<RemoteDevelopmentServices::Registration> registration
-                = co_await m_services->loadRegistration();
+                = co_await m_services->computer.loadRegistration();
             if (registration)
-                co_await m_services->markRemoteDevEnabled(false, m_services->selectedOrganizationId(), *registration);
+                co_await m_services->computer.markRemoteDevEnabled(
+                    false, m_services->host->selectedOrganizationId(), *registration);
         } catch (...) {
             core::QbLogger::error(QStringLiteral("[RemoteDevelopment] The backend's flag could not be cleared again"),
                 std::current_exception());

@@ -6,7 +6,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/icon_button.h"
-#include "ui/main/project_icons.h"
+#include "ui/widgets/project_icons.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

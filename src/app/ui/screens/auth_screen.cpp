@@ -3,10 +3,8 @@
 #include "auth_error_banner.h"
 
 #include "core/async.h"
-#include "core/service_registry.h"
 #include "l10n/app_localizations.h"
 #include "session/auth_session_service.h"
-#include "ui/app_routes.h"
 #include "ui/kit/automation_id.h"
 #include "ui/kit/button_variant.h"
 #include "ui/kit/circular_spinner.h"
@@ -18,6 +16,7 @@
 #include "ui/theme/corvane_theme.h"
 #include "ui/widgets/corvane_brand_lockup.h"
 #include "ui/widgets/local_client_shell_background.h"
+#include "ui/window/app_routes.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -42,9 +41,9 @@ QCoro::Task<> runSignIn(session::AuthSessionService* session)
 
 } // namespace
 
-AuthScreen::AuthScreen(QWidget* parent)
+AuthScreen::AuthScreen(session::AuthSessionService& session, QWidget* parent)
     : QWidget(parent)
-    , m_session(core::di().get<session::AuthSessionService>())
+    , m_session(session)
     , m_pages(new QStackedLayout(this))
     , m_signInPage(nullptr)
     , m_signedInPage(nullptr)

@@ -26,7 +26,7 @@ class AuthScreen final : public QWidget {
 public:
     static constexpr char signInButtonId[] = "local-auth-sign-in";
 
-    explicit AuthScreen(QWidget* parent = nullptr);
+    explicit AuthScreen(session::AuthSessionService& session, QWidget* parent = nullptr);
 
     QPushButton* signInButton() const { return m_signIn; }
     AuthErrorBanner* errorBanner() const { return m_banner; }

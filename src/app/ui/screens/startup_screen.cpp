@@ -2,14 +2,13 @@
 
 #include "core/async.h"
 #include "l10n/app_localizations.h"
-#include "ui/app_routes.h"
 #include "ui/kit/localized.h"
 #include "ui/kit/notice_area.h"
 #include "ui/kit/route_stack.h"
-#include "ui/startup/registry_startup_services.h"
 #include "ui/startup/startup_sequence.h"
 #include "ui/widgets/local_client_launch_body.h"
 #include "ui/widgets/version_check_result_dialog.h"
+#include "ui/window/app_routes.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -55,12 +54,12 @@ namespace {
 
 // After the next frame, on the root route stack: the version dialog, then
 // the notice of a failed earlier update beneath it.
-void showAfterLeaving(const StartupDeparture& departure)
+void showAfterLeaving(const StartupDeparture& departure, update::UpdateInstaller* installer)
 {
     if (const std::optional<update::AppVersionCheckResult>& result = departure.versionCheckResult) {
-        QTimer::singleShot(0, qApp, [result = *result] {
+        QTimer::singleShot(0, qApp, [result = *result, installer] {
             if (RouteStack* root = RouteStack::root())
-                core::spawnDetached(showVersionCheckResultDialog(result, root));
+                core::spawnDetached(showVersionCheckResultDialog(result, *installer, root));
         });
     }
     if (departure.previousUpdateFailed) {
@@ -78,13 +77,9 @@ void showAfterLeaving(const StartupDeparture& departure)
 
 } // namespace
 
-StartupScreen::StartupScreen(QWidget* parent)
-    : StartupScreen(std::make_shared<RegistryStartupServices>(), parent)
-{
-}
-
-StartupScreen::StartupScreen(std::shared_ptr<StartupServices> services, QWidget* parent)
+StartupScreen::StartupScreen(StartupServices services, QWidget* parent)
     : QWidget(parent)
+    , m_installer(services.installer)
     , m_body(new LocalClientLaunchBody)
 {
     setObjectName(QStringLiteral("local-startup-screen"));
@@ -133,11 +128,12 @@ void StartupScreen::showStatus()
 void StartupScreen::leave(const StartupDeparture& departure)
 {
     RouteStack* stack = RouteStack::of(this);
+    update::UpdateInstaller* installer = &m_installer;
     const bool signedIn = !departure.failed && departure.isSignedIn && departure.isSignedIn();
     // The screen goes with this call; what follows runs on the root stack.
     stack->pushReplacement(signedIn ? AppRoutes::home : AppRoutes::signIn);
     if (!departure.failed)
-        showAfterLeaving(departure);
+        showAfterLeaving(departure, installer);
 }
 
 } // namespace corvane::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/startup/startup_services.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -9,7 +11,6 @@
 namespace corvane::ui {
 
 class LocalClientLaunchBody;
-class StartupServices;
 struct StartupDeparture;
 
 // The start-up screen ("/startup"): the launch body with a status line while
@@ -19,9 +20,7 @@ struct StartupDeparture;
 class StartupScreen final : public QWidget {
     Q_OBJECT
 public:
-    // With the registry's services.
-    explicit StartupScreen(QWidget* parent = nullptr);
-    explicit StartupScreen(std::shared_ptr<StartupServices> services, QWidget* parent = nullptr);
+    explicit StartupScreen(StartupServices services, QWidget* parent = nullptr);
     ~StartupScreen() override;
 
     LocalClientLaunchBody* launchBody() const { return m_body; }
@@ -42,6 +41,7 @@ private:
     void leave(const StartupDeparture& departure);
     void showStatus();
 
+    update::UpdateInstaller& m_installer;
     LocalClientLaunchBody* m_body;
     std::optional<QString> m_statusText;
 };

@@ -2,7 +2,7 @@
 
 #include "ui/kit/elided_label.h"
 #include "ui/kit/icon_view.h"
-#include "ui/main/organization_logo.h"
+#include "ui/widgets/organization_logo.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -10,18 +10,19 @@
 #include "core/app_platform.h"
 #include "core/async.h"
 #include "core/qb_logger.h"
-#include "core/service_registry.h"
 #include "core/stack_trace.h"
 #include "l10n/app_localizations.h"
 #include "l10n/local_client_messages.h"
 #include "platform/plugins/url_launcher.h"
 #include "session/auth_session_service.h"
+#include "ui/dialogs/browser_page_confirm_dialog.h"
+#include "ui/dialogs/organization_switcher_dialog.h"
 #include "ui/kit/localized.h"
 #include "ui/kit/notice_area.h"
 #include "ui/kit/route_stack.h"
-#include "ui/main/browser_page_confirm_dialog.h"
-#include "ui/main/organization_switcher_dialog.h"
 #include "ui/widgets/version_check_result_dialog.h"
+#include "ui/window/app_services.h"
+#include "update/app_update_service.h"
 #include "update/app_version_check_service.h"
 #include "workspace/launch/default_project_tool.h"
 #include "workspace/service/developer_workspace_service.h"
@@ -50,11 +51,18 @@ std::function<void()> detached(QPointer<SettingsContent> content, QCoro::Task<> 
 
 } // namespace
 
-SettingsContent::SettingsContent(AsyncAction onLogout, AsyncAction onSwitchOrganization,
+SettingsContent::Services SettingsContent::Services::app(const AppServices& services)
+{
+    return Services { services.session, services.workspace, services.versionCheck, services.updates };
+}
+
+SettingsContent::SettingsContent(Services services, AsyncAction onLogout, AsyncAction onSwitchOrganization,
     std::function<void()> onWorkspaceRootChanged, QWidget* parent)
     : QWidget(parent)
-    , m_session(core::di().get<session::AuthSessionService>())
-    , m_workspace(core::di().get<workspace::DeveloperWorkspaceService>())
+    , m_session(services.session)
+    , m_workspace(services.workspace)
+    , m_versionCheck(services.versionCheck)
+    , m_updates(services.updates)
     , m_onLogout(std::move(onLogout))
     , m_onSwitchOrganization(std::move(onSwitchOrganization))
     , m_onWorkspaceRootChanged(std::move(onWorkspaceRootChanged))
@@ -408,12 +416,11 @@ QCoro::Task<> SettingsContent::checkForUpdates()
     rebuild();
     std::exception_ptr failure;
     try {
-        const std::optional<update::AppVersionCheckResult> result
-            = co_await core::di().get<update::AppVersionCheckService>().checkVersionStatus();
+        const std::optional<update::AppVersionCheckResult> result = co_await m_versionCheck.checkVersionStatus();
         if (!self)
             co_return;
         if (result)
-            co_await showVersionCheckResultDialog(*result, RouteStack::of(this));
+            co_await showVersionCheckResultDialog(*result, m_updates, RouteStack::of(this));
         else
             showNotice(failed);
     } catch (...) {

@@ -23,11 +23,17 @@ class AppLocalizations;
 namespace corvane::session {
 class AuthSessionService;
 }
+namespace corvane::update {
+class AppVersionCheckService;
+class UpdateInstaller;
+} // namespace corvane::update
 namespace corvane::workspace {
 class DeveloperWorkspaceService;
 }
 
 namespace corvane::ui {
+
+struct AppServices;
 
 class SelectedOrganizationRow;
 class SettingsActionRow;
@@ -46,10 +52,21 @@ class SettingsContent final : public QWidget {
 public:
     using AsyncAction = std::function<QCoro::Task<>()>;
 
+    // What the settings call: the session, the workspace service, the
+    // version check and the update's installer. They outlive the content.
+    struct Services {
+        session::AuthSessionService& session;
+        workspace::DeveloperWorkspaceService& workspace;
+        update::AppVersionCheckService& versionCheck;
+        update::UpdateInstaller& updates;
+
+        static Services app(const AppServices& services);
+    };
+
     // onLogout logs out; onSwitchOrganization opens the host's organization
     // switcher (without it the content opens the switcher itself);
     // onWorkspaceRootChanged follows a new workspace folder.
-    explicit SettingsContent(AsyncAction onLogout, AsyncAction onSwitchOrganization = {},
+    SettingsContent(Services services, AsyncAction onLogout, AsyncAction onSwitchOrganization = {},
         std::function<void()> onWorkspaceRootChanged = {}, QWidget* parent = nullptr);
     ~SettingsContent() override;
 
@@ -110,6 +127,8 @@ private:
 
     session::AuthSessionService& m_session;
     workspace::DeveloperWorkspaceService& m_workspace;
+    update::AppVersionCheckService& m_versionCheck;
+    update::UpdateInstaller& m_updates;
     AsyncAction m_onLogout;
     AsyncAction m_onSwitchOrganization;
     std::function<void()> m_onWorkspaceRootChanged;

@@ -2,15 +2,14 @@
 
 #include "settings_content.h"
 
-#include "core/service_registry.h"
 #include "l10n/app_localizations.h"
 #include "session/auth_session_service.h"
-#include "ui/app_routes.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/localized.h"
 #include "ui/kit/route_stack.h"
 #include "ui/kit/themed_label.h"
 #include "ui/theme/app_colors.h"
+#include "ui/window/app_routes.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -33,15 +32,16 @@ QCoro::Task<> logoutFrom(QPointer<SettingsScreen> screen)
 
 } // namespace
 
-SettingsScreen::SettingsScreen(QWidget* parent)
+SettingsScreen::SettingsScreen(SettingsContent::Services services, QWidget* parent)
     : QWidget(parent)
+    , m_session(services.session)
     , m_title(new ThemedLabel)
     , m_back(new IconButton(QStringLiteral("arrow_back"), 22))
     , m_content(nullptr)
 {
     setObjectName(QStringLiteral("local-settings-screen"));
     QPointer<SettingsScreen> self(this);
-    m_content = new SettingsContent([self] { return logoutFrom(self); });
+    m_content = new SettingsContent(services, [self] { return logoutFrom(self); });
 
     static_cast<ThemedLabel*>(m_title)->setFontSpec(22, QFont::Bold);
     m_back->setObjectName(QStringLiteral("local-settings-back"));
@@ -86,7 +86,7 @@ SettingsScreen::SettingsScreen(QWidget* parent)
 QCoro::Task<> SettingsScreen::logout()
 {
     QPointer<SettingsScreen> self(this);
-    co_await core::di().get<session::AuthSessionService>().logout();
+    co_await m_session.logout();
     if (!self)
         co_return;
     if (RouteStack* stack = RouteStack::of(this))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings_content.h"
+
 #include <QCoroTask>
 #include <QWidget>
 
@@ -8,7 +10,6 @@ class QLabel;
 namespace corvane::ui {
 
 class IconButton;
-class SettingsContent;
 
 // The settings on a page of their own ("/settings"): a title bar with
 // "Settings" (and a back button when a screen lies below) above the
@@ -17,7 +18,7 @@ class SettingsContent;
 class SettingsScreen final : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsScreen(QWidget* parent = nullptr);
+    explicit SettingsScreen(SettingsContent::Services services, QWidget* parent = nullptr);
 
     SettingsContent* content() const { return m_content; }
     QLabel* title() const { return m_title; }
@@ -31,6 +32,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    session::AuthSessionService& m_session;
     QLabel* m_title;
     IconButton* m_back;
     SettingsContent* m_content;

@@ -1,6 +1,6 @@
 #include "user_initials.h"
 
-#include "ui/main/project_icons.h"
+#include "ui/widgets/project_icons.h"
 
 namespace corvane::ui {
 

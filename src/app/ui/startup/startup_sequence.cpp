@@ -3,7 +3,15 @@
 #include "core/async.h"
 #include "core/qb_logger.h"
 #include "core/stack_trace.h"
+#include "core/workspace_context_source.h"
+#include "remote/agent/workspace_agent_start.h"
+#include "session/session_restore.h"
 #include "session/workspace_bootstrap_sign_in.h"
+#include "update/update_roles.h"
+#include "workspace/extension/editor_trust.h"
+#include "workspace/service/tool_jobs.h"
+#include "workspace/service/workspace_folder_defaults.h"
+#include "workspace/service/workspace_snapshot_source.h"
 
 #include <stdexcept>
 
@@ -34,7 +42,7 @@ QString StartupSequence::checkingToolStatus(const QString& toolName)
     return QStringLiteral("Prüfe ") + toolName + QStringLiteral("…");
 }
 
-StartupSequence::StartupSequence(std::shared_ptr<StartupServices> services, std::shared_ptr<StartupView> view)
+StartupSequence::StartupSequence(StartupServices services, std::shared_ptr<StartupView> view)
     : m_services(std::move(services))
     , m_view(std::move(view))
 {
@@ -49,7 +57,7 @@ void StartupSequence::showStatus(const QString& text)
 QCoro::Task<> StartupSequence::run()
 {
     // 1. The update check runs alongside the steps up to its wait in step 8.
-    QCoro::Task<std::optional<AppVersionCheckResult>> updateCheck = m_services->checkForUpdate();
+    QCoro::Task<std::optional<AppVersionCheckResult>> updateCheck = m_services.updates.checkForUpdate();
 
     std::optional<StartupDeparture> departure;
     std::exception_ptr failure;
@@ -75,25 +83,25 @@ QCoro::Task<StartupDeparture> StartupSequence::bootstrap(
     QCoro::Task<std::optional<AppVersionCheckResult>> pendingUpdateCheck)
 {
     // 2. The runtime context.
-    const core::WorkspaceContext context = m_services->loadContext();
+    const core::WorkspaceContext context = m_services.context.load();
     const bool workspaceMode = context.isWorkspace();
 
     // 3. Workspace mode: the workspace's API base URL and the one-time
     //    bootstrap sign-in.
     if (workspaceMode) {
-        m_services->configureWorkspaceBackendUrl();
+        m_services.session.configureWorkspaceBackendUrl(m_services.context);
         co_await restoreWorkspaceBootstrapSession(context);
     }
 
     // 4. The stored session, unless somebody is signed in already.
-    if (!m_services->isSignedIn())
-        co_await m_services->restoreSession();
+    if (!m_services.session.isSignedIn())
+        co_await m_services.session.restoreSession();
 
     // 5. Workspace mode: the workspace's organization (its answer is not
     //    needed: without a match the selection stays).
     const QString workspaceId = context.workspaceCorvaneId.value_or(QString()).trimmed();
-    if (workspaceMode && m_services->isSignedIn() && !workspaceId.isEmpty())
-        co_await m_services->selectOrganizationForWorkspaceCorvaneId(workspaceId);
+    if (workspaceMode && m_services.session.isSignedIn() && !workspaceId.isEmpty())
+        co_await m_services.session.selectOrganizationForWorkspaceCorvaneId(workspaceId);
 
     // 6. The first-run tool check and what follows it.
     co_await prepareWorkspaceIfNeeded();
@@ -105,7 +113,7 @@ QCoro::Task<StartupDeparture> StartupSequence::bootstrap(
     // 8. The update check of step 1, and an update failure of an earlier run.
     const std::optional<AppVersionCheckResult> updateResult = co_await std::move(pendingUpdateCheck);
     const std::optional<update::AppUpdateFailureInfo> previousFailure
-        = co_await m_services->consumePendingUpdateFailure();
+        = co_await m_services.installer.consumePendingUpdateFailure();
 
     // 9. Workspace mode: the update installs itself when it has a download
     //    for this machine.
@@ -113,8 +121,8 @@ QCoro::Task<StartupDeparture> StartupSequence::bootstrap(
         co_await runWorkspaceAutoUpdate(*updateResult);
 
     StartupDeparture departure;
-    std::shared_ptr<StartupServices> services = m_services;
-    departure.isSignedIn = [services] { return services->isSignedIn(); };
+    session::SessionRestore* session = &m_services.session;
+    departure.isSignedIn = [session] { return session->isSignedIn(); };
     if (!workspaceMode)
         departure.versionCheckResult = updateResult;
     departure.previousUpdateFailed = previousFailure.has_value();
@@ -127,9 +135,9 @@ QCoro::Task<> StartupSequence::restoreWorkspaceBootstrapSession(const core::Work
 {
     // The exchange of the pre-UI start and of the agent, with its rules for
     // the token file; an unreadable file raises: the failure path.
-    std::shared_ptr<StartupServices> services = m_services;
-    session::WorkspaceBootstrapSignIn::Exchange exchange = [services](QString token, QString deviceId) {
-        return services->restoreWorkspaceBootstrapSession(std::move(token), std::move(deviceId));
+    session::SessionRestore* session = &m_services.session;
+    session::WorkspaceBootstrapSignIn::Exchange exchange = [session](QString token, QString deviceId) {
+        return session->restoreWorkspaceBootstrapSession(std::move(token), std::move(deviceId));
     };
     co_await session::WorkspaceBootstrapSignIn::exchangeTokenFile(
         context.bootstrapTokenPath.value_or(QString()), std::move(exchange));
@@ -139,14 +147,14 @@ QCoro::Task<> StartupSequence::prepareWorkspaceIfNeeded()
 {
     // 1. Only for a signed-in user on a machine without stored tool statuses
     //    (the first start, and the first after each app update).
-    if (!m_services->isSignedIn())
+    if (!m_services.session.isSignedIn())
         co_return;
-    const bool persisted = co_await m_services->hasPersistedToolStatuses();
+    const bool persisted = co_await m_services.snapshots.hasPersistedToolStatuses();
     if (persisted)
         co_return;
 
     // 2. The Git identity the session expects.
-    const session::AuthenticatedUser user = m_services->user().value_or(session::AuthenticatedUser());
+    const session::AuthenticatedUser user = m_services.session.user().value_or(session::AuthenticatedUser());
     const workspace::GitIdentity identity(user.name.trimmed(), user.email.trimmed());
 
     // 3-4. The check, shown as a status line.
@@ -160,7 +168,7 @@ QCoro::Task<> StartupSequence::prepareWorkspaceIfNeeded()
     if (!tools.isEmpty()) {
         std::exception_ptr failure;
         try {
-            tools = co_await m_services->autoInstallCvCliIfNeeded(tools);
+            tools = co_await m_services.tools.autoInstallCvCliIfNeeded(tools);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -172,7 +180,7 @@ QCoro::Task<> StartupSequence::prepareWorkspaceIfNeeded()
     {
         std::exception_ptr failure;
         try {
-            co_await m_services->ensureEditorTrustConfigured();
+            co_await m_services.editorTrust->ensureConfigured();
         } catch (...) {
             failure = std::current_exception();
         }
@@ -186,7 +194,8 @@ QCoro::Task<> StartupSequence::prepareWorkspaceIfNeeded()
         showStatus(gitStatus);
         std::exception_ptr failure;
         try {
-            co_await m_services->autoConfigureGitIfNeeded(identity.email(), identity.email(), identity.name(), tools);
+            co_await m_services.tools.autoConfigureGitIfNeeded(
+                identity.email(), identity.email(), identity.name(), tools);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -201,7 +210,7 @@ QCoro::Task<StartupServices::ToolList> StartupSequence::runToolCheck(workspace::
     std::exception_ptr failure;
     try {
         const workspace::ProgressStream<ToolCheckProgress> stream
-            = m_services->inspectToolsWithProgress(std::move(identity));
+            = m_services.tools.inspectToolsWithProgress(std::move(identity));
         bool done = false;
         while (true) {
             const std::optional<ToolCheckProgress> event = co_await stream.next();
@@ -237,11 +246,12 @@ QCoro::Task<StartupServices::ToolList> StartupSequence::runToolCheck(workspace::
 
 QCoro::Task<> StartupSequence::prepareWorkspaceRuntime()
 {
-    co_await m_services->ensureWorkspaceDefaults();
+    co_await m_services.folders.ensureWorkspaceDefaults();
     std::optional<workspace::DeveloperWorkspaceSnapshot> snapshot;
-    if (m_services->isSignedIn())
-        snapshot = co_await m_services->loadSelectedOrganizationSnapshot();
-    co_await m_services->startWorkspaceAgentIfNeeded(std::move(snapshot));
+    session::SessionRestore& session = m_services.session;
+    if (session.isSignedIn())
+        snapshot = co_await m_services.snapshots.loadSnapshot(session.selectedOrganization(), session.projects());
+    co_await m_services.agent.startIfNeeded(std::move(snapshot));
 }
 
 QCoro::Task<> StartupSequence::runWorkspaceAutoUpdate(AppVersionCheckResult result)
@@ -253,7 +263,7 @@ QCoro::Task<> StartupSequence::runWorkspaceAutoUpdate(AppVersionCheckResult resu
     try {
         // The download gives up when no data comes for its stall limit, so
         // a stalled server ends in a failed event here, not in a wait.
-        const update::AppUpdateSession session = m_services->installUpdate(*result.asset);
+        const update::AppUpdateSession session = m_services.installer.install(*result.asset);
         while (true) {
             const std::optional<update::AppUpdateProgress> event = co_await session.progress.next();
             if (!event)

@@ -3,6 +3,10 @@
 #include "startup_services.h"
 #include "startup_view.h"
 
+#include "core/workspace_context.h"
+#include "update/app_version_check_result.h"
+#include "workspace/models/git_identity.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -16,8 +20,9 @@ namespace corvane::ui {
 // defaults, snapshot, agent), the session restore, the first-run tool check
 // with the cv CLI, the editors' trust settings and Git, the workspace
 // auto-update, and then the way out of the screen. It holds no widgets: it
-// reaches its services through StartupServices and the screen through
-// StartupView. It goes on when the screen is gone, but then leaves it alone.
+// calls its services in their roles (StartupServices) and the screen
+// through StartupView. It goes on when the screen is gone, but then leaves
+// it alone.
 class StartupSequence final {
 public:
     // The status texts, the same in every language.
@@ -27,7 +32,7 @@ public:
     // "Prüfe <tool name>…"
     static QString checkingToolStatus(const QString& toolName);
 
-    StartupSequence(std::shared_ptr<StartupServices> services, std::shared_ptr<StartupView> view);
+    StartupSequence(StartupServices services, std::shared_ptr<StartupView> view);
     Q_DISABLE_COPY_MOVE(StartupSequence)
 
     // Runs the whole sequence once. Never raises: a failure is logged and
@@ -45,7 +50,7 @@ private:
     QCoro::Task<> runWorkspaceAutoUpdate(update::AppVersionCheckResult result);
     void showStatus(const QString& text);
 
-    std::shared_ptr<StartupServices> m_services;
+    StartupServices m_services;
     std::shared_ptr<StartupView> m_view;
 };
 

@@ -5,7 +5,6 @@
 #include "core/app_exception.h"
 #include "core/app_platform.h"
 #include "core/service_links.h"
-#include "core/service_registry.h"
 #include "l10n/app_localizations.h"
 #include "ui/kit/action_bar.h"
 #include "ui/kit/automation_id.h"
@@ -17,7 +16,7 @@
 #include "ui/kit/themed_label.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/corvane_theme.h"
-#include "update/app_update_service.h"
+#include "update/update_roles.h"
 
 #include "platform/plugins/url_launcher.h"
 
@@ -52,9 +51,11 @@ QPushButton* dialogButton(ButtonVariant variant, const QString& id)
 
 } // namespace
 
-VersionCheckResultDialog::VersionCheckResultDialog(update::AppVersionCheckResult result, QWidget* parent)
+VersionCheckResultDialog::VersionCheckResultDialog(
+    update::AppVersionCheckResult result, update::UpdateInstaller& installer, QWidget* parent)
     : ModalDialog(parent)
     , m_result(std::move(result))
+    , m_installer(installer)
     , m_title(wrappedTextLabel(18, QFont::Bold))
     , m_closeIcon(new QPushButton)
     , m_versionBox(new QFrame)
@@ -182,7 +183,7 @@ void VersionCheckResultDialog::startUpdateInstall()
         return;
     // A new session replaces the former one and its subscription.
     delete m_progressSubscription.data();
-    m_updateSession = core::di().get<update::AppUpdateService>().install(*m_result.asset);
+    m_updateSession = m_installer.install(*m_result.asset);
     m_progress = AppUpdateProgress { AppUpdateState::downloading, 0, 0, std::nullopt };
     m_progressSubscription = new QObject(this);
     m_updateSession->progress.setReadableHandler(m_progressSubscription, [this] { takeProgress(); });
@@ -305,9 +306,10 @@ void VersionCheckResultDialog::applyColors()
             m_result.asset ? QStringLiteral("system_update") : QStringLiteral("download"), QColor(Qt::white)));
 }
 
-QCoro::Task<> showVersionCheckResultDialog(update::AppVersionCheckResult result, RouteStack* navigator)
+QCoro::Task<> showVersionCheckResultDialog(
+    update::AppVersionCheckResult result, update::UpdateInstaller& installer, RouteStack* navigator)
 {
-    auto* dialog = new VersionCheckResultDialog(std::move(result));
+    auto* dialog = new VersionCheckResultDialog(std::move(result), installer);
     co_await dialog->open(navigator);
 }
 

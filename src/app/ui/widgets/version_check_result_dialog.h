@@ -18,6 +18,10 @@ namespace corvane::l10n {
 class AppLocalizations;
 }
 
+namespace corvane::update {
+class UpdateInstaller;
+}
+
 namespace corvane::ui {
 
 class LinearProgressBar;
@@ -31,7 +35,9 @@ class VersionRow;
 class VersionCheckResultDialog final : public ModalDialog {
     Q_OBJECT
 public:
-    explicit VersionCheckResultDialog(update::AppVersionCheckResult result, QWidget* parent = nullptr);
+    // installer: installs the update; it outlives the dialog.
+    VersionCheckResultDialog(
+        update::AppVersionCheckResult result, update::UpdateInstaller& installer, QWidget* parent = nullptr);
     ~VersionCheckResultDialog() override;
 
     const update::AppVersionCheckResult& result() const { return m_result; }
@@ -67,6 +73,7 @@ private:
     void applyColors();
 
     update::AppVersionCheckResult m_result;
+    update::UpdateInstaller& m_installer;
     std::optional<update::AppUpdateSession> m_updateSession;
     // The context of the current session's stream: replaced with the
     // session, so a former stream reaches the dialog no more.
@@ -89,6 +96,7 @@ private:
 
 // Shows the dialog for a result on the route stack (the root one when none
 // is given) and completes when it has closed.
-QCoro::Task<> showVersionCheckResultDialog(update::AppVersionCheckResult result, RouteStack* navigator = nullptr);
+QCoro::Task<> showVersionCheckResultDialog(
+    update::AppVersionCheckResult result, update::UpdateInstaller& installer, RouteStack* navigator = nullptr);
 
 } // namespace corvane::ui

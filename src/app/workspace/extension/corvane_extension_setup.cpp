@@ -5,7 +5,6 @@
 
 #include "core/app_exception.h"
 #include "core/build_settings.h"
-#include "core/service_registry.h"
 
 #include <utility>
 
@@ -13,42 +12,42 @@ namespace corvane::workspace {
 
 namespace {
 
-// Remote development's code-server, looked up at each use: it is
-// registered after the workspace service.
-CodeServerExtensionHost* registeredCodeServerHost()
+QCoro::Task<> stopAllCodeServers(CodeServerHostLookup codeServerHost)
 {
-    core::ServiceRegistry& registry = core::di();
-    if (!registry.isRegistered<CodeServerExtensionHost>())
-        return nullptr;
-    return &registry.get<CodeServerExtensionHost>();
-}
-
-QCoro::Task<> stopAllCodeServers()
-{
-    if (CodeServerExtensionHost* host = registeredCodeServerHost())
+    if (CodeServerExtensionHost* host = codeServerHost ? codeServerHost() : nullptr)
         co_await host->stopCodeServers();
 }
 
-QCoro::Task<ProcessResult> runInCodeServerContainer(
-    ProcessContext context, QStringList arguments, std::chrono::milliseconds timeout)
+QCoro::Task<ProcessResult> runInCodeServerContainer(CodeServerHostLookup codeServerHost, ProcessContext context,
+    QStringList arguments, std::chrono::milliseconds timeout)
 {
-    CodeServerExtensionHost* host = registeredCodeServerHost();
+    CodeServerExtensionHost* host = codeServerHost ? codeServerHost() : nullptr;
     if (!host)
         throw core::AppException(EditorCommandRunner::containerUnavailableMessage());
     co_return co_await host->runInContainer(std::move(context), std::move(arguments), timeout);
 }
 
+// The shared code-server extensions folder of the host, or none.
+QCoro::Task<std::optional<QString>> resolveCodeServerExtensionsDirectory(CodeServerHostLookup codeServerHost)
+{
+    CodeServerExtensionHost* host = codeServerHost ? codeServerHost() : nullptr;
+    if (!host)
+        co_return std::nullopt;
+    co_return co_await host->sharedExtensionsDirectory();
+}
+
 } // namespace
 
-CorvaneExtensionService::Setup corvaneExtensionSetup(ProcessContext context, QStringList editors)
+CorvaneExtensionService::Setup corvaneExtensionSetup(
+    ProcessContext context, CodeServerHostLookup codeServerHost, QStringList editors)
 {
     CorvaneExtensionService::Setup setup;
     setup.fallbackPackageUrl = core::optionalEnvString().value_or(QString());
     setup.editors = std::move(editors);
-    setup.sharedExtensionsDirectory = [] { return resolveCodeServerExtensionsDirectory(); };
-    setup.stopCodeServers = [] { return stopAllCodeServers(); };
-    setup.runInContainer = [context](QStringList arguments, std::chrono::milliseconds timeout) {
-        return runInCodeServerContainer(context, std::move(arguments), timeout);
+    setup.sharedExtensionsDirectory = [codeServerHost] { return resolveCodeServerExtensionsDirectory(codeServerHost); };
+    setup.stopCodeServers = [codeServerHost] { return stopAllCodeServers(codeServerHost); };
+    setup.runInContainer = [codeServerHost, context](QStringList arguments, std::chrono::milliseconds timeout) {
+        return runInCodeServerContainer(codeServerHost, context, std::move(arguments), timeout);
     };
     setup.processContext = std::move(context);
     return setup;
@@ -60,14 +59,6 @@ QCoro::Task<> installExtensionWhileCloning(
     CorvaneExtensionService::InstallOptions options;
     options.onProgress = std::move(onProgress);
     co_await service->installInAvailableEditors(std::move(options));
-}
-
-QCoro::Task<std::optional<QString>> resolveCodeServerExtensionsDirectory()
-{
-    CodeServerExtensionHost* host = registeredCodeServerHost();
-    if (!host)
-        co_return std::nullopt;
-    co_return co_await host->sharedExtensionsDirectory();
 }
 
 namespace {
@@ -100,10 +91,11 @@ private:
 
 } // namespace
 
-EditorExtensionInstallationFactory corvaneExtensionInstallations(ProcessContext context)
+EditorExtensionInstallationFactory corvaneExtensionInstallations(
+    ProcessContext context, CodeServerHostLookup codeServerHost)
 {
-    return [context](const QStringList& editors) -> std::shared_ptr<EditorExtensionInstallation> {
-        return std::make_shared<ServiceInstallation>(corvaneExtensionSetup(context, editors));
+    return [context, codeServerHost](const QStringList& editors) -> std::shared_ptr<EditorExtensionInstallation> {
+        return std::make_shared<ServiceInstallation>(corvaneExtensionSetup(context, codeServerHost, editors));
     };
 }
 

@@ -3,10 +3,8 @@
 #include "core/app_exception.h"
 #include "core/ordered_json_object.h"
 #include "core/qb_logger.h"
-#include "core/service_registry.h"
 #include "core/stack_trace.h"
 #include "core/text_file.h"
-#include "core/workspace_context_service.h"
 
 #include <QFileInfo>
 #include <QJsonValue>
@@ -32,13 +30,6 @@ const QList<TrustKey>& trustKeys()
     return keys;
 }
 
-bool runsOnWorkspaceMachine()
-{
-    core::ServiceRegistry& registry = core::di();
-    return registry.isRegistered<core::WorkspaceContextService>()
-        && registry.get<core::WorkspaceContextService>().load().isWorkspace();
-}
-
 QString settingsFolderName(const QString& editor)
 {
     if (editor == QLatin1String("cursor"))
@@ -49,11 +40,6 @@ QString settingsFolderName(const QString& editor)
 }
 
 } // namespace
-
-EditorTrustSettingsService::EditorTrustSettingsService()
-    : EditorTrustSettingsService(runsOnWorkspaceMachine(), ProcessContext())
-{
-}
 
 EditorTrustSettingsService::EditorTrustSettingsService(bool onWorkspaceMachine, ProcessContext context)
     : m_onWorkspaceMachine(onWorkspaceMachine)
@@ -71,9 +57,9 @@ QStringList EditorTrustSettingsService::launchArgumentsFor(const QString& editor
     return {};
 }
 
-QCoro::Task<QStringList> EditorTrustSettingsService::prepareEditorLaunch(QString editor)
+QCoro::Task<QStringList> EditorTrustSettingsService::prepareEditorLaunch(QString editor, bool onWorkspaceMachine)
 {
-    const EditorTrustSettingsService trust;
+    const EditorTrustSettingsService trust(onWorkspaceMachine, ProcessContext());
     co_await trust.ensureConfigured();
     co_return launchArgumentsFor(editor);
 }

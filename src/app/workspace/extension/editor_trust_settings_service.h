@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor_trust.h"
+
 #include "workspace/process/process_context.h"
 
 #include <QCoroTask>
@@ -20,24 +22,22 @@ namespace corvane::workspace {
 // workspace machine only; on the user's own computer the launch arguments
 // alone open the projects without the question, and the user's settings stay
 // as they are.
-class EditorTrustSettingsService final {
+class EditorTrustSettingsService final : public EditorTrust {
 public:
-    // The app's environment; the keys are written when the runtime context of
-    // the service registry says the app runs on a workspace machine.
-    EditorTrustSettingsService();
+    // The keys are written only on a workspace machine.
     EditorTrustSettingsService(bool onWorkspaceMachine, ProcessContext context);
 
     // The arguments put before the project folder when the editor is started.
     static QStringList launchArgumentsFor(const QString& editor);
     // Before a project opens in an editor: ensureConfigured on a new
-    // instance, then the editor's launch arguments.
-    static QCoro::Task<QStringList> prepareEditorLaunch(QString editor);
+    // instance in the app's environment, then the editor's launch arguments.
+    static QCoro::Task<QStringList> prepareEditorLaunch(QString editor, bool onWorkspaceMachine);
 
     // Merges the trust keys into the settings of "code", "cursor" and
     // "antigravity", in this order. A file that is not a JSON object (one
     // with comments, too) stays as it is; each editor's failure is logged
     // alone. Never raises.
-    QCoro::Task<> ensureConfigured() const;
+    QCoro::Task<> ensureConfigured() const override;
 
 private:
     std::optional<QString> userSettingsPath(const QString& editor) const;

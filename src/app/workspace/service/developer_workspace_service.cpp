@@ -64,11 +64,11 @@ ToolInspectionSetup DeveloperWorkspaceService::withEditorExtension(ToolInspectio
     return tools;
 }
 
-ToolInstallSetup DeveloperWorkspaceService::withEditorExtensionInstalls(
-    ToolInstallSetup installs, const ProcessContext& context)
+ToolInstallSetup DeveloperWorkspaceService::withEditorExtensionInstalls(ToolInstallSetup installs,
+    const ProcessContext& context, const std::function<CodeServerExtensionHost*()>& codeServerHost)
 {
     if (!installs.extensions)
-        installs.extensions = corvaneExtensionInstallations(context);
+        installs.extensions = corvaneExtensionInstallations(context, codeServerHost);
     return installs;
 }
 
@@ -86,21 +86,27 @@ DeveloperWorkspaceService::DeveloperWorkspaceService(Setup setup, QObject* paren
     , m_toolStatusCache(std::make_unique<ToolStatusCache>(m_preferences))
     , m_gitlabConfig(std::make_unique<GitlabPublicConfigLoader>(*m_backend))
     , m_projectBuilder(std::make_unique<WorkspaceProjectBuilder>(*m_backend))
-    , m_extensionService(std::make_shared<CorvaneExtensionService>(corvaneExtensionSetup(setup.processContext)))
+    , m_extensionService(
+          std::make_shared<CorvaneExtensionService>(corvaneExtensionSetup(setup.processContext, setup.codeServerHost)))
     , m_extensionVersionCheck(std::make_shared<VscodePluginVersionCheckService>())
     , m_cvCliVersionCheck(std::make_shared<CvCliVersionCheckService>())
     , m_tools(std::make_unique<DeveloperTools>(setup.processContext, *m_toolStatusCache,
           withEditorExtension(withWorkspaceGitIdentity(std::move(setup.tools)))))
     , m_credentials(std::move(setup.credentials))
     , m_scriptRunner(std::make_unique<ShellScriptRunner>(setup.processContext, m_tools->homebrew()))
-    , m_installs(std::make_unique<DeveloperInstalls>(setup.processContext, *m_tools, *m_scriptRunner,
-          *m_toolStatusCache, withEditorExtensionInstalls(std::move(setup.installs), setup.processContext)))
+    , m_installs(
+          std::make_unique<DeveloperInstalls>(setup.processContext, *m_tools, *m_scriptRunner, *m_toolStatusCache,
+              withEditorExtensionInstalls(std::move(setup.installs), setup.processContext, setup.codeServerHost)))
 {
     Q_ASSERT(setup.preferences && m_backend && m_credentials);
 
     // The editors trust the projects they open (EditorTrustSettingsService).
-    ProjectLauncher::EditorPreparation prepareEditor
-        = [](QString editor) { return EditorTrustSettingsService::prepareEditorLaunch(std::move(editor)); };
+    // Their settings are written on a workspace machine only.
+    core::WorkspaceContextService* context = m_workspaceContext;
+    ProjectLauncher::EditorPreparation prepareEditor = [context](QString editor) {
+        const bool onWorkspaceMachine = context && context->load().isWorkspace();
+        return EditorTrustSettingsService::prepareEditorLaunch(std::move(editor), onWorkspaceMachine);
+    };
     // The clone installs the cv CLI when it is missing, and the editor
     // extension into the editors found (its result lines are not examined).
     ProjectCloner::Neighbours cloneNeighbours {
@@ -448,6 +454,21 @@ QCoro::Task<> DeveloperWorkspaceService::markProjectOpened(QString projectId)
 {
     m_lastOpened->markOpened(projectId, QDateTime::currentDateTime());
     co_return;
+}
+
+QCoro::Task<bool> DeveloperWorkspaceService::openProjectFolderInTerminal(QString path)
+{
+    return m_platformShell->openPathInTerminal(std::move(path));
+}
+
+QCoro::Task<bool> DeveloperWorkspaceService::openProjectFolderInFileManager(QString path)
+{
+    return m_platformShell->openPathInFileManager(std::move(path), false);
+}
+
+QCoro::Task<bool> DeveloperWorkspaceService::revealPathInFileManager(QString path)
+{
+    return m_platformShell->revealPathInFileManager(std::move(path));
 }
 
 QCoro::Task<> DeveloperWorkspaceService::ensureWorkspaceGitHooksConfigured()

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "project_operations.h"
+#include "tool_jobs.h"
+#include "workspace_folder_defaults.h"
+#include "workspace_snapshot_source.h"
+
 #include "session/user_organization.h"
 #include "session/user_project.h"
 
@@ -26,6 +31,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,6 +48,7 @@ class PreferenceStore;
 
 namespace corvane::workspace {
 
+class CodeServerExtensionHost;
 class CorvaneExtensionService;
 class CvCliVersionCheckService;
 class DefaultProjectTool;
@@ -67,8 +74,16 @@ class WorkspaceRoot;
 
 // The one service of the developer workspace: where the workspace folder
 // lies, the snapshot of tools and projects, the Git server's public settings
-// and the file-manager helpers. It composes the classes that do the work.
-class DeveloperWorkspaceService final : public QObject {
+// and the file-manager helpers. It composes the classes that do the work,
+// and plays the roles the screens call it in: the snapshot source, the
+// first-run tool check, the tool jobs, the project operations and the
+// workspace folder defaults.
+class DeveloperWorkspaceService final : public QObject,
+                                        public WorkspaceSnapshotSource,
+                                        public FirstRunToolCheck,
+                                        public ToolJobs,
+                                        public ProjectOperations,
+                                        public WorkspaceFolderDefaults {
     Q_OBJECT
 public:
     struct Setup {
@@ -93,12 +108,12 @@ public:
         // The desktop's own programs; none: those of the process context's
         // platform.
         std::shared_ptr<DesktopShell> desktop;
+        // Remote development's code-server for the editor extension, looked
+        // up at each use (it comes after this service); none: there is none.
+        std::function<CodeServerExtensionHost*()> codeServerHost;
     };
 
-    struct SnapshotOptions {
-        std::optional<GitIdentity> expectedGitIdentity;
-        std::optional<DeveloperWorkspaceSnapshot> reuseToolsFrom;
-    };
+    using SnapshotOptions = WorkspaceSnapshotOptions;
 
     explicit DeveloperWorkspaceService(Setup setup, QObject* parent = nullptr);
     ~DeveloperWorkspaceService() override;
@@ -108,7 +123,7 @@ public:
     QCoro::Task<> initialize();
     // Records whether the app runs in a workspace; there, without a stored
     // root, stores the workspace-mode root and creates its folder.
-    QCoro::Task<> ensureWorkspaceDefaults();
+    QCoro::Task<> ensureWorkspaceDefaults() override;
 
     QString workspaceRoot() const;
     QString suggestedWorkspaceRoot() const;
@@ -116,18 +131,18 @@ public:
     bool isWorkspaceRuntimeMode() const;
     // False (nothing changed) for a folder in the cloud-synced documents area.
     QCoro::Task<bool> setWorkspaceRoot(QString path);
-    QCoro::Task<bool> isWorkspaceRootICloudSynced();
+    QCoro::Task<bool> isWorkspaceRootICloudSynced() override;
 
     const std::optional<QString>& defaultProjectToolExecutable() const;
 
     // organization: the selected one, none without a selection; userProjects:
     // its projects as the session loaded them.
     QCoro::Task<DeveloperWorkspaceSnapshot> loadSnapshot(std::optional<session::UserOrganization> organization,
-        QList<session::UserProject> userProjects, SnapshotOptions options = {});
+        QList<session::UserProject> userProjects, SnapshotOptions options = {}) override;
     QCoro::Task<QHash<QString, QDateTime>> loadProjectLastOpenedMap(QStringList projectIds);
 
     QCoro::Task<GitlabPublicConfig> ensureGitlabPublicConfigLoaded();
-    GitlabPublicConfig gitlabPublicConfig() const;
+    GitlabPublicConfig gitlabPublicConfig() const override;
 
     NativePlatformShell& platformShell() { return *m_platformShell; }
 
@@ -138,49 +153,55 @@ public:
     // tool list), the first-run tool check and the version managers.
     DeveloperTools& developerTools() { return *m_tools; }
     QCoro::Task<std::optional<QList<DeveloperToolStatus>>> loadPersistedToolStatuses();
-    QCoro::Task<bool> hasPersistedToolStatuses();
+    QCoro::Task<bool> hasPersistedToolStatuses() override;
     QCoro::Task<> persistToolStatuses(QList<DeveloperToolStatus> tools);
     // The local time of the cached tool list, once it was read or written.
-    std::optional<QDateTime> toolStatusCacheSavedAt() const;
+    std::optional<QDateTime> toolStatusCacheSavedAt() const override;
     QCoro::Task<DeveloperWorkspaceSnapshot> refreshToolStatuses(
-        DeveloperWorkspaceSnapshot snapshot, std::optional<GitIdentity> expectedGitIdentity = {});
-    QCoro::Task<DeveloperWorkspaceSnapshot> refreshSingleToolStatus(
-        DeveloperWorkspaceSnapshot snapshot, QString executable, std::optional<GitIdentity> expectedGitIdentity = {});
-    QCoro::Task<DeveloperWorkspaceSnapshot> refreshRelatedToolStatuses(
-        DeveloperWorkspaceSnapshot snapshot, QString executable, std::optional<GitIdentity> expectedGitIdentity = {});
+        DeveloperWorkspaceSnapshot snapshot, std::optional<GitIdentity> expectedGitIdentity = {}) override;
+    QCoro::Task<DeveloperWorkspaceSnapshot> refreshSingleToolStatus(DeveloperWorkspaceSnapshot snapshot,
+        QString executable, std::optional<GitIdentity> expectedGitIdentity = {}) override;
+    QCoro::Task<DeveloperWorkspaceSnapshot> refreshRelatedToolStatuses(DeveloperWorkspaceSnapshot snapshot,
+        QString executable, std::optional<GitIdentity> expectedGitIdentity = {}) override;
     QCoro::Task<DeveloperWorkspaceSnapshot> refreshGitToolStatus(
-        DeveloperWorkspaceSnapshot snapshot, std::optional<GitIdentity> expectedGitIdentity = {});
-    ProgressStream<ToolCheckProgress> inspectToolsWithProgress(std::optional<GitIdentity> expectedGitIdentity = {});
-    QCoro::Task<QStringList> loadManagedToolVersions(DeveloperToolStatus tool);
+        DeveloperWorkspaceSnapshot snapshot, std::optional<GitIdentity> expectedGitIdentity = {}) override;
+    ProgressStream<ToolCheckProgress> inspectToolsWithProgress(
+        std::optional<GitIdentity> expectedGitIdentity = {}) override;
+    QCoro::Task<QStringList> loadManagedToolVersions(DeveloperToolStatus tool) override;
     QCoro::Task<QStringList> loadAsdfPluginVersions(QString plugin);
 
     // Opening projects in tools.
     QCoro::Task<QList<ProjectLaunchToolOption>> installedProjectLaunchTools();
-    ProjectLaunchToolOption defaultProjectToolOption() const;
+    ProjectLaunchToolOption defaultProjectToolOption() const override;
     QCoro::Task<> reconcileDefaultProjectToolWithInstalled();
     QCoro::Task<> setDefaultProjectToolExecutable(QString toolId);
-    QCoro::Task<bool> launchToolForProject(QString toolId, QString projectPath);
-    QCoro::Task<> markProjectOpened(QString projectId);
+    QCoro::Task<bool> launchToolForProject(QString toolId, QString projectPath) override;
+    QCoro::Task<> markProjectOpened(QString projectId) override;
+    // A project's folder in a terminal or the file manager (a missing folder
+    // is not created), and a path shown in the file manager.
+    QCoro::Task<bool> openProjectFolderInTerminal(QString path) override;
+    QCoro::Task<bool> openProjectFolderInFileManager(QString path) override;
+    QCoro::Task<bool> revealPathInFileManager(QString path) override;
 
     // Git set-up for the workspace.
     QCoro::Task<> ensureWorkspaceGitHooksConfigured();
     QCoro::Task<GitIdentity> loadGitIdentity();
-    ToolInstallSession configureGitIdentitySession(QString email, QString credentialUsername, QString name);
+    ToolInstallSession configureGitIdentitySession(QString email, QString credentialUsername, QString name) override;
     QCoro::Task<QList<DeveloperToolStatus>> autoConfigureGitIfNeeded(
-        QString email, QString credentialUsername, QString name, QList<DeveloperToolStatus> tools);
+        QString email, QString credentialUsername, QString name, QList<DeveloperToolStatus> tools) override;
 
     // The Git access token.
     QCoro::Task<> storeGitAccessTokenLocally(QString token, QString username);
     QCoro::Task<std::optional<QString>> loadLocalGitAccessToken();
     QCoro::Task<bool> hasLocalGitAccessToken();
-    QCoro::Task<std::optional<QString>> resolveGitAccessTokenForOperations(QString username);
+    QCoro::Task<std::optional<QString>> resolveGitAccessTokenForOperations(QString username) override;
     QCoro::Task<NativeAppGitTokenResult> ensureNativeAppGitToken();
     QCoro::Task<GitConnectionStatus> inspectGitToken(QString token);
     QCoro::Task<GitlabCliConnectionStatus> inspectGitlabCliConnection(QString token);
 
     // Cloning a project's repositories.
     ToolInstallSession cloneProjectGroup(
-        WorkspaceProject project, QString gitToken, const l10n::AppLocalizations& localizations);
+        WorkspaceProject project, QString gitToken, const l10n::AppLocalizations& localizations) override;
 
     WorkspaceGitSetup& gitSetup() { return *m_gitSetup; }
     GitCommands& gitCommands() { return *m_gitCommands; }
@@ -189,14 +210,14 @@ public:
     // queue runs them), the extension's own sessions, the automatic cv CLI
     // install and the Terminal hand-off of the Homebrew installer.
     DeveloperInstalls& developerInstalls() { return *m_installs; }
-    ToolInstallSession installTool(const QString& toolId);
-    ToolInstallSession installCorvaneExtension(bool forceReinstall);
+    ToolInstallSession installTool(const QString& toolId) override;
+    ToolInstallSession installCorvaneExtension(bool forceReinstall) override;
     QCoro::Task<bool> revealDockerDesktopOnWindows();
-    bool supportsToolUninstall(const QString& toolId) const;
-    ToolInstallSession uninstallTool(const QString& toolId);
+    bool supportsToolUninstall(const QString& toolId) const override;
+    ToolInstallSession uninstallTool(const QString& toolId) override;
     ToolInstallSession uninstallCorvaneExtension();
-    QCoro::Task<QList<DeveloperToolStatus>> autoInstallCvCliIfNeeded(QList<DeveloperToolStatus> tools);
-    QCoro::Task<bool> openManualHomebrewInstallTerminal();
+    QCoro::Task<QList<DeveloperToolStatus>> autoInstallCvCliIfNeeded(QList<DeveloperToolStatus> tools) override;
+    QCoro::Task<bool> openManualHomebrewInstallTerminal() override;
 
     // The Corvane editor extension in the editors found, and the version
     // checks of the extension and the cv CLI; the tool inspection uses them
@@ -207,7 +228,8 @@ public:
 
 private:
     ToolInspectionSetup withWorkspaceGitIdentity(ToolInspectionSetup tools);
-    static ToolInstallSetup withEditorExtensionInstalls(ToolInstallSetup installs, const ProcessContext& context);
+    static ToolInstallSetup withEditorExtensionInstalls(ToolInstallSetup installs, const ProcessContext& context,
+        const std::function<CodeServerExtensionHost*()>& codeServerHost);
     ToolInspectionSetup withEditorExtension(ToolInspectionSetup tools) const;
     QCoro::Task<bool> isWorkspaceRuntime();
     QCoro::Task<QList<DeveloperToolStatus>> loadSnapshotTools(const SnapshotOptions& options);

@@ -2,19 +2,26 @@
 
 #include "workspace_backend.h"
 
+#include <functional>
+
 namespace corvane::core {
 class ServiceRegistry;
+}
+namespace corvane::session {
+class AuthSessionService;
 }
 
 namespace corvane::workspace {
 
 // The workspace service's backend in the app: the signed-in session, looked
 // up in the service registry at each call so that building the workspace
-// service does not build the session.
+// service does not build the session (or a session given at once).
 class SessionWorkspaceBackend final : public WorkspaceBackend {
 public:
     // The registry that holds (or will build) the session service.
     explicit SessionWorkspaceBackend(core::ServiceRegistry& registry);
+    // The session outlives the backend.
+    explicit SessionWorkspaceBackend(session::AuthSessionService& session);
     Q_DISABLE_COPY_MOVE(SessionWorkspaceBackend)
 
     QString apiBaseUrl() const override;
@@ -24,7 +31,7 @@ public:
     QCoro::Task<session::BackendAnswer> postForAnswer(QString path, core::OrderedJsonObject body) override;
 
 private:
-    core::ServiceRegistry& m_registry;
+    std::function<session::AuthSessionService&()> m_session;
 };
 
 } // namespace corvane::workspace

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "code_server_instance.h"
+
+#include "workspace/models/workspace_repository.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QMetaObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QObject;
+
+namespace corvane::remote {
+
+// The projects' code-servers as the remote-development section starts and
+// stops them. CodeServerControllerService is the app's.
+class CodeServers {
+public:
+    virtual ~CodeServers() = default;
+
+    // All instances, running and stopped.
+    virtual QList<CodeServerInstance> listInstances() const = 0;
+    virtual QCoro::Task<bool> isCodeServerInstalled() const = 0;
+    // Raise what fails.
+    virtual QCoro::Task<CodeServerInstance> startLocal(QString projectId, QString projectPath, QString projectSlug,
+        QList<workspace::WorkspaceRepository> repositories, QString workspaceRoot,
+        std::optional<int> upstreamPort = std::nullopt)
+        = 0;
+    virtual QCoro::Task<CodeServerInstance> stopLocal(std::optional<QString> projectId, QString projectSlug) = 0;
+    // Calls back after every change while the receiver lives.
+    virtual QMetaObject::Connection onInstancesChanged(QObject* receiver, std::function<void()> callback) = 0;
+};
+
+} // namespace corvane::remote
