@@ -22,6 +22,7 @@
 #include "ui/window/section_selection.h"
 #include "ui/window/workspace_snapshot_notifier.h"
 #include "workspace/git/git_credential_vault.h"
+#include "workspace/progress/tool_install_session_watcher.h"
 #include "workspace/service/developer_workspace_service.h"
 
 #include "fakes/http/answer_gate.h"
@@ -140,6 +141,11 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(dialog->isSessionFinished());
         QVERIFY(!dialog->succeeded());
+        // The cancelled event comes at once; the clone itself ends once the
+        // script it stopped has ended, and with it the session.
+        auto* watcher = dialog->findChild<workspace::ToolInstallSessionWatcher*>();
+        QVERIFY(watcher);
+        QTRY_VERIFY(watcher->isFinished());
         if (!cancel)
             world.shoot(QStringLiteral("clone-failed"));
         dialog->mainButton()->click();

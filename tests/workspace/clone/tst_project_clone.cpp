@@ -337,14 +337,29 @@ private Q_SLOTS:
     }
 
     // The cancel stops the script and the git it started at once; nothing
-    // follows the cancelled event.
+    // follows the cancelled event. A cancel that comes while the script is
+    // starting (its start not yet reported) stops it too, as soon as it runs.
+    void cancelDuringTheScript_data()
+    {
+        QTest::addColumn<bool>("whileStarting");
+        QTest::newRow("while git runs") << false;
+        QTest::newRow("while the script starts") << true;
+    }
     void cancelDuringTheScript()
     {
+        QFETCH(bool, whileStarting);
         CloneWorld clone;
         clone.setRepositories({ repo(QStringLiteral("api")) }, QStringLiteral("g"));
         const QString pidFile = clone.world.kit.root() + QStringLiteral("/hanging.pid");
+        const QString ranToItsEnd = clone.world.kit.root() + QStringLiteral("/git-ended");
         clone.world.kit.makeFile(clone.world.kit.binFolder() + QStringLiteral("/git"),
-            QStringLiteral("#!/bin/bash\necho $$ > '%1'\nexec /bin/sleep 30\n").arg(pidFile).toUtf8(), true);
+            QStringLiteral("#!/bin/bash\n[ -e '%1' ] && exit 0\necho $$ > '%1'\n/bin/sleep 30\necho > '%2'\n")
+                .arg(pidFile, ranToItsEnd)
+                .toUtf8(),
+            true);
+        // The last event before the script starts; the script is started in
+        // the same turn of the event loop, its start is reported in a later one.
+        const QString beforeTheScript = clone.texts->local_clone_progress(1, QStringLiteral("g"));
 
         int afterCancel = -1;
         const QList<ToolInstallProgress> events = clone.clone(
@@ -353,19 +368,28 @@ private Q_SLOTS:
                     ++afterCancel;
                     return;
                 }
-                if (event.message().startsWith(QStringLiteral("Klonen: "))) {
-                    QTRY_VERIFY(QFile::exists(pidFile));
+                const bool now = whileStarting ? event.message() == beforeTheScript
+                                               : event.message().startsWith(QStringLiteral("Klonen: "));
+                if (now) {
+                    if (!whileStarting)
+                        QTRY_VERIFY(QFile::exists(pidFile));
                     session.cancel();
                     afterCancel = 0;
                 }
             });
         QCOMPARE(events.last().state(), DeveloperToolInstallState::cancelled);
         QCOMPARE(events.last().message(), clone.texts->local_clone_cancelled());
-        QCOMPARE(stepsOf(events.last()).value(QStringLiteral("repo:api")), Status::running);
         QCOMPARE(afterCancel, 1); // the cancelled event itself, then the end
-        const qint64 hanging = clone.world.readFile(pidFile).trimmed().toLongLong();
-        QVERIFY(hanging > 0);
-        QTRY_VERIFY(!FakeToolKit::processIsAlive(hanging));
+        QVERIFY(!QFile::exists(ranToItsEnd));
+        if (!whileStarting) {
+            QCOMPARE(stepsOf(events.last()).value(QStringLiteral("repo:api")), Status::running);
+            QVERIFY(QFile::exists(pidFile));
+        }
+        if (QFile::exists(pidFile)) {
+            const qint64 hanging = clone.world.readFile(pidFile).trimmed().toLongLong();
+            QVERIFY(hanging > 0);
+            QTRY_VERIFY(!FakeToolKit::processIsAlive(hanging));
+        }
         QCOMPARE(clone.cvCalls, 0);
     }
 

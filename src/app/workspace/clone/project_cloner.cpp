@@ -18,7 +18,6 @@
 #include "workspace/service/workspace_backend.h"
 
 #include <QHash>
-#include <QPointer>
 #include <QProcess>
 
 #include <stdexcept>
@@ -76,7 +75,7 @@ struct ProjectCloner::Run {
     QStringList relativePaths;
     QString listGroupPath;
     // The clone script while it runs, for the cancel.
-    std::shared_ptr<QPointer<QProcess>> script = std::make_shared<QPointer<QProcess>>();
+    std::shared_ptr<CancellableChild> script = std::make_shared<CancellableChild>();
 };
 
 ProjectCloner::ProjectCloner(WorkspaceBackend& backend, const ExecutableLookup& lookup,
@@ -101,7 +100,7 @@ ToolInstallSession ProjectCloner::cloneProjectGroup(
     run->texts = l10n::lookupAppLocalizations(localizations.localeName());
     const QString cancelled = run->texts->local_clone_cancelled();
     return ToolInstallSession::start(cancelled, [this, run](ToolInstallReporter reporter) {
-        reporter.setCancelHandler([script = run->script] { killProcessTree(script->data()); });
+        reporter.setCancelHandler([script = run->script] { script->cancel(); });
         return runSession(std::move(reporter), run);
     });
 }
@@ -297,9 +296,9 @@ QCoro::Task<bool> ProjectCloner::runCloneScript(ToolInstallReporter reporter, st
         }
         reporter.emitProgress(trimmed);
     };
-    ProcessCallback onProcess = [script = run->script](QProcess* process) { *script = process; };
+    ProcessCallback onProcess = [script = run->script](QProcess* process) { script->take(process); };
     const int exitCode = co_await m_runner.runShellScript(script, std::move(onLine), std::move(onProcess));
-    *run->script = nullptr;
+    run->script->release();
     if (reporter.isCancelled())
         co_return false;
 

@@ -82,6 +82,19 @@ void killProcessTree(QProcess* process, std::chrono::milliseconds grace)
     }
 }
 
+void CancellableChild::cancel()
+{
+    m_cancelled = true;
+    killProcessTree(m_process.data());
+}
+
+void CancellableChild::take(QProcess* process)
+{
+    m_process = process;
+    if (m_cancelled)
+        killProcessTree(process);
+}
+
 QCoro::Task<bool> endDetachedProcessGroup(qint64 group, qint64 program, std::chrono::milliseconds grace)
 {
     // Never the app's own group; and -1 would reach every process.

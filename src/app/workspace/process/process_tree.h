@@ -29,6 +29,27 @@ void killProcessTree(QProcess* process, std::chrono::milliseconds grace = std::c
 // the group are the child's own descendants. Answers whether it was sent.
 bool killGroupIfStillOurs(qint64 leader, const QPointer<QProcess>& child);
 
+// The child process of a cancellable operation while it runs, for the
+// operation's cancel. The runners hand a child over only once it runs (their
+// process callback), so a cancel may come while it is still starting: the
+// child is then stopped as soon as it is handed over. Shared between the
+// cancel handler and the process callback.
+class CancellableChild final {
+public:
+    // Stops the child under way (killProcessTree), and every child handed
+    // over from now on.
+    void cancel();
+    bool isCancelled() const { return m_cancelled; }
+    // The process callback's part: the child that now runs.
+    void take(QProcess* process);
+    // The child has ended.
+    void release() { m_process = nullptr; }
+
+private:
+    QPointer<QProcess> m_process;
+    bool m_cancelled = false;
+};
+
 // Ends the process group of a detached program (startDetachedProcess) with
 // everything the program started in it: the termination signal now, then,
 // once the grace period has passed with some of the group left, the kill
