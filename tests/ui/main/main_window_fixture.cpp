@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 namespace corvane::testing {
@@ -205,10 +206,13 @@ ui::MainScaffold* MainWindowFixture::openHome()
 
 ui::MainShell* MainWindowFixture::openShell()
 {
-    ui::MainScaffold* scaffold = openHome();
+    // A failed sign-in replaces the page while the test waits.
+    const QPointer<ui::MainScaffold> scaffold = openHome();
     if (!scaffold)
         return nullptr;
-    if (!corvane::testing::waitFor([scaffold] { return scaffold->shown() == ui::MainScaffold::Shown::shell; }))
+    if (!corvane::testing::waitFor(
+            [&scaffold] { return !scaffold || scaffold->shown() == ui::MainScaffold::Shown::shell; })
+        || !scaffold)
         return nullptr;
     return scaffold->shell();
 }
