@@ -34,6 +34,7 @@ private Q_SLOTS:
     void npmRemovals_data();
     void npmRemovals();
     void idWithoutStepsFailsAtOnce();
+    void cancelStopsTheRemoval_data();
     void cancelStopsTheRemoval();
     void extensionRemoval_data();
     void extensionRemoval();
@@ -206,20 +207,36 @@ void UninstallSessionTest::idWithoutStepsFailsAtOnce()
     QVERIFY(collect(session).isEmpty());
 }
 
+// A cancel that comes while the removal's script is starting (its start not
+// yet reported) stops it too, as soon as it runs.
+void UninstallSessionTest::cancelStopsTheRemoval_data()
+{
+    QTest::addColumn<QString>("cancelAt");
+    QTest::newRow("while the script runs") << QStringLiteral("Uninstalling git");
+    // The last event before the script starts; the script is started in the
+    // same turn of the event loop, its start is reported in a later one.
+    QTest::newRow("while the script starts") << QStringLiteral("Starte: Git deinstallieren");
+}
+
 void UninstallSessionTest::cancelStopsTheRemoval()
 {
+    QFETCH(QString, cancelAt);
     InstallFixture f;
     f.addHomebrew();
+    const QString ranToItsEnd = f.kit.root() + QStringLiteral("/removal-ended");
     f.kit.tool(QStringLiteral("brew"))
         .runs(QStringLiteral("[ \"$1\" = list ] && exit 0\n"
                              "echo 'Uninstalling git'\n"
                              "/bin/sleep 30\n"
-                             "echo 'late line'"));
+                             "echo 'late line'\n"
+                             "echo > '%1'")
+                  .arg(ranToItsEnd));
     const ToolInstallSession session = f.build().uninstallTool(QStringLiteral("git"));
-    const QList<ToolInstallProgress> events = collectCancellingAt(session, QStringLiteral("Uninstalling git"));
+    const QList<ToolInstallProgress> events = collectCancellingAt(session, cancelAt);
     QCOMPARE(events.last().state(), State::cancelled);
     QCOMPARE(events.last().message(), QStringLiteral("Deinstallation abgebrochen."));
     QVERIFY(!messages(events).contains(QStringLiteral("late line")));
+    QVERIFY(!QFile::exists(ranToItsEnd));
 }
 
 void UninstallSessionTest::extensionRemoval_data()

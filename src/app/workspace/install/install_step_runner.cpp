@@ -4,7 +4,6 @@
 #include "workspace/process/process_tree.h"
 #include "workspace/process/shell_script_runner.h"
 
-#include <QPointer>
 #include <QProcess>
 
 #include <memory>
@@ -24,10 +23,10 @@ InstallStepRunner::InstallStepRunner(const ShellScriptRunner& scripts, const Pri
 QCoro::Task<InstallStepRunner::Outcome> InstallStepRunner::runSteps(
     InstallSteps steps, ToolInstallReporter reporter, FailureMessage failureMessage) const
 {
-    // The child process of the step under way (the runner deletes it when
-    // the step ends, so the slot holds a guarded pointer).
-    const auto slot = std::make_shared<QPointer<QProcess>>();
-    reporter.setCancelHandler([slot] { killProcessTree(slot->data()); });
+    // The child process of the step under way, for the cancel; a cancel that
+    // comes while it is still starting stops it once it runs.
+    const auto child = std::make_shared<CancellableChild>();
+    reporter.setCancelHandler([child] { child->cancel(); });
 
     const LineCallback onLine = [reporter](const QString& line) {
         if (reporter.isCancelled())
@@ -38,8 +37,8 @@ QCoro::Task<InstallStepRunner::Outcome> InstallStepRunner::runSteps(
     };
     // A step whose script runs as root behind the password dialog cannot be
     // stopped from here: a cancel then says that it runs on.
-    const ProcessCallback onProcess = [slot, reporter](QProcess* process) {
-        *slot = process;
+    const ProcessCallback onProcess = [child, reporter](QProcess* process) {
+        child->take(process);
         if (runsBeyondReach(process))
             reporter.setCancelledMessageOverride(cancelBeyondReachMessage);
     };
@@ -64,7 +63,7 @@ QCoro::Task<InstallStepRunner::Outcome> InstallStepRunner::runSteps(
             exitCode = co_await m_scripts.runShellScript(step.script, onLine, onProcess);
             break;
         }
-        *slot = nullptr;
+        child->release();
         reporter.setCancelledMessageOverride(std::nullopt);
         if (reporter.isCancelled())
             co_return Outcome::cancelled;

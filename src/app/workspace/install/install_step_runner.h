@@ -17,7 +17,8 @@ class ShellScriptRunner;
 // Runs the steps of an install or removal session one after another: each
 // announced "Starte: " + label, each output line trimmed and sent unless it
 // is blank or the session was cancelled, the step's child process stopped
-// with its whole process group on cancel. The Homebrew, Docker Desktop and
+// with its whole process group on cancel (one still starting then, as soon
+// as it runs). The Homebrew, Docker Desktop and
 // Docker engine steps run as the privileged steps; every other step is its
 // script.
 class InstallStepRunner final {
