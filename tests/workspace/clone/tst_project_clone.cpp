@@ -424,7 +424,10 @@ private Q_SLOTS:
         QCOMPARE(firstEvents.last().state(), DeveloperToolInstallState::success);
         QCOMPARE(secondEvents.last().state(), DeveloperToolInstallState::success);
         QVERIFY(!QFile::exists(overlap));
-        QVERIFY(messagesOf(secondEvents).contains(QStringLiteral("Aktualisiere: api")));
+        // Whichever got its turn first cloned; the other found the clone and
+        // updated it (on a loaded machine the second may come first).
+        const QString update = QStringLiteral("Aktualisiere: api");
+        QVERIFY(messagesOf(firstEvents).contains(update) != messagesOf(secondEvents).contains(update));
     }
 
     // Names that map to one folder ("web/app" and "web-app", one name under
