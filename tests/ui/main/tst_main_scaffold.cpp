@@ -84,6 +84,39 @@ private:
 
     void openSignedIn() { QVERIFY(f->openSignedInShell()); }
 
+    // Two organization switches under way at once: Beta's projects held by
+    // one gate, Gamma's (a third organization) by the other; the first
+    // switch notes its end, the second its failure.
+    struct OverlappingSwitches {
+        testing::AnswerGate beta;
+        testing::AnswerGate gamma;
+        bool firstDone = false;
+        bool secondFailed = false;
+    };
+    void startOverlappingSwitches(OverlappingSwitches& switches)
+    {
+        QJsonArray organizations = testing::FakeBackend::defaultOrganizations();
+        organizations.append(
+            QJsonObject { { "id", "org-c" }, { "name", "Gamma" }, { "slug", "gamma" }, { "role", "developer" } });
+        f->backend().setOrganizations(organizations);
+        openSignedIn();
+        f->backend().setGate(QStringLiteral("/my/organizations/org-b/projects"), &switches.beta);
+        f->backend().setGate(QStringLiteral("/my/organizations/org-c/projects"), &switches.gamma);
+        core::spawnDetached([](ui::MainScaffoldState* window, bool* done) -> QCoro::Task<> {
+            co_await window->selectOrganization(QStringLiteral("org-b"));
+            *done = true;
+        }(&state(), &switches.firstDone));
+        QTRY_COMPARE(switches.beta.waiting(), 1);
+        core::spawnDetached([](ui::MainScaffoldState* window, bool* failed) -> QCoro::Task<> {
+            try {
+                co_await window->selectOrganization(QStringLiteral("org-c"));
+            } catch (...) {
+                *failed = true;
+            }
+        }(&state(), &switches.secondFailed));
+        QTRY_COMPARE(switches.gamma.waiting(), 1);
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -340,30 +373,12 @@ private Q_SLOTS:
     // selected again: the snapshot ends with that organization's projects.
     void overlappingSwitchesWhoseLaterOneFailsEndOnTheSelectedOrganization()
     {
-        QJsonArray organizations = testing::FakeBackend::defaultOrganizations();
-        organizations.append(
-            QJsonObject { { "id", "org-c" }, { "name", "Gamma" }, { "slug", "gamma" }, { "role", "developer" } });
-        f->backend().setOrganizations(organizations);
-        openSignedIn();
-        testing::AnswerGate beta;
-        testing::AnswerGate gamma;
-        f->backend().setGate(QStringLiteral("/my/organizations/org-b/projects"), &beta);
-        f->backend().setGate(QStringLiteral("/my/organizations/org-c/projects"), &gamma);
-        bool firstDone = false;
-        bool secondFailed = false;
-        core::spawnDetached([](ui::MainScaffoldState* window, bool* done) -> QCoro::Task<> {
-            co_await window->selectOrganization(QStringLiteral("org-b"));
-            *done = true;
-        }(&state(), &firstDone));
-        QTRY_COMPARE(beta.waiting(), 1);
-        core::spawnDetached([](ui::MainScaffoldState* window, bool* failed) -> QCoro::Task<> {
-            try {
-                co_await window->selectOrganization(QStringLiteral("org-c"));
-            } catch (...) {
-                *failed = true;
-            }
-        }(&state(), &secondFailed));
-        QTRY_COMPARE(gamma.waiting(), 1);
+        OverlappingSwitches switches;
+        startOverlappingSwitches(switches);
+        testing::AnswerGate& beta = switches.beta;
+        testing::AnswerGate& gamma = switches.gamma;
+        const bool& firstDone = switches.firstDone;
+        const bool& secondFailed = switches.secondFailed;
         beta.open();
         QTRY_VERIFY(firstDone);
         gamma.open();
@@ -382,30 +397,12 @@ private Q_SLOTS:
     // force, so selecting the other one again later loads its projects.
     void overlappingSwitchesThatBothFailLeaveNoOrganizationWithAnothersProjects()
     {
-        QJsonArray organizations = testing::FakeBackend::defaultOrganizations();
-        organizations.append(
-            QJsonObject { { "id", "org-c" }, { "name", "Gamma" }, { "slug", "gamma" }, { "role", "developer" } });
-        f->backend().setOrganizations(organizations);
-        openSignedIn();
-        testing::AnswerGate beta;
-        testing::AnswerGate gamma;
-        f->backend().setGate(QStringLiteral("/my/organizations/org-b/projects"), &beta);
-        f->backend().setGate(QStringLiteral("/my/organizations/org-c/projects"), &gamma);
-        bool firstDone = false;
-        bool secondFailed = false;
-        core::spawnDetached([](ui::MainScaffoldState* window, bool* done) -> QCoro::Task<> {
-            co_await window->selectOrganization(QStringLiteral("org-b"));
-            *done = true;
-        }(&state(), &firstDone));
-        QTRY_COMPARE(beta.waiting(), 1);
-        core::spawnDetached([](ui::MainScaffoldState* window, bool* failed) -> QCoro::Task<> {
-            try {
-                co_await window->selectOrganization(QStringLiteral("org-c"));
-            } catch (...) {
-                *failed = true;
-            }
-        }(&state(), &secondFailed));
-        QTRY_COMPARE(gamma.waiting(), 1);
+        OverlappingSwitches switches;
+        startOverlappingSwitches(switches);
+        testing::AnswerGate& beta = switches.beta;
+        testing::AnswerGate& gamma = switches.gamma;
+        const bool& firstDone = switches.firstDone;
+        const bool& secondFailed = switches.secondFailed;
         // Beta's projects come while Gamma is selected and are dropped; then
         // Beta cannot be loaded any more.
         beta.open();
