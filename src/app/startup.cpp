@@ -92,11 +92,11 @@ std::unique_ptr<update::AppUpdateService> newUpdateService()
     return std::make_unique<update::AppUpdateService>(std::move(setup));
 }
 
-// 12. The network access setting, read from the preferences; a workspace is
-//     always reached through the gateway.
-// 13. This computer's registration, built at its first lookup.
-// 14. The gateway tunnel. Only the workspace agent and the remote-development
-//     section start it (and the heartbeat).
+// Registers remote development: the network access setting, read from the
+// preferences (a workspace is always reached through the gateway); this
+// computer's registration, built at its first lookup; and the gateway tunnel,
+// which only the workspace agent and the remote-development section start
+// (and the heartbeat).
 QCoro::Task<> registerRemoteDevelopmentServices(ServiceRegistry& registry, bool workspaceMode)
 {
     if (!registry.isRegistered<remote::RemoteDevelopmentConfigService>()) {
@@ -123,8 +123,8 @@ QCoro::Task<> registerRemoteDevelopmentServices(ServiceRegistry& registry, bool 
     }
 }
 
-// 15. The code-server controller; the instances of an earlier run come back
-//     as stopped before anyone can look it up.
+// Registers the code-server controller; the instances of an earlier run come
+// back as stopped before anyone can look it up.
 QCoro::Task<> registerCodeServerController(ServiceRegistry& registry)
 {
     if (registry.isRegistered<remote::CodeServerControllerService>())
@@ -138,9 +138,10 @@ QCoro::Task<> registerCodeServerController(ServiceRegistry& registry)
     registry.registerSingleton(std::move(host));
 }
 
-// 16. The workspace agent, on the services of steps 15, 2, 12 and 14. It
-//     serves nothing until it is started. A setup registered before (tests:
-//     another port) takes the place of the defaults.
+// Registers the workspace agent, on the code-server controller, the runtime
+// context, the network access setting and the gateway tunnel. It serves
+// nothing until it is started. A setup registered before (tests: another
+// port) takes the place of the defaults.
 void registerWorkspaceAgent(ServiceRegistry& registry)
 {
     if (registry.isRegistered<remote::WorkspaceAgentService>())
@@ -162,70 +163,71 @@ void registerWorkspaceAgent(ServiceRegistry& registry)
 
 QCoro::Task<> registerSingletons(ServiceRegistry& registry, QStringList launchArguments)
 {
-    // 1. The version label, before any service reads it.
+    // The version label is set before any service reads it.
     if (const platform::PackageInfo* info = core::AppPlatform::plugins().packageInfo)
         core::AppVersionInfo::initialize(info->version(), info->buildNumber());
     else
         core::AppVersionInfo::initialize({}, {});
 
-    // 2. The runtime context, with the launch flag.
+    // The runtime context reads the launch flag from the arguments.
     {
         auto context = std::make_unique<WorkspaceContextService>();
         context->parseLaunchArguments(launchArguments);
         registry.registerSingleton(std::move(context));
     }
 
-    // 3. The session, built at its first lookup, on the app's one credential
-    //    store (the keyring, or the user-only file where no keyring service
-    //    answers).
+    // The session is built at its first lookup, on the app's one credential
+    // store (the keyring, or the user-only file where no keyring service
+    // answers).
     if (!registry.isRegistered<core::SharedCredentialStore>())
         registry.registerSingleton(std::make_unique<core::SharedCredentialStore>(
             core::SharedCredentialStore { std::make_shared<core::PlatformCredentialStore>() }));
     registry.registerLazySingleton<AuthSessionService>(
         [&registry] { return newSessionService(registry.get<core::SharedCredentialStore>().store); });
 
-    // 4. The context is loaded; in workspace mode the session's base URL
-    //    follows it (this first lookup builds the session service).
+    // The context is loaded; in workspace mode the session's base URL
+    // follows it (this first lookup builds the session service).
     WorkspaceContextService& contextService = registry.get<WorkspaceContextService>();
     if (contextService.load().isWorkspace())
         registry.get<AuthSessionService>().configureWorkspaceBackendUrl(contextService);
 
-    // 5. The workspace service, initialized before it is registered. Its
-    //    backend looks the session up at each call.
+    // The workspace service is initialized before it is registered. Its
+    // backend looks the session up at each call.
     if (!registry.isRegistered<DeveloperWorkspaceService>()) {
         std::unique_ptr<DeveloperWorkspaceService> workspaceService = newWorkspaceService(registry, contextService);
         co_await workspaceService->initialize();
         registry.registerSingleton(std::move(workspaceService));
     }
-    // 6. The install queue (lazy).
+    // The install queue and the debug-report service are built at their
+    // first lookup.
     registry.registerLazySingleton<workspace::ToolInstallQueueService>(
         [] { return std::make_unique<workspace::ToolInstallQueueService>(); });
-    // 7. The debug-report service (lazy).
     registry.registerLazySingleton<support::SupportDebugService>(
         [] { return std::make_unique<support::SupportDebugService>(); });
 
-    // 8. The tray service, without a pending navigation target.
+    // The tray service, built at its first lookup, starts without a pending
+    // navigation target.
     registry.registerLazySingleton<TrayIconService>([] { return std::make_unique<TrayIconService>(); });
 
-    // 9. The version check (lazy).
+    // The version check and the update installer are built at their first
+    // lookup; the update service ends the app once its installer runs.
     registry.registerLazySingleton<update::AppVersionCheckService>(
         [] { return std::make_unique<update::AppVersionCheckService>(); });
-    // 10. The update installer (lazy); it ends the app once the installer runs.
     registry.registerLazySingleton<update::AppUpdateService>(newUpdateService);
 
-    // 11. Deep links: the start link is handled and later links are received.
+    // Deep links: the start link is handled and later links are received.
     if (!registry.isRegistered<CorvaneDeepLinkService>()) {
         auto deepLinks = std::make_unique<CorvaneDeepLinkService>(core::AppPlatform::plugins().deepLinkReceiver);
         co_await deepLinks->initialize();
         registry.registerSingleton(std::move(deepLinks));
     }
 
-    // 12-14. Remote development: the network access setting, this
-    //        computer's registration (lazy) and the gateway tunnel.
+    // Remote development: the network access setting, this computer's
+    // registration (lazy) and the gateway tunnel.
     co_await registerRemoteDevelopmentServices(registry, contextService.load().isWorkspace());
-    // 15. The code-server controller, its persisted instances restored.
+    // The code-server controller, its persisted instances restored, and the
+    // workspace agent on top of it.
     co_await registerCodeServerController(registry);
-    // 16. The workspace agent.
     registerWorkspaceAgent(registry);
 }
 
@@ -247,33 +249,33 @@ QCoro::Task<> workspaceBootstrapSteps(ServiceRegistry& registry)
     const core::WorkspaceContext context = contextService.load();
     AuthSessionService& session = registry.get<AuthSessionService>();
 
-    // 3. The workspace's API base URL.
+    // The session talks to the workspace's API base URL.
     session.configureWorkspaceBackendUrl(contextService);
 
-    // 4. The one-time bootstrap token, exchanged for a session; the file goes
-    //    only after the exchange succeeded and its tokens were stored.
+    // The one-time bootstrap token is exchanged for a session; the file goes
+    // only after the exchange succeeded and its tokens were stored.
     co_await session::WorkspaceBootstrapSignIn::exchangeTokenFile(
         session, context.bootstrapTokenPath.value_or(QString()));
 
-    // 5. The stored session, unless the exchange gave one.
+    // The stored session is restored, unless the exchange gave one.
     if (!session.accessToken() || !session.user())
         co_await session.restoreSession();
 
-    // 6. The workspace's organization.
+    // The workspace's organization is selected.
     const QString workspaceId = context.workspaceCorvaneId.value_or(QString()).trimmed();
     if (session.isSignedIn() && !workspaceId.isEmpty())
         co_await session.selectOrganizationForWorkspaceCorvaneId(workspaceId);
 
-    // 7. The workspace folder defaults of the workspace runtime.
+    // The workspace runtime's folder defaults are set.
     DeveloperWorkspaceService& workspaceService = registry.get<DeveloperWorkspaceService>();
     co_await workspaceService.ensureWorkspaceDefaults();
 
-    // 8. The initial snapshot, when signed in.
+    // The initial snapshot is loaded, when signed in.
     std::optional<workspace::DeveloperWorkspaceSnapshot> snapshot;
     if (session.isSignedIn())
         snapshot = co_await workspaceService.loadSnapshot(session.selectedOrganization(), session.projects());
 
-    // 9. The workspace agent, started with that snapshot or none.
+    // The workspace agent starts with that snapshot or none.
     if (registry.isRegistered<remote::WorkspaceAgentService>())
         co_await registry.get<remote::WorkspaceAgentService>().startIfNeeded(snapshot);
 }

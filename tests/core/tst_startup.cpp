@@ -172,7 +172,8 @@ private Q_SLOTS:
         core::AppPlatform::install({});
     }
 
-    // Step 15: the instances of an earlier run come back as stopped.
+    // The code-server controller's instances of an earlier run come back as
+    // stopped.
     void registersTheCodeServerControllerWithItsInstancesStopped()
     {
         platform::MemoryPreferenceStore preferences;

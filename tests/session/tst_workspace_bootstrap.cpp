@@ -395,13 +395,13 @@ private Q_SLOTS:
 
         QVERIFY(errorLog.isEmpty());
         QCOMPARE(start.workspace->gitlabPublicConfig().webOrigin(), QStringLiteral("https://git.acme.test"));
-        // 7. The workspace runtime's folder is the root, stored and created.
+        // The workspace runtime's folder is the root, stored and created.
         QVERIFY(start.workspace->isWorkspaceRuntimeMode());
         QCOMPARE(start.workspace->workspaceRoot(), workspaceFolder());
         QCOMPARE(f.preferences.value(QStringLiteral("corvane_workspace_root")), std::optional(workspaceFolder()));
         QVERIFY(QFileInfo(workspaceFolder()).isDir());
-        // 8. The snapshot of the selected organization's projects asked the
-        //    session's backend for each project's components.
+        // The snapshot of the selected organization's projects asked the
+        // session's backend for each project's components.
         QCOMPARE(f.backend.peer().requests("GET", cloneListPath("p-b1")).size(), 1);
         QCOMPARE(f.backend.peer().requests("GET", cloneListPath("p-b2")).size(), 1);
         QCOMPARE(f.backend.peer().requests("GET", cloneListPath("p-a1")).size(), 0);

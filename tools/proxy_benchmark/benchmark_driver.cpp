@@ -191,7 +191,7 @@ int BenchmarkDriver::run(const Options& options)
     Report report;
     report.header();
 
-    // 1. Added latency of single 1 KiB GETs, one after the other.
+    // Added latency of single 1 KiB GETs, one after the other.
     constexpr qint64 sequential = 5000;
     const LoadResult direct = LoadClient::closedLoop(upstream.port, "/1k", 1, 60s, sequential);
     const LoadResult agentSequential = LoadClient::closedLoop(agent.port, kilobyte, 1, 60s, sequential);
@@ -207,9 +207,9 @@ int BenchmarkDriver::run(const Options& options)
     report.line(QStringLiteral("  (direct to the upstream: median, p99)"), QString(),
         ms(direct.percentile(0.5)) + QStringLiteral(", ") + ms(direct.percentile(0.99)), QString(), std::nullopt);
 
-    // 1b. The same GET through the gateway tunnel (this process plays the
-    //     gateway) against the same GET straight to the agent whose tunnel
-    //     it is.
+    // The same GET through the gateway tunnel (this process plays the
+    // gateway) against the same GET straight to the agent whose tunnel it
+    // is.
     {
         TunnelLatency gateway;
         Child tunneled;
@@ -235,9 +235,9 @@ int BenchmarkDriver::run(const Options& options)
         }
     }
 
-    // 2. Throughput and tail latency under load: 64 connections, three
-    //    rounds of 2 s each, the agent and nginx taking turns (so that a
-    //    passing disturbance of the machine hits both alike).
+    // Throughput and tail latency under load: 64 connections, three rounds
+    // of 2 s each, the agent and nginx taking turns (so that a passing
+    // disturbance of the machine hits both alike).
     LoadResult directLoad;
     LoadResult agentLoad;
     LoadResult nginxLoad;
@@ -260,7 +260,7 @@ int BenchmarkDriver::run(const Options& options)
         QStringLiteral("%1, %2").arg(directLoad.requestsPerSecond(), 0, 'f', 0).arg(ms(directLoad.percentile(0.99))),
         QString(), std::nullopt);
 
-    // 3. 1,000 requests at once, the upstream holding each for 200 ms.
+    // A burst of 1,000 requests at once, the upstream holding each for 200 ms.
     const LoadResult agentBurst = LoadClient::burst(agent.port, "/project/bench/hold", 1000, 10s);
     const LoadResult nginxBurst = LoadClient::burst(nginx.port(), "/project/bench/hold", 1000, 10s);
     const auto burstText = [](const LoadResult& result) {
@@ -270,7 +270,7 @@ int BenchmarkDriver::run(const Options& options)
         burstText(agentBurst), burstText(nginxBurst),
         agentBurst.answered == 1000 && agentBurst.failed == 0 && agentBurst.seconds <= 1.0);
 
-    // 4. 500 WebSocket pairs.
+    // 500 WebSocket pairs of 20 messages each: none may be lost or reordered.
     const WebSocketResult agentSockets
         = WebSocketCheck::run(agent.port, QStringLiteral("/project/bench/ws"), 500, 20, 60s);
     const WebSocketResult nginxSockets
@@ -285,7 +285,7 @@ int BenchmarkDriver::run(const Options& options)
         QStringLiteral("%1, %2 s").arg(agentSockets.opened).arg(agentSockets.seconds, 0, 'f', 2),
         QStringLiteral("%1, %2 s").arg(nginxSockets.opened).arg(nginxSockets.seconds, 0, 'f', 2), std::nullopt);
 
-    // 5. 256 MiB through the proxy, and the proxy's memory meanwhile.
+    // A 256 MiB answer through the proxy, and the proxy's memory meanwhile.
     const QByteArray big = "/project/bench/big?bytes=" + QByteArray::number(kBigBytes);
     const auto download = [&big](quint16 port, qint64 pid, qint64* growthKiB) {
         const qint64 before = statusKiB(pid, "VmRSS");

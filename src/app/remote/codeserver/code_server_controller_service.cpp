@@ -54,7 +54,8 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::startLocal(QString 
     QString projectSlug, QList<workspace::WorkspaceRepository> repositories, QString workspaceRoot,
     std::optional<int> upstreamPort)
 {
-    // 1-3. Slug, key and port.
+    // Check the slug, make the instance's key and pick its port: the one asked
+    // for, else the instance's earlier one, else a free one.
     const QString slug = projectSlug.trimmed();
     if (slug.isEmpty())
         throw core::InvalidArgumentError(QStringLiteral("projectSlug"), QStringLiteral("must not be empty"));
@@ -69,7 +70,7 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::startLocal(QString 
     else
         port = co_await allocateLocalPort();
 
-    // 4-10. The folder it opens and the files code-server reads.
+    // Resolve the folder it opens and write the files code-server reads.
     const QString workspaceFolder
         = CodeServerPaths::resolveWorkspacePath(projectPath, slug, repositories, workspaceRoot);
     const CodeServerPaths files = paths();
@@ -85,10 +86,11 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::startLocal(QString 
     CodeServerSettingsFiles::writeWorkspaceFile(files.workspaceFile(storageName),
         CodeServerSettingsFiles::workspaceDisplayName(workspaceFolder, slug), workspaceFolder);
 
-    // 11. The earlier instance ends.
+    // End the earlier instance.
     co_await stopLocal(key, slug);
 
-    // 12-13. code-server starts on a free port.
+    // Start code-server on that port: it must be installed, and the port must
+    // come free.
     const std::optional<QString> executable = co_await m_processes.resolveExecutable();
     if (!executable)
         throw core::StateError(
@@ -105,7 +107,7 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::startLocal(QString 
     const CodeServerProcess process = m_processes.startDetached(*executable, arguments);
     m_started.insert(key, process);
 
-    // 14. It answers, or it is ended again.
+    // Wait until it answers, or end it again.
     std::exception_ptr failure;
     try {
         co_await m_processes.waitForReady(port, process.processId);
@@ -117,7 +119,7 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::startLocal(QString 
         std::rethrow_exception(failure);
     }
 
-    // 15. The running instance.
+    // Record and store the running instance.
     CodeServerInstance instance;
     instance.projectId = key;
     instance.projectSlug = slug;

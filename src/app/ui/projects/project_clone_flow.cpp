@@ -71,12 +71,14 @@ QCoro::Task<bool> ProjectCloneFlow::runChecksAndClone(WorkspaceProject project)
     QPointer<ProjectCloneFlow> self(this);
     workspace::ProjectOperations& operations = m_operations;
 
-    // 1. Membership.
+    // Only a member of the project may clone it; anyone else is offered the
+    // project's page in the web.
     const bool assigned = co_await ensureAssignedBeforeClone(project);
     if (!self || !assigned)
         co_return false;
 
-    // 2. Missing tools, when the window holds a snapshot.
+    // Missing tools, when the window holds a snapshot: the user opens the
+    // developer setup, clones anyway, or stops.
     if (const std::optional<workspace::DeveloperWorkspaceSnapshot> snapshot = m_window.workspace().snapshot()) {
         const QList<workspace::DeveloperToolStatus> missing
             = workspace::ProjectToolRequirements::missingToolsForProject(*snapshot, project);
@@ -98,7 +100,7 @@ QCoro::Task<bool> ProjectCloneFlow::runChecksAndClone(WorkspaceProject project)
         }
     }
 
-    // 3. The workspace folder must not be synced with the cloud.
+    // The workspace folder must not be synced with the cloud.
     const bool cloudSynced = co_await operations.isWorkspaceRootICloudSynced();
     if (!self)
         co_return false;
@@ -110,7 +112,7 @@ QCoro::Task<bool> ProjectCloneFlow::runChecksAndClone(WorkspaceProject project)
         co_return false;
     }
 
-    // 4. The Git token. A failure ends the flow with its reason as a notice:
+    // Get the Git token. A failure ends the flow with its reason as a notice:
     // the press must not pass without a trace.
     std::optional<QString> token;
     try {
@@ -128,7 +130,7 @@ QCoro::Task<bool> ProjectCloneFlow::runChecksAndClone(WorkspaceProject project)
     if (!self)
         co_return false;
 
-    // 5. The clone session in the install tool dialog.
+    // Run the clone session in the install tool dialog.
     const l10n::AppLocalizations* texts = findLocalizations(m_view);
     if (!texts)
         co_return false;
@@ -138,7 +140,7 @@ QCoro::Task<bool> ProjectCloneFlow::runChecksAndClone(WorkspaceProject project)
     if (!self || !succeeded)
         co_return false;
 
-    // 6. A full reload that shows its progress.
+    // Reload the workspace snapshot in full, showing its progress.
     const SnapshotReloadOptions fullReload;
     co_await m_window.restartWorkspaceSnapshot(fullReload);
     co_return static_cast<bool>(self);

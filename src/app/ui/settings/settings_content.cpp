@@ -320,14 +320,14 @@ QCoro::Task<> SettingsContent::editWorkspaceRoot()
     const QString rejected = texts->local_icloud_workspace_picker_rejected();
     const QString updated = texts->local_settings_workspace_root_updated();
 
-    // 1. The folder chooser; cancelled or empty: nothing.
+    // Ask for the folder; a cancelled or empty choice changes nothing.
     const std::optional<QString> picked = co_await service.platformShell().pickDirectory(
         m_state.workspaceRoot, texts->local_settings_workspace_root_picker_prompt());
     const QString path = picked.value_or(QString()).trimmed();
     if (path.isEmpty())
         co_return;
 
-    // 2. No folder in iCloud Drive.
+    // Refuse a folder synced with the cloud (iCloud Drive).
     const bool synced = co_await service.platformShell().isCloudSyncedPath(path);
     if (!self)
         co_return;
@@ -336,9 +336,9 @@ QCoro::Task<> SettingsContent::editWorkspaceRoot()
         co_return;
     }
 
-    // 3. Stored, while the menu shows a progress indicator. A failure to
-    //    store it (such as the Git hooks that follow the folder) clears the
-    //    indicator and is told, so the row never spins for good.
+    // Store it while the menu shows a progress indicator. A failure to
+    // store it (such as the Git hooks that follow the folder) clears the
+    // indicator and is told, so the row never spins for good.
     m_state.isSavingWorkspaceRoot = true;
     rebuild();
     std::optional<bool> stored;
@@ -359,7 +359,7 @@ QCoro::Task<> SettingsContent::editWorkspaceRoot()
         co_return;
     }
 
-    // 5. Refused by the service.
+    // A folder the service refuses clears the indicator and is told.
     if (!*stored) {
         m_state.isSavingWorkspaceRoot = false;
         rebuild();
@@ -367,7 +367,7 @@ QCoro::Task<> SettingsContent::editWorkspaceRoot()
         co_return;
     }
 
-    // 4. The new folder, with its iCloud state.
+    // Show the new folder, with its iCloud state.
     const bool inICloud = co_await service.isWorkspaceRootICloudSynced();
     if (!self)
         co_return;

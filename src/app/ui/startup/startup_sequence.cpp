@@ -56,7 +56,8 @@ void StartupSequence::showStatus(const QString& text)
 
 QCoro::Task<> StartupSequence::run()
 {
-    // 1. The update check runs alongside the steps up to its wait in step 8.
+    // The update check runs alongside the steps of the bootstrap until the
+    // bootstrap waits for its result.
     QCoro::Task<std::optional<AppVersionCheckResult>> updateCheck = m_services.updates.checkForUpdate();
 
     std::optional<StartupDeparture> departure;
@@ -74,7 +75,7 @@ QCoro::Task<> StartupSequence::run()
         departure->failed = true;
     }
 
-    // 10. Out of the screen, when it is still there.
+    // Leave the screen, when it is still there.
     if (m_view->isShown())
         m_view->leave(std::move(*departure));
 }
@@ -82,41 +83,43 @@ QCoro::Task<> StartupSequence::run()
 QCoro::Task<StartupDeparture> StartupSequence::bootstrap(
     QCoro::Task<std::optional<AppVersionCheckResult>> pendingUpdateCheck)
 {
-    // 2. The runtime context.
+    // Read the runtime context.
     const core::WorkspaceContext context = m_services.context.load();
     const bool workspaceMode = context.isWorkspace();
 
-    // 3. Workspace mode: the workspace's API base URL and the one-time
-    //    bootstrap sign-in.
+    // Workspace mode: point the session at the workspace's API base URL and
+    // sign in with the one-time bootstrap token.
     if (workspaceMode) {
         m_services.session.configureWorkspaceBackendUrl(m_services.context);
         co_await restoreWorkspaceBootstrapSession(context);
     }
 
-    // 4. The stored session, unless somebody is signed in already.
+    // Restore the stored session, unless somebody is signed in already.
     if (!m_services.session.isSignedIn())
         co_await m_services.session.restoreSession();
 
-    // 5. Workspace mode: the workspace's organization (its answer is not
-    //    needed: without a match the selection stays).
+    // Workspace mode: select the workspace's organization (its answer is not
+    // needed: without a match the selection stays).
     const QString workspaceId = context.workspaceCorvaneId.value_or(QString()).trimmed();
     if (workspaceMode && m_services.session.isSignedIn() && !workspaceId.isEmpty())
         co_await m_services.session.selectOrganizationForWorkspaceCorvaneId(workspaceId);
 
-    // 6. The first-run tool check and what follows it.
+    // Run the first-run tool check and what follows it.
     co_await prepareWorkspaceIfNeeded();
 
-    // 7. Workspace mode: folder defaults, snapshot and the agent.
+    // Workspace mode: set the folder defaults, load the snapshot and start the
+    // agent.
     if (workspaceMode)
         co_await prepareWorkspaceRuntime();
 
-    // 8. The update check of step 1, and an update failure of an earlier run.
+    // Wait for the update check started with the sequence, and take an update
+    // failure of an earlier run.
     const std::optional<AppVersionCheckResult> updateResult = co_await std::move(pendingUpdateCheck);
     const std::optional<update::AppUpdateFailureInfo> previousFailure
         = co_await m_services.installer.consumePendingUpdateFailure();
 
-    // 9. Workspace mode: the update installs itself when it has a download
-    //    for this machine.
+    // Workspace mode: the update installs itself when it has a download for
+    // this machine.
     if (workspaceMode && updateResult && updateResult->asset)
         co_await runWorkspaceAutoUpdate(*updateResult);
 
@@ -145,26 +148,29 @@ QCoro::Task<> StartupSequence::restoreWorkspaceBootstrapSession(const core::Work
 
 QCoro::Task<> StartupSequence::prepareWorkspaceIfNeeded()
 {
-    // 1. Only for a signed-in user on a machine without stored tool statuses
-    //    (the first start, and the first after each app update).
+    // Only for a signed-in user on a machine without stored tool statuses
+    // (the first start, and the first after each app update).
     if (!m_services.session.isSignedIn())
         co_return;
     const bool persisted = co_await m_services.snapshots.hasPersistedToolStatuses();
     if (persisted)
         co_return;
 
-    // 2. The Git identity the session expects.
+    // The Git identity the session expects: the signed-in user's name and
+    // e-mail.
     const session::AuthenticatedUser user = m_services.session.user().value_or(session::AuthenticatedUser());
     const workspace::GitIdentity identity(user.name.trimmed(), user.email.trimmed());
 
-    // 3-4. The check, shown as a status line.
+    // Check the tools; the status line names the check, then each tool while
+    // it is checked.
     showStatus(toolCheckStatus);
     bool screenGone = false;
     StartupServices::ToolList tools = co_await runToolCheck(identity, &screenGone);
     if (screenGone)
         co_return;
 
-    // 5. The cv CLI, silently, when the check found the tools.
+    // Install the cv CLI silently where it is missing, when the check found
+    // the tools.
     if (!tools.isEmpty()) {
         std::exception_ptr failure;
         try {
@@ -176,7 +182,7 @@ QCoro::Task<> StartupSequence::prepareWorkspaceIfNeeded()
             logError(QStringLiteral("[Startup] cv CLI auto-install failed"), failure);
     }
 
-    // 6. The editors' workspace-trust settings, whatever the check found.
+    // Write the editors' workspace-trust settings, whatever the check found.
     {
         std::exception_ptr failure;
         try {
@@ -188,8 +194,8 @@ QCoro::Task<> StartupSequence::prepareWorkspaceIfNeeded()
             logError(QStringLiteral("[Startup] editor trust settings failed"), failure);
     }
 
-    // 7. Git, for a complete identity and a known tool list; the e-mail is
-    //    also the credential user name.
+    // Configure Git, for a complete identity and a known tool list; the
+    // e-mail is also the credential user name.
     if (identity.isConfigured() && !tools.isEmpty()) {
         showStatus(gitStatus);
         std::exception_ptr failure;

@@ -40,7 +40,8 @@ public:
     QCoro::Task<> run();
 
 private:
-    // Steps 2 to 9; raises what fails.
+    // Everything between the start of the update check and the way out of the
+    // screen; raises what fails.
     QCoro::Task<StartupDeparture> bootstrap(
         QCoro::Task<std::optional<update::AppVersionCheckResult>> pendingUpdateCheck);
     QCoro::Task<> restoreWorkspaceBootstrapSession(const core::WorkspaceContext& context);

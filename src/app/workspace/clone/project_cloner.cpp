@@ -127,7 +127,8 @@ QCoro::Task<> ProjectCloner::runSteps(ToolInstallReporter reporter, std::shared_
     const WorkspaceProject& project = run->project;
     const l10n::AppLocalizations& texts = *run->texts;
 
-    // 1-4: membership, cloud-synced folder, Git, token.
+    // Refuse the clone to a non-member, into a folder synced with the cloud,
+    // without Git, or without a Git token.
     const QList<session::UserProject> userProjects = co_await m_backend.refreshProjectsForSelectedOrganization();
     if (!canCloneWorkspaceProject(project, userProjects)) {
         reporter.fail(texts.local_clone_membership_required_body(project.name()));
@@ -148,7 +149,8 @@ QCoro::Task<> ProjectCloner::runSteps(ToolInstallReporter reporter, std::shared_
         co_return;
     }
 
-    // 5-8: the repository list and the plan.
+    // Load the repository list and show the plan: a step for each repository,
+    // then the cv CLI, the configuration links and the editor extension.
     reporter.setSteps({ InstallProgressStep(loadReposStep, texts.local_clone_step_load_repos(), Status::running) });
     emitRunning(reporter, texts.local_clone_loading_repos());
     ProjectCloneRepositoriesPayload payload;
@@ -210,13 +212,16 @@ QCoro::Task<> ProjectCloner::runSteps(ToolInstallReporter reporter, std::shared_
     for (const QString& refusal : refusals)
         emitRunning(reporter, refusal);
 
-    // 9-12: the clone script.
+    // The clone script clones the missing repositories and updates the
+    // others; a repository left out above for a taken folder also counts as
+    // a failure.
     bool cloneFailed = co_await runCloneScript(reporter, run);
     cloneFailed = cloneFailed || !refusals.isEmpty();
     if (reporter.isCancelled())
         co_return;
 
-    // 13: cv CLI and Git hooks.
+    // Install the cv CLI unless it answers already, then configure the
+    // workspace's Git hooks.
     setStep(reporter, cvCliStep, Status::running);
     emitRunning(reporter, texts.local_clone_install_cv_cli());
     LineCallback cvLog = [reporter](const QString& line) {
@@ -233,7 +238,7 @@ QCoro::Task<> ProjectCloner::runSteps(ToolInstallReporter reporter, std::shared_
     if (reporter.isCancelled())
         co_return;
 
-    // 14: configuration links.
+    // Link the project's local configuration entries.
     setStep(reporter, configLinksStep, Status::running);
     emitRunning(reporter, texts.local_clone_config_links());
     const ProjectConfigurationLinks::Log linkLog
@@ -247,7 +252,8 @@ QCoro::Task<> ProjectCloner::runSteps(ToolInstallReporter reporter, std::shared_
     if (reporter.isCancelled())
         co_return;
 
-    // 15: editor extension; its result is not examined.
+    // Install the editor extension into the editors found; its result is not
+    // examined.
     setStep(reporter, extensionStep, Status::running);
     emitRunning(reporter, texts.local_clone_install_extension());
     LineCallback extensionProgress = [reporter](const QString& text) { emitRunning(reporter, text); };
@@ -256,7 +262,8 @@ QCoro::Task<> ProjectCloner::runSteps(ToolInstallReporter reporter, std::shared_
         co_return;
     setStep(reporter, extensionStep, Status::done);
 
-    // 16.
+    // The session fails when the clone script, a repository or a
+    // configuration link failed, and succeeds otherwise.
     if (cloneFailed)
         reporter.fail(texts.local_clone_incomplete());
     else
