@@ -7,43 +7,128 @@
 
 #include <QLabel>
 
+#include <algorithm>
+#include <cstdlib>
+
 using namespace corvane::ui;
+
+namespace {
+
+// A named colour of the palettes.
+struct Role {
+    const char* name;
+    QColor AppColorPalette::*color;
+};
+
+const char* themeName(Brightness brightness)
+{
+    return brightness == Brightness::dark ? "dark" : "light";
+}
+
+void addThemeRows()
+{
+    QTest::addColumn<Brightness>("brightness");
+    QTest::newRow("light") << Brightness::light;
+    QTest::newRow("dark") << Brightness::dark;
+}
+
+} // namespace
 
 class TestAppColors : public QObject {
     Q_OBJECT
 private slots:
     void init() { corvane::testing::resetToLightDesktop(); }
 
-    void palettesHoldTheirColours_data()
+    // Text stays readable on every surface a screen puts it on, in both
+    // themes: the body text at the enhanced level of WCAG 2 (7:1), secondary
+    // text, and error texts in dialogs, at its minimum for body text
+    // (4.5:1). Controls drawn in the primary colour (filled buttons, switch
+    // tracks, the focus border) stand out from the window and from cards by
+    // the 3:1 that WCAG asks of controls.
+    void coloursAreReadableOnTheirBackgrounds_data()
     {
-        QTest::addColumn<QString>("role");
-        QTest::addColumn<QColor>("actual");
-        QTest::addColumn<QRgb>("expected");
-        const AppColorPalette& l = AppColorPalette::light();
-        const AppColorPalette& d = AppColorPalette::dark();
-        QTest::newRow("light background") << "background" << l.background << QRgb(0xFFF5F7FB);
-        QTest::newRow("dark background") << "background" << d.background << QRgb(0xFF050508);
-        QTest::newRow("light surface") << "surface" << l.surface << QRgb(0xFFFFFFFF);
-        QTest::newRow("dark surface") << "surface" << d.surface << QRgb(0xFF0A0A10);
-        QTest::newRow("light sidebar") << "sidebar" << l.sidebar << QRgb(0xFFF7F9FC);
-        QTest::newRow("dark sidebar") << "sidebar" << d.sidebar << QRgb(0xFF0D0D14);
-        QTest::newRow("light primary") << "primary" << l.primary << QRgb(0xFF6366F1);
-        QTest::newRow("dark primary") << "primary" << d.primary << QRgb(0xFF818CF8);
-        QTest::newRow("light textSecondary") << "textSecondary" << l.textSecondary << QRgb(0xFF5F6578);
-        QTest::newRow("dark textPrimary") << "textPrimary" << d.textPrimary << QRgb(0xFFF2F1FB);
-        QTest::newRow("light caption") << "caption" << l.caption << QRgb(0xFF858CA0);
-        QTest::newRow("dark caption") << "caption" << d.caption << QRgb(0xFF65647A);
-        QTest::newRow("light borderStrong") << "borderStrong" << l.borderStrong << QRgb(0xFFBFC7D9);
-        QTest::newRow("dark borderStrong") << "borderStrong" << d.borderStrong << QRgb(0xFF2E2E3C);
-        QTest::newRow("light warning") << "warning" << l.warning << QRgb(0xFFD97706);
-        QTest::newRow("dark danger") << "danger" << d.danger << QRgb(0xFFF87171);
-        QTest::newRow("dark tertiary") << "tertiary" << d.tertiary << QRgb(0xFF6E7691);
+        QTest::addColumn<QColor>("foreground");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<double>("minimum");
+        const QList<Role> surfaces {
+            { "background", &AppColorPalette::background },
+            { "surface", &AppColorPalette::surface },
+            { "sidebar", &AppColorPalette::sidebar },
+            { "surfaceMuted", &AppColorPalette::surfaceMuted },
+            { "panel", &AppColorPalette::panel },
+            { "primarySoft", &AppColorPalette::primarySoft },
+        };
+        const QList<Role> dialogs { surfaces.at(1) };
+        const QList<Role> windowAndCards { surfaces.at(0), surfaces.at(1) };
+        struct Rule {
+            Role foreground;
+            QList<Role> backgrounds;
+            double minimum;
+        };
+        const QList<Rule> rules {
+            { { "textPrimary", &AppColorPalette::textPrimary }, surfaces, 7.0 },
+            { { "textSecondary", &AppColorPalette::textSecondary }, surfaces, 4.5 },
+            { { "danger", &AppColorPalette::danger }, dialogs, 4.5 },
+            { { "primary", &AppColorPalette::primary }, windowAndCards, 3.0 },
+        };
+        for (const Brightness brightness : { Brightness::light, Brightness::dark }) {
+            const AppColorPalette& colors = AppColorPalette::of(brightness);
+            for (const Rule& rule : rules) {
+                for (const Role& background : rule.backgrounds)
+                    QTest::addRow("%s %s on %s", themeName(brightness), rule.foreground.name, background.name)
+                        << colors.*rule.foreground.color << colors.*background.color << rule.minimum;
+            }
+        }
     }
-    void palettesHoldTheirColours()
+    void coloursAreReadableOnTheirBackgrounds()
     {
-        QFETCH(QColor, actual);
-        QFETCH(QRgb, expected);
-        QCOMPARE(actual.rgba(), expected);
+        QFETCH(QColor, foreground);
+        QFETCH(QColor, background);
+        QFETCH(double, minimum);
+        const double contrast = corvane::testing::contrastRatio(foreground, background);
+        QVERIFY2(contrast >= minimum, qPrintable(QStringLiteral("%1:1").arg(contrast, 0, 'f', 2)));
+    }
+
+    // Each palette is of its brightness (the inverse notice picks its card
+    // by the background's lightness), and its emphasis runs one way: body
+    // text over secondary text over the caption, and a highlighted card's
+    // border over an ordinary one.
+    void eachPaletteKeepsItsBrightnessAndEmphasis()
+    {
+        QVERIFY(AppColorPalette::light().background.lightness() > 128);
+        QVERIFY(AppColorPalette::dark().background.lightness() < 128);
+        for (const AppColorPalette* colors : { &AppColorPalette::light(), &AppColorPalette::dark() }) {
+            const auto contrast
+                = [colors](const QColor& color) { return corvane::testing::contrastRatio(color, colors->surface); };
+            QVERIFY(contrast(colors->textPrimary) > contrast(colors->textSecondary));
+            QVERIFY(contrast(colors->textSecondary) > contrast(colors->caption));
+            QVERIFY(contrast(colors->borderStrong) > contrast(colors->border));
+        }
+    }
+
+    // The status colours tell success, a warning and a failure apart by hue
+    // (the Git token's dot turns from success to warning), and a warning
+    // apart from the primary colour it replaces on the downloads badge: at
+    // least 30 degrees between any two.
+    void statusColoursAreDistinct_data()
+    {
+        QTest::addColumn<QColor>("first");
+        QTest::addColumn<QColor>("second");
+        for (const Brightness brightness : { Brightness::light, Brightness::dark }) {
+            const AppColorPalette& c = AppColorPalette::of(brightness);
+            const char* theme = themeName(brightness);
+            QTest::addRow("%s success and warning", theme) << c.success << c.warning;
+            QTest::addRow("%s success and danger", theme) << c.success << c.danger;
+            QTest::addRow("%s warning and danger", theme) << c.warning << c.danger;
+            QTest::addRow("%s warning and primary", theme) << c.warning << c.primary;
+        }
+    }
+    void statusColoursAreDistinct()
+    {
+        QFETCH(QColor, first);
+        QFETCH(QColor, second);
+        const int apart = std::abs(first.hsvHue() - second.hsvHue());
+        QVERIFY2(std::min(apart, 360 - apart) >= 30, qPrintable(QString::number(std::min(apart, 360 - apart))));
     }
 
     void currentFollowsThePlatformUntilABrightnessIsRecorded()
@@ -74,17 +159,11 @@ private slots:
         QCOMPARE(AppColors::of(&loose).background, AppColorPalette::light().background);
     }
 
-    void themedBackgroundPaintsThePaletteColour_data()
-    {
-        QTest::addColumn<Brightness>("brightness");
-        QTest::addColumn<QRgb>("expected");
-        QTest::newRow("light") << Brightness::light << QRgb(0xFFF5F7FB);
-        QTest::newRow("dark") << Brightness::dark << QRgb(0xFF050508);
-    }
+    void themedBackgroundPaintsThePaletteColour_data() { addThemeRows(); }
     void themedBackgroundPaintsThePaletteColour()
     {
         QFETCH(Brightness, brightness);
-        QFETCH(QRgb, expected);
+        const QRgb expected = AppColorPalette::of(brightness).background.rgba();
         QWidget root;
         CorvaneTheme::apply(&root, brightness);
         root.resize(200, 120);
@@ -95,13 +174,18 @@ private slots:
         QCOMPARE(image.pixel(190, 110), expected);
     }
 
+    void styleSheetCarriesTheButtonAndDialogRules_data() { addThemeRows(); }
     void styleSheetCarriesTheButtonAndDialogRules()
     {
-        const QString sheet = CorvaneTheme::styleSheet(AppColorPalette::light());
-        QVERIFY(sheet.contains(QStringLiteral("QPushButton[variant=\"filled\"] { background: #6366f1;")));
+        QFETCH(Brightness, brightness);
+        const AppColorPalette& colors = AppColorPalette::of(brightness);
+        const QString sheet = CorvaneTheme::styleSheet(colors);
+        QVERIFY(sheet.contains(QStringLiteral("QPushButton[variant=\"filled\"] { background: %1; color: #ffffff;")
+                                   .arg(CorvaneTheme::css(colors.primary))));
         QVERIFY(sheet.contains(QStringLiteral("border-radius: 6px")));
-        QVERIFY(sheet.contains(QStringLiteral("QFrame#corvane-dialog-surface { background: #ffffff; border: 1px solid "
-                                              "#d8deea; border-radius: 8px; }")));
+        QVERIFY(sheet.contains(QStringLiteral(
+            "QFrame#corvane-dialog-surface { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                                   .arg(CorvaneTheme::css(colors.surface), CorvaneTheme::css(colors.border))));
         QVERIFY(!sheet.contains(QLatin1Char('@')));
     }
 };

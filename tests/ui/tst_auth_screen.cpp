@@ -65,20 +65,6 @@ public:
 
 namespace {
 
-double relativeLuminance(const QColor& color)
-{
-    const auto channel
-        = [](double value) { return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-}
-
-double contrastRatio(const QColor& a, const QColor& b)
-{
-    const double la = relativeLuminance(a);
-    const double lb = relativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The contrast of the sign-in button's label against its fill, as painted
 // in the window: the fill beside the label, the label's strongest pixel.
 double labelContrast(QWidget* window, QPushButton* button)
@@ -91,7 +77,7 @@ double labelContrast(QWidget* window, QPushButton* button)
     const QRect area = label->geometry() & image.rect();
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x)
-            strongest = std::max(strongest, contrastRatio(fill, image.pixelColor(x, y)));
+            strongest = std::max(strongest, testing::contrastRatio(fill, image.pixelColor(x, y)));
     }
     return strongest;
 }

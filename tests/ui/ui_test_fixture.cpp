@@ -7,7 +7,21 @@
 #include <QGuiApplication>
 #include <QLabel>
 
+#include <algorithm>
+#include <cmath>
+
 namespace corvane::testing {
+
+namespace {
+
+double relativeLuminance(const QColor& color)
+{
+    const auto channel
+        = [](double value) { return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+} // namespace
 
 QPalette desktopPalette(bool dark)
 {
@@ -21,6 +35,13 @@ void resetToLightDesktop()
 {
     ui::AppColors::clearRecordedBrightnessForTesting();
     QGuiApplication::setPalette(desktopPalette(false));
+}
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 std::unique_ptr<ui::RouteStack> makeOneScreenStack()
