@@ -255,9 +255,19 @@ private slots:
     void aViewGoneBeforeItsImageArrivesIsLeftAlone()
     {
         ImageServer server;
-        auto* view = new MediaImage(server.url("/logo.png"), 40, [] { return new QLabel; });
+        const QString url = server.url("/logo.png");
+        const auto fallback = [] { return new QLabel; };
+        auto* view = new MediaImage(url, 40, fallback);
+        QVERIFY(!view->isLoaded());
         delete view;
-        QTest::qWait(200);
+        // A view built now joins the gone view's load and hears of its end
+        // after the gone view's part has run: by then a gone view touched
+        // would have shown (the sanitizers report it).
+        MediaImage later(url, 40, fallback);
+        QSignalSpy settled(&later, &MediaImage::settled);
+        QVERIFY(settled.wait(corvane::testing::conditionWaitMs));
+        QVERIFY(later.isLoaded());
+        QCOMPARE(server.requests, 1);
     }
 
     void rebuiltImagesPaintAtOnceWithoutAnotherRequest()
