@@ -18,6 +18,19 @@
 using namespace corvane::ui;
 using namespace std::chrono_literals;
 
+namespace {
+
+// The earliest a notice of the given (scaled) time may close, counted from
+// before it showed: its timer is a coarse one, which may fire up to 5 % of
+// its interval early, and Qt drops the fraction of a millisecond from its
+// due time.
+qint64 earliestEndMs(std::chrono::milliseconds time)
+{
+    return time.count() - time.count() / 20 - 1;
+}
+
+} // namespace
+
 class TestNoticeArea : public QObject {
     Q_OBJECT
 private:
@@ -47,6 +60,9 @@ private slots:
 
     void noticesShowOneAfterAnother()
     {
+        // The clock runs before the first notice's time does.
+        QElapsedTimer clock;
+        clock.start();
         Notice* first = m_area->showText(QStringLiteral("first"));
         Notice* second = m_area->showText(QStringLiteral("second"));
         QCOMPARE(first->state(), Notice::State::visible);
@@ -57,14 +73,12 @@ private slots:
         QVERIFY(m_area->geometry().bottom() < m_stack->height());
         QVERIFY(m_area->geometry().left() > 0);
 
-        QElapsedTimer clock;
-        clock.start();
         QSignalSpy firstClosed(first, &Notice::closed);
         QSignalSpy secondShown(second, &Notice::shown);
         QVERIFY(firstClosed.wait(corvane::testing::conditionWaitMs));
         // Its scaled 200 ms, not the unscaled 4 s.
         const qint64 firstTime = clock.elapsed();
-        QVERIFY2(firstTime >= 190 && firstTime < 4000, qPrintable(QString::number(firstTime)));
+        QVERIFY2(firstTime >= earliestEndMs(200ms) && firstTime < 4000, qPrintable(QString::number(firstTime)));
         QTRY_COMPARE(secondShown.size(), 1);
         QCOMPARE(m_area->currentNotice(), second);
     }
@@ -141,7 +155,7 @@ private slots:
         QTRY_COMPARE(closedCount, 2);
         // Both for their full scaled 250 ms, not the unscaled 5 s each.
         const qint64 total = clock.elapsed();
-        QVERIFY2(total >= 480 && total < 10000, qPrintable(QString::number(total)));
+        QVERIFY2(total >= 2 * earliestEndMs(250ms) && total < 10000, qPrintable(QString::number(total)));
     }
 
     void withoutRootAreaNothingShowsAndOnClosedNeverRuns()
