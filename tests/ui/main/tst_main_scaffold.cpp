@@ -84,6 +84,16 @@ private:
 
     void openSignedIn() { QVERIFY(f->openSignedInShell()); }
 
+    // Starts a switch to the organization that nobody awaits; done is set
+    // once it has ended.
+    void startSwitch(const QString& organizationId, bool* done)
+    {
+        core::spawnDetached([](ui::MainScaffoldState* window, QString organization, bool* ended) -> QCoro::Task<> {
+            co_await window->selectOrganization(std::move(organization));
+            *ended = true;
+        }(&state(), organizationId, done));
+    }
+
     // Two organization switches under way at once: Beta's projects held by
     // one gate, Gamma's (a third organization) by the other; the first
     // switch notes its end, the second its failure.
@@ -102,10 +112,7 @@ private:
         openSignedIn();
         f->backend().setGate(QStringLiteral("/my/organizations/org-b/projects"), &switches.beta);
         f->backend().setGate(QStringLiteral("/my/organizations/org-c/projects"), &switches.gamma);
-        core::spawnDetached([](ui::MainScaffoldState* window, bool* done) -> QCoro::Task<> {
-            co_await window->selectOrganization(QStringLiteral("org-b"));
-            *done = true;
-        }(&state(), &switches.firstDone));
+        startSwitch(QStringLiteral("org-b"), &switches.firstDone);
         QTRY_COMPARE(switches.beta.waiting(), 1);
         core::spawnDetached([](ui::MainScaffoldState* window, bool* failed) -> QCoro::Task<> {
             try {
@@ -382,12 +389,12 @@ private Q_SLOTS:
         beta.open();
         QTRY_VERIFY(firstDone);
         gamma.open();
+        // The second switch ends after it has selected Beta again and
+        // patched the snapshot: what it leaves is the end state.
         QTRY_VERIFY(secondFailed);
-        QTRY_COMPARE(f->session().selectedOrganizationId(), QStringLiteral("org-b"));
-        QTRY_COMPARE(f->session().projects().first().id, QStringLiteral("p-b1"));
-        QTRY_VERIFY(!state().workspace().isQuietRefresh() && !state().workspace().isRefreshing());
-        QTRY_COMPARE(state().workspace().snapshot()->projects().first().organizationSlug(), QStringLiteral("beta"));
-        QTest::qWait(100);
+        QCOMPARE(f->session().selectedOrganizationId(), QStringLiteral("org-b"));
+        QCOMPARE(f->session().projects().first().id, QStringLiteral("p-b1"));
+        QVERIFY(!state().workspace().isQuietRefresh() && !state().workspace().isRefreshing());
         QCOMPARE(state().workspace().snapshot()->projects().first().organizationSlug(), QStringLiteral("beta"));
     }
 
@@ -409,9 +416,10 @@ private Q_SLOTS:
         QTRY_VERIFY(firstDone);
         f->backend().removeProjects(QStringLiteral("org-b"));
         gamma.open();
+        // The second switch ends after its attempts to select Beta and then
+        // Alpha again: what it leaves is the end state.
         QTRY_VERIFY(secondFailed);
-        QTRY_VERIFY(!state().workspace().isQuietRefresh() && !state().workspace().isRefreshing());
-        QTest::qWait(100);
+        QVERIFY(!state().workspace().isQuietRefresh() && !state().workspace().isRefreshing());
         QCOMPARE(f->session().selectedOrganizationId().value_or(QString()), QStringLiteral("org-a"));
         QCOMPARE(f->session().projects().first().id, QStringLiteral("p-a1"));
         QCOMPARE(state().workspace().snapshot()->projects().first().organizationSlug(), QStringLiteral("alpha"));
@@ -432,7 +440,8 @@ private Q_SLOTS:
         openSignedIn();
         testing::AnswerGate first;
         f->services->loadGate = &first;
-        core::spawnDetached(state().selectOrganization(QStringLiteral("org-b")));
+        bool firstDone = false;
+        startSwitch(QStringLiteral("org-b"), &firstDone);
         QTRY_COMPARE(first.waiting(), 1);
         f->services->loadGate = nullptr;
         awaitTask(state().selectOrganization(QStringLiteral("org-a")));
@@ -440,7 +449,9 @@ private Q_SLOTS:
         QCOMPARE(state().workspace().snapshot()->projects().first().organizationSlug(), QStringLiteral("beta"));
         const qsizetype handedOn = f->services->agentSnapshots.size();
         first.open();
-        QTest::qWait(100);
+        // The first switch ends once its patch has its snapshot and has
+        // stored it or not.
+        QTRY_VERIFY(firstDone);
         QCOMPARE(f->services->agentSnapshots.size(), handedOn);
     }
 
