@@ -93,11 +93,11 @@ void GitTestWorld::removeGit()
     QFile::remove(kit.binFolder() + QStringLiteral("/git"));
 }
 
-GitTestWorld::GitResult GitTestWorld::runGit(
-    const QStringList& arguments, const QString& workingDirectory, const QByteArray& input) const
+GitTestWorld::GitResult GitTestWorld::runGit(const QStringList& arguments, const QString& workingDirectory,
+    const QByteArray& input, const std::optional<QProcessEnvironment>& environment) const
 {
     QProcess process;
-    process.setProcessEnvironment(kit.environment());
+    process.setProcessEnvironment(environment.value_or(kit.environment()));
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);
     process.start(QStandardPaths::findExecutable(QStringLiteral("git")), arguments);

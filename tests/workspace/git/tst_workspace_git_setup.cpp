@@ -682,20 +682,31 @@ private Q_SLOTS:
     }
 
     // What every child of the app gets: the user's own entries stay first,
-    // git reads the result (checked with the real git).
+    // git reads the result (checked with the real git), and no plain-text
+    // helper the parent names, in its entries or in GIT_CONFIG_PARAMETERS
+    // (which git reads after them), receives the Git server's credential.
     void childGitConfigurationIsAppended_data()
     {
         QTest::addColumn<QStringList>("before"); // name=value
         QTest::addColumn<int>("firstNumber"); // -1: left as it is
         QTest::newRow("none before") << QStringList() << 0;
         QTest::newRow("the user's entries stay first") << QStringList { "GIT_CONFIG_COUNT=2",
-            "GIT_CONFIG_KEY_0=core.pager", "GIT_CONFIG_VALUE_0=cat", "GIT_CONFIG_KEY_1=user.name",
-            "GIT_CONFIG_VALUE_1=Someone" } << 2;
+            "GIT_CONFIG_KEY_0=core.pager", "GIT_CONFIG_VALUE_0=cat", "GIT_CONFIG_KEY_1=credential.helper",
+            "GIT_CONFIG_VALUE_1=store" } << 2;
         QTest::newRow("stale entries after the count") << QStringList { "GIT_CONFIG_COUNT=1",
             "GIT_CONFIG_KEY_0=core.pager", "GIT_CONFIG_VALUE_0=cat", "GIT_CONFIG_KEY_1=credential.helper",
             "GIT_CONFIG_VALUE_1=store" } << 1;
         QTest::newRow("an empty count reads as none") << QStringList { "GIT_CONFIG_COUNT=" } << 0;
         QTest::newRow("a count git refuses") << QStringList { "GIT_CONFIG_COUNT=two" } << -1;
+        QTest::newRow("GIT_CONFIG_PARAMETERS names a helper")
+            << QStringList { "GIT_CONFIG_PARAMETERS='core.pager'='cat' 'credential.helper'='store'" } << 0;
+        QTest::newRow("GIT_CONFIG_PARAMETERS names one for the server's URL") << QStringList {
+            "GIT_CONFIG_PARAMETERS='core.pager=cat' 'credential.https://git.example.test.helper'='store'"
+        } << 0;
+        QTest::newRow("both") << QStringList { "GIT_CONFIG_COUNT=1", "GIT_CONFIG_KEY_0=credential.helper",
+            "GIT_CONFIG_VALUE_0=store", "GIT_CONFIG_PARAMETERS='core.pager'='cat' 'credential.helper'='store'" }
+                              << 1;
+        QTest::newRow("an empty GIT_CONFIG_PARAMETERS") << QStringList { "GIT_CONFIG_PARAMETERS=" } << 0;
     }
     void childGitConfigurationIsAppended()
     {
@@ -707,7 +718,10 @@ private Q_SLOTS:
             environment.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
         const QProcessEnvironment original = environment;
         const QString key = QStringLiteral("credential.https://git.example.test.helper");
-        ChildGitConfiguration::appendTo(environment, { { key, QString() }, { key, QStringLiteral("!helper") } });
+        // A helper that answers nothing, with a quote and a blank in it as
+        // the app's own value has.
+        const QString helper = QStringLiteral("!'true' \"it's\"");
+        ChildGitConfiguration::appendTo(environment, { { key, QString() }, { key, helper } });
 
         if (firstNumber < 0) {
             QCOMPARE(environment, original);
@@ -717,18 +731,25 @@ private Q_SLOTS:
         for (int number = 0; number < firstNumber; ++number)
             QCOMPARE(environment.value(QStringLiteral("GIT_CONFIG_KEY_%1").arg(number)),
                 original.value(QStringLiteral("GIT_CONFIG_KEY_%1").arg(number)));
-        QProcess git;
-        git.setProcessEnvironment(environment);
-        git.start(QStandardPaths::findExecutable(QStringLiteral("git")),
-            { QStringLiteral("config"), QStringLiteral("--get-all"), key });
-        QVERIFY(git.waitForFinished(30000));
-        QCOMPARE(git.readAllStandardOutput(), QByteArray("\n!helper\n"));
-        if (original.contains(QStringLiteral("GIT_CONFIG_KEY_0"))) {
-            git.start(QStandardPaths::findExecutable(QStringLiteral("git")),
-                { QStringLiteral("config"), QStringLiteral("core.pager") });
-            QVERIFY(git.waitForFinished(30000));
-            QCOMPARE(git.readAllStandardOutput(), QByteArray("cat\n"));
-        }
+        QCOMPARE(environment.contains(QStringLiteral("GIT_CONFIG_PARAMETERS")),
+            original.contains(QStringLiteral("GIT_CONFIG_PARAMETERS")));
+        const auto git = [&](const QStringList& arguments, const QByteArray& input = {}) {
+            return world.runGit(arguments, QString(), input, environment).standardOutput;
+        };
+        QVERIFY(git({ QStringLiteral("config"), QStringLiteral("--get-all"), key })
+                    .endsWith("\n" + helper.toUtf8() + "\n"));
+        if (before.join(QLatin1Char(' ')).contains(QStringLiteral("core.pager")))
+            QCOMPARE(git({ QStringLiteral("config"), QStringLiteral("core.pager") }), QByteArray("cat\n"));
+        // An authenticated fetch's last credential step: the plain-text
+        // store never sees the credential.
+        git({ QStringLiteral("credential"), QStringLiteral("approve") },
+            "protocol=https\nhost=git.example.test\nusername=dev\npassword=the-token\n\n");
+        QVERIFY(!QFile::exists(world.kit.home() + QStringLiteral("/.git-credentials")));
+        // The same store for another host still works (the test's check).
+        git({ QStringLiteral("-c"), QStringLiteral("credential.helper=store"), QStringLiteral("credential"),
+                QStringLiteral("approve") },
+            "protocol=https\nhost=other.example.test\nusername=dev\npassword=other-token\n\n");
+        QVERIFY(world.readFile(world.kit.home() + QStringLiteral("/.git-credentials")).contains("other-token"));
     }
 
     // While the app runs, a change that puts text after the block moves the
