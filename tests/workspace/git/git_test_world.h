@@ -58,6 +58,10 @@ public:
     // from the test.
     GitResult runGit(const QStringList& arguments, const QString& workingDirectory = {}, const QByteArray& input = {},
         const std::optional<QProcessEnvironment>& environment = std::nullopt) const;
+    // The git the children find.
+    QString gitProgram() const;
+    // The set-up's sync of the scope block, run to its end; raises its error.
+    void syncScope() const;
     // A new repository (with one commit on main) at the path.
     void makeRepository(const QString& path) const;
     // A repository's include.path values, in order.

@@ -481,7 +481,7 @@ private Q_SLOTS:
         QByteArray input = "protocol=https\nhost=git.example.test\n";
         if (operation == QLatin1String("approve"))
             input += "username=dev\npassword=tok\n";
-        const ProcessRun run = awaitTask(runChildProcess(world.kit.processContext(), world.kit.path(QStringLiteral("/usr/bin/git")), arguments,
+        const ProcessRun run = awaitTask(runChildProcess(world.kit.processContext(), world.gitProgram(), arguments,
                                              std::chrono::seconds(60), input + "\n"),
             std::chrono::seconds(90));
         QVERIFY(!run.timedOut);
@@ -606,7 +606,7 @@ private Q_SLOTS:
         QFETCH(QString, username);
         GitTestWorld world;
         const Raised error = awaitTask(raised(world.token.storeGitCredential(world.setup.credentialHelperValue(),
-            world.kit.path(QStringLiteral("/usr/bin/git")), QStringLiteral("git.example.test"), token, username)));
+            world.gitProgram(), QStringLiteral("git.example.test"), token, username)));
         QCOMPARE(error.type, QStringLiteral("process"));
         QVERIFY(error.message.contains(QStringLiteral("Zeilenumbruch")));
         // Git never ran.
