@@ -17,9 +17,12 @@
 #include <QFile>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +31,10 @@ namespace {
 // (the session bus's own limits add up to 50 s). The helper gives up after
 // this long, and git goes on as without it.
 constexpr std::chrono::seconds kKeyringAnswerLimit(8);
+// Waits that add up (the bus, then the keyring), or one that no limit of
+// the store's covers (an input that never ends, a file that never answers),
+// end the helper here all the same.
+constexpr std::chrono::seconds kRunLimit = kKeyringAnswerLimit + std::chrono::seconds(1);
 
 void reportNoAnswer()
 {
@@ -35,6 +42,35 @@ void reportNoAnswer()
         "corvane-git-credential: Der sichere Schlüsselbund hat nicht innerhalb von %lld s geantwortet; Git fährt "
         "ohne die gespeicherten Zugangsdaten fort.\n",
         static_cast<long long>(kKeyringAnswerLimit.count()));
+}
+
+char g_runLimitReport[256];
+size_t g_runLimitReportLength = 0;
+
+// Runs in the signal handler: only what is safe there. The keyring's call
+// cannot be withdrawn, and a wait in the system (a read, an open) cannot be
+// left otherwise: the process ends without unwinding (nothing is half
+// written: the file store writes in one step of the event loop).
+void endAtTheRunLimit(int)
+{
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, g_runLimitReport, g_runLimitReportLength);
+    ::_exit(1);
+}
+
+// The limit is the system's alarm, so it holds wherever the helper waits,
+// also outside its event loop.
+void armRunLimit()
+{
+    const int length = std::snprintf(g_runLimitReport, sizeof g_runLimitReport,
+        "corvane-git-credential: Keine Antwort innerhalb von %lld s; Git fährt ohne die gespeicherten "
+        "Zugangsdaten fort.\n",
+        static_cast<long long>(kRunLimit.count()));
+    g_runLimitReportLength = length > 0 ? std::min(size_t(length), sizeof g_runLimitReport - 1) : 0;
+    struct sigaction action { };
+    action.sa_handler = endAtTheRunLimit;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGALRM, &action, nullptr);
+    ::alarm(unsigned(kRunLimit.count()));
 }
 
 struct Run {
@@ -72,6 +108,7 @@ QCoro::Task<> handle(Run* run)
 
 int main(int argc, char** argv)
 {
+    armRunLimit();
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 2) {
@@ -86,15 +123,6 @@ int main(int argc, char** argv)
         run.input = input.readAll();
 
     QTimer::singleShot(0, &application, [&run] { corvane::core::spawnDetached(handle(&run)); });
-    // Waits that add up (the bus, then the keyring) end here all the same.
-    // The keyring's call cannot be withdrawn: the process ends without
-    // unwinding it (nothing is half written: the file store writes in one
-    // step of the event loop).
-    QTimer::singleShot(kKeyringAnswerLimit + std::chrono::seconds(1), &application, [] {
-        reportNoAnswer();
-        std::fflush(stderr);
-        std::_Exit(1);
-    });
     const int status = QCoreApplication::exec();
     if (status == 0 && !run.output.isEmpty()) {
         std::fwrite(run.output.constData(), 1, size_t(run.output.size()), stdout);

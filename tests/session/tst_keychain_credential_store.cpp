@@ -378,37 +378,56 @@ private Q_SLOTS:
         QTest::qWait(100);
     }
 
-    // The file and its lock are opened without following a link: a link in
-    // their place (planted to send the tokens elsewhere, or to read another
-    // file as the store) is refused with an error that says so, and what it
-    // points to stays as it was.
+    // The file and its lock are opened without following a link, and only
+    // as regular files: a link in their place (planted to send the tokens
+    // elsewhere, or to read another file as the store) or a FIFO (whose
+    // open or read would wait for a writer for good) is refused at once with
+    // an error that says so, and what a link points to stays as it was.
     void linksInPlaceOfTheFileAreRefused_data()
     {
-        QTest::addColumn<QString>("linked"); // "file" or "lock"
-        QTest::addColumn<bool>("dangling");
-        QTest::newRow("file to a file") << "file" << false;
-        QTest::newRow("file to nowhere") << "file" << true;
-        QTest::newRow("lock to a file") << "lock" << false;
+        QTest::addColumn<QString>("place"); // "file" or "lock"
+        QTest::addColumn<QString>("kind"); // "link", "dangling link" or "fifo"
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("file to a file") << "file"
+                                        << "link"
+                                        << "symbolic link";
+        QTest::newRow("file to nowhere") << "file"
+                                         << "dangling link"
+                                         << "symbolic link";
+        QTest::newRow("lock to a file") << "lock"
+                                        << "link"
+                                        << "symbolic link";
+        QTest::newRow("file is a FIFO") << "file"
+                                        << "fifo"
+                                        << "not a regular file";
+        QTest::newRow("lock is a FIFO") << "lock"
+                                        << "fifo"
+                                        << "not a regular file";
     }
     void linksInPlaceOfTheFileAreRefused()
     {
-        QFETCH(QString, linked);
-        QFETCH(bool, dangling);
+        QFETCH(QString, place);
+        QFETCH(QString, kind);
+        QFETCH(QString, refusal);
         if (!runsWith({ Keyring::noBus }))
             QSKIP("runs in one variant only");
         corvane::core::FileCredentialStore store(fileStorePath());
         QVERIFY(QDir().mkpath(QFileInfo(fileStorePath()).absolutePath()));
+        const QString inPlace = place == QLatin1String("file") ? fileStorePath() : store.lockPath();
         const QString target = QDir::homePath() + QStringLiteral("/elsewhere.json");
         const QByteArray targetText = "{\"k\":\"theirs\"}";
         QFile::remove(target);
-        if (!dangling) {
+        if (kind == QLatin1String("link")) {
             QFile file(target);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(targetText);
         }
-        QVERIFY(QFile::link(target, linked == QLatin1String("file") ? fileStorePath() : store.lockPath()));
+        if (kind == QLatin1String("fifo"))
+            QVERIFY(::mkfifo(QFile::encodeName(inPlace).constData(), 0600) == 0);
+        else
+            QVERIFY(QFile::link(target, inPlace));
 
-        const auto refusal = [](QCoro::Task<> task) -> QString {
+        const auto refused = [](QCoro::Task<> task) -> QString {
             try {
                 awaitTask(std::move(task));
             } catch (const SecureStoreException& error) {
@@ -417,15 +436,15 @@ private Q_SLOTS:
             return QString();
         };
         const auto read = [&store]() -> QCoro::Task<> { co_await store.read(QStringLiteral("k")); };
-        const QString written = refusal(store.write(QStringLiteral("k"), QStringLiteral("mine")));
-        QVERIFY2(written.contains(QStringLiteral("symbolic link")), qPrintable(written));
-        if (linked == QLatin1String("file")) {
-            const QString readDetail = refusal(read());
-            QVERIFY2(readDetail.contains(QStringLiteral("symbolic link")), qPrintable(readDetail));
+        const QString written = refused(store.write(QStringLiteral("k"), QStringLiteral("mine")));
+        QVERIFY2(written.contains(refusal), qPrintable(written));
+        if (place == QLatin1String("file")) {
+            const QString readDetail = refused(read());
+            QVERIFY2(readDetail.contains(refusal), qPrintable(readDetail));
         }
         QFile file(target);
-        QCOMPARE(file.exists(), !dangling);
-        if (!dangling) {
+        QCOMPARE(file.exists(), kind == QLatin1String("link"));
+        if (file.exists()) {
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), targetText);
         }

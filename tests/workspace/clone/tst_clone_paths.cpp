@@ -234,7 +234,7 @@ private Q_SLOTS:
                 repository(QStringLiteral("q'uote"), QStringLiteral("g/q'uote;rm -rf ~")) },
             QStringLiteral("!'/opt/helper'"));
         QVERIFY(script.contains(QStringLiteral("PROJECT_PATH='/w/it'\\''s here'")));
-        QVERIFY(script.contains(QStringLiteral("GIT_HOST='git.example.test:8443'")));
+        QVERIFY(script.contains(QStringLiteral("GIT_SERVER='https://git.example.test:8443'")));
         QVERIFY(script.contains(QStringLiteral("corvane_sync_repository 'g/a%09b%0AKlonen fehlgeschlagen: x' "
                                                "'a-b-Klonen fehlgeschlagen: x' '")));
         QVERIFY(script.contains(QStringLiteral("corvane_sync_repository 'g/ok' 'ok' 'ok'")));

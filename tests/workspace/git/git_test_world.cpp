@@ -1,5 +1,7 @@
 #include "git_test_world.h"
 
+#include "support/await_task.h"
+
 #include "core/secure_store/memory_credential_store.h"
 #include "workspace/git/git_scope_block.h"
 
@@ -93,11 +95,11 @@ void GitTestWorld::removeGit()
     QFile::remove(kit.binFolder() + QStringLiteral("/git"));
 }
 
-GitTestWorld::GitResult GitTestWorld::runGit(
-    const QStringList& arguments, const QString& workingDirectory, const QByteArray& input) const
+GitTestWorld::GitResult GitTestWorld::runGit(const QStringList& arguments, const QString& workingDirectory,
+    const QByteArray& input, const std::optional<QProcessEnvironment>& environment) const
 {
     QProcess process;
-    process.setProcessEnvironment(kit.environment());
+    process.setProcessEnvironment(environment.value_or(kit.environment()));
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);
     process.start(QStandardPaths::findExecutable(QStringLiteral("git")), arguments);
@@ -106,6 +108,16 @@ GitTestWorld::GitResult GitTestWorld::runGit(
     if (!process.waitForFinished(30000))
         qFatal("GitTestWorld: git did not finish");
     return { process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError() };
+}
+
+QString GitTestWorld::gitProgram() const
+{
+    return kit.path(QStringLiteral("/usr/bin/git"));
+}
+
+void GitTestWorld::syncScope() const
+{
+    awaitTask(setup.syncWorkspaceGitScope(gitProgram()));
 }
 
 void GitTestWorld::makeRepository(const QString& path) const

@@ -13,10 +13,12 @@
 #include "workspace/service/gitlab_public_config_loader.h"
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace corvane::testing {
 
@@ -52,9 +54,14 @@ public:
         QByteArray standardError;
         QString output() const { return QString::fromUtf8(standardOutput).trimmed(); }
     };
-    // Runs the real git as the children do, from the test.
-    GitResult runGit(
-        const QStringList& arguments, const QString& workingDirectory = {}, const QByteArray& input = {}) const;
+    // Runs the real git as the children do (or in the environment given),
+    // from the test.
+    GitResult runGit(const QStringList& arguments, const QString& workingDirectory = {}, const QByteArray& input = {},
+        const std::optional<QProcessEnvironment>& environment = std::nullopt) const;
+    // The git the children find.
+    QString gitProgram() const;
+    // The set-up's sync of the scope block, run to its end; raises its error.
+    void syncScope() const;
     // A new repository (with one commit on main) at the path.
     void makeRepository(const QString& path) const;
     // A repository's include.path values, in order.

@@ -14,6 +14,7 @@
 #include "workspace/git/git_credential_helper.h"
 #include "workspace/git/git_token_inspector.h"
 #include "workspace/git/legacy_git_credentials.h"
+#include "workspace/process/child_process.h"
 #include "workspace/process/process_exception.h"
 #include "workspace/service/session_workspace_backend.h"
 
@@ -22,6 +23,7 @@
 #include <QCoroProcess>
 #include <QCoroSignal>
 #include <QCoroTimer>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,6 +33,8 @@
 
 #include <memory>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace corvane::workspace;
 using corvane::core::MemoryCredentialStore;
@@ -447,6 +451,69 @@ private Q_SLOTS:
             std::optional<QString>(QStringLiteral("refresh-%1").arg(appRounds + writers - 1)));
     }
 
+    // Without a keyring, a credentials.json or lock that is no regular file
+    // (a FIFO, whose open would wait for a writer) is refused at once: git
+    // goes on with the helper's error instead of waiting for it.
+    void theHelperRefusesAStoreThatIsNoRegularFile_data()
+    {
+        QTest::addColumn<QString>("fifo");
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("credentials.json, fill") << "credentials.json"
+                                                << "fill";
+        QTest::newRow("its lock, approve") << "credentials.json.lock"
+                                           << "approve";
+    }
+    void theHelperRefusesAStoreThatIsNoRegularFile()
+    {
+        QFETCH(QString, fifo);
+        QFETCH(QString, operation);
+        GitTestWorld world;
+        world.kit.setEnvironmentValue(
+            QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/corvane-test-bus"));
+        world.kit.setEnvironmentValue(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
+        const QString folder = world.kit.home() + QStringLiteral("/.config/corvane");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(::mkfifo(QFile::encodeName(folder + QLatin1Char('/') + fifo).constData(), 0600) == 0);
+
+        const QStringList arguments { QStringLiteral("-c"),
+            QStringLiteral("credential.helper=") + world.setup.credentialHelperValue(), QStringLiteral("credential"),
+            operation };
+        QByteArray input = "protocol=https\nhost=git.example.test\n";
+        if (operation == QLatin1String("approve"))
+            input += "username=dev\npassword=tok\n";
+        const ProcessRun run = awaitTask(runChildProcess(world.kit.processContext(), world.gitProgram(), arguments,
+                                             std::chrono::seconds(60), input + "\n"),
+            std::chrono::seconds(90));
+        QVERIFY(!run.timedOut);
+        QVERIFY2(run.standardError.contains("corvane-git-credential: ")
+                && run.standardError.contains((folder + QLatin1Char('/') + fifo).toUtf8() + " is not a regular file"),
+            run.standardError.constData());
+    }
+
+    // The helper's time limit holds wherever it waits, also in a system call
+    // outside its event loop: here, for an input that never ends.
+    void theHelperKeepsItsTimeLimitWhereverItWaits()
+    {
+        GitTestWorld world;
+        QProcessEnvironment environment = world.kit.environment();
+        environment.insert(
+            QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/corvane-test-bus"));
+        QProcess helper;
+        helper.setProcessEnvironment(environment);
+        helper.start(GitTestWorld::helperProgram(), { QStringLiteral("get") });
+        helper.write("protocol=https\nhost=git.example.test\n");
+        const auto ended = [&helper]() -> QCoro::Task<> {
+            if (helper.state() != QProcess::NotRunning)
+                co_await qCoro(&helper, &QProcess::finished);
+        };
+        awaitTask(ended(), std::chrono::seconds(60));
+        QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(helper.exitCode(), 1);
+        const QByteArray error = helper.readAllStandardError();
+        QVERIFY2(error.startsWith("corvane-git-credential: ") && error.contains(" 9 s"), error.constData());
+        QCOMPARE(helper.readAllStandardOutput(), QByteArray());
+    }
+
     void legacyLines_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -539,7 +606,7 @@ private Q_SLOTS:
         QFETCH(QString, username);
         GitTestWorld world;
         const Raised error = awaitTask(raised(world.token.storeGitCredential(world.setup.credentialHelperValue(),
-            world.kit.path(QStringLiteral("/usr/bin/git")), QStringLiteral("git.example.test"), token, username)));
+            world.gitProgram(), QStringLiteral("git.example.test"), token, username)));
         QCOMPARE(error.type, QStringLiteral("process"));
         QVERIFY(error.message.contains(QStringLiteral("Zeilenumbruch")));
         // Git never ran.

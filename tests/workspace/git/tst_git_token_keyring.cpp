@@ -252,7 +252,7 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(world.scopeBlockIsLast(), 30000);
         }
 
-        const QString git = world.kit.path(QStringLiteral("/usr/bin/git"));
+        const QString git = world.gitProgram();
         const QStringList inside { QStringLiteral("-C"), repository, QStringLiteral("credential") };
         const ProcessRun fill = awaitTask(
             runChildProcess(world.kit.processContext(), git, inside + QStringList { QStringLiteral("fill") },
@@ -280,10 +280,19 @@ private Q_SLOTS:
     // A terminal the app starts carries the helper in git's environment
     // configuration after the user's own entries: git in it, anywhere, hands
     // the token to no helper the user adds meanwhile; the helpers of other
-    // hosts stay the user's.
+    // hosts stay the user's. The entries name the URL the credential is
+    // for (https) also where the server's web origin names http.
+    void aTerminalStartedByTheAppCarriesTheHelper_data()
+    {
+        QTest::addColumn<QString>("webOrigin");
+        QTest::newRow("https origin") << "https://git.example.test";
+        QTest::newRow("http origin") << "http://git.example.test/";
+    }
     void aTerminalStartedByTheAppCarriesTheHelper()
     {
+        QFETCH(QString, webOrigin);
         GitTestWorld world(keychain());
+        world.serveGitServer(webOrigin, world.server.url(QStringLiteral("/api/v4")).toString());
         awaitTask(world.token.storeGitAccessTokenLocally(secret, QStringLiteral("dev@example.test")));
         world.kit.setEnvironmentValue(QStringLiteral("GIT_CONFIG_COUNT"), QStringLiteral("1"));
         world.kit.setEnvironmentValue(QStringLiteral("GIT_CONFIG_KEY_0"), QStringLiteral("core.pager"));
@@ -351,7 +360,7 @@ private Q_SLOTS:
         QVERIFY(::kill(pid_t(daemon), SIGSTOP) == 0);
         const auto resume = qScopeGuard([daemon] { ::kill(pid_t(daemon), SIGCONT); });
         const ProcessRun fill
-            = awaitTask(runChildProcess(world.kit.processContext(), world.kit.path(QStringLiteral("/usr/bin/git")),
+            = awaitTask(runChildProcess(world.kit.processContext(), world.gitProgram(),
                             { QStringLiteral("-C"), repository, QStringLiteral("credential"), QStringLiteral("fill") },
                             std::chrono::seconds(120), fillRequest(QStringLiteral("git.example.test"))),
                 std::chrono::seconds(150));

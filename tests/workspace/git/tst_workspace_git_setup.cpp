@@ -9,6 +9,7 @@
 #include "workspace/service/workspace_service_harness.h"
 
 #include "core/app_exception.h"
+#include "core/build_settings.h"
 #include "core/qb_logger.h"
 #include "workspace/git/git_identity_configurator.h"
 #include "workspace/git/git_scope_block.h"
@@ -19,18 +20,22 @@
 #include "workspace/tools/developer_tools.h"
 #include "workspace/tools/git_tool_inspector.h"
 
+#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
 
 #include <cstdio>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace corvane::workspace;
 using corvane::testing::awaitTask;
@@ -118,6 +123,33 @@ ino_t fileInode(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
+// A writer that holds the file open across a pause of a second, as a slow
+// program or a shell group appending to it does. Appending: the two parts
+// go to the end. Rewriting: it truncates at the open, writes the first part,
+// and after the pause truncates again and writes the second. False when the
+// file cannot be written.
+QCoro::Task<bool> writeWithAPause(QString path, QByteArray first, QByteArray then, bool rewrite)
+{
+    const int descriptor
+        = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC | (rewrite ? O_TRUNC : O_APPEND));
+    if (descriptor < 0)
+        co_return false;
+    bool written = ::write(descriptor, first.constData(), size_t(first.size())) == first.size();
+    co_await QCoro::sleepFor(std::chrono::seconds(1));
+    if (rewrite)
+        written = written && ::ftruncate(descriptor, 0) == 0 && ::lseek(descriptor, 0, SEEK_SET) == 0;
+    written = written && ::write(descriptor, then.constData(), size_t(then.size())) == then.size();
+    co_return ::close(descriptor) == 0 && written;
+}
+
+// The scope block the world's set-up writes.
+QByteArray scopeBlockOf(const GitTestWorld& world)
+{
+    return GitScopeBlock::build(WorkspaceGitPaths::normalizeGitdir(world.workspaceRoot),
+        WorkspaceGitPaths::normalizeForGitConfig(world.setup.paths().configPath()))
+        .toUtf8();
+}
+
 const QString noTokenAnswer = QStringLiteral("{\"patName\":\"corvane-test-host\",\"action\":\"unchanged\"}");
 
 } // namespace
@@ -174,18 +206,18 @@ private Q_SLOTS:
         GitTestWorld world;
         const QString global = world.setup.paths().globalConfigPath();
         writeFile(global, "[user]\n\tname = Someone\n");
-        world.setup.syncWorkspaceGitScope();
+        world.syncScope();
         world.runGit({ QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("credential.helper"),
             QStringLiteral("store") });
         QVERIFY(world.readFile(global).endsWith("helper = store\n")); // after the block
 
-        world.setup.syncWorkspaceGitScope();
+        world.syncScope();
         const QByteArray synced = world.readFile(global);
         QVERIFY(synced.endsWith(GitScopeBlock::endMarker.toUtf8() + "\n"));
         QVERIFY(synced.startsWith("[user]\n\tname = Someone\n[credential]\n\thelper = store\n\n# BEGIN"));
         const ino_t inode = fileInode(global);
         for (int sync = 0; sync < 4; ++sync) {
-            world.setup.syncWorkspaceGitScope();
+            world.syncScope();
             QCOMPARE(world.readFile(global), synced);
             QCOMPARE(fileInode(global), inode);
         }
@@ -238,9 +270,9 @@ private Q_SLOTS:
 
         const QString config = world.setup.paths().configPath();
         world.setup.ensureConfigDirectory();
-        awaitTask(world.git.setFileValue(world.kit.path(QStringLiteral("/usr/bin/git")), config,
-            QStringLiteral("user.name"), QStringLiteral("Workspace Name")));
-        world.setup.syncWorkspaceGitScope();
+        awaitTask(world.git.setFileValue(
+            world.gitProgram(), config, QStringLiteral("user.name"), QStringLiteral("Workspace Name")));
+        world.syncScope();
 
         const auto name = [&world](const QString& repository) {
             return world.runGit(
@@ -251,7 +283,7 @@ private Q_SLOTS:
         QCOMPARE(name(outside).output(), QString());
         // A second sync leaves the file as it was.
         const QByteArray first = world.readFile(world.setup.paths().globalConfigPath());
-        world.setup.syncWorkspaceGitScope();
+        world.syncScope();
         QCOMPARE(world.readFile(world.setup.paths().globalConfigPath()), first);
     }
 
@@ -262,7 +294,7 @@ private Q_SLOTS:
 
         // Missing: created with its folder, holding only the block.
         world.kit.setEnvironmentValue(QStringLiteral("HOME"), world.kit.home() + QStringLiteral("/new/home"));
-        world.setup.syncWorkspaceGitScope();
+        world.syncScope();
         const QByteArray created = world.readFile(world.setup.paths().globalConfigPath());
         QVERIFY(created.startsWith(GitScopeBlock::beginMarker.toUtf8()));
         QVERIFY(created.endsWith(GitScopeBlock::endMarker.toUtf8() + "\n"));
@@ -272,7 +304,7 @@ private Q_SLOTS:
         const QString target = world.kit.home() + QStringLiteral("/dotfiles/gitconfig");
         writeFile(target, "[user]\n\tname = Someone\n");
         QVERIFY(QFile::link(target, global));
-        world.setup.syncWorkspaceGitScope();
+        world.syncScope();
         QVERIFY(QFileInfo(global).isSymLink());
         QVERIFY(world.readFile(target).startsWith("[user]\n\tname = Someone\n\n# BEGIN"));
 
@@ -281,7 +313,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(global));
         bool raised = false;
         try {
-            world.setup.syncWorkspaceGitScope();
+            world.syncScope();
         } catch (const corvane::core::AppException&) {
             raised = true;
         }
@@ -296,7 +328,7 @@ private Q_SLOTS:
         world.workspaceRoot = world.kit.home() + QStringLiteral("/evil\n[core]\n\tfsmonitor = touch pwned");
         bool raised = false;
         try {
-            world.setup.syncWorkspaceGitScope();
+            world.syncScope();
         } catch (const corvane::core::AppException& error) {
             raised = error.message().contains(QStringLiteral("Zeilenumbruch"));
         }
@@ -482,7 +514,7 @@ private Q_SLOTS:
 
         const WorkspaceGitSetup::WrittenIdentity written { QStringLiteral("Dev"), QStringLiteral("dev@example.test"),
             QStringLiteral("dev@example.test"), QStringLiteral("https://git.example.test//") };
-        awaitTask(world.setup.removeLegacyGlobalGitIdentity(world.kit.path(QStringLiteral("/usr/bin/git")), written));
+        awaitTask(world.setup.removeLegacyGlobalGitIdentity(world.gitProgram(), written));
 
         const auto present = [&world](const QString& key) {
             return world.runGit({ QStringLiteral("config"), QStringLiteral("--global"), key }).exitCode == 0;
@@ -634,18 +666,41 @@ private Q_SLOTS:
     }
 
     // The app's own terminal (the service's desktop shell) carries the
-    // helper for the Git server once the app manages Git here.
+    // helper for the Git server once the app manages Git here, for the URL
+    // the app clones from and keeps the credential for: https, the server's
+    // host and port, whatever scheme the server's web origin names, also
+    // before the served settings are loaded (the build's address then).
+    void theServicesTerminalCarriesTheHelper_data()
+    {
+        QTest::addColumn<QString>("webOrigin");
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<QString>("scope");
+        QTest::newRow("https") << "https://git.acme.test/" << true << "https://git.acme.test";
+        QTest::newRow("an http origin: cloned over https")
+            << "http://git.acme.test/" << true << "https://git.acme.test";
+        QTest::newRow("an http origin with a port")
+            << "http://git.acme.test:8080" << true << "https://git.acme.test:8080";
+        QTest::newRow("the build's http address, before the settings are loaded")
+            << "http://git.acme.test" << false << "https://git.acme.test";
+    }
     void theServicesTerminalCarriesTheHelper()
     {
+        QFETCH(QString, webOrigin);
+        QFETCH(bool, loaded);
+        QFETCH(QString, scope);
+        corvane::core::BuildSettings::overrideForTesting(corvane::core::BuildSettings::compiled().set(
+            corvane::core::BuildSettings::gitApiBaseUrl, webOrigin + QStringLiteral("/api/v4")));
+        const auto restore = qScopeGuard([] { corvane::core::BuildSettings::overrideForTesting(std::nullopt); });
         corvane::testing::WorkspaceServiceHarness harness(false, ProcessContext::Platform::otherUnix);
         harness.fixture.writeTool(
             QStringLiteral("x-terminal-emulator"), QStringLiteral("env > \"$FAKE_LOG/terminal.env\""));
         harness.server.reply("GET", QStringLiteral("/auth/gitlab/config"),
             corvane::net::HttpResponse::json(200,
-                QJsonDocument(QJsonObject { { QStringLiteral("webOrigin"), QStringLiteral("https://git.acme.test/") },
-                    { QStringLiteral("apiBaseUrl"), QStringLiteral("https://git.acme.test/api/v4") } })));
+                QJsonDocument(QJsonObject { { QStringLiteral("webOrigin"), webOrigin },
+                    { QStringLiteral("apiBaseUrl"), webOrigin + QStringLiteral("/api/v4") } })));
         awaitTask(harness.service->initialize());
-        awaitTask(harness.service->ensureGitlabPublicConfigLoaded());
+        if (loaded)
+            awaitTask(harness.service->ensureGitlabPublicConfigLoaded());
         const auto terminalEnvironment = [&harness] {
             QFile::remove(harness.fixture.logFolder() + QStringLiteral("/terminal.env"));
             [&harness] {
@@ -660,10 +715,11 @@ private Q_SLOTS:
         writeFile(
             harness.fixture.home() + QStringLiteral("/.config/corvane/workspace-git.config"), "[user]\n\tname = Dev\n");
         const QString environment = terminalEnvironment();
+        const QString key = QStringLiteral("credential.%1.helper").arg(scope);
         QVERIFY2(environment.contains(QStringLiteral("\nGIT_CONFIG_COUNT=2\n")), qPrintable(environment));
-        QVERIFY(environment.contains(QStringLiteral("\nGIT_CONFIG_KEY_0=credential.https://git.acme.test.helper\n")));
+        QVERIFY2(environment.contains(QStringLiteral("\nGIT_CONFIG_KEY_0=") + key + "\n"), qPrintable(environment));
         QVERIFY(environment.contains(QStringLiteral("\nGIT_CONFIG_VALUE_0=\n")));
-        QVERIFY(environment.contains(QStringLiteral("\nGIT_CONFIG_KEY_1=credential.https://git.acme.test.helper\n")));
+        QVERIFY(environment.contains(QStringLiteral("\nGIT_CONFIG_KEY_1=") + key + "\n"));
         QVERIFY(environment.contains(
             QStringLiteral("\nGIT_CONFIG_VALUE_1=") + harness.service->gitSetup().credentialHelperValue() + "\n"));
     }
@@ -682,20 +738,31 @@ private Q_SLOTS:
     }
 
     // What every child of the app gets: the user's own entries stay first,
-    // git reads the result (checked with the real git).
+    // git reads the result (checked with the real git), and no plain-text
+    // helper the parent names, in its entries or in GIT_CONFIG_PARAMETERS
+    // (which git reads after them), receives the Git server's credential.
     void childGitConfigurationIsAppended_data()
     {
         QTest::addColumn<QStringList>("before"); // name=value
         QTest::addColumn<int>("firstNumber"); // -1: left as it is
         QTest::newRow("none before") << QStringList() << 0;
         QTest::newRow("the user's entries stay first") << QStringList { "GIT_CONFIG_COUNT=2",
-            "GIT_CONFIG_KEY_0=core.pager", "GIT_CONFIG_VALUE_0=cat", "GIT_CONFIG_KEY_1=user.name",
-            "GIT_CONFIG_VALUE_1=Someone" } << 2;
+            "GIT_CONFIG_KEY_0=core.pager", "GIT_CONFIG_VALUE_0=cat", "GIT_CONFIG_KEY_1=credential.helper",
+            "GIT_CONFIG_VALUE_1=store" } << 2;
         QTest::newRow("stale entries after the count") << QStringList { "GIT_CONFIG_COUNT=1",
             "GIT_CONFIG_KEY_0=core.pager", "GIT_CONFIG_VALUE_0=cat", "GIT_CONFIG_KEY_1=credential.helper",
             "GIT_CONFIG_VALUE_1=store" } << 1;
         QTest::newRow("an empty count reads as none") << QStringList { "GIT_CONFIG_COUNT=" } << 0;
         QTest::newRow("a count git refuses") << QStringList { "GIT_CONFIG_COUNT=two" } << -1;
+        QTest::newRow("GIT_CONFIG_PARAMETERS names a helper")
+            << QStringList { "GIT_CONFIG_PARAMETERS='core.pager'='cat' 'credential.helper'='store'" } << 0;
+        QTest::newRow("GIT_CONFIG_PARAMETERS names one for the server's URL") << QStringList {
+            "GIT_CONFIG_PARAMETERS='core.pager=cat' 'credential.https://git.example.test.helper'='store'"
+        } << 0;
+        QTest::newRow("both") << QStringList { "GIT_CONFIG_COUNT=1", "GIT_CONFIG_KEY_0=credential.helper",
+            "GIT_CONFIG_VALUE_0=store", "GIT_CONFIG_PARAMETERS='core.pager'='cat' 'credential.helper'='store'" }
+                              << 1;
+        QTest::newRow("an empty GIT_CONFIG_PARAMETERS") << QStringList { "GIT_CONFIG_PARAMETERS=" } << 0;
     }
     void childGitConfigurationIsAppended()
     {
@@ -707,7 +774,10 @@ private Q_SLOTS:
             environment.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
         const QProcessEnvironment original = environment;
         const QString key = QStringLiteral("credential.https://git.example.test.helper");
-        ChildGitConfiguration::appendTo(environment, { { key, QString() }, { key, QStringLiteral("!helper") } });
+        // A helper that answers nothing, with a quote and a blank in it as
+        // the app's own value has.
+        const QString helper = QStringLiteral("!'true' \"it's\"");
+        ChildGitConfiguration::appendTo(environment, { { key, QString() }, { key, helper } });
 
         if (firstNumber < 0) {
             QCOMPARE(environment, original);
@@ -717,18 +787,25 @@ private Q_SLOTS:
         for (int number = 0; number < firstNumber; ++number)
             QCOMPARE(environment.value(QStringLiteral("GIT_CONFIG_KEY_%1").arg(number)),
                 original.value(QStringLiteral("GIT_CONFIG_KEY_%1").arg(number)));
-        QProcess git;
-        git.setProcessEnvironment(environment);
-        git.start(QStandardPaths::findExecutable(QStringLiteral("git")),
-            { QStringLiteral("config"), QStringLiteral("--get-all"), key });
-        QVERIFY(git.waitForFinished(30000));
-        QCOMPARE(git.readAllStandardOutput(), QByteArray("\n!helper\n"));
-        if (original.contains(QStringLiteral("GIT_CONFIG_KEY_0"))) {
-            git.start(QStandardPaths::findExecutable(QStringLiteral("git")),
-                { QStringLiteral("config"), QStringLiteral("core.pager") });
-            QVERIFY(git.waitForFinished(30000));
-            QCOMPARE(git.readAllStandardOutput(), QByteArray("cat\n"));
-        }
+        QCOMPARE(environment.contains(QStringLiteral("GIT_CONFIG_PARAMETERS")),
+            original.contains(QStringLiteral("GIT_CONFIG_PARAMETERS")));
+        const auto git = [&](const QStringList& arguments, const QByteArray& input = {}) {
+            return world.runGit(arguments, QString(), input, environment).standardOutput;
+        };
+        QVERIFY(git({ QStringLiteral("config"), QStringLiteral("--get-all"), key })
+                    .endsWith("\n" + helper.toUtf8() + "\n"));
+        if (before.join(QLatin1Char(' ')).contains(QStringLiteral("core.pager")))
+            QCOMPARE(git({ QStringLiteral("config"), QStringLiteral("core.pager") }), QByteArray("cat\n"));
+        // An authenticated fetch's last credential step: the plain-text
+        // store never sees the credential.
+        git({ QStringLiteral("credential"), QStringLiteral("approve") },
+            "protocol=https\nhost=git.example.test\nusername=dev\npassword=the-token\n\n");
+        QVERIFY(!QFile::exists(world.kit.home() + QStringLiteral("/.git-credentials")));
+        // The same store for another host still works (the test's check).
+        git({ QStringLiteral("-c"), QStringLiteral("credential.helper=store"), QStringLiteral("credential"),
+                QStringLiteral("approve") },
+            "protocol=https\nhost=other.example.test\nusername=dev\npassword=other-token\n\n");
+        QVERIFY(world.readFile(world.kit.home() + QStringLiteral("/.git-credentials")).contains("other-token"));
     }
 
     // While the app runs, a change that puts text after the block moves the
@@ -758,7 +835,7 @@ private Q_SLOTS:
         }
         world.setup.ensureConfigDirectory();
         writeFile(world.setup.paths().configPath(), "[user]\n\tname = Dev\n");
-        world.setup.syncWorkspaceGitScope();
+        world.syncScope();
         const std::unique_ptr<WorkspaceGitGuard> guard = world.makeGuard();
         QSignalSpy checked(guard.get(), &WorkspaceGitGuard::checked);
         guard->start();
@@ -800,6 +877,102 @@ private Q_SLOTS:
         QTest::qWait(1000);
         QCOMPARE(int(checked.size()), checks);
         QCOMPARE(fileInode(target), inode);
+    }
+
+    // The guard acts on a finished write only: a writer that pauses with
+    // the file open loses no byte, and what the app writes git reads.
+    void aWriterThatPausesLosesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("then");
+        QTest::addColumn<bool>("rewrite"); // "<text>": the file as it was
+        QTest::newRow("appends a section in two writes")
+            << QByteArray("[alias]\n") << QByteArray("\tco = checkout\n") << false;
+        QTest::newRow("pauses in the middle of a line")
+            << QByteArray("[cre") << QByteArray("dential]\n\thelper = store\n") << false;
+        QTest::newRow("pauses, then truncates and rewrites")
+            << QByteArray("<text>[cre") << QByteArray("<text>[credential]\n\thelper = store\n") << true;
+    }
+    void aWriterThatPausesLosesNothing()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, then);
+        QFETCH(bool, rewrite);
+        GitTestWorld world;
+        world.setup.ensureConfigDirectory();
+        writeFile(world.setup.paths().configPath(), "[user]\n\tname = Dev\n");
+        const QString global = world.setup.paths().globalConfigPath();
+        writeFile(global, "[user]\n\tname = Someone\n");
+        world.syncScope();
+        const QByteArray original = world.readFile(global);
+        first.replace("<text>", original);
+        then.replace("<text>", original);
+        const std::unique_ptr<WorkspaceGitGuard> guard = world.makeGuard();
+        QSignalSpy checked(guard.get(), &WorkspaceGitGuard::checked);
+        guard->start();
+        QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 30000);
+
+        QVERIFY(awaitTask(writeWithAPause(global, first, then, rewrite)));
+        const QByteArray written = rewrite ? then : original + first + then;
+        QTRY_COMPARE_WITH_TIMEOUT(world.readFile(global), GitScopeBlock::replace(written, scopeBlockOf(world)), 30000);
+        const GitTestWorld::GitResult read
+            = world.runGit({ QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--list") });
+        QVERIFY2(read.exitCode == 0, read.standardError.constData());
+        QVERIFY(read.output().contains(QStringLiteral("user.name=Someone")));
+    }
+
+    // A ~/.gitconfig that git's own reading refuses (a writer that stopped
+    // in the middle of a line) is neither rewritten at the start nor by the
+    // guard: it stays as it is, the guard logs it, and its next change is
+    // taken.
+    void aFileGitRefusesIsLeftAsItIs()
+    {
+        GitTestWorld world;
+        world.setup.ensureConfigDirectory();
+        writeFile(world.setup.paths().configPath(), "[user]\n\tname = Dev\n");
+        const QString global = world.setup.paths().globalConfigPath();
+        const QByteArray broken = "[user]\n\tname = Someone\n[cre";
+        writeFile(global, broken);
+        QString refusal;
+        try {
+            world.syncScope();
+        } catch (const corvane::core::AppException& error) {
+            refusal = error.message();
+        }
+        QVERIFY2(refusal.contains(QStringLiteral("bad config line")), qPrintable(refusal));
+        QCOMPARE(world.readFile(global), broken);
+
+        writeFile(global, "[user]\n\tname = Someone\n");
+        awaitTask(world.setup.ensureWorkspaceGitHooksConfigured());
+        const QByteArray synced = world.readFile(global);
+        QList<corvane::core::QbLogger::Record> logged;
+        corvane::core::QbLogger::setSinkForTesting(
+            [&logged](const corvane::core::QbLogger::Record& record) { logged.append(record); });
+        const auto cleanup = qScopeGuard([] { corvane::core::QbLogger::setSinkForTesting({}); });
+        const std::unique_ptr<WorkspaceGitGuard> guard = world.makeGuard();
+        QSignalSpy checked(guard.get(), &WorkspaceGitGuard::checked);
+        guard->start();
+        QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 30000);
+
+        const auto append = [&global](const QByteArray& text) {
+            QFile file(global);
+            QVERIFY(file.open(QIODevice::Append));
+            QCOMPARE(file.write(text), text.size());
+        };
+        append("[cre");
+        QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 2, 30000);
+        QCOMPARE(world.readFile(global), synced + "[cre");
+        QCOMPARE(logged.size(), 1);
+        QVERIFY2(logged.first().message.contains(QStringLiteral(".gitconfig")), qPrintable(logged.first().message));
+        QVERIFY2(
+            logged.first().errorText.contains(QStringLiteral("bad config line")), qPrintable(logged.first().errorText));
+
+        append("dential]\n\thelper = store\n");
+        QTRY_COMPARE_WITH_TIMEOUT(world.readFile(global),
+            GitScopeBlock::replace(synced + "[credential]\n\thelper = store\n", scopeBlockOf(world)), 30000);
+        QCOMPARE(
+            world.runGit({ QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--list") }).exitCode,
+            0);
     }
 
     // A ~/.gitconfig the app cannot write is logged once, as an error with
@@ -844,7 +1017,8 @@ private Q_SLOTS:
 
     // The repositories below the root get the include of the workspace
     // configuration, as cloned ones do, whatever their state; one that names
-    // another server, one deeper down, and every repository outside the
+    // another server (another host, or the server's host on another port
+    // over https), one deeper down, and every repository outside the
     // root stay as they are.
     void repositoriesBelowTheRootAreAdopted()
     {
@@ -873,6 +1047,8 @@ private Q_SLOTS:
             QStringLiteral("include.path"), world.includeValue() });
         const QStringList untouched { cloned,
             repository(root + QStringLiteral("/project/github"), QStringLiteral("https://github.com/g/web.git")),
+            repository(root + QStringLiteral("/project/other-port"),
+                QStringLiteral("https://git.example.test:8443/g/web.git")),
             repository(root + QStringLiteral("/project/deeper/repo"), QString()),
             repository(world.kit.home() + QStringLiteral("/elsewhere/repo"), QString()) };
         QVERIFY(QFile::link(

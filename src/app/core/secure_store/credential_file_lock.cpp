@@ -1,10 +1,10 @@
 #include "credential_file_lock.h"
 
+#include "open_credential_file.h"
 #include "secure_store_exception.h"
 
 #include <QCoroTimer>
 #include <QDeadlineTimer>
-#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -43,14 +43,12 @@ CredentialFileLock::~CredentialFileLock()
 QCoro::Task<std::unique_ptr<CredentialFileLock>> CredentialFileLock::acquire(
     QString lockPath, std::chrono::milliseconds waitLimit)
 {
-    const QByteArray path = QFile::encodeName(lockPath);
     // A link in the lock file's place is refused, not followed (it would
-    // make or lock a file elsewhere).
-    const int descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (descriptor < 0)
-        throw credentialLockFailure(errno == ELOOP
-                ? QStringLiteral("%1 is a symbolic link; the lock does not follow it").arg(lockPath)
-                : QStringLiteral("%1: %2").arg(lockPath, QString::fromLocal8Bit(std::strerror(errno))));
+    // make or lock a file elsewhere), and so is what is no regular file.
+    const OpenedCredentialFile opened = openCredentialFile(lockPath, O_RDWR | O_CREAT);
+    if (opened.descriptor < 0)
+        throw credentialLockFailure(opened.refusal);
+    const int descriptor = opened.descriptor;
     std::unique_ptr<CredentialFileLock> lock(new CredentialFileLock(descriptor));
     const QDeadlineTimer deadline(waitLimit);
     std::chrono::milliseconds poll = kCredentialLockFirstPoll;

@@ -23,7 +23,8 @@ public:
     // Holds the lock once every earlier holder let go. The lock file is made
     // (user-only) when it is missing; its folder must exist. Raises
     // SecureStoreException when the file cannot be opened (a link in its
-    // place is not followed) or the lock is not free within the wait limit.
+    // place is not followed, and what is no regular file, such as a FIFO,
+    // is not used) or the lock is not free within the wait limit.
     static QCoro::Task<std::unique_ptr<CredentialFileLock>> acquire(
         QString lockPath, std::chrono::milliseconds waitLimit = defaultWaitLimit);
 

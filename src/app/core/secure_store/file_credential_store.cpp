@@ -1,6 +1,7 @@
 #include "file_credential_store.h"
 
 #include "credential_file_lock.h"
+#include "open_credential_file.h"
 #include "secure_store_exception.h"
 
 #include "core/home_directory.h"
@@ -111,17 +112,15 @@ void FileCredentialStore::makePrivateFolder() const
 
 QJsonObject FileCredentialStore::load() const
 {
-    // A link in the file's place is refused, not followed: it would send the
-    // tokens to, or read them from, a file that is not the store.
-    const int descriptor = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0) {
-        const int error = errno;
-        if (error == ENOENT)
+    // A link in the file's place is refused, not followed, and so is what is
+    // no regular file (see openCredentialFile).
+    const OpenedCredentialFile opened = openCredentialFile(m_path, O_RDONLY);
+    if (opened.descriptor < 0) {
+        if (opened.error == ENOENT)
             return {};
-        throw SecureStoreException(kFileStoreReadFailed,
-            error == ELOOP ? QStringLiteral("%1 is a symbolic link; the store does not follow it").arg(m_path)
-                           : QStringLiteral("%1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(error))));
+        throw SecureStoreException(kFileStoreReadFailed, opened.refusal);
     }
+    const int descriptor = opened.descriptor;
     QFile file;
     if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);

@@ -14,7 +14,7 @@ class CredentialFileLock;
 // workspace): one JSON object of key and value in a file that only the user
 // can read, as command-line tools keep their tokens on such machines. The
 // folder is made 0700, the file 0600 (and opened without following a link
-// in its place, as is the lock file); every change is written to a new file
+// in its place, and only as a regular file, as is the lock file); every change is written to a new file
 // in the same folder and renamed over the old one, so a crash never leaves
 // half a file. The app and the Git credential helper program change the file
 // at the same time: every read-change-write step holds the lock file beside
@@ -43,9 +43,10 @@ public:
     QCoro::Task<> moveInto(SecureCredentialStore& target);
 
 private:
-    // The stored object; an empty one when there is no file yet. A link in
-    // the file's place is refused (SecureStoreException), and a file with
-    // wider modes than 0600 is made 0600.
+    // The stored object; an empty one when there is no file yet. A link or
+    // what is no regular file (a FIFO) in the file's place is refused at
+    // once (SecureStoreException), and a file with wider modes than 0600 is
+    // made 0600.
     QJsonObject load() const;
     void makeUserOnly(int descriptor) const;
     void save(const QJsonObject& items) const;

@@ -51,7 +51,7 @@ const char* const kCloneSyncFunction = R"SCRIPT(corvane_sync_repository() {
   local REPO_PATH="$1" LOCAL_PATH="$2" REPO_NAME="$3"
   [ -n "$REPO_PATH" ] || return 0
   [ -n "$LOCAL_PATH" ] || LOCAL_PATH="$REPO_NAME"
-  local REMOTE_URL="https://${GIT_HOST}/${REPO_PATH}.git"
+  local REMOTE_URL="${GIT_SERVER}/${REPO_PATH}.git"
   if [ -d "$LOCAL_PATH/.git" ]; then
     local CURRENT_URL
     CURRENT_URL="$(corvane_git -C "$LOCAL_PATH" config --get remote.origin.url || true)"
@@ -114,8 +114,8 @@ QString CloneScriptBuilder::build(const QString& webOrigin, const QString& group
     const QList<ProjectCloneRepository>& repositories, const QString& credentialHelper,
     const QString& workspaceConfigPath)
 {
-    const QString host = GitServerAddress::hostOf(webOrigin);
-    if (host.isEmpty())
+    const QString server = GitServerAddress::serverUrl(webOrigin);
+    if (server.isEmpty())
         throw core::StateError(QStringLiteral("GIT_API_BASE_URL or GitLab web origin must be configured."));
 
     QStringList calls;
@@ -141,7 +141,7 @@ QString CloneScriptBuilder::build(const QString& webOrigin, const QString& group
               << QStringLiteral("exit 1");
         return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
     }
-    lines << QStringLiteral("GIT_HOST=") + shellQuote(host)
+    lines << QStringLiteral("GIT_SERVER=") + shellQuote(server)
           << QStringLiteral("WORKING_BRANCH=") + shellQuote(workingBranch)
           << QStringLiteral("WORKSPACE_CONFIG=") + shellQuote(workspaceConfigPath) << QStringLiteral("CLONE_FAILED=0");
     // The empty entry clears every helper of the user's configuration (a

@@ -26,8 +26,6 @@ using session::BackendRequestException;
 
 namespace {
 
-const QString https = QStringLiteral("https");
-
 bool holdsLineBreak(const QString& value)
 {
     return value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')) || value.contains(QChar(0));
@@ -77,7 +75,7 @@ QCoro::Task<> GitAccessToken::storeGitAccessTokenLocally(QString token, QString 
         *git, configPath, QStringLiteral("credential.%1.username").arg(origin), username.trimmed());
     co_await m_setup.configurePullRebase(configPath, *git);
     co_await m_setup.configureHooks(configPath, *git);
-    m_setup.syncWorkspaceGitScope();
+    co_await m_setup.syncWorkspaceGitScope(*git);
     co_await storeGitCredential(m_setup.credentialHelperValue(), *git, host, token.trimmed(), username.trimmed());
 }
 
@@ -98,8 +96,9 @@ QCoro::Task<> GitAccessToken::storeGitCredential(
                   << QStringLiteral("credential.helper=") + helper;
     }
     arguments << reported;
-    const QByteArray input
-        = QStringLiteral("protocol=https\nhost=%1\nusername=%2\npassword=%3\n\n").arg(host, username, token).toUtf8();
+    const QByteArray input = QStringLiteral("protocol=%1\nhost=%2\nusername=%3\npassword=%4\n\n")
+                                 .arg(GitServerAddress::scheme, host, username, token)
+                                 .toUtf8();
     const ProcessRun result = co_await m_git.run(git, arguments, input);
     if (!result.succeeded()) {
         const QString message = QString::fromUtf8(result.standardError).trimmed();
@@ -107,7 +106,7 @@ QCoro::Task<> GitAccessToken::storeGitCredential(
     }
     // Git does not report a helper that failed to store: the store itself
     // must hold the credential now.
-    const std::optional<GitCredentialVault::Credential> stored = co_await m_vault.read(https, host);
+    const std::optional<GitCredentialVault::Credential> stored = co_await m_vault.read(GitServerAddress::scheme, host);
     if (!stored || stored->password != token)
         throw ProcessException(git, reported, failed, 1);
 }
@@ -153,7 +152,7 @@ QCoro::Task<std::optional<QString>> GitAccessToken::loadLocalGitAccessToken()
         co_return std::nullopt;
     if (QFile::exists(m_setup.paths().legacyCredentialsPath()))
         co_await moveLegacyCredential(host);
-    const std::optional<GitCredentialVault::Credential> stored = co_await m_vault.read(https, host);
+    const std::optional<GitCredentialVault::Credential> stored = co_await m_vault.read(GitServerAddress::scheme, host);
     if (!stored)
         co_return std::nullopt;
     co_return nonBlank(stored->password);

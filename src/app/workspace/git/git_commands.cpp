@@ -92,6 +92,19 @@ QCoro::Task<> GitCommands::unsetGlobalValue(QString git, QString key, QString va
     co_await run(git, arguments);
 }
 
+QCoro::Task<std::optional<QString>> GitCommands::configRefusal(QString git, QByteArray text) const
+{
+    const QStringList arguments { QStringLiteral("config"), QStringLiteral("--file"), QStringLiteral("-"),
+        QStringLiteral("--list") };
+    const ProcessRun result = co_await run(git, arguments, std::move(text));
+    if (result.succeeded())
+        co_return std::nullopt;
+    QString message = decodeProcessOutput(result.standardError);
+    if (message.isEmpty())
+        message = QStringLiteral("git config --list endete mit %1.").arg(result.exitCode);
+    co_return message;
+}
+
 QStringList GitCommands::configValueLines(const QByteArray& output)
 {
     QStringList values = QString::fromUtf8(output).split(QLatin1Char('\n'));

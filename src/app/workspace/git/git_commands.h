@@ -68,6 +68,12 @@ public:
     // else the key holds; the result is ignored.
     QCoro::Task<> unsetGlobalValue(QString git, QString key, QString value) const;
 
+    // How git's own reading takes the text as a configuration file
+    // ("config --file - --list", the text on its input; git reads its other
+    // configuration files as it always does): none when git reads it, else
+    // git's error ("fatal: bad config line 5 ..."). Raises as run() does.
+    QCoro::Task<std::optional<QString>> configRefusal(QString git, QByteArray text) const;
+
 private:
     // The values git printed, one per line.
     static QStringList configValueLines(const QByteArray& output);

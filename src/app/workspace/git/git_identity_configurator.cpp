@@ -114,7 +114,7 @@ QCoro::Task<> GitIdentityConfigurator::runIdentitySteps(
     }
 
     reporter.emitProgress(QStringLiteral("Aktualisiere Workspace-Scope in ~/.gitconfig…"));
-    m_setup.syncWorkspaceGitScope();
+    co_await m_setup.syncWorkspaceGitScope(git);
 
     reporter.emitProgress(QStringLiteral("Entferne alte globale Corvane-Git-Einstellungen…"));
     // Named: a braced list inside a co_await expression is destroyed twice

@@ -20,13 +20,12 @@ QString GitServerAddress::authority(const QUrl& url)
     return shown + QLatin1Char(':') + QString::number(port);
 }
 
-QString GitServerAddress::credentialScope(const QString& webOrigin)
+QString GitServerAddress::serverUrl(const QString& webOrigin)
 {
-    const QUrl url(webOrigin.trimmed());
-    const QString host = authority(url);
-    if (host.isEmpty() || url.scheme().isEmpty())
+    const QString host = hostOf(webOrigin);
+    if (host.isEmpty())
         return QString();
-    return url.scheme().toLower() + QStringLiteral("://") + host;
+    return scheme + QStringLiteral("://") + host;
 }
 
 QString GitServerAddress::remoteHost(const QString& remoteUrl)
@@ -45,8 +44,17 @@ QString GitServerAddress::remoteHost(const QString& remoteUrl)
 
 bool GitServerAddress::namesServer(const QString& remoteUrl, const QString& webOrigin)
 {
-    const QString server = QUrl(webOrigin.trimmed()).host().toLower();
-    return !server.isEmpty() && remoteHost(remoteUrl) == server;
+    const QUrl server(serverUrl(webOrigin));
+    if (server.host().isEmpty() || remoteHost(remoteUrl) != server.host().toLower())
+        return false;
+    const QString trimmed = remoteUrl.trimmed();
+    if (!trimmed.contains(QStringLiteral("://")))
+        return true;
+    const QUrl remote(trimmed);
+    const QString remoteScheme = remote.scheme().toLower();
+    if (remoteScheme != QLatin1String("https") && remoteScheme != QLatin1String("http"))
+        return true;
+    return remote.port(remoteScheme == QLatin1String("https") ? 443 : 80) == server.port(443);
 }
 
 } // namespace corvane::workspace

@@ -20,11 +20,6 @@ using core::QbLogger;
 
 namespace {
 
-// Events of one change (an editor that truncates and then writes, a file
-// replaced by a rename) come in a burst: the file is read once it has been
-// quiet this long, never half written.
-constexpr std::chrono::milliseconds kQuietBeforeReading(300);
-
 bool isBelow(const QString& canonicalPath, const QString& canonicalRoot)
 {
     return canonicalPath.startsWith(canonicalRoot + QLatin1Char('/'));
@@ -40,12 +35,8 @@ WorkspaceGitGuard::WorkspaceGitGuard(const GitCommands& git, const WorkspaceGitS
     , m_gitServerOrigin(std::move(gitServerOrigin))
     , m_repositoryDepth(std::move(repositoryDepth))
     , m_childConfiguration([this] { return childEntries(); })
+    , m_writes([this] { look(); })
 {
-    m_settle.setSingleShot(true);
-    m_settle.setInterval(kQuietBeforeReading);
-    connect(&m_settle, &QTimer::timeout, this, &WorkspaceGitGuard::look);
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &WorkspaceGitGuard::scheduleLook);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &WorkspaceGitGuard::scheduleLook);
 }
 
 WorkspaceGitGuard::~WorkspaceGitGuard()
@@ -60,12 +51,12 @@ bool WorkspaceGitGuard::managesGit() const
 
 QList<ChildGitConfiguration::Entry> WorkspaceGitGuard::childEntries() const
 {
-    const QString scope = GitServerAddress::credentialScope(m_gitServerOrigin());
-    if (scope.isEmpty() || !managesGit())
+    const QString server = GitServerAddress::serverUrl(m_gitServerOrigin());
+    if (server.isEmpty() || !managesGit())
         return {};
     // The empty entry clears every helper named before it for this URL (in
     // any file); then the app's helper alone answers there.
-    const QString key = QStringLiteral("credential.%1.helper").arg(scope);
+    const QString key = QStringLiteral("credential.%1.helper").arg(server);
     return { { key, QString() }, { key, m_setup.credentialHelperValue() } };
 }
 
@@ -90,35 +81,15 @@ std::optional<QByteArray> WorkspaceGitGuard::readGlobalConfig() const
 
 void WorkspaceGitGuard::watchPaths()
 {
-    // The file, or through its link the target (the system's watch follows
-    // a link); and the folders where it is replaced by a rename, which ends
-    // the file's watch: the change is seen there. The file is watched anew
-    // each time, so the watch holds the file that is there now (not one
-    // replaced but still open elsewhere, nor the old target of a link).
+    // The file, and through its link the target, each where it is replaced
+    // by a rename. Renewed at each change: the link may lead elsewhere now.
     const QString global = m_setup.paths().globalConfigPath();
     const QFileInfo info(global);
-    QStringList folders { info.absolutePath() };
+    QStringList files { global };
     const QString target = info.isSymLink() ? info.canonicalFilePath() : QString();
     if (!target.isEmpty())
-        folders.append(QFileInfo(target).absolutePath());
-
-    if (!m_watcher.files().isEmpty())
-        m_watcher.removePaths(m_watcher.files());
-    if (info.exists())
-        m_watcher.addPath(global);
-    for (const QString& folder : m_watcher.directories()) {
-        if (!folders.contains(folder))
-            m_watcher.removePath(folder);
-    }
-    for (const QString& folder : folders) {
-        if (!m_watcher.directories().contains(folder) && QFileInfo(folder).isDir())
-            m_watcher.addPath(folder);
-    }
-}
-
-void WorkspaceGitGuard::scheduleLook()
-{
-    m_settle.start();
+        files.append(target);
+    m_writes.watch(files);
 }
 
 void WorkspaceGitGuard::look()
@@ -150,7 +121,9 @@ QCoro::Task<> WorkspaceGitGuard::checkLoop(std::shared_ptr<const bool> alive)
         const bool sync = std::exchange(m_syncPending, false);
         m_adoptPending = false;
         if (sync)
-            syncScope();
+            co_await syncScope(alive);
+        if (!*alive)
+            co_return;
         try {
             co_await adopt(alive);
         } catch (...) {
@@ -167,29 +140,46 @@ QCoro::Task<> WorkspaceGitGuard::checkLoop(std::shared_ptr<const bool> alive)
 
 QCoro::Task<> WorkspaceGitGuard::check()
 {
-    syncScope();
-    co_await adopt(m_alive);
+    co_await syncScope(m_alive);
+    if (*m_alive)
+        co_await adopt(m_alive);
 }
 
-void WorkspaceGitGuard::syncScope()
+QCoro::Task<> WorkspaceGitGuard::syncScope(std::shared_ptr<const bool> alive)
 {
     if (!managesGit())
-        return;
+        co_return;
+    std::exception_ptr failure;
+    std::optional<QByteArray> left;
     try {
-        m_setup.syncWorkspaceGitScope();
-        m_failureLogged = false;
+        // Without git nothing reads the file, and nothing can tell whether
+        // git would.
+        const std::optional<QString> git = co_await m_git.resolveGit();
+        if (!*alive)
+            co_return;
+        if (git)
+            left = co_await m_setup.syncWorkspaceGitScope(*git);
     } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!*alive)
+        co_return;
+    if (!failure) {
+        m_failureLogged = false;
+    } else if (!m_failureLogged) {
         // Once until a write succeeds again: each later change would fail
-        // the same way.
-        if (!m_failureLogged)
-            QbLogger::error(QStringLiteral("[DeveloperWorkspace] ~/.gitconfig could not be updated; the workspace "
-                                           "scope block may not be its last section"),
-                std::current_exception());
+        // the same way. The file stays as it is; its next change is tried.
+        QbLogger::error(QStringLiteral("[DeveloperWorkspace] ~/.gitconfig was left as it is; the workspace scope "
+                                       "block may not be its last section"),
+            failure);
         m_failureLogged = true;
     }
-    // The app's own write replaced the file: it is watched anew, and its text
-    // is what the next event is compared with.
-    m_seen = readGlobalConfig();
+    // The app's own write replaced the file: it is watched anew, and its
+    // text is what the next change is compared with (the write's own event
+    // then starts nothing). A write of someone else's since then differs
+    // from it, and its event is taken.
+    if (left)
+        m_seen = std::move(left);
     if (m_started)
         watchPaths();
 }

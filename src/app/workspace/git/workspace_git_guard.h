@@ -1,13 +1,13 @@
 #pragma once
 
+#include "finished_write_watch.h"
+
 #include "workspace/process/child_git_configuration.h"
 
 #include <QByteArray>
 #include <QCoroTask>
-#include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -24,9 +24,12 @@ class WorkspaceGitSetup;
 // - every child the app starts gets, in git's environment configuration,
 //   an empty helper entry and then the app's helper, both for the Git
 //   server's URL only (the user's helpers for other hosts stay as they are);
-// - it watches ~/.gitconfig (the file, or the target of its link) and, once
-//   a change leaves text after the app's scope block, moves the block last
-//   again, as the start does;
+// - it watches ~/.gitconfig (the file, and the target of its link) and,
+//   once a write has finished (the writer closed the file, or renamed one
+//   into its place; never while a writer still holds it open) and leaves
+//   text after the app's scope block, moves the block last again, as the
+//   start does; a file that git's own reading refuses stays as it is until
+//   its next change;
 // - at start and at each such change, every repository one or two folders
 //   below the workspace root (three on a developer's computer, where
 //   projects lie below an organization folder) that lacks the include of
@@ -58,9 +61,9 @@ public:
     // repositories below the root in the background.
     void start();
 
-    // One check, as a change of ~/.gitconfig starts it: the block moved
-    // last when needed (a failure is logged once until a write succeeds
-    // again), then the repositories adopted.
+    // One check, as a finished write of ~/.gitconfig starts it: the block
+    // moved last when needed (a failure, or a file git refuses, is logged
+    // once until a write succeeds again), then the repositories adopted.
     QCoro::Task<> check();
     // Gives the include to each repository below the root that lacks it;
     // the number of repositories that got it. Never fails: a repository git
@@ -74,11 +77,10 @@ Q_SIGNALS:
 
 private:
     void watchPaths();
-    void scheduleLook();
     void look();
     void runChecks();
     QCoro::Task<> checkLoop(std::shared_ptr<const bool> alive);
-    void syncScope();
+    QCoro::Task<> syncScope(std::shared_ptr<const bool> alive);
     QCoro::Task<int> adopt(std::shared_ptr<const bool> alive);
     QCoro::Task<bool> adoptRepository(
         std::shared_ptr<const bool> alive, QString git, QString repository, QString origin, QString include);
@@ -91,8 +93,7 @@ private:
     OriginSource m_gitServerOrigin;
     DepthSource m_repositoryDepth;
     ChildGitConfiguration m_childConfiguration;
-    QFileSystemWatcher m_watcher;
-    QTimer m_settle;
+    FinishedWriteWatch m_writes;
     // The text of ~/.gitconfig as last read or written; none: unreadable.
     std::optional<QByteArray> m_seen;
     bool m_started = false;

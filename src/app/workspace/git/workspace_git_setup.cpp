@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <array>
 #include <utility>
 
 namespace corvane::workspace {
@@ -25,6 +26,18 @@ void makeFolder(const QString& path)
 {
     if (!QDir().mkpath(path))
         throw core::AppException(QStringLiteral("Der Ordner %1 konnte nicht angelegt werden.").arg(path));
+}
+
+// The file's bytes; none when it does not exist. Raises core::AppException
+// when it cannot be read.
+std::optional<QByteArray> globalConfigBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        throw core::AppException(QStringLiteral("%1 konnte nicht gelesen werden: %2").arg(path, file.errorString()));
+    return file.readAll();
 }
 
 void writeWholeFile(const QString& path, const QByteArray& contents)
@@ -95,27 +108,39 @@ QCoro::Task<> WorkspaceGitSetup::configurePullRebase(QString configPath, QString
     co_await m_git.setFileValue(git, configPath, QStringLiteral("pull.rebase"), QStringLiteral("false"));
 }
 
-void WorkspaceGitSetup::syncWorkspaceGitScope() const
+QCoro::Task<QByteArray> WorkspaceGitSetup::syncWorkspaceGitScope(QString git) const
 {
     const WorkspaceGitPaths where = paths();
     const QString block = GitScopeBlock::build(WorkspaceGitPaths::normalizeGitdir(m_workspaceRoot()),
         WorkspaceGitPaths::normalizeForGitConfig(where.configPath()));
 
     const QString globalPath = where.globalConfigPath();
-    QByteArray current;
-    QFile file(globalPath);
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly))
-            throw core::AppException(
-                QStringLiteral("%1 konnte nicht gelesen werden: %2").arg(globalPath, file.errorString()));
-        current = file.readAll();
-        file.close();
+    const std::optional<QByteArray> current = globalConfigBytes(globalPath);
+    const QByteArray updated = GitScopeBlock::replace(current.value_or(QByteArray()), block.toUtf8());
+    if (current && updated == *current)
+        co_return updated;
+    // Never over a file that git's own reading refuses (a writer's text
+    // that is not whole, a slip of the user's): it stays as it is. Nor a
+    // text that git would not read back.
+    const std::array<QByteArray, 2> texts { current.value_or(QByteArray()), updated };
+    for (const QByteArray& text : texts) {
+        if (text.isEmpty())
+            continue;
+        const std::optional<QString> refusal = co_await m_git.configRefusal(git, text);
+        if (refusal)
+            throw core::AppException(QStringLiteral("%1 wird nicht geändert, da Git die Datei nicht lesen kann: %2")
+                                         .arg(globalPath, *refusal));
     }
-    const QByteArray updated = GitScopeBlock::replace(current, block.toUtf8());
-    if (file.exists() && updated == current)
-        return;
+    // Changed while git read it: that change is a write of its own, which
+    // the next sync takes.
+    if (globalConfigBytes(globalPath) != current) {
+        QbLogger::info(QStringLiteral("[DeveloperWorkspace] ~/.gitconfig changed while it was read; the workspace "
+                                      "scope follows at its next sync"));
+        co_return current.value_or(QByteArray());
+    }
     makeFolder(QFileInfo(globalPath).absolutePath());
     writeWholeFile(globalPath, updated);
+    co_return updated;
 }
 
 QCoro::Task<> WorkspaceGitSetup::ensureWorkspaceGitHooksConfigured() const
@@ -126,7 +151,7 @@ QCoro::Task<> WorkspaceGitSetup::ensureWorkspaceGitHooksConfigured() const
     ensureConfigDirectory();
     co_await configureHooks(paths().configPath(), *git);
     co_await refreshCredentialHelper(paths().configPath(), *git);
-    syncWorkspaceGitScope();
+    co_await syncWorkspaceGitScope(*git);
 }
 
 QCoro::Task<> WorkspaceGitSetup::refreshCredentialHelper(QString configPath, QString git) const

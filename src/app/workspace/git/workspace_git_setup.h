@@ -57,9 +57,12 @@ public:
     // Rewrites the global configuration with the current scope block as its
     // last section. A file that is so already is not written at all; else
     // it is replaced as a whole only once the new text is written (a failed
-    // write leaves the old file), its bytes outside the block stay as they
-    // are, and an unreadable file is not touched.
-    void syncWorkspaceGitScope() const;
+    // write leaves the old file), and its bytes outside the block stay as
+    // they are. An unreadable file, and one that git's own reading refuses,
+    // is not touched (core::AppException with git's words); one that changes
+    // while git reads it is left to the next sync. The text the sync found
+    // or wrote ("" for no file).
+    QCoro::Task<QByteArray> syncWorkspaceGitScope(QString git) const;
     // With Git installed: the configuration folder, the hooks, the helper
     // program's current path, the scope. Without Git: nothing.
     QCoro::Task<> ensureWorkspaceGitHooksConfigured() const;

@@ -10,6 +10,7 @@ namespace corvane::workspace {
 namespace {
 
 const QString kCountName = QStringLiteral("GIT_CONFIG_COUNT");
+const QString kParametersName = QStringLiteral("GIT_CONFIG_PARAMETERS");
 
 QList<ChildGitConfiguration*>& registered()
 {
@@ -27,6 +28,52 @@ std::optional<int> readCount(const QString& text)
     if (*end != '\0' || count > INT_MAX)
         return std::nullopt;
     return int(count);
+}
+
+// An entry as one word of GIT_CONFIG_PARAMETERS, as git quotes its own
+// "-c key=value": in single quotes, a quote written '\'' and a "!" '\!'.
+// The key=value form in one word is what every git reads.
+QString parameterWord(const ChildGitConfiguration::Entry& entry)
+{
+    QString word = QStringLiteral("'");
+    for (const QChar c : entry.key + QLatin1Char('=') + entry.value) {
+        if (c == QLatin1Char('\'') || c == QLatin1Char('!'))
+            word += QStringLiteral("'\\") + c + QLatin1Char('\'');
+        else
+            word += c;
+    }
+    return word + QLatin1Char('\'');
+}
+
+void appendCounted(QProcessEnvironment& environment, const QList<ChildGitConfiguration::Entry>& entries)
+{
+    const std::optional<int> count
+        = environment.contains(kCountName) ? readCount(environment.value(kCountName)) : std::optional<int>(0);
+    if (!count || qsizetype(*count) + entries.size() > INT_MAX)
+        return;
+    int next = *count;
+    for (const ChildGitConfiguration::Entry& entry : entries) {
+        environment.insert(QStringLiteral("GIT_CONFIG_KEY_%1").arg(next), entry.key);
+        environment.insert(QStringLiteral("GIT_CONFIG_VALUE_%1").arg(next), entry.value);
+        ++next;
+    }
+    environment.insert(kCountName, QString::number(next));
+}
+
+// Git reads GIT_CONFIG_PARAMETERS (a parent's "git -c", or a value set by
+// hand) after the counted entries: where it is there, the entries go at its
+// end as well.
+void appendToParameters(QProcessEnvironment& environment, const QList<ChildGitConfiguration::Entry>& entries)
+{
+    if (!environment.contains(kParametersName))
+        return;
+    QStringList words;
+    const QString present = environment.value(kParametersName);
+    if (!present.trimmed().isEmpty())
+        words.append(present);
+    for (const ChildGitConfiguration::Entry& entry : entries)
+        words.append(parameterWord(entry));
+    environment.insert(kParametersName, words.join(QLatin1Char(' ')));
 }
 
 } // namespace
@@ -53,17 +100,8 @@ void ChildGitConfiguration::appendTo(QProcessEnvironment& environment, const QLi
 {
     if (entries.isEmpty())
         return;
-    const std::optional<int> count
-        = environment.contains(kCountName) ? readCount(environment.value(kCountName)) : std::optional<int>(0);
-    if (!count || qsizetype(*count) + entries.size() > INT_MAX)
-        return;
-    int next = *count;
-    for (const Entry& entry : entries) {
-        environment.insert(QStringLiteral("GIT_CONFIG_KEY_%1").arg(next), entry.key);
-        environment.insert(QStringLiteral("GIT_CONFIG_VALUE_%1").arg(next), entry.value);
-        ++next;
-    }
-    environment.insert(kCountName, QString::number(next));
+    appendCounted(environment, entries);
+    appendToParameters(environment, entries);
 }
 
 } // namespace corvane::workspace
