@@ -37,4 +37,11 @@ QString processAccountName()
     return QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed();
 }
 
+void addMissingUserRows()
+{
+    QTest::addColumn<bool>("blank");
+    QTest::newRow("USER not set") << false;
+    QTest::newRow("USER blank") << true;
+}
+
 } // namespace corvane::testing

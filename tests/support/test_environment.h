@@ -23,6 +23,10 @@ private:
 // The name of this process's account, as the system's "id -un" reads it
 // (empty when it finds none).
 QString processAccountName();
+// The rows of a test without a user name in the environment: the column
+// "blank" is true where USER holds blanks, false where it is not set
+// (FakeToolKit::leaveOutUser).
+void addMissingUserRows();
 
 } // namespace corvane::testing
 

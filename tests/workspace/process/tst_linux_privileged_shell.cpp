@@ -108,12 +108,7 @@ private Q_SLOTS:
     // Without USER in the app's environment (a start from a service
     // manager, cron, some launchers) the scripts run for the account of the
     // app's own user id, through the dialog and in the terminal alike.
-    void withoutUserTheProcessAccountCounts_data()
-    {
-        QTest::addColumn<bool>("blank"); // USER set to blanks, else not set
-        QTest::newRow("USER not set") << false;
-        QTest::newRow("USER blank") << true;
-    }
+    void withoutUserTheProcessAccountCounts_data() { corvane::testing::addMissingUserRows(); }
     void withoutUserTheProcessAccountCounts()
     {
         QFETCH(bool, blank);
@@ -125,10 +120,7 @@ private Q_SLOTS:
         kit.addPkexec();
         kit.addSudo(false);
         kit.addTerminal();
-        if (blank)
-            kit.setEnvironmentValue(QStringLiteral("USER"), QStringLiteral(" "));
-        else
-            kit.removeEnvironmentValue(QStringLiteral("USER"));
+        kit.leaveOutUser(blank);
         LinuxPrivilegedShell shell(linuxContext(kit), HomebrewShell(kit.systemPaths()), untilTheFakeEnds);
 
         const ElevatedRun run = awaitTask(runElevated(shell, QStringLiteral("echo \"user=$USER\"")));

@@ -134,12 +134,7 @@ private Q_SLOTS:
     // Without USER in the app's environment (a start from launchd, some
     // launchers) the dialog's script runs for the account of the app's own
     // user id.
-    void withoutUserTheProcessAccountCounts_data()
-    {
-        QTest::addColumn<bool>("blank"); // USER set to blanks, else not set
-        QTest::newRow("USER not set") << false;
-        QTest::newRow("USER blank") << true;
-    }
+    void withoutUserTheProcessAccountCounts_data() { corvane::testing::addMissingUserRows(); }
     void withoutUserTheProcessAccountCounts()
     {
         QFETCH(bool, blank);
@@ -148,10 +143,7 @@ private Q_SLOTS:
             QSKIP("This process's user id has no account entry.");
         FakeToolKit kit;
         kit.addOsascript();
-        if (blank)
-            kit.setEnvironmentValue(QStringLiteral("USER"), QStringLiteral("  "));
-        else
-            kit.removeEnvironmentValue(QStringLiteral("USER"));
+        kit.leaveOutUser(blank);
         const auto shell = shellFor(kit);
         const ElevatedRun run = QCoro::waitFor(runElevated(*shell, QStringLiteral("echo \"$USER\"")));
         QCOMPARE(run.exitCode, 0);
