@@ -130,17 +130,20 @@ private Q_SLOTS:
         kit.addTool(docker).runs(QStringLiteral("trap '' TERM\n[[ \"$1\" == info ]] && [[ -f %1 ]] && exit 0\n"
                                                 "while :; do /bin/sleep 0.1; done")
                                      .arg(core::shellQuote(kit.temporaryFolder() + QStringLiteral("/daemon-up"))));
+        // The daemon probe's limit is the subject only while the daemon
+        // hangs; once it is up, the probe is waited for (the default limit).
         CodeServerDockerLimits shortLimits;
         shortLimits.daemonProbe = std::chrono::milliseconds(400);
-        const CodeServerDockerService service(kit.processContext(), shortLimits);
+        const CodeServerDockerService hangingDaemon(kit.processContext(), shortLimits);
 
         QElapsedTimer elapsed;
         elapsed.start();
-        QVERIFY(!awaitTask(service.isDockerDaemonReachable()));
+        QVERIFY(!awaitTask(hangingDaemon.isDockerDaemonReachable()));
         QVERIFY(elapsed.elapsed() < 7000); // the default probe limit is 8 s
         QVERIFY(!FakeToolKit::processIsAlive(kit.invocations(docker).last().processId));
 
         kit.makeFile(kit.temporaryFolder() + QStringLiteral("/daemon-up"));
+        const CodeServerDockerService service(kit.processContext());
         try {
             awaitTask(service.runEphemeral({ QStringLiteral("--list-extensions") }, std::chrono::seconds(1)));
             QFAIL("no time-out");

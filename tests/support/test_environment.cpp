@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 namespace corvane::testing {
 
@@ -12,12 +13,12 @@ TestEnvironment::TestEnvironment()
         const char* variable;
         const char* folder;
     } folders[] = {
-        {"HOME", "/home"},
-        {"XDG_CONFIG_HOME", "/home/.config"},
-        {"XDG_DATA_HOME", "/home/.local/share"},
-        {"XDG_CACHE_HOME", "/home/.cache"},
-        {"XDG_RUNTIME_DIR", "/run"},
-        {"TMPDIR", "/tmp"},
+        { "HOME", "/home" },
+        { "XDG_CONFIG_HOME", "/home/.config" },
+        { "XDG_DATA_HOME", "/home/.local/share" },
+        { "XDG_CACHE_HOME", "/home/.cache" },
+        { "XDG_RUNTIME_DIR", "/run" },
+        { "TMPDIR", "/tmp" },
     };
     for (const auto& entry : folders) {
         const QString path = base + QString::fromLatin1(entry.folder);
@@ -25,6 +26,22 @@ TestEnvironment::TestEnvironment()
         qputenv(entry.variable, QFile::encodeName(path));
     }
     QFile::setPermissions(base + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QString processAccountName()
+{
+    QProcess id;
+    id.start(QStringLiteral("id"), { QStringLiteral("-un") });
+    if (!id.waitForFinished(30000) || id.exitStatus() != QProcess::NormalExit || id.exitCode() != 0)
+        return QString();
+    return QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed();
+}
+
+void addMissingUserRows()
+{
+    QTest::addColumn<bool>("blank");
+    QTest::newRow("USER not set") << false;
+    QTest::newRow("USER blank") << true;
 }
 
 } // namespace corvane::testing

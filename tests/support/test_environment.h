@@ -20,17 +20,25 @@ private:
     QTemporaryDir m_root;
 };
 
+// The name of this process's account, as the system's "id -un" reads it
+// (empty when it finds none).
+QString processAccountName();
+// The rows of a test without a user name in the environment: the column
+// "blank" is true where USER holds blanks, false where it is not set
+// (FakeToolKit::leaveOutUser).
+void addMissingUserRows();
+
 } // namespace corvane::testing
 
 // main() of a test: the isolated environment, an application object and the
 // test class.
-#define CORVANE_TEST_MAIN(TestClass)                                                                                  \
-    int main(int argc, char** argv)                                                                                   \
-    {                                                                                                                 \
-        corvane::testing::TestEnvironment environment;                                                                \
-        QApplication application(argc, argv);                                                                         \
-        QTEST_DISABLE_KEYPAD_NAVIGATION                                                                               \
-        TestClass test;                                                                                               \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                                    \
-        return QTest::qExec(&test, argc, argv);                                                                       \
+#define CORVANE_TEST_MAIN(TestClass)                                                                                   \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        corvane::testing::TestEnvironment environment;                                                                 \
+        QApplication application(argc, argv);                                                                          \
+        QTEST_DISABLE_KEYPAD_NAVIGATION                                                                                \
+        TestClass test;                                                                                                \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&test, argc, argv);                                                                        \
     }

@@ -149,6 +149,11 @@ private:
         termBetweenRenames,
         hupBetweenRenames,
         killBetweenRenames,
+        // A signal or a kill just before or just after the new version is
+        // moved into place.
+        killBeforeMovingIn,
+        killAfterMovingIn,
+        termAfterMovingIn,
         // A moved-aside bundle of an earlier run that cannot be removed, and
         // an earlier copy that can.
         leftoverAside,
@@ -222,16 +227,21 @@ private:
                 "older");
         }
         // Moving the new bundle into place fails once; or a signal comes
-        // once the installed bundle is aside.
+        // once the installed bundle is aside, or just before or after the
+        // new one goes into its place.
         const QString installed = m_kit->path(QStringLiteral("/Applications/Corvane App.app"));
         const QString mark = m_kit->path(QStringLiteral("/tmp/mv-failed-once"));
-        const auto signalAfterMovingAside = [](const QString& signal, const QString& after) {
+        const QString movingAside = QStringLiteral("[[ \"${@: -1}\" == *.corvane-previous-* ]]");
+        const QString movingIn = QStringLiteral("[[ \"${@: -1}\" == %1 && \"$1\" == *.corvane-update-* ]]")
+                                     .arg(core::shellQuote(installed));
+        const QString noteKilledRun = QStringLiteral("echo \"$PPID\" > %1").arg(core::shellQuote(killedRunMark()));
+        const auto signalAfter = [](const QString& move, const QString& signal, const QString& after) {
             return QStringLiteral("/bin/mv \"$@\" || exit\n"
-                                  "if [[ \"${@: -1}\" == *.corvane-previous-* ]]; then\n"
-                                  "  kill -%1 \"$PPID\"\n"
-                                  "  %2\n"
+                                  "if %1; then\n"
+                                  "  kill -%2 \"$PPID\"\n"
+                                  "  %3\n"
                                   "fi")
-                .arg(signal, after);
+                .arg(move, signal, after);
         };
         m_kit->addTool(QStringLiteral("mv"))
             .runs(fault == InstallerFault::moveIn
@@ -241,12 +251,19 @@ private:
                                      "exec /bin/mv \"$@\"")
                           .arg(core::shellQuote(installed), core::shellQuote(mark))
                     : fault == InstallerFault::termBetweenRenames
-                    ? signalAfterMovingAside(QStringLiteral("TERM"), QStringLiteral(":"))
+                    ? signalAfter(movingAside, QStringLiteral("TERM"), QStringLiteral(":"))
                     : fault == InstallerFault::hupBetweenRenames
-                    ? signalAfterMovingAside(QStringLiteral("HUP"), QStringLiteral(":"))
-                    : fault == InstallerFault::killBetweenRenames ? signalAfterMovingAside(QStringLiteral("KILL"),
-                          QStringLiteral("echo \"$PPID\" > %1").arg(core::shellQuote(killedRunMark())))
-                                                                  : QStringLiteral("exec /bin/mv \"$@\""));
+                    ? signalAfter(movingAside, QStringLiteral("HUP"), QStringLiteral(":"))
+                    : fault == InstallerFault::killBetweenRenames
+                    ? signalAfter(movingAside, QStringLiteral("KILL"), noteKilledRun)
+                    : fault == InstallerFault::killBeforeMovingIn
+                    ? QStringLiteral("if %1; then\n  kill -KILL \"$PPID\"\n  %2\n  exit 1\nfi\nexec /bin/mv \"$@\"")
+                          .arg(movingIn, noteKilledRun)
+                    : fault == InstallerFault::killAfterMovingIn
+                    ? signalAfter(movingIn, QStringLiteral("KILL"), noteKilledRun)
+                    : fault == InstallerFault::termAfterMovingIn
+                    ? signalAfter(movingIn, QStringLiteral("TERM"), QStringLiteral(":"))
+                    : QStringLiteral("exec /bin/mv \"$@\""));
         m_kit->addTool(QStringLiteral("open"));
     }
 
@@ -598,6 +615,14 @@ private Q_SLOTS:
         QTest::newRow("killed between the renames: the next start puts the old bundle back")
             << int(InstallerFault::killBetweenRenames) << "old"
             << QStringList { "An interrupted update had left the installed version aside; it was put back: @" };
+        QTest::newRow("killed just before the new bundle moves in: the next start puts the old bundle back")
+            << int(InstallerFault::killBeforeMovingIn) << "old"
+            << QStringList { "An interrupted update had left the installed version aside; it was put back: @" };
+        QTest::newRow("killed right after the new bundle moved in: the update counts as installed")
+            << int(InstallerFault::killAfterMovingIn) << "new" << QStringList();
+        QTest::newRow("TERM right after the new bundle moved in: the old bundle comes back")
+            << int(InstallerFault::termAfterMovingIn) << "old"
+            << QStringList { "The update was stopped by SIGTERM.", "The update failed (exit status 143).", putBack };
         QTest::newRow("an earlier moved-aside bundle that cannot be removed is in nobody's way")
             << int(InstallerFault::leftoverAside) << "new" << QStringList();
     }
@@ -606,7 +631,10 @@ private Q_SLOTS:
         QFETCH(int, fault);
         QFETCH(QString, version);
         QFETCH(QStringList, logLines);
-        const bool killed = InstallerFault(fault) == InstallerFault::killBetweenRenames;
+        const bool killed = InstallerFault(fault) == InstallerFault::killBetweenRenames
+            || InstallerFault(fault) == InstallerFault::killBeforeMovingIn
+            || InstallerFault(fault) == InstallerFault::killAfterMovingIn;
+        const bool movedIn = InstallerFault(fault) == InstallerFault::killAfterMovingIn;
         prepareInstallerTools(InstallerFault(fault));
         const QString installed = m_kit->path(QStringLiteral("/Applications/Corvane App.app"));
         const QByteArray body = randomBytes(10000);
@@ -646,8 +674,9 @@ private Q_SLOTS:
         if (killed) {
             QCOMPARE(hdiutil.size(), 1);
             QVERIFY(m_kit->invocations(QStringLiteral("open")).isEmpty());
-            QVERIFY(!QFileInfo::exists(installed));
-            // The copy and the installed bundle, aside under this run's name.
+            QCOMPARE(QFileInfo::exists(installed), movedIn);
+            // The copy (or, once moved in, the new bundle) and the installed
+            // bundle, aside under this run's name.
             QCOMPARE(applications.size(), 2);
             QVERIFY(applications.filter(QStringLiteral(".corvane-previous-")).size() == 1);
         } else {

@@ -29,8 +29,8 @@ namespace {
 
 constexpr qint64 hashBlockSize = 1024 * 1024;
 
-// The files an installer run leaves in its private folder: its log, and a
-// mark once the new version is in place.
+// The files an installer run leaves in its private folder: its log, and the
+// mark that tells whether the new version went into place.
 const QString installerLogName = QStringLiteral("update.log");
 const QString installerDoneMarkName = QStringLiteral("update-installed");
 
@@ -278,7 +278,7 @@ QCoro::Task<std::optional<AppUpdateFailureInfo>> AppUpdateService::consumePendin
     if (!folder.isDir() || folder.isSymLink() || !folder.fileName().startsWith(QLatin1String("corvane-app-update-")))
         co_return std::nullopt;
     QDir dir(folder.absoluteFilePath());
-    if (dir.exists(installerDoneMarkName) || !dir.exists(installerLogName)) {
+    if (MacOsUpdateScript::installedMarkHolds(dir.filePath(installerDoneMarkName)) || !dir.exists(installerLogName)) {
         // Installed, or the script never ran: nothing to tell.
         dir.removeRecursively();
         co_return std::nullopt;

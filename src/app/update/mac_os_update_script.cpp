@@ -3,6 +3,7 @@
 #include "core/shell_quote.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
@@ -44,6 +45,7 @@ QString MacOsUpdateScript::build(
         QStringLiteral("  trap '' TERM HUP INT"),
         QStringLiteral("  set +e"),
         QStringLiteral("  if [ \"$status\" -ne 0 ] && [ -z \"$INSTALLED\" ]; then"),
+        QStringLiteral("    rm -f \"$INSTALLED_MARK\""),
         QStringLiteral("    echo \"The update failed (exit status $status).\""),
         QStringLiteral("    if [ -n \"$PREVIOUS_APP\" ] && [ -e \"$PREVIOUS_APP\" ]; then"),
         QStringLiteral("      if [ -e \"$TARGET\" ] && [ -n \"$STAGED_APP\" ] && [ ! -e \"$STAGED_APP\" ]; then"),
@@ -119,19 +121,39 @@ QString MacOsUpdateScript::build(
         QStringLiteral("  echo \"Moving the installed version aside: $ASIDE\""),
         QStringLiteral("  mv \"$TARGET\" \"$ASIDE\" || fail \"The installed version could not be moved aside.\""),
         QStringLiteral("fi"),
+        // The mark of success goes first and names the copy: the rename
+        // that puts the copy in place is what makes the mark true, so a
+        // kill on either side of it leaves a mark the next start reads
+        // right (the copy still there: not installed). The failure path
+        // takes the mark away.
+        QStringLiteral("printf '%s\\n' \"$STAGED_APP\" >\"$INSTALLED_MARK\""
+                       " || fail \"The mark of the update could not be written.\""),
         QStringLiteral("mv \"$STAGED_APP\" \"$TARGET\" || fail \"The new version could not be moved into place.\""),
         QStringLiteral("OLD=\"$PREVIOUS_APP\""),
         QStringLiteral("INSTALLED=1"),
         QStringLiteral("PREVIOUS_APP=\"\""),
         QStringLiteral("STAGED_APP=\"\""),
         QStringLiteral("echo \"The update was installed.\""),
-        QStringLiteral(": >\"$INSTALLED_MARK\""),
         QStringLiteral("if [ -n \"$OLD\" ]; then"),
         QStringLiteral("  rm -rf \"$OLD\" || echo \"The previous version could not be removed completely: $OLD\""),
         QStringLiteral("fi"),
         QStringLiteral("open \"$TARGET\" || echo \"The new version could not be opened.\""),
     };
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+bool MacOsUpdateScript::installedMarkHolds(const QString& markPath)
+{
+    QFile mark(markPath);
+    if (!mark.open(QIODevice::ReadOnly))
+        return false;
+    QString copy = QString::fromUtf8(mark.readAll());
+    if (copy.endsWith(QLatin1Char('\n')))
+        copy.chop(1);
+    if (copy.isEmpty())
+        return true;
+    const QFileInfo staged(copy);
+    return !staged.exists() && !staged.isSymLink();
 }
 
 QStringList MacOsUpdateScript::putBackMovedAsideBundles(const QString& applicationsFolder)

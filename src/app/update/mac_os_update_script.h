@@ -16,8 +16,10 @@ namespace corvane::update {
 // opened again: the user is never left without it. Only a run killed
 // outright between the two renames leaves the installed bundle aside; the
 // next start of the app puts it back (putBackMovedAsideBundles). Everything
-// the run prints goes to its log; a run that put the new version in place
-// leaves a mark beside the log.
+// the run prints goes to its log. Just before the new version goes into
+// place, the run writes a mark beside the log that names its copy; the
+// failure path removes it. The new version is in place when the mark is
+// there and the copy it names is not (installedMarkHolds).
 class MacOsUpdateScript final {
 public:
     MacOsUpdateScript() = delete;
@@ -45,6 +47,11 @@ public:
     // of the script used the names without "-<run>".
     static inline const QString stagedSuffix = QStringLiteral(".corvane-update");
     static inline const QString previousSuffix = QStringLiteral(".corvane-previous");
+
+    // Whether a run's mark says the new version went into place: the copy
+    // it names is gone (an empty mark, from an earlier version of the
+    // script, counts as well). False without a mark.
+    static bool installedMarkHolds(const QString& markPath);
 
     // A bundle moved aside by a run that never ended (killed between the
     // two renames) whose place in the Applications folder is empty goes

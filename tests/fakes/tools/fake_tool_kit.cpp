@@ -224,6 +224,14 @@ void FakeToolKit::removeEnvironmentValue(const QString& name)
     m_environment.remove(name);
 }
 
+void FakeToolKit::leaveOutUser(bool blank)
+{
+    if (blank)
+        setEnvironmentValue(QStringLiteral("USER"), QStringLiteral("  "));
+    else
+        removeEnvironmentValue(QStringLiteral("USER"));
+}
+
 workspace::ProcessContext FakeToolKit::processContext(std::chrono::milliseconds probeLimit) const
 {
     return workspace::ProcessContext(

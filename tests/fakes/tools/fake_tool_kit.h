@@ -100,6 +100,8 @@ public:
     QProcessEnvironment environment() const;
     void setEnvironmentValue(const QString& name, const QString& value);
     void removeEnvironmentValue(const QString& name);
+    // USER left out of the children's environment, or (blank) set to blanks.
+    void leaveOutUser(bool blank);
 
     // A process context for the components under test: these paths and this
     // environment (read at each use), and the given probe limit.

@@ -378,27 +378,51 @@ void CvCliInstallTest::shellPathBlockPerShell()
 
 // A start-up file that names ~/.local/bin in a way the app does not count,
 // or only in a comment, gets the block, so the status "Shell-PATH fehlt"
-// goes away after the repair, and new terminals find cv.
+// goes away after the repair, and new terminals find cv. One that sets the
+// path already stays as it is. The app and the step read the files alike.
 void CvCliInstallTest::pathRepairAgreesWithTheAppsTest_data()
 {
     QTest::addColumn<QByteArray>("zshrc");
-    QTest::newRow("another spelling of the folder") << QByteArray("path+=(~/.local/bin)\n");
-    QTest::newRow("a commented-out PATH line") << QByteArray("# export PATH=\"$HOME/.local/bin:$PATH\"\n");
-    QTest::newRow("an indented comment") << QByteArray("export A=1\n\t #PATH=.local/bin:$PATH\n");
+    QTest::addColumn<bool>("alreadySet");
+    QTest::newRow("another spelling of the folder") << QByteArray("path+=(~/.local/bin)\n") << false;
+    QTest::newRow("a commented-out PATH line") << QByteArray("# export PATH=\"$HOME/.local/bin:$PATH\"\n") << false;
+    QTest::newRow("an indented comment") << QByteArray("export A=1\n\t #PATH=.local/bin:$PATH\n") << false;
+    QTest::newRow("the app's block, every line commented out")
+        << QByteArray("# # cv CLI (Corvane)\n# export PATH=\"$HOME/.local/bin:$PATH\"\n") << false;
+    QTest::newRow("the app's block with its PATH line commented out")
+        << QByteArray("# cv CLI (Corvane)\n# export PATH=\"$HOME/.local/bin:$PATH\"\n") << false;
+    QTest::newRow("the older block, every line commented out")
+        << QByteArray("# # added by Corvane local client\n#export PATH=\"$HOME/.local/bin:$PATH\"\n") << false;
+    QTest::newRow("a trailing comment naming the folder")
+        << QByteArray("export PATH=\"$HOME/bin:$PATH\" # $HOME/.local/bin later\n") << false;
+    QTest::newRow("a trailing comment after a tab") << QByteArray("PATH=/opt/bin:$PATH\t#.local/bin:\n") << false;
+    QTest::newRow("the app's block") << QByteArray("# cv CLI (Corvane)\nexport PATH=\"$HOME/.local/bin:$PATH\"\n")
+                                     << true;
+    QTest::newRow("a PATH line with a trailing comment")
+        << QByteArray("  export PATH=\"$HOME/.local/bin:$PATH\" # for cv\n") << true;
+    QTest::newRow("the older block") << QByteArray("# added by Corvane local client\nexport PATH=~/.local/bin:$PATH\n")
+                                     << true;
 }
 
 void CvCliInstallTest::pathRepairAgreesWithTheAppsTest()
 {
     QFETCH(QByteArray, zshrc);
+    QFETCH(bool, alreadySet);
     InstallFixture f;
     f.kit.makeFile(f.homeFile(QStringLiteral(".zshrc")), zshrc);
     DeveloperWorkspaceService& service = f.build();
     const CvCliProbe& probe = service.developerTools().cvCli();
-    QVERIFY(!awaitTask(probe.cvCliDefaultShellPathIsConfigured()));
+    QCOMPARE(awaitTask(probe.cvCliDefaultShellPathIsConfigured()), alreadySet);
     const InstallFixture::ScriptRun run = f.runStep(service.developerInstalls().steps().cvCli().ensureShellPathStep());
     QCOMPARE(run.exitCode, 0);
-    QVERIFY(run.lines.contains(
-        QStringLiteral("cv CLI PATH in ") + f.homeFile(QStringLiteral(".zshrc")) + QStringLiteral(" eingetragen")));
+    const QString file = f.homeFile(QStringLiteral(".zshrc"));
+    if (alreadySet) {
+        QVERIFY(run.lines.contains(QStringLiteral("cv CLI PATH bereits in ") + file));
+        QCOMPARE(f.readHomeFile(QStringLiteral(".zshrc")), zshrc);
+    } else {
+        QVERIFY(run.lines.contains(QStringLiteral("cv CLI PATH in ") + file + QStringLiteral(" eingetragen")));
+        QVERIFY(f.readHomeFile(QStringLiteral(".zshrc")).startsWith(zshrc));
+    }
     QVERIFY(awaitTask(probe.cvCliDefaultShellPathIsConfigured()));
 }
 

@@ -161,7 +161,8 @@ void InstallSessionTest::resolvesSteps()
     if (cv != QLatin1String("missing"))
         addCv(f);
     if (cv == QLatin1String("answers on PATH"))
-        f.kit.makeFile(f.homeFile(QStringLiteral(".zshrc")), "# cv CLI (Corvane)\n");
+        f.kit.makeFile(
+            f.homeFile(QStringLiteral(".zshrc")), "# cv CLI (Corvane)\nexport PATH=\"$HOME/.local/bin:$PATH\"\n");
     const ToolInstaller& installer = f.build().developerInstalls().installer();
     const InstallSteps steps = awaitTask(installer.resolveInstallationSteps(id));
     QCOMPARE(labels(steps), expected);

@@ -248,29 +248,44 @@ void InstallStepsTest::asdfShellSetup_data()
 {
     QTest::addColumn<QString>("shell");
     QTest::addColumn<QByteArray>("existing"); // the start-up file before
+    QTest::addColumn<bool>("alreadySet"); // whether that file puts the shims on the path
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QString>("announcement");
-    QTest::newRow("zsh") << "/bin/zsh" << QByteArray() << QStringList { ".zshrc" }
-                         << "Standard-Shell: zsh — trage asdf shims in ~/.zshrc ein";
-    QTest::newRow("fish") << "/usr/local/bin/fish" << QByteArray() << QStringList { ".config/fish/config.fish" }
+    const QString zsh = QStringLiteral("Standard-Shell: zsh — trage asdf shims in ~/.zshrc ein");
+    QTest::newRow("zsh") << "/bin/zsh" << QByteArray() << false << QStringList { ".zshrc" } << zsh;
+    QTest::newRow("fish") << "/usr/local/bin/fish" << QByteArray() << false
+                          << QStringList { ".config/fish/config.fish" }
                           << "Standard-Shell: fish — trage asdf shims in config.fish ein";
-    QTest::newRow("bash") << "/bin/bash" << QByteArray() << QStringList { ".bash_profile", ".bashrc" }
+    QTest::newRow("bash") << "/bin/bash" << QByteArray() << false << QStringList { ".bash_profile", ".bashrc" }
                           << "Standard-Shell: bash — trage asdf shims in ~/.bash_profile und ~/.bashrc ein";
     QTest::newRow("zshrc already has the shims")
-        << "/bin/zsh" << QByteArray("export PATH=\"$HOME/.asdf/shims:$PATH\"\n") << QStringList { ".zshrc" }
-        << "Standard-Shell: zsh — trage asdf shims in ~/.zshrc ein";
+        << "/bin/zsh" << QByteArray("export PATH=\"$HOME/.asdf/shims:$PATH\"\n") << true << QStringList { ".zshrc" }
+        << zsh;
+    QTest::newRow("the app's block, every line commented out")
+        << "/bin/zsh"
+        << QByteArray("# # asdf shims (Corvane)\n# export PATH=\"${ASDF_DATA_DIR:-$HOME/.asdf}/shims:$PATH\"\n")
+        << false << QStringList { ".zshrc" } << zsh;
+    QTest::newRow("a trailing comment naming the shims")
+        << "/bin/zsh" << QByteArray("export PATH=\"$HOME/bin:$PATH\" # and $HOME/.asdf/shims\n") << false
+        << QStringList { ".zshrc" } << zsh;
+    QTest::newRow("the app's block")
+        << "/bin/zsh"
+        << QByteArray("# asdf shims (Corvane)\nexport PATH=\"${ASDF_DATA_DIR:-$HOME/.asdf}/shims:$PATH\"\n") << true
+        << QStringList { ".zshrc" } << zsh;
 }
 
 void InstallStepsTest::asdfShellSetup()
 {
     QFETCH(QString, shell);
     QFETCH(QByteArray, existing);
+    QFETCH(bool, alreadySet);
     QFETCH(QStringList, files);
     QFETCH(QString, announcement);
     InstallFixture f;
     f.kit.setEnvironmentValue(QStringLiteral("SHELL"), shell);
     if (!existing.isEmpty())
         f.kit.makeFile(f.homeFile(files.first()), existing);
+    QCOMPARE(asdfShimsPathIsConfigured(QString::fromUtf8(existing)), alreadySet);
     const InstallStep step = table(f.build()).asdf().ensureAsdfShellPathStep();
     QCOMPARE(step.label, QStringLiteral("asdf in der Standard-Shell einrichten"));
     const InstallFixture::ScriptRun first = f.runStep(step);
@@ -283,12 +298,13 @@ void InstallStepsTest::asdfShellSetup()
         QVERIFY(second.lines.contains(QStringLiteral("asdf shims PATH bereits in ") + f.homeFile(file)));
         // What the script wrote, the app's own test recognises.
         QVERIFY(asdfShimsPathIsConfigured(QString::fromUtf8(text)));
-        if (existing.isEmpty()) {
-            QCOMPARE(text.count("# asdf shims (Corvane)"), 1);
+        if (alreadySet) {
+            QCOMPARE(text, existing);
+        } else {
+            QVERIFY2(text.startsWith(file == files.first() ? existing : QByteArray()), text.constData());
+            QCOMPARE(text.count("\n# asdf shims (Corvane)\n"), 1);
             QVERIFY(first.lines.contains(
                 QStringLiteral("asdf shims PATH in ") + f.homeFile(file) + QStringLiteral(" eingetragen")));
-        } else {
-            QCOMPARE(text, existing);
         }
     }
 }

@@ -1,18 +1,22 @@
 #include "install_fixture.h"
 #include "support/test_environment.h"
 
+#include "support/await_task.h"
 #include "workspace/install/developer_installs.h"
 #include "workspace/install/uninstall_step_table.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 using namespace corvane::workspace;
+using corvane::testing::awaitTask;
 using corvane::testing::collect;
 using corvane::testing::collectCancellingAt;
 using corvane::testing::InstallFixture;
 using corvane::testing::messages;
 using corvane::testing::startedSteps;
+using Platform = ProcessContext::Platform;
 using State = DeveloperToolInstallState;
 
 Q_DECLARE_METATYPE(corvane::workspace::DeveloperToolInstallState)
@@ -33,6 +37,8 @@ private Q_SLOTS:
     void homebrewRemovals();
     void npmRemovals_data();
     void npmRemovals();
+    void aRemovalChecksThatTheToolIsGone_data();
+    void aRemovalChecksThatTheToolIsGone();
     void idWithoutStepsFailsAtOnce();
     void cancelStopsTheRemoval_data();
     void cancelStopsTheRemoval();
@@ -193,6 +199,82 @@ void UninstallSessionTest::npmRemovals()
         QCOMPARE(f.kit.invocations(QStringLiteral("npm")).first().arguments,
             QStringList({ QStringLiteral("uninstall"), QStringLiteral("-g"), QStringLiteral("@openai/codex") }));
     }
+}
+
+// A removal that leaves the tool where the app finds it does not report
+// success: it names where the tool still is, and the tool's row still reads
+// as installed. What the app itself installed goes.
+void UninstallSessionTest::aRemovalChecksThatTheToolIsGone_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QStringList>("copies"); // "~/..." below the home folder, else a system path
+    QTest::addColumn<QString>("npm"); // bash code of a fake npm; empty: no npm
+    QTest::addColumn<QString>("left"); // the copy the removal names; empty: success
+    QTest::newRow("Code-Server of the system's packages")
+        << "code-server" << QStringList { "/usr/bin/code-server" } << QString() << "/usr/bin/code-server";
+    QTest::newRow("Code-Server of the app")
+        << "code-server"
+        << QStringList { "~/.local/bin/code-server", "~/.local/lib/code-server-4.96.2/bin/code-server" } << QString()
+        << QString();
+    QTest::newRow("Code-Server of the app and of the system's packages")
+        << "code-server" << QStringList { "~/.local/bin/code-server", "/usr/bin/code-server" } << QString()
+        << "/usr/bin/code-server";
+    QTest::newRow("cv of go install") << "cv" << QStringList { "~/go/bin/cv" } << QString() << "~/go/bin/cv";
+    QTest::newRow("cv of the app") << "cv" << QStringList { "~/.local/bin/cv" } << QString() << QString();
+    QTest::newRow("Claude Code without npm")
+        << "claude" << QStringList { "/usr/local/bin/claude" } << QString() << "/usr/local/bin/claude";
+    QTest::newRow("Codex without npm") << "codex" << QStringList { "/usr/bin/codex" } << QString() << "/usr/bin/codex";
+    QTest::newRow("Codex that npm removes") << "codex" << QStringList { "~/.asdf/shims/codex" }
+                                            << QStringLiteral("/bin/rm -f \"$HOME/.asdf/shims/codex\"") << QString();
+    QTest::newRow("Codex that npm leaves in place")
+        << "codex" << QStringList { "/usr/bin/codex" } << QStringLiteral("exit 0") << "/usr/bin/codex";
+}
+
+void UninstallSessionTest::aRemovalChecksThatTheToolIsGone()
+{
+    QFETCH(QString, id);
+    QFETCH(QStringList, copies);
+    QFETCH(QString, npm);
+    QFETCH(QString, left);
+    InstallFixture f;
+    f.platform = Platform::otherUnix;
+    f.addAsdf();
+    const auto place = [&f](const QString& path) {
+        return path.startsWith(QLatin1Char('~')) ? f.kit.home() + path.mid(1) : f.kit.path(path);
+    };
+    for (const QString& copy : copies)
+        f.kit.addTool(place(copy)).answers(0, "1.0.0\n");
+    if (!npm.isEmpty())
+        f.kit.addTool(QStringLiteral("npm")).runs(npm);
+    DeveloperWorkspaceService& service = f.build();
+
+    const QList<ToolInstallProgress> events = collect(service.uninstallTool(id));
+    if (left.isEmpty()) {
+        QCOMPARE(events.last().state(), State::success);
+        QCOMPARE(events.last().message(), QStringLiteral("Deinstallation abgeschlossen."));
+    } else {
+        QCOMPARE(events.last().state(), State::failure);
+        QVERIFY2(
+            events.last().message().startsWith(QStringLiteral("Weiterhin installiert unter %1: ").arg(place(left))),
+            qPrintable(events.last().message()));
+        // Where the app had no copy of its own, nothing claims a removal.
+        if (copies == QStringList { left }) {
+            for (const QString& message : messages(events))
+                QVERIFY2(!message.endsWith(QStringLiteral(" entfernt.")), qPrintable(message));
+        }
+    }
+    // The app's own copies are gone either way.
+    for (const QString& copy : copies) {
+        if (copy != left)
+            QVERIFY2(!QFileInfo::exists(place(copy)), qPrintable(copy));
+    }
+    // The row reads what is left.
+    const DeveloperWorkspaceSnapshot snapshot
+        = awaitTask(service.refreshSingleToolStatus(DeveloperWorkspaceSnapshot(), id, std::nullopt));
+    QCOMPARE(snapshot.tools().size(), 1);
+    QCOMPARE(snapshot.tools().first().installed(), !left.isEmpty());
+    if (!left.isEmpty())
+        QCOMPARE(snapshot.tools().first().executablePath(), std::optional<QString>(place(left)));
 }
 
 void UninstallSessionTest::idWithoutStepsFailsAtOnce()

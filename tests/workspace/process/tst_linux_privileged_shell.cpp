@@ -105,6 +105,36 @@ private Q_SLOTS:
         QCOMPARE(run.lines, lines.replaceInStrings(QStringLiteral("@"), kit.root()));
     }
 
+    // Without USER in the app's environment (a start from a service
+    // manager, cron, some launchers) the scripts run for the account of the
+    // app's own user id, through the dialog and in the terminal alike.
+    void withoutUserTheProcessAccountCounts_data() { corvane::testing::addMissingUserRows(); }
+    void withoutUserTheProcessAccountCounts()
+    {
+        QFETCH(bool, blank);
+        const QString account = corvane::testing::processAccountName();
+        if (account.isEmpty())
+            QSKIP("This process's user id has no account entry.");
+        FakeToolKit kit;
+        kit.linkRealTools({ QStringLiteral("touch") });
+        kit.addPkexec();
+        kit.addSudo(false);
+        kit.addTerminal();
+        kit.leaveOutUser(blank);
+        LinuxPrivilegedShell shell(linuxContext(kit), HomebrewShell(kit.systemPaths()), untilTheFakeEnds);
+
+        const ElevatedRun run = awaitTask(runElevated(shell, QStringLiteral("echo \"user=$USER\"")));
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.lines, QStringList { QStringLiteral("user=") + account });
+
+        QStringList lines;
+        const LineCallback onLine = [&lines](const QString& line) { lines << line; };
+        QVERIFY(awaitTask(shell.openElevatedTerminalScript(
+            QStringLiteral("touch \"$HOME/ran as $USER\""), QStringLiteral("not used"), onLine)));
+        QTRY_VERIFY(QFileInfo::exists(kit.home() + QStringLiteral("/ran as ") + account));
+        QVERIFY(lines.isEmpty());
+    }
+
     void probes_data()
     {
         QTest::addColumn<QString>("sudo"); // "cached", "asks" or "missing"

@@ -29,23 +29,25 @@ const QString dockerDialogNotice = QStringLiteral(
 // The components of the steps, wired to a kit.
 class Steps {
 public:
-    explicit Steps(const FakeToolKit& kit)
+    // The wait for an install in the Terminal ends at the deadline: long
+    // unless the deadline is what a test looks at.
+    explicit Steps(const FakeToolKit& kit, std::chrono::milliseconds terminalDeadline = std::chrono::minutes(10))
         : m_lookup(kit.processContext())
         , m_runner(kit.processContext(), HomebrewShell(kit.systemPaths()))
         , m_shell(kit.processContext(), HomebrewShell(kit.systemPaths()), std::chrono::milliseconds(20))
         , m_steps(
               kit.processContext(), HomebrewShell(kit.systemPaths()), m_runner, m_shell,
-              [this] { return m_lookup.commandExists(QStringLiteral("brew")); }, timing())
+              [this] { return m_lookup.commandExists(QStringLiteral("brew")); }, timing(terminalDeadline))
     {
     }
 
     const PrivilegedInstallSteps& steps() const { return m_steps; }
 
-    static PrivilegedInstallSteps::Timing timing()
+    static PrivilegedInstallSteps::Timing timing(std::chrono::milliseconds terminalDeadline)
     {
         PrivilegedInstallSteps::Timing timing;
         timing.terminalPollInterval = std::chrono::milliseconds(50);
-        timing.terminalDeadline = std::chrono::milliseconds(800);
+        timing.terminalDeadline = terminalDeadline;
         timing.docker.limit = std::chrono::seconds(1);
         timing.docker.interval = std::chrono::seconds(1);
         return timing;
@@ -176,7 +178,10 @@ private Q_SLOTS:
             QStringLiteral("if %1; then (/bin/sleep 0.1; : > %2) & fi\nexit %3")
                 .arg(terminalInstalls ? QStringLiteral("true") : QStringLiteral("false"), shellQuote(marker))
                 .arg(terminalExit));
-        const Steps steps(kit);
+        // Where the Terminal installs, the wait ends when the tool appears;
+        // the deadline is the subject only where it never does.
+        const bool timesOut = lines.contains(timeoutNotice);
+        const Steps steps(kit, timesOut ? std::chrono::milliseconds(800) : std::chrono::minutes(10));
 
         const StepRun run = QCoro::waitFor(
             runFallback(steps.steps(), QStringLiteral("echo 'script ran'\n: > %1").arg(shellQuote(marker)), marker));

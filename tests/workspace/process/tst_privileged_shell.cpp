@@ -131,16 +131,27 @@ private Q_SLOTS:
         QVERIFY(leftoverElevatedFiles().isEmpty());
     }
 
-    void noUserName()
+    // Without USER in the app's environment (a start from launchd, some
+    // launchers) the dialog's script runs for the account of the app's own
+    // user id.
+    void withoutUserTheProcessAccountCounts_data() { corvane::testing::addMissingUserRows(); }
+    void withoutUserTheProcessAccountCounts()
     {
+        QFETCH(bool, blank);
+        const QString account = corvane::testing::processAccountName();
+        if (account.isEmpty())
+            QSKIP("This process's user id has no account entry.");
         FakeToolKit kit;
         kit.addOsascript();
-        kit.setEnvironmentValue(QStringLiteral("USER"), QStringLiteral("  "));
+        kit.leaveOutUser(blank);
         const auto shell = shellFor(kit);
-        const ElevatedRun run = QCoro::waitFor(runElevated(*shell, QStringLiteral("echo never")));
-        QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.lines, QStringList { QStringLiteral("Kein macOS-Benutzername gefunden.") });
-        QVERIFY(kit.invocations(QStringLiteral("/usr/bin/osascript")).isEmpty());
+        const ElevatedRun run = QCoro::waitFor(runElevated(*shell, QStringLiteral("echo \"$USER\"")));
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.lines, QStringList { account });
+        QVERIFY(kit.invocations(QStringLiteral("/usr/bin/osascript"))
+                    .first()
+                    .arguments.at(1)
+                    .contains(QStringLiteral(" user name \"%1\" ").arg(account)));
     }
 
     void awkwardUserNameAndHome()

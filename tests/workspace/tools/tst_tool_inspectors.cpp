@@ -541,12 +541,19 @@ private Q_SLOTS:
             else
                 docker.delayedBy(std::chrono::seconds(30)).answers(0, "27.0.1\n");
         }
-        f.build(std::chrono::seconds(15), std::chrono::milliseconds(300));
+        // Only where the engine hangs is the daemon probe's limit the
+        // subject: short there, far from the fake's 30 s; an engine that
+        // answers or fails is waited for (the default limit, 8 s).
+        const bool hangs = engine == 2;
+        if (hangs)
+            f.build(std::chrono::seconds(15), std::chrono::milliseconds(300));
+        else
+            f.build();
         QElapsedTimer clock;
         clock.start();
         const DeveloperToolStatus status = inspectRow(f, QStringLiteral("docker"));
-        // The probes' 300 ms limits ended the wait, not the fake's 30 s.
-        QVERIFY(clock.elapsed() < 20000);
+        if (hangs)
+            QVERIFY(clock.elapsed() < 20000);
         QCOMPARE(status.installed(), installed);
         QCOMPARE(status.versionLabel(), label);
         QCOMPARE(status.needsAttention(), attention);

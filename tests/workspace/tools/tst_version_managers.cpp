@@ -71,14 +71,18 @@ private Q_SLOTS:
 
     void shimsTest()
     {
-        QVERIFY(asdfShimsPathIsConfigured(QStringLiteral("# asdf shims (Corvane)\n")));
         QVERIFY(asdfShimsPathIsConfigured(QStringLiteral("export PATH=\"${ASDF_DATA_DIR:-$HOME/.asdf}/shims:$PATH\"")));
         QVERIFY(asdfShimsPathIsConfigured(QStringLiteral("# mine\nset PATH $ASDF_DATA_DIR/shims $PATH")));
         // A commented-out line puts nothing on the search path; the marker
-        // line of the app's block is a comment itself.
+        // line of the app's block is a comment itself and counts with the
+        // block's own lines after it (PowerShell's first line names no
+        // shims folder).
         QVERIFY(!asdfShimsPathIsConfigured(QStringLiteral("# old: PATH=~/.asdf/shims:$PATH")));
         QVERIFY(!asdfShimsPathIsConfigured(QStringLiteral("  #export PATH=\"$HOME/.asdf/shims:$PATH\"\n")));
-        QVERIFY(asdfShimsPathIsConfigured(QStringLiteral("export A=1\n  # asdf shims (Corvane) \n")));
+        QVERIFY(asdfShimsPathIsConfigured(
+            QStringLiteral("export A=1\n  # asdf shims (Corvane) \nif ($null -eq $env:ASDF_DATA_DIR) {\n")));
+        QVERIFY(!asdfShimsPathIsConfigured(QStringLiteral("# asdf shims (Corvane)\n")));
+        QVERIFY(!asdfShimsPathIsConfigured(QStringLiteral("# asdf shims (Corvane)\n\n#export PATH=x\n")));
         QVERIFY(!asdfShimsPathIsConfigured(QStringLiteral("export PATH=\"$HOME/.asdf/bin:$PATH\"")));
     }
 

@@ -37,6 +37,15 @@ QStringList bashProfileReadingProfile()
     });
 }
 
+// A case pattern that matches a line beginning with one of the markers.
+QString markerLinePattern(const QStringList& markers)
+{
+    QStringList patterns;
+    for (const QString& marker : markers)
+        patterns << core::shellQuote(marker) + QLatin1Char('*');
+    return patterns.join(QLatin1Char('|'));
+}
+
 } // namespace
 
 QStringList ShellPathBlockScript::literalLines(const QStringList& lines)
@@ -139,32 +148,40 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                          "}\n")
               .arg(passwd);
     // The app's own test reads the files by the same rule
-    // (shellStartupTextHasEntry): a comment marker counts on any line, any
-    // other marker only on a line that is not a comment.
+    // (shellStartupTextHasEntry): only the part of a line before its comment
+    // (a "#" at the line's start or after a blank) counts, where any marker
+    // that is not a comment is looked for; a block's marker line counts when
+    // the line after it runs.
     QStringList commentMarkers;
     QStringList otherMarkers;
     for (const QString& marker : definition.markers)
         (marker.startsWith(QLatin1Char('#')) ? commentMarkers : otherMarkers) << marker;
-    QString commentCase = QStringLiteral("      '#'*) continue ;;\n");
-    if (!commentMarkers.isEmpty())
-        commentCase.prepend(QStringLiteral("      %1) return 0 ;;\n").arg(markerPattern(commentMarkers)));
+    const QString blockCase = commentMarkers.isEmpty()
+        ? QString()
+        : QStringLiteral("    case \"$trimmed\" in\n      %1) after_marker=1 ;;\n    esac\n")
+              .arg(markerLinePattern(commentMarkers));
     const QString otherCase = otherMarkers.isEmpty()
         ? QString()
-        : QStringLiteral("    case \"$line\" in\n      %1) return 0 ;;\n    esac\n").arg(markerPattern(otherMarkers));
+        : QStringLiteral("    case \"$command\" in\n      %1) return 0 ;;\n    esac\n")
+              .arg(markerPattern(otherMarkers));
     text += name
         + QStringLiteral("_has_entry() {\n"
-                         "  local line=\"\" trimmed=\"\"\n"
+                         "  local line=\"\" trimmed=\"\" command=\"\" after_marker=0\n"
                          "  [ -f \"$1\" ] || return 1\n"
                          "  while IFS= read -r line || [ -n \"$line\" ]; do\n"
                          "    trimmed=\"${line#\"${line%%[![:space:]]*}\"}\"\n"
                          "    case \"$trimmed\" in\n"
-                         "%1"
+                         "      '#'*) command=\"\" ;;\n"
+                         "      *) command=\"${trimmed%%[[:space:]]#*}\" ;;\n"
                          "    esac\n"
+                         "    [ \"$after_marker\" = 1 ] && [ -n \"$command\" ] && return 0\n"
+                         "    after_marker=0\n"
+                         "%1"
                          "%2"
                          "  done < \"$1\"\n"
                          "  return 1\n"
                          "}\n")
-              .arg(commentCase, otherCase);
+              .arg(blockCase, otherCase);
     text += name + QStringLiteral("_block_posix() {\n  ") + printLines(definition.posixBlock) + QStringLiteral("\n}\n");
     text += name + QStringLiteral("_block_fish() {\n  ") + printLines(definition.fishBlock) + QStringLiteral("\n}\n");
     text += name + QStringLiteral("_block_powershell() {\n  ") + printLines(definition.powershellBlock)

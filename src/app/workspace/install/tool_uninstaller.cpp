@@ -3,6 +3,8 @@
 #include "install_step_runner.h"
 #include "uninstall_step_table.h"
 
+#include "workspace/process/executable_lookup.h"
+
 #include "core/app_exception.h"
 
 #include <utility>
@@ -32,9 +34,10 @@ bool anyContains(const QStringList& lines, const char* text)
 } // namespace
 
 ToolUninstaller::ToolUninstaller(const UninstallStepTable& steps, const InstallStepRunner& runner,
-    std::shared_ptr<EditorExtensionInstallation> workspaceExtensions)
+    const ExecutableLookup& lookup, std::shared_ptr<EditorExtensionInstallation> workspaceExtensions)
     : m_steps(steps)
     , m_runner(runner)
+    , m_lookup(lookup)
     , m_workspaceExtensions(std::move(workspaceExtensions))
 {
 }
@@ -64,12 +67,27 @@ QCoro::Task<> ToolUninstaller::runRemoval(QString toolId, ToolInstallReporter re
             return QStringLiteral("%1 fehlgeschlagen (Exit-Code %2).").arg(step.label).arg(exitCode);
         };
         const InstallStepRunner::Outcome outcome = co_await m_runner.runSteps(steps, reporter, failure);
-        if (outcome == InstallStepRunner::Outcome::completed)
+        if (outcome != InstallStepRunner::Outcome::completed)
+            co_return;
+        const std::optional<QString> left = co_await remainingCopy(toolId);
+        if (left)
+            reporter.fail(QStringLiteral("Weiterhin installiert unter %1: diese Installation kann die App nicht "
+                                         "entfernen (sie stammt aus den Paketen des Systems oder wurde anders "
+                                         "installiert).")
+                              .arg(*left));
+        else
             reporter.succeed(QStringLiteral("Deinstallation abgeschlossen."));
     } catch (...) {
         reporter.fail(QStringLiteral("Deinstallation fehlgeschlagen (%1)")
                           .arg(core::describeException(std::current_exception())));
     }
+}
+
+QCoro::Task<std::optional<QString>> ToolUninstaller::remainingCopy(QString toolId) const
+{
+    if (toolId.startsWith(QLatin1String("asdf-plugin-")))
+        co_return std::nullopt;
+    co_return co_await m_lookup.resolveToolPath(toolId);
 }
 
 ToolInstallSession ToolUninstaller::uninstallCorvaneExtension() const

@@ -7,21 +7,27 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace corvane::workspace {
 
+class ExecutableLookup;
 class InstallStepRunner;
 class UninstallStepTable;
 
 // Removes one developer tool as a session: the tool's removal steps, each
-// step's output as progress, cancel like an install. The Corvane editor
-// extension is removed through the extension service instead.
+// step's output as progress, cancel like an install. A removal succeeds only
+// when the app no longer finds the tool afterwards (the lookup of its row);
+// a copy the steps cannot remove (of the system's packages, or installed
+// some other way) fails the removal with the place where it still is. The
+// Corvane editor extension is removed through the extension service
+// instead.
 class ToolUninstaller final {
 public:
-    // The table and the runner must outlive the uninstaller and its
-    // sessions; workspaceExtensions is the extension service for all four
-    // editors.
-    ToolUninstaller(const UninstallStepTable& steps, const InstallStepRunner& runner,
+    // The table, the runner and the lookup must outlive the uninstaller and
+    // its sessions; workspaceExtensions is the extension service for all
+    // four editors.
+    ToolUninstaller(const UninstallStepTable& steps, const InstallStepRunner& runner, const ExecutableLookup& lookup,
         std::shared_ptr<EditorExtensionInstallation> workspaceExtensions);
 
     bool supportsToolUninstall(const QString& toolId) const;
@@ -36,8 +42,13 @@ private:
     QCoro::Task<> runRemoval(QString toolId, ToolInstallReporter reporter) const;
     QCoro::Task<> runExtensionRemoval(ToolInstallReporter reporter) const;
 
+    // Where the app still finds the tool after its removal; none for an
+    // asdf plug-in, which is no program of its own.
+    QCoro::Task<std::optional<QString>> remainingCopy(QString toolId) const;
+
     const UninstallStepTable& m_steps;
     const InstallStepRunner& m_runner;
+    const ExecutableLookup& m_lookup;
     std::shared_ptr<EditorExtensionInstallation> m_workspaceExtensions;
 };
 

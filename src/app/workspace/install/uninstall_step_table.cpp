@@ -109,12 +109,20 @@ QList<InstallSteps> UninstallStepTable::routesOf(const QString& toolId) const
         return { { brewRemoval("Git deinstallieren", formula("git")) } };
     if (toolId == QLatin1String("asdf"))
         return { { brewRemoval("asdf deinstallieren", formula("asdf")) } };
+    // The copies the app installed go; whether the tool is gone, the
+    // uninstaller checks afterwards, so the scripts tell only what they
+    // removed.
     if (toolId == QLatin1String("cv"))
         return { { { QStringLiteral("cv CLI entfernen"),
-            QStringLiteral("set -e\n"
-                           "rm -f \"$HOME/.local/bin/cv\"\n"
-                           "rm -rf \"$HOME/.local/lib/cv-cli\" \"$HOME/.corvane/cv-cli\"\n"
-                           "echo \"cv CLI entfernt.\"") } } };
+            QStringLiteral(
+                "set -e\n"
+                "cv_removed=\"\"\n"
+                "for cv_entry in \"$HOME/.local/bin/cv\" \"$HOME/.local/lib/cv-cli\" \"$HOME/.corvane/cv-cli\"; do\n"
+                "  [ -e \"$cv_entry\" ] || [ -L \"$cv_entry\" ] || continue\n"
+                "  rm -rf \"$cv_entry\"\n"
+                "  cv_removed=1\n"
+                "done\n"
+                "if [ -n \"$cv_removed\" ]; then echo \"cv CLI entfernt.\"; fi") } } };
     if (toolId == QLatin1String("docker")) {
         // Docker Desktop's cask and Homebrew's formulae: there is no Linux
         // route (the engine there belongs to the system's packages).
@@ -172,12 +180,13 @@ QList<InstallSteps> UninstallStepTable::routesOf(const QString& toolId) const
                            "echo \"HVM entfernt.\"") } } };
     if (toolId == QLatin1String("code-server"))
         return { { { QStringLiteral("Code-Server entfernen"),
-            QStringLiteral("rm -f \"$HOME/.local/bin/code-server\" || exit\n"
-                           "for cv_entry in \"$HOME/.local/lib\"/code-server*; do\n"
-                           "  [ -e \"$cv_entry\" ] || continue\n"
+            QStringLiteral("cv_removed=\"\"\n"
+                           "for cv_entry in \"$HOME/.local/bin/code-server\" \"$HOME/.local/lib\"/code-server*; do\n"
+                           "  [ -e \"$cv_entry\" ] || [ -L \"$cv_entry\" ] || continue\n"
                            "  rm -rf \"$cv_entry\" || exit\n"
+                           "  cv_removed=1\n"
                            "done\n"
-                           "echo \"Code-Server entfernt.\"") } } };
+                           "if [ -n \"$cv_removed\" ]; then echo \"Code-Server entfernt.\"; fi") } } };
     if (toolId == QLatin1String("android-sdk"))
         return { { brewRemoval("Android Studio deinstallieren", cask("android-studio")) } };
     return {};

@@ -7,6 +7,7 @@
 #include "process_tree.h"
 #include "streaming_process.h"
 
+#include "core/account_name.h"
 #include "core/home_directory.h"
 
 #include <QFileInfo>
@@ -60,7 +61,7 @@ QCoro::Task<int> LinuxPrivilegedShell::runElevatedShellScript(
         tell(QStringLiteral("pkexec nicht gefunden (%1).").arg(pkexec));
         co_return pkexecNotAuthorized;
     }
-    const QString user = m_context.environmentValue(QStringLiteral("USER")).value_or(QString()).trimmed();
+    const QString user = core::accountNameFrom(m_context.environmentValue(QStringLiteral("USER")));
     if (user.isEmpty()) {
         tell(QStringLiteral("Kein Benutzername gefunden."));
         co_return 1;
@@ -106,7 +107,7 @@ QCoro::Task<bool> LinuxPrivilegedShell::openElevatedTerminalScript(QString scrip
         tell(m_terminal.missingTerminalText());
         co_return false;
     }
-    const QString user = m_context.environmentValue(QStringLiteral("USER")).value_or(QString()).trimmed();
+    const QString user = core::accountNameFrom(m_context.environmentValue(QStringLiteral("USER")));
     const QString text = ElevatedScript::text(home(), user, elevatedPathPrefix(), script);
     const QStringList run { sudo, m_context.path(QStringLiteral("/bin/bash")), QStringLiteral("-c"), text };
     co_return co_await m_terminal.runInWindow(home(), run);

@@ -30,6 +30,20 @@ QStringList relativeStartupFiles(AsdfManagedShell shell)
     return {};
 }
 
+// The part of the line before its comment.
+QString startupLineCommandPart(const QString& line)
+{
+    const auto blank = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\v')
+            || c == QLatin1Char('\f');
+    };
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line.at(i) == QLatin1Char('#') && (i == 0 || blank(line.at(i - 1))))
+            return line.left(i);
+    }
+    return line;
+}
+
 } // namespace
 
 AsdfManagedShell detectAsdfManagedShell(const std::optional<QString>& shell)
@@ -74,10 +88,19 @@ bool asdfShimsPathIsConfigured(const QString& text)
 bool shellStartupTextHasEntry(const QString& text, const QStringList& markers)
 {
     const QStringList lines = text.split(QLatin1Char('\n'));
-    for (const QString& line : lines) {
-        const bool comment = line.trimmed().startsWith(QLatin1Char('#'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        const QString command = startupLineCommandPart(line);
         for (const QString& marker : markers) {
-            if ((!comment || marker.startsWith(QLatin1Char('#'))) && line.contains(marker))
+            if (!marker.startsWith(QLatin1Char('#'))) {
+                if (command.contains(marker))
+                    return true;
+                continue;
+            }
+            // A block's marker line, followed by the block's first line.
+            const bool blockFollows
+                = i + 1 < lines.size() && !startupLineCommandPart(lines.at(i + 1)).trimmed().isEmpty();
+            if (line.trimmed().startsWith(marker) && blockFollows)
                 return true;
         }
     }

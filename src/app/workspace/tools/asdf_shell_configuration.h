@@ -29,11 +29,16 @@ const QStringList& asdfShimsPathMarkers();
 bool asdfShimsPathIsConfigured(const QString& text);
 
 // Whether a start-up file's text already has an entry that one of the
-// markers shows. A marker that is a comment itself (the marker line of a
-// block the app wrote, "# ...") counts on any line; any other marker counts
-// only on a line that is not a comment: a commented-out PATH line puts
-// nothing on the search path. The shell set-up scripts of the install steps
-// read the files by the same rule.
+// markers shows. Only what the shell runs counts: a commented-out line, or a
+// comment at the end of a line, puts nothing on the search path. A marker
+// that is a comment itself (the marker line of a block the app wrote,
+// "# ...") counts where a line begins with it and the line after it runs
+// (the block is not commented out); any other marker counts inside the
+// part of a line before its comment: up to a "#" that begins a word (at the
+// line's start or after a blank). Quotes are not followed, so a line with
+// " #" inside quotes is cut there too: at worst a block is added to a file
+// that did not need it. The shell set-up scripts of the install steps read
+// the files by the same rule.
 bool shellStartupTextHasEntry(const QString& text, const QStringList& markers);
 
 } // namespace corvane::workspace
