@@ -3,6 +3,7 @@
 #include "core/qb_logger.h"
 #include "core/service_registry.h"
 #include "core/stack_trace.h"
+#include "core/workspace_context_service.h"
 #include "session/auth_session_service.h"
 #include "session/workspace_bootstrap_sign_in.h"
 
