@@ -113,6 +113,23 @@ private:
     int m_watch;
 };
 
+// Since its record "from", the world logged that many refused requests,
+// each an entry of its own without a stack trace, and no error.
+bool loggedAsClientMistakes(const AgentTestWorld& world, qsizetype from, int refusals)
+{
+    int found = 0;
+    for (const core::QbLogger::Record& record : world.records().mid(from)) {
+        if (record.level == core::QbLogger::Level::error || !record.stackTrace.isEmpty()) {
+            qWarning("logged as a failure: %s", qPrintable(record.message));
+            return false;
+        }
+        found += record.message.startsWith(QLatin1String("[WorkspaceAgent] request refused")) ? 1 : 0;
+    }
+    if (found != refusals)
+        qWarning("%d refusals logged", found);
+    return found == refusals;
+}
+
 AgentTestWorld::Options localMode(bool codeServer = true)
 {
     AgentTestWorld::Options options;
@@ -243,34 +260,41 @@ private Q_SLOTS:
         QVERIFY(upgradeAnswer(world.port, "/project/shop/", "127.0.0.1").startsWith("HTTP/1.1 502"));
     }
 
-    // A slug that is not one folder name: 400, and no folder made.
+    // A slug that is not one folder name, or does not decode: 400, logged
+    // as the client's mistake (no error entry, no stack trace), and no
+    // folder made.
     void slugChecks_data()
     {
         QTest::addColumn<QByteArray>("slug");
-        QTest::addColumn<int>("status");
-        QTest::newRow("parent") << QByteArray("..%2F..%2Fescaped") << 400;
-        QTest::newRow("dot dot") << QByteArray("%2E%2E") << 400;
-        QTest::newRow("backslash") << QByteArray("a%5C..%5Cescaped") << 400;
-        QTest::newRow("NUL") << QByteArray("escaped%00") << 400;
-        QTest::newRow("bad escape") << QByteArray("a%zz") << 500;
+        QTest::newRow("parent") << QByteArray("..%2F..%2Fescaped");
+        QTest::newRow("dot dot") << QByteArray("%2E%2E");
+        QTest::newRow("backslash") << QByteArray("a%5C..%5Cescaped");
+        QTest::newRow("NUL") << QByteArray("escaped%00");
+        QTest::newRow("a lone percent sign") << QByteArray("%");
+        QTest::newRow("bad escape") << QByteArray("%zz");
+        QTest::newRow("bad escape after a name") << QByteArray("a%zz");
         // Forms that a trim further on would turn into the parent folder.
-        QTest::newRow("dot dot and a blank") << QByteArray("..%20") << 400;
-        QTest::newRow("blank and dot dot") << QByteArray("%20..") << 400;
-        QTest::newRow("dot dot and a tab") << QByteArray("..%09") << 400;
-        QTest::newRow("dot blank dot") << QByteArray(".%20.") << 400;
-        QTest::newRow("slash then parent") << QByteArray("a%2F..") << 400;
-        QTest::newRow("overlong dots, not UTF-8") << QByteArray("%C0%AE%C0%AE") << 500;
-        QTest::newRow("300 bytes") << QByteArray(300, 'e') << 400;
+        QTest::newRow("dot dot and a blank") << QByteArray("..%20");
+        QTest::newRow("blank and dot dot") << QByteArray("%20..");
+        QTest::newRow("dot dot and a tab") << QByteArray("..%09");
+        QTest::newRow("dot blank dot") << QByteArray(".%20.");
+        QTest::newRow("slash then parent") << QByteArray("a%2F..");
+        QTest::newRow("overlong dots, not UTF-8") << QByteArray("%c0%ae%c0%ae");
+        QTest::newRow("300 bytes") << QByteArray(300, 'e');
     }
     void slugChecks()
     {
         QFETCH(QByteArray, slug);
-        QFETCH(int, status);
         AgentTestWorld world;
         world.startServing({});
         const QStringList homeBefore = QDir(world.kit.home()).entryList(QDir::AllEntries | QDir::Hidden);
-        QCOMPARE(world.request("POST", "/api/agent/projects/" + slug + "/start").head.status, status);
-        QCOMPARE(world.request("POST", "/api/agent/projects/" + slug + "/stop").head.status, status);
+        const qsizetype logged = world.records().size();
+        for (const QByteArray& verb : { QByteArray("start"), QByteArray("stop") }) {
+            const net::HttpClientResponse answer = world.request("POST", "/api/agent/projects/" + slug + "/" + verb);
+            QCOMPARE(answer.head.status, 400);
+            QVERIFY(!answer.body.isEmpty());
+        }
+        QVERIFY(loggedAsClientMistakes(world, logged, 2));
         QVERIFY(!QFileInfo::exists(world.kit.home() + "/escaped"));
         QVERIFY(!QFileInfo::exists(world.kit.home() + "/workspace/escaped"));
         // Nothing made, nothing started.
@@ -413,15 +437,22 @@ private Q_SLOTS:
         QTest::newRow("not UTF-8") << QByteArray("{\"projectId\":\"\xff\"}");
         QTest::newRow("id of the wrong kind") << QByteArray("{\"projectId\":5}");
     }
+    // A start or stop whose body the agent cannot read: 400 with the
+    // reason, logged as the client's mistake; nothing started or stopped.
     void malformedBodies()
     {
         QFETCH(QByteArray, body);
         AgentTestWorld world(localMode());
         world.startServing({ world.project("p-1", "shop") });
-        const net::HttpClientResponse answer = world.request("POST", "/projects/shop/start", {}, body);
-        QCOMPARE(answer.head.status, 500);
-        QVERIFY(!answer.body.isEmpty());
-        QVERIFY(world.errors().contains(QStringLiteral("[WorkspaceAgent] request failed")));
+        const qsizetype logged = world.records().size();
+        for (const QByteArray& verb : { QByteArray("start"), QByteArray("stop") }) {
+            const net::HttpClientResponse answer = world.request("POST", "/projects/shop/" + verb, {}, body);
+            QCOMPARE(answer.head.status, 400);
+            QVERIFY(!answer.body.isEmpty());
+        }
+        QVERIFY(loggedAsClientMistakes(world, logged, 2));
+        QVERIFY(world.controller->listInstances().isEmpty());
+        QVERIFY(world.kit.invocations(world.kit.home() + "/.local/bin/code-server").isEmpty());
     }
 
     // 409 in the language of "lang", else of Accept-Language, else German.
