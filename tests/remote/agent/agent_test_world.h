@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace corvane::core {
@@ -51,6 +52,10 @@ public:
         quint16 port = 0;
         // The time limit of each backend report.
         std::chrono::milliseconds reportLimit { std::chrono::seconds(5) };
+        // Runs before the code-server controller reads its state file, with
+        // the fake code-server in place: what an earlier run of the app
+        // left behind.
+        std::function<void(FakeToolKit&)> beforeRestore;
     };
 
     static inline const QString workspaceId = QStringLiteral("ws-1");

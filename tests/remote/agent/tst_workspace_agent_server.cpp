@@ -16,6 +16,7 @@
 #include "remote/agent/workspace_agent_projects.h"
 #include "remote/agent/workspace_agent_service.h"
 #include "remote/codeserver/code_server_controller_service.h"
+#include "workspace/process/detached_process.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -218,6 +219,47 @@ private Q_SLOTS:
         QCOMPARE(jsonOf(stopped).value("status").toString(), QStringLiteral("stopped"));
         QCOMPARE(world.session.backend.workspaceAgent().statusReports().constLast(),
             (QJsonObject { { "projectId", "p-1" }, { "status", "stopped" } }));
+        QCOMPARE(world.request("GET", "/project/shop/static/x.js").head.status, 404);
+    }
+
+    // code-server outlives the app: after a restart, one that still runs
+    // is shown running and served (status, overview, proxy), and its stop
+    // ends it.
+    void aRestartTakesOverWhatStillRuns()
+    {
+        const quint16 codeServerPort = freeLoopbackPort();
+        qint64 codeServer = 0;
+        AgentTestWorld::Options options = localMode();
+        options.beforeRestore = [&codeServer, codeServerPort](FakeToolKit& kit) {
+            codeServer = workspace::startDetachedProcess(kit.processContext(), kit.home() + "/.local/bin/code-server",
+                { "--bind-addr", "127.0.0.1:" + QString::number(codeServerPort) });
+            QVERIFY(waitFor([codeServerPort] {
+                QTcpSocket probe;
+                probe.connectToHost(QHostAddress::LocalHost, codeServerPort);
+                return probe.waitForConnected(1000);
+            }));
+            AgentTestWorld::writeFile(kit.home() + "/.config/corvane/code-server-instances.json",
+                "[{\"projectId\":\"p-1\",\"projectSlug\":\"shop\",\"upstreamPort\":"
+                    + QByteArray::number(codeServerPort)
+                    + ",\"status\":\"running\",\"url\":\"http://127.0.0.1:9400/project/shop/\",\"processId\":"
+                    + QByteArray::number(codeServer)
+                    + ",\"processGroupId\":" + QByteArray::number(::getpgid(static_cast<pid_t>(codeServer))) + "}]");
+        };
+        AgentTestWorld world(options);
+        QVERIFY(codeServer > 0);
+        const auto killLeftover = qScopeGuard([codeServer] { ::kill(static_cast<pid_t>(codeServer), SIGKILL); });
+        world.startServing({ world.project("p-1", "shop") });
+
+        const QJsonArray instances = jsonOf(world.request("GET", "/status")).value("instances").toArray();
+        QCOMPARE(instances.size(), 1);
+        QCOMPARE(instances.at(0)["status"].toString(), QStringLiteral("running"));
+        QCOMPARE(instances.at(0)["processId"].toInteger(), codeServer);
+        const QJsonArray overview = jsonOf(world.request("GET", "/api/overview/projects")).value("projects").toArray();
+        QCOMPARE(overview.at(0)["status"].toString(), QStringLiteral("running"));
+        QCOMPARE(world.request("GET", "/project/shop/static/x.js").body, QByteArray("code-server /static/x.js"));
+
+        QCOMPARE(world.request("POST", "/projects/shop/stop").head.status, 200);
+        QTRY_VERIFY(!FakeToolKit::processIsAlive(codeServer));
         QCOMPARE(world.request("GET", "/project/shop/static/x.js").head.status, 404);
     }
 
