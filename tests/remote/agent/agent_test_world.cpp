@@ -153,6 +153,8 @@ AgentTestWorld::AgentTestWorld(Options worldOptions)
     agentSetup.reportLimits.status = options.reportLimit;
     agentSetup.reportLimits.config = options.reportLimit;
     agentSetup.reportLimits.loginPassword = std::chrono::seconds(5);
+    if (options.unknownProjectReloadInterval)
+        agentSetup.unknownProjectReloadInterval = *options.unknownProjectReloadInterval;
     auto agentService = std::make_unique<remote::WorkspaceAgentService>(
         *controller, *context, *config, *tunnel, *registry, agentSetup);
     agent = agentService.get();
