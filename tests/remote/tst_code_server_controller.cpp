@@ -20,6 +20,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -559,6 +562,81 @@ private Q_SLOTS:
             QVERIFY(ends(child));
         else
             QVERIFY(FakeToolKit::processIsAlive(child));
+        QVERIFY(FakeToolKit::processIsAlive(other));
+    }
+
+    // code-server outlives the app: the next run takes over an instance of
+    // the state file whose code-server still runs in the recorded group and
+    // answers on its port. It reads as running, and a stop ends its group.
+    // Any other record reads as stopped.
+    void laterRunTakesOverWhatStillRuns_data()
+    {
+        QTest::addColumn<QString>("change"); // to the record, or to code-server, before the restart
+        QTest::addColumn<bool>("takenOver");
+        QTest::newRow("still running") << "" << true;
+        QTest::newRow("no group recorded") << "no group" << false;
+        QTest::newRow("another group recorded") << "other group" << false;
+        QTest::newRow("the process now runs in another group") << "other process" << false;
+        QTest::newRow("code-server has ended") << "ended" << false;
+        QTest::newRow("nothing answers on the recorded port") << "other port" << false;
+        QTest::newRow("recorded as stopped") << "stopped" << false;
+    }
+    void laterRunTakesOverWhatStillRuns()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, takenOver);
+        const QString childFile = m_kit->temporaryFolder() + QStringLiteral("/extension-host.pid");
+        codeServer().runs(FakeToolKit::childIgnoringTerm(childFile)
+            + QStringLiteral("exec /usr/bin/python3 %1 \"$@\"").arg(core::shellQuote(m_listener)));
+        const CodeServerInstance first
+            = start(QStringLiteral("p"), m_kit->makeFolder(m_kit->home() + QStringLiteral("/p")), QStringLiteral("p"));
+        const qint64 codeServerId = *first.processId;
+        const qint64 extensionHost = writtenProcessId(childFile);
+        const qint64 other = workspace::startDetachedProcess(
+            m_kit->processContext(), QStringLiteral("/bin/sleep"), { QStringLiteral("120") });
+        const auto killLeftovers = qScopeGuard([&] {
+            for (const qint64 id : { codeServerId, extensionHost, other })
+                ::kill(static_cast<pid_t>(id), SIGKILL);
+        });
+
+        // The app ends without a stop; what the next run finds.
+        m_controller.reset();
+        QJsonArray records = QJsonDocument::fromJson(readFile(stateFile())).array();
+        QJsonObject record = records.at(0).toObject();
+        if (change == QLatin1String("no group"))
+            record.remove(QStringLiteral("processGroupId"));
+        else if (change == QLatin1String("other group"))
+            record.insert(QStringLiteral("processGroupId"), qint64(::getpgid(static_cast<pid_t>(other))));
+        else if (change == QLatin1String("other process"))
+            record.insert(QStringLiteral("processId"), other);
+        else if (change == QLatin1String("other port"))
+            record.insert(QStringLiteral("upstreamPort"), m_base + 5);
+        else if (change == QLatin1String("stopped"))
+            record.insert(QStringLiteral("status"), QStringLiteral("stopped"));
+        else if (change == QLatin1String("ended")) {
+            ::kill(-static_cast<pid_t>(*first.processGroupId), SIGKILL);
+            QVERIFY(ends(codeServerId));
+        }
+        records.replace(0, record);
+        writeFile(stateFile(), QJsonDocument(records).toJson(QJsonDocument::Compact));
+        makeController();
+        QSignalSpy changes(m_controller.get(), &CodeServerControllerService::changed);
+        awaitTask(m_controller->restorePersistedState());
+        QCOMPARE(changes.size(), 1);
+
+        const CodeServerInstance restored = m_controller->listInstances().at(0);
+        if (!takenOver) {
+            QCOMPARE(restored.status, CodeServerInstance::stopped);
+            QCOMPARE(restored.processId, std::nullopt);
+            return;
+        }
+        QCOMPARE(restored, first);
+        // The file still names the group, for the run after this one.
+        QVERIFY(readFile(stateFile()).contains(",\"processGroupId\":" + QByteArray::number(*first.processGroupId)));
+        awaitTask(m_controller->stopLocal(std::nullopt, QStringLiteral("p")));
+        QVERIFY(ends(codeServerId));
+        QVERIFY(ends(extensionHost));
+        QCOMPARE(m_controller->listInstances().at(0).status, CodeServerInstance::stopped);
         QVERIFY(FakeToolKit::processIsAlive(other));
     }
 

@@ -137,6 +137,8 @@ AgentTestWorld::AgentTestWorld(Options worldOptions)
     limits.readinessInterval = std::chrono::milliseconds(50);
     limits.portReleaseLimit = std::chrono::milliseconds(300);
     limits.stopGrace = std::chrono::milliseconds(300);
+    if (options.beforeRestore)
+        options.beforeRestore(kit);
     auto controllerService = std::make_unique<remote::CodeServerControllerService>(
         kit.processContext(), registry.get(), remote::CodeServerControllerOptions { limits, freeLoopbackPort() });
     awaitTask(controllerService->restorePersistedState());
@@ -151,6 +153,8 @@ AgentTestWorld::AgentTestWorld(Options worldOptions)
     agentSetup.reportLimits.status = options.reportLimit;
     agentSetup.reportLimits.config = options.reportLimit;
     agentSetup.reportLimits.loginPassword = std::chrono::seconds(5);
+    if (options.unknownProjectReloadInterval)
+        agentSetup.unknownProjectReloadInterval = *options.unknownProjectReloadInterval;
     auto agentService = std::make_unique<remote::WorkspaceAgentService>(
         *controller, *context, *config, *tunnel, *registry, agentSetup);
     agent = agentService.get();

@@ -15,7 +15,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace corvane::core {
 class WorkspaceContextService;
@@ -51,6 +54,13 @@ public:
         quint16 port = 0;
         // The time limit of each backend report.
         std::chrono::milliseconds reportLimit { std::chrono::seconds(5) };
+        // Between two reloads of the snapshot for starts of unknown
+        // projects; none: the agent's own.
+        std::optional<std::chrono::milliseconds> unknownProjectReloadInterval;
+        // Runs before the code-server controller reads its state file, with
+        // the fake code-server in place: what an earlier run of the app
+        // left behind.
+        std::function<void(FakeToolKit&)> beforeRestore;
     };
 
     static inline const QString workspaceId = QStringLiteral("ws-1");

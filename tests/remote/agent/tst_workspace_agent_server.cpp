@@ -9,6 +9,7 @@
 #include "support/await_task.h"
 #include "support/condition_wait.h"
 #include "support/test_environment.h"
+#include "support/wait_until.h"
 
 #include "remote/agent/agent_project_clone.h"
 #include "remote/agent/agent_project_folders.h"
@@ -16,15 +17,20 @@
 #include "remote/agent/workspace_agent_projects.h"
 #include "remote/agent/workspace_agent_service.h"
 #include "remote/codeserver/code_server_controller_service.h"
+#include "workspace/process/detached_process.h"
+#include "workspace/service/developer_workspace_service.h"
+#include "workspace/service/repository_folder_finder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <sys/inotify.h>
@@ -73,9 +79,19 @@ QStringList listed(AgentTestWorld& world)
 }
 
 // Counts how often the watched folders are opened, that is listed: looking
-// a name up inside a folder opens nothing.
+// a name up inside a folder opens nothing. A watched folder is one that a
+// bounded look may list (with the entries it holds), or one that no look
+// may ever list (below the clone layout's depths, or behind a link). The
+// kernel merges opens of one folder that follow each other unread, so the
+// counts are lower bounds.
 class FolderOpenCount final {
 public:
+    enum class Kind { bounded, beyond };
+    struct Opened {
+        qint64 boundedEntries = 0; // held by the bounded folders opened
+        int beyond = 0;
+    };
+
     FolderOpenCount()
         : m_watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
@@ -87,31 +103,201 @@ public:
     }
     Q_DISABLE_COPY_MOVE(FolderOpenCount)
 
-    bool watch(const QByteArray& folder) const
+    bool watch(const QByteArray& folder, Kind kind = Kind::beyond, int entries = 0)
     {
-        return m_watch >= 0 && ::inotify_add_watch(m_watch, folder.constData(), IN_OPEN | IN_ONLYDIR) >= 0;
+        const int watch = m_watch < 0 ? -1 : ::inotify_add_watch(m_watch, folder.constData(), IN_OPEN | IN_ONLYDIR);
+        if (watch < 0)
+            return false;
+        m_folders.insert(watch, { kind, entries });
+        return true;
     }
     // The opens since the last call.
-    int take() const
+    Opened take() const
     {
-        int opens = 0;
+        Opened opened;
         alignas(inotify_event) char events[64 * 1024];
         for (;;) {
             const ssize_t size = ::read(m_watch, events, sizeof events);
             if (size <= 0)
-                return opens;
+                return opened;
             for (ssize_t at = 0; at < size;) {
                 inotify_event event {};
                 std::memcpy(&event, events + at, sizeof event);
-                opens += (event.mask & IN_OPEN) ? 1 : 0;
                 at += static_cast<ssize_t>(sizeof event + event.len);
+                // An event with a name is about an entry inside the folder.
+                if (!(event.mask & IN_OPEN) || event.len != 0)
+                    continue;
+                const Folder folder = m_folders.value(event.wd);
+                opened.boundedEntries += folder.kind == Kind::bounded ? folder.entries : 0;
+                opened.beyond += folder.kind == Kind::beyond ? 1 : 0;
             }
         }
     }
 
 private:
+    struct Folder {
+        Kind kind = Kind::beyond;
+        int entries = 0;
+    };
     int m_watch;
+    QHash<int, Folder> m_folders;
 };
+
+// Folders made with mkdir alone, and removed with rmdir alone: much quicker
+// than a recursive removal that looks at each entry.
+class FolderTree final {
+public:
+    FolderTree() = default;
+    Q_DISABLE_COPY_MOVE(FolderTree)
+    ~FolderTree()
+    {
+        for (auto folder = m_made.crbegin(); folder != m_made.crend(); ++folder)
+            ::rmdir(folder->constData());
+    }
+    bool make(const QByteArray& folder)
+    {
+        if (::mkdir(folder.constData(), 0700) != 0)
+            return false;
+        m_made.append(folder);
+        return true;
+    }
+
+private:
+    QList<QByteArray> m_made;
+};
+
+// The trees below a project folder that the looks at a project meet: each
+// tree is made and its folders watched. A scale above 1 multiplies the
+// folders below the layout's depths.
+bool makeProjectTree(const QString& tree, const QByteArray& project, const QByteArray& outside, int scale,
+    FolderTree& folders, FolderOpenCount& opens)
+{
+    using Kind = FolderOpenCount::Kind;
+    const auto number = [](const char* name, int i) { return QByteArray(name) + QByteArray::number(i); };
+    bool made = folders.make(project);
+    // A node_modules folder (watched as given) whose modules lie below the
+    // layout's depths: each module holds 20 * scale folders.
+    const auto dependencies = [&](const QByteArray& modules, Kind kind, int entries) {
+        made = made && folders.make(modules) && opens.watch(modules, kind, entries);
+        for (int m = 0; made && m < entries; ++m) {
+            const QByteArray module = modules + '/' + number("m", m);
+            made = folders.make(module) && opens.watch(module);
+            for (int d = 0; made && d < 20 * scale; ++d)
+                made = folders.make(module + '/' + number("d", d));
+        }
+    };
+    if (tree == QLatin1String("dependencies in a repository folder")) {
+        made = made && folders.make(project + "/app") && opens.watch(project + "/app");
+        dependencies(project + "/app/node_modules", Kind::beyond, 50);
+        return made;
+    }
+    const QByteArray packages = project + "/packages";
+    if (tree == QLatin1String("dependencies below packages") || tree == QLatin1String("a monorepo")) {
+        const bool monorepo = tree == QLatin1String("a monorepo");
+        made = made && (!monorepo || folders.make(project + "/.git")) && folders.make(packages)
+            && opens.watch(packages, Kind::bounded, 10);
+        for (int a = 0; made && a < 10; ++a) {
+            const QByteArray app = packages + '/' + number(monorepo ? "pkg" : "app", a);
+            made = folders.make(app) && opens.watch(app, Kind::bounded, 1);
+            dependencies(app + (monorepo ? "/src" : "/node_modules"), Kind::bounded, 20);
+        }
+        return made;
+    }
+    if (tree == QLatin1String("clone layout without .git")) {
+        made = made && folders.make(packages) && opens.watch(packages, Kind::bounded, 4);
+        for (int s = 0; made && s < 4; ++s) {
+            const QByteArray scope = packages + '/' + number("s", s);
+            made = folders.make(scope) && opens.watch(scope, Kind::bounded, 5);
+            for (int c = 0; made && c < 5; ++c) {
+                const QByteArray category = scope + '/' + number("c", c);
+                made = folders.make(category) && opens.watch(category, Kind::bounded, 200 * scale);
+                for (int n = 0; made && n < 200 * scale; ++n) {
+                    const QByteArray name = category + '/' + number("n", n);
+                    made = folders.make(name) && (n >= 5 || opens.watch(name));
+                }
+            }
+        }
+        return made;
+    }
+    if (tree == QLatin1String("a link below packages to a large folder")) {
+        made = made && folders.make(packages) && opens.watch(packages, Kind::bounded, 2)
+            && folders.make(packages + "/project") && opens.watch(packages + "/project", Kind::bounded, 1)
+            && folders.make(packages + "/project/npm") && opens.watch(packages + "/project/npm", Kind::bounded, 1)
+            && folders.make(packages + "/project/npm/ui") && folders.make(packages + "/project/npm/ui/.git");
+        made = made && folders.make(outside) && opens.watch(outside);
+        for (int t = 0; made && t < 200; ++t) {
+            const QByteArray large = outside + '/' + number("t", t);
+            made = folders.make(large) && opens.watch(large);
+            for (int u = 0; made && u < 20 * scale; ++u)
+                made = folders.make(large + '/' + number("u", u));
+        }
+        made = made && ::symlink(outside.constData(), (packages + "/evil").constData()) == 0;
+        return made;
+    }
+    return false;
+}
+
+// The snapshot loads of the world so far: each asks the backend once for
+// the components of the session's project "alpha-one".
+qsizetype snapshotLoads(AgentTestWorld& world)
+{
+    const QList<net::HttpRequest> requests = world.session.backend.peer().requests();
+    return std::count_if(requests.cbegin(), requests.cend(),
+        [](const net::HttpRequest& request) { return request.target.startsWith("/my/local-app/projects/p-a1/"); });
+}
+
+// Ten clients that, without a pause, ask for the overview's projects and
+// the overview page and start a project the agent does not know, in turn,
+// and one that asks for /health every 10 ms and prints how many answers it
+// got and their median, 99th percentile and largest time in milliseconds. A
+// process of its own, so that the agent's event loop runs freely meanwhile.
+const QByteArray kHealthProbe
+    = "import http.client, sys, threading, time\n"
+      "port, seconds = int(sys.argv[1]), float(sys.argv[2])\n"
+      "end = time.monotonic() + seconds\n"
+      "def ask(connection, method, path, status):\n"
+      "    connection.request(method, path)\n"
+      "    response = connection.getresponse()\n"
+      "    response.read()\n"
+      "    assert response.status == status, (path, response.status)\n"
+      "def client(number):\n"
+      "    connection, turn = http.client.HTTPConnection('127.0.0.1', port), 0\n"
+      "    while time.monotonic() < end:\n"
+      "        ask(connection, 'GET', '/api/overview/projects', 200)\n"
+      "        ask(connection, 'GET', '/', 200)\n"
+      "        ask(connection, 'POST', '/api/agent/projects/unknown-%d-%d/start' % (number, turn), 409)\n"
+      "        turn += 1\n"
+      "clients = [threading.Thread(target=client, args=(number,)) for number in range(10)]\n"
+      "for each in clients:\n"
+      "    each.start()\n"
+      "health, times = http.client.HTTPConnection('127.0.0.1', port), []\n"
+      "while time.monotonic() < end:\n"
+      "    start = time.monotonic()\n"
+      "    ask(health, 'GET', '/health', 200)\n"
+      "    times.append((time.monotonic() - start) * 1000)\n"
+      "    time.sleep(0.01)\n"
+      "for each in clients:\n"
+      "    each.join()\n"
+      "times.sort()\n"
+      "print('%d %.1f %.1f %.1f' % (len(times), times[len(times) // 2],\n"
+      "    times[min(len(times) - 1, len(times) * 99 // 100)], times[-1]))\n";
+
+// Since its record "from", the world logged that many refused requests,
+// each an entry of its own without a stack trace, and no error.
+bool loggedAsClientMistakes(const AgentTestWorld& world, qsizetype from, int refusals)
+{
+    int found = 0;
+    for (const core::QbLogger::Record& record : world.records().mid(from)) {
+        if (record.level == core::QbLogger::Level::error || !record.stackTrace.isEmpty()) {
+            qWarning("logged as a failure: %s", qPrintable(record.message));
+            return false;
+        }
+        found += record.message.startsWith(QLatin1String("[WorkspaceAgent] request refused")) ? 1 : 0;
+    }
+    if (found != refusals)
+        qWarning("%d refusals logged", found);
+    return found == refusals;
+}
 
 AgentTestWorld::Options localMode(bool codeServer = true)
 {
@@ -204,6 +390,47 @@ private Q_SLOTS:
         QCOMPARE(world.request("GET", "/project/shop/static/x.js").head.status, 404);
     }
 
+    // code-server outlives the app: after a restart, one that still runs
+    // is shown running and served (status, overview, proxy), and its stop
+    // ends it.
+    void aRestartTakesOverWhatStillRuns()
+    {
+        const quint16 codeServerPort = freeLoopbackPort();
+        qint64 codeServer = 0;
+        AgentTestWorld::Options options = localMode();
+        options.beforeRestore = [&codeServer, codeServerPort](FakeToolKit& kit) {
+            codeServer = workspace::startDetachedProcess(kit.processContext(), kit.home() + "/.local/bin/code-server",
+                { "--bind-addr", "127.0.0.1:" + QString::number(codeServerPort) });
+            QVERIFY(waitFor([codeServerPort] {
+                QTcpSocket probe;
+                probe.connectToHost(QHostAddress::LocalHost, codeServerPort);
+                return probe.waitForConnected(1000);
+            }));
+            AgentTestWorld::writeFile(kit.home() + "/.config/corvane/code-server-instances.json",
+                "[{\"projectId\":\"p-1\",\"projectSlug\":\"shop\",\"upstreamPort\":"
+                    + QByteArray::number(codeServerPort)
+                    + ",\"status\":\"running\",\"url\":\"http://127.0.0.1:9400/project/shop/\",\"processId\":"
+                    + QByteArray::number(codeServer)
+                    + ",\"processGroupId\":" + QByteArray::number(::getpgid(static_cast<pid_t>(codeServer))) + "}]");
+        };
+        AgentTestWorld world(options);
+        QVERIFY(codeServer > 0);
+        const auto killLeftover = qScopeGuard([codeServer] { ::kill(static_cast<pid_t>(codeServer), SIGKILL); });
+        world.startServing({ world.project("p-1", "shop") });
+
+        const QJsonArray instances = jsonOf(world.request("GET", "/status")).value("instances").toArray();
+        QCOMPARE(instances.size(), 1);
+        QCOMPARE(instances.at(0)["status"].toString(), QStringLiteral("running"));
+        QCOMPARE(instances.at(0)["processId"].toInteger(), codeServer);
+        const QJsonArray overview = jsonOf(world.request("GET", "/api/overview/projects")).value("projects").toArray();
+        QCOMPARE(overview.at(0)["status"].toString(), QStringLiteral("running"));
+        QCOMPARE(world.request("GET", "/project/shop/static/x.js").body, QByteArray("code-server /static/x.js"));
+
+        QCOMPARE(world.request("POST", "/projects/shop/stop").head.status, 200);
+        QTRY_VERIFY(!FakeToolKit::processIsAlive(codeServer));
+        QCOMPARE(world.request("GET", "/project/shop/static/x.js").head.status, 404);
+    }
+
     // A code-server that went away: the proxy's 502.
     void upstreamDown()
     {
@@ -243,34 +470,41 @@ private Q_SLOTS:
         QVERIFY(upgradeAnswer(world.port, "/project/shop/", "127.0.0.1").startsWith("HTTP/1.1 502"));
     }
 
-    // A slug that is not one folder name: 400, and no folder made.
+    // A slug that is not one folder name, or does not decode: 400, logged
+    // as the client's mistake (no error entry, no stack trace), and no
+    // folder made.
     void slugChecks_data()
     {
         QTest::addColumn<QByteArray>("slug");
-        QTest::addColumn<int>("status");
-        QTest::newRow("parent") << QByteArray("..%2F..%2Fescaped") << 400;
-        QTest::newRow("dot dot") << QByteArray("%2E%2E") << 400;
-        QTest::newRow("backslash") << QByteArray("a%5C..%5Cescaped") << 400;
-        QTest::newRow("NUL") << QByteArray("escaped%00") << 400;
-        QTest::newRow("bad escape") << QByteArray("a%zz") << 500;
+        QTest::newRow("parent") << QByteArray("..%2F..%2Fescaped");
+        QTest::newRow("dot dot") << QByteArray("%2E%2E");
+        QTest::newRow("backslash") << QByteArray("a%5C..%5Cescaped");
+        QTest::newRow("NUL") << QByteArray("escaped%00");
+        QTest::newRow("a lone percent sign") << QByteArray("%");
+        QTest::newRow("bad escape") << QByteArray("%zz");
+        QTest::newRow("bad escape after a name") << QByteArray("a%zz");
         // Forms that a trim further on would turn into the parent folder.
-        QTest::newRow("dot dot and a blank") << QByteArray("..%20") << 400;
-        QTest::newRow("blank and dot dot") << QByteArray("%20..") << 400;
-        QTest::newRow("dot dot and a tab") << QByteArray("..%09") << 400;
-        QTest::newRow("dot blank dot") << QByteArray(".%20.") << 400;
-        QTest::newRow("slash then parent") << QByteArray("a%2F..") << 400;
-        QTest::newRow("overlong dots, not UTF-8") << QByteArray("%C0%AE%C0%AE") << 500;
-        QTest::newRow("300 bytes") << QByteArray(300, 'e') << 400;
+        QTest::newRow("dot dot and a blank") << QByteArray("..%20");
+        QTest::newRow("blank and dot dot") << QByteArray("%20..");
+        QTest::newRow("dot dot and a tab") << QByteArray("..%09");
+        QTest::newRow("dot blank dot") << QByteArray(".%20.");
+        QTest::newRow("slash then parent") << QByteArray("a%2F..");
+        QTest::newRow("overlong dots, not UTF-8") << QByteArray("%c0%ae%c0%ae");
+        QTest::newRow("300 bytes") << QByteArray(300, 'e');
     }
     void slugChecks()
     {
         QFETCH(QByteArray, slug);
-        QFETCH(int, status);
         AgentTestWorld world;
         world.startServing({});
         const QStringList homeBefore = QDir(world.kit.home()).entryList(QDir::AllEntries | QDir::Hidden);
-        QCOMPARE(world.request("POST", "/api/agent/projects/" + slug + "/start").head.status, status);
-        QCOMPARE(world.request("POST", "/api/agent/projects/" + slug + "/stop").head.status, status);
+        const qsizetype logged = world.records().size();
+        for (const QByteArray& verb : { QByteArray("start"), QByteArray("stop") }) {
+            const net::HttpClientResponse answer = world.request("POST", "/api/agent/projects/" + slug + "/" + verb);
+            QCOMPARE(answer.head.status, 400);
+            QVERIFY(!answer.body.isEmpty());
+        }
+        QVERIFY(loggedAsClientMistakes(world, logged, 2));
         QVERIFY(!QFileInfo::exists(world.kit.home() + "/escaped"));
         QVERIFY(!QFileInfo::exists(world.kit.home() + "/workspace/escaped"));
         // Nothing made, nothing started.
@@ -413,15 +647,22 @@ private Q_SLOTS:
         QTest::newRow("not UTF-8") << QByteArray("{\"projectId\":\"\xff\"}");
         QTest::newRow("id of the wrong kind") << QByteArray("{\"projectId\":5}");
     }
+    // A start or stop whose body the agent cannot read: 400 with the
+    // reason, logged as the client's mistake; nothing started or stopped.
     void malformedBodies()
     {
         QFETCH(QByteArray, body);
         AgentTestWorld world(localMode());
         world.startServing({ world.project("p-1", "shop") });
-        const net::HttpClientResponse answer = world.request("POST", "/projects/shop/start", {}, body);
-        QCOMPARE(answer.head.status, 500);
-        QVERIFY(!answer.body.isEmpty());
-        QVERIFY(world.errors().contains(QStringLiteral("[WorkspaceAgent] request failed")));
+        const qsizetype logged = world.records().size();
+        for (const QByteArray& verb : { QByteArray("start"), QByteArray("stop") }) {
+            const net::HttpClientResponse answer = world.request("POST", "/projects/shop/" + verb, {}, body);
+            QCOMPARE(answer.head.status, 400);
+            QVERIFY(!answer.body.isEmpty());
+        }
+        QVERIFY(loggedAsClientMistakes(world, logged, 2));
+        QVERIFY(world.controller->listInstances().isEmpty());
+        QVERIFY(world.kit.invocations(world.kit.home() + "/.local/bin/code-server").isEmpty());
     }
 
     // 409 in the language of "lang", else of Accept-Language, else German.
@@ -668,62 +909,150 @@ private Q_SLOTS:
         QCOMPARE(AgentProjectFolders::projectNeedsClone(workspace::WorkspaceProject(fields), { root }), needsClone);
     }
 
-    // No request walks a project's folders: ten overview requests against
-    // a project of 40,000 folders without a repository open none below the
-    // project folder's first level, and /health is answered among them.
-    void overviewDoesNotWalkTheFolders()
+    // No request and no start walks a project's folders without a bound:
+    // a look reads the clone layout's depths (repository folders directly
+    // in the project folder, packages/<scope>/<category>/<name>), never
+    // through a link, and at most a bounded number of entries. Counted over
+    // the agent's start (which reloads the snapshot up to three times), ten
+    // overview requests at once with /health among them, the overview page
+    // and three starts of slugs the agent does not know, which reload the
+    // snapshot once between them. The time of /health while ten clients
+    // send those requests without a pause is logged: a figure for a quiet
+    // machine, not a limit. CORVANE_AGENT_TREE_SCALE=10 gives the trees of
+    // 40,000 folders, CORVANE_AGENT_HEALTH_SECONDS the probe's time.
+    void noLookWalksWithoutABound_data()
     {
-        AgentTestWorld world(localMode());
-        const workspace::WorkspaceProject big = world.project("p-1", "big", {}, true, false);
-        const QByteArray app = QFile::encodeName(big.localPath()) + "/app";
-        const QByteArray modules = app + "/node_modules";
-        const auto module = [&modules](int i) { return modules + "/m" + QByteArray::number(i); };
-        const auto inner = [&module](int i, int j) { return module(i) + "/d" + QByteArray::number(j); };
+        QTest::addColumn<QString>("tree");
+        for (const char* tree : { "dependencies in a repository folder", "dependencies below packages",
+                 "clone layout without .git", "a monorepo", "a link below packages to a large folder" })
+            QTest::newRow(tree) << QString::fromLatin1(tree);
+    }
+    void noLookWalksWithoutABound()
+    {
+        QFETCH(QString, tree);
+        const int scale = std::max(1, qEnvironmentVariableIntValue("CORVANE_AGENT_TREE_SCALE"));
+        const int probeSeconds = std::max(1, qEnvironmentVariableIntValue("CORVANE_AGENT_HEALTH_SECONDS"));
+        AgentTestWorld::Options options;
+        options.unknownProjectReloadInterval = std::chrono::hours(1);
+        AgentTestWorld world(options);
+        world.signIn();
+        world.session.backend.workspaceAgent().setConfig({ { "organizationId", "org-a" } });
+        // The snapshot's folder of the session's project "alpha-one" (of the
+        // organization "alpha").
+        const QString parent = world.workspace->workspaceRoot()
+            + (world.workspace->isWorkspaceRuntimeMode() ? QString() : QStringLiteral("/alpha"));
+        QVERIFY(QDir().mkpath(parent));
+        const QByteArray project = QFile::encodeName(parent + "/alpha-one");
+        FolderTree folders;
         FolderOpenCount opens;
-        QVERIFY(QDir().mkpath(QFile::decodeName(modules)));
-        QVERIFY(opens.watch(app));
-        QVERIFY(opens.watch(modules));
-        for (int i = 0; i < 200; ++i) {
-            QCOMPARE(::mkdir(module(i).constData(), 0700), 0);
-            QVERIFY(opens.watch(module(i)));
-            for (int j = 0; j < 200; ++j)
-                QCOMPARE(::mkdir(inner(i, j).constData(), 0700), 0);
-        }
-        world.startServing({ big });
-        QCOMPARE(opens.take(), 0);
+        QVERIFY(makeProjectTree(
+            tree, project, QFile::encodeName(world.kit.temporaryFolder() + "/large"), scale, folders, opens));
+        // Each look may open the folder in which its budget runs out: at
+        // most 200 * scale entries beyond it.
+        const auto lookedWithinTheBound = [&opens, scale](const char* request, int looks) {
+            const FolderOpenCount::Opened opened = opens.take();
+            const bool within = opened.beyond == 0
+                && opened.boundedEntries <= looks * (workspace::RepositoryFolderFinder::entriesPerLook + 200 * scale);
+            if (!within)
+                qWarning("%s: %lld entries in the folders opened, %d folders opened beyond the bound", request,
+                    opened.boundedEntries, opened.beyond);
+            return within;
+        };
 
-        std::vector<std::unique_ptr<RawHttpClient>> overviews;
-        for (int i = 0; i < 10; ++i) {
-            overviews.push_back(std::make_unique<RawHttpClient>());
-            QVERIFY(overviews.back()->connectTo(world.port));
-            overviews.back()->send(httpGet("/api/overview/projects"));
-        }
-        RawHttpClient health;
-        QVERIFY(health.connectTo(world.port));
-        QElapsedTimer waited;
-        waited.start();
-        health.send(httpGet("/health"));
-        const std::optional<RawHttpClient::Answer> healthAnswer = health.read(false, 30000);
-        qInfo("/health answered after %lld ms among ten overview requests", waited.elapsed());
-        QVERIFY(healthAnswer);
-        QCOMPARE(healthAnswer->status, 200);
-        for (const std::unique_ptr<RawHttpClient>& overview : overviews) {
-            const std::optional<RawHttpClient::Answer> answer = overview->read(false, 30000);
-            QVERIFY(answer);
-            QCOMPARE(answer->status, 200);
-            const QJsonArray projects = QJsonDocument::fromJson(answer->body).object().value("projects").toArray();
-            QCOMPARE(projects.size(), 1);
-            QCOMPARE(projects.first()["needsClone"].toBool(), true);
-        }
-        QCOMPARE(opens.take(), 0);
+        awaitTask(world.agent->startIfNeeded(world.snapshot({})));
+        QCOMPARE(world.agent->localProjects().size(), 2);
+        QCOMPARE(snapshotLoads(world), 3);
+        QVERIFY(lookedWithinTheBound("the agent's start", 3));
 
-        // Plain removal: much quicker than a recursive one that looks at
-        // each entry.
-        for (int i = 0; i < 200; ++i) {
-            for (int j = 0; j < 200; ++j)
-                ::rmdir(inner(i, j).constData());
-            ::rmdir(module(i).constData());
+        for (int round = 0; round < 3; ++round) {
+            std::vector<std::unique_ptr<RawHttpClient>> overviews;
+            for (int i = 0; i < 10; ++i) {
+                overviews.push_back(std::make_unique<RawHttpClient>());
+                QVERIFY(overviews.back()->connectTo(world.port));
+                overviews.back()->send(httpGet("/api/overview/projects"));
+            }
+            RawHttpClient health;
+            QVERIFY(health.connectTo(world.port));
+            health.send(httpGet("/health"));
+            const std::optional<RawHttpClient::Answer> healthAnswer = health.read(false, 30000);
+            QVERIFY(healthAnswer);
+            QCOMPARE(healthAnswer->status, 200);
+            for (const std::unique_ptr<RawHttpClient>& overview : overviews) {
+                const std::optional<RawHttpClient::Answer> answer = overview->read(false, 30000);
+                QVERIFY(answer);
+                QCOMPARE(answer->status, 200);
+            }
+            QVERIFY(lookedWithinTheBound("ten overview requests", 10));
         }
+
+        QProcess probe;
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("HOME"), world.kit.home());
+        environment.insert(QStringLiteral("PATH"), world.kit.temporaryFolder() + QStringLiteral("/no-programs"));
+        probe.setProcessEnvironment(environment);
+        probe.start(QStringLiteral("/usr/bin/python3"),
+            { world.kit.makeFile(world.kit.temporaryFolder() + QStringLiteral("/health_probe.py"), kHealthProbe),
+                QString::number(world.port), QString::number(probeSeconds) });
+        QVERIFY(waitUntil(
+            [&probe] { return probe.state() == QProcess::NotRunning; }, std::chrono::seconds(probeSeconds + 120)));
+        QVERIFY2(probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0,
+            probe.readAllStandardError().constData());
+        const QList<QByteArray> figures = probe.readAllStandardOutput().trimmed().split(' ');
+        QCOMPARE(figures.size(), 4);
+        qInfo("%s: /health among ten busy clients: %s answers, median %s ms, p99 %s ms, max %s ms", qPrintable(tree),
+            figures.at(0).constData(), figures.at(1).constData(), figures.at(2).constData(), figures.at(3).constData());
+        QCOMPARE(opens.take().beyond, 0);
+
+        QCOMPARE(world.request("GET", "/").head.status, 200);
+        QVERIFY(lookedWithinTheBound("the overview page", 1));
+
+        for (const QByteArray& slug : { QByteArray("unknown-1"), QByteArray("unknown-2"), QByteArray("unknown-1") })
+            QCOMPARE(world.request("POST", "/api/agent/projects/" + slug + "/start").head.status, 409);
+        QCOMPARE(snapshotLoads(world), 4);
+        QVERIFY(lookedWithinTheBound("three starts of unknown slugs", 1));
+    }
+
+    // Starts of slugs the agent does not know reload the snapshot once in
+    // the interval; one that comes while a reload runs waits for it.
+    void unknownSlugsReloadOnceInAnInterval_data()
+    {
+        QTest::addColumn<int>("intervalMs");
+        QTest::addColumn<int>("loads");
+        QTest::newRow("an hour") << 3600 * 1000 << 1;
+        QTest::newRow("none") << 0 << 2;
+    }
+    void unknownSlugsReloadOnceInAnInterval()
+    {
+        QFETCH(int, intervalMs);
+        QFETCH(int, loads);
+        AgentTestWorld::Options options;
+        options.unknownProjectReloadInterval = std::chrono::milliseconds(intervalMs);
+        AgentTestWorld world(options);
+        world.signIn();
+        awaitTask(world.auth->selectOrganization(QStringLiteral("org-a")));
+        world.startServing({});
+        const qsizetype before = snapshotLoads(world);
+
+        // Two at once: the second waits for the reload of the first.
+        AnswerGate gate;
+        world.session.backend.setGate(QStringLiteral("/my/local-app/projects/p-a1/clone-repositories"), &gate);
+        net::HttpClient client;
+        net::HttpClientRequest request;
+        request.method = "POST";
+        request.port = world.port;
+        request.target = "/api/agent/projects/unknown-1/start";
+        auto first = client.fetch(request, 1 << 20);
+        request.target = "/api/agent/projects/unknown-2/start";
+        auto second = client.fetch(request, 1 << 20);
+        QTRY_COMPARE(gate.waiting(), 1);
+        QTest::qWait(200);
+        QCOMPARE(gate.waiting(), 1);
+        gate.open();
+        QCOMPARE(awaitTask(std::move(first)).head.status, 409);
+        QCOMPARE(awaitTask(std::move(second)).head.status, 409);
+        // A later one reloads again once the interval has passed.
+        QCOMPARE(world.request("POST", "/api/agent/projects/unknown-1/start").head.status, 409);
+        QCOMPARE(snapshotLoads(world) - before, loads);
     }
 
     // A clone session is read to its end: the last message and the final

@@ -168,6 +168,9 @@ private Q_SLOTS:
         QVERIFY(!mixed->repositories().at(1).hasGit());
     }
 
+    // Below "packages" the search goes down to the clone layout's package
+    // folders (packages/<scope>/<category>/<name>) and never through a link;
+    // a link directly in the project folder counts as a repository folder.
     void packagesFoldersAreSearched()
     {
         corvane::testing::FakeToolFixture f;
@@ -177,23 +180,28 @@ private Q_SLOTS:
         f.makeFolder(project + QStringLiteral("/packages/group/b/.git"));
         f.makeFolder(project + QStringLiteral("/packages/group/c/inner/.git"));
         f.makeFolder(project + QStringLiteral("/packages/group/c/plain"));
+        f.makeFolder(project + QStringLiteral("/packages/group/c/deps/deeper/.git"));
         f.makeFolder(project + QStringLiteral("/packages/.cache/d/.git"));
         f.makeFolder(project + QStringLiteral("/local-configuration"));
         f.makeFolder(project + QStringLiteral("/docs"));
+        f.makeFolder(QStringLiteral("elsewhere/repository/.git"));
         f.makeLink(project + QStringLiteral("/packages/loop"), project + QStringLiteral("/packages"));
+        f.makeLink(project + QStringLiteral("/packages/linked"), QStringLiteral("elsewhere/repository"));
+        f.makeLink(project + QStringLiteral("/packages/group/outside"), QStringLiteral("elsewhere"));
+        f.makeLink(project + QStringLiteral("/tools"), QStringLiteral("elsewhere"));
 
         QStringList relative;
         for (const QString& folder : RepositoryFolderFinder::find(f.path(project)))
             relative.append(RepositoryFolderFinder::relativePath(folder, f.path(project)));
         QCOMPARE(relative,
             (QStringList {
-                "docs", "local-configuration", "packages/a", "packages/group/b", "packages/group/c/inner" }));
+                "docs", "local-configuration", "packages/a", "packages/group/b", "packages/group/c/inner", "tools" }));
 
         f.makeFolder(project + QStringLiteral("/packages/.git"));
         relative.clear();
         for (const QString& folder : RepositoryFolderFinder::find(f.path(project)))
             relative.append(RepositoryFolderFinder::relativePath(folder, f.path(project)));
-        QCOMPARE(relative, (QStringList { "docs", "local-configuration", "packages" }));
+        QCOMPARE(relative, (QStringList { "docs", "local-configuration", "packages", "tools" }));
     }
 
     void workspaceRuntimePutsProjectsDirectlyBelowTheRoot()

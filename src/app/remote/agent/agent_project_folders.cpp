@@ -4,11 +4,13 @@
 #include "core/qb_logger.h"
 #include "core/stack_trace.h"
 #include "workspace/clone/clone_repository_paths.h"
+#include "workspace/service/folder_look.h"
 #include "workspace/service/repository_folder_finder.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -49,23 +51,6 @@ bool isBelow(const QString& path, const QString& root)
     return path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
 }
 
-// A ".git" folder in the folder or in a folder up to depth levels below it.
-// Links among the folders inside are not followed.
-bool holdsGitWithin(const QString& folder, int depth)
-{
-    if (workspace::RepositoryFolderFinder::hasGitFolder(folder))
-        return true;
-    if (depth == 0)
-        return false;
-    const QFileInfoList inside
-        = QDir(folder).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::NoSort);
-    for (const QFileInfo& entry : inside) {
-        if (holdsGitWithin(entry.filePath(), depth - 1))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 QString AgentProjectFolders::expandWorkspaceRoot(const QString& path, const QString& home)
@@ -97,14 +82,30 @@ bool AgentProjectFolders::projectNeedsClone(const workspace::WorkspaceProject& p
 
 bool AgentProjectFolders::containsGitRepository(const QString& folder)
 {
-    using workspace::CloneRepositoryPaths;
+    using workspace::RepositoryFolderFinder;
     if (!QFileInfo(folder).isDir())
         return false;
-    if (holdsGitWithin(folder, 1))
+    if (RepositoryFolderFinder::hasGitFolder(folder))
         return true;
-    const QFileInfo packages(folder + QLatin1Char('/') + CloneRepositoryPaths::packagesFolder);
-    return packages.isDir() && !packages.isSymLink()
-        && holdsGitWithin(packages.filePath(), CloneRepositoryPaths::packageFolderDepth);
+    workspace::FolderLook look(RepositoryFolderFinder::entriesPerLook);
+    const std::optional<QList<workspace::FolderLook::Folder>> inside = look.folders(folder);
+    if (!inside)
+        return false;
+    for (const workspace::FolderLook::Folder& entry : *inside) {
+        if (!entry.isLink && RepositoryFolderFinder::hasGitFolder(entry.path))
+            return true;
+    }
+    for (const workspace::FolderLook::Folder& entry : *inside) {
+        if (entry.isLink || entry.name != workspace::CloneRepositoryPaths::packagesFolder)
+            continue;
+        try {
+            const QStringList packages = RepositoryFolderFinder::findPackageRepositories(entry.path, look);
+            return std::any_of(packages.cbegin(), packages.cend(), RepositoryFolderFinder::hasGitFolder);
+        } catch (const core::AppException&) {
+            return false; // a folder that cannot be listed
+        }
+    }
+    return false;
 }
 
 void AgentProjectFolders::ensureLocalProjectDirectory(const workspace::WorkspaceProject& project)

@@ -21,10 +21,12 @@ public:
     // false. Else whether the project's health says so.
     static bool projectNeedsClone(const workspace::WorkspaceProject& project, const QStringList& roots);
     // A ".git" folder where the clone puts repositories: in the folder
-    // itself, in a folder directly inside it, or in a package folder
-    // (packages/<scope>/<category>/<name>). A bounded look (the folders it
-    // lists are the folder, the packages folder and the two levels below
-    // that), so a request may make it; links inside are not followed.
+    // itself, in a folder directly inside it, or in a package repository
+    // below "packages" (down to packages/<scope>/<category>/<name>). A
+    // bounded look (the folders it lists are the folder, the packages
+    // folder and the two levels below that, and it reads at most
+    // RepositoryFolderFinder::entriesPerLook entries), so a request may make
+    // it; links inside are neither listed nor counted.
     static bool containsGitRepository(const QString& folder);
     // Creates the project folder with its parents; a failure is logged.
     static void ensureLocalProjectDirectory(const workspace::WorkspaceProject& project);

@@ -72,8 +72,10 @@ QString firstWebUrl(std::initializer_list<QString> candidates)
 
 } // namespace
 
-WorkspaceAgentProjects::WorkspaceAgentProjects(Collaborators collaborators)
+WorkspaceAgentProjects::WorkspaceAgentProjects(
+    Collaborators collaborators, std::chrono::milliseconds unknownProjectReloadInterval)
     : m_collaborators(std::move(collaborators))
+    , m_unknownProjectReloadInterval(unknownProjectReloadInterval)
 {
     Q_ASSERT(m_collaborators.controller && m_collaborators.registry && m_collaborators.reports && m_collaborators.signIn
         && m_collaborators.homeDirectory);
@@ -151,10 +153,26 @@ QCoro::Task<std::optional<WorkspaceProject>> WorkspaceAgentProjects::resolveLoca
 {
     if (std::optional<WorkspaceProject> project = localProjectForRequest(projectId, slug))
         co_return project;
-    co_await refreshLocalProjectsFromSession();
+    co_await refreshForUnknownProject();
     if (std::optional<WorkspaceProject> project = localProjectForRequest(projectId, slug))
         co_return project;
     co_return synthesizeLocalProjectFromConfig(config, entry, projectId, slug);
+}
+
+QCoro::Task<> WorkspaceAgentProjects::refreshForUnknownProject()
+{
+    // Anyone who reaches the agent can name slugs it does not know, and a
+    // refresh loads the project list and looks at every project's folders.
+    const bool recent = m_sinceUnknownProjectReload.isValid()
+        && std::chrono::milliseconds(m_sinceUnknownProjectReload.elapsed()) < m_unknownProjectReloadInterval;
+    if (recent && !m_unknownProjectReload.isRunning())
+        co_return;
+    const core::SharedLoad<void>::Load refresh = [this] {
+        m_sinceUnknownProjectReload.start();
+        return refreshLocalProjectsFromSession();
+    };
+    QCoro::Task<> refreshing = m_unknownProjectReload.get(refresh);
+    co_await std::move(refreshing);
 }
 
 std::optional<WorkspaceProject> WorkspaceAgentProjects::synthesizeLocalProjectFromConfig(

@@ -2,16 +2,19 @@
 
 #include "workspace_agent_overview_project.h"
 
+#include "core/shared_load.h"
 #include "remote/codeserver/code_server_instance.h"
 #include "workspace/models/developer_workspace_snapshot.h"
 #include "workspace/models/workspace_project.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -39,7 +42,9 @@ public:
         std::function<QString()> homeDirectory;
     };
 
-    explicit WorkspaceAgentProjects(Collaborators collaborators);
+    // A start of a project the agent does not know reloads the snapshot at
+    // most once in the interval.
+    WorkspaceAgentProjects(Collaborators collaborators, std::chrono::milliseconds unknownProjectReloadInterval);
 
     void updateLocalSnapshot(const workspace::DeveloperWorkspaceSnapshot& snapshot);
     void updateLocalProjects(const QList<workspace::WorkspaceProject>& projects);
@@ -59,7 +64,9 @@ public:
 
     // Reloads the snapshot from the signed-in session; never raises.
     QCoro::Task<> refreshLocalProjectsFromSession();
-    // The local project, after one refresh from the session, else the one
+    // The local project; else, after a refresh from the session (unless
+    // one for an unknown project began less than the interval ago; a start
+    // that comes while one runs waits for it), the local project or the one
     // made from the configuration.
     QCoro::Task<std::optional<workspace::WorkspaceProject>> resolveLocalProjectForStart(
         std::optional<QJsonObject> config, std::optional<QJsonObject> entry, QString projectId, QString slug);
@@ -88,10 +95,16 @@ public:
         const QList<CodeServerInstance>& instances, const QString& projectId, const QString& slug);
 
 private:
+    QCoro::Task<> refreshForUnknownProject();
     QCoro::Task<WorkspaceAgentOverviewProject> localOverviewProject(
         workspace::WorkspaceProject project, QList<CodeServerInstance> instances);
 
     Collaborators m_collaborators;
+    std::chrono::milliseconds m_unknownProjectReloadInterval;
+    // The refresh a start of an unknown project runs, and when the last
+    // one began.
+    core::SharedLoad<void> m_unknownProjectReload { core::SharedLoadResult::dropped };
+    QElapsedTimer m_sinceUnknownProjectReload;
     QList<workspace::WorkspaceProject> m_localProjects;
     std::optional<workspace::DeveloperWorkspaceSnapshot> m_localSnapshot;
 };

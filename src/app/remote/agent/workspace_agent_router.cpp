@@ -2,6 +2,7 @@
 
 #include "agent_project_clone.h"
 #include "agent_project_folders.h"
+#include "agent_request_error.h"
 #include "agent_routes.h"
 #include "workspace_agent_code_server_proxy.h"
 #include "workspace_agent_config.h"
@@ -10,8 +11,8 @@
 #include "workspace_agent_sign_in.h"
 
 #include "core/app_exception.h"
+#include "core/json_format_error.h"
 #include "core/json_reader.h"
-#include "core/json_syntax_error.h"
 #include "core/ordered_json_object.h"
 #include "core/overview_language.h"
 #include "core/qb_logger.h"
@@ -137,20 +138,37 @@ QJsonObject WorkspaceAgentRouter::readJsonBody(const HttpRequest& request)
     QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     const QString text = decoder.decode(request.body);
     if (decoder.hasError())
-        throw core::JsonSyntaxError(QStringLiteral("Der Inhalt der Anfrage ist kein gültiges UTF-8."));
+        throw AgentRequestError(QStringLiteral("Der Inhalt der Anfrage ist kein gültiges UTF-8."));
     if (text.trimmed().isEmpty())
         return {};
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError)
-        throw core::JsonSyntaxError(
+        throw AgentRequestError(
             QStringLiteral("Der Inhalt der Anfrage ist kein gültiges JSON: %1").arg(error.errorString()));
     return document.isObject() ? document.object() : QJsonObject();
 }
 
+std::optional<QString> WorkspaceAgentRouter::projectIdOfBody(const HttpRequest& request)
+{
+    const QJsonObject body = readJsonBody(request);
+    try {
+        return core::JsonReader(body).optionalString(QStringLiteral("projectId"));
+    } catch (const core::JsonFormatError& error) {
+        throw AgentRequestError(error.message());
+    }
+}
+
 HttpResponse WorkspaceAgentRouter::failureResponse(std::exception_ptr failure)
 {
-    core::QbLogger::error(QStringLiteral("[WorkspaceAgent] request failed"), failure, core::currentStackTrace());
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AgentRequestError& refused) {
+        core::QbLogger::info(QStringLiteral("[WorkspaceAgent] request refused: ") + refused.message());
+        return HttpResponse::text(400, refused.message());
+    } catch (...) {
+        core::QbLogger::error(QStringLiteral("[WorkspaceAgent] request failed"), failure, core::currentStackTrace());
+    }
     return HttpResponse::text(500, core::describeException(failure));
 }
 
@@ -249,14 +267,16 @@ QCoro::Task<HttpResponse> WorkspaceAgentRouter::answer(HttpRequest request)
         // and only this value goes on.
         const ProjectSlug::Normalised normalised = ProjectSlug::fromPathSegment(
             *AgentRoutes::projectActionSlug(path, start ? QByteArrayLiteral("start") : QByteArrayLiteral("stop")));
-        if (normalised.verdict == ProjectSlug::Verdict::undecodable)
-            throw core::AppException(normalised.problem);
         if (normalised.verdict != ProjectSlug::Verdict::valid)
-            co_return HttpResponse::text(400, normalised.problem);
+            throw AgentRequestError(normalised.problem);
         const QString slug = normalised.slug;
+        // Read before a start joins another one of the project: a body the
+        // agent cannot read is this request's own refusal.
+        const std::optional<QString> projectId = projectIdOfBody(request);
         if (!start)
-            co_return co_await stopProject(std::move(request), slug);
-        ProjectStartFlights::Start run = [this, request, slug]() { return guardedStart(request, slug); };
+            co_return co_await stopProject(projectId, slug);
+        ProjectStartFlights::Start run
+            = [this, request, projectId, slug]() { return guardedStart(request, projectId, slug); };
         co_return co_await m_starts.run(slug, std::move(run));
     }
     case AgentRoute::none:
@@ -287,21 +307,21 @@ HttpResponse WorkspaceAgentRouter::instances() const
     return jsonResponse(body);
 }
 
-QCoro::Task<HttpResponse> WorkspaceAgentRouter::guardedStart(HttpRequest request, QString slug)
+QCoro::Task<HttpResponse> WorkspaceAgentRouter::guardedStart(
+    HttpRequest request, std::optional<QString> bodyProjectId, QString slug)
 {
     std::exception_ptr failure;
     try {
-        co_return co_await startProject(std::move(request), slug);
+        co_return co_await startProject(std::move(request), bodyProjectId, slug);
     } catch (...) {
         failure = std::current_exception();
     }
     co_return failureResponse(failure);
 }
 
-QCoro::Task<HttpResponse> WorkspaceAgentRouter::startProject(HttpRequest request, QString slug)
+QCoro::Task<HttpResponse> WorkspaceAgentRouter::startProject(
+    HttpRequest request, std::optional<QString> bodyProjectId, QString slug)
 {
-    const QJsonObject body = readJsonBody(request);
-    const std::optional<QString> bodyProjectId = core::JsonReader(body).optionalString(QStringLiteral("projectId"));
     const std::weak_ptr<const bool> routerThere = m_lifetime;
     const std::optional<QJsonObject> config = co_await m_collaborators.reports->fetchWorkspaceConfig();
     if (routerThere.expired())
@@ -369,10 +389,8 @@ QCoro::Task<HttpResponse> WorkspaceAgentRouter::startProject(HttpRequest request
     co_return jsonResponse(instance.toJson());
 }
 
-QCoro::Task<HttpResponse> WorkspaceAgentRouter::stopProject(HttpRequest request, QString slug)
+QCoro::Task<HttpResponse> WorkspaceAgentRouter::stopProject(std::optional<QString> projectId, QString slug)
 {
-    const QJsonObject body = readJsonBody(request);
-    const std::optional<QString> projectId = core::JsonReader(body).optionalString(QStringLiteral("projectId"));
     const std::weak_ptr<const bool> routerThere = m_lifetime;
     const CodeServerInstance instance = co_await m_collaborators.controller->stopLocal(projectId, slug);
     if (routerThere.expired())

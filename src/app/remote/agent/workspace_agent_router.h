@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTcpSocket;
 
@@ -51,8 +52,8 @@ public:
     explicit WorkspaceAgentRouter(Collaborators collaborators);
     Q_DISABLE_COPY_MOVE(WorkspaceAgentRouter)
 
-    // Answers one request; never raises (a failure answers 500 with its
-    // text).
+    // Answers one request; never raises (a request the client got wrong
+    // answers 400, a failure 500, each with its text).
     QCoro::Task<net::HttpResponse> handleRequest(net::HttpRequest request);
     // Takes a WebSocket upgrade: the same routing decision as a request;
     // only a code-server route is upgraded, anything else gets 404 (or the
@@ -69,8 +70,11 @@ public:
     static std::unique_ptr<l10n::AppLocalizations> l10nForRequest(const net::HttpRequest& request);
 
     // The body as a JSON object: blank or not an object gives an empty one;
-    // malformed JSON or UTF-8 raises.
+    // malformed JSON or UTF-8 raises AgentRequestError.
     static QJsonObject readJsonBody(const net::HttpRequest& request);
+    // The "projectId" of a start or stop body: a text or absent; another
+    // kind raises AgentRequestError, as readJsonBody does.
+    static std::optional<QString> projectIdOfBody(const net::HttpRequest& request);
 
 private:
     enum class AgentRoute {
@@ -87,13 +91,16 @@ private:
 
     AgentRoute agentRouteFor(const net::HttpRequest& request) const;
     QCoro::Task<net::HttpResponse> answer(net::HttpRequest request);
-    QCoro::Task<net::HttpResponse> guardedStart(net::HttpRequest request, QString slug);
-    QCoro::Task<net::HttpResponse> startProject(net::HttpRequest request, QString slug);
-    QCoro::Task<net::HttpResponse> stopProject(net::HttpRequest request, QString slug);
+    QCoro::Task<net::HttpResponse> guardedStart(
+        net::HttpRequest request, std::optional<QString> bodyProjectId, QString slug);
+    QCoro::Task<net::HttpResponse> startProject(
+        net::HttpRequest request, std::optional<QString> bodyProjectId, QString slug);
+    QCoro::Task<net::HttpResponse> stopProject(std::optional<QString> projectId, QString slug);
     QCoro::Task<net::HttpResponse> overviewProjects();
     net::HttpResponse instances() const;
 
-    // Logs the failure of a request and answers it 500 with its text.
+    // The answer to a request that raised: 400 for an AgentRequestError,
+    // logged as a refusal; else 500, logged as a failure with the stack.
     static net::HttpResponse failureResponse(std::exception_ptr failure);
 
     Collaborators m_collaborators;

@@ -50,7 +50,8 @@ WorkspaceAgentService::WorkspaceAgentService(CodeServerControllerService& contro
         m_contextService, context, m_registry, m_setup.processContext, m_setup.reportLimits);
     m_signIn = std::make_unique<WorkspaceAgentSignIn>(m_contextService, context, m_registry);
     m_projects = std::make_unique<WorkspaceAgentProjects>(
-        WorkspaceAgentProjects::Collaborators { &m_controller, &m_registry, m_reports.get(), m_signIn.get(), home });
+        WorkspaceAgentProjects::Collaborators { &m_controller, &m_registry, m_reports.get(), m_signIn.get(), home },
+        m_setup.unknownProjectReloadInterval);
     m_router = std::make_unique<WorkspaceAgentRouter>(WorkspaceAgentRouter::Collaborators { &m_controller, &m_config,
         &m_registry, m_proxy.get(), m_projects.get(), m_reports.get(), m_signIn.get(), home });
 }

@@ -42,6 +42,9 @@ struct WorkspaceAgentSetup {
     std::chrono::milliseconds heartbeatInterval { std::chrono::seconds(30) };
     // Between the attempts of the gateway configuration sync.
     std::chrono::milliseconds gatewaySyncRetryWait { std::chrono::seconds(3) };
+    // A start of a project the agent does not know reloads the snapshot at
+    // most once in this time.
+    std::chrono::milliseconds unknownProjectReloadInterval { std::chrono::seconds(10) };
     WorkspaceAgentReports::Limits reportLimits;
     // The children (sudo, tailscale) and the home folder.
     workspace::ProcessContext processContext;

@@ -46,7 +46,21 @@ QCoro::Task<> CodeServerControllerService::restorePersistedState()
         co_return;
     for (const CodeServerInstance& instance : restored->instances)
         put(CodeServerInstanceStore::keyOf(instance.projectId, instance.projectSlug), instance);
-    m_mayStillRun.insert(restored->groupsOfRunning);
+    // code-server outlives the app. One that still runs in the group it was
+    // started in and answers on its port is taken over as running; any
+    // other may still listen there, and the project's next start or stop
+    // ends it.
+    const QPointer<CodeServerControllerService> self(this);
+    for (auto running = restored->running.cbegin(); running != restored->running.cend(); ++running) {
+        const CodeServerProcess process { running->processId.value_or(0), running->processGroupId };
+        const bool serves = co_await m_processes.stillServes(process, running->upstreamPort);
+        if (!self)
+            co_return;
+        if (serves)
+            put(running.key(), *running);
+        else
+            m_mayStillRun.insert(running.key(), running->processGroupId);
+    }
     Q_EMIT changed();
 }
 

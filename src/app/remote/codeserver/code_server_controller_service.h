@@ -37,11 +37,12 @@ struct CodeServerControllerOptions {
 // Runs one code-server per project on this computer: prepares the project's
 // folders and settings, starts code-server detached on a loopback port,
 // waits until it answers, and keeps a table of the instances that it writes
-// to a state file on every change and reads back (all stopped) at start-up.
-// The processes outlive the app; after a restart a project's next start or
-// stop ends the one still listening on its port. Each code-server runs in a
-// process group of its own with everything it starts (its extension host);
-// a stop ends that group.
+// to a state file on every change and reads back at start-up. The processes
+// outlive the app: after a restart an instance whose code-server still runs
+// in its recorded group and answers on its port is running again; for any
+// other, a project's next start or stop ends the one still listening on its
+// port. Each code-server runs in a process group of its own with everything
+// it starts (its extension host); a stop ends that group.
 //
 // code-server runs without a password of its own. It listens on the loopback
 // address in every network-access mode: the overview page and the gateway
@@ -57,7 +58,10 @@ public:
     ~CodeServerControllerService() override;
     Q_DISABLE_COPY_MOVE(CodeServerControllerService)
 
-    // Reads the state file into the table, every instance stopped.
+    // Reads the state file into the table: an instance the file lists as
+    // running whose code-server still serves (its process in the recorded
+    // group, its port answering) is taken over as running, with its
+    // process and group; every other instance reads as stopped.
     QCoro::Task<> restorePersistedState();
 
     // Stops the project's earlier instance, starts code-server and waits
@@ -106,8 +110,9 @@ private:
     QHash<QString, CodeServerInstance> m_instances;
     // The code-server processes this run of the app started.
     QHash<QString, CodeServerProcess> m_started;
-    // Instances the state file listed as running: their process may still
-    // listen on the port. With the process group recorded for it.
+    // Instances the state file listed as running that were not taken over:
+    // their process may still listen on the port. With the process group
+    // recorded for it.
     QHash<QString, std::optional<qint64>> m_mayStillRun;
 };
 

@@ -60,9 +60,13 @@ std::optional<CodeServerInstanceStore::Restored> CodeServerInstanceStore::restor
             instance.workspacePath = json.optionalString(QStringLiteral("workspacePath"));
             instance.containerName = json.optionalString(QStringLiteral("containerName"));
             instance.status = CodeServerInstance::stopped;
-            if (json.optionalString(QStringLiteral("status")) == CodeServerInstance::running)
-                restored.groupsOfRunning.insert(
-                    keyOf(instance.projectId, slug), json.optionalWholeNumber(QStringLiteral("processGroupId")));
+            if (json.optionalString(QStringLiteral("status")) == CodeServerInstance::running) {
+                CodeServerInstance running = instance;
+                running.status = CodeServerInstance::running;
+                running.processId = json.optionalWholeNumber(QStringLiteral("processId"));
+                running.processGroupId = json.optionalWholeNumber(QStringLiteral("processGroupId"));
+                restored.running.insert(keyOf(instance.projectId, slug), running);
+            }
             restored.instances.append(instance);
         }
     } catch (...) {

@@ -21,10 +21,10 @@ public:
 
     struct Restored {
         QList<CodeServerInstance> instances; // all stopped
-        // Keys of the instances the file listed as running: their processes
-        // may still run (they outlive the app); with the group recorded for
-        // each, when there was one.
-        QHash<QString, std::optional<qint64>> groupsOfRunning;
+        // The instances the file listed as running, by key, as it listed
+        // them (running, with the process and the group it recorded, when
+        // it did): their processes may still run (they outlive the app).
+        QHash<QString, CodeServerInstance> running;
     };
 
     explicit CodeServerInstanceStore(QString path);

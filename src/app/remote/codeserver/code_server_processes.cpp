@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 #include <utility>
 
 namespace corvane::remote {
@@ -69,6 +70,15 @@ QCoro::Task<> CodeServerProcesses::end(CodeServerProcess process) const
 QCoro::Task<bool> CodeServerProcesses::portAnswers(int port) const
 {
     co_return co_await loopbackPortAnswers(static_cast<quint16>(port), m_limits.connectLimit);
+}
+
+QCoro::Task<bool> CodeServerProcesses::stillServes(CodeServerProcess process, int port) const
+{
+    if (!process.groupId || *process.groupId <= 1 || *process.groupId == ::getpgrp())
+        co_return false;
+    if (workspace::processGroupOf(process.processId) != process.groupId)
+        co_return false;
+    co_return co_await portAnswers(port);
 }
 
 QCoro::Task<bool> CodeServerProcesses::waitUntilPortIsFree(int port) const

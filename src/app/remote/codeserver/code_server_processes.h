@@ -54,6 +54,10 @@ public:
 
     // Whether something answers on the loopback port.
     QCoro::Task<bool> portAnswers(int port) const;
+    // Whether a code-server that an earlier run started still serves: its
+    // process runs in the group recorded for it (never the app's own), and
+    // something answers on its port.
+    QCoro::Task<bool> stillServes(CodeServerProcess process, int port) const;
     // Waits until nothing answers on the port any more, at most for the
     // release limit. False when something still answers.
     QCoro::Task<bool> waitUntilPortIsFree(int port) const;

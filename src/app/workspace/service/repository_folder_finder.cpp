@@ -1,16 +1,20 @@
 #include "repository_folder_finder.h"
 
-#include "core/app_exception.h"
+#include "folder_look.h"
 
-#include <QDir>
+#include "core/app_exception.h"
+#include "core/qb_logger.h"
+#include "workspace/clone/clone_repository_paths.h"
+
 #include <QFileInfo>
-#include <QSet>
 
 #include <algorithm>
 
 namespace corvane::workspace {
 
 namespace {
+
+const QString kLocalConfiguration = QStringLiteral("local-configuration");
 
 QString withSlashes(const QString& path)
 {
@@ -24,75 +28,59 @@ QString lastSegment(const QString& path)
     return withSlashes(path).section(QLatin1Char('/'), -1);
 }
 
-class Visitor final {
-public:
-    explicit Visitor(const QString& projectFolder)
-        : m_projectFolder(projectFolder)
-    {
+QList<FolderLook::Folder> listedFolders(FolderLook& look, const QString& folder)
+{
+    std::optional<QList<FolderLook::Folder>> folders = look.folders(folder);
+    if (!folders)
+        throw core::AppException(QStringLiteral("Der Ordner %1 konnte nicht gelesen werden.").arg(folder));
+    return *folders;
+}
+
+void collectPackageRepositories(FolderLook& look, const QString& folder, int levelsLeft, QStringList& found)
+{
+    for (const FolderLook::Folder& inside : listedFolders(look, folder)) {
+        if (inside.isLink || inside.name.startsWith(QLatin1Char('.')))
+            continue;
+        if (inside.name == kLocalConfiguration || RepositoryFolderFinder::hasGitFolder(inside.path))
+            found.append(inside.path);
+        else if (levelsLeft > 1)
+            collectPackageRepositories(look, inside.path, levelsLeft - 1, found);
     }
-
-    void visit(const QString& folder)
-    {
-        // A link back to a folder being searched would lead round in circles.
-        const QString canonical = QFileInfo(folder).canonicalFilePath();
-        if (m_searching.contains(canonical))
-            return;
-        m_searching.insert(canonical);
-        searchEntries(folder);
-        m_searching.remove(canonical);
-    }
-
-    QStringList found;
-
-private:
-    void searchEntries(const QString& folder)
-    {
-        const QDir directory(folder);
-        if (!directory.isReadable())
-            throw core::AppException(QStringLiteral("Der Ordner %1 konnte nicht gelesen werden.").arg(folder));
-        const QFileInfoList entries
-            = directory.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::NoSort);
-        for (const QFileInfo& entry : entries) {
-            const QString path = folder + QLatin1Char('/') + entry.fileName();
-            const QString name = lastSegment(path);
-            if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
-                continue;
-            if (name == QStringLiteral("local-configuration")) {
-                found.append(path);
-            } else if (isBelowPackages(path)) {
-                if (RepositoryFolderFinder::hasGitFolder(path))
-                    found.append(path);
-                else
-                    visit(path);
-            } else {
-                found.append(path);
-            }
-        }
-    }
-
-    // Only the segments below the project folder count: a workspace that
-    // itself lies below a folder named "packages" changes nothing.
-    bool isBelowPackages(const QString& path) const
-    {
-        const QStringList segments
-            = RepositoryFolderFinder::relativePath(path, m_projectFolder).split(QLatin1Char('/'));
-        return segments.contains(QStringLiteral("packages"));
-    }
-
-    QString m_projectFolder;
-    QSet<QString> m_searching;
-};
+}
 
 } // namespace
 
 QStringList RepositoryFolderFinder::find(const QString& projectFolder)
 {
-    Visitor visitor(projectFolder);
-    visitor.visit(projectFolder);
-    QStringList found = visitor.found;
+    FolderLook look(entriesPerLook);
+    QStringList found;
+    for (const FolderLook::Folder& inside : listedFolders(look, projectFolder)) {
+        if (inside.name.startsWith(QLatin1Char('.')))
+            continue;
+        // A link to a folder counts as a folder; nothing is listed through it.
+        if (inside.isLink && !QFileInfo(inside.path).isDir())
+            continue;
+        if (inside.name != CloneRepositoryPaths::packagesFolder || hasGitFolder(inside.path))
+            found.append(inside.path);
+        else if (!inside.isLink)
+            found.append(findPackageRepositories(inside.path, look));
+    }
+    if (look.hasReachedTheBound()) {
+        core::QbLogger::info(
+            QStringLiteral("[DeveloperWorkspace] Repositories of %1 looked for in the first %2 folder entries only")
+                .arg(projectFolder)
+                .arg(entriesPerLook));
+    }
     std::sort(found.begin(), found.end(), [&projectFolder](const QString& left, const QString& right) {
         return relativePath(left, projectFolder) < relativePath(right, projectFolder);
     });
+    return found;
+}
+
+QStringList RepositoryFolderFinder::findPackageRepositories(const QString& packagesFolder, FolderLook& look)
+{
+    QStringList found;
+    collectPackageRepositories(look, packagesFolder, CloneRepositoryPaths::packageFolderDepth, found);
     return found;
 }
 
