@@ -507,6 +507,8 @@ void InstallSessionTest::cancelDuringTheAdministratorRunSaysItRunsOn()
     f.kit.addOsascript();
     f.kit.addTool(QStringLiteral("/usr/bin/id")).answers(0, "staff admin\n");
     f.serve(HomebrewShell::defaultInstallerUrl(), "echo 'Homebrew-Installer läuft'\n/bin/sleep 30\n");
+    f.provideToRoot({ QStringLiteral("env"), QStringLiteral("mktemp"), QStringLiteral("curl"), QStringLiteral("cat"),
+        QStringLiteral("rm") });
     const ToolInstallSession session = f.build().installTool(QStringLiteral("brew"));
     const QList<ToolInstallProgress> events = collectCancellingAt(session, QStringLiteral("Homebrew-Installer läuft"));
     QCOMPARE(events.last().state(), State::cancelled);
@@ -681,6 +683,11 @@ void InstallSessionTest::dockerEngineOnLinux()
             f.kit.addTool(name).answers(exitCode);
         }
     }
+    // As root the scripts find the system's programs only.
+    QStringList systemPrograms { QStringLiteral("env") };
+    for (const QString& program : programs)
+        systemPrograms << program.section(QLatin1Char('='), 0, 0);
+    f.provideToRoot(systemPrograms);
     f.kit.addSudo(rights == QLatin1String("cached sudo"));
     if (rights == QLatin1String("dialog") || rights == QLatin1String("dismissed"))
         f.kit.addPkexec(rights == QLatin1String("dismissed"));

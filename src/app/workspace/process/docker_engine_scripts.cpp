@@ -1,5 +1,6 @@
 #include "docker_engine_scripts.h"
 
+#include "elevated_script.h"
 #include "shell_word.h"
 
 #include <utility>
@@ -35,14 +36,18 @@ QString DockerEngineScripts::word(const QString& absolutePath) const
 
 QString DockerEngineScripts::asRootFunction() const
 {
-    return QStringLiteral("corvane_root() {\n"
-                          "  if [ \"$(%1 -u 2>/dev/null)\" = 0 ]; then\n"
-                          "    \"$@\"\n"
-                          "  else\n"
-                          "    %2 -n \"$@\"\n"
-                          "  fi\n"
-                          "}\n")
-        .arg(word(QStringLiteral("/usr/bin/id")), word(QStringLiteral("/usr/bin/sudo")));
+    // The same search path as root and, with cached rights, as the user
+    // (whose sudo then finds the command on it, where no secure_path
+    // decides): the script's commands are the system's.
+    return ElevatedScript::rootSearchPathLine(m_paths, core::Platform::otherUnix) + QLatin1Char('\n')
+        + QStringLiteral("corvane_root() {\n"
+                         "  if [ \"$(%1 -u 2>/dev/null)\" = 0 ]; then\n"
+                         "    \"$@\"\n"
+                         "  else\n"
+                         "    %2 -n \"$@\"\n"
+                         "  fi\n"
+                         "}\n")
+              .arg(word(QStringLiteral("/usr/bin/id")), word(QStringLiteral("/usr/bin/sudo")));
 }
 
 QString DockerEngineScripts::inGroupTest() const

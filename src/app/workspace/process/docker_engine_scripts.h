@@ -15,8 +15,9 @@ namespace corvane::workspace {
 // rights: access for the user (the group docker), the start of the service,
 // and the install from the system's packages followed by the start. As root
 // (the password dialog, the terminal's sudo) they run their commands
-// directly, as the user with cached sudo rights through "sudo -n". They end
-// with 0 or 1 only, and they never delete a file.
+// directly, as the user with cached sudo rights through "sudo -n"; either
+// way they find them in the system's folders only. They end with 0 or 1
+// only, and they never delete a file.
 class DockerEngineScripts final {
 public:
     // Exit codes of the state script.
@@ -73,6 +74,7 @@ public:
     std::optional<Remedy> remedyFor(int state) const;
 
 private:
+    // The root search path and the function corvane_root.
     QString asRootFunction() const;
     QString word(const QString& absolutePath) const;
 
