@@ -161,7 +161,7 @@ QCoro::Task<> ToolActions::installTool(Tool tool)
         work = extensionInstall(&m_jobs, m_window.workspace().weak_from_this(), tool);
     } else {
         label = tool.name();
-        work = [jobs = &m_jobs, id = tool.executable()] { return jobs->installTool(id); };
+        work = [jobs = &m_jobs, tool] { return jobs->installTool(tool); };
     }
     // A tool that already has a job waiting or running gets that job back.
     const TaskPtr task = m_window.installQueue().enqueue(label, std::move(work), tool);

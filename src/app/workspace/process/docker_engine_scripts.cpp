@@ -1,8 +1,15 @@
 #include "docker_engine_scripts.h"
 
 #include "elevated_script.h"
+#include "executable_lookup.h"
 #include "shell_word.h"
 
+#include "core/shell_quote.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <array>
 #include <utility>
 
 namespace corvane::workspace {
@@ -21,6 +28,19 @@ const QString startService
                      "  exit 1\n"
                      "fi\n"
                      "echo \"Docker-Dienst gestartet.\"\n");
+
+struct NamedState {
+    int state;
+    const char* name;
+};
+constexpr std::array<NamedState, 6> stateNames { {
+    { DockerEngineScripts::ready, "ready" },
+    { DockerEngineScripts::noAccess, "no-access" },
+    { DockerEngineScripts::loginNeeded, "login-needed" },
+    { DockerEngineScripts::notRunning, "not-running" },
+    { DockerEngineScripts::missing, "missing" },
+    { DockerEngineScripts::cannotInstall, "cannot-install" },
+} };
 
 } // namespace
 
@@ -84,9 +104,43 @@ std::optional<DockerEngineScripts::Remedy> DockerEngineScripts::remedyFor(int st
     }
 }
 
-QString DockerEngineScripts::stateScript(std::chrono::milliseconds engineLimit) const
+QString DockerEngineScripts::stateName(int state)
 {
-    return QStringLiteral(
+    for (const NamedState& named : stateNames) {
+        if (named.state == state)
+            return QString::fromLatin1(named.name);
+    }
+    return QString::number(state);
+}
+
+std::optional<int> DockerEngineScripts::stateNamed(const QString& name)
+{
+    for (const NamedState& named : stateNames) {
+        if (name == QLatin1String(named.name))
+            return named.state;
+    }
+    return std::nullopt;
+}
+
+bool DockerEngineScripts::isState(int exitCode)
+{
+    return std::any_of(stateNames.cbegin(), stateNames.cend(),
+        [exitCode](const NamedState& named) { return named.state == exitCode; });
+}
+
+QCoro::Task<DockerEngineScripts::StateReading> DockerEngineScripts::readingFor(
+    const ExecutableLookup& lookup, std::chrono::milliseconds engineLimit) const
+{
+    StateReading reading;
+    reading.docker = co_await lookup.resolveExecutable(QStringLiteral("docker"));
+    reading.script = stateScript(reading.docker, engineLimit);
+    co_return reading;
+}
+
+QString DockerEngineScripts::stateScript(
+    const std::optional<QString>& docker, std::chrono::milliseconds engineLimit) const
+{
+    QString script = QStringLiteral(
         "corvane_user=\"${USER:-$(%1 -un 2>/dev/null)}\"\n"
         "corvane_docker_info() {\n"
         "  if command -v timeout >/dev/null 2>&1; then\n"
@@ -126,13 +180,18 @@ QString DockerEngineScripts::stateScript(std::chrono::milliseconds engineLimit) 
         "esac\n"
         "echo \"Docker ist installiert, aber der Docker-Dienst läuft nicht.\"\n"
         "exit %7\n")
-        .arg(word(QStringLiteral("/usr/bin/id")))
-        .arg(shellSeconds(engineLimit))
-        .arg(int(missing))
-        .arg(int(cannotInstall))
-        .arg(int(loginNeeded))
-        .arg(int(noAccess))
-        .arg(int(notRunning));
+                         .arg(word(QStringLiteral("/usr/bin/id")))
+                         .arg(shellSeconds(engineLimit))
+                         .arg(int(missing))
+                         .arg(int(cannotInstall))
+                         .arg(int(loginNeeded))
+                         .arg(int(noAccess))
+                         .arg(int(notRunning));
+    // The docker of the app's lookup goes first.
+    if (docker)
+        script.prepend(
+            QStringLiteral("export PATH=%1:\"$PATH\"\n").arg(core::shellQuote(QFileInfo(*docker).absolutePath())));
+    return script;
 }
 
 QString DockerEngineScripts::accessScript() const

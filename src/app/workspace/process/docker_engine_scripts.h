@@ -2,12 +2,15 @@
 
 #include "core/system_paths.h"
 
+#include <QCoroTask>
 #include <QString>
 
 #include <chrono>
 #include <optional>
 
 namespace corvane::workspace {
+
+class ExecutableLookup;
 
 // The scripts of the Docker engine on Linux. The state script runs as the
 // user and tells by its exit code what the engine needs; the tool
@@ -42,9 +45,28 @@ public:
 
     explicit DockerEngineScripts(core::SystemPaths paths);
 
+    // How the tool's card and the install step both read the state, so that
+    // the step finds the state the card showed: the state script with the
+    // docker that the app's lookup finds (a docker that only the lookup
+    // knows, such as ~/.docker/bin/docker, counts as there).
+    struct StateReading {
+        // None: the lookup found none.
+        std::optional<QString> docker;
+        QString script;
+    };
+    QCoro::Task<StateReading> readingFor(
+        const ExecutableLookup& lookup, std::chrono::milliseconds engineLimit = defaultEngineLimit) const;
+    // The state script; the docker's folder, when given, first on PATH.
     // engineLimit: how long "docker info" may take (where the system has
     // "timeout").
-    QString stateScript(std::chrono::milliseconds engineLimit = defaultEngineLimit) const;
+    QString stateScript(
+        const std::optional<QString>& docker, std::chrono::milliseconds engineLimit = defaultEngineLimit) const;
+    // The states by name, as the tool's status keeps the one it showed.
+    static QString stateName(int state);
+    static std::optional<int> stateNamed(const QString& name);
+    // The exit code is one of the states (not a fault of the script, nor a
+    // stop).
+    static bool isState(int exitCode);
     // Adds the user (USER) to the group docker, which it creates first when
     // the system has none.
     QString accessScript() const;
