@@ -35,6 +35,8 @@ Q_DECLARE_METATYPE(corvane::workspace::DeveloperToolInstallState)
 namespace {
 
 const QString xcodeClt = QStringLiteral("Xcode Command Line Tools sicherstellen");
+const QString joinedGroupLine = QStringLiteral(
+    "Der Benutzer ist jetzt in der Gruppe docker. Das gilt ab der nächsten Anmeldung: bitte ab- und wieder anmelden.");
 const QString homebrew = QStringLiteral("Homebrew sicherstellen");
 
 QStringList labels(const InstallSteps& steps)
@@ -108,25 +110,34 @@ void addLinuxDocker(
     f.kit.linkRealTools({ QStringLiteral("env") });
     for (const QString& program : programs) {
         const QString name = program.section(QLatin1Char('='), 0, 0);
-        const int exitCode = program.section(QLatin1Char('='), 1, 1).toInt();
+        const QString outcome = program.section(QLatin1Char('='), 1, 1);
+        // "name=noop": it says it succeeded, and changes nothing.
+        const bool noEffect = outcome == QLatin1String("noop");
+        const int exitCode = noEffect ? 0 : outcome.toInt();
         names << name;
+        const auto effect = [noEffect](const QString& code) { return noEffect ? QStringLiteral(":") : code; };
         QString code = QStringLiteral("exit %1").arg(exitCode);
         if (name == QLatin1String("systemctl")) {
             // Active once started.
             code = QStringLiteral("case \"$1\" in\n"
-                                  "  start) [ %1 -ne 0 ] && exit %1; : > %2 ;;\n"
-                                  "  is-active) [ -f %2 ] || exit 3 ;;\n"
+                                  "  start) [ %1 -ne 0 ] && exit %1; %2 ;;\n"
+                                  "  is-active) [ -f %3 ] || exit 3 ;;\n"
                                   "esac")
                        .arg(exitCode)
-                       .arg(active);
+                       .arg(effect(QStringLiteral(": > ") + active), active);
         } else if (name == QLatin1String("usermod") || name == QLatin1String("gpasswd")) {
-            code = QStringLiteral("[ %1 -ne 0 ] && exit %1; : > %2").arg(exitCode).arg(inGroup);
+            code = QStringLiteral("[ %1 -ne 0 ] && exit %1; %2")
+                       .arg(exitCode)
+                       .arg(effect(QStringLiteral(": > ") + inGroup));
         } else if (QStringList { "apt-get", "dnf", "zypper", "pacman" }.contains(name)) {
+            const QString install
+                = QStringLiteral("/bin/cp %1 %2")
+                      .arg(shellQuote(path), shellQuote(f.kit.binFolder() + QStringLiteral("/docker")));
             code = QStringLiteral("[ %1 -ne 0 ] && exit %1\n"
-                                  "case \"$*\" in *install*|-S*) /bin/cp %2 %3 ;; esac\n"
+                                  "case \"$*\" in *install*|-S*) %2 ;; esac\n"
                                   "exit 0")
                        .arg(exitCode)
-                       .arg(shellQuote(path), shellQuote(f.kit.binFolder() + QStringLiteral("/docker")));
+                       .arg(effect(install));
         }
         f.kit.addTool(name).runs(code);
     }
@@ -635,8 +646,7 @@ void InstallSessionTest::dockerEngineOnLinux_data()
 
     const QStringList base { "systemctl", "usermod", "gpasswd" };
     const QString start = QStringLiteral("systemctl start docker");
-    const QString loginLine = QStringLiteral("Der Benutzer ist jetzt in der Gruppe docker. Das gilt ab der nächsten "
-                                             "Anmeldung: bitte ab- und wieder anmelden.");
+    const QString loginLine = joinedGroupLine;
     const QString failed = QStringLiteral("Fehlgeschlagen bei: Docker Engine einrichten (Exit-Code %1)");
 
     QTest::newRow("ready") << "ready"
@@ -728,6 +738,25 @@ void InstallSessionTest::dockerEngineOnLinux_data()
                          "dnf, zypper oder pacman).",
                failed.arg(1) }
         << QStringList {};
+    // What the commands say is checked afterwards: only the change itself
+    // counts.
+    QTest::newRow("no access: usermod says yes, the group is unchanged")
+        << "denied"
+        << "corvane-test" << QStringList { "systemctl", "usermod=noop", "gpasswd" } << "dialog" << State::failure
+        << QStringList { "Der Benutzer ist danach nicht in der Gruppe docker: Die Änderung hat nicht gewirkt.",
+               failed.arg(1) }
+        << QStringList { "usermod -aG docker corvane-test" };
+    QTest::newRow("stopped: the start says yes, the service does not run")
+        << "stopped"
+        << "corvane-test" << QStringList { "systemctl=noop" } << "dialog" << State::failure
+        << QStringList { "Der Docker-Dienst läuft nach dem Start nicht.", failed.arg(1) } << QStringList { start };
+    QTest::newRow("nothing: the package manager says yes, no docker")
+        << "none"
+        << "corvane-test" << (base + QStringList { "apt-get=noop" }) << "dialog" << State::failure
+        << QStringList { "Docker ist nach der Installation nicht bereit: Der docker-Befehl fehlt oder der "
+                         "Docker-Dienst läuft nicht.",
+               failed.arg(1) }
+        << QStringList { "apt-get update", "apt-get install -y docker.io", start };
 }
 
 void InstallSessionTest::dockerEngineOnLinux()
@@ -770,6 +799,11 @@ void InstallSessionTest::dockerEngineOnLinux()
         QVERIFY2(shown.contains(line), qPrintable(line + QStringLiteral("\n--\n") + shown.join(QLatin1Char('\n'))));
     if (state == State::success)
         QCOMPARE(events.last().message(), QStringLiteral("Installation abgeschlossen."));
+    // The new group is said only once it holds.
+    const bool groupChanged = std::any_of(work.cbegin(), work.cend(), [](const QString& call) {
+        return call.startsWith(QLatin1String("usermod")) || call.startsWith(QLatin1String("gpasswd"));
+    });
+    QCOMPARE(shown.contains(joinedGroupLine), state == State::success && groupChanged);
 
     QCOMPARE(systemChanges(f.kit), work);
     for (const corvane::testing::ToolInvocation& call : f.kit.invocations(QStringLiteral("apt-get")))

@@ -94,11 +94,15 @@ std::optional<DockerEngineScripts::Remedy> DockerEngineScripts::remedyFor(int st
 {
     switch (state) {
     case noAccess:
-        return Remedy { QStringLiteral("Docker-Zugriff wird eingerichtet."), accessScript(), inGroupTest() };
+        return Remedy { QStringLiteral("Docker-Zugriff wird eingerichtet."), accessScript(), inGroupTest(),
+            QStringLiteral("Der Benutzer ist danach nicht in der Gruppe docker: Die Änderung hat nicht gewirkt.") };
     case notRunning:
-        return Remedy { QStringLiteral("Der Docker-Dienst wird gestartet."), startScript(), serviceActiveTest() };
+        return Remedy { QStringLiteral("Der Docker-Dienst wird gestartet."), startScript(), serviceActiveTest(),
+            QStringLiteral("Der Docker-Dienst läuft nach dem Start nicht.") };
     case missing:
-        return Remedy { QStringLiteral("Docker wird installiert."), installScript(), installedTest() };
+        return Remedy { QStringLiteral("Docker wird installiert."), installScript(), installedTest(),
+            QStringLiteral("Docker ist nach der Installation nicht bereit: Der docker-Befehl fehlt oder der "
+                           "Docker-Dienst läuft nicht.") };
     default:
         return std::nullopt;
     }

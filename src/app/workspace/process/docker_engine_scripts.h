@@ -85,11 +85,14 @@ public:
 
     // What a state of the state script needs done with administrator
     // rights: what is being done (said before the password dialog), the
-    // script and the test of its result.
+    // script, the test of its result (run afterwards: what the script's
+    // commands say does not count alone), and what is said when the test
+    // fails.
     struct Remedy {
         QString subject;
         QString script;
         QString doneTest;
+        QString notDone;
     };
     // None for the states that need nothing (ready, new login) or where
     // nothing can be done (no package manager).

@@ -176,11 +176,19 @@ QCoro::Task<int> PrivilegedInstallSteps::runLinuxDockerEngineStep(
         = QStringLiteral("Docker-Einrichtung im Terminal nicht rechtzeitig abgeschlossen (Timeout nach 15 Minuten).");
     const int result = co_await runMacOsPrivilegedWithTerminalFallback(dialogNotice, script, reached, onLine, onProcess,
         waitingNotice, fallbackNotice, terminalCommand, timeoutNotice, stopped, TerminalAfterFailure::no);
-    if (result == 0 && state == DockerEngineScripts::noAccess)
+    if (result != 0)
+        co_return result;
+    // Done is what the test finds afterwards, not what the commands said.
+    const bool done = co_await scriptSucceeds(test);
+    if (!done) {
+        tell(remedy->notDone);
+        co_return 1;
+    }
+    if (state == DockerEngineScripts::noAccess)
         tell(
             QStringLiteral("Der Benutzer ist jetzt in der Gruppe docker. Das gilt ab der nächsten Anmeldung: bitte ab- "
                            "und wieder anmelden."));
-    co_return result;
+    co_return 0;
 }
 
 QCoro::Task<bool> PrivilegedInstallSteps::scriptSucceeds(QString script) const

@@ -25,11 +25,12 @@ DockerInspector::DockerInspector(ToolProbes probes, std::chrono::milliseconds da
 {
 }
 
-ToolDescription DockerInspector::description()
+ToolDescription DockerInspector::description() const
 {
-    return { QStringLiteral("Docker Desktop"), dockerId, DeveloperToolCategory::system,
-        QStringLiteral("Docker Desktop installieren"), QStringLiteral("Startet lokale Container und Projekt-Services"),
-        false };
+    const QString name
+        = m_probes.lookup.context().isMacOs() ? QStringLiteral("Docker Desktop") : QStringLiteral("Docker");
+    return { name, dockerId, DeveloperToolCategory::system, name + QStringLiteral(" installieren"),
+        QStringLiteral("Startet lokale Container und Projekt-Services"), false };
 }
 
 std::optional<int> DockerInspector::shownEngineState(const DeveloperToolStatus& status)

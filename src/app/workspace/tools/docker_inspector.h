@@ -37,7 +37,8 @@ public:
     // engine's own time limit.
     QCoro::Task<bool> daemonReachable() const;
 
-    static ToolDescription description();
+    // Docker Desktop on macOS; on Linux "Docker", the engine.
+    ToolDescription description() const;
 
 private:
     QCoro::Task<DeveloperToolStatus> inspectDesktop() const;
