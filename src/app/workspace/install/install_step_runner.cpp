@@ -63,10 +63,6 @@ QCoro::Task<InstallStepRunner::Outcome> InstallStepRunner::runSteps(InstallSteps
             break;
         case InstallStep::Runner::dockerEngine:
             exitCode = co_await m_privileged.runLinuxDockerEngineStep(onLine, onProcess, stopped, shownEngineState);
-            if (exitCode == PrivilegedInstallSteps::stateChangedExitCode) {
-                reporter.fail(stateChangedMessage);
-                co_return Outcome::failed;
-            }
             break;
         case InstallStep::Runner::script:
             exitCode = co_await m_scripts.runShellScript(step.script, onLine, onProcess);
@@ -76,6 +72,11 @@ QCoro::Task<InstallStepRunner::Outcome> InstallStepRunner::runSteps(InstallSteps
         reporter.setCancelledMessageOverride(std::nullopt);
         if (reporter.isCancelled())
             co_return Outcome::cancelled;
+        if (step.runner == InstallStep::Runner::dockerEngine
+            && exitCode == PrivilegedInstallSteps::stateChangedExitCode) {
+            reporter.fail(stateChangedMessage);
+            co_return Outcome::failed;
+        }
         if (exitCode != 0) {
             reporter.fail(failureMessage(step, exitCode));
             co_return Outcome::failed;
