@@ -5,6 +5,7 @@
 #include "l10n/local_client_messages.h"
 #include "support/test_environment.h"
 
+#include <QSet>
 #include <QtTest>
 
 #include <chrono>
@@ -34,6 +35,14 @@ ToolStatusTexts tool(const QString& id, const QString& versionLabel = {}, const 
     status.installHint = QStringLiteral("Deutscher Hinweis zu ") + id;
     status.metadata = metadataOf(metadata);
     return status;
+}
+
+// One row for each language of the app.
+void addLanguageRows()
+{
+    QTest::addColumn<QString>("language");
+    for (const QString& language : AppLocalizations::supportedLanguages())
+        QTest::newRow(qPrintable(language)) << language;
 }
 
 } // namespace
@@ -445,12 +454,7 @@ private Q_SLOTS:
 
     // Linux has no Finder and no macOS dialog: the file manager and the
     // password prompt are named neutrally, in every language.
-    void linuxNamesNoMacOsProgram_data()
-    {
-        QTest::addColumn<QString>("language");
-        for (const char* language : { "de", "en", "es", "fr", "it", "nl", "pl" })
-            QTest::newRow(language) << QString::fromLatin1(language);
-    }
+    void linuxNamesNoMacOsProgram_data() { addLanguageRows(); }
     void linuxNamesNoMacOsProgram()
     {
         QFETCH(QString, language);
@@ -468,6 +472,68 @@ private Q_SLOTS:
         QVERIFY(LCM::brewInstallConfirmBody(table, corvane::core::Platform::macOs).contains(QLatin1String("macOS")));
         // The build is a Linux one: the screens take these.
         QCOMPARE(LCM::openInFileManagerLabel(table), texts.first());
+    }
+
+    // A finished job's notice says what the job did, in every language: for
+    // Docker's engine on Linux the new group (said only for that card's
+    // action) and the service's start, a job that found another state, and
+    // each in a text of the language (not the English one).
+    void jobNotices_data() { addLanguageRows(); }
+    void jobNotices()
+    {
+        QFETCH(QString, language);
+        const std::unique_ptr<AppLocalizations> owned = lookupAppLocalizations(language);
+        const AppLocalizations& table = *owned;
+        const QString name = QStringLiteral("Docker");
+        const auto docker = [&name](const QString& action) {
+            ToolStatusTexts status = tool(QStringLiteral("docker"));
+            status.name = name;
+            status.installed = true;
+            status.installLabel = action;
+            return status;
+        };
+        const ToolStatusTexts access = docker(QStringLiteral("Docker-Zugriff einrichten"));
+        const ToolStatusTexts start = docker(QStringLiteral("Docker starten"));
+        const ToolStatusTexts install = docker(QStringLiteral("Docker installieren"));
+        using End = LCM::JobEnd;
+        struct Case {
+            ToolStatusTexts tool;
+            End end;
+            QString expected;
+            QString english;
+        };
+        const QList<Case> cases {
+            { access, End::succeeded, table.local_install_queue_finished_success_docker_access(),
+                m_english->local_install_queue_finished_success_docker_access() },
+            { access, End::failed, table.local_install_queue_finished_failure_docker_access(),
+                m_english->local_install_queue_finished_failure_docker_access() },
+            { start, End::succeeded, table.local_install_queue_finished_success_start(name),
+                m_english->local_install_queue_finished_success_start(name) },
+            { start, End::failed, table.local_install_queue_finished_failure_start(name),
+                m_english->local_install_queue_finished_failure_start(name) },
+            { install, End::succeeded, table.local_install_queue_finished_success(name),
+                m_english->local_install_queue_finished_success(name) },
+            { install, End::failed, table.local_install_queue_finished_failure(name),
+                m_english->local_install_queue_finished_failure(name) },
+            { access, End::stateChanged, table.local_install_queue_finished_state_changed(name),
+                m_english->local_install_queue_finished_state_changed(name) },
+            { start, End::stateChanged, table.local_install_queue_finished_state_changed(name),
+                m_english->local_install_queue_finished_state_changed(name) },
+        };
+        QSet<QString> distinct;
+        for (const Case& entry : cases) {
+            const QString notice = LCM::installFinishedNotice(table, entry.tool, name, entry.end);
+            QCOMPARE(notice, entry.expected);
+            QVERIFY2(language == QLatin1String("en") || notice != entry.english, qPrintable(notice));
+            distinct.insert(notice);
+        }
+        QCOMPARE(distinct.size(), cases.size() - 1); // the state's change reads the same for every card
+        QVERIFY(LCM::installFinishedNotice(table, access, name, End::succeeded).contains(QLatin1String("docker")));
+        // Another tool's job with a label like it is no Docker access.
+        ToolStatusTexts other = access;
+        other.executable = QStringLiteral("pod");
+        QCOMPARE(LCM::installFinishedNotice(table, other, name, End::succeeded),
+            table.local_install_queue_finished_success(name));
     }
 
     void xcodeOffMacOs()

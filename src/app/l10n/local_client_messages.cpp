@@ -69,6 +69,14 @@ bool installsOnlyOnMacOs(const ToolStatusTexts& tool)
     return !tool.installed && tool.versionLabel == QLatin1String("Installation nur unter macOS");
 }
 
+// The action of the Docker engine's card on Linux that gives the user
+// access (the group docker).
+bool isDockerAccessAction(const ToolStatusTexts& tool)
+{
+    return tool.executable == QLatin1String("docker")
+        && tool.installLabel == QLatin1String("Docker-Zugriff einrichten");
+}
+
 struct IdMessage {
     const char* id;
     Member message;
@@ -220,7 +228,7 @@ QString LocalClientMessages::localizedToolInstallLabel(const AppLocalizations& t
         const QString& label = tool.installLabel;
         if (label == QLatin1String("Docker Desktop starten") || label == QLatin1String("Docker starten"))
             return table.local_action_start();
-        if (label == QLatin1String("Docker-Zugriff einrichten"))
+        if (isDockerAccessAction(tool))
             return table.local_action_configure();
         if (label == QLatin1String("Neu anmelden"))
             return table.local_tool_action_log_in_again();
@@ -248,6 +256,24 @@ QString LocalClientMessages::localizedToolInstallLabel(const AppLocalizations& t
 bool LocalClientMessages::toolIsStartAction(const AppLocalizations& table, const ToolStatusTexts& tool)
 {
     return localizedToolInstallLabel(table, tool) == table.local_action_start();
+}
+
+QString LocalClientMessages::installFinishedNotice(
+    const AppLocalizations& table, const ToolStatusTexts& tool, const QString& label, JobEnd end)
+{
+    if (end == JobEnd::stateChanged)
+        return table.local_install_queue_finished_state_changed(label);
+    const bool succeeded = end == JobEnd::succeeded;
+    if (isDockerAccessAction(tool)) {
+        return succeeded ? table.local_install_queue_finished_success_docker_access()
+                         : table.local_install_queue_finished_failure_docker_access();
+    }
+    if (toolIsStartAction(table, tool)) {
+        return succeeded ? table.local_install_queue_finished_success_start(label)
+                         : table.local_install_queue_finished_failure_start(label);
+    }
+    return succeeded ? table.local_install_queue_finished_success(label)
+                     : table.local_install_queue_finished_failure(label);
 }
 
 QString LocalClientMessages::tokenValidityLabel(const AppLocalizations& table, std::chrono::microseconds remaining)

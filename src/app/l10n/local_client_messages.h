@@ -25,6 +25,20 @@ public:
     // True when the tool's main action starts a program instead of installing one.
     static bool toolIsStartAction(const AppLocalizations& table, const ToolStatusTexts& tool);
 
+    // How an install job that a tool's card started ended.
+    enum class JobEnd {
+        succeeded,
+        failed,
+        // The tool was no longer in the state the card showed: nothing was
+        // done.
+        stateChanged,
+    };
+    // The notice at a job's end, saying what its action did: installed,
+    // started or, for Docker's access on Linux, the user added to the group
+    // docker (a new login needed); or that it failed. label: the job's.
+    static QString installFinishedNotice(
+        const AppLocalizations& table, const ToolStatusTexts& tool, const QString& label, JobEnd end);
+
     // The same for a tool status of the workspace service.
     static QString localizedToolVersionLabel(const AppLocalizations& table, const workspace::DeveloperToolStatus& tool)
     {
@@ -45,6 +59,11 @@ public:
     static bool toolIsStartAction(const AppLocalizations& table, const workspace::DeveloperToolStatus& tool)
     {
         return toolIsStartAction(table, ToolStatusTexts::from(tool));
+    }
+    static QString installFinishedNotice(
+        const AppLocalizations& table, const workspace::DeveloperToolStatus& tool, const QString& label, JobEnd end)
+    {
+        return installFinishedNotice(table, ToolStatusTexts::from(tool), label, end);
     }
 
     // "Expired", or the whole days, hours or minutes (at least one) left.

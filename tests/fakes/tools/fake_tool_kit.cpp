@@ -117,7 +117,7 @@ FakeTool& FakeToolKit::tool(const QString& name)
 FakeTool& FakeToolKit::addOsascript(Dialog dialog, const QString& otherStatements)
 {
     const QString onDialog = dialog == Dialog::runsWithoutElevation
-        ? QStringLiteral("/bin/bash -c \"$fake_command\"\n  exit $?")
+        ? QStringLiteral("%1=1 /bin/bash -c \"$fake_command\"\n  exit $?").arg(asRootVariable)
         : QStringLiteral("echo '0:42: execution error: User canceled. (-128)' >&2\n  exit 1");
     return addTool(QStringLiteral("/usr/bin/osascript"))
         .runs(QString::fromUtf8(fakeOsascript).arg(onDialog, otherStatements));
@@ -147,15 +147,28 @@ FakeTool& FakeToolKit::addSudo(bool credentialsCached)
 {
     return addTool(QStringLiteral("/usr/bin/sudo"))
         .runs(QStringLiteral("if [ \"$*\" = '-n -v' ]; then exit %1; fi\n"
-                             "while [ $# -gt 0 ] && [ \"${1#-}\" != \"$1\" ]; do shift; done\n"
+                             "fake_as_root=1\n"
+                             "while [ $# -gt 0 ] && [ \"${1#-}\" != \"$1\" ]; do\n"
+                             "  [ \"$1\" = -u ] && { fake_as_root=; shift; }\n"
+                             "  shift\n"
+                             "done\n"
+                             "if [ -n \"$fake_as_root\" ]; then export %2=1; else unset %2; fi\n"
+                             "unset fake_as_root\n"
+                             "while [[ \"$1\" == [A-Za-z_]*=* ]]; do export \"$1\"; shift; done\n"
                              "exec \"$@\"")
-                  .arg(credentialsCached ? 0 : 1));
+                  .arg(credentialsCached ? 0 : 1)
+                  .arg(asRootVariable));
 }
 
 FakeTool& FakeToolKit::addPkexec(bool dismissed)
 {
     return addTool(QStringLiteral("/usr/bin/pkexec"))
-        .runs(dismissed ? QStringLiteral("exit 126") : QStringLiteral("exec \"$@\""));
+        .runs(dismissed ? QStringLiteral("exit 126") : QStringLiteral("export %1=1\nexec \"$@\"").arg(asRootVariable));
+}
+
+bool FakeToolKit::ranAsRoot(const ToolInvocation& call)
+{
+    return call.environment.value(asRootVariable) == QLatin1String("1");
 }
 
 void FakeToolKit::linkRealTools(const QStringList& names)

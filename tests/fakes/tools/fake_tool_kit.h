@@ -45,10 +45,19 @@ public:
     // Adding a name twice gives the same tool.
     FakeTool& addTool(const QString& name);
     FakeTool& tool(const QString& name);
+    // The commands that a fake elevation runs (sudo, pkexec, the password
+    // dialog of osascript) stand for programs running as root: they carry
+    // this variable, set to 1, in their environment, and every fake records
+    // it with its call. "sudo -u <user>" runs its command without it.
+    static inline const QString asRootVariable = QStringLiteral("FAKE_TOOL_AS_ROOT");
+    // Whether a recorded call ran as root (asRootVariable set).
+    static bool ranAsRoot(const ToolInvocation& call);
+
     // What the fake osascript does with the password dialog of a "do shell
     // script ... with administrator privileges" statement.
     enum class Dialog {
-        // Runs the statement's command with bash, without any elevation.
+        // Runs the statement's command with bash, without any elevation (as
+        // root in the sense of asRootVariable).
         runsWithoutElevation,
         // The user cancels: osascript's error text and exit code 1.
         cancelled,
@@ -68,7 +77,10 @@ public:
     // xdg-open on PATH: recorded, exit code 0.
     FakeTool& addXdgOpen();
     // /usr/bin/sudo: "-n -v" answers whether rights are cached; any other
-    // call runs its command (after sudo's own options) without elevation.
+    // call runs its command (after sudo's own options) without elevation,
+    // found as the real sudo without secure_path finds it: on the caller's
+    // PATH. "-u <user>" runs it as that user, any other call as root;
+    // NAME=value words before the command go into its environment.
     FakeTool& addSudo(bool credentialsCached);
     // /usr/bin/pkexec: runs its command without elevation, or, when the
     // user dismisses the dialog, ends with pkexec's 126.

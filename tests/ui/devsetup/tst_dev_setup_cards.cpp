@@ -87,6 +87,7 @@ QList<DeveloperToolStatus> linuxRows()
     using Inspector = workspace::DockerInspector;
     const auto docker = [](bool installed, bool attention, bool enabled, const char* action, const QString& label) {
         ToolSpec spec;
+        spec.name = QStringLiteral("Docker");
         spec.installed = installed;
         spec.needsAttention = attention;
         spec.installEnabled = enabled;
@@ -107,8 +108,8 @@ QList<DeveloperToolStatus> linuxRows()
         docker(true, true, true, "Docker-Zugriff einrichten", Inspector::noAccessLabel),
         docker(true, true, false, "Neu anmelden", Inspector::loginNeededLabel),
         docker(true, true, true, "Docker starten", Inspector::engineNotRunningLabel),
-        docker(false, false, true, "Docker Desktop installieren", QStringLiteral("Nicht installiert")),
-        docker(false, false, false, "Docker Desktop installieren", Inspector::cannotInstallLabel),
+        docker(false, false, true, "Docker installieren", QStringLiteral("Nicht installiert")),
+        docker(false, false, false, "Docker installieren", Inspector::cannotInstallLabel),
         workspace::PlatformSupport::onlyOnMacOs(cursor),
         make(xcode),
     };

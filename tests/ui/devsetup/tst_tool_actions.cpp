@@ -20,6 +20,7 @@
 #include "ui/widgets/corvane_bottom_notification.h"
 #include "ui/window/main_window_notices.h"
 #include "ui/window/workspace_snapshot_notifier.h"
+#include "workspace/install/install_step_runner.h"
 #include "workspace/queue/tool_install_queue_service.h"
 #include "workspace/service/developer_workspace_service.h"
 #include "workspace/tools/platform_support.h"
@@ -66,10 +67,9 @@ DeveloperToolStatus claude()
 DeveloperToolStatus dockerToStart()
 {
     return DevSetupFixture::withFields(
-        tool(QStringLiteral("docker"), QStringLiteral("Docker Desktop"), DeveloperToolCategory::system, true),
-        [](F& f) {
+        tool(QStringLiteral("docker"), QStringLiteral("Docker"), DeveloperToolCategory::system, true), [](F& f) {
             f.needsAttention = true;
-            f.installLabel = QStringLiteral("Docker Desktop starten");
+            f.installLabel = QStringLiteral("Docker starten");
         });
 }
 
@@ -339,17 +339,72 @@ private slots:
         QCOMPARE(bar->label(), texts().local_action_start());
         QCOMPARE(bar->glyph(), QStringLiteral("play_arrow"));
         bar->button()->click();
-        QTRY_COMPARE(DevSetupFixture::noticeText(),
-            texts().local_install_queue_enqueued_start(QStringLiteral("Docker Desktop")));
+        QTRY_COMPARE(
+            DevSetupFixture::noticeText(), texts().local_install_queue_enqueued_start(QStringLiteral("Docker")));
         QTRY_VERIFY_WITH_TIMEOUT(!queue().tasks().isEmpty() && queue().tasks().first()->isFinished(), 20000);
         const std::shared_ptr<ToolInstallTask> job = queue().tasks().first();
         QCOMPARE(job->status(), engine ? ToolInstallTaskStatus::success : ToolInstallTaskStatus::failure);
         QTRY_COMPARE(DevSetupFixture::noticeText(),
-            engine ? texts().local_install_queue_finished_success_start(QStringLiteral("Docker Desktop"))
-                   : texts().local_install_queue_finished_failure_start(QStringLiteral("Docker Desktop")));
+            engine ? texts().local_install_queue_finished_success_start(QStringLiteral("Docker"))
+                   : texts().local_install_queue_finished_failure_start(QStringLiteral("Docker")));
         // After a failure the tool alone is looked at again.
         QTRY_VERIFY(f->window.services->calls.contains(
             engine ? QStringLiteral("related docker") : QStringLiteral("single docker")));
+    }
+
+    // The Docker row on Linux (the fixture's platform) is the engine: its
+    // notices say what its job did.
+    void dockerJobNoticesSayWhatHappened_data()
+    {
+        QTest::addColumn<QString>("action"); // the card's, as the workspace service writes it
+        QTest::addColumn<QString>("end"); // succeed, fail, state changed
+        QTest::addColumn<QString>("notice"); // the member of the table
+        QTest::newRow("access") << "Docker-Zugriff einrichten"
+                                << "succeed"
+                                << "access";
+        QTest::newRow("access failed") << "Docker-Zugriff einrichten"
+                                       << "fail"
+                                       << "access failed";
+        QTest::newRow("service start") << "Docker starten"
+                                       << "succeed"
+                                       << "started";
+        QTest::newRow("install") << "Docker installieren"
+                                 << "succeed"
+                                 << "installed";
+        QTest::newRow("state changed") << "Docker starten"
+                                       << "state changed"
+                                       << "state changed";
+    }
+    void dockerJobNoticesSayWhatHappened()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, end);
+        QFETCH(QString, notice);
+        const DeveloperToolStatus docker = DevSetupFixture::withFields(
+            tool(QStringLiteral("docker"), QStringLiteral("Docker"), DeveloperToolCategory::system, true),
+            [&action](F& f) { f.installLabel = action; });
+        QVERIFY(f->openDevSetup({ docker }));
+        testing::HeldSessions held;
+        const std::shared_ptr<ToolInstallTask> job
+            = queue().enqueue(QStringLiteral("Docker"), held.runner(QStringLiteral("docker")), docker);
+        QTRY_VERIFY(held.reporters.count(QStringLiteral("docker")) == 1);
+        workspace::ToolInstallReporter& reporter = held.reporters.at(QStringLiteral("docker"));
+        if (end == QLatin1String("succeed"))
+            reporter.succeed(QStringLiteral("Installation abgeschlossen."));
+        else if (end == QLatin1String("fail"))
+            reporter.fail(QStringLiteral("Fehlgeschlagen bei: Docker Engine einrichten (Exit-Code 1)"));
+        else
+            reporter.fail(workspace::InstallStepRunner::stateChangedMessage);
+        QTRY_VERIFY(job->finishHandled());
+        const QString name = QStringLiteral("Docker");
+        const QString expected = notice == QLatin1String("access")
+            ? texts().local_install_queue_finished_success_docker_access()
+            : notice == QLatin1String("access failed") ? texts().local_install_queue_finished_failure_docker_access()
+            : notice == QLatin1String("started")       ? texts().local_install_queue_finished_success_start(name)
+            : notice == QLatin1String("installed")     ? texts().local_install_queue_finished_success(name)
+                                                       : texts().local_install_queue_finished_state_changed(name);
+        QCOMPARE(DevSetupFixture::noticeText(), expected);
+        QVERIFY(!DevSetupFixture::noticeText().contains(QLatin1String("Docker Desktop")));
     }
 
     void aCancelledJobGetsNothing()

@@ -125,9 +125,9 @@ workspace::ProgressStream<workspace::ToolCheckProgress> FakeWindowServices::insp
     return toolCheck->inspectToolsWithProgress(std::move(identity));
 }
 
-workspace::ToolInstallSession FakeWindowServices::installTool(const QString& executable)
+workspace::ToolInstallSession FakeWindowServices::installTool(const workspace::DeveloperToolStatus& shown)
 {
-    return jobs->installTool(executable);
+    return jobs->installTool(shown);
 }
 
 workspace::ToolInstallSession FakeWindowServices::installCorvaneExtension(bool forceReinstall)

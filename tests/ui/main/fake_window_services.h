@@ -49,7 +49,7 @@ public:
     std::optional<QDateTime> toolStatusCacheSavedAt() const override { return savedAt; }
     // The tool check, the jobs and the probes go, as in the app, to the
     // workspace service in jobs (the fixture's, on fake tools).
-    workspace::ToolInstallSession installTool(const QString& executable) override;
+    workspace::ToolInstallSession installTool(const workspace::DeveloperToolStatus& shown) override;
     workspace::ToolInstallSession installCorvaneExtension(bool forceReinstall) override;
     workspace::ToolInstallSession uninstallTool(const QString& executable) override;
     bool supportsToolUninstall(const QString& executable) const override;

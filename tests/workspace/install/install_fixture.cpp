@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace corvane::testing {
@@ -203,6 +204,17 @@ InstallFixture::ScriptRun InstallFixture::runScript(const QString& script)
 {
     const workspace::ShellScriptRunner runner(kit.processContext(), workspace::HomebrewShell(kit.systemPaths()));
     return awaitTask(runWith(runner, script), std::chrono::seconds(60));
+}
+
+void InstallFixture::provideToRoot(const QStringList& names)
+{
+    for (const QString& name : names) {
+        const QString link = kit.path(QStringLiteral("/usr/bin/") + name);
+        QDir().mkpath(QFileInfo(link).absolutePath());
+        QFile::remove(link);
+        if (!QFile::link(kit.binFolder() + QLatin1Char('/') + name, link))
+            qFatal("InstallFixture: cannot link %s", qPrintable(link));
+    }
 }
 
 QList<QStringList> InstallFixture::callsOf(const QString& tool) const

@@ -91,6 +91,11 @@ public:
     ScriptRun runScript(const QString& script);
     ScriptRun runStep(const workspace::InstallStep& step) { return runScript(step.script); }
 
+    // The programs of the bin folder (real ones and fakes) also in the
+    // system's folder /usr/bin, where a script that runs as root finds its
+    // commands.
+    void provideToRoot(const QStringList& names);
+
     // The arguments of every call of a fake tool, in order.
     QList<QStringList> callsOf(const QString& tool) const;
 

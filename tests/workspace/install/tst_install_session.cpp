@@ -8,12 +8,18 @@
 #include "workspace/process/homebrew_shell.h"
 #include "workspace/process/mac_os_privileged_shell_service.h"
 #include "workspace/queue/tool_install_queue_service.h"
+#include "workspace/tools/developer_tools.h"
+#include "workspace/tools/tool_check_entry.h"
 
+#include "core/shell_quote.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtTest>
 
 using namespace corvane::workspace;
+using corvane::core::shellQuote;
 using corvane::testing::awaitTask;
 using corvane::testing::collect;
 using corvane::testing::collectCancellingAt;
@@ -29,6 +35,8 @@ Q_DECLARE_METATYPE(corvane::workspace::DeveloperToolInstallState)
 namespace {
 
 const QString xcodeClt = QStringLiteral("Xcode Command Line Tools sicherstellen");
+const QString joinedGroupLine = QStringLiteral(
+    "Der Benutzer ist jetzt in der Gruppe docker. Das gilt ab der nächsten Anmeldung: bitte ab- und wieder anmelden.");
 const QString homebrew = QStringLiteral("Homebrew sicherstellen");
 
 QStringList labels(const InstallSteps& steps)
@@ -47,6 +55,109 @@ void addCv(InstallFixture& f)
 DeveloperToolStatus status(const QString& id)
 {
     return DeveloperToolStatus({ .name = id, .executable = id });
+}
+
+// The status of one catalogue row, inspected alone: what its card shows.
+QCoro::Task<DeveloperToolStatus> inspect(DeveloperWorkspaceService& service, QString id)
+{
+    for (const ToolCheckEntry& entry : service.developerTools().entries({})) {
+        if (entry.executable() == id)
+            co_return co_await entry.inspect();
+    }
+    qFatal("no row %s", qPrintable(id));
+}
+
+DeveloperToolStatus inspectRow(DeveloperWorkspaceService& service, const QString& id)
+{
+    return awaitTask(inspect(service, id));
+}
+
+// Docker's engine on Linux, on fakes. docker lies at the given place and
+// answers as the engine does: "ready", "denied" (it refuses the user), or
+// "stopped" (until systemctl starts the service); with "none" it is missing
+// until a package manager installs it. id tells the groups, and docker once
+// usermod or gpasswd added the user. The programs (a name, or "name=code"
+// for one that fails with that code) lie on the user's PATH and, for the
+// scripts that run as root, in the system's folder.
+void addLinuxDocker(
+    InstallFixture& f, const QString& docker, const QString& engine, const QString& groups, const QStringList& programs)
+{
+    const QString active = shellQuote(f.kit.temporaryFolder() + QStringLiteral("/docker-active"));
+    const QString inGroup = shellQuote(f.kit.temporaryFolder() + QStringLiteral("/in-group-docker"));
+    const QString answer = engine == QLatin1String("ready") ? QStringLiteral("echo 26.1.5; exit 0")
+        : engine == QLatin1String("denied")
+        ? QStringLiteral("echo 'permission denied while trying to connect to the Docker daemon socket at "
+                         "unix:///var/run/docker.sock: Get \"http://%2Fvar%2Frun%2Fdocker.sock/v1.45/info\": dial "
+                         "unix /var/run/docker.sock: connect: permission denied' >&2; exit 1")
+        : QStringLiteral("[ -f %1 ] && { echo 26.1.5; exit 0; }\n"
+                         "echo 'Cannot connect to the Docker daemon at unix:///var/run/docker.sock. Is the docker "
+                         "daemon running?' >&2; exit 1")
+              .arg(active);
+    // A missing engine: the package's docker, put in place by the install.
+    const QString path
+        = engine == QLatin1String("none") ? f.kit.temporaryFolder() + QStringLiteral("/package/docker") : docker;
+    f.kit.addTool(path).runs(QStringLiteral("if [ \"$*\" = 'info --format {{.ServerVersion}}' ]; then %1; fi\n"
+                                            "echo 'Docker version 26.1.5+dfsg1, build a72d7cd'")
+                                 .arg(answer));
+    f.kit.addTool(QStringLiteral("/usr/bin/id"))
+        .runs(QStringLiteral("case \"$1\" in\n"
+                             "  -u) if [ -n \"${%1:-}\" ]; then echo 0; else echo 1000; fi ;;\n"
+                             "  -un) echo corvane-test ;;\n"
+                             "  -nG) if [ -f %2 ]; then echo '%3 docker'; else echo '%3'; fi ;;\n"
+                             "esac")
+                  .arg(FakeToolKit::asRootVariable, inGroup, groups));
+    QStringList names { QStringLiteral("env") };
+    f.kit.linkRealTools({ QStringLiteral("env") });
+    for (const QString& program : programs) {
+        const QString name = program.section(QLatin1Char('='), 0, 0);
+        const QString outcome = program.section(QLatin1Char('='), 1, 1);
+        // "name=noop": it says it succeeded, and changes nothing.
+        const bool noEffect = outcome == QLatin1String("noop");
+        const int exitCode = noEffect ? 0 : outcome.toInt();
+        names << name;
+        const auto effect = [noEffect](const QString& code) { return noEffect ? QStringLiteral(":") : code; };
+        QString code = QStringLiteral("exit %1").arg(exitCode);
+        if (name == QLatin1String("systemctl")) {
+            // Active once started.
+            code = QStringLiteral("case \"$1\" in\n"
+                                  "  start) [ %1 -ne 0 ] && exit %1; %2 ;;\n"
+                                  "  is-active) [ -f %3 ] || exit 3 ;;\n"
+                                  "esac")
+                       .arg(exitCode)
+                       .arg(effect(QStringLiteral(": > ") + active), active);
+        } else if (name == QLatin1String("usermod") || name == QLatin1String("gpasswd")) {
+            code = QStringLiteral("[ %1 -ne 0 ] && exit %1; %2")
+                       .arg(exitCode)
+                       .arg(effect(QStringLiteral(": > ") + inGroup));
+        } else if (QStringList { "apt-get", "dnf", "zypper", "pacman" }.contains(name)) {
+            const QString install
+                = QStringLiteral("/bin/cp %1 %2")
+                      .arg(shellQuote(path), shellQuote(f.kit.binFolder() + QStringLiteral("/docker")));
+            code = QStringLiteral("[ %1 -ne 0 ] && exit %1\n"
+                                  "case \"$*\" in *install*|-S*) %2 ;; esac\n"
+                                  "exit 0")
+                       .arg(exitCode)
+                       .arg(effect(install));
+        }
+        f.kit.addTool(name).runs(code);
+    }
+    f.provideToRoot(names);
+}
+
+// The calls that changed the system, in order: package managers, the
+// service's start, the group's changes.
+QStringList systemChanges(const FakeToolKit& kit)
+{
+    static const QStringList changing { "apt-get", "dnf", "zypper", "pacman", "systemctl", "usermod", "gpasswd",
+        "groupadd" };
+    QStringList done;
+    for (const corvane::testing::ToolInvocation& call : kit.allInvocations()) {
+        const QString tool = QFileInfo(call.tool).fileName();
+        if (!changing.contains(tool) || call.arguments.value(0) == QLatin1String("is-active"))
+            continue;
+        done << (tool + QLatin1Char(' ') + call.arguments.join(QLatin1Char(' ')));
+    }
+    return done;
 }
 
 } // namespace
@@ -78,6 +189,8 @@ private Q_SLOTS:
     void cancelDuringTheAdministratorRunSaysItRunsOn();
     void dockerEngineOnLinux_data();
     void dockerEngineOnLinux();
+    void dockerCardAndItsActionAgree_data();
+    void dockerCardAndItsActionAgree();
 };
 
 void InstallSessionTest::gateStopsBeforeAnyStep_data()
@@ -508,6 +621,8 @@ void InstallSessionTest::cancelDuringTheAdministratorRunSaysItRunsOn()
     f.kit.addOsascript();
     f.kit.addTool(QStringLiteral("/usr/bin/id")).answers(0, "staff admin\n");
     f.serve(HomebrewShell::defaultInstallerUrl(), "echo 'Homebrew-Installer läuft'\n/bin/sleep 30\n");
+    f.provideToRoot({ QStringLiteral("env"), QStringLiteral("mktemp"), QStringLiteral("curl"), QStringLiteral("cat"),
+        QStringLiteral("rm") });
     const ToolInstallSession session = f.build().installTool(QStringLiteral("brew"));
     const QList<ToolInstallProgress> events = collectCancellingAt(session, QStringLiteral("Homebrew-Installer läuft"));
     QCOMPARE(events.last().state(), State::cancelled);
@@ -532,8 +647,7 @@ void InstallSessionTest::dockerEngineOnLinux_data()
 
     const QStringList base { "systemctl", "usermod", "gpasswd" };
     const QString start = QStringLiteral("systemctl start docker");
-    const QString loginLine = QStringLiteral("Der Benutzer ist jetzt in der Gruppe docker. Das gilt ab der nächsten "
-                                             "Anmeldung: bitte ab- und wieder anmelden.");
+    const QString loginLine = joinedGroupLine;
     const QString failed = QStringLiteral("Fehlgeschlagen bei: Docker Engine einrichten (Exit-Code %1)");
 
     QTest::newRow("ready") << "ready"
@@ -625,6 +739,25 @@ void InstallSessionTest::dockerEngineOnLinux_data()
                          "dnf, zypper oder pacman).",
                failed.arg(1) }
         << QStringList {};
+    // What the commands say is checked afterwards: only the change itself
+    // counts.
+    QTest::newRow("no access: usermod says yes, the group is unchanged")
+        << "denied"
+        << "corvane-test" << QStringList { "systemctl", "usermod=noop", "gpasswd" } << "dialog" << State::failure
+        << QStringList { "Der Benutzer ist danach nicht in der Gruppe docker: Die Änderung hat nicht gewirkt.",
+               failed.arg(1) }
+        << QStringList { "usermod -aG docker corvane-test" };
+    QTest::newRow("stopped: the start says yes, the service does not run")
+        << "stopped"
+        << "corvane-test" << QStringList { "systemctl=noop" } << "dialog" << State::failure
+        << QStringList { "Der Docker-Dienst läuft nach dem Start nicht.", failed.arg(1) } << QStringList { start };
+    QTest::newRow("nothing: the package manager says yes, no docker")
+        << "none"
+        << "corvane-test" << (base + QStringList { "apt-get=noop" }) << "dialog" << State::failure
+        << QStringList { "Docker ist nach der Installation nicht bereit: Der docker-Befehl fehlt oder der "
+                         "Docker-Dienst läuft nicht.",
+               failed.arg(1) }
+        << QStringList { "apt-get update", "apt-get install -y docker.io", start };
 }
 
 void InstallSessionTest::dockerEngineOnLinux()
@@ -639,49 +772,18 @@ void InstallSessionTest::dockerEngineOnLinux()
     InstallFixture f;
     f.platform = Platform::otherUnix;
     f.setup.privilegedShell = nullptr; // Linux's own, on the fakes below
-    f.kit.linkRealTools({ QStringLiteral("env") });
     f.addHomebrew();
-    // Docker Desktop's links, which its procedure removed as root.
-    const QStringList desktopLinks { f.kit.makeFile(QStringLiteral("/usr/local/bin/docker"), "link"),
-        f.kit.makeFile(QStringLiteral("/usr/local/bin/docker-compose"), "link") };
-
-    const QByteArray info = "info --format {{.ServerVersion}}";
-    if (docker != QLatin1String("none")) {
-        const QString answer = docker == QLatin1String("ready") ? QStringLiteral("echo 26.1.5")
-            : docker == QLatin1String("denied")
-            ? QStringLiteral("echo 'permission denied while trying to connect to the Docker daemon socket at "
-                             "unix:///var/run/docker.sock: Get \"http://%2Fvar%2Frun%2Fdocker.sock/v1.45/info\": dial "
-                             "unix /var/run/docker.sock: connect: permission denied' >&2; exit 1")
-            : QStringLiteral("echo 'Cannot connect to the Docker daemon at unix:///var/run/docker.sock. Is the docker "
-                             "daemon running?' >&2; exit 1");
-        f.kit.addTool(QStringLiteral("docker"))
-            .runs(QStringLiteral("if [ \"$*\" = '%1' ]; then %2; fi\n"
-                                 "echo 'Docker version 26.1.5+dfsg1, build a72d7cd'")
-                      .arg(QString::fromLatin1(info), answer));
+    // Docker Desktop's links (into an app that is not there), which its
+    // procedure removed as root.
+    QStringList desktopLinks;
+    for (const QString& name : { QStringLiteral("docker"), QStringLiteral("docker-compose") }) {
+        const QString link = f.kit.path(QStringLiteral("/usr/local/bin/") + name);
+        QDir().mkpath(QFileInfo(link).absolutePath());
+        QVERIFY(
+            QFile::link(f.kit.path(QStringLiteral("/Applications/Docker.app/Contents/Resources/bin/") + name), link));
+        desktopLinks << link;
     }
-    const bool root = rights != QLatin1String("cached sudo");
-    f.kit.addTool(QStringLiteral("/usr/bin/id"))
-        .runs(QStringLiteral("case \"$1\" in\n"
-                             "  -u) echo %1 ;;\n"
-                             "  -un) echo corvane-test ;;\n"
-                             "  -nG) echo '%2' ;;\n"
-                             "esac")
-                  .arg(root ? QStringLiteral("0") : QStringLiteral("1000"), groups));
-    for (const QString& program : programs) {
-        const QString name = program.section(QLatin1Char('='), 0, 0);
-        const int exitCode = program.section(QLatin1Char('='), 1, 1).toInt();
-        if (name == QLatin1String("systemctl")) {
-            // Active once started.
-            f.kit.addTool(name).runs(
-                QStringLiteral("case \"$1\" in\n"
-                               "  start) [ %1 -ne 0 ] && exit %1; : > \"$FAKE_TOOL_STATE/active\" ;;\n"
-                               "  is-active) [ -f \"$FAKE_TOOL_STATE/active\" ] || exit 3 ;;\n"
-                               "esac")
-                    .arg(exitCode));
-        } else {
-            f.kit.addTool(name).answers(exitCode);
-        }
-    }
+    addLinuxDocker(f, QStringLiteral("docker"), docker, groups, programs);
     f.kit.addSudo(rights == QLatin1String("cached sudo"));
     if (rights == QLatin1String("dialog") || rights == QLatin1String("dismissed"))
         f.kit.addPkexec(rights == QLatin1String("dismissed"));
@@ -698,22 +800,92 @@ void InstallSessionTest::dockerEngineOnLinux()
         QVERIFY2(shown.contains(line), qPrintable(line + QStringLiteral("\n--\n") + shown.join(QLatin1Char('\n'))));
     if (state == State::success)
         QCOMPARE(events.last().message(), QStringLiteral("Installation abgeschlossen."));
+    // The new group is said only once it holds.
+    const bool groupChanged = std::any_of(work.cbegin(), work.cend(), [](const QString& call) {
+        return call.startsWith(QLatin1String("usermod")) || call.startsWith(QLatin1String("gpasswd"));
+    });
+    QCOMPARE(shown.contains(joinedGroupLine), state == State::success && groupChanged);
 
-    QStringList done;
-    for (const corvane::testing::ToolInvocation& call : f.kit.allInvocations()) {
-        static const QStringList changing { "apt-get", "dnf", "zypper", "pacman", "systemctl", "usermod", "gpasswd",
-            "groupadd" };
-        const QString tool = QFileInfo(call.tool).fileName();
-        if (!changing.contains(tool) || call.arguments.value(0) == QLatin1String("is-active"))
-            continue;
-        done << (tool + QLatin1Char(' ') + call.arguments.join(QLatin1Char(' ')));
-    }
-    QCOMPARE(done, work);
+    QCOMPARE(systemChanges(f.kit), work);
     for (const corvane::testing::ToolInvocation& call : f.kit.invocations(QStringLiteral("apt-get")))
         QCOMPARE(call.environment.value(QStringLiteral("DEBIAN_FRONTEND")), QStringLiteral("noninteractive"));
     QVERIFY(f.kit.invocations(QStringLiteral("brew")).isEmpty());
     for (const QString& link : desktopLinks)
-        QVERIFY(QFile::exists(link));
+        QVERIFY(QFileInfo(link).isSymLink());
+}
+
+// The Docker row on Linux with the docker command where the app's lookup
+// finds it but not on the app's PATH (~/.docker/bin): the card and its
+// action read the engine's state the same way, so the action does what the
+// card offered. When the state changed between the card and the click, the
+// job does nothing (the card is read again after every job).
+void InstallSessionTest::dockerCardAndItsActionAgree_data()
+{
+    QTest::addColumn<QString>("engine"); // none, ready, denied, stopped
+    QTest::addColumn<QString>("card"); // its version label
+    QTest::addColumn<QString>("meanwhile"); // started, removed, joined: between the card and the click
+    QTest::addColumn<State>("state");
+    QTest::addColumn<QStringList>("work");
+
+    const QString start = QStringLiteral("systemctl start docker");
+    QTest::newRow("running: nothing to do") << "ready"
+                                            << "Docker version 26.1.5+dfsg1, build a72d7cd"
+                                            << "" << State::success << QStringList {};
+    QTest::newRow("refuses the user: the group")
+        << "denied"
+        << "Kein Zugriff auf Docker"
+        << "" << State::success << QStringList { "usermod -aG docker corvane-test" };
+    QTest::newRow("stopped: the service starts") << "stopped"
+                                                 << "Docker-Dienst läuft nicht"
+                                                 << "" << State::success << QStringList { start };
+    QTest::newRow("nothing: the engine installs")
+        << "none"
+        << "Nicht installiert"
+        << "" << State::success << QStringList { "apt-get update", "apt-get install -y docker.io", start };
+    QTest::newRow("stopped, then started elsewhere") << "stopped"
+                                                     << "Docker-Dienst läuft nicht"
+                                                     << "started" << State::failure << QStringList {};
+    QTest::newRow("stopped, then removed: no install") << "stopped"
+                                                       << "Docker-Dienst läuft nicht"
+                                                       << "removed" << State::failure << QStringList {};
+    QTest::newRow("refused, then in the group elsewhere") << "denied"
+                                                          << "Kein Zugriff auf Docker"
+                                                          << "joined" << State::failure << QStringList {};
+}
+
+void InstallSessionTest::dockerCardAndItsActionAgree()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, card);
+    QFETCH(QString, meanwhile);
+    QFETCH(State, state);
+    QFETCH(QStringList, work);
+    InstallFixture f;
+    f.platform = Platform::otherUnix;
+    f.setup.privilegedShell = nullptr;
+    const QString docker = f.homeFile(QStringLiteral(".docker/bin/docker"));
+    addLinuxDocker(f, docker, engine, QStringLiteral("corvane-test"),
+        { QStringLiteral("systemctl"), QStringLiteral("usermod"), QStringLiteral("gpasswd"),
+            QStringLiteral("apt-get") });
+    f.kit.addSudo(false);
+    f.kit.addPkexec();
+    DeveloperWorkspaceService& service = f.build();
+
+    const DeveloperToolStatus shown = inspectRow(service, QStringLiteral("docker"));
+    QCOMPARE(shown.versionLabel(), card);
+    if (meanwhile == QLatin1String("started"))
+        f.kit.makeFile(f.kit.temporaryFolder() + QStringLiteral("/docker-active"));
+    else if (meanwhile == QLatin1String("removed"))
+        QVERIFY(QFile::remove(docker));
+    else if (meanwhile == QLatin1String("joined"))
+        f.kit.makeFile(f.kit.temporaryFolder() + QStringLiteral("/in-group-docker"));
+    const QList<ToolInstallProgress> events = collect(service.installTool(shown));
+    QVERIFY2(events.last().state() == state, qPrintable(messages(events).join(QLatin1Char('\n'))));
+    QCOMPARE(systemChanges(f.kit), work);
+    if (!meanwhile.isEmpty()) {
+        QCOMPARE(events.last().message(), InstallStepRunner::stateChangedMessage);
+        QVERIFY(f.kit.invocations(QStringLiteral("/usr/bin/pkexec")).isEmpty());
+    }
 }
 
 CORVANE_TEST_MAIN(InstallSessionTest)

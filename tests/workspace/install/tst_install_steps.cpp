@@ -812,7 +812,7 @@ void InstallStepsTest::xcodeSetup()
     f.kit.addTool(QStringLiteral("xcodes"));
     f.kit.addTool(QStringLiteral("xcode-select")).answers(0, "/Library/Developer/CommandLineTools\n");
     f.kit.addTool(QStringLiteral("xcodebuild")).answers(0, "Xcode 26.5\n");
-    f.kit.addTool(QStringLiteral("sudo"));
+    f.kit.addTool(QStringLiteral("/usr/bin/sudo"));
     f.kit.addTool(QStringLiteral("pod")).answers(0, "1.16.2\n");
     const InstallSteps steps = table(f.build()).xcodeInstallationSteps();
     QCOMPARE(steps.size(), 2);
@@ -830,9 +830,13 @@ void InstallStepsTest::xcodeSetup()
     QVERIFY(f.callsOf(QStringLiteral("brew"))
                 .contains({ QStringLiteral("install"), QStringLiteral("xcodes"), QStringLiteral("aria2"),
                     QStringLiteral("cocoapods") }));
-    const QList<QStringList> sudo = f.callsOf(QStringLiteral("sudo"));
-    QCOMPARE(sudo.contains({ QStringLiteral("xcode-select"), QStringLiteral("-s"), developer }), xcodePresent);
-    QVERIFY(sudo.contains({ QStringLiteral("xcodebuild"), QStringLiteral("-license"), QStringLiteral("accept") }));
+    // sudo and what it runs by their system paths: sudo without secure_path
+    // would search the user's PATH, Homebrew's folders first.
+    const QList<QStringList> sudo = f.callsOf(QStringLiteral("/usr/bin/sudo"));
+    const QString xcodeSelect = f.kit.path(QStringLiteral("/usr/bin/xcode-select"));
+    const QString xcodebuild = f.kit.path(QStringLiteral("/usr/bin/xcodebuild"));
+    QCOMPARE(sudo.contains({ xcodeSelect, QStringLiteral("-s"), developer }), xcodePresent);
+    QVERIFY(sudo.contains({ xcodebuild, QStringLiteral("-license"), QStringLiteral("accept") }));
 }
 
 // Every catalogue row on both platforms: the steps its install and its

@@ -60,11 +60,16 @@ private Q_SLOTS:
         QVERIFY(awaitTask(shell.canUsePrivilegedDialog()));
 
         const ElevatedRun run = awaitTask(runElevated(
-            shell, QStringLiteral("echo \"home=$HOME\"\necho \"user=$USER\"\necho \"path=${PATH%%:*}\"\nexit 3")));
+            shell, QStringLiteral("echo \"home=$HOME\"\necho \"user=$USER\"\necho \"path=$PATH\"\nexit 3")));
         QCOMPARE(run.exitCode, 3);
+        // The system's folders only, as sudo's secure_path: no Homebrew
+        // folder, nothing of the app's PATH.
+        QStringList path;
+        for (const char* folder : { "/usr/local/sbin", "/usr/sbin", "/sbin", "/usr/bin", "/bin" })
+            path << kit.path(QString::fromLatin1(folder));
         QCOMPARE(run.lines,
             (QStringList { QStringLiteral("home=") + kit.home(), QStringLiteral("user=corvane-test"),
-                QStringLiteral("path=") + kit.path(QStringLiteral("/home/linuxbrew/.linuxbrew/bin")) }));
+                QStringLiteral("path=") + path.join(QLatin1Char(':')) }));
         // pkexec becomes the root script: a cancel cannot stop it.
         QVERIFY(run.beyondReach);
         const QStringList arguments = kit.invocations(QStringLiteral("/usr/bin/pkexec")).first().arguments;
@@ -167,7 +172,7 @@ private Q_SLOTS:
     void terminalHandOffRunsTheScriptWithSudo()
     {
         FakeToolKit kit;
-        kit.linkRealTools({ QStringLiteral("touch") });
+        kit.linkRealTools({ QStringLiteral("/usr/bin/touch") });
         kit.addTerminal();
         kit.addSudo(false);
         kit.setEnvironmentValue(QStringLiteral("SHELL"), kit.addTool(QStringLiteral("user-shell")).path());

@@ -259,14 +259,14 @@ private Q_SLOTS:
     void dockerMissingIsInstalledThroughTheDialog()
     {
         FakeToolKit kit;
-        kit.linkRealTools({ QStringLiteral("sleep"), QStringLiteral("mkdir"), QStringLiteral("rm") });
+        // As root the script finds its programs in the system's folders.
+        kit.linkRealTools({ QStringLiteral("sleep"), QStringLiteral("/bin/mkdir"), QStringLiteral("/bin/rm"),
+            QStringLiteral("/usr/bin/env") });
         const QString app = kit.path(QStringLiteral("/Applications/Docker.app"));
         kit.addOsascript();
         // The dialog runs the script as root: Homebrew then runs as the user
-        // through sudo (which the fake runs as it stands).
-        kit.addTool(QStringLiteral("/usr/bin/sudo"))
-            .answers(1)
-            .runs(QStringLiteral("[[ \"$1\" == -u ]] || exit 1\nshift 3\nexec /usr/bin/env \"$@\""));
+        // through sudo.
+        kit.addSudo(false);
         kit.addTool(QStringLiteral("/usr/bin/id"))
             .answersTo({ QStringLiteral("-Gn") }, 0, "staff admin\n")
             .answersTo({ QStringLiteral("-u") }, 0, "0\n");
@@ -276,13 +276,15 @@ private Q_SLOTS:
             .runs(QStringLiteral(
                 "[[ -d %1 ]] || exit 1\n[[ \"$1\" == --version ]] && echo 'Docker version 27.0.3'\nexit 0")
                       .arg(shellQuote(app)));
-        kit.addTool(QStringLiteral("brew"))
-            .runs(QStringLiteral("case \"$*\" in\n"
-                                 "  '--prefix') echo %1 ;;\n"
-                                 "  'install --cask docker') /bin/mkdir -p %2; echo 'docker was installed' ;;\n"
-                                 "  *) exit 1 ;;\n"
-                                 "esac")
-                      .arg(shellQuote(kit.path(QStringLiteral("/opt/homebrew"))), shellQuote(app)));
+        // The user's Homebrew.
+        const QString brew = QStringLiteral("/opt/homebrew/bin/brew");
+        kit.addTool(brew).runs(
+            QStringLiteral("case \"$*\" in\n"
+                           "  '--prefix') echo %1 ;;\n"
+                           "  'install --cask docker') /bin/mkdir -p %2; echo 'docker was installed' ;;\n"
+                           "  *) exit 1 ;;\n"
+                           "esac")
+                .arg(shellQuote(kit.path(QStringLiteral("/opt/homebrew"))), shellQuote(app)));
         const QString oldLink = kit.makeFile(QStringLiteral("/usr/local/bin/docker-compose"));
         const QString oldPrefixLink = kit.makeFile(QStringLiteral("/opt/homebrew/bin/docker"));
         const QString completion = kit.makeFile(QStringLiteral("/usr/local/etc/bash_completion.d/docker"));
@@ -307,16 +309,24 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(completion));
 
         QStringList brewCalls;
-        for (const auto& call : kit.invocations(QStringLiteral("brew")))
-            brewCalls << call.arguments.join(QLatin1Char(' '));
+        // Besides the environment that the user's scripts load.
+        for (const auto& call : kit.invocations(brew)) {
+            if (call.arguments != QStringList { QStringLiteral("shellenv") })
+                brewCalls << call.arguments.join(QLatin1Char(' '));
+        }
         QStringList asUser;
         for (const auto& call : kit.invocations(QStringLiteral("/usr/bin/sudo"))) {
             if (call.arguments.first() == QLatin1String("-u"))
-                asUser << call.arguments.mid(1, 2).join(QLatin1Char(' ')) + QLatin1Char(' ')
-                        + call.arguments.mid(5).join(QLatin1Char(' '));
+                asUser << call.arguments.mid(1, 3).join(QLatin1Char(' ')) + QLatin1Char(' ')
+                        + call.arguments.mid(6).join(QLatin1Char(' '));
         }
         QCOMPARE(asUser.size(), brewCalls.size());
-        QCOMPARE(asUser.last(), QStringLiteral("corvane-test -H brew install --cask docker"));
+        // env, run as the user, finds brew on the user's search path.
+        QCOMPARE(asUser.last(),
+            QStringLiteral("corvane-test -H %1 brew install --cask docker")
+                .arg(kit.path(QStringLiteral("/usr/bin/env"))));
+        for (const auto& call : kit.invocations(brew))
+            QVERIFY(!FakeToolKit::ranAsRoot(call));
         QCOMPARE(brewCalls,
             QStringList({ QStringLiteral("uninstall docker"), QStringLiteral("uninstall docker-compose"),
                 QStringLiteral("uninstall docker-completion"), QStringLiteral("uninstall --cask docker --force"),

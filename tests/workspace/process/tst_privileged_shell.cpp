@@ -72,9 +72,11 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.lines,
             QStringList({ QStringLiteral("home=") + kit.home(), QStringLiteral("user=corvane-test"),
-                QStringLiteral("path=%1:%2:%3")
-                    .arg(kit.path(QStringLiteral("/usr/local/bin")), kit.path(QStringLiteral("/opt/homebrew/bin")),
-                        kit.binFolder()),
+                // The system's folders only: no Homebrew folder, nothing of
+                // the app's PATH.
+                QStringLiteral("path=%1:%2:%3:%4")
+                    .arg(kit.path(QStringLiteral("/usr/sbin")), kit.path(QStringLiteral("/sbin")),
+                        kit.path(QStringLiteral("/usr/bin")), kit.path(QStringLiteral("/bin"))),
                 QStringLiteral("padded"), QStringLiteral("last without line end") }));
         QVERIFY2(run.firstLineWhileRunning, "lines arrive while the script runs");
         QCOMPARE(run.processCallbacks, 1);

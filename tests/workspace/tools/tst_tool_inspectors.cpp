@@ -577,7 +577,7 @@ private Q_SLOTS:
         QTest::newRow("answers") << "answers"
                                  << "corvane-test docker" << true << true
                                  << "Docker version 26.1.5+dfsg1, build a72d7cd" << false << true
-                                 << "Docker Desktop installieren";
+                                 << "Docker installieren";
         QTest::newRow("refuses the user") << "denied"
                                           << "corvane-test" << true << true << "Kein Zugriff auf Docker" << true << true
                                           << "Docker-Zugriff einrichten";
@@ -592,10 +592,10 @@ private Q_SLOTS:
                                       << "Docker starten";
         QTest::newRow("nothing, installable")
             << "none"
-            << "corvane-test" << true << false << "Nicht installiert" << false << true << "Docker Desktop installieren";
+            << "corvane-test" << true << false << "Nicht installiert" << false << true << "Docker installieren";
         QTest::newRow("nothing, no package manager") << "none"
                                                      << "corvane-test" << false << false << "Hier nicht installierbar"
-                                                     << false << false << "Docker Desktop installieren";
+                                                     << false << false << "Docker installieren";
     }
     void dockerOnLinux()
     {
@@ -635,7 +635,12 @@ private Q_SLOTS:
         const bool hangs = engine == QLatin1String("hangs");
         f.build(std::chrono::seconds(15), hangs ? std::chrono::seconds(1) : std::chrono::seconds(30));
         const DeveloperToolStatus status = inspectRow(f, QStringLiteral("docker"));
-        QCOMPARE(status.name(), QStringLiteral("Docker Desktop"));
+        // The engine, not Docker Desktop: in the row and in the tool check.
+        QCOMPARE(status.name(), QStringLiteral("Docker"));
+        for (const ToolCheckEntry& entry : f.tools().entries({})) {
+            if (entry.executable() == QLatin1String("docker"))
+                QCOMPARE(entry.name(), QStringLiteral("Docker"));
+        }
         QCOMPARE(status.installed(), installed);
         QCOMPARE(status.versionLabel(), label);
         QCOMPARE(status.needsAttention(), attention);

@@ -18,6 +18,7 @@
 #include "ui/window/main_window_notices.h"
 #include "ui/window/main_window_web_pages.h"
 #include "ui/window/workspace_snapshot_notifier.h"
+#include "workspace/install/install_step_runner.h"
 #include "workspace/queue/tool_install_queue_service.h"
 #include "workspace/service/tool_jobs.h"
 #include "workspace/tools/platform_support.h"
@@ -161,7 +162,7 @@ QCoro::Task<> ToolActions::installTool(Tool tool)
         work = extensionInstall(&m_jobs, m_window.workspace().weak_from_this(), tool);
     } else {
         label = tool.name();
-        work = [jobs = &m_jobs, id = tool.executable()] { return jobs->installTool(id); };
+        work = [jobs = &m_jobs, tool] { return jobs->installTool(tool); };
     }
     // A tool that already has a job waiting or running gets that job back.
     const TaskPtr task = m_window.installQueue().enqueue(label, std::move(work), tool);
@@ -412,15 +413,13 @@ void ToolActions::handleInstallTaskFinished(TaskPtr task)
     const bool succeeded = task->status() == ToolInstallTaskStatus::success;
     core::spawnDetached(refreshToolsAfterInstall(task->tool().executable(), succeeded));
 
-    const bool start = l10n::LocalClientMessages::toolIsStartAction(*texts, task->tool());
-    QString message;
-    if (succeeded) {
-        message = start ? texts->local_install_queue_finished_success_start(task->label())
-                        : texts->local_install_queue_finished_success(task->label());
-    } else {
-        message = start ? texts->local_install_queue_finished_failure_start(task->label())
-                        : texts->local_install_queue_finished_failure(task->label());
-    }
+    using JobEnd = l10n::LocalClientMessages::JobEnd;
+    JobEnd end = succeeded ? JobEnd::succeeded : JobEnd::failed;
+    // A job that found its tool in another state than the card showed did
+    // nothing; the refresh above shows the state it found.
+    if (task->lastMessage() == workspace::InstallStepRunner::stateChangedMessage)
+        end = JobEnd::stateChanged;
+    const QString message = l10n::LocalClientMessages::installFinishedNotice(*texts, task->tool(), task->label(), end);
     if (NoticeArea* notices = NoticeArea::root())
         notices->hideCurrent();
     QPointer<ToolActions> self(this);

@@ -276,6 +276,9 @@ QString DeveloperMobileSetupScripts::androidSdkBootstrapScript(
 QString DeveloperMobileSetupScripts::xcodeSetupScript(const HomebrewShell& homebrew, const core::SystemPaths& paths)
 {
     const QString developer = shellQuote(paths.path(QStringLiteral("/Applications/Xcode.app/Contents/Developer")));
+    // What runs through sudo is named by its system path: sudo without
+    // secure_path (macOS's) would search the user's PATH, Homebrew first.
+    const auto systemWord = [&paths](const QString& absolutePath) { return shellWord(paths.path(absolutePath)); };
     QString runtimes;
     for (const QString& runtime : simulatorRuntimes)
         runtimes += QLatin1Char(' ') + shellQuote(runtime);
@@ -303,11 +306,11 @@ QString DeveloperMobileSetupScripts::xcodeSetupScript(const HomebrewShell& homeb
         "]; "
         "then\n"
         "  echo \"Setze xcode-select auf $CV_XCODE_DEVELOPER (Administratorpasswort kann abgefragt werden)...\"\n"
-        "  sudo xcode-select -s \"$CV_XCODE_DEVELOPER\"\n"
+        "  %4 %5 -s \"$CV_XCODE_DEVELOPER\"\n"
         "fi\n"
         "if command -v xcodebuild >/dev/null 2>&1; then\n"
-        "  sudo xcodebuild -license accept || true\n"
-        "  sudo xcodebuild -runFirstLaunch || true\n"
+        "  %4 %6 -license accept || true\n"
+        "  %4 %6 -runFirstLaunch || true\n"
         "  xcodebuild -version\n"
         "else\n"
         "  echo \"xcodebuild nicht gefunden nach Xcode-Installation\"\n"
@@ -321,7 +324,9 @@ QString DeveloperMobileSetupScripts::xcodeSetupScript(const HomebrewShell& homeb
         "done\n"
         "pod --version || true\n"
         "echo \"Xcode/iOS-Entwicklungsumgebung bereit\"\n")
-                  .arg(shellQuote(xcodeVersion), developer, runtimes);
+                  .arg(shellQuote(xcodeVersion), developer, runtimes, systemWord(QStringLiteral("/usr/bin/sudo")),
+                      systemWord(QStringLiteral("/usr/bin/xcode-select")),
+                      systemWord(QStringLiteral("/usr/bin/xcodebuild")));
     return script;
 }
 

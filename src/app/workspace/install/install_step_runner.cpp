@@ -3,6 +3,7 @@
 #include "workspace/process/privileged_install_steps.h"
 #include "workspace/process/process_tree.h"
 #include "workspace/process/shell_script_runner.h"
+#include "workspace/tools/docker_inspector.h"
 
 #include <QProcess>
 
@@ -13,6 +14,9 @@ namespace corvane::workspace {
 const QString InstallStepRunner::cancelBeyondReachMessage
     = QStringLiteral("Abbruch angefordert. Ein Skript, das bereits mit Administratorrechten läuft, kann die App nicht "
                      "beenden: Es läuft bis zu seinem Ende weiter.");
+const QString InstallStepRunner::stateChangedMessage
+    = QStringLiteral("Nichts geändert: Das Tool ist nicht mehr in dem Zustand, den die Anzeige zeigte. Die Anzeige "
+                     "wird aktualisiert.");
 
 InstallStepRunner::InstallStepRunner(const ShellScriptRunner& scripts, const PrivilegedInstallSteps& privileged)
     : m_scripts(scripts)
@@ -20,9 +24,10 @@ InstallStepRunner::InstallStepRunner(const ShellScriptRunner& scripts, const Pri
 {
 }
 
-QCoro::Task<InstallStepRunner::Outcome> InstallStepRunner::runSteps(
-    InstallSteps steps, ToolInstallReporter reporter, FailureMessage failureMessage) const
+QCoro::Task<InstallStepRunner::Outcome> InstallStepRunner::runSteps(InstallSteps steps, ToolInstallReporter reporter,
+    FailureMessage failureMessage, std::optional<DeveloperToolStatus> shown) const
 {
+    const std::optional<int> shownEngineState = shown ? DockerInspector::shownEngineState(*shown) : std::nullopt;
     // The child process of the step under way, for the cancel; a cancel that
     // comes while it is still starting stops it once it runs.
     const auto child = std::make_shared<CancellableChild>();
@@ -57,7 +62,7 @@ QCoro::Task<InstallStepRunner::Outcome> InstallStepRunner::runSteps(
             exitCode = co_await m_privileged.runMacOsDockerInstallStep(onLine, onProcess, stopped);
             break;
         case InstallStep::Runner::dockerEngine:
-            exitCode = co_await m_privileged.runLinuxDockerEngineStep(onLine, onProcess, stopped);
+            exitCode = co_await m_privileged.runLinuxDockerEngineStep(onLine, onProcess, stopped, shownEngineState);
             break;
         case InstallStep::Runner::script:
             exitCode = co_await m_scripts.runShellScript(step.script, onLine, onProcess);
@@ -67,6 +72,11 @@ QCoro::Task<InstallStepRunner::Outcome> InstallStepRunner::runSteps(
         reporter.setCancelledMessageOverride(std::nullopt);
         if (reporter.isCancelled())
             co_return Outcome::cancelled;
+        if (step.runner == InstallStep::Runner::dockerEngine
+            && exitCode == PrivilegedInstallSteps::stateChangedExitCode) {
+            reporter.fail(stateChangedMessage);
+            co_return Outcome::failed;
+        }
         if (exitCode != 0) {
             reporter.fail(failureMessage(step, exitCode));
             co_return Outcome::failed;

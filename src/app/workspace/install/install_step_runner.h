@@ -2,12 +2,14 @@
 
 #include "install_step.h"
 
+#include "workspace/models/developer_tool_status.h"
 #include "workspace/progress/tool_install_session.h"
 
 #include <QCoroTask>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace corvane::workspace {
 
@@ -27,6 +29,10 @@ public:
     // The cancelled event while a step's script runs with administrator
     // rights, where stopping the password dialog does not stop the script.
     static const QString cancelBeyondReachMessage;
+    // The failure event of a step that found its tool in another state than
+    // the one its card showed: nothing was done, and the card is read again
+    // after the job.
+    static const QString stateChangedMessage;
     // The failure message of a step that ended with a non-zero exit code.
     using FailureMessage = std::function<QString(const InstallStep& step, int exitCode)>;
 
@@ -35,10 +41,12 @@ public:
 
     // Sets the session's cancel handler and runs the steps. The first
     // failing step sends its failure event (the remaining steps do not run);
-    // after a cancel nothing more is sent. Raises when a script cannot be
-    // started.
-    QCoro::Task<Outcome> runSteps(
-        InstallSteps steps, ToolInstallReporter reporter, FailureMessage failureMessage) const;
+    // after a cancel nothing more is sent. shown: the tool's card whose
+    // action started the session, none for work of the app's own; a step
+    // that finds its tool in another state fails with stateChangedMessage.
+    // Raises when a script cannot be started.
+    QCoro::Task<Outcome> runSteps(InstallSteps steps, ToolInstallReporter reporter, FailureMessage failureMessage,
+        std::optional<DeveloperToolStatus> shown = std::nullopt) const;
 
 private:
     const ShellScriptRunner& m_scripts;

@@ -44,10 +44,10 @@ ToolInstaller::ToolInstaller(ProcessContext context, Parts parts, EditorExtensio
 {
 }
 
-ToolInstallSession ToolInstaller::installTool(const QString& toolId) const
+ToolInstallSession ToolInstaller::installTool(const QString& toolId, std::optional<DeveloperToolStatus> shown) const
 {
     return ToolInstallSession::start(QStringLiteral("Installation abgebrochen."),
-        [this, toolId](ToolInstallReporter reporter) { return runInstall(toolId, std::move(reporter)); });
+        [this, toolId, shown](ToolInstallReporter reporter) { return runInstall(toolId, shown, std::move(reporter)); });
 }
 
 QCoro::Task<std::optional<QString>> ToolInstaller::macOsInstallBlockedMessage(QString toolId) const
@@ -94,7 +94,8 @@ InstallSteps ToolInstaller::prependMacOsXcodeCltSteps(InstallSteps steps, const 
     return steps;
 }
 
-QCoro::Task<> ToolInstaller::runInstall(QString toolId, ToolInstallReporter reporter) const
+QCoro::Task<> ToolInstaller::runInstall(
+    QString toolId, std::optional<DeveloperToolStatus> shown, ToolInstallReporter reporter) const
 {
     if (PlatformSupport::isUnavailable(toolId, m_context.platform())) {
         reporter.fail(QStringLiteral("Xcode ist auf diesem System nicht verfügbar (nur unter macOS)."));
@@ -121,7 +122,7 @@ QCoro::Task<> ToolInstaller::runInstall(QString toolId, ToolInstallReporter repo
     const InstallStepRunner::FailureMessage failure = [](const InstallStep& step, int exitCode) {
         return QStringLiteral("Fehlgeschlagen bei: %1 (Exit-Code %2)").arg(step.label).arg(exitCode);
     };
-    const InstallStepRunner::Outcome outcome = co_await m_parts.runner.runSteps(steps, reporter, failure);
+    const InstallStepRunner::Outcome outcome = co_await m_parts.runner.runSteps(steps, reporter, failure, shown);
     if (outcome != InstallStepRunner::Outcome::completed)
         co_return;
 

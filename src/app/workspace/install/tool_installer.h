@@ -3,6 +3,7 @@
 #include "install_step.h"
 
 #include "workspace/extension/editor_extension_installation.h"
+#include "workspace/models/developer_tool_status.h"
 #include "workspace/process/process_context.h"
 #include "workspace/progress/tool_install_session.h"
 
@@ -42,8 +43,10 @@ public:
         std::shared_ptr<EditorExtensionInstallation> workspaceExtensions);
 
     // Starts at once; cancel stops the step under way ("Installation
-    // abgebrochen.").
-    ToolInstallSession installTool(const QString& toolId) const;
+    // abgebrochen."). shown: the tool's card whose action the user chose
+    // (InstallStepRunner::runSteps).
+    ToolInstallSession installTool(
+        const QString& toolId, std::optional<DeveloperToolStatus> shown = std::nullopt) const;
     // Into VS Code, Cursor, Antigravity and code-server; no cancel.
     ToolInstallSession installCorvaneExtension(bool forceReinstall) const;
     // This platform has no Windows path: always false.
@@ -63,7 +66,8 @@ public:
         ToolInstallReporter reporter, QStringList editors, std::function<bool()> isCancelled) const;
 
 private:
-    QCoro::Task<> runInstall(QString toolId, ToolInstallReporter reporter) const;
+    QCoro::Task<> runInstall(
+        QString toolId, std::optional<DeveloperToolStatus> shown, ToolInstallReporter reporter) const;
     QCoro::Task<> runExtensionInstall(bool forceReinstall, ToolInstallReporter reporter) const;
 
     ProcessContext m_context;

@@ -1,7 +1,15 @@
 #include "docker_engine_scripts.h"
 
+#include "elevated_script.h"
+#include "executable_lookup.h"
 #include "shell_word.h"
 
+#include "core/shell_quote.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <array>
 #include <utility>
 
 namespace corvane::workspace {
@@ -21,6 +29,19 @@ const QString startService
                      "fi\n"
                      "echo \"Docker-Dienst gestartet.\"\n");
 
+struct NamedState {
+    int state;
+    const char* name;
+};
+constexpr std::array<NamedState, 6> stateNames { {
+    { DockerEngineScripts::ready, "ready" },
+    { DockerEngineScripts::noAccess, "no-access" },
+    { DockerEngineScripts::loginNeeded, "login-needed" },
+    { DockerEngineScripts::notRunning, "not-running" },
+    { DockerEngineScripts::missing, "missing" },
+    { DockerEngineScripts::cannotInstall, "cannot-install" },
+} };
+
 } // namespace
 
 DockerEngineScripts::DockerEngineScripts(core::SystemPaths paths)
@@ -35,14 +56,18 @@ QString DockerEngineScripts::word(const QString& absolutePath) const
 
 QString DockerEngineScripts::asRootFunction() const
 {
-    return QStringLiteral("corvane_root() {\n"
-                          "  if [ \"$(%1 -u 2>/dev/null)\" = 0 ]; then\n"
-                          "    \"$@\"\n"
-                          "  else\n"
-                          "    %2 -n \"$@\"\n"
-                          "  fi\n"
-                          "}\n")
-        .arg(word(QStringLiteral("/usr/bin/id")), word(QStringLiteral("/usr/bin/sudo")));
+    // The same search path as root and, with cached rights, as the user
+    // (whose sudo then finds the command on it, where no secure_path
+    // decides): the script's commands are the system's.
+    return ElevatedScript::rootSearchPathLine(m_paths, core::Platform::otherUnix) + QLatin1Char('\n')
+        + QStringLiteral("corvane_root() {\n"
+                         "  if [ \"$(%1 -u 2>/dev/null)\" = 0 ]; then\n"
+                         "    \"$@\"\n"
+                         "  else\n"
+                         "    %2 -n \"$@\"\n"
+                         "  fi\n"
+                         "}\n")
+              .arg(word(QStringLiteral("/usr/bin/id")), word(QStringLiteral("/usr/bin/sudo")));
 }
 
 QString DockerEngineScripts::inGroupTest() const
@@ -69,19 +94,57 @@ std::optional<DockerEngineScripts::Remedy> DockerEngineScripts::remedyFor(int st
 {
     switch (state) {
     case noAccess:
-        return Remedy { QStringLiteral("Docker-Zugriff wird eingerichtet."), accessScript(), inGroupTest() };
+        return Remedy { QStringLiteral("Docker-Zugriff wird eingerichtet."), accessScript(), inGroupTest(),
+            QStringLiteral("Der Benutzer ist danach nicht in der Gruppe docker: Die Änderung hat nicht gewirkt.") };
     case notRunning:
-        return Remedy { QStringLiteral("Der Docker-Dienst wird gestartet."), startScript(), serviceActiveTest() };
+        return Remedy { QStringLiteral("Der Docker-Dienst wird gestartet."), startScript(), serviceActiveTest(),
+            QStringLiteral("Der Docker-Dienst läuft nach dem Start nicht.") };
     case missing:
-        return Remedy { QStringLiteral("Docker wird installiert."), installScript(), installedTest() };
+        return Remedy { QStringLiteral("Docker wird installiert."), installScript(), installedTest(),
+            QStringLiteral("Docker ist nach der Installation nicht bereit: Der docker-Befehl fehlt oder der "
+                           "Docker-Dienst läuft nicht.") };
     default:
         return std::nullopt;
     }
 }
 
-QString DockerEngineScripts::stateScript(std::chrono::milliseconds engineLimit) const
+QString DockerEngineScripts::stateName(int state)
 {
-    return QStringLiteral(
+    for (const NamedState& named : stateNames) {
+        if (named.state == state)
+            return QString::fromLatin1(named.name);
+    }
+    return QString::number(state);
+}
+
+std::optional<int> DockerEngineScripts::stateNamed(const QString& name)
+{
+    for (const NamedState& named : stateNames) {
+        if (name == QLatin1String(named.name))
+            return named.state;
+    }
+    return std::nullopt;
+}
+
+bool DockerEngineScripts::isState(int exitCode)
+{
+    return std::any_of(stateNames.cbegin(), stateNames.cend(),
+        [exitCode](const NamedState& named) { return named.state == exitCode; });
+}
+
+QCoro::Task<DockerEngineScripts::StateReading> DockerEngineScripts::readingFor(
+    const ExecutableLookup& lookup, std::chrono::milliseconds engineLimit) const
+{
+    StateReading reading;
+    reading.docker = co_await lookup.resolveExecutable(QStringLiteral("docker"));
+    reading.script = stateScript(reading.docker, engineLimit);
+    co_return reading;
+}
+
+QString DockerEngineScripts::stateScript(
+    const std::optional<QString>& docker, std::chrono::milliseconds engineLimit) const
+{
+    QString script = QStringLiteral(
         "corvane_user=\"${USER:-$(%1 -un 2>/dev/null)}\"\n"
         "corvane_docker_info() {\n"
         "  if command -v timeout >/dev/null 2>&1; then\n"
@@ -121,13 +184,18 @@ QString DockerEngineScripts::stateScript(std::chrono::milliseconds engineLimit) 
         "esac\n"
         "echo \"Docker ist installiert, aber der Docker-Dienst läuft nicht.\"\n"
         "exit %7\n")
-        .arg(word(QStringLiteral("/usr/bin/id")))
-        .arg(shellSeconds(engineLimit))
-        .arg(int(missing))
-        .arg(int(cannotInstall))
-        .arg(int(loginNeeded))
-        .arg(int(noAccess))
-        .arg(int(notRunning));
+                         .arg(word(QStringLiteral("/usr/bin/id")))
+                         .arg(shellSeconds(engineLimit))
+                         .arg(int(missing))
+                         .arg(int(cannotInstall))
+                         .arg(int(loginNeeded))
+                         .arg(int(noAccess))
+                         .arg(int(notRunning));
+    // The docker of the app's lookup goes first.
+    if (docker)
+        script.prepend(
+            QStringLiteral("export PATH=%1:\"$PATH\"\n").arg(core::shellQuote(QFileInfo(*docker).absolutePath())));
+    return script;
 }
 
 QString DockerEngineScripts::accessScript() const

@@ -33,17 +33,31 @@ void writeNewElevatedFile(const QString& path, const QByteArray& contents, QFile
 
 } // namespace
 
-QString ElevatedScript::text(
-    const QString& home, const QString& user, const QStringList& pathPrefix, const QString& script)
+QString ElevatedScript::rootSearchPath(const core::SystemPaths& paths, core::Platform platform)
+{
+    QStringList folders
+        = { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin"), QStringLiteral("/bin") };
+    if (platform != core::Platform::macOs)
+        folders.prepend(QStringLiteral("/usr/local/sbin"));
+    for (QString& folder : folders)
+        folder = paths.path(folder);
+    return folders.join(QLatin1Char(':'));
+}
+
+QString ElevatedScript::rootSearchPathLine(const core::SystemPaths& paths, core::Platform platform)
+{
+    return QStringLiteral("export PATH=") + core::shellQuote(rootSearchPath(paths, platform));
+}
+
+QString ElevatedScript::text(const QString& home, const QString& user, const core::SystemPaths& paths,
+    core::Platform platform, const QString& script)
 {
     return QStringLiteral("#!/bin/bash\n"
                           "set -euo pipefail\n"
                           "export HOME=%1\n"
-                          "export USER=%2\n"
-                          "export PATH=%3\"${PATH}\"\n")
-               .arg(core::shellQuote(home), core::shellQuote(user),
-                   core::shellQuote(pathPrefix.join(QLatin1Char(':')) + QLatin1Char(':')))
-        + script + QLatin1Char('\n');
+                          "export USER=%2\n")
+               .arg(core::shellQuote(home), core::shellQuote(user))
+        + rootSearchPathLine(paths, platform) + QLatin1Char('\n') + script + QLatin1Char('\n');
 }
 
 ElevatedScript::ElevatedScript(const QString& scriptText, bool withLog)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/host_platform.h"
+#include "core/system_paths.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -12,10 +15,21 @@ namespace corvane::workspace {
 // this object, whatever the run's outcome.
 class ElevatedScript final {
 public:
+    // Where a script that runs as root looks for its commands: the system's
+    // own folders only, none that the user can write, as sudo's secure_path
+    // does (a program the user installed, Homebrew's among them, never runs
+    // as root). Linux: /usr/local/sbin:/usr/sbin:/sbin:/usr/bin:/bin. macOS
+    // the same without /usr/local/sbin, which Homebrew gives to the user on
+    // an Intel Mac.
+    static QString rootSearchPath(const core::SystemPaths& paths, core::Platform platform);
+    // "export PATH=" and that search path, single-quoted.
+    static QString rootSearchPathLine(const core::SystemPaths& paths, core::Platform platform);
+
     // The script that runs as root: "set -euo pipefail", the user's HOME and
-    // USER, the folders in front of PATH, then the caller's script. Every
-    // value is single-quoted.
-    static QString text(const QString& home, const QString& user, const QStringList& pathPrefix, const QString& script);
+    // USER, the root search path, then the caller's script. Every value is
+    // single-quoted.
+    static QString text(const QString& home, const QString& user, const core::SystemPaths& paths,
+        core::Platform platform, const QString& script);
 
     // Creates the folder and writes the script; raises core::AppException
     // when it cannot. withLog: an empty log file beside it.

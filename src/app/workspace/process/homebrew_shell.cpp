@@ -34,6 +34,13 @@ QString HomebrewShell::word(const QString& absolutePath) const
     return shellWord(m_paths.path(absolutePath));
 }
 
+QString HomebrewShell::binFolderWord(const QString& path)
+{
+    // "${HOME}" stays an expansion of the script; every other path a quoted
+    // word.
+    return path.startsWith(QLatin1String("${HOME}")) ? QLatin1Char('"') + path + QLatin1Char('"') : shellWord(path);
+}
+
 QString HomebrewShell::environmentLine() const
 {
     return QStringLiteral("eval \"$(%1 shellenv 2>/dev/null || %2 shellenv 2>/dev/null || %3 shellenv 2>/dev/null || "
@@ -51,27 +58,30 @@ QString HomebrewShell::macOsEnvironmentLine() const
 QString HomebrewShell::installedTest() const
 {
     QString test = QStringLiteral("command -v brew >/dev/null 2>&1");
-    for (const QString& folder : binFolders(m_paths, QStringLiteral("${HOME}"))) {
-        // "${HOME}" stays a shell expansion; every other folder a quoted word.
-        const QString brew = folder.startsWith(QLatin1String("${HOME}"))
-            ? QLatin1Char('"') + folder + QStringLiteral("/brew\"")
-            : shellWord(folder + QStringLiteral("/brew"));
-        test += QStringLiteral(" || [ -x %1 ]").arg(brew);
-    }
+    for (const QString& folder : binFolders(m_paths, QStringLiteral("${HOME}")))
+        test += QStringLiteral(" || [ -x %1 ]").arg(binFolderWord(folder + QStringLiteral("/brew")));
     return test;
 }
 
 QString HomebrewShell::runAsUserFunction() const
 {
+    // As root, the command is looked for by env, run as the user, on the
+    // user's search path: the Homebrew folders first. Root itself never
+    // searches them.
+    QStringList userPath;
+    for (const QString& folder : binFolders(m_paths, QStringLiteral("${HOME}")))
+        userPath << binFolderWord(folder);
+    userPath << QStringLiteral("\"${PATH}\"");
     return QStringLiteral(
         "corvane_as_user() {\n"
         "  if [ \"$(%1 -u 2>/dev/null)\" = 0 ] && [ -n \"${USER:-}\" ] && [ \"${USER}\" != root ]; then\n"
-        "    %2 -u \"${USER}\" -H HOME=\"${HOME}\" PATH=\"${PATH}\" \"$@\"\n"
+        "    %2 -u \"${USER}\" -H %3 HOME=\"${HOME}\" PATH=%4 \"$@\"\n"
         "  else\n"
         "    \"$@\"\n"
         "  fi\n"
         "}")
-        .arg(word(QStringLiteral("/usr/bin/id")), word(QStringLiteral("/usr/bin/sudo")));
+        .arg(word(QStringLiteral("/usr/bin/id")), word(QStringLiteral("/usr/bin/sudo")),
+            word(QStringLiteral("/usr/bin/env")), userPath.join(QLatin1Char(':')));
 }
 
 // Downloads the installer into a private file over HTTPS only, and runs it
@@ -97,7 +107,8 @@ QString HomebrewShell::installerRun(bool interactive) const
 
 QString HomebrewShell::installScript() const
 {
-    return environmentLine() + QStringLiteral("\n") + QStringLiteral("if %1; then\n").arg(installedTest())
+    // No environment line: as root it would run the user's brew.
+    return QStringLiteral("if %1; then\n").arg(installedTest())
         + QStringLiteral("  echo \"Homebrew ist bereits installiert.\"\n  exit 0\nfi\n") + runAsUserFunction()
         + QStringLiteral("\n") + installerRun(false);
 }

@@ -38,17 +38,23 @@ public:
 
     // Defines the shell function corvane_as_user: runs its arguments as the
     // user named by USER when the script runs as root (the administrator
-    // dialog), else as they stand. Homebrew refuses to run as root, and
-    // files it would write into the home folder must stay the user's.
+    // dialog), found on the user's search path with the Homebrew folders
+    // first, else as they stand. Homebrew refuses to run as root, and files
+    // it would write into the home folder must stay the user's.
     QString runAsUserFunction() const;
 
-    // Script: installs Homebrew without questions unless it is present.
+    // Script: installs Homebrew without questions unless it is present. It
+    // may run as root: it runs no program of Homebrew's, and the installer
+    // itself runs as the user.
     QString installScript() const;
     // Command line for the Terminal: the interactive installer.
     QString interactiveInstallCommand() const;
 
 private:
     QString word(const QString& absolutePath) const;
+    // A folder or file of binFolders(paths, "${HOME}") as one word of a
+    // script.
+    static QString binFolderWord(const QString& path);
     QString installerRun(bool interactive) const;
 
     core::SystemPaths m_paths;

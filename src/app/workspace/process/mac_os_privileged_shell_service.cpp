@@ -42,10 +42,9 @@ QCoro::Task<int> MacOsPrivilegedShellService::runElevatedShellScript(
         co_return 1;
     }
     const QString home = m_context.environmentValue(QStringLiteral("HOME")).value_or(QString());
-    const QStringList pathPrefix
-        = { m_context.path(QStringLiteral("/usr/local/bin")), m_context.path(QStringLiteral("/opt/homebrew/bin")) };
     // The folder goes with this frame, and the files with it, whatever happens.
-    const ElevatedScript files(ElevatedScript::text(home, user, pathPrefix, script), true);
+    const ElevatedScript files(
+        ElevatedScript::text(home, user, m_context.paths(), core::Platform::macOs, script), true);
     const QString& scriptPath = files.scriptPath();
     const QString& logPath = files.logPath();
 

@@ -1,5 +1,7 @@
 #include "privileged_install_steps.h"
 
+#include "executable_lookup.h"
+
 #include <QCoroTimer>
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -140,14 +142,19 @@ QCoro::Task<int> PrivilegedInstallSteps::runMacOsDockerInstallStep(
 }
 
 QCoro::Task<int> PrivilegedInstallSteps::runLinuxDockerEngineStep(
-    LineCallback onLine, ProcessCallback onProcess, StopTest stopped) const
+    LineCallback onLine, ProcessCallback onProcess, StopTest stopped, std::optional<int> shownState) const
 {
     const auto tell = [&onLine](const QString& line) {
         if (onLine)
             onLine(line);
     };
-    const QString stateScript = m_engine.stateScript();
-    const int state = co_await m_runner.runShellScript(stateScript, onLine, onProcess);
+    const ExecutableLookup lookup(m_context);
+    const DockerEngineScripts::StateReading reading = co_await m_engine.readingFor(lookup);
+    const int state = co_await m_runner.runShellScript(reading.script, onLine, onProcess);
+    if (shownState && DockerEngineScripts::isState(state) && state != *shownState) {
+        tell(QStringLiteral("Docker ist nicht mehr in dem Zustand, den die Anzeige zeigte. Es wurde nichts geändert."));
+        co_return stateChangedExitCode;
+    }
     if (state == DockerEngineScripts::ready || state == DockerEngineScripts::loginNeeded)
         co_return 0;
     const std::optional<DockerEngineScripts::Remedy> remedy = m_engine.remedyFor(state);
@@ -169,11 +176,19 @@ QCoro::Task<int> PrivilegedInstallSteps::runLinuxDockerEngineStep(
         = QStringLiteral("Docker-Einrichtung im Terminal nicht rechtzeitig abgeschlossen (Timeout nach 15 Minuten).");
     const int result = co_await runMacOsPrivilegedWithTerminalFallback(dialogNotice, script, reached, onLine, onProcess,
         waitingNotice, fallbackNotice, terminalCommand, timeoutNotice, stopped, TerminalAfterFailure::no);
-    if (result == 0 && state == DockerEngineScripts::noAccess)
+    if (result != 0)
+        co_return result;
+    // Done is what the test finds afterwards, not what the commands said.
+    const bool done = co_await scriptSucceeds(test);
+    if (!done) {
+        tell(remedy->notDone);
+        co_return 1;
+    }
+    if (state == DockerEngineScripts::noAccess)
         tell(
             QStringLiteral("Der Benutzer ist jetzt in der Gruppe docker. Das gilt ab der nächsten Anmeldung: bitte ab- "
                            "und wieder anmelden."));
-    co_return result;
+    co_return 0;
 }
 
 QCoro::Task<bool> PrivilegedInstallSteps::scriptSucceeds(QString script) const

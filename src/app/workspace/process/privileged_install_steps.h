@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace corvane::workspace {
 
@@ -68,12 +69,18 @@ public:
     QCoro::Task<int> runMacOsDockerInstallStep(
         LineCallback onLine, ProcessCallback onProcess, StopTest stopped = {}) const;
     QCoro::Task<bool> macOsDockerAppInstalled() const;
-    // Linux: reads the engine's state as the user, then gives the user
-    // access (the group docker; a new login is needed), starts the service,
-    // or installs the engine from the system's packages and starts it. 0
-    // when the engine is ready, or when only the new login is missing.
-    QCoro::Task<int> runLinuxDockerEngineStep(
-        LineCallback onLine, ProcessCallback onProcess, StopTest stopped = {}) const;
+    // The exit code of a step that found its tool in another state than the
+    // one its card showed: it did nothing.
+    static constexpr int stateChangedExitCode = 75;
+    // Linux: reads the engine's state as the user (as the tool's card reads
+    // it), then gives the user access (the group docker; a new login is
+    // needed), starts the service, or installs the engine from the system's
+    // packages and starts it. 0 when the engine is ready, or when only the
+    // new login is missing. shownState: the state the card showed, whose
+    // action the user chose; another state ends the step with
+    // stateChangedExitCode, before anything runs as root.
+    QCoro::Task<int> runLinuxDockerEngineStep(LineCallback onLine, ProcessCallback onProcess, StopTest stopped = {},
+        std::optional<int> shownState = std::nullopt) const;
     // Asks the Terminal to run the interactive Homebrew installer.
     QCoro::Task<bool> openManualHomebrewInstallTerminal() const;
 

@@ -44,9 +44,9 @@ QString LinuxPrivilegedShell::home() const
     return core::homeDirectoryFrom(m_context.environmentValue(QStringLiteral("HOME")));
 }
 
-QStringList LinuxPrivilegedShell::elevatedPathPrefix() const
+QString LinuxPrivilegedShell::rootScript(const QString& user, const QString& script) const
 {
-    return HomebrewShell::binFolders(m_context.paths(), home());
+    return ElevatedScript::text(home(), user, m_context.paths(), core::Platform::otherUnix, script);
 }
 
 QCoro::Task<int> LinuxPrivilegedShell::runElevatedShellScript(
@@ -68,7 +68,7 @@ QCoro::Task<int> LinuxPrivilegedShell::runElevatedShellScript(
     }
     // The folder goes with this frame, and the script with it, whatever
     // happens.
-    const ElevatedScript files(ElevatedScript::text(home(), user, elevatedPathPrefix(), script), false);
+    const ElevatedScript files(rootScript(user, script), false);
     // pkexec answers 126 and 127 itself when it runs nothing, and passes on
     // the exit code of what it ran, the same numbers included. So the root
     // shell first leaves a mark in the run's private folder, where pkexec
@@ -108,7 +108,7 @@ QCoro::Task<bool> LinuxPrivilegedShell::openElevatedTerminalScript(QString scrip
         co_return false;
     }
     const QString user = core::accountNameFrom(m_context.environmentValue(QStringLiteral("USER")));
-    const QString text = ElevatedScript::text(home(), user, elevatedPathPrefix(), script);
+    const QString text = rootScript(user, script);
     const QStringList run { sudo, m_context.path(QStringLiteral("/bin/bash")), QStringLiteral("-c"), text };
     co_return co_await m_terminal.runInWindow(home(), run);
 }

@@ -36,11 +36,10 @@ public:
     QCoro::Task<bool> openManualHomebrewInstallTerminal() override;
     QString passwordDialogNotice(const QString& subject) const override;
 
-    // The PATH folders in front of the root script's PATH.
-    QStringList elevatedPathPrefix() const;
-
 private:
     QString home() const;
+    // The script as root runs it (ElevatedScript::text).
+    QString rootScript(const QString& user, const QString& script) const;
 
     ProcessContext m_context;
     HomebrewShell m_homebrew;

@@ -387,6 +387,11 @@ ToolInstallSession DeveloperWorkspaceService::installTool(const QString& toolId)
     return m_installs->installer().installTool(toolId);
 }
 
+ToolInstallSession DeveloperWorkspaceService::installTool(const DeveloperToolStatus& shown)
+{
+    return m_installs->installer().installTool(shown.executable(), shown);
+}
+
 ToolInstallSession DeveloperWorkspaceService::installCorvaneExtension(bool forceReinstall)
 {
     return m_installs->installer().installCorvaneExtension(forceReinstall);

@@ -210,7 +210,9 @@ public:
     // queue runs them), the extension's own sessions, the automatic cv CLI
     // install and the Terminal hand-off of the Homebrew installer.
     DeveloperInstalls& developerInstalls() { return *m_installs; }
-    ToolInstallSession installTool(const QString& toolId) override;
+    // Without a card: what the tool's state needs.
+    ToolInstallSession installTool(const QString& toolId);
+    ToolInstallSession installTool(const DeveloperToolStatus& shown) override;
     ToolInstallSession installCorvaneExtension(bool forceReinstall) override;
     QCoro::Task<bool> revealDockerDesktopOnWindows();
     bool supportsToolUninstall(const QString& toolId) const override;

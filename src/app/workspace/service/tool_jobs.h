@@ -66,8 +66,10 @@ public:
     // The work of an install queue job (asked for when the job starts),
     // whether a tool can be removed, the Terminal with the Homebrew
     // installer, the Git identity's session, the versions a manager
-    // installed and the installed file shown in the file manager.
-    virtual ToolInstallSession installTool(const QString& toolId) = 0;
+    // installed and the installed file shown in the file manager. An install
+    // does what the tool's card, as shown, offered: a step that finds the
+    // tool in another state does nothing and fails.
+    virtual ToolInstallSession installTool(const DeveloperToolStatus& shown) = 0;
     virtual ToolInstallSession installCorvaneExtension(bool forceReinstall) = 0;
     virtual ToolInstallSession uninstallTool(const QString& toolId) = 0;
     virtual bool supportsToolUninstall(const QString& toolId) const = 0;

@@ -5,7 +5,6 @@
 #include "workspace/process/docker_engine_scripts.h"
 #include "workspace/process/executable_lookup.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace corvane::workspace {
@@ -26,11 +25,17 @@ DockerInspector::DockerInspector(ToolProbes probes, std::chrono::milliseconds da
 {
 }
 
-ToolDescription DockerInspector::description()
+ToolDescription DockerInspector::description() const
 {
-    return { QStringLiteral("Docker Desktop"), dockerId, DeveloperToolCategory::system,
-        QStringLiteral("Docker Desktop installieren"), QStringLiteral("Startet lokale Container und Projekt-Services"),
-        false };
+    const QString name
+        = m_probes.lookup.context().isMacOs() ? QStringLiteral("Docker Desktop") : QStringLiteral("Docker");
+    return { name, dockerId, DeveloperToolCategory::system, name + QStringLiteral(" installieren"),
+        QStringLiteral("Startet lokale Container und Projekt-Services"), false };
+}
+
+std::optional<int> DockerInspector::shownEngineState(const DeveloperToolStatus& status)
+{
+    return DockerEngineScripts::stateNamed(status.metadata().value(engineStateKey));
 }
 
 QCoro::Task<bool> DockerInspector::daemonReachable() const
@@ -89,24 +94,14 @@ QCoro::Task<DeveloperToolStatus> DockerInspector::inspectDesktop() const
     co_return DeveloperToolStatus(std::move(fields));
 }
 
-QCoro::Task<std::optional<int>> DockerInspector::engineState(std::optional<QString> docker) const
+QCoro::Task<std::optional<int>> DockerInspector::engineState(QString script) const
 {
-    // The script finds docker where the app's lookup found it.
-    const ProcessContext& base = m_probes.lookup.context();
-    QProcessEnvironment environment = base.environment();
-    if (docker) {
-        const QString folder = QFileInfo(*docker).absolutePath();
-        environment.insert(
-            QStringLiteral("PATH"), folder + QDir::listSeparator() + environment.value(QStringLiteral("PATH")));
-    }
-    const ProcessContext context(
-        base.paths(), [environment] { return environment; }, base.probeLimit());
-    const QString script = DockerEngineScripts(base.paths()).stateScript(m_daemonLimit);
+    const ProcessContext& context = m_probes.lookup.context();
     const QStringList arguments { QStringLiteral("-c"), script };
     // "docker info" has its own limit inside the script, where the system
     // has "timeout"; the probe's limit comes on top.
     const std::optional<ProcessRun> run = co_await tryRunProgram(
-        context, base.path(QStringLiteral("/bin/bash")), arguments, m_daemonLimit + base.probeLimit());
+        context, context.path(QStringLiteral("/bin/bash")), arguments, m_daemonLimit + context.probeLimit());
     if (!run || run->timedOut || run->crashed)
         co_return std::nullopt;
     co_return run->exitCode;
@@ -114,16 +109,19 @@ QCoro::Task<std::optional<int>> DockerInspector::engineState(std::optional<QStri
 
 QCoro::Task<DeveloperToolStatus> DockerInspector::inspectEngine() const
 {
-    const std::optional<QString> docker = co_await m_probes.lookup.resolveExecutable(dockerId);
-    const std::optional<int> answer = co_await engineState(docker);
+    // Read as the install step reads it, which then finds the same state.
+    const DockerEngineScripts scripts(m_probes.lookup.context().paths());
+    const DockerEngineScripts::StateReading reading = co_await scripts.readingFor(m_probes.lookup, m_daemonLimit);
+    const std::optional<int> answer = co_await engineState(reading.script);
     int state = DockerEngineScripts::notRunning;
     if (answer)
         state = *answer;
-    else if (!docker)
+    else if (!reading.docker)
         state = DockerEngineScripts::missing;
 
     DeveloperToolStatus::Fields fields = description().fields();
     fields.infoText = engineInstallInfo;
+    fields.metadata.insert(engineStateKey, DockerEngineScripts::stateName(state));
     if (state == DockerEngineScripts::ready)
         co_return co_await running(std::move(fields));
     if (state == DockerEngineScripts::missing) {
@@ -162,7 +160,7 @@ QCoro::Task<DeveloperToolStatus> DockerInspector::inspectEngine() const
     fields.versionLabel = attention.label;
     fields.installLabel = attention.action;
     fields.infoText = attention.info;
-    fields.executablePath = docker;
+    fields.executablePath = reading.docker;
     co_return DeveloperToolStatus(std::move(fields));
 }
 

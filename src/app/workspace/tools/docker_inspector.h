@@ -23,6 +23,12 @@ public:
     static inline const QString noAccessLabel = QStringLiteral("Kein Zugriff auf Docker");
     static inline const QString loginNeededLabel = QStringLiteral("Neue Anmeldung nötig");
     static inline const QString cannotInstallLabel = QStringLiteral("Hier nicht installierbar");
+    // Metadata of the Linux status: the engine's state that the card shows
+    // (DockerEngineScripts::stateName), which its action expects to find.
+    static inline const QString engineStateKey = QStringLiteral("docker_engine_state");
+    // That state of a status; none when it carries none (macOS, or stored
+    // by an earlier version).
+    static std::optional<int> shownEngineState(const DeveloperToolStatus& status);
 
     DockerInspector(ToolProbes probes, std::chrono::milliseconds daemonLimit = defaultDaemonLimit);
 
@@ -31,13 +37,14 @@ public:
     // engine's own time limit.
     QCoro::Task<bool> daemonReachable() const;
 
-    static ToolDescription description();
+    // Docker Desktop on macOS; on Linux "Docker", the engine.
+    ToolDescription description() const;
 
 private:
     QCoro::Task<DeveloperToolStatus> inspectDesktop() const;
     QCoro::Task<DeveloperToolStatus> inspectEngine() const;
     // The exit code of the state script; none when it gave no answer in time.
-    QCoro::Task<std::optional<int>> engineState(std::optional<QString> docker) const;
+    QCoro::Task<std::optional<int>> engineState(QString script) const;
     QCoro::Task<DeveloperToolStatus> running(DeveloperToolStatus::Fields fields) const;
 
     ToolProbes m_probes;

@@ -84,7 +84,7 @@ QList<ToolCheckEntry> ToolCatalogue::entries(const std::optional<GitIdentity>& e
     list.append(asdfPluginEntry("Python Plugin", "python", "Wird für FastAPI-Backends und Python-Tools benötigt"));
     list.append(asdfPluginEntry("PHP Plugin", "php", "Wird für Laravel-Backends benötigt"));
     list.append(asdfPluginEntry("Ruby Plugin", "ruby", "Wird für Ruby-, Rails- und Jekyll-Projekte benötigt"));
-    list.append({ DockerInspector::description(), [&docker = in.docker] { return docker.inspect(); } });
+    list.append({ in.docker.description(), [&docker = in.docker] { return docker.inspect(); } });
 
     list.append(sharedEntries());
 

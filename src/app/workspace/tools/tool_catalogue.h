@@ -22,8 +22,9 @@ class GitToolInspector;
 class XcodeInspector;
 
 // The fixed catalogue of developer tools, in the order of every tool list:
-// Git, Homebrew, asdf, the cv CLI, the seven asdf plug-ins, Docker Desktop,
-// then the browser, AI tools and editors, then the mobile tools.
+// Git, Homebrew, asdf, the cv CLI, the seven asdf plug-ins, Docker (Docker
+// Desktop on macOS), then the browser, AI tools and editors, then the mobile
+// tools.
 class ToolCatalogue final {
 public:
     struct Inspectors {
