@@ -121,7 +121,7 @@ private Q_SLOTS:
         if (account.isEmpty())
             QSKIP("This process's user id has no account entry.");
         FakeToolKit kit;
-        kit.linkRealTools({ QStringLiteral("touch") });
+        kit.linkRealTools({ QStringLiteral("/usr/bin/touch") });
         kit.addPkexec();
         kit.addSudo(false);
         kit.addTerminal();
