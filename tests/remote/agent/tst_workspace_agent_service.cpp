@@ -112,7 +112,8 @@ private Q_SLOTS:
     }
 
     // The heartbeat's body, and the login password of its answer, which
-    // reaches sudo's standard input and nothing else.
+    // reaches the system sudo's standard input and nothing else (not a sudo
+    // planted on the search path).
     void heartbeat_data()
     {
         QTest::addColumn<int>("status");
@@ -133,6 +134,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, password);
         AgentTestWorld world(workspaceOn(Access::localhost));
         world.kit.addTool(QStringLiteral("sudo")).answers(0);
+        world.kit.addTool(QStringLiteral("/usr/bin/sudo")).answers(0);
         world.kit.addTool(QStringLiteral("/usr/local/bin/tailscale")).answers(0, "100.64.0.7\nfd7a::1\n");
         world.session.backend.workspaceAgent().setHeartbeatAnswer(status, answer);
         awaitTask(world.agent->reports().reportHeartbeat());
@@ -140,7 +142,8 @@ private Q_SLOTS:
         QCOMPARE(world.session.backend.workspaceAgent().heartbeats(),
             (QList<QJsonObject> { QJsonObject { { "agentToken", AgentTestWorld::agentToken },
                 { "version", "local-client" }, { "tailscaleIp", "100.64.0.7" } } }));
-        const QList<ToolInvocation> sudo = world.kit.invocations(QStringLiteral("sudo"));
+        QVERIFY(world.kit.invocations(QStringLiteral("sudo")).isEmpty());
+        const QList<ToolInvocation> sudo = world.kit.invocations(QStringLiteral("/usr/bin/sudo"));
         if (password.isEmpty()) {
             QVERIFY(sudo.isEmpty());
             return;
@@ -160,7 +163,8 @@ private Q_SLOTS:
     void loginPasswordScriptFails()
     {
         AgentTestWorld world(workspaceOn(Access::localhost));
-        world.kit.addTool(QStringLiteral("sudo")).runs(QStringLiteral("echo 'bad password hunter2' >&2; exit 3"));
+        world.kit.addTool(QStringLiteral("/usr/bin/sudo"))
+            .runs(QStringLiteral("echo 'bad password hunter2' >&2; exit 3"));
         world.session.backend.workspaceAgent().setHeartbeatAnswer(200, "{\"applyLoginPassword\":\"hunter2\"}");
         awaitTask(world.agent->reports().reportHeartbeat());
         QCOMPARE(world.session.backend.workspaceAgent().heartbeats().constFirst().keys(),

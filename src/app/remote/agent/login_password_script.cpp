@@ -7,6 +7,8 @@
 #include "workspace/process/process_output.h"
 #include "workspace/process/process_start_error.h"
 
+#include <QFileInfo>
+
 namespace corvane::remote {
 
 using core::QbLogger;
@@ -16,9 +18,11 @@ QCoro::Task<> LoginPasswordScript::apply(
 {
     std::exception_ptr failure;
     try {
-        const QString sudo = context.findOnSearchPath(QStringLiteral("sudo"));
-        if (sudo.isEmpty())
-            throw workspace::ProcessStartError(QStringLiteral("sudo"), QStringLiteral("not found"));
+        // The password goes to the system's sudo only: a sudo found on the
+        // search path could be any program of the user's.
+        const QString sudo = context.path(QStringLiteral("/usr/bin/sudo"));
+        if (!QFileInfo(sudo).isExecutable())
+            throw workspace::ProcessStartError(sudo, QStringLiteral("not found"));
         const QStringList arguments { QStringLiteral("-n"), scriptPath };
         const workspace::ProcessRun run
             = co_await workspace::runChildProcess(context, sudo, arguments, limit, password.toUtf8());
