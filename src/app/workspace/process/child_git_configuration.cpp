@@ -13,8 +13,10 @@ const QString kCountName = QStringLiteral("GIT_CONFIG_COUNT");
 
 QList<ChildGitConfiguration*>& registered()
 {
-    static QList<ChildGitConfiguration*> sources;
-    return sources;
+    // Outlives every source: one may be destroyed among the statics, after
+    // a list made later than its owner would be gone.
+    static auto* const sources = new QList<ChildGitConfiguration*>();
+    return *sources;
 }
 
 // The count as git reads it: strtoul() over the whole text (an empty text is
