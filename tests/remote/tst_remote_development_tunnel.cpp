@@ -12,10 +12,12 @@
 #include "core/qb_logger.h"
 #include "core/service_registry.h"
 #include "net/http_body_stream.h"
+#include "net/web_socket_frames.h"
 #include "remote/agent/workspace_agent_code_server_proxy.h"
 #include "remote/computer/developer_computer_registration.h"
 #include "remote/tunnel/remote_development_tunnel_service.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -98,20 +100,23 @@ public:
     // whenever its own socket has room (as code-server does).
     void stream(QWebSocket* socket, qint64 total, qint64 piece)
     {
-        const auto produce = [this, socket, total, piece] {
-            while (streamed < total && socket->bytesToWrite() < kStandInRoom) {
-                QByteArray message(piece, char('a' + streamed / piece % 26));
-                qToBigEndian<qint64>(streamed / piece, message.data());
+        const auto own = std::make_shared<qint64>(0);
+        const auto produce = [this, socket, total, piece, own] {
+            while (*own < total && socket->bytesToWrite() < standInRoom) {
+                QByteArray message(piece, char('a' + *own / piece % 26));
+                qToBigEndian<qint64>(*own / piece, message.data());
                 socket->sendBinaryMessage(message);
+                *own += piece;
                 streamed += piece;
             }
         };
         connect(socket, &QWebSocket::bytesWritten, socket, produce);
         produce();
     }
-    // Bytes the stand-in of code-server has handed to its socket.
+    // Bytes the stand-in of code-server has handed to its sockets, and what
+    // each socket may hold unsent before it waits.
     qint64 streamed = 0;
-    static constexpr qint64 kStandInRoom = 1024 * 1024;
+    qint64 standInRoom = 1024 * 1024;
 
     int openSockets() const
     {
@@ -201,8 +206,8 @@ public:
                     fault(QStringLiteral("a message without a body: ") + QString::fromUtf8(m_head.left(200)));
                 return;
             }
-            static const QRegularExpression head(
-                QStringLiteral("^\\{\"type\":\"http_response\",\"id\":\"(\\d+)\",\"status\":(\\d+),\"headers\":\\{.*\\},$"));
+            static const QRegularExpression head(QStringLiteral(
+                "^\\{\"type\":\"http_response\",\"id\":\"(\\d+)\",\"status\":(\\d+),\"headers\":\\{.*\\},$"));
             const QRegularExpressionMatch match = head.match(QString::fromUtf8(m_head.first(bodyAt)));
             m_id = match.hasMatch() ? match.captured(1).toInt() : -1;
             m_status = match.captured(2).toInt();
@@ -534,6 +539,82 @@ private Q_SLOTS:
         QTRY_VERIFY(scheduledDelays().size() >= 1);
         QCOMPARE(tunnel.connectionState(), State::reconnecting);
         awaitTask(tunnel.stop());
+    }
+
+    // The close handshake as the app goes through it: the tunnel's socket
+    // meets a broken frame or a broken close frame from the gateway and lets
+    // go of it at once, and still its close frame, with the code that says
+    // why, reaches the gateway before the connection ends; the log says why
+    // the tunnel failed. A handshake answer that names an extension the app
+    // did not offer is refused: the tunnel never opens.
+    void closeHandshakeWithTheGateway_data()
+    {
+        QTest::addColumn<QByteArray>("frames");
+        QTest::addColumn<QByteArray>("upgradeHeaders");
+        QTest::addColumn<int>("code"); // of the app's close frame; 0: the tunnel does not open
+        QTest::addColumn<QString>("why"); // in the log
+        using F = net::WebSocketFrames;
+        const auto close = [](quint16 code, const QByteArray& reason = {}) {
+            char bytes[2];
+            qToBigEndian<quint16>(code, bytes);
+            return F::encode(F::close, QByteArray(bytes, 2) + reason, false);
+        };
+        QTest::newRow("text that is not UTF-8")
+            << F::encode(F::text, "\xC0\xAE", false) << QByteArray() << 1007 << QStringLiteral("UTF-8");
+        QTest::newRow("reserved bits") << QByteArray("\xC1\x01x", 3) << QByteArray() << 1002
+                                       << QStringLiteral("reserved bits");
+        QTest::newRow("masked frame from the gateway")
+            << F::encode(F::text, "{}", true) << QByteArray() << 1002 << QStringLiteral("masked");
+        QTest::newRow("a frame beyond the largest message") << F::encode(F::text, QByteArray(2048, ' '),
+            false) << QByteArray() << 1009 << QStringLiteral("larger than 1024 bytes");
+        QTest::newRow("fragments beyond the largest message")
+            << (F::encode(F::text, QByteArray(600, ' '), false, false)
+                   + F::encode(F::continuation, QByteArray(600, ' '), false))
+            << QByteArray() << 1009 << QStringLiteral("larger than 1024 bytes");
+        QTest::newRow("a close frame of one byte")
+            << F::encode(F::close, "\x03", false) << QByteArray() << 1002 << QStringLiteral("close frame");
+        QTest::newRow("close code 1005") << close(1005) << QByteArray() << 1002 << QStringLiteral("close code");
+        QTest::newRow("close code 5000") << close(5000) << QByteArray() << 1002 << QStringLiteral("close code");
+        QTest::newRow("close reason that is not UTF-8")
+            << close(4000, "replaced \xC0\xAE") << QByteArray() << 1007 << QStringLiteral("UTF-8");
+        QTest::newRow("an extension that was not offered")
+            << F::encode(F::text, "{\"type\":\"ping\"}", false)
+            << QByteArray("Sec-WebSocket-Extensions: permessage-deflate\r\n") << 0 << QStringLiteral("extension");
+    }
+    void closeHandshakeWithTheGateway()
+    {
+        QFETCH(QByteArray, frames);
+        QFETCH(QByteArray, upgradeHeaders);
+        QFETCH(int, code);
+        QFETCH(QString, why);
+        FakeAgent agent;
+        ThrottledGateway gateway;
+        gateway.setUpgradeHeaders(upgradeHeaders);
+        RemoteDevelopmentTunnelService::Settings settings = shortSettings(agent.peer.port());
+        settings.maxMessageBytes = 1024;
+        // No reconnect while the test looks at the first connection.
+        settings.second = 600s;
+        RemoteDevelopmentTunnelService tunnel(settings);
+        awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
+        QVERIFY(gateway.waitForConnection());
+        gateway.sendRaw(frames);
+        QTRY_VERIFY(gateway.isDisconnected());
+        QTRY_COMPARE(tunnel.connectionState(), State::reconnecting);
+        if (code == 0) {
+            QVERIFY(logged(QStringLiteral("[RemoteDevTunnel] connected for")).isEmpty());
+            const QStringList failed = logged(QStringLiteral("[RemoteDevTunnel] connect failed: "));
+            QCOMPARE(failed.size(), 1);
+            QVERIFY2(failed.first().contains(why), qPrintable(failed.first()));
+            QVERIFY(gateway.waitForMessage(QStringLiteral("pong"), {}, 200).isEmpty());
+            return;
+        }
+        QVERIFY(gateway.closeReceived());
+        const QByteArray payload = *gateway.closeReceived();
+        QCOMPARE(payload.size() >= 2 ? int(qFromBigEndian<quint16>(payload.constData())) : -1, code);
+        const QStringList failed = logged(QStringLiteral("[RemoteDevTunnel] tunnel failed: "));
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed.first().contains(why), qPrintable(failed.first()));
+        QCOMPARE(scheduledDelays(), QList<int> { 1 });
     }
 
     void answersPing()
@@ -960,7 +1041,7 @@ private Q_SLOTS:
         QTimer quiet;
         connect(&quiet, &QTimer::timeout, this, [&] {
             const bool full = !agent.sockets.isEmpty() && agent.sockets.first()
-                && agent.sockets.first()->bytesToWrite() >= FakeAgent::kStandInRoom;
+                && agent.sockets.first()->bytesToWrite() >= agent.standInRoom;
             quietChecks = full && agent.streamed == lastStreamed ? quietChecks + 1 : 0;
             lastStreamed = agent.streamed;
         });
@@ -1100,8 +1181,249 @@ private Q_SLOTS:
         QVERIFY2(grown() < bound, QByteArray::number(grown()).constData());
         qDebug("%lld MiB in %d answers of %.1f MiB through the tunnel; the heap grew by %.1f MiB while the gateway "
                "did not read, by %.1f MiB at most",
-            static_cast<long long>(mib), answers, double(answerBytes) / (1024 * 1024),
+            static_cast<long long>(mib), answers, double(answerBytes) / (1024 * 1024), double(heldPeak) / (1024 * 1024),
+            double(grown()) / (1024 * 1024));
+    }
+
+    // Many requests under way at once through a gateway that stops reading:
+    // hundreds of replayed answers, or tens of WebSocket streams, each through
+    // the agent's proxy to code-server's stand-in (the app's own path, so
+    // that what the proxy holds for each counts too). What each of them holds
+    // while the gateway does not read must not add up with their number: the
+    // heap stays within 64 MiB of its start, and once the gateway reads again
+    // every answer and every stream arrives whole, its pieces in order.
+    void aSlowGatewayHoldsManyRequestsBack_data()
+    {
+        QTest::addColumn<bool>("streams");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<qint64>("bytes"); // of each answer or stream
+        QTest::newRow("256 × 1 MiB at once") << false << 256 << qint64(1024 * 1024);
+        QTest::newRow("512 × 512 KiB at once") << false << 512 << qint64(512 * 1024);
+        QTest::newRow("64 streams × 4 MiB") << true << 64 << qint64(4 * 1024 * 1024);
+    }
+    void aSlowGatewayHoldsManyRequestsBack()
+    {
+        QFETCH(bool, streams);
+        QFETCH(int, count);
+        QFETCH(qint64, bytes);
+        constexpr qint64 bound = 64 * 1024 * 1024;
+        constexpr qint64 piece = 32 * 1024;
+
+        // code-server runs in a process of its own: its stand-in here keeps
+        // little unsent, so that what is measured is the app's.
+        FakeAgent codeServer;
+        codeServer.standInRoom = 64 * 1024;
+        qint64 handedOn = 0;
+        codeServer.peer.routePrefix(
+            "GET", QStringLiteral("/file/"), [&handedOn, bytes](HttpRequest request) -> QCoro::Task<HttpResponse> {
+                HttpResponse answer;
+                answer.bodyStream = net::HttpBodyStream::create(64 * 1024);
+                answer.bodyLength = bytes;
+                new NumberedAnswerBody(
+                    answer.bodyStream, request.path.section(QLatin1Char('/'), 2).toInt(), bytes, &handedOn);
+                co_return answer;
+            });
+        core::ServiceRegistry registry;
+        remote::WorkspaceAgentCodeServerProxy proxy({}, &registry);
+        remote::CodeServerInstance instance;
+        instance.projectId = QStringLiteral("p-1");
+        instance.projectSlug = QStringLiteral("shop");
+        instance.upstreamPort = codeServer.peer.port();
+        instance.status = remote::CodeServerInstance::running;
+        const QString prefix = QStringLiteral("/project/shop/");
+        net::HttpServer agent(
+            [&](HttpRequest request) { return proxy.handle(instance, prefix, std::move(request), true); });
+        agent.setLimits(remote::WorkspaceAgentCodeServerProxy::serverLimits());
+        agent.setUpgradeHandler([&](const HttpRequest& request, QTcpSocket* socket) {
+            proxy.handleUpgrade(instance, prefix, request, socket, true);
+        });
+        QVERIFY(agent.listen(QHostAddress::LocalHost));
+
+        ThrottledGateway gateway;
+        gateway.setRate(1024 * 1024, 2ms);
+        RemoteDevelopmentTunnelService::Settings settings = shortSettings(agent.serverPort());
+        // Time enough for a loaded machine: no answer may be lost here.
+        settings.replayHeadTimeout = 120s;
+        settings.replayBodyIdleTimeout = 120s;
+        settings.localConnectTimeout = 120s;
+        RemoteDevelopmentTunnelService tunnel(settings);
+        awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
+        QVERIFY(gateway.waitForConnection());
+        const auto streamId = [](int index) { return QStringLiteral("s%1").arg(index); };
+        if (streams) {
+            for (int i = 0; i < count; ++i)
+                gateway.send({ { "type", "ws_connect" }, { "id", streamId(i) }, { "path", prefix + "ws" } });
+            for (int i = 0; i < count; ++i)
+                QVERIFY2(!gateway.waitForMessage(QStringLiteral("ws_open"), streamId(i), 30000).isEmpty(),
+                    qPrintable(
+                        QJsonDocument(gateway.waitForMessage(QStringLiteral("ws_close"), streamId(i), 100)).toJson()));
+        }
+
+        // What arrives, checked as the gateway reads it.
+        int done = 0;
+        QStringList faults;
+        NumberedReplyCheck check(bytes);
+        QList<bool> arrived(count, false);
+        check.onWhole = [&](int id) {
+            if (id >= count || arrived.at(id))
+                check.faults.append(QStringLiteral("answer %1 again").arg(id));
+            else
+                arrived[id] = true;
+        };
+        QHash<QString, qint64> nextOfStream;
+        if (streams) {
+            gateway.onMessage = [&](const QJsonObject& message) {
+                if (message.value("type").toString() != QLatin1String("ws_frame"))
+                    return;
+                const QString id = message.value("id").toString();
+                const QByteArray payload = unbase64(message.value("payload"));
+                qint64& next = nextOfStream[id];
+                if (payload.size() != piece || qFromBigEndian<qint64>(payload.constData()) != next
+                    || payload.back() != char('a' + next % 26))
+                    faults.append(QStringLiteral("stream %1: piece %2 is not in its place").arg(id).arg(next));
+                if (++next * piece == bytes)
+                    ++done;
+                heapPeakBytes();
+            };
+        } else {
+            gateway.onMessageText = [&](QByteArrayView text, bool end) {
+                check.feed(text, end);
+                done = check.messages;
+                heapPeakBytes();
+            };
+        }
+
+        resetHeapPeak();
+        const qint64 heapAtStart = liveHeapBytes();
+        const auto grown = [heapAtStart] { return heapPeakBytes() - heapAtStart; };
+        // Every allocation counts with the sanitizer; without it, what this
+        // looks at.
+        QTimer sample;
+        connect(&sample, &QTimer::timeout, this, [] { heapPeakBytes(); });
+        sample.start(5);
+
+        // The gateway stops reading, then asks for everything at once.
+        gateway.setReading(false);
+        for (int i = 0; i < count; ++i) {
+            if (streams)
+                gateway.send({ { "type", "ws_frame" }, { "id", streamId(i) }, { "opcode", "text" },
+                    { "payload", base64(QStringLiteral("stream %1 %2").arg(bytes).arg(piece).toUtf8()) } });
+            else
+                gateway.send({ { "type", "http" }, { "id", QString::number(i) },
+                    { "path", prefix + QStringLiteral("file/%1").arg(i) } });
+        }
+        // The stall lasts until code-server's stand-in is held back (nothing
+        // more taken from it for a few checks in a row).
+        const auto progress = [&] { return streams ? codeServer.streamed : handedOn; };
+        QTRY_VERIFY(progress() > 0);
+        int quietChecks = 0;
+        qint64 lastProgress = -1;
+        QTimer quiet;
+        connect(&quiet, &QTimer::timeout, this, [&] {
+            quietChecks = progress() == lastProgress ? quietChecks + 1 : 0;
+            lastProgress = progress();
+        });
+        quiet.start(50);
+        QVERIFY(waitUntil([&] { return quietChecks >= 6 || progress() >= count * bytes; }, 120s));
+        quiet.stop();
+        const qint64 heldPeak = grown();
+        const qint64 heldAt = progress();
+        qDebug("DEBUG held %lld at %lld", (long long)heldPeak, (long long)heldAt);
+        QVERIFY2(heldPeak < bound, QByteArray::number(heldPeak).constData());
+
+        gateway.setReading(true);
+        QVERIFY2(waitUntil([&] { return done >= count || !faults.isEmpty() || !check.faults.isEmpty(); }, 300s),
+            qPrintable(QStringLiteral("%1 of %2 arrived").arg(done).arg(count)));
+        sample.stop();
+        faults += check.faults;
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 5).join(QStringLiteral("; "))));
+        QCOMPARE(done, count);
+        QVERIFY(streams || !arrived.contains(false));
+        QVERIFY2(grown() < bound, QByteArray::number(grown()).constData());
+        qDebug("%d %s of %.1f MiB through the tunnel: held after %.1f MiB, the heap grew by %.1f MiB while the "
+               "gateway did not read, by %.1f MiB at most",
+            count, streams ? "streams" : "answers", double(bytes) / (1024 * 1024), double(heldAt) / (1024 * 1024),
             double(heldPeak) / (1024 * 1024), double(grown()) / (1024 * 1024));
+    }
+
+    // A large message from the gateway, an upload of 30 MiB (one "http"
+    // message of 40 MiB), costs a few times its size and only while it is
+    // handled: the heap's peak stays below three times the message, the
+    // agent gets the upload whole, and once its answer is back the heap is
+    // where it was before. The gateway writes the message as its socket
+    // takes it, so that what is measured is the app's.
+    void aLargeMessageCostsAFewTimesItsSize()
+    {
+        constexpr qint64 uploadBytes = 30 * 1024 * 1024; // a multiple of 3: no padding
+        const auto uploadPiece = [](qint64 offset, qint64 length) {
+            QByteArray bytes(length, Qt::Uninitialized);
+            for (qint64 i = 0; i < length; ++i)
+                bytes[i] = char(((offset + i) * 7 + (offset + i) / 4096) & 0xFF);
+            return bytes;
+        };
+        QCryptographicHash expected(QCryptographicHash::Sha256);
+        for (qint64 at = 0; at < uploadBytes; at += 1024 * 1024)
+            expected.addData(uploadPiece(at, std::min<qint64>(1024 * 1024, uploadBytes - at)));
+
+        FakeAgent agent;
+        net::HttpServer::Limits limits = agent.peer.server().limits();
+        limits.maxBodyBytes = 64 * 1024 * 1024;
+        agent.peer.server().setLimits(limits);
+        agent.peer.route("POST", QStringLiteral("/upload"), [](HttpRequest request) -> QCoro::Task<HttpResponse> {
+            co_return HttpResponse::text(
+                200, QString::fromLatin1(QCryptographicHash::hash(request.body, QCryptographicHash::Sha256).toHex()));
+        });
+        ThrottledGateway gateway;
+        gateway.setRate(1024 * 1024, 2ms);
+        RemoteDevelopmentTunnelService::Settings settings = shortSettings(agent.peer.port());
+        settings.replayHeadTimeout = 120s;
+        settings.replayBodyIdleTimeout = 120s;
+        RemoteDevelopmentTunnelService tunnel(settings);
+        awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
+        QVERIFY(gateway.waitForConnection());
+
+        // The message's text: its head, the upload's Base64, its end.
+        const QByteArray head("{\"type\":\"http\",\"id\":\"up\",\"method\":\"POST\",\"path\":\"/upload\",\"body\":\"");
+        const QByteArray tail("\"}");
+        const qint64 base64Bytes = uploadBytes / 3 * 4;
+        const qint64 messageBytes = head.size() + base64Bytes + tail.size();
+        const auto textPiece = [&](qint64 offset, qint64 length) {
+            QByteArray text;
+            const qint64 end = offset + length;
+            if (offset < head.size())
+                text += head.mid(offset, std::min<qint64>(end, head.size()) - offset);
+            const qint64 from = std::max<qint64>(offset, head.size()) - head.size();
+            const qint64 to = std::min<qint64>(end - head.size(), base64Bytes);
+            if (from < to) {
+                const qint64 group = from / 4;
+                const QByteArray bytes = uploadPiece(group * 3, ((to + 3) / 4 - group) * 3);
+                text += bytes.toBase64().mid(from - group * 4, to - from);
+            }
+            if (end > head.size() + base64Bytes)
+                text += tail.mid(std::max<qint64>(offset - head.size() - base64Bytes, 0),
+                    end - std::max<qint64>(offset, head.size() + base64Bytes));
+            return text;
+        };
+
+        resetHeapPeak();
+        const qint64 heapAtStart = liveHeapBytes();
+        QTimer sample;
+        connect(&sample, &QTimer::timeout, this, [] { heapPeakBytes(); });
+        sample.start(5);
+        gateway.sendLargeText(messageBytes, textPiece);
+        const QJsonObject reply = gateway.waitForMessage(QStringLiteral("http_response"), QStringLiteral("up"), 120000);
+        sample.stop();
+        const qint64 peak = heapPeakBytes() - heapAtStart;
+        QCOMPARE(reply.value("status").toInt(), 200);
+        QCOMPARE(unbase64(reply.value("body")), expected.result().toHex());
+        QVERIFY2(peak < 3 * messageBytes, QByteArray::number(peak).constData());
+        // What the agent's stand-in recorded goes; what the app kept stays.
+        agent.peer.clearRequests();
+        const auto left = [heapAtStart] { return liveHeapBytes() - heapAtStart; };
+        waitUntil([&] { return left() < messageBytes / 10; }, 5s);
+        QVERIFY2(left() < messageBytes / 10, QByteArray::number(left()).constData());
+        qDebug("a message of %.1f MiB: the heap grew by %.1f MiB at most and by %.1f MiB for good",
+            double(messageBytes) / (1024 * 1024), double(peak) / (1024 * 1024), double(left()) / (1024 * 1024));
     }
 
     void stopEndsEverything()

@@ -234,6 +234,7 @@ void RemoteDevelopmentTunnelService::onTunnelEnded(
         QbLogger::error(QStringLiteral("[RemoteDevTunnel] connect failed: ") + errorText);
         scheduleReconnect(generation, QStringLiteral("connectFailed"));
     } else if (!closeCode) {
+        QbLogger::error(QStringLiteral("[RemoteDevTunnel] tunnel failed: ") + errorText);
         scheduleReconnect(generation, QStringLiteral("onError"));
     } else {
         scheduleReconnect(generation, QStringLiteral("onDone"), int(*closeCode), closeReason);
