@@ -1,6 +1,7 @@
 #include "remote_development_tunnel_service.h"
 
 #include "tunnel_http_response_text.h"
+#include "tunnel_inbound_message.h"
 #include "web_socket_close.h"
 
 #include "remote/computer/developer_computer_registration.h"
@@ -173,9 +174,10 @@ void RemoteDevelopmentTunnelService::connectTunnel()
         [this, socket, generation] { onTunnelConnected(socket, generation); });
     connect(
         socket, &net::WebSocketClient::closed, this, [this, socket, generation] { onTunnelEnded(socket, generation); });
-    connect(socket, &net::WebSocketClient::textMessageReceived, this, [this, socket](const QString& text) {
-        if (socket == m_socket && m_socketOpen)
-            handleMessage(text);
+    // Messages come as their UTF-8 bytes, which the JSON is read from.
+    socket->setTextReceiver([self = QPointer(this), socket](QByteArray text) {
+        if (self && socket == self->m_socket && self->m_socketOpen)
+            self->handleMessage(std::move(text));
     });
     connect(socket, &net::WebSocketClient::bytesWritten, this, [this, socket] {
         if (socket == m_socket)
@@ -329,22 +331,21 @@ void RemoteDevelopmentTunnelService::onSendFailed(bool socketWasOpen)
         QbLogger::info(QStringLiteral("[RemoteDevTunnel] message dropped: the tunnel is not open"));
 }
 
-void RemoteDevelopmentTunnelService::handleMessage(const QString& text)
+void RemoteDevelopmentTunnelService::handleMessage(QByteArray text)
 {
     try {
-        const QJsonValue value = core::JsonReader::parseAnyJson(text.toUtf8());
-        if (!value.isObject())
+        TunnelInboundMessage message = TunnelInboundMessage::read(std::move(text));
+        if (!message.isObject())
             return;
-        const QJsonObject message = value.toObject();
-        const QString type = core::JsonReader(message).string(QStringLiteral("type"));
+        const QString type = core::JsonReader(message.json()).string(QStringLiteral("type"));
         if (type == QLatin1String("http"))
             handleHttpRequest(message);
         else if (type == QLatin1String("ws_connect"))
-            handleWebSocketConnect(message);
+            handleWebSocketConnect(message.json());
         else if (type == QLatin1String("ws_frame"))
-            m_bridge.forwardFrame(message);
+            m_bridge.forwardFrame(message.json(), message.takeText(QStringLiteral("payload")));
         else if (type == QLatin1String("ws_close"))
-            m_bridge.closeOne(core::JsonReader(message).string(QStringLiteral("id")));
+            m_bridge.closeOne(core::JsonReader(message.json()).string(QStringLiteral("id")));
         else if (type == QLatin1String("ping"))
             send(TunnelMessages::pong());
     } catch (...) {
@@ -352,9 +353,9 @@ void RemoteDevelopmentTunnelService::handleMessage(const QString& text)
     }
 }
 
-void RemoteDevelopmentTunnelService::handleHttpRequest(const QJsonObject& message)
+void RemoteDevelopmentTunnelService::handleHttpRequest(TunnelInboundMessage& message)
 {
-    const core::JsonReader reader(message);
+    const core::JsonReader reader(message.json());
     TunnelHttpReplay::Request request;
     request.id = reader.string(QStringLiteral("id"));
     if (request.id.isEmpty())
@@ -362,11 +363,11 @@ void RemoteDevelopmentTunnelService::handleHttpRequest(const QJsonObject& messag
     const QString method = reader.string(QStringLiteral("method"), QStringLiteral("GET")).toUpper();
     request.method = method.toUtf8();
     request.path = reader.string(QStringLiteral("path"), QStringLiteral("/"));
-    request.headers
-        = TunnelMessages::filterRequestHeaders(TunnelMessages::decodeHeaders(message.value(QStringLiteral("headers"))));
+    request.headers = TunnelMessages::filterRequestHeaders(
+        TunnelMessages::decodeHeaders(message.json().value(QStringLiteral("headers"))));
     if (TunnelMessages::requestMayHaveBody(method)) {
-        if (const QString body = reader.string(QStringLiteral("body")); !body.isEmpty())
-            request.body = TunnelMessages::decodeBase64(body);
+        if (QByteArray body = message.takeText(QStringLiteral("body")); !body.isEmpty())
+            request.body = TunnelMessages::decodeBase64(std::move(body));
     }
     const TunnelHttpReplay::Limits limits { m_settings.localPort, m_settings.replayHeadTimeout,
         m_settings.replayBodyIdleTimeout, m_settings.maxReplayBodyBytes };

@@ -27,6 +27,7 @@ class WebSocketClient;
 namespace corvane::remote {
 
 struct DeveloperComputerRegistration;
+class TunnelInboundMessage;
 
 // One outgoing WebSocket from this computer (or a workspace) to the remote-
 // development gateway. The gateway sends browser requests and WebSockets
@@ -101,8 +102,9 @@ private:
     bool send(std::unique_ptr<TunnelHttpResponseText> message);
     // What a send that found no open tunnel does.
     void onSendFailed(bool socketWasOpen);
-    void handleMessage(const QString& text);
-    void handleHttpRequest(const QJsonObject& message);
+    // A message's text: it goes once read (TunnelInboundMessage).
+    void handleMessage(QByteArray text);
+    void handleHttpRequest(TunnelInboundMessage& message);
     void handleWebSocketConnect(const QJsonObject& message);
     void setState(RemoteDevelopmentTunnelConnectionState state);
     static QCoro::Task<> answerHttp(QPointer<RemoteDevelopmentTunnelService> self, TunnelHttpReplay::Request request,
