@@ -802,6 +802,88 @@ private Q_SLOTS:
         QCOMPARE(unbase64(reply.value("body")), QByteArray("small"));
     }
 
+    // A large body or payload is read apart from the rest of its message;
+    // whatever shape the message has, it reads as Qt's JSON reads it: the
+    // agent gets the body that reading gives, and a message that reading
+    // refuses gets no answer.
+    void readsLargeMessagesOfEveryShape_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("answered");
+        QByteArray upload(96 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < upload.size(); ++i)
+            upload[i] = char((i * 31 + i / 255) & 0xFF);
+        const QByteArray base64 = upload.toBase64();
+        QByteArray escaped = base64;
+        escaped.replace("/", "\\/");
+        QByteArray unicode = base64;
+        unicode.replace("A", "\\u0041");
+        const auto post = [](const QByteArray& members) {
+            return "{\"type\":\"http\",\"id\":\"big\",\"method\":\"POST\",\"path\":\"/hash\"," + members + "}";
+        };
+        QTest::newRow("plain") << post("\"body\":\"" + base64 + "\"") << true;
+        QTest::newRow("escaped slashes") << post("\"body\":\"" + escaped + "\"") << true;
+        QTest::newRow("escaped letters") << post("\"body\":\"" + unicode + "\"") << true;
+        QTest::newRow("an escaped name") << post("\"\\u0062ody\":\"" + base64 + "\"") << true;
+        QTest::newRow("the body twice") << post(
+            "\"body\":\"" + base64 + "\",\"body\":\"" + base64.left(base64.size() - 8) + "\"")
+                                        << true;
+        QTest::newRow("braces and quotes in texts before it")
+            << post("\"headers\":{\"x-a\":\"}{\\\"[\",\"x-b\":\"\\\\\"},\"body\" : \"" + base64 + "\" ") << true;
+        QTest::newRow("not Base64") << post("\"body\":\"" + base64 + "!\"") << false;
+        QTest::newRow("a line break in the text") << post("\"body\":\"" + base64 + "\n\"") << false;
+        QTest::newRow("an escape that JSON does not have") << post("\"body\":\"\\x" + base64 + "\"") << false;
+        QTest::newRow("a body of another kind") << post("\"body\":[\"" + base64 + "\"]") << false;
+        QTest::newRow("not JSON after it") << post("\"body\":\"" + base64 + "\",") << false;
+    }
+    void readsLargeMessagesOfEveryShape()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, answered);
+        Fixture f;
+        f.agent.peer.route("POST", QStringLiteral("/hash"), [](HttpRequest request) -> QCoro::Task<HttpResponse> {
+            co_return HttpResponse::text(
+                200, QString::fromLatin1(QCryptographicHash::hash(request.body, QCryptographicHash::Sha256).toHex()));
+        });
+        QVERIFY(f.start());
+        f.gateway.sendText(QString::fromUtf8(text));
+        f.gateway.send({ { "type", "ping" } });
+        QVERIFY(!f.gateway.waitForMessage(QStringLiteral("pong"), {}, 30000).isEmpty());
+        if (!answered) {
+            QVERIFY(f.gateway.messagesOfType(QStringLiteral("http_response")).isEmpty());
+            QTRY_COMPARE(logged(QStringLiteral("[RemoteDevTunnel] message handling failed")).size(), 1);
+            return;
+        }
+        const QJsonObject reply
+            = f.gateway.waitForMessage(QStringLiteral("http_response"), QStringLiteral("big"), 30000);
+        const QByteArray body = QByteArray::fromBase64(
+            QJsonDocument::fromJson(text).object().value(QStringLiteral("body")).toString().toLatin1());
+        QVERIFY(body.size() > 64 * 1024);
+        QCOMPARE(reply.value("status").toInt(), 200);
+        QCOMPARE(unbase64(reply.value("body")), QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
+    }
+
+    // A large WebSocket message from the gateway reaches its local socket
+    // whole, text and bytes alike.
+    void carriesLargeWebSocketMessages()
+    {
+        Fixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.openLocal(QStringLiteral("w1")));
+        QByteArray bytes(200 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 13);
+        const QByteArray text = QByteArray(150 * 1024, 'x') + "grüße";
+        f.gateway.send({ { "type", "ws_frame" }, { "id", "w1" }, { "payload", base64(bytes) } });
+        f.gateway.send({ { "type", "ws_frame" }, { "id", "w1" }, { "opcode", "text" }, { "payload", base64(text) } });
+        const QJsonObject first = f.gateway.waitForMessage(QStringLiteral("ws_frame"), QStringLiteral("w1"), 30000);
+        const QJsonObject second = f.gateway.waitForMessage(QStringLiteral("ws_frame"), QStringLiteral("w1"), 30000);
+        QCOMPARE(first.value("opcode").toString(), QStringLiteral("binary"));
+        QVERIFY(unbase64(first.value("payload")) == bytes);
+        QCOMPARE(second.value("opcode").toString(), QStringLiteral("text"));
+        QVERIFY(unbase64(second.value("payload")) == text);
+    }
+
     // Nothing answers a message that cannot be read; the tunnel stays up.
     void badMessagesKeepTheTunnelUp()
     {
