@@ -17,9 +17,9 @@ namespace corvane::net {
 
 namespace {
 
-// Input is taken from the socket in pieces of this size, so that a pause
-// takes effect between two of them.
-constexpr qint64 kWebSocketReadPiece = 64 * 1024;
+// Frame heads (and the small frames behind them) are taken from the socket
+// in pieces of this size; a payload goes from the socket into its message.
+constexpr qint64 kWebSocketReadPiece = 16 * 1024;
 // A close that the peer does not complete is cut after this long.
 constexpr std::chrono::milliseconds kWebSocketCloseGrace { 5000 };
 // A close frame that says why the connection fails goes out within this

@@ -60,8 +60,8 @@ public:
     struct Limits {
         qint64 maxMessageBytes = 64 * 1024 * 1024;
         // Bytes the socket takes from the network ahead of the reader, and
-        // while paused.
-        qint64 readBufferBytes = 256 * 1024;
+        // while paused (the system's own buffers hold more).
+        qint64 readBufferBytes = 64 * 1024;
         qint64 pausedReadBufferBytes = 16 * 1024;
         qsizetype maxHandshakeBytes = 64 * 1024;
     };

@@ -68,27 +68,29 @@ void ThrottledGateway::sendRaw(const QByteArray& bytes)
 
 void ThrottledGateway::sendLargeText(qint64 bytes, std::function<QByteArray(qint64, qint64)> piece)
 {
-    if (!m_socket)
-        return;
-    QByteArray head(10, Qt::Uninitialized);
-    head[0] = char(0x80 | net::WebSocketFrames::text);
-    head[1] = char(127);
-    qToBigEndian<quint64>(quint64(bytes), head.data() + 2);
-    m_socket->write(head);
-    m_largeLeft = bytes;
-    m_largeAt = 0;
-    m_largePiece = std::move(piece);
+    m_largeTexts.push_back(LargeText { bytes, -1, std::move(piece) });
     writeLargeText();
 }
 
 void ThrottledGateway::writeLargeText()
 {
     constexpr qint64 piece = 64 * 1024;
-    while (m_socket && m_largeLeft > 0 && m_socket->bytesToWrite() < piece) {
-        const qint64 length = std::min(piece, m_largeLeft);
-        m_socket->write(m_largePiece(m_largeAt, length));
-        m_largeAt += length;
-        m_largeLeft -= length;
+    while (m_socket && !m_largeTexts.empty() && m_socket->bytesToWrite() < piece) {
+        LargeText& text = m_largeTexts.front();
+        if (text.at < 0) {
+            QByteArray head(10, Qt::Uninitialized);
+            head[0] = char(0x80 | net::WebSocketFrames::text);
+            head[1] = char(127);
+            qToBigEndian<quint64>(quint64(text.bytes), head.data() + 2);
+            m_socket->write(head);
+            text.at = 0;
+        }
+        const qint64 length = std::min(piece, text.bytes - text.at);
+        m_socket->write(text.piece(text.at, length));
+        text.at += length;
+        m_largeWritten += length;
+        if (text.at == text.bytes)
+            m_largeTexts.pop_front();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -46,9 +47,11 @@ public:
     // Bytes as they are, frames of the gateway's own making.
     void sendRaw(const QByteArray& bytes);
     // One text message of that many bytes, written as the socket takes it
-    // (the gateway never holds it): the text's pieces come from the
-    // function (offset, length).
+    // (the gateway never holds it), after those given before: the text's
+    // pieces come from the function (offset, length).
     void sendLargeText(qint64 bytes, std::function<QByteArray(qint64 offset, qint64 length)> piece);
+    // The bytes of such messages written so far.
+    qint64 largeTextWritten() const { return m_largeWritten; }
     // The payload of the app's close frame on the current connection; none
     // while none came.
     std::optional<QByteArray> closeReceived() const { return m_closeReceived; }
@@ -85,10 +88,14 @@ private:
     QList<QJsonObject> m_kept;
     QByteArray m_upgradeHeaders;
     std::optional<QByteArray> m_closeReceived;
-    // The large text message being written.
-    qint64 m_largeLeft = 0;
-    qint64 m_largeAt = 0;
-    std::function<QByteArray(qint64, qint64)> m_largePiece;
+    // The large text messages to write, the one being written first.
+    struct LargeText {
+        qint64 bytes = 0;
+        qint64 at = 0; // -1: its head is still to write
+        std::function<QByteArray(qint64, qint64)> piece;
+    };
+    std::deque<LargeText> m_largeTexts;
+    qint64 m_largeWritten = 0;
 };
 
 } // namespace corvane::testing

@@ -114,6 +114,10 @@ QCoro::Task<> RemoteDevelopmentTunnelService::stop()
     m_running = false;
     ++m_generation;
     m_reconnectTimer.stop();
+    // Replays under way go on (their answers find no tunnel); those that
+    // wait have nothing to answer to any more.
+    m_waitingReplays.clear();
+    m_waitingBodyBytes = 0;
     m_bridge.closeAll();
     dropTunnelSocket();
     setState(State::disconnected);
@@ -211,6 +215,7 @@ void RemoteDevelopmentTunnelService::onTunnelConnected(net::WebSocketClient* soc
     }
     m_connectTimer.stop();
     m_socketOpen = true;
+    noteWaitingBodies();
     m_backoffMs = kFirstBackoffMs;
     setState(State::connected);
     QbLogger::info(
@@ -369,10 +374,33 @@ void RemoteDevelopmentTunnelService::handleHttpRequest(TunnelInboundMessage& mes
         if (QByteArray body = message.takeText(QStringLiteral("body")); !body.isEmpty())
             request.body = TunnelMessages::decodeBase64(std::move(body));
     }
-    const TunnelHttpReplay::Limits limits { m_settings.localPort, m_settings.replayHeadTimeout,
-        m_settings.replayBodyIdleTimeout, m_settings.maxReplayBodyBytes };
-    // Each replay runs on its own: a slow one holds up no later message.
-    core::spawnDetached(answerHttp(this, std::move(request), limits));
+    m_waitingBodyBytes += request.body.size();
+    m_waitingReplays.push_back(std::move(request));
+    startWaitingReplays();
+}
+
+void RemoteDevelopmentTunnelService::startWaitingReplays()
+{
+    while (m_replaysUnderWay < m_settings.maxReplaysUnderWay && !m_waitingReplays.empty()) {
+        TunnelHttpReplay::Request request = std::move(m_waitingReplays.front());
+        m_waitingReplays.pop_front();
+        m_waitingBodyBytes -= request.body.size();
+        ++m_replaysUnderWay;
+        // Each replay runs on its own: a slow one holds up no later message
+        // (but those beyond the most under way, which wait for a turn).
+        core::spawnDetached(answerHttp(this, std::move(request)));
+    }
+    noteWaitingBodies();
+}
+
+void RemoteDevelopmentTunnelService::noteWaitingBodies()
+{
+    if (!m_socket)
+        return;
+    if (m_waitingBodyBytes > m_settings.maxWaitingBodyBytes)
+        m_socket->pause();
+    else
+        m_socket->resume();
 }
 
 void RemoteDevelopmentTunnelService::notePressure()
@@ -381,13 +409,18 @@ void RemoteDevelopmentTunnelService::notePressure()
 }
 
 QCoro::Task<> RemoteDevelopmentTunnelService::answerHttp(
-    QPointer<RemoteDevelopmentTunnelService> self, TunnelHttpReplay::Request request, TunnelHttpReplay::Limits limits)
+    QPointer<RemoteDevelopmentTunnelService> self, TunnelHttpReplay::Request request)
 {
+    const TunnelHttpReplay::Limits limits { self->m_settings.localPort, self->m_settings.replayHeadTimeout,
+        self->m_settings.replayBodyIdleTimeout, self->m_settings.maxReplayBodyBytes };
     std::unique_ptr<TunnelHttpResponseText> reply
         = co_await TunnelHttpReplay::run(self->m_http, std::move(request), limits, &self->m_pressure);
+    if (!self)
+        co_return;
+    --self->m_replaysUnderWay;
     // Sent on whatever tunnel connection is open now; dropped without one.
-    if (self)
-        self->send(std::move(reply));
+    self->send(std::move(reply));
+    self->startWaitingReplays();
 }
 
 void RemoteDevelopmentTunnelService::handleWebSocketConnect(const QJsonObject& message)
