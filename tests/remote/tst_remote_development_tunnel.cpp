@@ -473,20 +473,10 @@ private Q_SLOTS:
     void aReplayBeyondItsLimitThroughTheProxy()
     {
         FakeHttpPeer codeServer;
-        core::ServiceRegistry registry;
-        remote::WorkspaceAgentCodeServerProxy proxy({}, &registry);
-        remote::CodeServerInstance instance;
-        instance.projectId = QStringLiteral("p-1");
-        instance.projectSlug = QStringLiteral("shop");
-        instance.upstreamPort = codeServer.port();
-        instance.status = remote::CodeServerInstance::running;
-        net::HttpServer agent([&](HttpRequest request) {
-            return proxy.handle(instance, QStringLiteral("/project/shop/"), std::move(request), true);
-        });
-        agent.setLimits(remote::WorkspaceAgentCodeServerProxy::serverLimits());
-        QVERIFY(agent.listen(QHostAddress::LocalHost));
+        ProxiedAgent agent(codeServer.port());
+        QVERIFY(agent.listen());
         FakeGateway gateway;
-        RemoteDevelopmentTunnelService::Settings settings = shortSettings(agent.serverPort());
+        RemoteDevelopmentTunnelService::Settings settings = shortSettings(agent.port());
         settings.maxReplayBodyBytes = 1024 * 1024;
         RemoteDevelopmentTunnelService tunnel(settings);
         awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));

@@ -37,6 +37,34 @@ using net::HttpRequest;
 using net::HttpResponse;
 using remote::RemoteDevelopmentTunnelService;
 
+namespace {
+
+// The heap's growth from its making on. With the sanitizer every allocation
+// and free counts, so that a peak inside one call is seen too; without it,
+// what is seen every 5 ms and at each look.
+class HeapWatch final {
+public:
+    HeapWatch()
+    {
+        resetHeapPeak();
+        m_start = liveHeapBytes();
+        QObject::connect(&m_sample, &QTimer::timeout, [] { heapPeakBytes(); });
+        m_sample.start(5);
+    }
+    Q_DISABLE_COPY_MOVE(HeapWatch)
+
+    // At its most, and now.
+    qint64 grown() const { return heapPeakBytes() - m_start; }
+    qint64 left() const { return liveHeapBytes() - m_start; }
+    void stop() { m_sample.stop(); }
+
+private:
+    qint64 m_start = 0;
+    QTimer m_sample;
+};
+
+} // namespace
+
 class TestTunnelMemory : public QObject {
     Q_OBJECT
 
@@ -70,14 +98,8 @@ private Q_SLOTS:
         gateway.send({ { "type", "ws_connect" }, { "id", "big" }, { "path", "/ws" } });
         QVERIFY(!gateway.waitForMessage(QStringLiteral("ws_open"), QStringLiteral("big")).isEmpty());
 
-        resetHeapPeak();
-        const qint64 heapAtStart = liveHeapBytes();
-        const auto grown = [heapAtStart] { return heapPeakBytes() - heapAtStart; };
-        // Every allocation counts with the sanitizer; without it, what this
-        // looks at.
-        QTimer sample;
-        connect(&sample, &QTimer::timeout, this, [] { heapPeakBytes(); });
-        sample.start(5);
+        HeapWatch heap;
+        const auto grown = [&heap] { return heap.grown(); };
         qint64 received = 0;
         qint64 next = 0;
         bool inOrder = true;
@@ -121,7 +143,7 @@ private Q_SLOTS:
         gateway.setReading(true);
         QVERIFY(
             waitUntil([&] { return received >= total || !inOrder; }, std::max<std::chrono::seconds>(60s, mib * 1s)));
-        sample.stop();
+        heap.stop();
         QVERIFY(inOrder);
         QCOMPARE(received, total);
         QCOMPARE(agent.streamed, total);
@@ -189,14 +211,8 @@ private Q_SLOTS:
         awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
         QVERIFY(gateway.waitForConnection());
 
-        resetHeapPeak();
-        const qint64 heapAtStart = liveHeapBytes();
-        const auto grown = [heapAtStart] { return heapPeakBytes() - heapAtStart; };
-        // Every allocation counts with the sanitizer; without it, what this
-        // looks at.
-        QTimer sample;
-        connect(&sample, &QTimer::timeout, this, [] { heapPeakBytes(); });
-        sample.start(5);
+        HeapWatch heap;
+        const auto grown = [&heap] { return heap.grown(); };
         int sent = 0;
         const auto sendNext = [&] {
             gateway.send({ { "type", "http" }, { "id", QString::number(sent) },
@@ -240,7 +256,7 @@ private Q_SLOTS:
         QVERIFY2(waitUntil([&] { return check.messages >= answers || !check.faults.isEmpty(); },
                      std::max<std::chrono::seconds>(60s, mib * 2s)),
             qPrintable(QStringLiteral("%1 of %2 answers arrived").arg(check.messages).arg(answers)));
-        sample.stop();
+        heap.stop();
         QVERIFY2(check.faults.isEmpty(), qPrintable(check.faults.join(QStringLiteral("; "))));
         QCOMPARE(check.messages, answers);
         QVERIFY(!arrived.contains(false));
@@ -289,25 +305,13 @@ private Q_SLOTS:
                     answer.bodyStream, request.path.section(QLatin1Char('/'), 2).toInt(), bytes, &handedOn);
                 co_return answer;
             });
-        core::ServiceRegistry registry;
-        remote::WorkspaceAgentCodeServerProxy proxy({}, &registry);
-        remote::CodeServerInstance instance;
-        instance.projectId = QStringLiteral("p-1");
-        instance.projectSlug = QStringLiteral("shop");
-        instance.upstreamPort = codeServer.peer.port();
-        instance.status = remote::CodeServerInstance::running;
-        const QString prefix = QStringLiteral("/project/shop/");
-        net::HttpServer agent(
-            [&](HttpRequest request) { return proxy.handle(instance, prefix, std::move(request), true); });
-        agent.setLimits(remote::WorkspaceAgentCodeServerProxy::serverLimits());
-        agent.setUpgradeHandler([&](const HttpRequest& request, QTcpSocket* socket) {
-            proxy.handleUpgrade(instance, prefix, request, socket, true);
-        });
-        QVERIFY(agent.listen(QHostAddress::LocalHost));
+        ProxiedAgent agent(codeServer.peer.port());
+        QVERIFY(agent.listen());
+        const QString prefix = ProxiedAgent::prefix;
 
         ThrottledGateway gateway;
         gateway.setRate(1024 * 1024, 2ms);
-        RemoteDevelopmentTunnelService::Settings settings = shortSettings(agent.serverPort());
+        RemoteDevelopmentTunnelService::Settings settings = shortSettings(agent.port());
         // Time enough for a loaded machine: no answer may be lost here.
         settings.replayHeadTimeout = 120s;
         settings.replayBodyIdleTimeout = 120s;
@@ -357,14 +361,8 @@ private Q_SLOTS:
             };
         }
 
-        resetHeapPeak();
-        const qint64 heapAtStart = liveHeapBytes();
-        const auto grown = [heapAtStart] { return heapPeakBytes() - heapAtStart; };
-        // Every allocation counts with the sanitizer; without it, what this
-        // looks at.
-        QTimer sample;
-        connect(&sample, &QTimer::timeout, this, [] { heapPeakBytes(); });
-        sample.start(5);
+        HeapWatch heap;
+        const auto grown = [&heap] { return heap.grown(); };
 
         // The gateway stops reading, then asks for everything at once.
         gateway.setReading(false);
@@ -397,7 +395,7 @@ private Q_SLOTS:
         gateway.setReading(true);
         QVERIFY2(waitUntil([&] { return done >= count || !faults.isEmpty() || !check.faults.isEmpty(); }, 300s),
             qPrintable(QStringLiteral("%1 of %2 arrived").arg(done).arg(count)));
-        sample.stop();
+        heap.stop();
         faults += check.faults;
         QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 5).join(QStringLiteral("; "))));
         QCOMPARE(done, count);
@@ -430,23 +428,19 @@ private Q_SLOTS:
         awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
         QVERIFY(gateway.waitForConnection());
 
-        resetHeapPeak();
-        const qint64 heapAtStart = liveHeapBytes();
-        QTimer sample;
-        connect(&sample, &QTimer::timeout, this, [] { heapPeakBytes(); });
-        sample.start(5);
+        HeapWatch heap;
         const qint64 messageBytes = upload.textBytes();
         gateway.sendLargeText(
             messageBytes, [&upload](qint64 offset, qint64 length) { return upload.textPiece(offset, length); });
         const QJsonObject reply = gateway.waitForMessage(QStringLiteral("http_response"), QStringLiteral("up"), 120000);
-        sample.stop();
-        const qint64 peak = heapPeakBytes() - heapAtStart;
+        heap.stop();
+        const qint64 peak = heap.grown();
         QCOMPARE(reply.value("status").toInt(), 200);
         QCOMPARE(unbase64(reply.value("body")), expected);
         QVERIFY2(peak < 3 * messageBytes, QByteArray::number(peak).constData());
         // What the agent's stand-in recorded goes; what the app kept stays.
         agent.peer.clearRequests();
-        const auto left = [heapAtStart] { return liveHeapBytes() - heapAtStart; };
+        const auto left = [&heap] { return heap.left(); };
         waitUntil([&] { return left() < messageBytes / 10; }, 5s);
         QVERIFY2(left() < messageBytes / 10, QByteArray::number(left()).constData());
         qDebug("a message of %.1f MiB: the heap grew by %.1f MiB at most and by %.1f MiB for good",
@@ -480,11 +474,7 @@ private Q_SLOTS:
         awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
         QVERIFY(gateway.waitForConnection());
 
-        resetHeapPeak();
-        const qint64 heapAtStart = liveHeapBytes();
-        QTimer sample;
-        connect(&sample, &QTimer::timeout, this, [] { heapPeakBytes(); });
-        sample.start(5);
+        HeapWatch heap;
         qint64 total = 0;
         for (const UploadMessage& message : messages) {
             total += message.textBytes();
@@ -504,7 +494,7 @@ private Q_SLOTS:
         quiet.start(50);
         QVERIFY(waitUntil([&] { return quietChecks >= 6 || gateway.largeTextWritten() >= total; }, 120s));
         quiet.stop();
-        const qint64 held = heapPeakBytes() - heapAtStart;
+        const qint64 held = heap.grown();
         QVERIFY2(gateway.largeTextWritten() < total / 2, QByteArray::number(gateway.largeTextWritten()).constData());
         QVERIFY2(held < 12 * uploadBytes, QByteArray::number(held).constData());
 
@@ -515,7 +505,7 @@ private Q_SLOTS:
             QCOMPARE(reply.value("status").toInt(), 200);
             QCOMPARE(unbase64(reply.value("body")), expected);
         }
-        sample.stop();
+        heap.stop();
         qDebug("%d uploads of %.1f MiB at once, two under way: the heap grew by %.1f MiB while they waited", uploads,
             double(uploadBytes) / (1024 * 1024), double(held) / (1024 * 1024));
     }

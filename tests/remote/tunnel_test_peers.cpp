@@ -294,6 +294,25 @@ QByteArray UploadMessage::textPiece(qint64 offset, qint64 length) const
     return text;
 }
 
+ProxiedAgent::ProxiedAgent(quint16 codeServerPort)
+    : m_proxy({}, &m_registry)
+    , m_server([this](HttpRequest request) { return m_proxy.handle(m_instance, prefix, std::move(request), true); })
+{
+    m_instance.projectId = QStringLiteral("p-1");
+    m_instance.projectSlug = QStringLiteral("shop");
+    m_instance.upstreamPort = codeServerPort;
+    m_instance.status = remote::CodeServerInstance::running;
+    m_server.setLimits(remote::WorkspaceAgentCodeServerProxy::serverLimits());
+    m_server.setUpgradeHandler([this](const HttpRequest& request, QTcpSocket* socket) {
+        m_proxy.handleUpgrade(m_instance, prefix, request, socket, true);
+    });
+}
+
+bool ProxiedAgent::listen()
+{
+    return m_server.listen(QHostAddress::LocalHost);
+}
+
 void routeUploads(FakeHttpPeer& peer, AnswerGate* gate)
 {
     net::HttpServer::Limits limits = peer.server().limits();

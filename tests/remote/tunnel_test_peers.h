@@ -3,8 +3,12 @@
 #include "fakes/http/answer_gate.h"
 #include "fakes/http/fake_http_peer.h"
 
+#include "core/service_registry.h"
 #include "net/http_body_stream.h"
 #include "net/http_request.h"
+#include "net/http_server.h"
+#include "remote/agent/workspace_agent_code_server_proxy.h"
+#include "remote/codeserver/code_server_instance.h"
 #include "remote/computer/developer_computer_registration.h"
 #include "remote/tunnel/remote_development_tunnel_service.h"
 
@@ -147,6 +151,25 @@ private:
     QByteArray m_tail;
     qint64 m_bytes;
     qint64 m_base64Bytes;
+};
+
+// The agent's server as the app has it for a project's code-server on that
+// port: its proxy behind "/project/shop/", for HTTP and WebSockets.
+class ProxiedAgent final {
+public:
+    explicit ProxiedAgent(quint16 codeServerPort);
+    Q_DISABLE_COPY_MOVE(ProxiedAgent)
+
+    bool listen();
+    quint16 port() const { return m_server.serverPort(); }
+
+    static inline const QString prefix = QStringLiteral("/project/shop/");
+
+private:
+    core::ServiceRegistry m_registry;
+    remote::WorkspaceAgentCodeServerProxy m_proxy;
+    remote::CodeServerInstance m_instance;
+    net::HttpServer m_server;
 };
 
 // The agent's stand-in for uploads ("POST /upload..."): answers the SHA-256

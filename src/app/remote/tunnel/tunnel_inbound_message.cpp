@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 
 namespace corvane::remote {
@@ -133,17 +135,6 @@ std::optional<LargeText> findLargeText(QByteArrayView text)
     return found;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // A JSON text's content without its escapes, in place (it only shrinks).
 // An escaped character beyond ASCII becomes "?": the text serves Base64
 // alone. False for content that JSON does not allow.
@@ -188,13 +179,13 @@ bool unescapeInPlace(QByteArray& text)
         case 'u': {
             if (in + 4 >= text.size())
                 return false;
-            int code = 0;
-            for (int i = 1; i <= 4; ++i) {
-                const int digit = hexValue(data[in + i]);
-                if (digit < 0)
-                    return false;
-                code = code * 16 + digit;
-            }
+            const QByteArrayView digits(data + in + 1, 4);
+            const bool hexadecimal
+                = std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(quint8(c)); });
+            bool number = false;
+            const ushort code = digits.toUShort(&number, 16);
+            if (!hexadecimal || !number)
+                return false;
             data[out++] = code < 0x80 ? char(code) : '?';
             in += 4;
             break;
