@@ -22,6 +22,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using namespace corvane;
 using net::WebSocketClient;
@@ -29,12 +30,15 @@ using net::WebSocketFrames;
 
 namespace {
 
-// A server that answers the handshake itself and then sends the given raw
-// bytes.
+// A server that answers the handshake itself (with further header lines when
+// given) and then sends the given raw bytes. When it is given a close frame
+// of its own to answer with, it answers the client's close frame with it and
+// then closes the connection, as a server does.
 class RawWebSocketServer final : public QObject {
 public:
-    explicit RawWebSocketServer(QByteArray afterHandshake)
+    explicit RawWebSocketServer(QByteArray afterHandshake, QByteArray extraHeaders = {})
         : m_afterHandshake(std::move(afterHandshake))
+        , m_extraHeaders(std::move(extraHeaders))
     {
         m_server.listen(QHostAddress::LocalHost);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
@@ -42,29 +46,73 @@ public:
             connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                 m_request += socket->readAll();
                 const qsizetype end = m_request.indexOf("\r\n\r\n");
-                if (end < 0 || m_answered)
+                if (end < 0)
                     return;
-                m_answered = true;
-                QByteArray key;
-                for (const QByteArray& line : m_request.left(end).split('\n')) {
-                    if (line.toLower().startsWith("sec-websocket-key:"))
-                        key = line.mid(line.indexOf(':') + 1).trimmed();
+                if (!m_answered) {
+                    m_answered = true;
+                    QByteArray key;
+                    for (const QByteArray& line : m_request.left(end).split('\n')) {
+                        if (line.toLower().startsWith("sec-websocket-key:"))
+                            key = line.mid(line.indexOf(':') + 1).trimmed();
+                    }
+                    socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                  "Sec-WebSocket-Accept: "
+                        + WebSocketFrames::acceptKey(key) + "\r\n" + m_extraHeaders + "\r\n" + m_afterHandshake);
                 }
-                socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                              "Sec-WebSocket-Accept: "
-                    + WebSocketFrames::acceptKey(key) + "\r\n\r\n" + m_afterHandshake);
+                if (m_closeAnswer && !m_closeAnswered && clientClose()) {
+                    m_closeAnswered = true;
+                    socket->write(WebSocketFrames::encode(WebSocketFrames::close, *m_closeAnswer, false));
+                    socket->disconnectFromHost();
+                }
             });
         });
     }
     quint16 port() const { return m_server.serverPort(); }
     const QByteArray& request() const { return m_request; }
+    void answerCloseWith(const QByteArray& payload) { m_closeAnswer = payload; }
+
+    // The payload of the client's close frame; none while none came.
+    std::optional<QByteArray> clientClose() const
+    {
+        qsizetype at = m_request.indexOf("\r\n\r\n");
+        if (at < 0)
+            return std::nullopt;
+        at += 4;
+        while (true) {
+            WebSocketFrames::Frame frame;
+            QString error;
+            const qsizetype used
+                = WebSocketFrames::read(QByteArrayView(m_request).sliced(at), true, 1 << 20, &frame, &error);
+            if (used <= 0)
+                return std::nullopt;
+            if (frame.opcode == WebSocketFrames::close)
+                return frame.payload;
+            at += used;
+        }
+    }
 
 private:
     QTcpServer m_server;
     QByteArray m_afterHandshake;
+    QByteArray m_extraHeaders;
     QByteArray m_request;
     bool m_answered = false;
+    std::optional<QByteArray> m_closeAnswer;
+    bool m_closeAnswered = false;
 };
+
+// A close frame's payload: the code, then the reason's bytes.
+QByteArray closePayload(quint16 code, const QByteArray& reason = {})
+{
+    char bytes[2];
+    qToBigEndian<quint16>(code, bytes);
+    return QByteArray(bytes, 2) + reason;
+}
+
+int closeCodeOf(const QByteArray& payload)
+{
+    return payload.size() >= 2 ? int(qFromBigEndian<quint16>(payload.constData())) : -1;
+}
 
 // A self-signed certificate for 127.0.0.1 (valid from 2020 to 2119), and its
 // key: a TLS server for the tests.
@@ -390,6 +438,7 @@ private Q_SLOTS:
         QTest::newRow("not a WebSocket server") << "http";
         QTest::newRow("header that would break the head") << "header";
         QTest::newRow("target not in origin form") << "target";
+        QTest::newRow("an extension that was not offered") << "extension";
     }
     void failuresBeforeTheOpen()
     {
@@ -406,7 +455,12 @@ private Q_SLOTS:
         const quint16 unused = probe.serverPort();
         probe.close();
 
-        WebSocketClient::Request request = requestTo(kind == QLatin1String("refused") ? unused : http.serverPort());
+        RawWebSocketServer extending(WebSocketFrames::encode(WebSocketFrames::text, "x", false),
+            "Sec-WebSocket-Extensions: permessage-deflate\r\n");
+        const quint16 port = kind == QLatin1String("refused") ? unused
+            : kind == QLatin1String("extension")              ? extending.port()
+                                                              : http.serverPort();
+        WebSocketClient::Request request = requestTo(port);
         if (kind == QLatin1String("header"))
             request.headers.append({ QByteArray("X-A"), QByteArray("1\r\nX-B: 2") });
         if (kind == QLatin1String("target"))
@@ -421,6 +475,46 @@ private Q_SLOTS:
         QVERIFY(!client.errorString().isEmpty());
         if (kind == QLatin1String("http"))
             QVERIFY2(client.errorString().contains(QLatin1String("403")), qPrintable(client.errorString()));
+        if (kind == QLatin1String("extension"))
+            QVERIFY2(client.errorString().contains(QLatin1String("extension")), qPrintable(client.errorString()));
+    }
+
+    // Frames as a server may send them: a text split inside a character
+    // across fragments with a ping between them, and a frame far larger than
+    // what the socket reads at a time; each arrives as one message, in order,
+    // and the ping is answered.
+    void readsFragmentsAndLargeFrames()
+    {
+        const QByteArray large(3 * 1024 * 1024 + 7, 'L');
+        const QByteArray frames = WebSocketFrames::encode(WebSocketFrames::text, "gr\xC3", false, false)
+            + WebSocketFrames::encode(WebSocketFrames::ping, "p1", false)
+            + WebSocketFrames::encode(WebSocketFrames::continuation, "\xBC\xC3", false, false)
+            + WebSocketFrames::encode(WebSocketFrames::continuation,
+                "\x9F"
+                "e",
+                false)
+            + WebSocketFrames::encode(WebSocketFrames::binary, large, false)
+            + WebSocketFrames::encode(WebSocketFrames::text, "after", false);
+        RawWebSocketServer server(frames);
+        WebSocketClient client;
+        QStringList texts;
+        QList<QByteArray> binaries;
+        connect(&client, &WebSocketClient::textMessageReceived, this, [&](const QString& t) { texts.append(t); });
+        connect(
+            &client, &WebSocketClient::binaryMessageReceived, this, [&](const QByteArray& b) { binaries.append(b); });
+        client.open(requestTo(server.port()));
+        QTRY_COMPARE(texts.size(), 2);
+        QCOMPARE(texts, (QStringList { QStringLiteral("grüße"), QStringLiteral("after") }));
+        QCOMPARE(binaries.size(), 1);
+        QVERIFY(binaries.first() == large);
+        // The pong, masked, before anything else the client sent.
+        const qsizetype at = server.request().indexOf("\r\n\r\n") + 4;
+        WebSocketFrames::Frame frame;
+        QString error;
+        QTRY_VERIFY(WebSocketFrames::read(QByteArrayView(server.request()).sliced(at), true, 125, &frame, &error) > 0);
+        QCOMPARE(frame.opcode, quint8(WebSocketFrames::pong));
+        QCOMPARE(frame.payload, QByteArray("p1"));
+        QVERIFY(client.isOpen());
     }
 
     // A server that breaks the protocol is left with a close code that says
@@ -435,26 +529,101 @@ private Q_SLOTS:
             << WebSocketFrames::encode(WebSocketFrames::binary, "x", true) << 1002;
         QTest::newRow("continuation without a message")
             << WebSocketFrames::encode(WebSocketFrames::continuation, "x", false) << 1002;
+        QTest::newRow("text with a UTF-16 surrogate")
+            << WebSocketFrames::encode(WebSocketFrames::text, "a\xED\xA0\x80", false) << 1007;
+        QTest::newRow("text beyond U+10FFFF")
+            << WebSocketFrames::encode(WebSocketFrames::text, "\xF4\x90\x80\x80", false) << 1007;
+        QTest::newRow("text that ends inside a character")
+            << (WebSocketFrames::encode(WebSocketFrames::text, "a\xE2\x82", false, false)
+                   + WebSocketFrames::encode(WebSocketFrames::continuation, "", false))
+            << 1007;
+        QTest::newRow("a frame beyond the largest message")
+            << WebSocketFrames::encode(WebSocketFrames::binary, QByteArray(300, 'b'), false) << 1009;
+        QTest::newRow("fragments beyond the largest message")
+            << (WebSocketFrames::encode(WebSocketFrames::binary, QByteArray(150, 'b'), false, false)
+                   + WebSocketFrames::encode(WebSocketFrames::continuation, QByteArray(150, 'b'), false))
+            << 1009;
+        QTest::newRow("a close frame of one byte")
+            << WebSocketFrames::encode(WebSocketFrames::close, "\x03", false) << 1002;
+        QTest::newRow("close code 1005, which only stands for none")
+            << WebSocketFrames::encode(WebSocketFrames::close, closePayload(1005), false) << 1002;
+        QTest::newRow("close code 1006") << WebSocketFrames::encode(WebSocketFrames::close, closePayload(1006), false)
+                                         << 1002;
+        QTest::newRow("close code 999") << WebSocketFrames::encode(WebSocketFrames::close, closePayload(999), false)
+                                        << 1002;
+        QTest::newRow("close code 1004") << WebSocketFrames::encode(WebSocketFrames::close, closePayload(1004), false)
+                                         << 1002;
+        QTest::newRow("close code 2999") << WebSocketFrames::encode(WebSocketFrames::close, closePayload(2999), false)
+                                         << 1002;
+        QTest::newRow("close code 5000") << WebSocketFrames::encode(WebSocketFrames::close, closePayload(5000), false)
+                                         << 1002;
+        QTest::newRow("close reason that is not UTF-8")
+            << WebSocketFrames::encode(WebSocketFrames::close, closePayload(1000, "bye \xC0\xAE"), false) << 1007;
     }
     void brokenServerFrames()
     {
         QFETCH(QByteArray, frames);
         QFETCH(int, closeCode);
         RawWebSocketServer server(frames);
-        WebSocketClient client;
+        WebSocketClient client(WebSocketClient::Limits { .maxMessageBytes = 256 });
         QSignalSpy closed(&client, &WebSocketClient::closed);
         QSignalSpy text(&client, &WebSocketClient::textMessageReceived);
+        QSignalSpy binary(&client, &WebSocketClient::binaryMessageReceived);
         client.open(requestTo(server.port()));
         QVERIFY(closed.wait());
-        QCOMPARE(text.size(), 0);
+        QCOMPARE(text.size() + binary.size(), 0);
         QVERIFY(!client.errorString().isEmpty());
-        // The close frame the client sent (masked: the key is in the frame).
-        const qsizetype at = server.request().indexOf("\r\n\r\n") + 4;
-        WebSocketFrames::Frame frame;
-        QString error;
-        QTRY_VERIFY(WebSocketFrames::read(QByteArrayView(server.request()).sliced(at), true, 125, &frame, &error) > 0);
-        QCOMPARE(frame.opcode, quint8(WebSocketFrames::close));
-        QCOMPARE(int(qFromBigEndian<quint16>(frame.payload.constData())), closeCode);
+        QVERIFY(!client.closeCode());
+        // The close frame the client sent says why.
+        QTRY_VERIFY(server.clientClose());
+        QCOMPARE(closeCodeOf(*server.clientClose()), closeCode);
+    }
+
+    // A close from the server is answered with its own code and read; the
+    // client's own close waits for the server's and reads it too.
+    void closeHandshakes_data()
+    {
+        QTest::addColumn<bool>("clientCloses");
+        QTest::addColumn<QByteArray>("serverClose");
+        QTest::addColumn<int>("clientCode"); // -1: a close frame without a code
+        QTest::addColumn<int>("readCode"); // -1: none
+        QTest::addColumn<QString>("readReason");
+        QTest::newRow("the server closes with 1000 and a reason")
+            << false << closePayload(1000, "grüße") << 1000 << 1000 << QStringLiteral("grüße");
+        QTest::newRow("the server closes with 1011") << false << closePayload(1011) << 1011 << 1011 << QString();
+        QTest::newRow("the server closes with 3000") << false << closePayload(3000) << 3000 << 3000 << QString();
+        QTest::newRow("the server closes with 4999") << false << closePayload(4999) << 4999 << 4999 << QString();
+        QTest::newRow("the server closes without a code") << false << QByteArray() << -1 << -1 << QString();
+        QTest::newRow("the client closes, the server answers 4001")
+            << true << closePayload(4001, "going") << 1000 << 4001 << QStringLiteral("going");
+        QTest::newRow("the client closes, the server answers without a code")
+            << true << QByteArray() << 1000 << -1 << QString();
+    }
+    void closeHandshakes()
+    {
+        QFETCH(bool, clientCloses);
+        QFETCH(QByteArray, serverClose);
+        QFETCH(int, clientCode);
+        QFETCH(int, readCode);
+        QFETCH(QString, readReason);
+        RawWebSocketServer server(
+            clientCloses ? QByteArray() : WebSocketFrames::encode(WebSocketFrames::close, serverClose, false));
+        if (clientCloses)
+            server.answerCloseWith(serverClose);
+        WebSocketClient client;
+        QSignalSpy connected(&client, &WebSocketClient::connected);
+        QSignalSpy closed(&client, &WebSocketClient::closed);
+        client.open(requestTo(server.port()));
+        if (clientCloses) {
+            QVERIFY(connected.wait());
+            client.close();
+        }
+        QTRY_COMPARE(closed.size(), 1);
+        QVERIFY2(client.errorString().isEmpty(), qPrintable(client.errorString()));
+        QCOMPARE(client.closeCode() ? int(*client.closeCode()) : -1, readCode);
+        QCOMPARE(client.closeReason(), readReason);
+        QTRY_VERIFY(server.clientClose());
+        QCOMPARE(closeCodeOf(*server.clientClose()), clientCode);
     }
 
     // While paused the client takes nothing: a fast server is held back

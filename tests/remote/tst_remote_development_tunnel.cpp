@@ -1,9 +1,14 @@
+// The gateway tunnel: its connect, reconnects and close handshake, the
+// messages it replays against the agent and the WebSockets it carries. Its
+// memory under a slow gateway and under large messages is in
+// tst_tunnel_memory.
+
 #include "fakes/gateway/fake_gateway.h"
-#include "fakes/gateway/live_heap.h"
 #include "fakes/gateway/throttled_gateway.h"
 #include "fakes/http/answer_gate.h"
 #include "fakes/http/endless_body.h"
 #include "fakes/http/fake_http_peer.h"
+#include "remote/tunnel_test_peers.h"
 #include "support/await_task.h"
 #include "support/refusing_port.h"
 #include "support/test_environment.h"
@@ -11,11 +16,12 @@
 
 #include "core/qb_logger.h"
 #include "core/service_registry.h"
-#include "net/http_body_stream.h"
+#include "net/web_socket_frames.h"
 #include "remote/agent/workspace_agent_code_server_proxy.h"
 #include "remote/computer/developer_computer_registration.h"
 #include "remote/tunnel/remote_development_tunnel_service.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -37,299 +43,6 @@ using net::HttpResponse;
 using remote::DeveloperComputerRegistration;
 using remote::RemoteDevelopmentTunnelService;
 using State = remote::RemoteDevelopmentTunnelConnectionState;
-
-namespace {
-
-const QString kToken = QStringLiteral("agent-token-1");
-
-QString base64(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.toBase64());
-}
-
-QByteArray unbase64(const QJsonValue& value)
-{
-    return QByteArray::fromBase64(value.toString().toLatin1());
-}
-
-DeveloperComputerRegistration registration(const QString& id, const QString& token = kToken)
-{
-    DeveloperComputerRegistration result;
-    result.id = id;
-    result.agentToken = token;
-    return result;
-}
-
-// The workspace agent's server as the tunnel sees it: HTTP routes, and
-// WebSockets that echo every message (text as text, bytes as bytes).
-// Upgrades to "/refused" get 403.
-class FakeAgent final : public QObject {
-public:
-    FakeAgent()
-        : m_sockets(QStringLiteral("fake-agent"), QWebSocketServer::NonSecureMode)
-    {
-        peer.server().setUpgradeHandler([this](const HttpRequest& request, QTcpSocket* socket) {
-            upgrades.append(request);
-            if (request.path == QLatin1String("/refused"))
-                net::HttpServer::respondAndClose(socket, HttpResponse::text(403, QStringLiteral("no")));
-            else
-                m_sockets.handleConnection(socket);
-        });
-        connect(&m_sockets, &QWebSocketServer::newConnection, this, [this] {
-            while (QWebSocket* socket = m_sockets.nextPendingConnection()) {
-                socket->setParent(this);
-                sockets.append(socket);
-                connect(socket, &QWebSocket::textMessageReceived, socket, [this, socket](const QString& text) {
-                    const QStringList words = text.split(QLatin1Char(' '));
-                    if (words.size() == 3 && words.first() == QLatin1String("stream"))
-                        stream(socket, words.at(1).toLongLong(), words.at(2).toLongLong());
-                    else
-                        socket->sendTextMessage(text);
-                });
-                connect(socket, &QWebSocket::binaryMessageReceived, socket,
-                    [socket](const QByteArray& bytes) { socket->sendBinaryMessage(bytes); });
-                connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-
-    // A socket that is told "stream <bytes> <piece>" sends that many bytes
-    // as byte messages of the piece's size, each beginning with its number,
-    // whenever its own socket has room (as code-server does).
-    void stream(QWebSocket* socket, qint64 total, qint64 piece)
-    {
-        const auto produce = [this, socket, total, piece] {
-            while (streamed < total && socket->bytesToWrite() < kStandInRoom) {
-                QByteArray message(piece, char('a' + streamed / piece % 26));
-                qToBigEndian<qint64>(streamed / piece, message.data());
-                socket->sendBinaryMessage(message);
-                streamed += piece;
-            }
-        };
-        connect(socket, &QWebSocket::bytesWritten, socket, produce);
-        produce();
-    }
-    // Bytes the stand-in of code-server has handed to its socket.
-    qint64 streamed = 0;
-    static constexpr qint64 kStandInRoom = 1024 * 1024;
-
-    int openSockets() const
-    {
-        int count = 0;
-        for (const QPointer<QWebSocket>& socket : sockets)
-            count += socket && socket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
-        return count;
-    }
-
-    FakeHttpPeer peer;
-    QList<HttpRequest> upgrades;
-    QList<QPointer<QWebSocket>> sockets;
-
-private:
-    QWebSocketServer m_sockets;
-};
-
-// code-server's stand-in for a large answer: a body of numbered pieces, each
-// beginning with its answer's number and its own, written whenever the
-// server's stream has room (as code-server does). Counts what it hands on.
-class NumberedAnswerBody final : public QObject {
-public:
-    static constexpr qint64 piece = 32 * 1024;
-
-    NumberedAnswerBody(std::shared_ptr<net::HttpBodyStream> stream, qint32 answer, qint64 bytes, qint64* handedOn)
-        : m_stream(std::move(stream))
-        , m_answer(answer)
-        , m_left(bytes)
-        , m_handedOn(handedOn)
-    {
-        connect(m_stream.get(), &net::HttpBodyStream::drained, this, &NumberedAnswerBody::produce);
-        connect(m_stream.get(), &net::HttpBodyStream::cancelled, this, &QObject::deleteLater);
-        QMetaObject::invokeMethod(this, &NumberedAnswerBody::produce, Qt::QueuedConnection);
-    }
-
-    // The bytes of the answer's piece of that number.
-    static QByteArray pieceOf(qint32 answer, qint32 index, qint64 size)
-    {
-        QByteArray bytes(size, char('a' + (answer + index) % 26));
-        qToBigEndian<qint32>(answer, bytes.data());
-        qToBigEndian<qint32>(index, bytes.data() + 4);
-        return bytes;
-    }
-
-private:
-    void produce()
-    {
-        while (m_left > 0 && !m_stream->isFull()) {
-            const qint64 size = std::min(piece, m_left);
-            m_stream->write(pieceOf(m_answer, m_next++, size));
-            m_left -= size;
-            *m_handedOn += size;
-        }
-        if (m_left == 0) {
-            m_stream->finish();
-            m_stream->disconnect(this);
-            deleteLater();
-        }
-    }
-
-    std::shared_ptr<net::HttpBodyStream> m_stream;
-    qint32 m_answer;
-    qint32 m_next = 0;
-    qint64 m_left;
-    qint64* m_handedOn;
-};
-
-// Checks the "http_response" messages of numbered answers piece by piece as
-// the gateway reads them, without putting a message together: its head (id
-// and status), its body's Base64 against the answer's numbered pieces, all
-// of them in order, and its end.
-class NumberedReplyCheck final {
-public:
-    explicit NumberedReplyCheck(qint64 answerBytes)
-        : m_answerBytes(answerBytes)
-    {
-    }
-
-    // A piece of the message being read; end: its last piece.
-    void feed(QByteArrayView piece, bool end)
-    {
-        if (!m_inBody) {
-            m_head += piece;
-            const qsizetype bodyAt = m_head.indexOf(kBodyStart);
-            if (bodyAt < 0) {
-                if (end)
-                    fault(QStringLiteral("a message without a body: ") + QString::fromUtf8(m_head.left(200)));
-                return;
-            }
-            static const QRegularExpression head(
-                QStringLiteral("^\\{\"type\":\"http_response\",\"id\":\"(\\d+)\",\"status\":(\\d+),\"headers\":\\{.*\\},$"));
-            const QRegularExpressionMatch match = head.match(QString::fromUtf8(m_head.first(bodyAt)));
-            m_id = match.hasMatch() ? match.captured(1).toInt() : -1;
-            m_status = match.captured(2).toInt();
-            piece = QByteArrayView(m_head).sliced(bodyAt + kBodyStart.size());
-            m_inBody = true;
-            takeBody(piece.toByteArray());
-            m_head.clear();
-        } else {
-            takeBody(piece.toByteArray());
-        }
-        if (end)
-            finishMessage();
-    }
-
-    std::function<void(int id)> onWhole;
-    QStringList faults;
-    int messages = 0;
-
-private:
-    static constexpr QByteArrayView kBodyStart = "\"body\":\"";
-    static constexpr QByteArrayView kEnd = "\",\"end\":true}";
-
-    void takeBody(const QByteArray& text)
-    {
-        if (m_bodyEnded) {
-            m_tail += text;
-            return;
-        }
-        const qsizetype quote = text.indexOf('"');
-        m_base64 += quote < 0 ? text : text.first(quote);
-        if (quote >= 0) {
-            m_bodyEnded = true;
-            m_tail += text.sliced(quote);
-        }
-        const qsizetype whole = m_bodyEnded ? m_base64.size() : m_base64.size() / 4 * 4;
-        check(QByteArray::fromBase64(m_base64.first(whole)));
-        m_base64.remove(0, whole);
-    }
-
-    // The decoded bytes against the answer's pieces at their place.
-    void check(QByteArrayView bytes)
-    {
-        constexpr qint64 piece = NumberedAnswerBody::piece;
-        while (!bytes.isEmpty() && m_intact) {
-            const qint64 index = m_offset / piece;
-            const qint64 size = std::min(piece, m_answerBytes - index * piece);
-            if (size <= 0) {
-                m_intact = false;
-                break;
-            }
-            if (m_expectedIndex != index) {
-                m_expected = NumberedAnswerBody::pieceOf(m_id, qint32(index), size);
-                m_expectedIndex = index;
-            }
-            const qint64 within = m_offset - index * piece;
-            const qsizetype length = qsizetype(std::min<qint64>(bytes.size(), size - within));
-            m_intact = bytes.first(length) == QByteArrayView(m_expected).sliced(within, length);
-            m_offset += length;
-            bytes = bytes.sliced(length);
-        }
-    }
-
-    void finishMessage()
-    {
-        ++messages;
-        if (m_id >= 0 && m_status == 200 && m_intact && m_offset == m_answerBytes && m_tail == kEnd && onWhole)
-            onWhole(m_id);
-        else
-            fault(QStringLiteral("answer %1: status %2, %3 bytes%4")
-                      .arg(m_id)
-                      .arg(m_status)
-                      .arg(m_offset)
-                      .arg(m_intact ? QString() : QStringLiteral(", not the answer's own")));
-        m_inBody = false;
-        m_bodyEnded = false;
-        m_base64.clear();
-        m_tail.clear();
-        m_offset = 0;
-        m_intact = true;
-        m_expectedIndex = -1;
-    }
-
-    void fault(const QString& text)
-    {
-        faults.append(text);
-        m_inBody = false;
-        m_head.clear();
-    }
-
-    qint64 m_answerBytes;
-    QByteArray m_head;
-    bool m_inBody = false;
-    bool m_bodyEnded = false;
-    int m_id = -1;
-    int m_status = 0;
-    QByteArray m_base64;
-    QByteArray m_tail;
-    qint64 m_offset = 0;
-    bool m_intact = true;
-    QByteArray m_expected;
-    qint64 m_expectedIndex = -1;
-};
-
-RemoteDevelopmentTunnelService::Settings shortSettings(quint16 localPort)
-{
-    RemoteDevelopmentTunnelService::Settings settings;
-    settings.localPort = localPort;
-    settings.second = 10ms;
-    settings.connectTimeout = 2s;
-    // Limits a loaded machine never reaches; a test of a limit sets its own.
-    settings.replayHeadTimeout = 30s;
-    settings.replayBodyIdleTimeout = 30s;
-    settings.localConnectTimeout = 1s;
-    return settings;
-}
-
-// The CI size streams with smaller marks, so that holding back still shows;
-// the full size keeps the product's own.
-void useStreamMarks(RemoteDevelopmentTunnelService::Settings& settings, qint64 mib)
-{
-    if (mib < 256) {
-        settings.highWaterBytes = 1024 * 1024;
-        settings.lowWaterBytes = 256 * 1024;
-    }
-}
-
-} // namespace
 
 class TestRemoteDevelopmentTunnel : public QObject {
     Q_OBJECT
@@ -390,7 +103,7 @@ private Q_SLOTS:
     {
         QbLogger::setSinkForTesting({});
         for (const QbLogger::Record& record : m_records)
-            QVERIFY2(!record.message.contains(kToken), qPrintable(record.message));
+            QVERIFY2(!record.message.contains(kTunnelTestToken), qPrintable(record.message));
     }
 
     void connectsWithTheTokenInTheHeaderOnly_data()
@@ -416,8 +129,8 @@ private Q_SLOTS:
         // The scheme's case does not matter.
         const QString backend = f.gateway.baseUrl().replace(QStringLiteral("http://"), QStringLiteral("HTTP://"));
         if (workspace)
-            awaitTask(
-                f.tunnel->startForWorkspace(QStringLiteral(" %1 ").arg(kToken), backend, QStringLiteral(" c 1/2 ")));
+            awaitTask(f.tunnel->startForWorkspace(
+                QStringLiteral(" %1 ").arg(kTunnelTestToken), backend, QStringLiteral(" c 1/2 ")));
         else
             awaitTask(f.tunnel->start(backend + QLatin1Char(' '), registration(QStringLiteral(" c 1/2 "))));
         QVERIFY(f.gateway.waitForConnection());
@@ -427,7 +140,7 @@ private Q_SLOTS:
         QCOMPARE(f.gateway.upgrades().size(), 1);
         const HttpRequest upgrade = f.gateway.upgrades().at(0);
         QTEST(upgrade.target, "target");
-        QCOMPARE(upgrade.header(header), kToken.toUtf8());
+        QCOMPARE(upgrade.header(header), kTunnelTestToken.toUtf8());
         QFETCH(QByteArray, otherHeader);
         QVERIFY(upgrade.header(otherHeader).isEmpty());
         QVERIFY(upgrade.header("Sec-WebSocket-Protocol").isEmpty());
@@ -534,6 +247,82 @@ private Q_SLOTS:
         QTRY_VERIFY(scheduledDelays().size() >= 1);
         QCOMPARE(tunnel.connectionState(), State::reconnecting);
         awaitTask(tunnel.stop());
+    }
+
+    // The close handshake as the app goes through it: the tunnel's socket
+    // meets a broken frame or a broken close frame from the gateway and lets
+    // go of it at once, and still its close frame, with the code that says
+    // why, reaches the gateway before the connection ends; the log says why
+    // the tunnel failed. A handshake answer that names an extension the app
+    // did not offer is refused: the tunnel never opens.
+    void closeHandshakeWithTheGateway_data()
+    {
+        QTest::addColumn<QByteArray>("frames");
+        QTest::addColumn<QByteArray>("upgradeHeaders");
+        QTest::addColumn<int>("code"); // of the app's close frame; 0: the tunnel does not open
+        QTest::addColumn<QString>("why"); // in the log
+        using F = net::WebSocketFrames;
+        const auto close = [](quint16 code, const QByteArray& reason = {}) {
+            char bytes[2];
+            qToBigEndian<quint16>(code, bytes);
+            return F::encode(F::close, QByteArray(bytes, 2) + reason, false);
+        };
+        QTest::newRow("text that is not UTF-8")
+            << F::encode(F::text, "\xC0\xAE", false) << QByteArray() << 1007 << QStringLiteral("UTF-8");
+        QTest::newRow("reserved bits") << QByteArray("\xC1\x01x", 3) << QByteArray() << 1002
+                                       << QStringLiteral("reserved bits");
+        QTest::newRow("masked frame from the gateway")
+            << F::encode(F::text, "{}", true) << QByteArray() << 1002 << QStringLiteral("masked");
+        QTest::newRow("a frame beyond the largest message") << F::encode(F::text, QByteArray(2048, ' '),
+            false) << QByteArray() << 1009 << QStringLiteral("larger than 1024 bytes");
+        QTest::newRow("fragments beyond the largest message")
+            << (F::encode(F::text, QByteArray(600, ' '), false, false)
+                   + F::encode(F::continuation, QByteArray(600, ' '), false))
+            << QByteArray() << 1009 << QStringLiteral("larger than 1024 bytes");
+        QTest::newRow("a close frame of one byte")
+            << F::encode(F::close, "\x03", false) << QByteArray() << 1002 << QStringLiteral("close frame");
+        QTest::newRow("close code 1005") << close(1005) << QByteArray() << 1002 << QStringLiteral("close code");
+        QTest::newRow("close code 5000") << close(5000) << QByteArray() << 1002 << QStringLiteral("close code");
+        QTest::newRow("close reason that is not UTF-8")
+            << close(4000, "replaced \xC0\xAE") << QByteArray() << 1007 << QStringLiteral("UTF-8");
+        QTest::newRow("an extension that was not offered")
+            << F::encode(F::text, "{\"type\":\"ping\"}", false)
+            << QByteArray("Sec-WebSocket-Extensions: permessage-deflate\r\n") << 0 << QStringLiteral("extension");
+    }
+    void closeHandshakeWithTheGateway()
+    {
+        QFETCH(QByteArray, frames);
+        QFETCH(QByteArray, upgradeHeaders);
+        QFETCH(int, code);
+        QFETCH(QString, why);
+        FakeAgent agent;
+        ThrottledGateway gateway;
+        gateway.setUpgradeHeaders(upgradeHeaders);
+        RemoteDevelopmentTunnelService::Settings settings = shortSettings(agent.peer.port());
+        settings.maxMessageBytes = 1024;
+        // No reconnect while the test looks at the first connection.
+        settings.second = 600s;
+        RemoteDevelopmentTunnelService tunnel(settings);
+        awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
+        QVERIFY(gateway.waitForConnection());
+        gateway.sendRaw(frames);
+        QTRY_VERIFY(gateway.isDisconnected());
+        QTRY_COMPARE(tunnel.connectionState(), State::reconnecting);
+        if (code == 0) {
+            QVERIFY(logged(QStringLiteral("[RemoteDevTunnel] connected for")).isEmpty());
+            const QStringList failed = logged(QStringLiteral("[RemoteDevTunnel] connect failed: "));
+            QCOMPARE(failed.size(), 1);
+            QVERIFY2(failed.first().contains(why), qPrintable(failed.first()));
+            QVERIFY(gateway.waitForMessage(QStringLiteral("pong"), {}, 200).isEmpty());
+            return;
+        }
+        QVERIFY(gateway.closeReceived());
+        const QByteArray payload = *gateway.closeReceived();
+        QCOMPARE(payload.size() >= 2 ? int(qFromBigEndian<quint16>(payload.constData())) : -1, code);
+        const QStringList failed = logged(QStringLiteral("[RemoteDevTunnel] tunnel failed: "));
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed.first().contains(why), qPrintable(failed.first()));
+        QCOMPARE(scheduledDelays(), QList<int> { 1 });
     }
 
     void answersPing()
@@ -684,20 +473,10 @@ private Q_SLOTS:
     void aReplayBeyondItsLimitThroughTheProxy()
     {
         FakeHttpPeer codeServer;
-        core::ServiceRegistry registry;
-        remote::WorkspaceAgentCodeServerProxy proxy({}, &registry);
-        remote::CodeServerInstance instance;
-        instance.projectId = QStringLiteral("p-1");
-        instance.projectSlug = QStringLiteral("shop");
-        instance.upstreamPort = codeServer.port();
-        instance.status = remote::CodeServerInstance::running;
-        net::HttpServer agent([&](HttpRequest request) {
-            return proxy.handle(instance, QStringLiteral("/project/shop/"), std::move(request), true);
-        });
-        agent.setLimits(remote::WorkspaceAgentCodeServerProxy::serverLimits());
-        QVERIFY(agent.listen(QHostAddress::LocalHost));
+        ProxiedAgent agent(codeServer.port());
+        QVERIFY(agent.listen());
         FakeGateway gateway;
-        RemoteDevelopmentTunnelService::Settings settings = shortSettings(agent.serverPort());
+        RemoteDevelopmentTunnelService::Settings settings = shortSettings(agent.port());
         settings.maxReplayBodyBytes = 1024 * 1024;
         RemoteDevelopmentTunnelService tunnel(settings);
         awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
@@ -719,6 +498,88 @@ private Q_SLOTS:
         const QJsonObject reply = gateway.waitForMessage(QStringLiteral("http_response"), QStringLiteral("small"));
         QCOMPARE(reply.value("status").toInt(), 200);
         QCOMPARE(unbase64(reply.value("body")), QByteArray("small"));
+    }
+
+    // A large body or payload is read apart from the rest of its message;
+    // whatever shape the message has, it reads as Qt's JSON reads it: the
+    // agent gets the body that reading gives, and a message that reading
+    // refuses gets no answer.
+    void readsLargeMessagesOfEveryShape_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("answered");
+        QByteArray upload(96 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < upload.size(); ++i)
+            upload[i] = char((i * 31 + i / 255) & 0xFF);
+        const QByteArray base64 = upload.toBase64();
+        QByteArray escaped = base64;
+        escaped.replace("/", "\\/");
+        QByteArray unicode = base64;
+        unicode.replace("A", "\\u0041");
+        const auto post = [](const QByteArray& members) {
+            return "{\"type\":\"http\",\"id\":\"big\",\"method\":\"POST\",\"path\":\"/hash\"," + members + "}";
+        };
+        QTest::newRow("plain") << post("\"body\":\"" + base64 + "\"") << true;
+        QTest::newRow("escaped slashes") << post("\"body\":\"" + escaped + "\"") << true;
+        QTest::newRow("escaped letters") << post("\"body\":\"" + unicode + "\"") << true;
+        QTest::newRow("an escaped name") << post("\"\\u0062ody\":\"" + base64 + "\"") << true;
+        QTest::newRow("the body twice") << post(
+            "\"body\":\"" + base64 + "\",\"body\":\"" + base64.left(base64.size() - 8) + "\"")
+                                        << true;
+        QTest::newRow("braces and quotes in texts before it")
+            << post("\"headers\":{\"x-a\":\"}{\\\"[\",\"x-b\":\"\\\\\"},\"body\" : \"" + base64 + "\" ") << true;
+        QTest::newRow("not Base64") << post("\"body\":\"" + base64 + "!\"") << false;
+        QTest::newRow("a line break in the text") << post("\"body\":\"" + base64 + "\n\"") << false;
+        QTest::newRow("an escape that JSON does not have") << post("\"body\":\"\\x" + base64 + "\"") << false;
+        QTest::newRow("a body of another kind") << post("\"body\":[\"" + base64 + "\"]") << false;
+        QTest::newRow("not JSON after it") << post("\"body\":\"" + base64 + "\",") << false;
+    }
+    void readsLargeMessagesOfEveryShape()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, answered);
+        Fixture f;
+        f.agent.peer.route("POST", QStringLiteral("/hash"), [](HttpRequest request) -> QCoro::Task<HttpResponse> {
+            co_return HttpResponse::text(
+                200, QString::fromLatin1(QCryptographicHash::hash(request.body, QCryptographicHash::Sha256).toHex()));
+        });
+        QVERIFY(f.start());
+        f.gateway.sendText(QString::fromUtf8(text));
+        f.gateway.send({ { "type", "ping" } });
+        QVERIFY(!f.gateway.waitForMessage(QStringLiteral("pong"), {}, 30000).isEmpty());
+        if (!answered) {
+            QVERIFY(f.gateway.messagesOfType(QStringLiteral("http_response")).isEmpty());
+            QTRY_COMPARE(logged(QStringLiteral("[RemoteDevTunnel] message handling failed")).size(), 1);
+            return;
+        }
+        const QJsonObject reply
+            = f.gateway.waitForMessage(QStringLiteral("http_response"), QStringLiteral("big"), 30000);
+        const QByteArray body = QByteArray::fromBase64(
+            QJsonDocument::fromJson(text).object().value(QStringLiteral("body")).toString().toLatin1());
+        QVERIFY(body.size() > 64 * 1024);
+        QCOMPARE(reply.value("status").toInt(), 200);
+        QCOMPARE(unbase64(reply.value("body")), QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
+    }
+
+    // A large WebSocket message from the gateway reaches its local socket
+    // whole, text and bytes alike.
+    void carriesLargeWebSocketMessages()
+    {
+        Fixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.openLocal(QStringLiteral("w1")));
+        QByteArray bytes(200 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 13);
+        const QByteArray text = QByteArray(150 * 1024, 'x') + "grüße";
+        f.gateway.send({ { "type", "ws_frame" }, { "id", "w1" }, { "payload", base64(bytes) } });
+        f.gateway.send({ { "type", "ws_frame" }, { "id", "w1" }, { "opcode", "text" }, { "payload", base64(text) } });
+        const QJsonObject first = f.gateway.waitForMessage(QStringLiteral("ws_frame"), QStringLiteral("w1"), 30000);
+        const QJsonObject second = f.gateway.waitForMessage(QStringLiteral("ws_frame"), QStringLiteral("w1"), 30000);
+        QCOMPARE(first.value("opcode").toString(), QStringLiteral("binary"));
+        QVERIFY(unbase64(first.value("payload")) == bytes);
+        QCOMPARE(second.value("opcode").toString(), QStringLiteral("text"));
+        QVERIFY(unbase64(second.value("payload")) == text);
     }
 
     // Nothing answers a message that cannot be read; the tunnel stays up.
@@ -892,216 +753,6 @@ private Q_SLOTS:
         QVERIFY(f.openLocal(QStringLiteral("w1")));
         QCOMPARE(unbase64(f.gateway.waitForMessage(QStringLiteral("ws_frame"), QStringLiteral("w1")).value("payload")),
             QByteArray("0123456789"));
-    }
-
-    // A gateway that reads slowly holds the local side back: code-server's
-    // stand-in sends far more than may be held, the tunnel reads its local
-    // WebSocket only while the gateway takes what was sent, the process's
-    // memory stays within 64 MiB of its start, and every byte arrives, in
-    // order. The memory may grow by three quarters of what passes through
-    // at most (64 MiB at most): an unbounded tunnel takes all of it from the
-    // stand-in and holds it, base64 and all, while the gateway does not read.
-    // (16 MiB by default, with 1 MiB as the tunnel's high-water mark, so that
-    // the test stays quick with the sanitizers; CORVANE_TUNNEL_STREAM_MIB=256
-    // runs the full size with the app's own marks.)
-    void aSlowGatewayHoldsTheLocalSideBack()
-    {
-        const qint64 mib = qEnvironmentVariableIsSet("CORVANE_TUNNEL_STREAM_MIB")
-            ? qEnvironmentVariableIntValue("CORVANE_TUNNEL_STREAM_MIB")
-            : 16;
-        const qint64 total = mib * 1024 * 1024;
-        const qint64 bound = std::min<qint64>(64 * 1024 * 1024, total * 3 / 4);
-        constexpr qint64 piece = 32 * 1024;
-        FakeAgent agent;
-        ThrottledGateway gateway;
-        gateway.setRate(1024 * 1024, 2ms);
-        RemoteDevelopmentTunnelService::Settings settings = shortSettings(agent.peer.port());
-        useStreamMarks(settings, mib);
-        RemoteDevelopmentTunnelService tunnel(settings);
-        awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
-        QVERIFY(gateway.waitForConnection());
-        gateway.send({ { "type", "ws_connect" }, { "id", "big" }, { "path", "/ws" } });
-        QVERIFY(!gateway.waitForMessage(QStringLiteral("ws_open"), QStringLiteral("big")).isEmpty());
-
-        resetHeapPeak();
-        const qint64 heapAtStart = liveHeapBytes();
-        const auto grown = [heapAtStart] { return heapPeakBytes() - heapAtStart; };
-        // Every allocation counts with the sanitizer; without it, what this
-        // looks at.
-        QTimer sample;
-        connect(&sample, &QTimer::timeout, this, [] { heapPeakBytes(); });
-        sample.start(5);
-        qint64 received = 0;
-        qint64 next = 0;
-        bool inOrder = true;
-        gateway.onMessage = [&](const QJsonObject& message) {
-            if (message.value("type").toString() != QLatin1String("ws_frame"))
-                return;
-            const QByteArray bytes = unbase64(message.value("payload"));
-            inOrder = inOrder && bytes.size() == piece && qFromBigEndian<qint64>(bytes.constData()) == next
-                && bytes.back() == char('a' + next % 26);
-            ++next;
-            received += bytes.size();
-            heapPeakBytes();
-        };
-
-        // The gateway stops reading: everything the stand-in sends now has
-        // to wait somewhere.
-        gateway.setReading(false);
-        gateway.send({ { "type", "ws_frame" }, { "id", "big" }, { "opcode", "text" },
-            { "payload", base64(QStringLiteral("stream %1 %2").arg(total).arg(piece).toUtf8()) } });
-        QTRY_VERIFY(agent.streamed > 0);
-        // The stall lasts until the stand-in is held (its socket full, and
-        // nothing more taken from it for a few checks in a row) or until it
-        // has sent everything (a tunnel that holds nothing back takes it all
-        // and keeps it in memory).
-        int quietChecks = 0;
-        qint64 lastStreamed = -1;
-        QTimer quiet;
-        connect(&quiet, &QTimer::timeout, this, [&] {
-            const bool full = !agent.sockets.isEmpty() && agent.sockets.first()
-                && agent.sockets.first()->bytesToWrite() >= FakeAgent::kStandInRoom;
-            quietChecks = full && agent.streamed == lastStreamed ? quietChecks + 1 : 0;
-            lastStreamed = agent.streamed;
-        });
-        quiet.start(50);
-        QVERIFY(waitUntil([&] { return quietChecks >= 6 || agent.streamed >= total; }, 120s));
-        quiet.stop();
-        QVERIFY2(agent.streamed < total * 3 / 4, QByteArray::number(agent.streamed).constData());
-        QVERIFY2(grown() < bound, QByteArray::number(grown()).constData());
-        const qint64 heldAfter = agent.streamed;
-
-        gateway.setReading(true);
-        QVERIFY(
-            waitUntil([&] { return received >= total || !inOrder; }, std::max<std::chrono::seconds>(60s, mib * 1s)));
-        sample.stop();
-        QVERIFY(inOrder);
-        QCOMPARE(received, total);
-        QCOMPARE(agent.streamed, total);
-        QVERIFY2(grown() < bound, QByteArray::number(grown()).constData());
-        qDebug("%lld MiB through the tunnel, held after %.1f MiB; the heap grew by %.1f MiB at most",
-            static_cast<long long>(mib), double(heldAfter) / (1024 * 1024), double(grown()) / (1024 * 1024));
-    }
-
-    // The same for replayed answers: the gateway keeps a few requests under
-    // way (a new one for every answer it reads) while code-server's stand-in
-    // answers each with a large body, small ones and answers of 31.5 MiB
-    // (each of those one message of 42 MiB). While the gateway does not
-    // read, the tunnel holds the answers back instead of reading them all,
-    // and holds a whole answer once, in the pieces it was read in (its
-    // message's text is made as the gateway takes it); the heap grows by
-    // less than three quarters of what passes through, or twice a large
-    // answer (64 MiB at most), and every answer arrives whole, its pieces in
-    // order. The gateway checks the messages piece by piece as it reads
-    // them. (16 MiB by default, in large answers of 7.9 MiB;
-    // CORVANE_TUNNEL_STREAM_MIB=256 runs the full size with the app's own
-    // marks.)
-    void aSlowGatewayHoldsReplayedAnswersBack_data()
-    {
-        QTest::addColumn<qint64>("answerBytes"); // at 256 MiB
-        QTest::addColumn<int>("underWay");
-        QTest::newRow("answers of 1 MiB") << qint64(1024 * 1024) << 8;
-        QTest::newRow("answers of 31.5 MiB") << qint64(63 * 512 * 1024) << 4;
-    }
-    void aSlowGatewayHoldsReplayedAnswersBack()
-    {
-        const qint64 mib = qEnvironmentVariableIsSet("CORVANE_TUNNEL_STREAM_MIB")
-            ? qEnvironmentVariableIntValue("CORVANE_TUNNEL_STREAM_MIB")
-            : 16;
-        QFETCH(qint64, answerBytes);
-        QFETCH(int, underWay);
-        // The small answers keep their size; the large ones are a quarter of
-        // the total below 64 MiB. A large answer may take twice its size at
-        // most (64 MiB for those of 31.5 MiB).
-        const bool large = answerBytes > 1024 * 1024;
-        if (large)
-            answerBytes = std::min(answerBytes, answerBytes * mib / 64);
-        const int answers = int(mib * 1024 * 1024 / answerBytes);
-        const qint64 bound = std::min<qint64>(64 * 1024 * 1024, large ? 2 * answerBytes : mib * 1024 * 1024 * 3 / 4);
-        FakeAgent agent;
-        qint64 handedOn = 0;
-        agent.peer.routePrefix("GET", QStringLiteral("/file/"),
-            [&handedOn, answerBytes](HttpRequest request) -> QCoro::Task<HttpResponse> {
-                HttpResponse answer;
-                answer.headers.append(
-                    { QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/octet-stream") });
-                answer.bodyStream = net::HttpBodyStream::create(64 * 1024);
-                answer.bodyLength = answerBytes;
-                new NumberedAnswerBody(
-                    answer.bodyStream, request.path.section(QLatin1Char('/'), 2).toInt(), answerBytes, &handedOn);
-                co_return answer;
-            });
-        ThrottledGateway gateway;
-        gateway.setRate(1024 * 1024, 2ms);
-        RemoteDevelopmentTunnelService::Settings settings = shortSettings(agent.peer.port());
-        // Time enough for a loaded machine: no answer may be lost here.
-        settings.replayHeadTimeout = 60s;
-        settings.replayBodyIdleTimeout = 60s;
-        useStreamMarks(settings, mib);
-        RemoteDevelopmentTunnelService tunnel(settings);
-        awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
-        QVERIFY(gateway.waitForConnection());
-
-        resetHeapPeak();
-        const qint64 heapAtStart = liveHeapBytes();
-        const auto grown = [heapAtStart] { return heapPeakBytes() - heapAtStart; };
-        // Every allocation counts with the sanitizer; without it, what this
-        // looks at.
-        QTimer sample;
-        connect(&sample, &QTimer::timeout, this, [] { heapPeakBytes(); });
-        sample.start(5);
-        int sent = 0;
-        const auto sendNext = [&] {
-            gateway.send({ { "type", "http" }, { "id", QString::number(sent) },
-                { "path", QStringLiteral("/file/%1").arg(sent) } });
-            ++sent;
-        };
-        QList<bool> arrived(answers, false);
-        NumberedReplyCheck check(answerBytes);
-        check.onWhole = [&](int id) {
-            if (id >= answers || arrived.at(id))
-                check.faults.append(QStringLiteral("answer %1 again").arg(id));
-            else
-                arrived[id] = true;
-        };
-        gateway.onMessageText = [&](QByteArrayView piece, bool end) {
-            check.feed(piece, end);
-            heapPeakBytes();
-            if (end && sent < answers)
-                sendNext();
-        };
-
-        // The gateway stops reading while the first requests are answered.
-        gateway.setReading(false);
-        while (sent < std::min(underWay, answers))
-            sendNext();
-        QTRY_VERIFY(handedOn > 0);
-        int quietChecks = 0;
-        qint64 lastHandedOn = -1;
-        QTimer quiet;
-        connect(&quiet, &QTimer::timeout, this, [&] {
-            quietChecks = handedOn == lastHandedOn ? quietChecks + 1 : 0;
-            lastHandedOn = handedOn;
-        });
-        quiet.start(50);
-        QVERIFY(waitUntil([&] { return quietChecks >= 6; }, 120s));
-        quiet.stop();
-        const qint64 heldPeak = grown();
-        QVERIFY2(heldPeak < bound, QByteArray::number(heldPeak).constData());
-
-        gateway.setReading(true);
-        QVERIFY2(waitUntil([&] { return check.messages >= answers || !check.faults.isEmpty(); },
-                     std::max<std::chrono::seconds>(60s, mib * 2s)),
-            qPrintable(QStringLiteral("%1 of %2 answers arrived").arg(check.messages).arg(answers)));
-        sample.stop();
-        QVERIFY2(check.faults.isEmpty(), qPrintable(check.faults.join(QStringLiteral("; "))));
-        QCOMPARE(check.messages, answers);
-        QVERIFY(!arrived.contains(false));
-        QVERIFY2(grown() < bound, QByteArray::number(grown()).constData());
-        qDebug("%lld MiB in %d answers of %.1f MiB through the tunnel; the heap grew by %.1f MiB while the gateway "
-               "did not read, by %.1f MiB at most",
-            static_cast<long long>(mib), answers, double(answerBytes) / (1024 * 1024),
-            double(heldPeak) / (1024 * 1024), double(grown()) / (1024 * 1024));
     }
 
     void stopEndsEverything()

@@ -43,8 +43,14 @@ void ServiceRegistry::clear()
 
 ServiceRegistry& di()
 {
-    static ServiceRegistry registry;
-    return registry;
+    // Never destroyed by the exit handlers: the services end with clear(),
+    // called when the hosting view or the application object goes, while
+    // every static they touch still stands. A process that exits from inside
+    // the event loop (Qt's X11 plugin when the display goes away) leaves them
+    // to its end: destroyed among the statics, they would run after those
+    // constructed later (statics go in the reverse order of their making).
+    static ServiceRegistry* const registry = new ServiceRegistry;
+    return *registry;
 }
 
 } // namespace corvane::core

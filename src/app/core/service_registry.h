@@ -13,7 +13,9 @@ namespace corvane::core {
 
 // The process-wide service registry. Services are registered once at start-up,
 // as singletons or as lazily built singletons, and looked up by type. They
-// live until the registry is cleared when the application object goes away.
+// live until the registry is cleared, when the hosting view or the
+// application object goes away; an exit from inside the event loop leaves
+// them to the end of the process.
 class ServiceRegistry final {
 public:
     ServiceRegistry() = default;

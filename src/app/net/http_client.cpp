@@ -31,7 +31,7 @@ HttpClient::~HttpClient()
 
 std::unique_ptr<HttpClientExchange> HttpClient::start(HttpClientRequest request)
 {
-    QByteArray encoded = request.encode();
+    QByteArray encoded = request.encodeHead();
     std::unique_ptr<HttpClientExchange> exchange(
         new HttpClientExchange(this, std::move(request), std::move(encoded), m_options.maxHeadBytes));
     m_running.insert(exchange.get());

@@ -20,8 +20,9 @@ namespace {
 // The socket is read in pieces of this size, so that a pause takes effect
 // between two of them.
 constexpr qint64 kReadPieceBytes = 64 * 1024;
-// A streamed request body is read while the socket holds less than this
-// unsent, in pieces of at most kReadPieceBytes.
+// A request body is handed to the socket while it holds less than this
+// unsent: a streamed one in pieces of at most kReadPieceBytes, one held
+// whole in pieces of at most this (never copied into the socket whole).
 constexpr qint64 kUploadWriteLimit = 256 * 1024;
 
 // Room for a piece of input: a small answer stays on the stack.
@@ -112,21 +113,35 @@ void HttpClientExchange::writeRequest()
 {
     if (!m_connection || hasEnded())
         return;
-    writeThrough(*m_connection->socket(), m_encoded);
-    if (!m_request.bodyStream)
+    // A small body goes with the head, in one system call.
+    if (!m_request.bodyStream && m_request.body.size() <= kReadPieceBytes) {
+        writeThrough(*m_connection->socket(), m_encoded, m_request.body);
         return;
+    }
+    writeThrough(*m_connection->socket(), m_encoded);
     m_bodySent = false;
-    m_bodyLeft = m_request.bodyLength.value_or(0);
-    connect(m_request.bodyStream.get(), &HttpBodyStream::readyRead, this, &HttpClientExchange::sendBody);
+    m_bodyLeft = m_request.bodyStream ? m_request.bodyLength.value_or(0) : m_request.body.size();
+    if (m_request.bodyStream)
+        connect(m_request.bodyStream.get(), &HttpBodyStream::readyRead, this, &HttpClientExchange::sendBody);
     sendBody();
 }
 
 void HttpClientExchange::sendBody()
 {
-    HttpBodyStream* stream = m_request.bodyStream.get();
-    if (!stream || m_bodySent || !m_connection || hasEnded())
+    if (m_bodySent || !m_connection || hasEnded())
         return;
     QTcpSocket* socket = m_connection->socket();
+    if (!m_request.bodyStream) {
+        // The rest of a body held whole, as the socket takes it.
+        while (m_bodyLeft > 0 && socket->bytesToWrite() < kUploadWriteLimit) {
+            const qint64 piece = std::min(m_bodyLeft, kUploadWriteLimit);
+            writeThrough(*socket, QByteArrayView(m_request.body).sliced(m_request.body.size() - m_bodyLeft, piece));
+            m_bodyLeft -= piece;
+        }
+        m_bodySent = m_bodyLeft == 0;
+        return;
+    }
+    HttpBodyStream* stream = m_request.bodyStream.get();
     const bool chunked = !m_request.bodyLength;
     while (socket->bytesToWrite() < kUploadWriteLimit) {
         const QByteArray piece = stream->read(kReadPieceBytes);

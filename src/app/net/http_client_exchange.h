@@ -149,7 +149,7 @@ private:
     bool m_retried = false;
     bool m_reading = false; // inside readInput()
     bool m_bodySent = true; // the request's body went out whole
-    qint64 m_bodyLeft = 0; // of a streamed body with a length
+    qint64 m_bodyLeft = 0; // of a body held whole, or of a streamed one with a length
     Reader* m_reader = nullptr;
     std::coroutine_handle<> m_waiter;
     bool m_waitingForEnd = false;

@@ -30,7 +30,7 @@ QByteArray hostHeader(const QString& host, quint16 port)
 
 } // namespace
 
-QByteArray HttpClientRequest::encode() const
+QByteArray HttpClientRequest::encodeHead() const
 {
     using Kind = HttpClientError::Kind;
     if (!isHttpToken(method))
@@ -40,7 +40,7 @@ QByteArray HttpClientRequest::encode() const
 
     if (bodyStream && !body.isEmpty())
         throw HttpClientError(Kind::invalidRequest, QStringLiteral("A request has one body."));
-    qsizetype size = method.size() + target.size() + 64 + body.size();
+    qsizetype size = method.size() + target.size() + 64;
     for (const auto& [name, value] : headers)
         size += name.size() + value.size() + 4;
     HeadWriter writer(size);
@@ -70,7 +70,7 @@ QByteArray HttpClientRequest::encode() const
         writer.writeDecimal(body.size());
         writer << "\r\n";
     }
-    writer << "\r\n" << body;
+    writer << "\r\n";
     return writer.take();
 }
 

@@ -39,10 +39,11 @@ struct HttpClientRequest {
     // while the reader has paused it); 0: none.
     std::chrono::milliseconds bodyIdleTimeout { 0 };
 
-    // The bytes on the wire. Raises HttpClientError (invalidRequest) for a
-    // method that is no token, a target that is not in origin form, and a
-    // header name or value that would break the head (CR, LF, NUL).
-    QByteArray encode() const;
+    // The head's bytes on the wire (the body follows them). Raises
+    // HttpClientError (invalidRequest) for a method that is no token, a
+    // target that is not in origin form, and a header name or value that
+    // would break the head (CR, LF, NUL).
+    QByteArray encodeHead() const;
     // Whether sending the request twice does what sending it once does.
     bool isIdempotent() const;
 };

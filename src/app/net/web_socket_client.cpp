@@ -17,11 +17,14 @@ namespace corvane::net {
 
 namespace {
 
-// Input is taken from the socket in pieces of this size, so that a pause
-// takes effect between two of them.
-constexpr qint64 kWebSocketReadPiece = 64 * 1024;
+// Frame heads (and the small frames behind them) are taken from the socket
+// in pieces of this size; a payload goes from the socket into its message.
+constexpr qint64 kWebSocketReadPiece = 16 * 1024;
 // A close that the peer does not complete is cut after this long.
 constexpr std::chrono::milliseconds kWebSocketCloseGrace { 5000 };
+// A close frame that says why the connection fails goes out within this
+// long.
+constexpr std::chrono::milliseconds kWebSocketFailureGrace { 2000 };
 // Waiting messages are written while the socket holds less than this
 // unsent (the system's own buffer holds more); a message source is asked for
 // pieces of about kWebSocketSourcePiece.
@@ -54,6 +57,41 @@ QByteArray headValue(const QList<QByteArray>& lines, QByteArrayView name)
             return line.mid(colon + 1).trimmed();
     }
     return {};
+}
+
+// Whether a header of that name with a value stands in a raw head.
+bool hasHeaderValue(const QList<QByteArray>& lines, QByteArrayView name)
+{
+    for (const QByteArray& line : lines) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && QByteArrayView(line).first(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0
+            && !line.mid(colon + 1).trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+// The socket of a connection that fails, with a close frame that says why
+// on its way: it lets the frame go out and waits for the peer to end the
+// connection (its answer to the close), reading and dropping whatever else
+// comes, so that the system does not answer the peer with a reset that
+// throws the frame away; then, or after the grace time, it goes. It no
+// longer belongs to the client, which may be let go of at once.
+void letCloseGoOut(QTcpSocket* socket)
+{
+    socket->setParent(nullptr);
+    socket->setReadBufferSize(0);
+    const auto drop = [socket] { socket->skip(socket->bytesAvailable()); };
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, drop);
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QObject::connect(socket, &QTcpSocket::errorOccurred, socket, &QObject::deleteLater);
+    QTimer::singleShot(kWebSocketFailureGrace, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    drop();
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        socket->deleteLater();
 }
 
 } // namespace
@@ -134,25 +172,32 @@ void WebSocketClient::open(const Request& request)
         m_socket = new QTcpSocket(this);
         connect(m_socket, &QTcpSocket::connected, this, &WebSocketClient::onConnected);
     }
-    m_socket->setReadBufferSize(m_limits.readBufferBytes);
+    m_socket->setReadBufferSize(m_paused ? m_limits.pausedReadBufferBytes : m_limits.readBufferBytes);
     connect(m_socket, &QTcpSocket::readyRead, this, &WebSocketClient::processInput);
     connect(m_socket, &QTcpSocket::bytesWritten, this, written);
     connect(m_socket, &QTcpSocket::disconnected, this, [this] {
         // What the peer sent before it closed still counts.
         m_paused = false;
+        const QPointer<WebSocketClient> self(this);
         processInput();
-        if (m_state == State::open || m_state == State::closing)
+        if (!self)
+            return;
+        if (m_state == State::closing)
             finish(QString());
+        else if (m_state == State::open)
+            finish(QStringLiteral("The WebSocket connection ended without a close frame."));
         else
             finish(QStringLiteral("The connection closed before the WebSocket opened."));
     });
     connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         if (error == QAbstractSocket::RemoteHostClosedError)
             return; // disconnected() follows
-        if (m_state == State::connecting || m_state == State::handshaking)
-            finish(m_socket->errorString());
-        else
+        if (m_state == State::closing)
             finish(QString());
+        else if (m_state == State::open)
+            finish(QStringLiteral("The WebSocket connection failed: ") + m_socket->errorString());
+        else
+            finish(m_socket->errorString());
     });
     connectWithLowDelay(*m_socket, request.host, request.port);
 }
@@ -184,7 +229,12 @@ qint64 WebSocketClient::bytesToWrite() const
 
 void WebSocketClient::pause()
 {
+    if (m_paused)
+        return;
     m_paused = true;
+    // The socket takes little more from the network: the peer waits.
+    if (m_socket)
+        m_socket->setReadBufferSize(m_limits.pausedReadBufferBytes);
 }
 
 void WebSocketClient::resume()
@@ -192,6 +242,8 @@ void WebSocketClient::resume()
     if (!m_paused)
         return;
     m_paused = false;
+    if (m_socket)
+        m_socket->setReadBufferSize(m_limits.readBufferBytes);
     // From the event loop: the caller may be inside a message of this socket.
     QMetaObject::invokeMethod(this, &WebSocketClient::processInput, Qt::QueuedConnection);
 }
@@ -210,22 +262,31 @@ void WebSocketClient::processInput()
             if (step == HandshakeStep::stop)
                 break;
         } else if (m_state == State::open || m_state == State::closing) {
-            WebSocketFrames::Frame frame;
+            if (m_frame) {
+                takePayload();
+                if (m_frameLeft > 0)
+                    break; // until more arrives
+                if (!endFrame())
+                    break;
+                continue;
+            }
+            WebSocketFrames::Header header;
             QString error;
-            const qsizetype used = WebSocketFrames::read(
-                QByteArrayView(m_input).sliced(m_inputStart), false, m_limits.maxMessageBytes, &frame, &error);
+            bool tooLarge = false;
+            const qsizetype used = WebSocketFrames::readHeader(QByteArrayView(m_input).sliced(m_inputStart), false,
+                m_limits.maxMessageBytes, &header, &error, &tooLarge);
             if (used < 0) {
-                failProtocol(1002, error);
+                failProtocol(tooLarge ? 1009 : 1002, error);
                 break;
             }
             if (used > 0) {
                 m_inputStart += used;
-                if (!handleFrame(frame.payload, frame.opcode, frame.fin))
+                if (!beginFrame(header))
                     break;
                 continue;
             }
         }
-        // More input is needed.
+        // More input is needed for a head.
         if (m_state == State::connecting || m_socket->bytesAvailable() <= 0)
             break;
         if (m_inputStart > 0) {
@@ -261,6 +322,11 @@ WebSocketClient::HandshakeStep WebSocketClient::readHandshake()
         finish(QStringLiteral("The server's WebSocket handshake is not valid."));
         return HandshakeStep::stop;
     }
+    // None is offered: frames the client could not read would follow.
+    if (hasHeaderValue(lines, "sec-websocket-extensions")) {
+        finish(QStringLiteral("The server chose a WebSocket extension that was not offered."));
+        return HandshakeStep::stop;
+    }
     const QString protocol = QString::fromLatin1(headValue(lines, "sec-websocket-protocol"));
     if (!protocol.isEmpty() && !m_offered.contains(protocol)) {
         finish(QStringLiteral("The server chose a WebSocket subprotocol that was not offered."));
@@ -273,29 +339,13 @@ WebSocketClient::HandshakeStep WebSocketClient::readHandshake()
     return self && m_state == State::open ? HandshakeStep::done : HandshakeStep::stop;
 }
 
-bool WebSocketClient::handleFrame(const QByteArray& payload, quint8 opcode, bool fin)
+bool WebSocketClient::beginFrame(const WebSocketFrames::Header& header)
 {
-    switch (opcode) {
+    switch (header.opcode) {
     case WebSocketFrames::ping:
-        sendFrame(WebSocketFrames::pong, payload);
-        return true;
     case WebSocketFrames::pong:
-        return true;
-    case WebSocketFrames::close: {
-        if (payload.size() >= 2) {
-            m_closeCode = qFromBigEndian<quint16>(payload.constData());
-            m_closeReason = QString::fromUtf8(payload.sliced(2));
-        }
-        if (!m_sentClose) {
-            // Confirmed with the peer's own code.
-            sendFrame(WebSocketFrames::close, payload.left(2));
-            m_sentClose = true;
-        }
-        m_state = State::closing;
-        m_socket->disconnectFromHost();
-        m_closeTimer.start(kWebSocketCloseGrace);
-        return false;
-    }
+    case WebSocketFrames::close:
+        break;
     case WebSocketFrames::continuation:
         if (m_messageOpcode == 0) {
             failProtocol(1002, QStringLiteral("A WebSocket continuation frame without a message."));
@@ -307,34 +357,129 @@ bool WebSocketClient::handleFrame(const QByteArray& payload, quint8 opcode, bool
             failProtocol(1002, QStringLiteral("A WebSocket message began inside another."));
             return false;
         }
-        m_messageOpcode = opcode;
+        m_messageOpcode = header.opcode;
         break;
     }
-    if (m_message.size() + payload.size() > m_limits.maxMessageBytes) {
+    if (header.opcode < WebSocketFrames::close && m_message.size() + header.length > m_limits.maxMessageBytes) {
         failProtocol(
             1009, QStringLiteral("A WebSocket message is larger than %1 bytes.").arg(m_limits.maxMessageBytes));
         return false;
     }
-    if (m_message.isEmpty())
-        m_message = payload;
-    else
-        m_message += payload;
-    return !fin || deliver();
+    m_frame = header;
+    m_frameLeft = header.length;
+    return true;
+}
+
+void WebSocketClient::takePayload()
+{
+    const bool control = m_frame->opcode >= WebSocketFrames::close;
+    // After the client's own close, messages are read and dropped.
+    const bool dropped = !control && m_state != State::open;
+    QByteArray& payload = control ? m_control : m_message;
+    // Room to the frame's end at once: a large frame is held once, at its
+    // size (memory the system gives only as it is written).
+    const auto room = [this, &payload](qint64 bytes) {
+        if (payload.capacity() < payload.size() + bytes)
+            payload.reserve(payload.size() + qsizetype(m_frameLeft));
+    };
+    const qint64 buffered = std::min<qint64>(m_input.size() - m_inputStart, m_frameLeft);
+    if (buffered > 0) {
+        if (!dropped) {
+            room(buffered);
+            payload.append(m_input.constData() + m_inputStart, qsizetype(buffered));
+        }
+        m_inputStart += qsizetype(buffered);
+        m_frameLeft -= buffered;
+    }
+    // The rest straight from the socket, without a copy in between.
+    const qint64 available = std::min(m_socket->bytesAvailable(), m_frameLeft);
+    if (available <= 0)
+        return;
+    if (dropped) {
+        m_frameLeft -= m_socket->skip(available);
+        return;
+    }
+    room(available);
+    const qsizetype at = payload.size();
+    payload.resize(at + qsizetype(available));
+    const qint64 got = m_socket->read(payload.data() + at, available);
+    payload.resize(at + qsizetype(std::max<qint64>(got, 0)));
+    m_frameLeft -= std::max<qint64>(got, 0);
+}
+
+bool WebSocketClient::endFrame()
+{
+    const WebSocketFrames::Header header = *std::exchange(m_frame, std::nullopt);
+    if (header.opcode >= WebSocketFrames::close)
+        return handleControlFrame(header.opcode, std::exchange(m_control, {}));
+    if (!header.fin)
+        return true;
+    if (m_state != State::open) {
+        m_messageOpcode = 0;
+        return true;
+    }
+    return deliver();
+}
+
+bool WebSocketClient::handleControlFrame(quint8 opcode, const QByteArray& payload)
+{
+    if (opcode == WebSocketFrames::ping) {
+        sendFrame(WebSocketFrames::pong, payload);
+        return true;
+    }
+    if (opcode == WebSocketFrames::pong)
+        return true;
+    // A close frame: no payload, or a code that may be sent and a reason in
+    // UTF-8.
+    if (payload.size() == 1) {
+        failProtocol(1002, QStringLiteral("A WebSocket close frame of one byte."));
+        return false;
+    }
+    if (payload.size() >= 2) {
+        const quint16 code = qFromBigEndian<quint16>(payload.constData());
+        if (!WebSocketFrames::isValidCloseCode(code)) {
+            failProtocol(1002, QStringLiteral("A WebSocket close frame with the close code %1.").arg(code));
+            return false;
+        }
+        const QByteArrayView reason = QByteArrayView(payload).sliced(2);
+        if (!reason.isValidUtf8()) {
+            failProtocol(1007, QStringLiteral("A WebSocket close reason that is not valid UTF-8."));
+            return false;
+        }
+        m_closeCode = code;
+        m_closeReason = QString::fromUtf8(reason);
+    }
+    if (!m_sentClose) {
+        // Confirmed with the peer's own code.
+        sendFrame(WebSocketFrames::close, payload.left(2));
+        m_sentClose = true;
+    }
+    // Both sides have sent their close: the connection ends.
+    m_state = State::closing;
+    m_socket->disconnectFromHost();
+    m_closeTimer.start(kWebSocketCloseGrace);
+    return false;
 }
 
 bool WebSocketClient::deliver()
 {
-    const QByteArray message = std::exchange(m_message, {});
+    QByteArray message = std::exchange(m_message, {});
     const quint8 opcode = std::exchange(m_messageOpcode, 0);
     const QPointer<WebSocketClient> self(this);
     if (opcode == WebSocketFrames::text) {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-        const QString text = decoder.decode(message);
-        if (decoder.hasError()) {
+        if (!message.isValidUtf8()) {
             failProtocol(1007, QStringLiteral("A WebSocket text message is not valid UTF-8."));
             return false;
         }
-        Q_EMIT textMessageReceived(text);
+        if (m_textReceiver) {
+            // A copy of the receiver: it may let go of this client.
+            const TextReceiver receiver = m_textReceiver;
+            receiver(std::move(message));
+        } else {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+            const QString text = decoder.decode(std::exchange(message, {}));
+            Q_EMIT textMessageReceived(text);
+        }
     } else {
         Q_EMIT binaryMessageReceived(message);
     }
@@ -433,8 +578,14 @@ void WebSocketClient::close()
         sendFrame(WebSocketFrames::close, QByteArrayView(payload, 2));
         m_sentClose = true;
         m_state = State::closing;
-        m_socket->disconnectFromHost();
+        // The peer answers with its close, then ends the connection: read
+        // on until then, paused or not (messages are dropped).
         m_closeTimer.start(kWebSocketCloseGrace);
+        if (m_paused) {
+            m_paused = false;
+            m_socket->setReadBufferSize(m_limits.readBufferBytes);
+        }
+        QMetaObject::invokeMethod(this, &WebSocketClient::processInput, Qt::QueuedConnection);
     } else if (m_state != State::closing && m_state != State::ended) {
         finish(QStringLiteral("The WebSocket was closed before it opened."));
     }
@@ -463,9 +614,10 @@ void WebSocketClient::finish(const QString& error, bool afterWriting)
     m_closeTimer.stop();
     if (m_socket) {
         m_socket->disconnect(this);
-        // A close frame that says why goes out before the connection ends.
+        // A close frame that says why goes out before the connection ends,
+        // whatever becomes of this client.
         if (afterWriting)
-            m_socket->disconnectFromHost();
+            letCloseGoOut(std::exchange(m_socket, nullptr));
         else
             m_socket->abort();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http_header_list.h"
+#include "web_socket_frames.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,10 +28,20 @@ namespace corvane::net {
 // message that is never held whole: a MessageSource gives its bytes piece by
 // piece as the socket takes them, each piece a frame of the message.
 //
-// Pings are answered; a close from the peer is confirmed. closed() comes
-// once, after a failed connect or handshake (errorString() says why), the
-// peer's close (closeCode() and closeReason() say how), a broken frame, the
-// connection's loss, or close(); never after abort().
+// A message is taken from the socket into its one buffer as it arrives,
+// whatever the size of its frames, and let go of once delivered; while
+// paused, the socket holds little ahead of the reader.
+//
+// Pings are answered; a close from the peer is confirmed with its code (a
+// close frame that breaks the protocol is answered with 1002 or 1007 instead).
+// close() sends the client's close and reads the peer's. A frame that breaks
+// the protocol is answered with a close frame that says why (1002, 1007,
+// 1009), which goes out before the connection ends, even when the client is
+// let go of (deleted or aborted) at once. No extension is offered, and a
+// server that names one is refused. closed() comes once, after a failed
+// connect or handshake, the peer's close (closeCode() and closeReason() say
+// how), a broken frame, the connection's loss, or close(); never after
+// abort(). errorString() says why, unless the close handshake ended it.
 class WebSocketClient final : public QObject {
     Q_OBJECT
 public:
@@ -47,10 +59,15 @@ public:
     };
     struct Limits {
         qint64 maxMessageBytes = 64 * 1024 * 1024;
-        // Bytes the socket takes from the network ahead of the reader.
-        qint64 readBufferBytes = 256 * 1024;
+        // Bytes the socket takes from the network ahead of the reader, and
+        // while paused (the system's own buffers hold more).
+        qint64 readBufferBytes = 64 * 1024;
+        qint64 pausedReadBufferBytes = 16 * 1024;
         qsizetype maxHandshakeBytes = 64 * 1024;
     };
+    // Takes a text message as its UTF-8 bytes (checked already), and with
+    // them the only copy: it may let go of them while it handles them.
+    using TextReceiver = std::function<void(QByteArray message)>;
 
     // A text message made as it is sent: next() is asked for the following
     // bytes (valid UTF-8 once put together) whenever the socket has room,
@@ -77,6 +94,10 @@ public:
     // The subprotocol the server chose; empty when none.
     const QString& subprotocol() const { return m_subprotocol; }
     const QString& errorString() const { return m_error; }
+    // Text messages go to the receiver, as UTF-8, in place of
+    // textMessageReceived() (a reader that wants the bytes saves their
+    // conversion to UTF-16 and back).
+    void setTextReceiver(TextReceiver receiver) { m_textReceiver = std::move(receiver); }
 
     // False when the socket is not open. Messages go out in the order they
     // are given.
@@ -98,7 +119,9 @@ public:
     void resume();
     bool isPaused() const { return m_paused; }
 
-    // Sends a close frame, then ends the connection once it is out.
+    // Sends a close frame and waits for the peer's (whose code and reason
+    // closeCode() and closeReason() then give) and for the end of the
+    // connection, a few seconds at most.
     void close();
     // Cuts the connection at once; no signal follows.
     void abort();
@@ -123,8 +146,15 @@ private:
     void onConnected();
     void processInput();
     HandshakeStep readHandshake();
-    // Handles one frame; false when reading stops (ended, or paused).
-    bool handleFrame(const QByteArray& payload, quint8 opcode, bool fin);
+    // A frame's head was read: false when it breaks the protocol.
+    bool beginFrame(const WebSocketFrames::Header& header);
+    // Moves what the input and the socket hold of the frame's payload to
+    // where it goes (the message, or the control frame's payload).
+    void takePayload();
+    // The frame's payload is whole; false when reading stops (ended, or
+    // paused).
+    bool endFrame();
+    bool handleControlFrame(quint8 opcode, const QByteArray& payload);
     bool deliver();
     // A control frame, at once (also between the frames of a message).
     bool sendFrame(quint8 opcode, QByteArrayView payload);
@@ -134,6 +164,8 @@ private:
     void writeWaiting();
     qint64 socketBytesToWrite() const;
     void failProtocol(quint16 code, const QString& reason);
+    // Ends the client. afterWriting: a close frame is on its way, and the
+    // socket goes only once it is out (see letCloseGoOut()).
     void finish(const QString& error, bool afterWriting = false);
 
     Limits m_limits;
@@ -142,10 +174,14 @@ private:
     QByteArray m_key;
     QStringList m_offered;
     QByteArray m_handshake;
-    QByteArray m_input;
+    QByteArray m_input; // the bytes of frame heads (and what came with them)
     qsizetype m_inputStart = 0; // bytes of m_input already used
-    QByteArray m_message; // a fragmented message being put together
+    std::optional<WebSocketFrames::Header> m_frame; // whose payload is being read
+    qint64 m_frameLeft = 0; // payload bytes of m_frame still to come
+    QByteArray m_control; // a control frame's payload
+    QByteArray m_message; // the message being put together
     quint8 m_messageOpcode = 0;
+    TextReceiver m_textReceiver;
     QString m_subprotocol;
     QString m_error;
     std::optional<quint16> m_closeCode;

@@ -28,12 +28,29 @@ void applyMask(char* data, qsizetype size, const quint8 key[4])
 
 qsizetype WebSocketFrames::read(QByteArrayView data, bool masked, qint64 maxPayload, Frame* frame, QString* error)
 {
+    Header header;
+    const qsizetype at = readHeader(data, masked, maxPayload, &header, error);
+    if (at <= 0 || data.size() - at < header.length)
+        return at < 0 ? -1 : 0;
+    frame->opcode = header.opcode;
+    frame->fin = header.fin;
+    frame->payload = data.sliced(at, qsizetype(header.length)).toByteArray();
+    if (header.masked)
+        applyMask(frame->payload.data(), frame->payload.size(), header.maskKey);
+    return at + qsizetype(header.length);
+}
+
+qsizetype WebSocketFrames::readHeader(
+    QByteArrayView data, bool masked, qint64 maxPayload, Header* header, QString* error, bool* tooLarge)
+{
     if (data.size() < 2)
         return 0;
     const auto first = quint8(data[0]);
     const auto second = quint8(data[1]);
-    const auto fail = [error](const QString& reason) {
+    const auto fail = [error, tooLarge](const QString& reason, bool large = false) {
         *error = reason;
+        if (tooLarge)
+            *tooLarge = large;
         return qsizetype(-1);
     };
     if (first & 0x70)
@@ -65,22 +82,23 @@ qsizetype WebSocketFrames::read(QByteArrayView data, bool masked, qint64 maxPayl
     if (control && (!fin || length > 125))
         return fail(QStringLiteral("A WebSocket control frame is fragmented or too long."));
     if (length > quint64(maxPayload))
-        return fail(QStringLiteral("A WebSocket message is larger than %1 bytes.").arg(maxPayload));
-    quint8 key[4] = {};
+        return fail(QStringLiteral("A WebSocket message is larger than %1 bytes.").arg(maxPayload), true);
+    header->masked = masked;
     if (masked) {
         if (data.size() < at + 4)
             return 0;
-        std::memcpy(key, data.data() + at, 4);
+        std::memcpy(header->maskKey, data.data() + at, 4);
         at += 4;
     }
-    if (quint64(data.size() - at) < length)
-        return 0;
-    frame->opcode = opcode;
-    frame->fin = fin;
-    frame->payload = data.sliced(at, qsizetype(length)).toByteArray();
-    if (masked)
-        applyMask(frame->payload.data(), frame->payload.size(), key);
-    return at + qsizetype(length);
+    header->opcode = opcode;
+    header->fin = fin;
+    header->length = qint64(length);
+    return at;
+}
+
+bool WebSocketFrames::isValidCloseCode(quint16 code)
+{
+    return (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) || (code >= 3000 && code <= 4999);
 }
 
 QByteArray WebSocketFrames::encode(quint8 opcode, QByteArrayView payload, bool masked, bool fin)

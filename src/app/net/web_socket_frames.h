@@ -19,6 +19,14 @@ public:
         bool fin = true;
         QByteArray payload; // unmasked
     };
+    // A frame's head: all that comes before its payload.
+    struct Header {
+        quint8 opcode = 0;
+        bool fin = true;
+        qint64 length = 0; // of the payload
+        bool masked = false;
+        quint8 maskKey[4] = {};
+    };
 
     // Reads the frame at the start of data. Returns the bytes it took, 0 when
     // the frame is not complete yet, or -1 for a frame that breaks the
@@ -27,6 +35,15 @@ public:
     // where none may be (or none where one must be), a payload longer than
     // maxPayload.
     static qsizetype read(QByteArrayView data, bool masked, qint64 maxPayload, Frame* frame, QString* error);
+    // The same for the frame's head alone (its payload may follow later).
+    // *tooLarge, when given, tells a payload longer than maxPayload (a close
+    // with 1009 answers it) from the other faults (1002).
+    static qsizetype readHeader(
+        QByteArrayView data, bool masked, qint64 maxPayload, Header* header, QString* error, bool* tooLarge = nullptr);
+    // Whether a peer may send that code in a close frame: the codes this
+    // protocol defines for it (1000 to 1003, 1007 to 1014) and those of
+    // libraries and applications (3000 to 4999).
+    static bool isValidCloseCode(quint16 code);
 
     // One whole frame; a client masks what it sends (with a fresh random
     // key), a server does not.

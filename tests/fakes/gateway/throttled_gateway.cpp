@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QTcpSocket>
 #include <QTest>
+#include <QtEndian>
 
 namespace corvane::testing {
 
@@ -50,9 +51,47 @@ void ThrottledGateway::upgrade(const net::HttpRequest& request, QTcpSocket* sock
     socket->setReadBufferSize(m_bytesPerTick);
     socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                   "Sec-WebSocket-Accept: "
-        + net::WebSocketFrames::acceptKey(request.header("sec-websocket-key")) + "\r\n\r\n");
+        + net::WebSocketFrames::acceptKey(request.header("sec-websocket-key")) + "\r\n" + m_upgradeHeaders + "\r\n");
     m_socket = socket;
+    m_input.clear();
+    m_message.clear();
+    m_closeReceived.reset();
+    connect(socket, &QTcpSocket::bytesWritten, this, &ThrottledGateway::writeLargeText);
     m_tick.start();
+}
+
+void ThrottledGateway::sendRaw(const QByteArray& bytes)
+{
+    if (m_socket)
+        m_socket->write(bytes);
+}
+
+void ThrottledGateway::sendLargeText(qint64 bytes, std::function<QByteArray(qint64, qint64)> piece)
+{
+    m_largeTexts.push_back(LargeText { bytes, -1, std::move(piece) });
+    writeLargeText();
+}
+
+void ThrottledGateway::writeLargeText()
+{
+    constexpr qint64 piece = 64 * 1024;
+    while (m_socket && !m_largeTexts.empty() && m_socket->bytesToWrite() < piece) {
+        LargeText& text = m_largeTexts.front();
+        if (text.at < 0) {
+            QByteArray head(10, Qt::Uninitialized);
+            head[0] = char(0x80 | net::WebSocketFrames::text);
+            head[1] = char(127);
+            qToBigEndian<quint64>(quint64(text.bytes), head.data() + 2);
+            m_socket->write(head);
+            text.at = 0;
+        }
+        const qint64 length = std::min(piece, text.bytes - text.at);
+        m_socket->write(text.piece(text.at, length));
+        text.at += length;
+        m_largeWritten += length;
+        if (text.at == text.bytes)
+            m_largeTexts.pop_front();
+    }
 }
 
 bool ThrottledGateway::waitForConnection(int timeoutMs)
@@ -85,6 +124,13 @@ void ThrottledGateway::readSome()
         if (used == 0)
             break;
         start += used;
+        if (frame.opcode == net::WebSocketFrames::close && !m_closeReceived) {
+            // Answered as a server does: its own close, then the end.
+            m_closeReceived = frame.payload;
+            m_socket->write(net::WebSocketFrames::encode(net::WebSocketFrames::close, frame.payload.left(2), false));
+            m_socket->disconnectFromHost();
+            break;
+        }
         if (frame.opcode >= net::WebSocketFrames::close)
             continue;
         if (onMessageText) {

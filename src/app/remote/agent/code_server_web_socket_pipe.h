@@ -39,9 +39,13 @@ public:
         // Bytes waiting to go out on one side before the pipe gives up.
         qint64 maxPendingBytes = 64 * 1024 * 1024;
         // Bytes waiting for the browser above which code-server is not read,
-        // and below which it is read again.
-        qint64 highWaterBytes = 1024 * 1024;
-        qint64 lowWaterBytes = 256 * 1024;
+        // and below which it is read again. The system's socket buffers hold
+        // far more on their own; a pipe whose browser does not read holds
+        // about twice this (the browser's socket keeps each frame's head in
+        // a buffer block of its own), and many pipes may wait at once (the
+        // gateway tunnel's streams, when the gateway reads slowly).
+        qint64 highWaterBytes = 256 * 1024;
+        qint64 lowWaterBytes = 64 * 1024;
     };
 
     // The browser's socket stands at the first byte of its upgrade request.

@@ -1,6 +1,7 @@
 #include "remote_development_tunnel_service.h"
 
 #include "tunnel_http_response_text.h"
+#include "tunnel_inbound_message.h"
 #include "web_socket_close.h"
 
 #include "remote/computer/developer_computer_registration.h"
@@ -113,6 +114,10 @@ QCoro::Task<> RemoteDevelopmentTunnelService::stop()
     m_running = false;
     ++m_generation;
     m_reconnectTimer.stop();
+    // Replays under way go on (their answers find no tunnel); those that
+    // wait have nothing to answer to any more.
+    m_waitingReplays.clear();
+    m_waitingBodyBytes = 0;
     m_bridge.closeAll();
     dropTunnelSocket();
     setState(State::disconnected);
@@ -173,9 +178,10 @@ void RemoteDevelopmentTunnelService::connectTunnel()
         [this, socket, generation] { onTunnelConnected(socket, generation); });
     connect(
         socket, &net::WebSocketClient::closed, this, [this, socket, generation] { onTunnelEnded(socket, generation); });
-    connect(socket, &net::WebSocketClient::textMessageReceived, this, [this, socket](const QString& text) {
-        if (socket == m_socket && m_socketOpen)
-            handleMessage(text);
+    // Messages come as their UTF-8 bytes, which the JSON is read from.
+    socket->setTextReceiver([self = QPointer(this), socket](QByteArray text) {
+        if (self && socket == self->m_socket && self->m_socketOpen)
+            self->handleMessage(std::move(text));
     });
     connect(socket, &net::WebSocketClient::bytesWritten, this, [this, socket] {
         if (socket == m_socket)
@@ -209,6 +215,7 @@ void RemoteDevelopmentTunnelService::onTunnelConnected(net::WebSocketClient* soc
     }
     m_connectTimer.stop();
     m_socketOpen = true;
+    noteWaitingBodies();
     m_backoffMs = kFirstBackoffMs;
     setState(State::connected);
     QbLogger::info(
@@ -234,6 +241,7 @@ void RemoteDevelopmentTunnelService::onTunnelEnded(
         QbLogger::error(QStringLiteral("[RemoteDevTunnel] connect failed: ") + errorText);
         scheduleReconnect(generation, QStringLiteral("connectFailed"));
     } else if (!closeCode) {
+        QbLogger::error(QStringLiteral("[RemoteDevTunnel] tunnel failed: ") + errorText);
         scheduleReconnect(generation, QStringLiteral("onError"));
     } else {
         scheduleReconnect(generation, QStringLiteral("onDone"), int(*closeCode), closeReason);
@@ -328,22 +336,21 @@ void RemoteDevelopmentTunnelService::onSendFailed(bool socketWasOpen)
         QbLogger::info(QStringLiteral("[RemoteDevTunnel] message dropped: the tunnel is not open"));
 }
 
-void RemoteDevelopmentTunnelService::handleMessage(const QString& text)
+void RemoteDevelopmentTunnelService::handleMessage(QByteArray text)
 {
     try {
-        const QJsonValue value = core::JsonReader::parseAnyJson(text.toUtf8());
-        if (!value.isObject())
+        TunnelInboundMessage message = TunnelInboundMessage::read(std::move(text));
+        if (!message.isObject())
             return;
-        const QJsonObject message = value.toObject();
-        const QString type = core::JsonReader(message).string(QStringLiteral("type"));
+        const QString type = core::JsonReader(message.json()).string(QStringLiteral("type"));
         if (type == QLatin1String("http"))
             handleHttpRequest(message);
         else if (type == QLatin1String("ws_connect"))
-            handleWebSocketConnect(message);
+            handleWebSocketConnect(message.json());
         else if (type == QLatin1String("ws_frame"))
-            m_bridge.forwardFrame(message);
+            m_bridge.forwardFrame(message.json(), message.takeText(QStringLiteral("payload")));
         else if (type == QLatin1String("ws_close"))
-            m_bridge.closeOne(core::JsonReader(message).string(QStringLiteral("id")));
+            m_bridge.closeOne(core::JsonReader(message.json()).string(QStringLiteral("id")));
         else if (type == QLatin1String("ping"))
             send(TunnelMessages::pong());
     } catch (...) {
@@ -351,9 +358,9 @@ void RemoteDevelopmentTunnelService::handleMessage(const QString& text)
     }
 }
 
-void RemoteDevelopmentTunnelService::handleHttpRequest(const QJsonObject& message)
+void RemoteDevelopmentTunnelService::handleHttpRequest(TunnelInboundMessage& message)
 {
-    const core::JsonReader reader(message);
+    const core::JsonReader reader(message.json());
     TunnelHttpReplay::Request request;
     request.id = reader.string(QStringLiteral("id"));
     if (request.id.isEmpty())
@@ -361,16 +368,39 @@ void RemoteDevelopmentTunnelService::handleHttpRequest(const QJsonObject& messag
     const QString method = reader.string(QStringLiteral("method"), QStringLiteral("GET")).toUpper();
     request.method = method.toUtf8();
     request.path = reader.string(QStringLiteral("path"), QStringLiteral("/"));
-    request.headers
-        = TunnelMessages::filterRequestHeaders(TunnelMessages::decodeHeaders(message.value(QStringLiteral("headers"))));
+    request.headers = TunnelMessages::filterRequestHeaders(
+        TunnelMessages::decodeHeaders(message.json().value(QStringLiteral("headers"))));
     if (TunnelMessages::requestMayHaveBody(method)) {
-        if (const QString body = reader.string(QStringLiteral("body")); !body.isEmpty())
-            request.body = TunnelMessages::decodeBase64(body);
+        if (QByteArray body = message.takeText(QStringLiteral("body")); !body.isEmpty())
+            request.body = TunnelMessages::decodeBase64(std::move(body));
     }
-    const TunnelHttpReplay::Limits limits { m_settings.localPort, m_settings.replayHeadTimeout,
-        m_settings.replayBodyIdleTimeout, m_settings.maxReplayBodyBytes };
-    // Each replay runs on its own: a slow one holds up no later message.
-    core::spawnDetached(answerHttp(this, std::move(request), limits));
+    m_waitingBodyBytes += request.body.size();
+    m_waitingReplays.push_back(std::move(request));
+    startWaitingReplays();
+}
+
+void RemoteDevelopmentTunnelService::startWaitingReplays()
+{
+    while (m_replaysUnderWay < m_settings.maxReplaysUnderWay && !m_waitingReplays.empty()) {
+        TunnelHttpReplay::Request request = std::move(m_waitingReplays.front());
+        m_waitingReplays.pop_front();
+        m_waitingBodyBytes -= request.body.size();
+        ++m_replaysUnderWay;
+        // Each replay runs on its own: a slow one holds up no later message
+        // (but those beyond the most under way, which wait for a turn).
+        core::spawnDetached(answerHttp(this, std::move(request)));
+    }
+    noteWaitingBodies();
+}
+
+void RemoteDevelopmentTunnelService::noteWaitingBodies()
+{
+    if (!m_socket)
+        return;
+    if (m_waitingBodyBytes > m_settings.maxWaitingBodyBytes)
+        m_socket->pause();
+    else
+        m_socket->resume();
 }
 
 void RemoteDevelopmentTunnelService::notePressure()
@@ -379,13 +409,18 @@ void RemoteDevelopmentTunnelService::notePressure()
 }
 
 QCoro::Task<> RemoteDevelopmentTunnelService::answerHttp(
-    QPointer<RemoteDevelopmentTunnelService> self, TunnelHttpReplay::Request request, TunnelHttpReplay::Limits limits)
+    QPointer<RemoteDevelopmentTunnelService> self, TunnelHttpReplay::Request request)
 {
+    const TunnelHttpReplay::Limits limits { self->m_settings.localPort, self->m_settings.replayHeadTimeout,
+        self->m_settings.replayBodyIdleTimeout, self->m_settings.maxReplayBodyBytes };
     std::unique_ptr<TunnelHttpResponseText> reply
         = co_await TunnelHttpReplay::run(self->m_http, std::move(request), limits, &self->m_pressure);
+    if (!self)
+        co_return;
+    --self->m_replaysUnderWay;
     // Sent on whatever tunnel connection is open now; dropped without one.
-    if (self)
-        self->send(std::move(reply));
+    self->send(std::move(reply));
+    self->startWaitingReplays();
 }
 
 void RemoteDevelopmentTunnelService::handleWebSocketConnect(const QJsonObject& message)

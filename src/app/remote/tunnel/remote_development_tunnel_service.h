@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,7 @@ class WebSocketClient;
 namespace corvane::remote {
 
 struct DeveloperComputerRegistration;
+class TunnelInboundMessage;
 
 // One outgoing WebSocket from this computer (or a workspace) to the remote-
 // development gateway. The gateway sends browser requests and WebSockets
@@ -59,6 +61,14 @@ public:
         // read again.
         qint64 highWaterBytes = 4 * 1024 * 1024;
         qint64 lowWaterBytes = 1024 * 1024;
+        // Replays under way at once: their requests sent, their answers not
+        // yet read whole. Later ones wait before their request goes out, so
+        // that what each holds (its connection's and the agent's buffers)
+        // stays within bounds however many requests come at once.
+        int maxReplaysUnderWay = 16;
+        // Request bodies of waiting replays (uploads) above which the
+        // gateway is not read until some of them have gone out.
+        qint64 maxWaitingBodyBytes = 32 * 1024 * 1024;
     };
 
     explicit RemoteDevelopmentTunnelService(QObject* parent = nullptr);
@@ -101,18 +111,25 @@ private:
     bool send(std::unique_ptr<TunnelHttpResponseText> message);
     // What a send that found no open tunnel does.
     void onSendFailed(bool socketWasOpen);
-    void handleMessage(const QString& text);
-    void handleHttpRequest(const QJsonObject& message);
+    // A message's text: it goes once read (TunnelInboundMessage).
+    void handleMessage(QByteArray text);
+    void handleHttpRequest(TunnelInboundMessage& message);
     void handleWebSocketConnect(const QJsonObject& message);
     void setState(RemoteDevelopmentTunnelConnectionState state);
-    static QCoro::Task<> answerHttp(QPointer<RemoteDevelopmentTunnelService> self, TunnelHttpReplay::Request request,
-        TunnelHttpReplay::Limits limits);
+    // Starts waiting replays while fewer than the most are under way.
+    void startWaitingReplays();
+    static QCoro::Task<> answerHttp(QPointer<RemoteDevelopmentTunnelService> self, TunnelHttpReplay::Request request);
     void notePressure();
+    // The gateway is read only while the waiting replays' bodies are few.
+    void noteWaitingBodies();
 
     Settings m_settings;
     net::HttpClient m_http;
     TunnelBackPressure m_pressure;
     TunnelWebSocketBridge m_bridge;
+    std::deque<TunnelHttpReplay::Request> m_waitingReplays;
+    qint64 m_waitingBodyBytes = 0;
+    int m_replaysUnderWay = 0;
     net::WebSocketClient* m_socket = nullptr; // connecting or open
     bool m_socketOpen = false;
     QTimer m_reconnectTimer;

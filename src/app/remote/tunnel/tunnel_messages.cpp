@@ -5,7 +5,6 @@
 #include "net/header_validation.h"
 
 #include <QJsonObject>
-#include <QStringDecoder>
 
 namespace corvane::remote {
 
@@ -118,26 +117,17 @@ bool TunnelMessages::requestMayHaveBody(const QString& method)
     return !net::isOneOfNames(method.toUtf8(), { "GET", "HEAD", "OPTIONS", "TRACE" });
 }
 
-QByteArray TunnelMessages::decodeBase64(const QString& text)
+QByteArray TunnelMessages::decodeBase64(QByteArray text)
 {
-    const QByteArray encoded = text.toLatin1();
+    const QByteArray encoded = std::exchange(text, {});
     QByteArray::FromBase64Result result
         = QByteArray::fromBase64Encoding(encoded, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!result)
         result = QByteArray::fromBase64Encoding(
             encoded, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!result || QString::fromLatin1(encoded) != text)
+    if (!result)
         throw core::JsonFormatError(QStringLiteral("The payload is not Base64."));
-    return *result;
-}
-
-QString TunnelMessages::decodeUtf8(const QByteArray& bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
-        throw core::JsonFormatError(QStringLiteral("The text payload is not UTF-8."));
-    return text;
+    return std::move(*result);
 }
 
 std::optional<QByteArray> TunnelMessages::localTarget(const QString& path)

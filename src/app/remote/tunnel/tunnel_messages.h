@@ -43,10 +43,9 @@ public:
     // False for the methods that carry no body ("GET", "HEAD", "OPTIONS",
     // "TRACE").
     static bool requestMayHaveBody(const QString& method);
-    // Base64 text as bytes; core::JsonFormatError when it is not Base64.
-    static QByteArray decodeBase64(const QString& text);
-    // UTF-8 bytes as text; core::JsonFormatError when they are not UTF-8.
-    static QString decodeUtf8(const QByteArray& bytes);
+    // Base64 text (its bytes) decoded; core::JsonFormatError when it is not
+    // Base64. The text goes once decoded.
+    static QByteArray decodeBase64(QByteArray text);
 
     // The path of a message as the target of a local request: "/" when
     // empty; bytes outside visible ASCII percent-encoded. None when the path

@@ -3,6 +3,7 @@
 #include "tunnel_back_pressure.h"
 #include "web_socket_close.h"
 
+#include "core/json_format_error.h"
 #include "core/json_reader.h"
 #include "core/qb_logger.h"
 #include "core/stack_trace.h"
@@ -14,15 +15,6 @@
 namespace corvane::remote {
 
 using core::QbLogger;
-
-namespace {
-
-qsizetype payloadSize(const QJsonObject& message)
-{
-    return message.value(QStringLiteral("payload")).toString().size();
-}
-
-} // namespace
 
 TunnelWebSocketBridge::TunnelWebSocketBridge(Limits limits, Send send, TunnelBackPressure* pressure, QObject* parent)
     : QObject(parent)
@@ -99,9 +91,9 @@ void TunnelWebSocketBridge::connectLocal(
         const bool open = m_locals.value(id).open;
         onLocalEnded(id, socket, open ? std::nullopt : std::optional(socket->errorString()));
     });
-    connect(socket, &net::WebSocketClient::textMessageReceived, this, [this, id, socket](const QString& text) {
-        if (isCurrent(id, socket))
-            m_send(TunnelMessages::webSocketFrame(id, true, text.toUtf8()));
+    socket->setTextReceiver([self = QPointer(this), id, socket](QByteArray text) {
+        if (self && self->isCurrent(id, socket))
+            self->m_send(TunnelMessages::webSocketFrame(id, true, text));
     });
     connect(socket, &net::WebSocketClient::binaryMessageReceived, this, [this, id, socket](const QByteArray& bytes) {
         if (isCurrent(id, socket))
@@ -130,9 +122,9 @@ void TunnelWebSocketBridge::onLocalConnected(const QString& id, net::WebSocketCl
     if (m_pressure->isHolding())
         socket->pause();
     // Frames that came before the socket opened go first, in their order.
-    const QList<QJsonObject> queued = m_queues.value(id);
+    const QList<Frame> queued = m_queues.value(id);
     dropQueue(id);
-    for (const QJsonObject& frame : queued) {
+    for (const Frame& frame : queued) {
         if (!isCurrent(id, socket))
             return;
         try {
@@ -153,36 +145,36 @@ void TunnelWebSocketBridge::onLocalEnded(
     m_send(TunnelMessages::webSocketClose(id, reason));
 }
 
-void TunnelWebSocketBridge::forwardFrame(const QJsonObject& message)
+void TunnelWebSocketBridge::forwardFrame(const QJsonObject& message, QByteArray payload)
 {
-    const core::JsonReader reader(message);
-    const QString id = reader.string(QStringLiteral("id"));
-    reader.string(QStringLiteral("payload")); // a payload of the wrong kind fails the message
+    const QString id = core::JsonReader(message).string(QStringLiteral("id"));
     if (id.isEmpty())
         return;
+    Frame frame { message.value(QStringLiteral("opcode")).toString() == QLatin1String("text"), std::move(payload) };
     const auto found = m_locals.constFind(id);
     if (found == m_locals.constEnd() || !found->open) {
-        enqueue(id, message);
+        enqueue(id, std::move(frame));
         return;
     }
-    deliver(found->socket, message);
+    deliver(found->socket, std::move(frame));
 }
 
-void TunnelWebSocketBridge::deliver(net::WebSocketClient* socket, const QJsonObject& message)
+void TunnelWebSocketBridge::deliver(net::WebSocketClient* socket, Frame frame)
 {
-    const QString payload = core::JsonReader(message).string(QStringLiteral("payload"));
-    if (payload.isEmpty())
+    if (frame.payload.isEmpty())
         return;
-    const QByteArray bytes = TunnelMessages::decodeBase64(payload);
-    if (message.value(QStringLiteral("opcode")).toString() == QLatin1String("text"))
-        socket->sendText(TunnelMessages::decodeUtf8(bytes));
-    else
+    const QByteArray bytes = TunnelMessages::decodeBase64(std::move(frame.payload));
+    if (!frame.text)
         socket->sendBinary(bytes);
+    else if (bytes.isValidUtf8())
+        socket->sendTextUtf8(bytes);
+    else
+        throw core::JsonFormatError(QStringLiteral("The text payload is not UTF-8."));
 }
 
-void TunnelWebSocketBridge::enqueue(const QString& id, const QJsonObject& message)
+void TunnelWebSocketBridge::enqueue(const QString& id, Frame frame)
 {
-    const qsizetype size = payloadSize(message);
+    const qsizetype size = frame.payload.size();
     if (m_queuedBytes + size > m_limits.maxQueuedBytes) {
         QbLogger::error(QStringLiteral("[RemoteDevTunnel] too many frames wait for a local WebSocket; closing it"));
         dropQueue(id);
@@ -191,7 +183,7 @@ void TunnelWebSocketBridge::enqueue(const QString& id, const QJsonObject& messag
         m_send(TunnelMessages::webSocketClose(id, QStringLiteral("Too many frames wait for the local WebSocket.")));
         return;
     }
-    m_queues[id].append(message);
+    m_queues[id].append(std::move(frame));
     m_queuedBytes += size;
 }
 
@@ -217,9 +209,9 @@ void TunnelWebSocketBridge::closeAll()
 
 void TunnelWebSocketBridge::dropQueue(const QString& id)
 {
-    const QList<QJsonObject> dropped = m_queues.take(id);
-    for (const QJsonObject& frame : dropped)
-        m_queuedBytes -= payloadSize(frame);
+    const QList<Frame> dropped = m_queues.take(id);
+    for (const Frame& frame : dropped)
+        m_queuedBytes -= frame.payload.size();
 }
 
 void TunnelWebSocketBridge::discard(Local local)

@@ -51,9 +51,10 @@ public:
     // "ws_connect": opens the local WebSocket of the id. A failure comes back
     // as "ws_close" with the reason.
     void connectLocal(const QString& id, const QString& path, const TunnelMessages::HeaderList& headers);
-    // "ws_frame": forwarded, or queued while the id's socket is not open.
-    // Raises core::JsonFormatError for a bad payload.
-    void forwardFrame(const QJsonObject& message);
+    // "ws_frame", with its payload's Base64 text (see TunnelInboundMessage):
+    // forwarded, or queued while the id's socket is not open. Raises
+    // core::JsonFormatError for a bad payload.
+    void forwardFrame(const QJsonObject& message, QByteArray payload);
     // "ws_close": drops the id's queue and closes its socket; the socket's
     // end then sends "ws_close" back.
     void closeOne(const QString& id);
@@ -69,11 +70,17 @@ private:
         QTimer* connectTimer = nullptr;
         bool open = false;
     };
+    // A "ws_frame" for a local socket: text or bytes, and its payload's
+    // Base64 text.
+    struct Frame {
+        bool text = false;
+        QByteArray payload;
+    };
 
     void onLocalConnected(const QString& id, net::WebSocketClient* socket);
     void onLocalEnded(const QString& id, net::WebSocketClient* socket, const std::optional<QString>& reason);
-    void deliver(net::WebSocketClient* socket, const QJsonObject& message);
-    void enqueue(const QString& id, const QJsonObject& message);
+    void deliver(net::WebSocketClient* socket, Frame frame);
+    void enqueue(const QString& id, Frame frame);
     void dropQueue(const QString& id);
     void discard(Local local);
     bool isCurrent(const QString& id, const net::WebSocketClient* socket) const;
@@ -83,7 +90,7 @@ private:
     Send m_send;
     TunnelBackPressure* m_pressure;
     QHash<QString, Local> m_locals;
-    QHash<QString, QList<QJsonObject>> m_queues;
+    QHash<QString, QList<Frame>> m_queues;
     qsizetype m_queuedBytes = 0;
 };
 

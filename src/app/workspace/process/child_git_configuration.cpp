@@ -14,8 +14,10 @@ const QString kParametersName = QStringLiteral("GIT_CONFIG_PARAMETERS");
 
 QList<ChildGitConfiguration*>& registered()
 {
-    static QList<ChildGitConfiguration*> sources;
-    return sources;
+    // Outlives every source: one may be destroyed among the statics, after
+    // a list made later than its owner would be gone.
+    static auto* const sources = new QList<ChildGitConfiguration*>();
+    return *sources;
 }
 
 // The count as git reads it: strtoul() over the whole text (an empty text is

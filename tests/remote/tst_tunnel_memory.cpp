@@ -1,0 +1,516 @@
+// The gateway tunnel's memory: a gateway that reads slowly holds the local
+// side back (local WebSockets, replayed answers), however many requests are
+// under way, and a large message from the gateway costs a few times its size
+// and only while it is handled. The heap is measured in this process, where
+// the agent's server and its proxy run too (as in the app); the stand-ins of
+// code-server and of the gateway hold little of their own.
+
+#include "remote/tunnel_test_peers.h"
+
+#include "fakes/gateway/live_heap.h"
+#include "fakes/gateway/throttled_gateway.h"
+#include "fakes/http/answer_gate.h"
+#include "fakes/http/fake_http_peer.h"
+#include "support/await_task.h"
+#include "support/test_environment.h"
+#include "support/wait_until.h"
+
+#include "core/service_registry.h"
+#include "net/http_body_stream.h"
+#include "net/http_server.h"
+#include "remote/agent/workspace_agent_code_server_proxy.h"
+#include "remote/tunnel/remote_development_tunnel_service.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QTimer>
+#include <QWebSocket>
+#include <QtEndian>
+#include <QtTest>
+
+#include <vector>
+
+using namespace corvane;
+using namespace corvane::testing;
+using namespace std::chrono_literals;
+using net::HttpRequest;
+using net::HttpResponse;
+using remote::RemoteDevelopmentTunnelService;
+
+namespace {
+
+// The heap's growth from its making on. With the sanitizer every allocation
+// and free counts, so that a peak inside one call is seen too; without it,
+// what is seen every 5 ms and at each look.
+class HeapWatch final {
+public:
+    HeapWatch()
+    {
+        resetHeapPeak();
+        m_start = liveHeapBytes();
+        QObject::connect(&m_sample, &QTimer::timeout, [] { heapPeakBytes(); });
+        m_sample.start(5);
+    }
+    Q_DISABLE_COPY_MOVE(HeapWatch)
+
+    // At its most, and now.
+    qint64 grown() const { return heapPeakBytes() - m_start; }
+    qint64 left() const { return liveHeapBytes() - m_start; }
+    void stop() { m_sample.stop(); }
+
+private:
+    qint64 m_start = 0;
+    QTimer m_sample;
+};
+
+} // namespace
+
+class TestTunnelMemory : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A gateway that reads slowly holds the local side back: code-server's
+    // stand-in sends far more than may be held, the tunnel reads its local
+    // WebSocket only while the gateway takes what was sent, the process's
+    // memory stays within 64 MiB of its start, and every byte arrives, in
+    // order. The memory may grow by three quarters of what passes through
+    // at most (64 MiB at most): an unbounded tunnel takes all of it from the
+    // stand-in and holds it, base64 and all, while the gateway does not read.
+    // (16 MiB by default, with 1 MiB as the tunnel's high-water mark, so that
+    // the test stays quick with the sanitizers; CORVANE_TUNNEL_STREAM_MIB=256
+    // runs the full size with the app's own marks.)
+    void aSlowGatewayHoldsTheLocalSideBack()
+    {
+        const qint64 mib = qEnvironmentVariableIsSet("CORVANE_TUNNEL_STREAM_MIB")
+            ? qEnvironmentVariableIntValue("CORVANE_TUNNEL_STREAM_MIB")
+            : 16;
+        const qint64 total = mib * 1024 * 1024;
+        const qint64 bound = std::min<qint64>(64 * 1024 * 1024, total * 3 / 4);
+        constexpr qint64 piece = 32 * 1024;
+        FakeAgent agent;
+        ThrottledGateway gateway;
+        gateway.setRate(1024 * 1024, 2ms);
+        RemoteDevelopmentTunnelService::Settings settings = shortSettings(agent.peer.port());
+        useStreamMarks(settings, mib);
+        RemoteDevelopmentTunnelService tunnel(settings);
+        awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
+        QVERIFY(gateway.waitForConnection());
+        gateway.send({ { "type", "ws_connect" }, { "id", "big" }, { "path", "/ws" } });
+        QVERIFY(!gateway.waitForMessage(QStringLiteral("ws_open"), QStringLiteral("big")).isEmpty());
+
+        HeapWatch heap;
+        const auto grown = [&heap] { return heap.grown(); };
+        qint64 received = 0;
+        qint64 next = 0;
+        bool inOrder = true;
+        gateway.onMessage = [&](const QJsonObject& message) {
+            if (message.value("type").toString() != QLatin1String("ws_frame"))
+                return;
+            const QByteArray bytes = unbase64(message.value("payload"));
+            inOrder = inOrder && bytes.size() == piece && qFromBigEndian<qint64>(bytes.constData()) == next
+                && bytes.back() == char('a' + next % 26);
+            ++next;
+            received += bytes.size();
+            heapPeakBytes();
+        };
+
+        // The gateway stops reading: everything the stand-in sends now has
+        // to wait somewhere.
+        gateway.setReading(false);
+        gateway.send({ { "type", "ws_frame" }, { "id", "big" }, { "opcode", "text" },
+            { "payload", base64(QStringLiteral("stream %1 %2").arg(total).arg(piece).toUtf8()) } });
+        QTRY_VERIFY(agent.streamed > 0);
+        // The stall lasts until the stand-in is held (its socket full, and
+        // nothing more taken from it for a few checks in a row) or until it
+        // has sent everything (a tunnel that holds nothing back takes it all
+        // and keeps it in memory).
+        int quietChecks = 0;
+        qint64 lastStreamed = -1;
+        QTimer quiet;
+        connect(&quiet, &QTimer::timeout, this, [&] {
+            const bool full = !agent.sockets.isEmpty() && agent.sockets.first()
+                && agent.sockets.first()->bytesToWrite() >= agent.standInRoom;
+            quietChecks = full && agent.streamed == lastStreamed ? quietChecks + 1 : 0;
+            lastStreamed = agent.streamed;
+        });
+        quiet.start(50);
+        QVERIFY(waitUntil([&] { return quietChecks >= 6 || agent.streamed >= total; }, 120s));
+        quiet.stop();
+        QVERIFY2(agent.streamed < total * 3 / 4, QByteArray::number(agent.streamed).constData());
+        QVERIFY2(grown() < bound, QByteArray::number(grown()).constData());
+        const qint64 heldAfter = agent.streamed;
+
+        gateway.setReading(true);
+        QVERIFY(
+            waitUntil([&] { return received >= total || !inOrder; }, std::max<std::chrono::seconds>(60s, mib * 1s)));
+        heap.stop();
+        QVERIFY(inOrder);
+        QCOMPARE(received, total);
+        QCOMPARE(agent.streamed, total);
+        QVERIFY2(grown() < bound, QByteArray::number(grown()).constData());
+        qDebug("%lld MiB through the tunnel, held after %.1f MiB; the heap grew by %.1f MiB at most",
+            static_cast<long long>(mib), double(heldAfter) / (1024 * 1024), double(grown()) / (1024 * 1024));
+    }
+
+    // The same for replayed answers: the gateway keeps a few requests under
+    // way (a new one for every answer it reads) while code-server's stand-in
+    // answers each with a large body, small ones and answers of 31.5 MiB
+    // (each of those one message of 42 MiB). While the gateway does not
+    // read, the tunnel holds the answers back instead of reading them all,
+    // and holds a whole answer once, in the pieces it was read in (its
+    // message's text is made as the gateway takes it); the heap grows by
+    // less than three quarters of what passes through, or twice a large
+    // answer (64 MiB at most), and every answer arrives whole, its pieces in
+    // order. The gateway checks the messages piece by piece as it reads
+    // them. (16 MiB by default, in large answers of 7.9 MiB;
+    // CORVANE_TUNNEL_STREAM_MIB=256 runs the full size with the app's own
+    // marks.)
+    void aSlowGatewayHoldsReplayedAnswersBack_data()
+    {
+        QTest::addColumn<qint64>("answerBytes"); // at 256 MiB
+        QTest::addColumn<int>("underWay");
+        QTest::newRow("answers of 1 MiB") << qint64(1024 * 1024) << 8;
+        QTest::newRow("answers of 31.5 MiB") << qint64(63 * 512 * 1024) << 4;
+    }
+    void aSlowGatewayHoldsReplayedAnswersBack()
+    {
+        const qint64 mib = qEnvironmentVariableIsSet("CORVANE_TUNNEL_STREAM_MIB")
+            ? qEnvironmentVariableIntValue("CORVANE_TUNNEL_STREAM_MIB")
+            : 16;
+        QFETCH(qint64, answerBytes);
+        QFETCH(int, underWay);
+        // The small answers keep their size; the large ones are a quarter of
+        // the total below 64 MiB. A large answer may take twice its size at
+        // most (64 MiB for those of 31.5 MiB).
+        const bool large = answerBytes > 1024 * 1024;
+        if (large)
+            answerBytes = std::min(answerBytes, answerBytes * mib / 64);
+        const int answers = int(mib * 1024 * 1024 / answerBytes);
+        const qint64 bound = std::min<qint64>(64 * 1024 * 1024, large ? 2 * answerBytes : mib * 1024 * 1024 * 3 / 4);
+        FakeAgent agent;
+        qint64 handedOn = 0;
+        agent.peer.routePrefix("GET", QStringLiteral("/file/"),
+            [&handedOn, answerBytes](HttpRequest request) -> QCoro::Task<HttpResponse> {
+                HttpResponse answer;
+                answer.headers.append(
+                    { QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/octet-stream") });
+                answer.bodyStream = net::HttpBodyStream::create(64 * 1024);
+                answer.bodyLength = answerBytes;
+                new NumberedAnswerBody(
+                    answer.bodyStream, request.path.section(QLatin1Char('/'), 2).toInt(), answerBytes, &handedOn);
+                co_return answer;
+            });
+        ThrottledGateway gateway;
+        gateway.setRate(1024 * 1024, 2ms);
+        RemoteDevelopmentTunnelService::Settings settings = shortSettings(agent.peer.port());
+        // Time enough for a loaded machine: no answer may be lost here.
+        settings.replayHeadTimeout = 60s;
+        settings.replayBodyIdleTimeout = 60s;
+        useStreamMarks(settings, mib);
+        RemoteDevelopmentTunnelService tunnel(settings);
+        awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
+        QVERIFY(gateway.waitForConnection());
+
+        HeapWatch heap;
+        const auto grown = [&heap] { return heap.grown(); };
+        int sent = 0;
+        const auto sendNext = [&] {
+            gateway.send({ { "type", "http" }, { "id", QString::number(sent) },
+                { "path", QStringLiteral("/file/%1").arg(sent) } });
+            ++sent;
+        };
+        QList<bool> arrived(answers, false);
+        NumberedReplyCheck check(answerBytes);
+        check.onWhole = [&](int id) {
+            if (id >= answers || arrived.at(id))
+                check.faults.append(QStringLiteral("answer %1 again").arg(id));
+            else
+                arrived[id] = true;
+        };
+        gateway.onMessageText = [&](QByteArrayView piece, bool end) {
+            check.feed(piece, end);
+            heapPeakBytes();
+            if (end && sent < answers)
+                sendNext();
+        };
+
+        // The gateway stops reading while the first requests are answered.
+        gateway.setReading(false);
+        while (sent < std::min(underWay, answers))
+            sendNext();
+        QTRY_VERIFY(handedOn > 0);
+        int quietChecks = 0;
+        qint64 lastHandedOn = -1;
+        QTimer quiet;
+        connect(&quiet, &QTimer::timeout, this, [&] {
+            quietChecks = handedOn == lastHandedOn ? quietChecks + 1 : 0;
+            lastHandedOn = handedOn;
+        });
+        quiet.start(50);
+        QVERIFY(waitUntil([&] { return quietChecks >= 6; }, 120s));
+        quiet.stop();
+        const qint64 heldPeak = grown();
+        QVERIFY2(heldPeak < bound, QByteArray::number(heldPeak).constData());
+
+        gateway.setReading(true);
+        QVERIFY2(waitUntil([&] { return check.messages >= answers || !check.faults.isEmpty(); },
+                     std::max<std::chrono::seconds>(60s, mib * 2s)),
+            qPrintable(QStringLiteral("%1 of %2 answers arrived").arg(check.messages).arg(answers)));
+        heap.stop();
+        QVERIFY2(check.faults.isEmpty(), qPrintable(check.faults.join(QStringLiteral("; "))));
+        QCOMPARE(check.messages, answers);
+        QVERIFY(!arrived.contains(false));
+        QVERIFY2(grown() < bound, QByteArray::number(grown()).constData());
+        qDebug("%lld MiB in %d answers of %.1f MiB through the tunnel; the heap grew by %.1f MiB while the gateway "
+               "did not read, by %.1f MiB at most",
+            static_cast<long long>(mib), answers, double(answerBytes) / (1024 * 1024), double(heldPeak) / (1024 * 1024),
+            double(grown()) / (1024 * 1024));
+    }
+
+    // Many requests under way at once through a gateway that stops reading:
+    // hundreds of replayed answers, or tens of WebSocket streams, each through
+    // the agent's proxy to code-server's stand-in (the app's own path, so
+    // that what the proxy holds for each counts too). What each of them holds
+    // while the gateway does not read must not add up with their number: the
+    // heap stays within 64 MiB of its start, and once the gateway reads again
+    // every answer and every stream arrives whole, its pieces in order.
+    void aSlowGatewayHoldsManyRequestsBack_data()
+    {
+        QTest::addColumn<bool>("streams");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<qint64>("bytes"); // of each answer or stream
+        QTest::newRow("256 × 1 MiB at once") << false << 256 << qint64(1024 * 1024);
+        QTest::newRow("512 × 512 KiB at once") << false << 512 << qint64(512 * 1024);
+        QTest::newRow("64 streams × 4 MiB") << true << 64 << qint64(4 * 1024 * 1024);
+    }
+    void aSlowGatewayHoldsManyRequestsBack()
+    {
+        QFETCH(bool, streams);
+        QFETCH(int, count);
+        QFETCH(qint64, bytes);
+        constexpr qint64 bound = 64 * 1024 * 1024;
+        constexpr qint64 piece = 32 * 1024;
+
+        // code-server runs in a process of its own: its stand-in here keeps
+        // little unsent, so that what is measured is the app's.
+        FakeAgent codeServer;
+        codeServer.standInRoom = 16 * 1024;
+        qint64 handedOn = 0;
+        codeServer.peer.routePrefix(
+            "GET", QStringLiteral("/file/"), [&handedOn, bytes](HttpRequest request) -> QCoro::Task<HttpResponse> {
+                HttpResponse answer;
+                answer.bodyStream = net::HttpBodyStream::create(64 * 1024);
+                answer.bodyLength = bytes;
+                new NumberedAnswerBody(
+                    answer.bodyStream, request.path.section(QLatin1Char('/'), 2).toInt(), bytes, &handedOn);
+                co_return answer;
+            });
+        ProxiedAgent agent(codeServer.peer.port());
+        QVERIFY(agent.listen());
+        const QString prefix = ProxiedAgent::prefix;
+
+        ThrottledGateway gateway;
+        gateway.setRate(1024 * 1024, 2ms);
+        RemoteDevelopmentTunnelService::Settings settings = shortSettings(agent.port());
+        // Time enough for a loaded machine: no answer may be lost here.
+        settings.replayHeadTimeout = 120s;
+        settings.replayBodyIdleTimeout = 120s;
+        settings.localConnectTimeout = 120s;
+        RemoteDevelopmentTunnelService tunnel(settings);
+        awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
+        QVERIFY(gateway.waitForConnection());
+        const auto streamId = [](int index) { return QStringLiteral("s%1").arg(index); };
+        if (streams) {
+            for (int i = 0; i < count; ++i)
+                gateway.send({ { "type", "ws_connect" }, { "id", streamId(i) }, { "path", prefix + "ws" } });
+            for (int i = 0; i < count; ++i)
+                QVERIFY(!gateway.waitForMessage(QStringLiteral("ws_open"), streamId(i), 30000).isEmpty());
+        }
+
+        // What arrives, checked as the gateway reads it.
+        int done = 0;
+        QStringList faults;
+        NumberedReplyCheck check(bytes);
+        QList<bool> arrived(count, false);
+        check.onWhole = [&](int id) {
+            if (id >= count || arrived.at(id))
+                check.faults.append(QStringLiteral("answer %1 again").arg(id));
+            else
+                arrived[id] = true;
+        };
+        QHash<QString, qint64> nextOfStream;
+        if (streams) {
+            gateway.onMessage = [&](const QJsonObject& message) {
+                if (message.value("type").toString() != QLatin1String("ws_frame"))
+                    return;
+                const QString id = message.value("id").toString();
+                const QByteArray payload = unbase64(message.value("payload"));
+                qint64& next = nextOfStream[id];
+                if (payload.size() != piece || qFromBigEndian<qint64>(payload.constData()) != next
+                    || payload.back() != char('a' + next % 26))
+                    faults.append(QStringLiteral("stream %1: piece %2 is not in its place").arg(id).arg(next));
+                if (++next * piece == bytes)
+                    ++done;
+                heapPeakBytes();
+            };
+        } else {
+            gateway.onMessageText = [&](QByteArrayView text, bool end) {
+                check.feed(text, end);
+                done = check.messages;
+                heapPeakBytes();
+            };
+        }
+
+        HeapWatch heap;
+        const auto grown = [&heap] { return heap.grown(); };
+
+        // The gateway stops reading, then asks for everything at once.
+        gateway.setReading(false);
+        for (int i = 0; i < count; ++i) {
+            if (streams)
+                gateway.send({ { "type", "ws_frame" }, { "id", streamId(i) }, { "opcode", "text" },
+                    { "payload", base64(QStringLiteral("stream %1 %2").arg(bytes).arg(piece).toUtf8()) } });
+            else
+                gateway.send({ { "type", "http" }, { "id", QString::number(i) },
+                    { "path", prefix + QStringLiteral("file/%1").arg(i) } });
+        }
+        // The stall lasts until code-server's stand-in is held back (nothing
+        // more taken from it for a few checks in a row).
+        const auto progress = [&] { return streams ? codeServer.streamed : handedOn; };
+        QTRY_VERIFY(progress() > 0);
+        int quietChecks = 0;
+        qint64 lastProgress = -1;
+        QTimer quiet;
+        connect(&quiet, &QTimer::timeout, this, [&] {
+            quietChecks = progress() == lastProgress ? quietChecks + 1 : 0;
+            lastProgress = progress();
+        });
+        quiet.start(50);
+        QVERIFY(waitUntil([&] { return quietChecks >= 6 || progress() >= count * bytes; }, 120s));
+        quiet.stop();
+        const qint64 heldPeak = grown();
+        const qint64 heldAt = progress();
+        QVERIFY2(heldPeak < bound, QByteArray::number(heldPeak).constData());
+
+        gateway.setReading(true);
+        QVERIFY2(waitUntil([&] { return done >= count || !faults.isEmpty() || !check.faults.isEmpty(); }, 300s),
+            qPrintable(QStringLiteral("%1 of %2 arrived").arg(done).arg(count)));
+        heap.stop();
+        faults += check.faults;
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 5).join(QStringLiteral("; "))));
+        QCOMPARE(done, count);
+        QVERIFY(streams || !arrived.contains(false));
+        QVERIFY2(grown() < bound, QByteArray::number(grown()).constData());
+        qDebug("%d %s of %.1f MiB through the tunnel: held after %.1f MiB, the heap grew by %.1f MiB while the "
+               "gateway did not read, by %.1f MiB at most",
+            count, streams ? "streams" : "answers", double(bytes) / (1024 * 1024), double(heldAt) / (1024 * 1024),
+            double(heldPeak) / (1024 * 1024), double(grown()) / (1024 * 1024));
+    }
+
+    // A large message from the gateway, an upload of 30 MiB (one "http"
+    // message of 40 MiB), costs a few times its size and only while it is
+    // handled: the heap's peak stays below three times the message, the
+    // agent gets the upload whole, and once its answer is back the heap is
+    // where it was before. The gateway writes the message as its socket
+    // takes it, so that what is measured is the app's.
+    void aLargeMessageCostsAFewTimesItsSize()
+    {
+        const UploadMessage upload(QStringLiteral("up"), QStringLiteral("/upload"), 30 * 1024 * 1024);
+        const QByteArray expected = upload.bodyHash();
+        FakeAgent agent;
+        routeUploads(agent.peer);
+        ThrottledGateway gateway;
+        gateway.setRate(1024 * 1024, 2ms);
+        RemoteDevelopmentTunnelService::Settings settings = shortSettings(agent.peer.port());
+        settings.replayHeadTimeout = 120s;
+        settings.replayBodyIdleTimeout = 120s;
+        RemoteDevelopmentTunnelService tunnel(settings);
+        awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
+        QVERIFY(gateway.waitForConnection());
+
+        HeapWatch heap;
+        const qint64 messageBytes = upload.textBytes();
+        gateway.sendLargeText(
+            messageBytes, [&upload](qint64 offset, qint64 length) { return upload.textPiece(offset, length); });
+        const QJsonObject reply = gateway.waitForMessage(QStringLiteral("http_response"), QStringLiteral("up"), 120000);
+        heap.stop();
+        const qint64 peak = heap.grown();
+        QCOMPARE(reply.value("status").toInt(), 200);
+        QCOMPARE(unbase64(reply.value("body")), expected);
+        QVERIFY2(peak < 3 * messageBytes, QByteArray::number(peak).constData());
+        // What the agent's stand-in recorded goes; what the app kept stays.
+        agent.peer.clearRequests();
+        const auto left = [&heap] { return heap.left(); };
+        waitUntil([&] { return left() < messageBytes / 10; }, 5s);
+        QVERIFY2(left() < messageBytes / 10, QByteArray::number(left()).constData());
+        qDebug("a message of %.1f MiB: the heap grew by %.1f MiB at most and by %.1f MiB for good",
+            double(messageBytes) / (1024 * 1024), double(peak) / (1024 * 1024), double(left()) / (1024 * 1024));
+    }
+
+    // Replays beyond the most under way wait before their request goes out,
+    // uploads with their bodies; while those add up to more than the mark,
+    // the gateway is not read. So many uploads at once cost no more than a
+    // few: while the agent holds the first answers back, the gateway is held
+    // back and the heap stays within a few uploads of its start; once the
+    // agent answers, every upload is answered, whole.
+    void uploadsThatWaitHoldTheGatewayBack()
+    {
+        constexpr int uploads = 24;
+        constexpr qint64 uploadBytes = 3 * 512 * 1024;
+        std::vector<UploadMessage> messages;
+        for (int i = 0; i < uploads; ++i)
+            messages.emplace_back(QStringLiteral("u%1").arg(i), QStringLiteral("/upload/%1").arg(i), uploadBytes);
+        const QByteArray expected = messages.front().bodyHash();
+        FakeAgent agent;
+        AnswerGate gate;
+        routeUploads(agent.peer, &gate);
+        ThrottledGateway gateway;
+        gateway.setRate(1024 * 1024, 2ms);
+        RemoteDevelopmentTunnelService::Settings settings = shortSettings(agent.peer.port());
+        settings.replayHeadTimeout = std::chrono::milliseconds(corvane::testing::conditionWaitMs);
+        settings.maxReplaysUnderWay = 2;
+        settings.maxWaitingBodyBytes = 2 * 1024 * 1024;
+        RemoteDevelopmentTunnelService tunnel(settings);
+        awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
+        QVERIFY(gateway.waitForConnection());
+
+        HeapWatch heap;
+        qint64 total = 0;
+        for (const UploadMessage& message : messages) {
+            total += message.textBytes();
+            gateway.sendLargeText(message.textBytes(),
+                [&message](qint64 offset, qint64 length) { return message.textPiece(offset, length); });
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(gate.waiting(), 2, corvane::testing::conditionWaitMs);
+        // Until the gateway is held back: nothing more taken for a few checks
+        // in a row.
+        int quietChecks = 0;
+        qint64 lastWritten = -1;
+        QTimer quiet;
+        connect(&quiet, &QTimer::timeout, this, [&] {
+            quietChecks = gateway.largeTextWritten() == lastWritten ? quietChecks + 1 : 0;
+            lastWritten = gateway.largeTextWritten();
+        });
+        quiet.start(50);
+        QVERIFY(waitUntil([&] { return quietChecks >= 6 || gateway.largeTextWritten() >= total; }, 120s));
+        quiet.stop();
+        const qint64 held = heap.grown();
+        QVERIFY2(gateway.largeTextWritten() < total / 2, QByteArray::number(gateway.largeTextWritten()).constData());
+        QVERIFY2(held < 12 * uploadBytes, QByteArray::number(held).constData());
+
+        gate.open();
+        for (int i = 0; i < uploads; ++i) {
+            const QJsonObject reply
+                = gateway.waitForMessage(QStringLiteral("http_response"), QStringLiteral("u%1").arg(i), 120000);
+            QCOMPARE(reply.value("status").toInt(), 200);
+            QCOMPARE(unbase64(reply.value("body")), expected);
+        }
+        heap.stop();
+        qDebug("%d uploads of %.1f MiB at once, two under way: the heap grew by %.1f MiB while they waited", uploads,
+            double(uploadBytes) / (1024 * 1024), double(held) / (1024 * 1024));
+    }
+};
+
+CORVANE_TEST_MAIN(TestTunnelMemory)
+
+#include "tst_tunnel_memory.moc"
