@@ -151,6 +151,7 @@ AgentTestWorld::AgentTestWorld(Options worldOptions)
     agentSetup.reportLimits.status = options.reportLimit;
     agentSetup.reportLimits.config = options.reportLimit;
     agentSetup.reportLimits.loginPassword = std::chrono::seconds(5);
+    agentSetup.serverLimits = options.serverLimits;
     auto agentService = std::make_unique<remote::WorkspaceAgentService>(
         *controller, *context, *config, *tunnel, *registry, agentSetup);
     agent = agentService.get();

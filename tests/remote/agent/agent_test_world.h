@@ -6,6 +6,7 @@
 #include "core/qb_logger.h"
 #include "core/service_registry.h"
 #include "net/http_client.h"
+#include "net/http_server.h"
 #include "remote/config/remote_development_network_access.h"
 #include "workspace/models/developer_workspace_snapshot.h"
 
@@ -16,6 +17,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace corvane::core {
 class WorkspaceContextService;
@@ -51,6 +53,8 @@ public:
         quint16 port = 0;
         // The time limit of each backend report.
         std::chrono::milliseconds reportLimit { std::chrono::seconds(5) };
+        // The limits of the agent's server; none: the agent's own.
+        std::optional<net::HttpServer::Limits> serverLimits;
     };
 
     static inline const QString workspaceId = QStringLiteral("ws-1");
