@@ -379,6 +379,9 @@ void WorkspaceAgentCodeServerProxy::handleUpgrade(CodeServerInstance instance, Q
     upstream.subprotocols = CodeServerProxyHeaders::requestedSubprotocols(request);
     settings.connectTimeout = m_options.webSocketConnectTimeout;
     settings.maxMessageBytes = m_options.maxWebSocketMessageBytes;
+    settings.gatheredBytes = m_gatheredWebSocketBytes;
+    settings.maxGatheredBytes = m_options.maxGatheredWebSocketBytes;
+    settings.bytesOutsideBudget = m_options.webSocketBytesOutsideTheBudget;
     auto* pipe = new CodeServerWebSocketPipe(std::move(settings), socket, this);
     pipe->start();
 }

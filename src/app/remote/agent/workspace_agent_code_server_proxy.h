@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class QTcpSocket;
@@ -58,6 +59,12 @@ public:
         int maxIdleUpstreamConnections = 256;
         // Bytes of one WebSocket message.
         qsizetype maxWebSocketMessageBytes = 64 * 1024 * 1024;
+        // Bytes of browsers' messages not yet whole (and of frames not yet
+        // read whole) that all WebSockets hold together; a message that
+        // would go beyond closes its socket with 1009. Each socket holds
+        // the first bytes of its message outside the budget.
+        qint64 maxGatheredWebSocketBytes = 128 * 1024 * 1024;
+        qint64 webSocketBytesOutsideTheBudget = 64 * 1024;
     };
 
     explicit WorkspaceAgentCodeServerProxy(QObject* parent = nullptr);
@@ -134,6 +141,9 @@ private:
     Options m_options;
     core::ServiceRegistry* m_registry;
     net::HttpClient* m_client;
+    // What the browsers' WebSockets hold of unfinished messages, all pipes
+    // together.
+    std::shared_ptr<qint64> m_gatheredWebSocketBytes = std::make_shared<qint64>(0);
 };
 
 } // namespace corvane::remote
