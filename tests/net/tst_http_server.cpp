@@ -279,23 +279,46 @@ private Q_SLOTS:
         QCOMPARE(m_seen.size(), 1);
     }
 
-    void connectionsBeyondTheCapAreClosedAtOnce()
+    // At the cap a newcomer takes the place of the connection that has
+    // waited longest for a request; connections at work keep theirs, and
+    // where all are at work the newcomer is closed at once.
+    void atTheCapTheConnectionIdleLongestMakesRoom()
     {
         auto server = makeServer({ .maxConnections = 3 });
-        std::vector<std::unique_ptr<RawHttpClient>> open;
-        for (int i = 0; i < 3; ++i) {
-            open.push_back(std::make_unique<RawHttpClient>());
-            QVERIFY(open.back()->connectTo(server->serverPort()));
-            open.back()->send(httpGet("/open"));
-            QVERIFY(open.back()->read());
+        const quint16 port = server->serverPort();
+        RawHttpClient working;
+        QVERIFY(working.connectTo(port));
+        working.send(httpGet("/slow"));
+        QTRY_COMPARE(m_gate->waiting(), 1);
+        RawHttpClient older;
+        RawHttpClient newer;
+        for (RawHttpClient* idle : { &older, &newer }) {
+            QVERIFY(idle->connectTo(port));
+            idle->send(httpGet("/open"));
+            QVERIFY(idle->read());
         }
-        QVERIFY(isRefused(server->serverPort()));
 
-        // One goes, and there is room again.
-        open.front()->close();
-        open.erase(open.begin());
-        QTest::qWait(50);
-        QVERIFY(isServed(server->serverPort()));
+        RawHttpClient newcomer;
+        QVERIFY(newcomer.connectTo(port));
+        newcomer.send(httpGet("/newcomer"));
+        const auto answer = newcomer.read();
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 200);
+        QVERIFY(older.waitForClose());
+        QVERIFY(older.pendingBytes().isEmpty());
+        QVERIFY(newer.isConnected());
+        QVERIFY(working.isConnected());
+
+        newer.send(httpGet("/slow"));
+        newcomer.send(httpGet("/slow"));
+        QTRY_COMPARE(m_gate->waiting(), 3);
+        QVERIFY(isRefused(port));
+        m_gate->open();
+        for (RawHttpClient* client : { &working, &newer, &newcomer }) {
+            const auto slow = client->read();
+            QVERIFY(slow);
+            QCOMPARE(slow->body, QByteArray("slow"));
+        }
     }
 
     // A socket handed over for a WebSocket counts towards the cap until it
@@ -313,8 +336,8 @@ private Q_SLOTS:
         QTRY_COMPARE(handedOver.size(), 1);
         RawHttpClient served;
         QVERIFY(served.connectTo(server->serverPort()));
-        served.send(httpGet("/open"));
-        QVERIFY(served.read());
+        served.send(httpGet("/slow"));
+        QTRY_COMPARE(m_gate->waiting(), 1);
 
         QVERIFY(isRefused(server->serverPort()));
 
@@ -322,6 +345,8 @@ private Q_SLOTS:
         upgraded.close();
         QTRY_VERIFY(handedOver.first().isNull());
         QVERIFY(isServed(server->serverPort()));
+        m_gate->open();
+        QVERIFY(served.read());
     }
 
     void requestsBeyondTheHandlerCapGet503()
@@ -349,6 +374,78 @@ private Q_SLOTS:
         const auto served = third.read();
         QVERIFY(served);
         QCOMPARE(served->status, 200);
+    }
+
+    // Proxied requests, which may wait long on another server, leave a
+    // reserve of the places to the others.
+    void proxiedRequestsLeaveTheReserve()
+    {
+        auto server = makeServer({ .maxActiveRequests = 3, .reservedActiveRequests = 1 });
+        server->setProxiedRequests(
+            [](const HttpRequest& request) { return request.query.hasQueryItem(QStringLiteral("proxied")); });
+        std::vector<std::unique_ptr<RawHttpClient>> proxied;
+        for (int i = 0; i < 3; ++i) {
+            proxied.push_back(std::make_unique<RawHttpClient>());
+            QVERIFY(proxied.back()->connectTo(server->serverPort()));
+            proxied.back()->send(httpGet("/slow?proxied"));
+        }
+        QTRY_COMPARE(m_gate->waiting(), 2);
+        const auto refused = proxied.back()->read();
+        QVERIFY(refused);
+        QCOMPARE(refused->status, 503);
+
+        RawHttpClient own;
+        QVERIFY(own.connectTo(server->serverPort()));
+        own.send(httpGet("/slow"));
+        QTRY_COMPARE(m_gate->waiting(), 3);
+        RawHttpClient beyond;
+        QVERIFY(beyond.connectTo(server->serverPort()));
+        beyond.send(httpGet("/beyond-every-place"));
+        const auto everyPlaceTaken = beyond.read();
+        QVERIFY(everyPlaceTaken);
+        QCOMPARE(everyPlaceTaken->status, 503);
+
+        m_gate->open();
+        for (RawHttpClient* client : { proxied.at(0).get(), proxied.at(1).get(), &own }) {
+            const auto answer = client->read();
+            QVERIFY(answer);
+            QCOMPARE(answer->status, 200);
+        }
+    }
+
+    // One connection's pipelined requests run a few at a time rather than
+    // taking every place: the rest wait unread, requests of other
+    // connections run beside them, and all are answered in order.
+    void pipelinedRequestsTakeAShareOfTheirOwn()
+    {
+        auto server = makeServer({ .maxActiveRequests = 4, .maxActiveRequestsPerConnection = 2 });
+        RawHttpClient pipelining;
+        RawHttpClient other;
+        QVERIFY(pipelining.connectTo(server->serverPort()));
+        QVERIFY(other.connectTo(server->serverPort()));
+        QByteArray burst;
+        for (int i = 0; i < 6; ++i)
+            burst += httpGet("/slow?n=" + QByteArray::number(i));
+        pipelining.send(burst);
+        QTRY_COMPARE(m_gate->waiting(), 2);
+        other.send(httpGet("/slow"));
+        QTRY_COMPARE(m_gate->waiting(), 3);
+        QCOMPARE(m_seen.size(), 3);
+
+        m_gate->open();
+        for (int i = 0; i < 6; ++i) {
+            const auto answer = pipelining.read();
+            QVERIFY(answer);
+            QCOMPARE(answer->status, 200);
+        }
+        const auto answer = other.read();
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 200);
+        QStringList order;
+        for (const HttpRequest& request : std::as_const(m_seen))
+            order.append(QString::fromLatin1(request.target));
+        order.removeAll(QStringLiteral("/slow"));
+        QCOMPARE(order, QStringList({ "/slow?n=0", "/slow?n=1", "/slow?n=2", "/slow?n=3", "/slow?n=4", "/slow?n=5" }));
     }
 
     void deferredAnswerDoesNotBlockOtherConnections()

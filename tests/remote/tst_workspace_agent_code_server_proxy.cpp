@@ -13,6 +13,7 @@
 #include "net/http_body_stream.h"
 #include "net/http_server.h"
 #include "net/web_socket_client.h"
+#include "net/web_socket_frames.h"
 #include "remote/agent/workspace_agent_code_server_proxy.h"
 #include "remote/config/remote_development_config_service.h"
 
@@ -29,6 +30,9 @@
 #include <QWebSocketHandshakeOptions>
 #include <QWebSocketServer>
 #include <QtTest>
+
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -74,6 +78,99 @@ QByteArray webSocketUpgrade(const QByteArray& target, const QByteArray& extraHea
           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
         + extraHeaders + "\r\n";
 }
+
+// A browser's WebSocket through the proxy that sends one binary message and
+// never finishes it: fragments of 64 KiB, or a single frame whose payload
+// never ends, `bytes` in all, as fast as its socket takes them. The mask key
+// is zero (masked bytes are the bytes), so every piece is the same zeros and
+// the sender holds next to nothing itself.
+class UnfinishedMessage final {
+public:
+    UnfinishedMessage(quint16 port, bool fragmented, qint64 bytes)
+        : m_fragmented(fragmented)
+        , m_bytes(bytes)
+    {
+        QObject::connect(&m_socket, &QTcpSocket::connected, &m_socket,
+            [this] { m_socket.write(webSocketUpgrade("/project/shop/socket", {})); });
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_socket, [this] { onInput(); });
+        QObject::connect(&m_socket, &QTcpSocket::bytesWritten, &m_socket, [this] { sendMore(); });
+        QObject::connect(&m_socket, &QTcpSocket::disconnected, &m_socket, [this] { m_ended = true; });
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+    Q_DISABLE_COPY_MOVE(UnfinishedMessage)
+
+    // The code of the server's close frame, once one came.
+    std::optional<quint16> closeCode() const { return m_closeCode; }
+    bool isOpen() const { return m_upgraded && m_socket.state() == QAbstractSocket::ConnectedState && !m_closeCode; }
+    // Everything sent and taken by the server's system, or the end.
+    bool isDone() const
+    {
+        if (m_closeCode || m_ended)
+            return true;
+        if (!isOpen())
+            return false;
+        int unacknowledged = 0;
+        return m_sent == m_bytes && m_socket.bytesToWrite() == 0
+            && ::ioctl(int(m_socket.socketDescriptor()), SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0;
+    }
+
+private:
+    static QByteArray frameHead(quint8 first, qint64 length)
+    {
+        QByteArray head(1, char(first));
+        head += char(0x80 | 127);
+        for (int shift = 56; shift >= 0; shift -= 8)
+            head += char((length >> shift) & 0xff);
+        return head + QByteArray(4, '\0');
+    }
+
+    void onInput()
+    {
+        m_received += m_socket.readAll();
+        if (!m_upgraded) {
+            const qsizetype end = m_received.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            m_upgraded = m_received.startsWith("HTTP/1.1 101");
+            m_received.remove(0, end + 4);
+            if (!m_upgraded)
+                return;
+            if (!m_fragmented)
+                m_socket.write(frameHead(0x82, m_bytes + piece().size()));
+            sendMore();
+        }
+        net::WebSocketFrames::Frame frame;
+        QString error;
+        const qsizetype used = net::WebSocketFrames::read(m_received, false, 125, &frame, &error);
+        if (used > 0 && frame.opcode == net::WebSocketFrames::close && frame.payload.size() >= 2)
+            m_closeCode = quint16((quint8(frame.payload.at(0)) << 8) | quint8(frame.payload.at(1)));
+    }
+
+    void sendMore()
+    {
+        if (!m_upgraded || !isOpen() || m_socket.bytesToWrite() > 0 || m_sent >= m_bytes)
+            return;
+        if (m_fragmented)
+            m_socket.write(frameHead(m_sent == 0 ? 0x02 : 0x00, piece().size()));
+        m_socket.write(piece());
+        m_sent += piece().size();
+    }
+
+    static const QByteArray& piece()
+    {
+        static const QByteArray zeros(64 * 1024, '\0');
+        return zeros;
+    }
+
+    QTcpSocket m_socket;
+    bool m_fragmented;
+    qint64 m_bytes;
+    qint64 m_sent = 0;
+    bool m_upgraded = false;
+    bool m_ended = false;
+    QByteArray m_received;
+    std::optional<quint16> m_closeCode;
+};
 
 } // namespace
 
@@ -1041,6 +1138,87 @@ private Q_SLOTS:
         QSignalSpy closed(upstream, &QWebSocket::disconnected);
         browser.close();
         QVERIFY(closed.wait(corvane::testing::conditionWaitMs));
+    }
+
+    // What browsers' WebSockets gather of messages not yet whole is bounded
+    // over all pipes together: a message beyond the budget closes its
+    // socket with 1009, memory stays bounded however many sockets do it, and
+    // other traffic goes on.
+    void unfinishedMessagesAreBoundedTogether_data()
+    {
+        QTest::addColumn<int>("sockets");
+        QTest::addColumn<bool>("fragmented");
+        QTest::newRow("10 sockets, fragments") << 10 << true;
+        QTest::newRow("100 sockets, fragments") << 100 << true;
+        QTest::newRow("10 sockets, one endless frame each") << 10 << false;
+        QTest::newRow("100 sockets, one endless frame each") << 100 << false;
+    }
+    void unfinishedMessagesAreBoundedTogether()
+    {
+        QFETCH(int, sockets);
+        QFETCH(bool, fragmented);
+        constexpr qint64 budget = 8 * 1024 * 1024;
+        constexpr qint64 messageBytes = 4 * 1024 * 1024; // two fit
+        Proxy::Options options;
+        options.maxWebSocketMessageBytes = 2 * budget;
+        options.maxGatheredWebSocketBytes = budget;
+        startProxy(options);
+        // A WebSocket of ordinary traffic, open before.
+        const QString front = QStringLiteral("127.0.0.1:%1").arg(m_front->serverPort());
+        QWebSocket steady(QStringLiteral("http://") + front);
+        QSignalSpy connected(&steady, &QWebSocket::connected);
+        steady.open(QUrl(QStringLiteral("ws://%1/project/shop/socket").arg(front)));
+        QVERIFY(connected.wait(corvane::testing::conditionWaitMs));
+        QList<QByteArray> echoes;
+        connect(
+            &steady, &QWebSocket::binaryMessageReceived, this, [&](const QByteArray& echo) { echoes.append(echo); });
+
+        const qint64 heapAtStart = liveHeapBytes();
+        resetHeapPeak();
+        std::vector<std::unique_ptr<UnfinishedMessage>> senders;
+        for (int i = 0; i < sockets; ++i)
+            senders.push_back(std::make_unique<UnfinishedMessage>(m_front->serverPort(), fragmented, messageBytes));
+        // Every sender is done (all taken by the agent's system, or closed),
+        // and the agent has read what its sockets were sent.
+        const auto agentHasReadAll = [this] {
+            QList<QTcpSocket*> agentSockets = m_front->findChildren<QTcpSocket*>();
+            agentSockets += m_proxy->findChildren<QTcpSocket*>();
+            return std::all_of(agentSockets.cbegin(), agentSockets.cend(), [](QTcpSocket* socket) {
+                int unread = 0;
+                return socket->socketDescriptor() < 0
+                    || (::ioctl(int(socket->socketDescriptor()), FIONREAD, &unread) == 0 && unread == 0);
+            });
+        };
+        QVERIFY(waitUntil(
+            [&] {
+                return std::all_of(senders.cbegin(), senders.cend(), [](const auto& sender) {
+                    return sender->isDone();
+                }) && agentHasReadAll();
+            },
+            120s));
+        const qint64 grown = heapPeakBytes() - heapAtStart;
+
+        // What the budget and each socket's part outside it hold: a message
+        // gathered in a byte array takes up to twice its size, and three
+        // times while it moves to a larger one. And what the sockets
+        // themselves take.
+        const qint64 gatherable = budget + sockets * options.webSocketBytesOutsideTheBudget;
+        const qint64 bound = 3 * gatherable + sockets * 128 * 1024;
+        QVERIFY2(grown < bound, qPrintable(QStringLiteral("%1 MiB").arg(double(grown) / 1024 / 1024, 0, 'f', 1)));
+        int tooBig = 0;
+        for (const auto& sender : senders) {
+            QVERIFY(sender->isOpen() || sender->closeCode() == 1009);
+            tooBig += sender->closeCode() == 1009 ? 1 : 0;
+        }
+        QVERIFY2(tooBig >= sockets - int(budget / messageBytes), QByteArray::number(tooBig).constData());
+
+        const QByteArray message(16 * 1024, 's');
+        steady.sendBinaryMessage(message);
+        QTRY_COMPARE(echoes, QList<QByteArray> { message });
+        m_upstream->reply("GET", QStringLiteral("/a"), HttpResponse::text(200, QStringLiteral("a")));
+        const auto answer = exchange(httpGet("/project/shop/a"));
+        QVERIFY(answer);
+        QCOMPARE(answer->body, QByteArray("a"));
     }
 
     void webSocketOrigins_data()

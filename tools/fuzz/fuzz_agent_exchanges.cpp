@@ -137,6 +137,9 @@ public:
         m_server->setBodyStreaming([this](const net::HttpRequest& head) {
             return remote::AgentRoutes::codeServerRouteForRequest(m_instances, head).has_value();
         });
+        m_server->setProxiedRequests([this](const net::HttpRequest& request) {
+            return remote::AgentRoutes::codeServerRouteForRequest(m_instances, request).has_value();
+        });
         m_server->setUpgradeHandler([this](const net::HttpRequest& request, QTcpSocket* socket) {
             if (const std::optional<net::HttpResponse> refused = guard().refusal(request)) {
                 net::HttpServer::respondAndClose(socket, *refused);

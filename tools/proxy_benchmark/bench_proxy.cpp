@@ -36,8 +36,10 @@ BenchProxy::BenchProxy(quint16 upstreamPort)
         return m_proxy->handle(instance, prefix, std::move(request), true);
     });
     m_server->setLimits(remote::WorkspaceAgentCodeServerProxy::serverLimits(net::OpenFileLimit::current()));
-    // Every request goes to the proxy: uploads stream, as the agent's do.
+    // Every request goes to the proxy: uploads stream, and the places kept
+    // for the agent's own routes stay free, as the agent's do.
     m_server->setBodyStreaming([](const net::HttpRequest&) { return true; });
+    m_server->setProxiedRequests([](const net::HttpRequest&) { return true; });
     m_server->setUpgradeHandler([this, instance](const net::HttpRequest& request, QTcpSocket* socket) {
         const QString prefix
             = remote::WorkspaceAgentCodeServerProxy::publicPrefixFor(instance.projectSlug, rawPathOf(request));

@@ -7,11 +7,14 @@
 #include "core/qb_logger.h"
 #include "core/queued_calls.h"
 
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QVarLengthArray>
 
 #include <algorithm>
 #include <utility>
+
+#include <sys/socket.h>
 
 namespace corvane::net {
 
@@ -34,53 +37,11 @@ HttpResponse plainStatus(int status)
 
 } // namespace
 
-BodyReservation::BodyReservation(std::shared_ptr<qint64> counter)
-    : m_counter(std::move(counter))
-{
-}
-
-BodyReservation::BodyReservation(BodyReservation&& other) noexcept
-    : m_counter(std::move(other.m_counter))
-    , m_bytes(std::exchange(other.m_bytes, 0))
-{
-}
-
-BodyReservation& BodyReservation::operator=(BodyReservation&& other) noexcept
-{
-    if (this != &other) {
-        release();
-        m_counter = std::move(other.m_counter);
-        m_bytes = std::exchange(other.m_bytes, 0);
-    }
-    return *this;
-}
-
-BodyReservation::~BodyReservation()
-{
-    release();
-}
-
-bool BodyReservation::tryAdd(qint64 bytes, qint64 bound)
-{
-    if (!m_counter || bytes <= 0)
-        return true;
-    if (*m_counter + bytes > bound)
-        return false;
-    *m_counter += bytes;
-    m_bytes += bytes;
-    return true;
-}
-
-void BodyReservation::release()
-{
-    if (m_counter)
-        *m_counter -= std::exchange(m_bytes, 0);
-}
-
 HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* parent)
     : QObject(parent)
     , m_socket(socket)
     , m_settings(std::move(settings))
+    , m_idleEntry(*m_settings.idleConnections, this)
     , m_parser(m_settings.limits.maxHeaderBytes, m_settings.limits.maxBodyBytes)
     , m_peerAddress(socket->peerAddress())
     , m_peerPort(socket->peerPort())
@@ -117,6 +78,8 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     m_bodyTimer.setSingleShot(true);
     m_bodyTimer.setInterval(m_settings.limits.bodyRateWindowMs);
     connect(&m_bodyTimer, &QTimer::timeout, this, &HttpConnection::onBodyWindow);
+    // Waiting for its first request.
+    noteIdleness();
 }
 
 HttpConnection::~HttpConnection()
@@ -159,6 +122,7 @@ void HttpConnection::endUpload(bool failed)
 void HttpConnection::abort()
 {
     m_ended = true;
+    m_idleEntry.unlink();
     endUpload(true);
     dropExchanges();
     m_idleTimer.stop();
@@ -171,10 +135,50 @@ void HttpConnection::abort()
     deleteLater();
 }
 
+bool HttpConnection::isIdle() const
+{
+    return !m_ended && m_input == Input::reading && m_exchanges.empty() && !m_uploading && m_parser.inHead()
+        && m_heldHeadBytes == 0;
+}
+
+void HttpConnection::noteIdleness()
+{
+    if (isIdle())
+        m_idleEntry.link();
+    else
+        m_idleEntry.unlink();
+}
+
+bool HttpConnection::waitsForRequest() const
+{
+    if (!isIdle() || m_socket->bytesAvailable() > 0)
+        return false;
+    // Bytes the system holds for the socket: a request on its way in. (None,
+    // or the client's close: it waits, or is gone.)
+    char byte = 0;
+    return ::recv(int(m_socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
+}
+
+void HttpConnection::closeWhileIdle()
+{
+    m_ended = true;
+    m_idleEntry.unlink();
+    m_idleTimer.stop();
+    m_headTimer.stop();
+    m_bodyTimer.stop();
+    m_socket->disconnect(this);
+    m_socket->abort();
+}
+
 void HttpConnection::readInput()
 {
     restartIdleTimer();
     const QPointer<HttpConnection> self(this);
+    const auto noteAfterwards = qScopeGuard([this, &self] {
+        if (self)
+            noteIdleness();
+    });
+    const int share = std::max(1, m_settings.limits.maxActiveRequestsPerConnection);
     QVarLengthArray<char, 4096> data;
     while (self && !m_ended) {
         if (m_input == Input::discarding) {
@@ -183,8 +187,9 @@ void HttpConnection::readInput()
         }
         if (m_input == Input::keeping || m_uploadWaits)
             return;
-        // Between requests only: a body being read goes on.
-        if (m_parser.inHead() && m_exchanges.size() >= maxOpenExchanges)
+        // Between requests only (a body being read goes on): the requests
+        // that wait for their turn stay unread.
+        if (m_parser.inHead() && (m_exchanges.size() >= maxOpenExchanges || m_runningHandlers >= share))
             return;
         const qint64 available = m_socket->bytesAvailable();
         if (available <= m_heldHeadBytes)
@@ -368,9 +373,12 @@ void HttpConnection::startRequest(HttpRequest request, quint64 id)
     request.peerPort = m_peerPort;
     request.connection = this;
 
-    // Too many handlers at work on this server: refused, in its turn.
+    // Too many handlers at work on this server: refused, in its turn. A
+    // proxied request leaves the reserve to the others.
     const std::shared_ptr<int> active = m_settings.activeRequests;
-    if (active && *active >= m_settings.limits.maxActiveRequests) {
+    const bool proxied = m_settings.proxied && m_settings.proxied(request);
+    const int places = m_settings.limits.maxActiveRequests - (proxied ? m_settings.limits.reservedActiveRequests : 0);
+    if (active && *active >= places) {
         m_bodyReservation.release();
         if (request.bodyStream)
             request.bodyStream->cancel();
@@ -379,10 +387,11 @@ void HttpConnection::startRequest(HttpRequest request, quint64 id)
     }
     if (active)
         ++*active;
+    ++m_runningHandlers;
 
     // The body's bytes stay counted until its handler is done with it.
-    auto body = std::make_shared<BodyReservation>(std::move(m_bodyReservation));
-    m_bodyReservation = BodyReservation(m_settings.bufferedBodyBytes);
+    auto body = std::make_shared<ByteReservation>(std::move(m_bodyReservation));
+    m_bodyReservation = ByteReservation(m_settings.bufferedBodyBytes);
     // The handler starts from the event loop, never inside this connection's
     // own call stack: whatever it does (close the server, even delete it)
     // cannot pull the connection away under a running member function.
@@ -393,7 +402,7 @@ void HttpConnection::startRequest(HttpRequest request, quint64 id)
 }
 
 QCoro::Task<> HttpConnection::serve(QPointer<HttpConnection> connection, HttpServer::Handler handler,
-    HttpRequest request, quint64 id, std::shared_ptr<int> activeRequests, BodyReservation body)
+    HttpRequest request, quint64 id, std::shared_ptr<int> activeRequests, ByteReservation body)
 {
     // The handler object lives in this frame until its task ends, so a
     // handler made from a lambda keeps its captures alive even when the
@@ -414,9 +423,17 @@ QCoro::Task<> HttpConnection::serve(QPointer<HttpConnection> connection, HttpSer
     if (activeRequests)
         --*activeRequests;
     if (connection)
-        connection->answer(id, std::move(response));
+        connection->finishHandler(id, std::move(response));
     else if (response.bodyStream)
         response.bodyStream->cancel(); // nobody will read it: its producer stops
+}
+
+void HttpConnection::finishHandler(quint64 id, HttpResponse response)
+{
+    // Requests held back behind this one are read once the answer is
+    // written (writeAnswers()).
+    --m_runningHandlers;
+    answer(id, std::move(response));
 }
 
 void HttpConnection::answer(quint64 id, HttpResponse response)
@@ -558,6 +575,7 @@ void HttpConnection::writeAnswers()
     m_writing = false;
     if (m_ended)
         return;
+    noteIdleness();
     // That flush may have emptied the socket's buffer while a streamed body
     // waits: no bytesWritten() would come for it.
     if (!m_exchanges.empty() && m_exchanges.front().stream && m_exchanges.front().headWritten
@@ -620,6 +638,7 @@ bool HttpConnection::writeStream(Exchange& exchange)
 void HttpConnection::handOverSocket(HttpRequest request)
 {
     m_ended = true;
+    m_idleEntry.unlink();
     m_idleTimer.stop();
     m_headTimer.stop();
     m_bodyTimer.stop();
@@ -633,6 +652,7 @@ void HttpConnection::handOverSocket(HttpRequest request)
 void HttpConnection::closeAfterWriting()
 {
     m_ended = true;
+    m_idleEntry.unlink();
     m_headTimer.stop();
     m_input = Input::discarding;
     // A handler that answered before the end of its streamed body gets no
@@ -678,6 +698,7 @@ void HttpConnection::onIdleTimeout()
         return;
     }
     m_ended = true;
+    m_idleEntry.unlink();
     dropExchanges();
     if (m_socket)
         m_socket->abort();
@@ -687,6 +708,7 @@ void HttpConnection::onIdleTimeout()
 void HttpConnection::onDisconnected()
 {
     m_ended = true;
+    m_idleEntry.unlink();
     endUpload(true);
     dropExchanges();
     m_idleTimer.stop();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "byte_reservation.h"
 #include "http_body_stream.h"
 #include "http_request_parser.h"
 #include "http_server.h"
@@ -18,27 +19,6 @@ class QTcpSocket;
 
 namespace corvane::net {
 
-// Bytes of request bodies counted against the server's bound while they are
-// held; given back when the holder goes away.
-class BodyReservation final {
-public:
-    BodyReservation() = default;
-    explicit BodyReservation(std::shared_ptr<qint64> counter);
-    BodyReservation(BodyReservation&& other) noexcept;
-    BodyReservation& operator=(BodyReservation&& other) noexcept;
-    ~BodyReservation();
-    Q_DISABLE_COPY(BodyReservation)
-
-    // Whether the bytes fit below the bound; they are counted when they do.
-    bool tryAdd(qint64 bytes, qint64 bound);
-    qint64 bytes() const { return m_bytes; }
-    void release();
-
-private:
-    std::shared_ptr<qint64> m_counter;
-    qint64 m_bytes = 0;
-};
-
 // One client connection of HttpServer: reads the requests, starts the
 // handler for each one, and writes the answers in request order. The socket
 // keeps every byte of a request head until the head is read, so that a
@@ -55,11 +35,14 @@ public:
         // the handler like every other request.
         std::function<void(const HttpRequest&, QTcpSocket*)> handOver;
         HttpServer::StreamDecision streamDecision;
+        HttpServer::ProxiedDecision proxied;
         HttpServer::Limits limits;
         // Handlers running on every connection of the server.
         std::shared_ptr<int> activeRequests;
         // Request body bytes held on every connection of the server.
         std::shared_ptr<qint64> bufferedBodyBytes;
+        // The server's connections waiting for a request; never null.
+        std::shared_ptr<IdleConnections> idleConnections;
     };
 
     HttpConnection(QTcpSocket* socket, Settings settings, QObject* parent);
@@ -69,6 +52,13 @@ public:
     // Sends what is answered already, as far as the socket takes it without
     // waiting, then cuts the connection. The object deletes itself later.
     void abort();
+
+    // Nothing is under way: no request has begun to arrive (none is waiting
+    // unread either), and every answer is sent.
+    bool waitsForRequest() const;
+    // Closes the connection while it waits for a request, to make room for
+    // another; its owner deletes it then.
+    void closeWhileIdle();
 
 private:
     // One request and its answer, in the order of the requests.
@@ -94,9 +84,12 @@ private:
     };
 
     static QCoro::Task<> serve(QPointer<HttpConnection> connection, HttpServer::Handler handler, HttpRequest request,
-        quint64 id, std::shared_ptr<int> activeRequests, BodyReservation body);
+        quint64 id, std::shared_ptr<int> activeRequests, ByteReservation body);
 
     void readInput();
+    // Links the connection into the server's idle ones, or out.
+    void noteIdleness();
+    bool isIdle() const;
     // The head of a request is complete; false when reading stops here.
     bool onHeadComplete();
     // Hands what the parser holds of a streamed body on. False when the
@@ -107,6 +100,8 @@ private:
     bool reserveBufferedBody();
     Exchange& pushExchange(const HttpRequest& request);
     void startRequest(HttpRequest request, quint64 id);
+    // A handler's answer; the next request may be read now.
+    void finishHandler(quint64 id, HttpResponse response);
     void answer(quint64 id, HttpResponse response);
     void fail(HttpRequestParser::Failure failure);
     // Answers with the status and closes once the answers before it are out;
@@ -131,6 +126,7 @@ private:
 
     QTcpSocket* m_socket;
     Settings m_settings;
+    IdleConnections::Entry m_idleEntry;
     HttpRequestParser m_parser;
     QTimer m_idleTimer;
     QElapsedTimer m_lastActivity;
@@ -141,6 +137,7 @@ private:
     QHostAddress m_peerAddress;
     quint16 m_peerPort = 0;
     quint64 m_nextId = 0;
+    int m_runningHandlers = 0; // of this connection's requests
     qsizetype m_heldHeadBytes = 0; // parsed bytes of the current head, still in the socket
     // The streamed body being read, whose handler runs already. Only the
     // handler owns it: once the handler lets it go, the rest is dropped.
@@ -148,7 +145,7 @@ private:
     bool m_uploading = false;
     quint64 m_uploadId = 0; // the exchange of the streamed body being read
     bool m_uploadWaits = false; // its stream is full: the client is held back
-    BodyReservation m_bodyReservation;
+    ByteReservation m_bodyReservation;
     Input m_input = Input::reading;
     bool m_ended = false; // no further answer is written
     bool m_writing = false; // inside writeAnswers()

@@ -98,6 +98,11 @@ void HttpServer::setBodyStreaming(StreamDecision decision)
     m_streamDecision = std::move(decision);
 }
 
+void HttpServer::setProxiedRequests(ProxiedDecision decision)
+{
+    m_proxiedDecision = std::move(decision);
+}
+
 void HttpServer::respondAndClose(QTcpSocket* socket, const HttpResponse& response)
 {
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -123,13 +128,13 @@ void HttpServer::acceptConnections()
             delete socket;
             continue;
         }
-        if (openConnections() >= m_limits.maxConnections) {
+        if (openConnections() >= m_limits.maxConnections && !makeRoom()) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        HttpConnection::Settings settings { m_handler, {}, m_streamDecision, m_limits, m_activeRequests,
-            m_bufferedBodyBytes };
+        HttpConnection::Settings settings { m_handler, {}, m_streamDecision, m_proxiedDecision, m_limits,
+            m_activeRequests, m_bufferedBodyBytes, m_idleConnections };
         if (m_upgradeHandler)
             settings.handOver
                 = [this](const HttpRequest& request, QTcpSocket* upgraded) { handOver(request, upgraded); };
@@ -140,6 +145,21 @@ void HttpServer::acceptConnections()
             onConnectionClosed();
         });
     }
+}
+
+bool HttpServer::makeRoom()
+{
+    // A connection whose request has arrived but is not read yet is at
+    // work already; a few are looked at, from the one idle longest.
+    constexpr int looks = 16;
+    HttpConnection* const idle
+        = m_idleConnections->oldest([](HttpConnection* connection) { return connection->waitsForRequest(); }, looks);
+    if (!idle)
+        return false;
+    idle->closeWhileIdle();
+    // Its place is free at once (destroyed() counts it out).
+    delete idle;
+    return true;
 }
 
 // No connection could be taken (typically: no descriptor left). Accepting

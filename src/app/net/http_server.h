@@ -2,6 +2,7 @@
 
 #include "http_request.h"
 #include "http_response.h"
+#include "idle_connections.h"
 
 #include <QCoroTask>
 #include <QHostAddress>
@@ -40,10 +41,18 @@ namespace corvane::net {
 // would go beyond gets 503 (what a head declares counts only once it has
 // arrived). Bodies the stream decision picks (setBodyStreaming()) reach the
 // handler at once as a body stream that the client fills as the handler
-// reads it. Beyond the connection cap a new connection is closed at once
-// (with a cap below one the server does not listen at all); beyond the cap
-// of requests being handled at once, a request gets 503 without reaching the
-// handler.
+// reads it.
+//
+// At the connection cap a newcomer takes the place of the connection that
+// has waited longest for a request (kept alive after its answers, or silent
+// since its accept), which is closed; where every connection is at work, the
+// newcomer is closed at once (with a cap below one the server does not
+// listen at all). Beyond the cap of requests being handled at once, a
+// request gets 503 without reaching the handler; proxied requests (the
+// proxied decision, setProxiedRequests()) leave a reserve of those places to
+// the others, since they may wait long on another server. One connection's
+// pipelined requests are handled a few at a time: the next is read once one
+// of them is answered.
 //
 // When accepting fails (no descriptor left), the failure is logged once per
 // burst and accepting resumes after a back-off (acceptRetryMinMs, doubling
@@ -73,6 +82,10 @@ public:
         int headTimeoutMs = 10000;
         int maxConnections = 512; // open connections, handed-over sockets included
         int maxActiveRequests = 256; // handlers running at once
+        // Of those places, the ones proxied requests cannot take.
+        int reservedActiveRequests = 0;
+        // Handlers running at once for the requests of one connection.
+        int maxActiveRequestsPerConnection = 4;
         // Connections the system queues before they are accepted; beyond it
         // a client's connect is held back (listen() takes it).
         int listenBacklog = 50;
@@ -91,6 +104,8 @@ public:
     };
     // Decides for a request head whether its body streams to the handler.
     using StreamDecision = std::function<bool(const HttpRequest& head)>;
+    // Decides for a request whether it is proxied to another server.
+    using ProxiedDecision = std::function<bool(const HttpRequest& request)>;
 
     explicit HttpServer(Handler handler, QObject* parent = nullptr);
     ~HttpServer() override;
@@ -117,6 +132,9 @@ public:
     // Applies to connections accepted afterwards; without one every body is
     // buffered.
     void setBodyStreaming(StreamDecision decision);
+    // Applies to connections accepted afterwards; without one no request
+    // counts as proxied.
+    void setProxiedRequests(ProxiedDecision decision);
 
     // Writes one answer on a socket outside the request cycle (a refused
     // upgrade) and closes the connection once it is sent.
@@ -124,6 +142,9 @@ public:
 
 private:
     void acceptConnections();
+    // At the cap: closes the connection that has waited longest for a
+    // request, when one does; false when every connection is at work.
+    bool makeRoom();
     void onAcceptFailed(const QString& error);
     void resumeAccepting();
     // A connection served here, or a socket handed over, went away.
@@ -140,6 +161,7 @@ private:
     Handler m_handler;
     UpgradeHandler m_upgradeHandler;
     StreamDecision m_streamDecision;
+    ProxiedDecision m_proxiedDecision;
     Limits m_limits;
     QSocketNotifier* m_acceptNotifier = nullptr; // while listening
     QTimer* m_acceptRetry;
@@ -156,6 +178,9 @@ private:
     // Bytes of request bodies held, on all connections; shared like the
     // handlers' count.
     std::shared_ptr<qint64> m_bufferedBodyBytes = std::make_shared<qint64>(0);
+    // The connections waiting for a request; shared with them, since they
+    // leave it as they go, after this server too.
+    std::shared_ptr<IdleConnections> m_idleConnections = std::make_shared<IdleConnections>();
 };
 
 } // namespace corvane::net

@@ -155,6 +155,7 @@ AgentTestWorld::AgentTestWorld(Options worldOptions)
     agentSetup.reportLimits.loginPassword = std::chrono::seconds(5);
     if (options.unknownProjectReloadInterval)
         agentSetup.unknownProjectReloadInterval = *options.unknownProjectReloadInterval;
+    agentSetup.serverLimits = options.serverLimits;
     auto agentService = std::make_unique<remote::WorkspaceAgentService>(
         *controller, *context, *config, *tunnel, *registry, agentSetup);
     agent = agentService.get();

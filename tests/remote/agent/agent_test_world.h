@@ -6,6 +6,7 @@
 #include "core/qb_logger.h"
 #include "core/service_registry.h"
 #include "net/http_client.h"
+#include "net/http_server.h"
 #include "remote/config/remote_development_network_access.h"
 #include "workspace/models/developer_workspace_snapshot.h"
 
@@ -61,6 +62,8 @@ public:
         // the fake code-server in place: what an earlier run of the app
         // left behind.
         std::function<void(FakeToolKit&)> beforeRestore;
+        // The limits of the agent's server; none: the agent's own.
+        std::optional<net::HttpServer::Limits> serverLimits;
     };
 
     static inline const QString workspaceId = QStringLiteral("ws-1");

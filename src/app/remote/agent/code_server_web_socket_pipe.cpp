@@ -3,12 +3,24 @@
 #include "core/qb_logger.h"
 #include "net/http_response.h"
 #include "net/http_server.h"
+#include "net/web_socket_frames.h"
 
 #include <QTcpSocket>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <QtEndian>
+
+#include <sys/socket.h>
 
 namespace corvane::remote {
+
+namespace {
+
+// How long a browser whose message was too big may go on sending, its
+// bytes dropped, before its connection is cut.
+constexpr std::chrono::seconds lingerTime { 2 };
+
+} // namespace
 
 CodeServerWebSocketPipe::CodeServerWebSocketPipe(Settings settings, QTcpSocket* browserSocket, QObject* parent)
     : QObject(parent)
@@ -16,6 +28,7 @@ CodeServerWebSocketPipe::CodeServerWebSocketPipe(Settings settings, QTcpSocket* 
     , m_browserSocket(browserSocket)
     , m_upstream(new net::WebSocketClient(
           net::WebSocketClient::Limits { .maxMessageBytes = m_settings.maxMessageBytes }, this))
+    , m_gathered(m_settings.gatheredBytes)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -91,6 +104,14 @@ void CodeServerWebSocketPipe::onBrowserAccepted()
     connect(browser, &QWebSocket::binaryMessageReceived, this,
         [this](const QByteArray& message) { toUpstream(nullptr, &message); });
     connect(browser, &QWebSocket::bytesWritten, this, &CodeServerWebSocketPipe::onBrowserWritten);
+    // QWebSocket keeps a message's frames until its last one, and a frame's
+    // bytes in the socket until the frame is whole.
+    connect(browser, &QWebSocket::textFrameReceived, this,
+        [this](const QString& frame, bool last) { onBrowserFrame(frame.size() * qint64(sizeof(QChar)), last); });
+    connect(browser, &QWebSocket::binaryFrameReceived, this,
+        [this](const QByteArray& frame, bool last) { onBrowserFrame(frame.size(), last); });
+    if (m_browserSocket)
+        connect(m_browserSocket, &QTcpSocket::readyRead, this, &CodeServerWebSocketPipe::holdBrowserBytes);
     if (browser->state() != QAbstractSocket::ConnectedState) {
         closeBoth();
         return;
@@ -130,6 +151,66 @@ void CodeServerWebSocketPipe::onBrowserWritten()
         m_upstream->resume();
 }
 
+void CodeServerWebSocketPipe::onBrowserFrame(qint64 bytes, bool last)
+{
+    m_browserMessageBytes = last ? 0 : m_browserMessageBytes + bytes;
+    holdBrowserBytes();
+}
+
+void CodeServerWebSocketPipe::holdBrowserBytes()
+{
+    if (m_closing || m_tooBig)
+        return;
+    const qint64 held = m_browserMessageBytes + (m_browserSocket ? m_browserSocket->bytesAvailable() : 0);
+    if (m_gathered.tryHold(std::max<qint64>(0, held - m_settings.bytesOutsideBudget), m_settings.maxGatheredBytes))
+        return;
+    // Closed from the event loop, not inside the browser socket's reading.
+    m_tooBig = true;
+    m_gathered.release();
+    QMetaObject::invokeMethod(this, &CodeServerWebSocketPipe::closeTooBig, Qt::QueuedConnection);
+}
+
+void CodeServerWebSocketPipe::closeTooBig()
+{
+    QTcpSocket* const socket = m_browserSocket;
+    if (m_closing || !m_browser || !socket || socket->state() != QAbstractSocket::ConnectedState) {
+        closeBoth();
+        return;
+    }
+    m_closing = true;
+    m_timer.stop();
+    m_upstream->disconnect(this);
+    m_upstream->abort();
+    m_browser->disconnect(this);
+    socket->disconnect(this);
+    // QWebSocket reads nothing more from the socket (it still sees the
+    // socket's end); the close frame goes out, then the sending side is
+    // shut.
+    QObject::disconnect(socket, &QTcpSocket::readyRead, m_browser, nullptr);
+    char code[2];
+    qToBigEndian<quint16>(QWebSocketProtocol::CloseCodeTooMuchData, code);
+    socket->write(net::WebSocketFrames::encode(net::WebSocketFrames::close, QByteArrayView(code, 2), false));
+    const auto shutWhenSent = [socket] {
+        if (socket->bytesToWrite() == 0 && socket->socketDescriptor() >= 0)
+            ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, this, shutWhenSent);
+    socket->flush();
+    shutWhenSent();
+    // What still comes is dropped until the browser closes, or the time
+    // is up.
+    const auto drop = [socket] { socket->skip(socket->bytesAvailable()); };
+    connect(socket, &QTcpSocket::readyRead, this, drop);
+    drop();
+    const auto end = [this] {
+        if (m_browserSocket)
+            m_browserSocket->abort();
+        deleteLater();
+    };
+    connect(socket, &QTcpSocket::disconnected, this, end);
+    QTimer::singleShot(lingerTime, this, end);
+}
+
 void CodeServerWebSocketPipe::toUpstream(const QString* text, const QByteArray* bytes)
 {
     if (m_closing)
@@ -147,8 +228,11 @@ void CodeServerWebSocketPipe::closeBoth()
         return;
     m_closing = true;
     m_timer.stop();
+    m_gathered.release();
     m_upstream->disconnect(this);
     m_upstream->abort();
+    if (m_browserSocket)
+        m_browserSocket->disconnect(this);
     if (m_browser) {
         m_browser->disconnect(this);
         if (m_browser->state() == QAbstractSocket::ConnectedState)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/byte_reservation.h"
 #include "net/web_socket_client.h"
 
 #include <QList>
@@ -10,6 +11,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <memory>
 
 class QTcpSocket;
 class QWebSocket;
@@ -24,9 +26,15 @@ namespace corvane::remote {
 // or lets more than the limit pile up unsent, both are closed. A browser
 // that reads slower than code-server sends holds code-server back: while
 // more than the high-water mark waits unsent to the browser, nothing more is
-// read from code-server, until it is below the low-water mark. A failure
-// before the browser's upgrade answers it 502. The pipe deletes itself at
-// the end.
+// read from code-server, until it is below the low-water mark. What the
+// browser's socket holds of a message not yet whole (its frames so far, and
+// bytes not yet read into a frame) counts against a budget that every pipe
+// shares, beyond a small part of its own: a message that would go beyond it
+// closes the browser's socket with 1009 (too big). The close frame goes out
+// first, and what the browser still sends is dropped until it closes, for
+// a short while at most: a reset would take the close frame with it. A
+// failure before the browser's upgrade answers it 502. The pipe deletes
+// itself at the end.
 class CodeServerWebSocketPipe final : public QObject {
     Q_OBJECT
 public:
@@ -46,6 +54,12 @@ public:
         // gateway tunnel's streams, when the gateway reads slowly).
         qint64 highWaterBytes = 256 * 1024;
         qint64 lowWaterBytes = 64 * 1024;
+        // What every pipe's browser holds of unfinished messages together
+        // (null: no bound), its bound, and the part of it each pipe holds
+        // outside the budget.
+        std::shared_ptr<qint64> gatheredBytes;
+        qint64 maxGatheredBytes = 128 * 1024 * 1024;
+        qint64 bytesOutsideBudget = 64 * 1024;
     };
 
     // The browser's socket stands at the first byte of its upgrade request.
@@ -62,7 +76,15 @@ private:
     void toBrowser(const QString* text, const QByteArray* bytes);
     void toUpstream(const QString* text, const QByteArray* bytes);
     void onBrowserWritten();
+    // A frame of the browser's message arrived; the last one ends it.
+    void onBrowserFrame(qint64 bytes, bool last);
+    // Counts what the browser's side holds against the budget; beyond it,
+    // the browser's socket is closed with 1009.
+    void holdBrowserBytes();
     void closeBoth();
+    // A message went beyond the budget: the browser's socket is closed with
+    // 1009.
+    void closeTooBig();
 
     Settings m_settings;
     QPointer<QTcpSocket> m_browserSocket;
@@ -70,6 +92,9 @@ private:
     QWebSocketServer* m_acceptor = nullptr;
     QPointer<QWebSocket> m_browser;
     QTimer m_timer; // the connect, then the browser's handshake
+    qint64 m_browserMessageBytes = 0; // the frames of an unfinished message
+    net::ByteReservation m_gathered;
+    bool m_tooBig = false; // a message went beyond the budget
     bool m_closing = false;
 };
 

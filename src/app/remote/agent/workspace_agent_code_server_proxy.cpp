@@ -223,6 +223,11 @@ net::HttpServer::Limits WorkspaceAgentCodeServerProxy::serverLimits(qint64 openF
         limits.maxConnections = int(
             std::clamp<qint64>((openFileLimit - otherDescriptors) / descriptorsPerConnection, 0, mostConnections));
     limits.maxActiveRequests = std::min(2048, limits.maxConnections);
+    // The agent's own routes (the overview, /health, start and stop) keep
+    // places that proxied requests, which may wait long on code-server,
+    // cannot take.
+    limits.reservedActiveRequests
+        = std::clamp(limits.maxActiveRequests / 8, std::min(2, limits.maxActiveRequests / 2), 64);
     limits.listenBacklog = 1024;
     return limits;
 }
@@ -374,6 +379,9 @@ void WorkspaceAgentCodeServerProxy::handleUpgrade(CodeServerInstance instance, Q
     upstream.subprotocols = CodeServerProxyHeaders::requestedSubprotocols(request);
     settings.connectTimeout = m_options.webSocketConnectTimeout;
     settings.maxMessageBytes = m_options.maxWebSocketMessageBytes;
+    settings.gatheredBytes = m_gatheredWebSocketBytes;
+    settings.maxGatheredBytes = m_options.maxGatheredWebSocketBytes;
+    settings.bytesOutsideBudget = m_options.webSocketBytesOutsideTheBudget;
     auto* pipe = new CodeServerWebSocketPipe(std::move(settings), socket, this);
     pipe->start();
 }

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class QTcpSocket;
@@ -58,6 +59,12 @@ public:
         int maxIdleUpstreamConnections = 256;
         // Bytes of one WebSocket message.
         qsizetype maxWebSocketMessageBytes = 64 * 1024 * 1024;
+        // Bytes of browsers' messages not yet whole (and of frames not yet
+        // read whole) that all WebSockets hold together; a message that
+        // would go beyond closes its socket with 1009. Each socket holds
+        // the first bytes of its message outside the budget.
+        qint64 maxGatheredWebSocketBytes = 128 * 1024 * 1024;
+        qint64 webSocketBytesOutsideTheBudget = 64 * 1024;
     };
 
     explicit WorkspaceAgentCodeServerProxy(QObject* parent = nullptr);
@@ -73,8 +80,9 @@ public:
     // many as the open-file limit leaves room for: each connection may hold
     // the upstream connection of a proxied request and, for a replay of the
     // tunnel, the replay's own socket as well, beside the descriptors the
-    // rest of the app keeps (a cap of 0 where they leave none). 0: the limit
-    // is not known.
+    // rest of the app keeps (a cap of 0 where they leave none); a reserve of
+    // the places for running requests that proxied ones cannot take. 0: the
+    // limit is not known.
     static net::HttpServer::Limits serverLimits(qint64 openFileLimit = 0);
 
     // Answers an HTTP request for the instance. Failures of code-server (not
@@ -133,6 +141,9 @@ private:
     Options m_options;
     core::ServiceRegistry* m_registry;
     net::HttpClient* m_client;
+    // What the browsers' WebSockets hold of unfinished messages, all pipes
+    // together.
+    std::shared_ptr<qint64> m_gatheredWebSocketBytes = std::make_shared<qint64>(0);
 };
 
 } // namespace corvane::remote

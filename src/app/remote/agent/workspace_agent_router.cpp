@@ -207,12 +207,17 @@ void WorkspaceAgentRouter::handleUpgrade(const HttpRequest& request, QTcpSocket*
         route->stripPrefix);
 }
 
+bool WorkspaceAgentRouter::isProxied(const HttpRequest& request) const
+{
+    return agentRouteFor(request) == AgentRoute::none
+        && AgentRoutes::codeServerRouteForRequest(m_collaborators.controller->listInstances(), request).has_value();
+}
+
 bool WorkspaceAgentRouter::streamsBody(const HttpRequest& head) const
 {
     // Uploads to code-server pass on as they come; the agent's own routes
     // read small JSON bodies whole.
-    return agentRouteFor(head) == AgentRoute::none
-        && AgentRoutes::codeServerRouteForRequest(m_collaborators.controller->listInstances(), head).has_value();
+    return isProxied(head);
 }
 
 WorkspaceAgentRouter::AgentRoute WorkspaceAgentRouter::agentRouteFor(const HttpRequest& request) const

@@ -60,6 +60,8 @@ public:
     // guard's refusal) and is closed.
     void handleUpgrade(const net::HttpRequest& request, QTcpSocket* socket);
 
+    // Whether the request goes to a code-server through the proxy.
+    bool isProxied(const net::HttpRequest& request) const;
     // Whether the request's body streams to its handler (a proxied upload)
     // rather than being read whole first.
     bool streamsBody(const net::HttpRequest& head) const;

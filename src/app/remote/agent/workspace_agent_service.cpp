@@ -182,6 +182,7 @@ void WorkspaceAgentService::startServer(bool withHeartbeat)
     server->setLimits(
         m_setup.serverLimits.value_or(WorkspaceAgentCodeServerProxy::serverLimits(net::OpenFileLimit::raise())));
     server->setBodyStreaming([router](const net::HttpRequest& head) { return router->streamsBody(head); });
+    server->setProxiedRequests([router](const net::HttpRequest& request) { return router->isProxied(request); });
     server->setUpgradeHandler(
         [router](const net::HttpRequest& request, QTcpSocket* socket) { router->handleUpgrade(request, socket); });
     if (!server->listen(m_config.serverBindAddress(), m_setup.port))

@@ -1,0 +1,232 @@
+// The agent's server against clients that would lock everyone else out:
+// connections that stay silent, connections left idle after one request, a
+// client that reopens every connection it loses, and pipelined requests to a
+// code-server that never answers. Each takes what it can at the agent's
+// caps for open-file limits of 300 (14 connections) and 1024 (256); a fresh
+// client still gets /health at once.
+
+#include "../../net/raw_http_client.h"
+#include "agent_test_world.h"
+#include "support/condition_wait.h"
+#include "support/test_environment.h"
+
+#include "core/shell_quote.h"
+#include "net/open_file_limit.h"
+#include "remote/agent/workspace_agent_code_server_proxy.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+using namespace corvane;
+using namespace corvane::remote;
+using namespace corvane::testing;
+
+namespace {
+
+enum class Load { silent, oneRequestThenIdle, reopening, pipelinedToSilentUpstream };
+
+// code-server that takes every connection and never answers; each
+// connection it takes is a line in the log.
+const QByteArray kSilentCodeServer = "import sys, socket\n"
+                                     "args = sys.argv[1:]\n"
+                                     "host, port = args[args.index('--bind-addr') + 1].rsplit(':', 1)\n"
+                                     "log = open(sys.argv[1], 'a')\n"
+                                     "listener = socket.socket()\n"
+                                     "listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
+                                     "listener.bind((host, int(port)))\n"
+                                     "listener.listen(1024)\n"
+                                     "held = []\n"
+                                     "while True:\n"
+                                     "    connection, _ = listener.accept()\n"
+                                     "    held.append(connection)\n"
+                                     "    log.write('taken\\n')\n"
+                                     "    log.flush()\n";
+
+// The clients of one load. A reopening crowd opens a new connection for
+// each one the server closes.
+class Crowd final {
+public:
+    Crowd(quint16 port, QByteArray request, bool reopen)
+        : m_port(port)
+        , m_request(std::move(request))
+        , m_reopen(reopen)
+    {
+    }
+    Q_DISABLE_COPY_MOVE(Crowd)
+    ~Crowd() { stop(); }
+
+    void open(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            openOne();
+    }
+    void stop()
+    {
+        m_reopen = false;
+        for (const auto& socket : m_sockets)
+            socket->abort();
+    }
+
+    int opened() const { return int(m_sockets.size()); }
+    int connected() const
+    {
+        return int(std::count_if(m_sockets.cbegin(), m_sockets.cend(),
+            [](const auto& socket) { return socket->state() == QAbstractSocket::ConnectedState; }));
+    }
+    // Connections that were open and then closed by the server.
+    int closed() const { return m_closed; }
+    // Connections still open whose answers all came.
+    int answeredAndOpen() const
+    {
+        return int(std::count_if(m_sockets.cbegin(), m_sockets.cend(), [](const auto& socket) {
+            return socket->state() == QAbstractSocket::ConnectedState && socket->property("answered").toBool();
+        }));
+    }
+
+private:
+    void openOne()
+    {
+        auto socket = std::make_unique<QTcpSocket>();
+        QTcpSocket* raw = socket.get();
+        QObject::connect(raw, &QTcpSocket::connected, raw, [this, raw] {
+            if (m_request.isEmpty())
+                return;
+            raw->write(m_request);
+        });
+        QObject::connect(raw, &QTcpSocket::readyRead, raw, [raw] {
+            raw->setProperty("received", raw->property("received").toByteArray() + raw->readAll());
+            raw->setProperty("answered", raw->property("received").toByteArray().contains("\r\n\r\n"));
+        });
+        QObject::connect(raw, &QTcpSocket::disconnected, raw, [this] {
+            ++m_closed;
+            if (m_reopen)
+                QMetaObject::invokeMethod(
+                    &m_context,
+                    [this] {
+                        if (m_reopen)
+                            openOne();
+                    },
+                    Qt::QueuedConnection);
+        });
+        raw->connectToHost(QHostAddress::LocalHost, m_port);
+        m_sockets.push_back(std::move(socket));
+    }
+
+    QObject m_context; // of the reopening calls still to come
+    quint16 m_port;
+    QByteArray m_request;
+    bool m_reopen;
+    std::vector<std::unique_ptr<QTcpSocket>> m_sockets;
+    int m_closed = 0;
+};
+
+// Lines in a file.
+int linesIn(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Load)
+
+class TestWorkspaceAgentConnectionLimits : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The crowds, the agent's connections and code-server's all live in
+        // this process.
+        QVERIFY(net::OpenFileLimit::raise() >= 2048);
+    }
+
+    void aFreshClientGetsHealthAtOnce_data()
+    {
+        QTest::addColumn<qint64>("openFileLimit");
+        QTest::addColumn<Load>("load");
+        for (const qint64 limit : { 300, 1024 }) {
+            const int cap = WorkspaceAgentCodeServerProxy::serverLimits(limit).maxConnections;
+            const QByteArray suffix = ", cap " + QByteArray::number(cap);
+            QTest::newRow("silent clients" + suffix) << limit << Load::silent;
+            QTest::newRow("one request, then idle" + suffix) << limit << Load::oneRequestThenIdle;
+            QTest::newRow("reopening" + suffix) << limit << Load::reopening;
+            QTest::newRow("pipelined to a silent code-server" + suffix) << limit << Load::pipelinedToSilentUpstream;
+        }
+    }
+
+    void aFreshClientGetsHealthAtOnce()
+    {
+        QFETCH(qint64, openFileLimit);
+        QFETCH(Load, load);
+        AgentTestWorld::Options options;
+        options.workspaceMode = false;
+        options.serverLimits = WorkspaceAgentCodeServerProxy::serverLimits(openFileLimit);
+        const int cap = options.serverLimits->maxConnections;
+        QVERIFY(cap == 14 || cap == 256);
+        AgentTestWorld world(options);
+        const QString upstreamLog = world.kit.temporaryFolder() + QStringLiteral("/code-server-connections");
+        if (load == Load::pipelinedToSilentUpstream) {
+            const QString script = world.kit.makeFile(
+                world.kit.temporaryFolder() + QStringLiteral("/silent_code_server.py"), kSilentCodeServer);
+            world.runBeforeCodeServer(QStringLiteral("exec /usr/bin/python3 %1 %2 \"$@\"\n")
+                                          .arg(core::shellQuote(script), core::shellQuote(upstreamLog)));
+        }
+        world.startServing({ world.project("p-1", "shop") });
+
+        const QByteArray health = httpGet("/health");
+        std::unique_ptr<Crowd> crowd;
+        switch (load) {
+        case Load::silent:
+        case Load::oneRequestThenIdle:
+        case Load::reopening: {
+            // More than the cap: the server closes some at once or soon.
+            const int extra = 4;
+            crowd = std::make_unique<Crowd>(
+                world.port, load == Load::silent ? QByteArray() : health, load == Load::reopening);
+            crowd->open(cap + extra);
+            if (load == Load::silent)
+                QVERIFY(waitFor([&] { return crowd->closed() >= extra && crowd->connected() <= cap; }));
+            else if (load == Load::oneRequestThenIdle)
+                QVERIFY(waitFor([&] { return crowd->answeredAndOpen() == cap && crowd->connected() == cap; }));
+            else
+                QVERIFY(waitFor([&] { return crowd->closed() >= 2 * extra && crowd->connected() >= cap - extra; }));
+            break;
+        }
+        case Load::pipelinedToSilentUpstream: {
+            QCOMPARE(world.request("POST", "/projects/shop/start").head.status, 200);
+            const int before = linesIn(upstreamLog);
+            // Eight connections of 32 requests each, sent at once.
+            QByteArray requests;
+            for (int i = 0; i < 32; ++i)
+                requests += httpGet("/project/shop/static/" + QByteArray::number(i) + ".js");
+            crowd = std::make_unique<Crowd>(world.port, requests, false);
+            crowd->open(8);
+            // Every connection's requests are under way.
+            QVERIFY(waitFor([&] { return linesIn(upstreamLog) >= before + 8; }));
+            break;
+        }
+        }
+
+        QElapsedTimer took;
+        took.start();
+        RawHttpClient fresh;
+        QVERIFY(fresh.connectTo(world.port));
+        fresh.send(health);
+        const std::optional<RawHttpClient::Answer> answer = fresh.read(false, 5000);
+        const qint64 ms = took.elapsed();
+        QVERIFY2(answer, "no answer");
+        QCOMPARE(answer->status, 200);
+        QCOMPARE(answer->body, QByteArray("{\"ok\":true}"));
+        QVERIFY2(ms < 1000, qPrintable(QStringLiteral("/health after %1 ms").arg(ms)));
+        crowd->stop();
+    }
+};
+
+CORVANE_TEST_MAIN(TestWorkspaceAgentConnectionLimits)
+#include "tst_workspace_agent_connection_limits.moc"
