@@ -117,11 +117,14 @@ private Q_SLOTS:
         QCOMPARE(f.calls.last(),
             QStringLiteral("open url %1 alpha").arg(world.controller->listInstances().first().url.trimmed()));
 
+        // The card offers Start as soon as the instance reads stopped; the
+        // stop itself ends once code-server's group has gone.
         cardOf(f, QStringLiteral("alpha"))->actionButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(
             cardOf(f, QStringLiteral("alpha")) && cardOf(f, QStringLiteral("alpha"))->action() == Action::start,
             kLimitMs);
         QVERIFY(!world.controller->listInstances().first().isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.state().isProjectBusy(QStringLiteral("alpha")), kLimitMs);
 
         f.section()->controlCard()->deactivateButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!f.state().isBusy(), kLimitMs);
