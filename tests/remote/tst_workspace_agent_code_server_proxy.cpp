@@ -24,6 +24,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QWebSocket>
@@ -1104,7 +1105,11 @@ private Q_SLOTS:
                 ++sent;
             }
         };
-        connect(codeServer, &QWebSocket::bytesWritten, this, produce);
+        // The producer uses this frame's locals: it must not outlive the
+        // test, whichever way the test ends (code-server's socket may still
+        // report written bytes while it goes at the clean-up).
+        const QMetaObject::Connection producer = connect(codeServer, &QWebSocket::bytesWritten, this, produce);
+        const auto stopProducing = qScopeGuard([producer] { disconnect(producer); });
         produce();
         // Held back long before all is sent.
         QTRY_VERIFY(codeServer->bytesToWrite() >= 512 * 1024);
