@@ -28,7 +28,7 @@ private Q_SLOTS:
         fields.metadata = { { QStringLiteral("pluginName"), QStringLiteral("nodejs") } };
         const workspace::DeveloperToolStatus status(fields);
 
-        const l10n::ToolStatusTexts texts = l10n::ToolStatusTexts::from(status);
+        const l10n::ToolStatusTexts texts = status;
         QCOMPARE(texts.name, fields.name);
         QCOMPARE(texts.executable, fields.executable);
         QCOMPARE(texts.installed, true);

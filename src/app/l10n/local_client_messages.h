@@ -39,33 +39,6 @@ public:
     static QString installFinishedNotice(
         const AppLocalizations& table, const ToolStatusTexts& tool, const QString& label, JobEnd end);
 
-    // The same for a tool status of the workspace service.
-    static QString localizedToolVersionLabel(const AppLocalizations& table, const workspace::DeveloperToolStatus& tool)
-    {
-        return localizedToolVersionLabel(table, ToolStatusTexts::from(tool));
-    }
-    static QString localizedToolInfoText(const AppLocalizations& table, const workspace::DeveloperToolStatus& tool)
-    {
-        return localizedToolInfoText(table, ToolStatusTexts::from(tool));
-    }
-    static QString localizedToolInstallHint(const AppLocalizations& table, const workspace::DeveloperToolStatus& tool)
-    {
-        return localizedToolInstallHint(table, ToolStatusTexts::from(tool));
-    }
-    static QString localizedToolInstallLabel(const AppLocalizations& table, const workspace::DeveloperToolStatus& tool)
-    {
-        return localizedToolInstallLabel(table, ToolStatusTexts::from(tool));
-    }
-    static bool toolIsStartAction(const AppLocalizations& table, const workspace::DeveloperToolStatus& tool)
-    {
-        return toolIsStartAction(table, ToolStatusTexts::from(tool));
-    }
-    static QString installFinishedNotice(
-        const AppLocalizations& table, const workspace::DeveloperToolStatus& tool, const QString& label, JobEnd end)
-    {
-        return installFinishedNotice(table, ToolStatusTexts::from(tool), label, end);
-    }
-
     // "Expired", or the whole days, hours or minutes (at least one) left.
     static QString tokenValidityLabel(const AppLocalizations& table, std::chrono::microseconds remaining);
     static QString roleLabel(const AppLocalizations& table, const QString& role);

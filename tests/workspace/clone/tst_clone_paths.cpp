@@ -6,7 +6,7 @@
 #include "core/app_exception.h"
 #include "workspace/clone/clone_repository_paths.h"
 #include "workspace/clone/clone_script_builder.h"
-#include "workspace/models/project_clone_progress_event.h"
+#include "workspace/clone/project_clone_progress_event.h"
 
 #include <QtTest>
 

@@ -5,12 +5,12 @@
 #include "workspace/service/workspace_service_harness.h"
 
 #include "core/secure_store/secure_credential_store.h"
+#include "workspace/backend/gitlab_public_config_loader.h"
 #include "workspace/git/git_access_token.h"
 #include "workspace/git/git_commands.h"
 #include "workspace/git/workspace_git_guard.h"
 #include "workspace/git/workspace_git_setup.h"
 #include "workspace/process/executable_lookup.h"
-#include "workspace/service/gitlab_public_config_loader.h"
 
 #include <QByteArray>
 #include <QProcessEnvironment>

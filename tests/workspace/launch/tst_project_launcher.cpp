@@ -13,7 +13,7 @@
 #include "workspace/launch/project_launcher.h"
 #include "workspace/process/executable_lookup.h"
 #include "workspace/service/project_last_opened_store.h"
-#include "workspace/service/tool_status_cache.h"
+#include "workspace/tools/tool_status_cache.h"
 
 #include <QDir>
 #include <QJsonArray>

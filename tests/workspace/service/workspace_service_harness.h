@@ -6,8 +6,8 @@
 #include "core/secure_store/memory_credential_store.h"
 #include "core/workspace_context_service.h"
 #include "platform/plugins/memory_preference_store.h"
+#include "workspace/backend/workspace_backend.h"
 #include "workspace/service/developer_workspace_service.h"
-#include "workspace/service/workspace_backend.h"
 
 #include <QHash>
 #include <QSet>

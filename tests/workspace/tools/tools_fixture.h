@@ -6,8 +6,8 @@
 #include "workspace/extension/cv_cli_update_check.h"
 #include "workspace/extension/editor_extension_inspection.h"
 #include "workspace/extension/extension_update_check.h"
-#include "workspace/service/tool_status_cache.h"
 #include "workspace/tools/developer_tools.h"
+#include "workspace/tools/tool_status_cache.h"
 
 #include <chrono>
 #include <memory>

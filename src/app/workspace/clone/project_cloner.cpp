@@ -2,20 +2,20 @@
 
 #include "clone_repository_paths.h"
 #include "clone_script_builder.h"
+#include "project_clone_progress_event.h"
 #include "project_configuration_links.h"
 
 #include "core/app_exception.h"
 #include "core/qb_logger.h"
 #include "l10n/app_localizations.h"
 #include "session/backend_request_exception.h"
+#include "workspace/backend/gitlab_public_config_loader.h"
+#include "workspace/backend/workspace_backend.h"
 #include "workspace/git/workspace_git_setup.h"
 #include "workspace/models/project_access.h"
-#include "workspace/models/project_clone_progress_event.h"
 #include "workspace/process/executable_lookup.h"
 #include "workspace/process/process_tree.h"
 #include "workspace/process/shell_script_runner.h"
-#include "workspace/service/gitlab_public_config_loader.h"
-#include "workspace/service/workspace_backend.h"
 
 #include <QHash>
 #include <QProcess>

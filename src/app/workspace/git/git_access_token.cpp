@@ -10,10 +10,10 @@
 #include "core/ordered_json_object.h"
 #include "core/qb_logger.h"
 #include "session/backend_request_exception.h"
+#include "workspace/backend/gitlab_public_config_loader.h"
+#include "workspace/backend/workspace_backend.h"
 #include "workspace/process/process_exception.h"
 #include "workspace/process/process_output.h"
-#include "workspace/service/gitlab_public_config_loader.h"
-#include "workspace/service/workspace_backend.h"
 
 #include <QFile>
 

@@ -7,8 +7,8 @@
 
 #include "core/app_exception.h"
 #include "session/backend_request_exception.h"
+#include "workspace/backend/gitlab_public_config_loader.h"
 #include "workspace/process/process_exception.h"
-#include "workspace/service/gitlab_public_config_loader.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,7 +1,7 @@
 #include "git_token_inspector.h"
 
 #include "core/json_reader.h"
-#include "workspace/service/gitlab_public_config_loader.h"
+#include "workspace/backend/gitlab_public_config_loader.h"
 
 #include <QCoroNetworkReply>
 #include <QHostAddress>

@@ -2,9 +2,9 @@
 
 #include "tool_installer.h"
 
-#include "workspace/service/tool_status_cache.h"
 #include "workspace/tools/cv_cli_inspector.h"
 #include "workspace/tools/cv_cli_probe.h"
+#include "workspace/tools/tool_status_cache.h"
 
 #include "core/app_exception.h"
 #include "core/qb_logger.h"

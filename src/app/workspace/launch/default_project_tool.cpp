@@ -2,7 +2,7 @@
 
 #include "platform/plugins/preference_store.h"
 #include "workspace/process/executable_lookup.h"
-#include "workspace/service/tool_status_cache.h"
+#include "workspace/tools/tool_status_cache.h"
 
 #include <algorithm>
 

@@ -19,6 +19,20 @@ bool DeveloperToolStatus::hasUpdateAvailable() const
     return m_fields.metadata.value(cvUpdateKey) == yes || m_fields.metadata.value(extensionUpdateKey) == yes;
 }
 
+DeveloperToolStatus::operator l10n::ToolStatusTexts() const
+{
+    return {
+        .name = m_fields.name,
+        .executable = m_fields.executable,
+        .installed = m_fields.installed,
+        .installLabel = m_fields.installLabel,
+        .versionLabel = m_fields.versionLabel,
+        .installHint = m_fields.installHint,
+        .infoText = m_fields.infoText,
+        .metadata = m_fields.metadata,
+    };
+}
+
 core::OrderedJsonObject DeveloperToolStatus::toJson() const
 {
     core::OrderedJsonObject json;

@@ -3,6 +3,7 @@
 #include "workspace_enums.h"
 
 #include "core/ordered_json_object.h"
+#include "l10n/tool_status_texts.h"
 
 #include <QJsonObject>
 #include <QMap>
@@ -58,6 +59,10 @@ public:
     // A newer cv CLI or editor extension is published (metadata "cv_update"
     // or "extension_update" is exactly "true").
     bool hasUpdateAvailable() const;
+
+    // The fields the message tables' tool rules read
+    // (l10n::LocalClientMessages), so that a status goes to them as it is.
+    operator l10n::ToolStatusTexts() const;
 
     // Members in the stored order; "executablePath" and "infoText" only when
     // set, "metadata" only when not empty.

@@ -1,14 +1,13 @@
 #include "developer_workspace_service.h"
 
-#include "gitlab_public_config_loader.h"
 #include "native_platform_shell.h"
 #include "project_last_opened_store.h"
-#include "tool_status_cache.h"
-#include "workspace_backend.h"
 #include "workspace_project_builder.h"
 #include "workspace_root.h"
 
 #include "core/qb_logger.h"
+#include "workspace/backend/gitlab_public_config_loader.h"
+#include "workspace/backend/workspace_backend.h"
 #include "workspace/install/cv_cli_installation.h"
 #include "workspace/install/developer_installs.h"
 #include "workspace/install/tool_installer.h"
@@ -20,6 +19,7 @@
 #include "workspace/tools/install_prerequisites.h"
 #include "workspace/tools/managed_tool_versions.h"
 #include "workspace/tools/tool_inspection.h"
+#include "workspace/tools/tool_status_cache.h"
 
 #include "core/workspace_context_service.h"
 #include "platform/plugins/preference_store.h"

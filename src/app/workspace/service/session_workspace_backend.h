@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace_backend.h"
+#include "workspace/backend/workspace_backend.h"
 
 #include <functional>
 

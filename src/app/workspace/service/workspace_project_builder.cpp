@@ -2,9 +2,9 @@
 
 #include "folder_name.h"
 #include "repository_folder_finder.h"
-#include "workspace_backend.h"
 
 #include "core/qb_logger.h"
+#include "workspace/backend/workspace_backend.h"
 
 #include <QFileInfo>
 

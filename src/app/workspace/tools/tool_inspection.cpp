@@ -4,9 +4,9 @@
 #include "install_prerequisites.h"
 #include "related_executables.h"
 #include "tool_catalogue.h"
+#include "tool_status_cache.h"
 
 #include "core/qb_logger.h"
-#include "workspace/service/tool_status_cache.h"
 
 #include <QHash>
 
