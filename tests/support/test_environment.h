@@ -1,9 +1,20 @@
 #pragma once
 
-#include <QApplication>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
+
+// A test that links Qt Widgets runs under a QApplication, any other under a
+// QGuiApplication (the services paint images and read fonts, never a widget).
+#ifdef QT_WIDGETS_LIB
+#include <QApplication>
+#define CORVANE_TEST_APPLICATION(argc, argv)                                                                           \
+    QApplication application(argc, argv);                                                                              \
+    QTEST_DISABLE_KEYPAD_NAVIGATION
+#else
+#include <QGuiApplication>
+#define CORVANE_TEST_APPLICATION(argc, argv) QGuiApplication application(argc, argv);
+#endif
 
 namespace corvane::testing {
 
@@ -36,8 +47,7 @@ void addMissingUserRows();
     int main(int argc, char** argv)                                                                                    \
     {                                                                                                                  \
         corvane::testing::TestEnvironment environment;                                                                 \
-        QApplication application(argc, argv);                                                                          \
-        QTEST_DISABLE_KEYPAD_NAVIGATION                                                                                \
+        CORVANE_TEST_APPLICATION(argc, argv)                                                                           \
         TestClass test;                                                                                                \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QTest::qExec(&test, argc, argv);                                                                        \
