@@ -277,24 +277,9 @@ QCoro::Task<> AuthSessionService::refreshSession()
         if (!self || sessionChangedSince(epoch))
             co_return;
         m_user = AuthenticatedUser::fromJson(me);
-        QList<UserOrganization> organizations = readOrganizations(co_await getJsonList(kOrganizationsPath));
-        if (!self || sessionChangedSince(epoch))
+        const bool current = co_await reloadOrganizations(epoch, KeptSelection::reloadProjects);
+        if (!current)
             co_return;
-        m_organizations = std::move(organizations);
-        if (m_organizations.isEmpty()) {
-            m_selectedOrganizationId.reset();
-            m_projects.clear();
-        } else {
-            if (!containsOrganization(m_organizations, m_selectedOrganizationId))
-                m_selectedOrganizationId = m_organizations.first().id;
-            const QString organizationId = *m_selectedOrganizationId;
-            QList<UserProject> projects = co_await loadProjects(organizationId);
-            if (!self || sessionChangedSince(epoch))
-                co_return;
-            // Another selection made meanwhile keeps its own projects.
-            if (m_selectedOrganizationId == organizationId)
-                m_projects = std::move(projects);
-        }
     } catch (...) {
         if (self && !sessionChangedSince(epoch)) {
             m_isLoading = false;
@@ -310,25 +295,36 @@ QCoro::Task<> AuthSessionService::refreshOrganizations()
 {
     if (!m_accessToken)
         co_return;
-    const QPointer<AuthSessionService> self(this);
     const quint64 epoch = m_sessionEpoch;
+    const bool current = co_await reloadOrganizations(epoch, KeptSelection::keepProjects);
+    if (current)
+        notify();
+}
+
+QCoro::Task<bool> AuthSessionService::reloadOrganizations(quint64 epoch, KeptSelection kept)
+{
+    const QPointer<AuthSessionService> self(this);
     QList<UserOrganization> organizations = readOrganizations(co_await getJsonList(kOrganizationsPath));
     if (!self || sessionChangedSince(epoch))
-        co_return;
+        co_return false;
     m_organizations = std::move(organizations);
     if (m_organizations.isEmpty()) {
         m_selectedOrganizationId.reset();
         m_projects.clear();
-    } else if (!containsOrganization(m_organizations, m_selectedOrganizationId)) {
-        const QString organizationId = m_organizations.first().id;
-        m_selectedOrganizationId = organizationId;
-        QList<UserProject> projects = co_await loadProjects(organizationId);
-        if (!self || sessionChangedSince(epoch))
-            co_return;
-        if (m_selectedOrganizationId == organizationId)
-            m_projects = std::move(projects);
+        co_return true;
     }
-    notify();
+    if (!containsOrganization(m_organizations, m_selectedOrganizationId))
+        m_selectedOrganizationId = m_organizations.first().id;
+    else if (kept == KeptSelection::keepProjects)
+        co_return true;
+    const QString organizationId = *m_selectedOrganizationId;
+    QList<UserProject> projects = co_await loadProjects(organizationId);
+    if (!self || sessionChangedSince(epoch))
+        co_return false;
+    // Another selection made meanwhile keeps its own projects.
+    if (m_selectedOrganizationId == organizationId)
+        m_projects = std::move(projects);
+    co_return true;
 }
 
 QCoro::Task<bool> AuthSessionService::refreshProjectsForSelectedOrganization()

@@ -128,6 +128,15 @@ private:
     // Raises BackendTransportError when the service is gone (a wait outlived it).
     static void throwIfGone(const QPointer<AuthSessionService>& self);
     QCoro::Task<QList<UserProject>> loadProjects(QString organizationId);
+    // Whether a selection that the new organization list still holds has its
+    // projects loaded again.
+    enum class KeptSelection { reloadProjects, keepProjects };
+    // Loads the organization list and takes it: an empty list clears the
+    // selection and the projects; a selection the list no longer holds (or
+    // none) moves to its first organization, whose projects are loaded.
+    // False when the service went or the session changed since epoch: what
+    // came then is dropped. Errors propagate.
+    QCoro::Task<bool> reloadOrganizations(quint64 epoch, KeptSelection kept);
     QString connectionFailureMessage() const;
     void notify();
     // A sign-out or a new sign-in starts another session: a reload that was

@@ -19,7 +19,7 @@ namespace corvane::update {
 // Tells whether the homepage offers a newer version of the app than the one
 // running, and which download fits this machine. Keeps no state between
 // calls; each call fetches the manifest anew.
-class AppVersionCheckService final : public UpdateCheck {
+class AppVersionCheckService final : public UpdateCheck, public VersionStatusCheck {
 public:
     // platform: whose downloads fit (tests choose).
     explicit AppVersionCheckService(
@@ -30,7 +30,7 @@ public:
     // The comparison of the manifest with the running version, whether or
     // not it is newer. None when the manifest is missing or has no version,
     // and on any error, which is logged. Never raises.
-    QCoro::Task<std::optional<AppVersionCheckResult>> checkVersionStatus();
+    QCoro::Task<std::optional<AppVersionCheckResult>> checkVersionStatus() override;
     // checkVersionStatus(), but only when an update is available.
     QCoro::Task<std::optional<AppVersionCheckResult>> checkForUpdate() override;
 

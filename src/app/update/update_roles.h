@@ -20,6 +20,17 @@ public:
     virtual QCoro::Task<std::optional<AppVersionCheckResult>> checkForUpdate() = 0;
 };
 
+// The settings' look at the app's version: the comparison of the homepage's
+// manifest with the running version, whether or not it is newer; none when
+// the manifest is missing or has no version, and on any error.
+// AppVersionCheckService is the app's.
+class VersionStatusCheck {
+public:
+    virtual ~VersionStatusCheck() = default;
+
+    virtual QCoro::Task<std::optional<AppVersionCheckResult>> checkVersionStatus() = 0;
+};
+
 // Installs an update (the start-up sequence and the version dialog) and
 // reports, once, that the update of an earlier run failed. AppUpdateService
 // is the app's.

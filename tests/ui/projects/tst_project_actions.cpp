@@ -109,6 +109,27 @@ private Q_SLOTS:
         QVERIFY(world.missingToolsRequests.isEmpty());
     }
 
+    // The card's Open button opens the launcher whose icon the card shows:
+    // the default as it was when the tab was built, not one stored since.
+    void theOpenButtonOpensTheLauncherTheCardShows()
+    {
+        ProjectsWorld world(ProjectsWorld::Workspace::real);
+        world.preferences.setValue(workspace::DefaultProjectTool::preferenceKey, QStringLiteral("claude"));
+        world.useTools({ ProjectsWorld::tool("git"), ProjectsWorld::tool("cursor"), ProjectsWorld::tool("claude") });
+        world.kit.addTool(QStringLiteral("claude"));
+        world.kit.addTool(QStringLiteral("cursor"));
+        testing::FakeTool& osascript = world.kit.addTool(QStringLiteral("/usr/bin/osascript")).answers(1);
+        world.makeProjectOnDisk(QStringLiteral("alpha-one"));
+        QVERIFY(world.openProjects());
+        testing::awaitTask(world.workspace->setDefaultProjectToolExecutable(QStringLiteral("cursor")));
+        QCOMPARE(world.workspace->defaultProjectToolExecutable(), std::optional<QString>(QStringLiteral("cursor")));
+
+        QVERIFY(world.press(QStringLiteral("local-project-alpha-one-open")));
+        QTRY_COMPARE(world.noticeText(), world.texts().local_snackbar_open_failed(QStringLiteral("Claude Code CLI")));
+        QCOMPARE(osascript.invocations().size(), 1);
+        QVERIFY(osascript.invocations().first().arguments.at(1).contains(QStringLiteral("claude")));
+    }
+
     // A launcher whose tool the snapshot does not list asks first, with its
     // name; each answer does what it says.
     void aLauncherWithoutStatusAsks_data()
@@ -186,8 +207,7 @@ private Q_SLOTS:
             workspace::WorkspaceRepository(QStringLiteral("docs"), QStringLiteral("/work/alpha/shop/docs"), false) };
         const WorkspaceProject project(fields);
         world.f.browser().setFollowLinks(false);
-        core::spawnDetached(
-            world.state().projects().openLocalProjectOverviewDetails(project, *world.state().workspace().snapshot()));
+        core::spawnDetached(world.state().projects().openLocalProjectOverviewDetails(project));
         auto* dialog = world.f.openDialog<ui::ProjectDetailsDialog>();
         QVERIFY(dialog);
 

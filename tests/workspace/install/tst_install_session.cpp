@@ -542,20 +542,30 @@ void InstallSessionTest::queueRunsSessionsAndACancelInTheTerminalWaitFreesIt()
 // No sudo, no password dialog (osascript or pkexec) and no terminal, as on
 // this build machine: the Homebrew step ends with a failure event that
 // names what is missing, never with an error that closes the session
-// without one.
+// without one. Before that it says that the Terminal takes over, naming
+// the installer.
 void InstallSessionTest::missingProgramsEndTheStepWithAMessage_data()
 {
     QTest::addColumn<bool>("macOs");
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("step");
     QTest::addColumn<QString>("missing"); // "@" stands for the fixture root
+    QTest::addColumn<QString>("fallback");
     const QString docker = QStringLiteral("Docker Desktop installieren und starten");
-    QTest::newRow("Homebrew, macOS") << true << "brew" << homebrew << "osascript nicht gefunden (@/usr/bin/osascript).";
-    QTest::newRow("Homebrew, Linux") << false << "brew" << homebrew << "sudo nicht gefunden (@/usr/bin/sudo).";
-    QTest::newRow("Docker, macOS") << true << "docker" << docker << "osascript nicht gefunden (@/usr/bin/osascript).";
+    const QString brewFallback = QStringLiteral(
+        "Administrator-Dialog nicht verfügbar oder abgebrochen. Terminal wird mit dem Homebrew-Installer geöffnet.");
+    QTest::newRow("Homebrew, macOS") << true << "brew" << homebrew << "osascript nicht gefunden (@/usr/bin/osascript)."
+                                     << brewFallback;
+    QTest::newRow("Homebrew, Linux") << false << "brew" << homebrew << "sudo nicht gefunden (@/usr/bin/sudo)."
+                                     << brewFallback;
+    QTest::newRow("Docker, macOS") << true << "docker" << docker << "osascript nicht gefunden (@/usr/bin/osascript)."
+                                   << "Administrator-Dialog nicht verfügbar oder abgebrochen. Terminal wird mit dem "
+                                      "Docker-Desktop-Installer geöffnet.";
     // The engine is there but stopped: its start needs the rights.
     QTest::newRow("Docker, Linux") << false << "docker" << QStringLiteral("Docker Engine einrichten")
-                                   << "sudo nicht gefunden (@/usr/bin/sudo).";
+                                   << "sudo nicht gefunden (@/usr/bin/sudo)."
+                                   << "Keine Passwortabfrage verfügbar. Ein Terminal wird geöffnet, das nach dem "
+                                      "Passwort fragt.";
 }
 
 void InstallSessionTest::missingProgramsEndTheStepWithAMessage()
@@ -564,6 +574,7 @@ void InstallSessionTest::missingProgramsEndTheStepWithAMessage()
     QFETCH(QString, id);
     QFETCH(QString, step);
     QFETCH(QString, missing);
+    QFETCH(QString, fallback);
     InstallFixture f;
     f.platform = macOs ? Platform::macOs : Platform::otherUnix;
     f.setup.privilegedShell = nullptr; // the platform's own
@@ -584,6 +595,7 @@ void InstallSessionTest::missingProgramsEndTheStepWithAMessage()
     const QStringList lines = messages(events);
     QVERIFY2(
         lines.contains(missing.replace(QLatin1Char('@'), f.kit.root())), qPrintable(lines.join(QLatin1Char('\n'))));
+    QVERIFY2(lines.contains(fallback), qPrintable(lines.join(QLatin1Char('\n'))));
     QVERIFY(lines.contains(QStringLiteral("Terminal konnte nicht geöffnet werden.")));
 }
 

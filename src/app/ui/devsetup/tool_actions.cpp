@@ -76,6 +76,10 @@ ToolActions::ToolActions(MainWindowContext& window, MainWindowWebPages& webPages
         operations->workspace().applyToolChanges(start.tools(), end.tools());
     };
     m_refreshes = new ToolRefreshQueue(std::move(refreshes), this);
+
+    // Every install or removal job that ends, for as long as the actions live.
+    connect(&m_window.installQueue(), &ToolInstallQueueService::finishedTasks, this,
+        &ToolActions::handleInstallTaskFinished);
 }
 
 ToolActions::~ToolActions() = default;

@@ -5,6 +5,7 @@
 #include "ui/kit/circular_spinner.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/icon_view.h"
+#include "ui/kit/row_divider.h"
 #include "ui/kit/themed_label.h"
 #include "ui/theme/app_colors.h"
 #include "ui/tools/asset_or_icon.h"
@@ -13,7 +14,6 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QPainter>
 
 namespace corvane::ui {
 
@@ -117,11 +117,8 @@ QColor ToolCheckRow::statusColor() const
 
 void ToolCheckRow::paintEvent(QPaintEvent*)
 {
-    if (!m_divider)
-        return;
-    QPainter painter(this);
-    painter.setPen(QPen(AppColors::of(this).border, 1));
-    painter.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
+    if (m_divider)
+        paintRowDivider(*this);
 }
 
 } // namespace corvane::ui

@@ -16,7 +16,7 @@
 #include "ui/kit/show_layout_items.h"
 #include "ui/kit/themed_label.h"
 #include "ui/tools/token_validity.h"
-#include "workspace/service/developer_workspace_service.h"
+#include "workspace/service/git_setup_operations.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -27,10 +27,11 @@
 namespace corvane::ui {
 
 GitSetupDialog::GitSetupDialog(
-    session::AuthSessionService& session, workspace::DeveloperWorkspaceService& workspace, QWidget* parent)
+    session::AuthSessionService& session, workspace::GitSetupOperations& workspace, QWidget* parent)
     : ModalDialog(parent)
-    , m_session(session)
     , m_workspace(workspace)
+    , m_token(*this, session, workspace, &GitTokenCheck::inspectStoredToken,
+          QStringLiteral("[GitSetupDialog] The Git token status could not be loaded: "), [this] { rebuild(); })
     , m_content(new QWidget)
     , m_column(new QVBoxLayout(m_content))
 {
@@ -40,7 +41,7 @@ GitSetupDialog::GitSetupDialog(
     m_column->setSpacing(14);
     contentLayout()->addWidget(m_content);
     core::spawnDetached(loadIdentity());
-    core::spawnDetached(loadTokenStatus(false));
+    core::spawnDetached(m_token.run(false));
 }
 
 QCoro::Task<> GitSetupDialog::loadIdentity()
@@ -57,33 +58,6 @@ QCoro::Task<> GitSetupDialog::loadIdentity()
         co_return;
     m_identity = identity;
     m_identityLoaded = true;
-    rebuild();
-}
-
-QCoro::Task<> GitSetupDialog::loadTokenStatus(bool check)
-{
-    const QPointer<GitSetupDialog> self(this);
-    const int generation = ++m_tokenGeneration;
-    m_tokenLoad = TokenLoad::running;
-    m_tokenStatus.reset();
-    rebuild();
-    // The services outlive the dialog: a check that runs on after it closed
-    // still stores the token it got.
-    session::AuthSessionService& session = m_session;
-    workspace::DeveloperWorkspaceService& workspace = m_workspace;
-    std::optional<workspace::GitConnectionStatus> status;
-    try {
-        if (check)
-            co_await GitTokenCheck::ensureAndStoreToken(session, workspace);
-        status = co_await GitTokenCheck::inspectStoredToken(workspace);
-    } catch (...) {
-        core::QbLogger::info(QStringLiteral("[GitSetupDialog] The Git token status could not be loaded: ")
-            + core::describeException(std::current_exception()));
-    }
-    if (!self || generation != m_tokenGeneration)
-        co_return;
-    m_tokenStatus = status;
-    m_tokenLoad = status ? TokenLoad::loaded : TokenLoad::failed;
     rebuild();
 }
 
@@ -152,19 +126,20 @@ void GitSetupDialog::rebuild()
     m_column->addWidget(body);
     m_column->addLayout(values);
 
-    if (m_tokenLoad == TokenLoad::running) {
+    const std::optional<workspace::GitConnectionStatus>& status = m_token.status();
+    if (m_token.state() == TokenLoad::running) {
         m_column->addWidget(GitTokenStatusPanel::checkingLine(texts->local_git_token_checking()));
     } else {
         m_check = new QPushButton(texts->local_action_check());
         setButtonVariant(m_check, ButtonVariant::text);
         setAutomationId(m_check, QStringLiteral("local-git-setup-check"));
-        connect(m_check, &QPushButton::clicked, this, [this] { core::spawnDetached(loadTokenStatus(true)); });
-        const bool loaded = m_tokenStatus.has_value();
-        const bool healthy = loaded && m_tokenStatus->valid();
-        const QString text = loaded ? m_tokenStatus->message() : texts->local_status_load_failed();
+        connect(m_check, &QPushButton::clicked, this, [this] { core::spawnDetached(m_token.run(true)); });
+        const bool loaded = status.has_value();
+        const bool healthy = loaded && status->valid();
+        const QString text = loaded ? status->message() : texts->local_status_load_failed();
         std::optional<QString> validity;
-        if (loaded && m_tokenStatus->hasToken())
-            validity = texts->local_token_valid_for(gitValidityLabel(*texts, *m_tokenStatus));
+        if (loaded && status->hasToken())
+            validity = texts->local_token_valid_for(gitValidityLabel(*texts, *status));
         m_panel = new GitTokenStatusPanel(healthy, text, validity, m_check);
         m_column->addWidget(m_panel);
     }
@@ -179,7 +154,7 @@ void GitSetupDialog::rebuild()
 }
 
 QCoro::Task<> showGitSetupDialog(
-    QWidget* context, session::AuthSessionService& session, workspace::DeveloperWorkspaceService& workspace)
+    QWidget* context, session::AuthSessionService& session, workspace::GitSetupOperations& workspace)
 {
     auto* dialog = new GitSetupDialog(session, workspace);
     co_await dialog->open(RouteStack::of(context));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "git_token_status_load.h"
+
 #include "ui/kit/modal_dialog.h"
 #include "workspace/models/git_connection_status.h"
 #include "workspace/models/git_identity.h"
@@ -15,7 +17,7 @@ namespace corvane::session {
 class AuthSessionService;
 }
 namespace corvane::workspace {
-class DeveloperWorkspaceService;
+class GitSetupOperations;
 }
 
 namespace corvane::ui {
@@ -30,14 +32,14 @@ class GitTokenStatusPanel;
 class GitSetupDialog final : public ModalDialog {
     Q_OBJECT
 public:
-    enum class TokenLoad { running, loaded, failed };
+    using TokenLoad = GitTokenLoadState;
 
-    GitSetupDialog(session::AuthSessionService& session, workspace::DeveloperWorkspaceService& workspace,
-        QWidget* parent = nullptr);
+    GitSetupDialog(
+        session::AuthSessionService& session, workspace::GitSetupOperations& workspace, QWidget* parent = nullptr);
 
     bool isIdentityLoaded() const { return m_identityLoaded; }
-    TokenLoad tokenLoad() const { return m_tokenLoad; }
-    const std::optional<workspace::GitConnectionStatus>& tokenStatus() const { return m_tokenStatus; }
+    TokenLoad tokenLoad() const { return m_token.state(); }
+    const std::optional<workspace::GitConnectionStatus>& tokenStatus() const { return m_token.status(); }
 
     // Null while they are not shown.
     QPushButton* checkButton() const { return m_check; }
@@ -49,20 +51,15 @@ protected:
 
 private:
     QCoro::Task<> loadIdentity();
-    // The first status (stored token only), or a check (backend first).
-    QCoro::Task<> loadTokenStatus(bool check);
     void rebuild();
     QWidget* infoColumn(const QString& label, const QString& value) const;
 
-    session::AuthSessionService& m_session;
-    workspace::DeveloperWorkspaceService& m_workspace;
+    workspace::GitSetupOperations& m_workspace;
 
     bool m_identityLoaded = false;
     std::optional<workspace::GitIdentity> m_identity;
-    TokenLoad m_tokenLoad = TokenLoad::running;
-    std::optional<workspace::GitConnectionStatus> m_tokenStatus;
-    // Counts the token loads: only the latest one's result is shown.
-    int m_tokenGeneration = 0;
+    // The first status (stored token only), then each check (backend first).
+    GitTokenStatusLoad<workspace::GitConnectionStatus> m_token;
 
     QWidget* m_content;
     QVBoxLayout* m_column;
@@ -74,6 +71,6 @@ private:
 // Shows the dialog over the context view's route stack and completes when
 // it has closed.
 QCoro::Task<> showGitSetupDialog(
-    QWidget* context, session::AuthSessionService& session, workspace::DeveloperWorkspaceService& workspace);
+    QWidget* context, session::AuthSessionService& session, workspace::GitSetupOperations& workspace);
 
 } // namespace corvane::ui

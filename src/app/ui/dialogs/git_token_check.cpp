@@ -2,12 +2,11 @@
 
 #include "session/auth_session_service.h"
 #include "workspace/models/native_app_git_token_result.h"
-#include "workspace/service/developer_workspace_service.h"
+#include "workspace/service/git_setup_operations.h"
 
 namespace corvane::ui {
 
-QCoro::Task<workspace::GitConnectionStatus> GitTokenCheck::inspectStoredToken(
-    workspace::DeveloperWorkspaceService& workspace)
+QCoro::Task<workspace::GitConnectionStatus> GitTokenCheck::inspectStoredToken(workspace::GitSetupOperations& workspace)
 {
     const std::optional<QString> token = co_await workspace.loadLocalGitAccessToken();
     const QString given = token.value_or(QString());
@@ -15,7 +14,7 @@ QCoro::Task<workspace::GitConnectionStatus> GitTokenCheck::inspectStoredToken(
 }
 
 QCoro::Task<workspace::GitlabCliConnectionStatus> GitTokenCheck::inspectStoredGitlabToken(
-    workspace::DeveloperWorkspaceService& workspace)
+    workspace::GitSetupOperations& workspace)
 {
     const std::optional<QString> token = co_await workspace.loadLocalGitAccessToken();
     const QString given = token.value_or(QString());
@@ -23,7 +22,7 @@ QCoro::Task<workspace::GitlabCliConnectionStatus> GitTokenCheck::inspectStoredGi
 }
 
 QCoro::Task<> GitTokenCheck::ensureAndStoreToken(
-    session::AuthSessionService& session, workspace::DeveloperWorkspaceService& workspace)
+    session::AuthSessionService& session, workspace::GitSetupOperations& workspace)
 {
     const std::optional<session::AuthenticatedUser>& user = session.user();
     const QString username = user ? user->email.trimmed() : QString();

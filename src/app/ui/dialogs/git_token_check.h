@@ -9,13 +9,13 @@ namespace corvane::session {
 class AuthSessionService;
 }
 namespace corvane::workspace {
-class DeveloperWorkspaceService;
+class GitSetupOperations;
 }
 
 namespace corvane::ui {
 
-// The token checks of the Git set-up and Git-token dialogs, on the workspace
-// service.
+// The token checks of the Git set-up and Git-token dialogs, on the workspace's
+// Git set-up operations.
 //
 // The first status of a dialog only reads the token stored on this computer
 // and asks the Git server about it; it never calls the backend. A check asks
@@ -28,14 +28,13 @@ class GitTokenCheck final {
 public:
     GitTokenCheck() = delete;
 
-    static QCoro::Task<workspace::GitConnectionStatus> inspectStoredToken(
-        workspace::DeveloperWorkspaceService& workspace);
+    static QCoro::Task<workspace::GitConnectionStatus> inspectStoredToken(workspace::GitSetupOperations& workspace);
     static QCoro::Task<workspace::GitlabCliConnectionStatus> inspectStoredGitlabToken(
-        workspace::DeveloperWorkspaceService& workspace);
+        workspace::GitSetupOperations& workspace);
 
     // Asks the backend for this computer's token and stores it.
     static QCoro::Task<> ensureAndStoreToken(
-        session::AuthSessionService& session, workspace::DeveloperWorkspaceService& workspace);
+        session::AuthSessionService& session, workspace::GitSetupOperations& workspace);
 };
 
 } // namespace corvane::ui

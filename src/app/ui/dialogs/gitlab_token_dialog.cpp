@@ -3,9 +3,7 @@
 #include "git_token_check.h"
 #include "git_token_status_panel.h"
 
-#include "core/app_exception.h"
 #include "core/async.h"
-#include "core/qb_logger.h"
 #include "l10n/app_localizations.h"
 #include "ui/kit/automation_id.h"
 #include "ui/kit/button_variant.h"
@@ -18,17 +16,16 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace corvane::ui {
 
 GitlabTokenDialog::GitlabTokenDialog(
-    session::AuthSessionService& session, workspace::DeveloperWorkspaceService& workspace, QWidget* parent)
+    session::AuthSessionService& session, workspace::GitSetupOperations& workspace, QWidget* parent)
     : ModalDialog(parent)
-    , m_session(session)
-    , m_workspace(workspace)
+    , m_load(*this, session, workspace, &GitTokenCheck::inspectStoredGitlabToken,
+          QStringLiteral("[GitlabTokenDialog] The token status could not be loaded: "), [this] { rebuild(); })
     , m_column(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("local-gitlab-token-dialog"));
@@ -36,32 +33,7 @@ GitlabTokenDialog::GitlabTokenDialog(
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(14);
     contentLayout()->addLayout(m_column);
-    core::spawnDetached(loadStatus(false));
-}
-
-QCoro::Task<> GitlabTokenDialog::loadStatus(bool check)
-{
-    const QPointer<GitlabTokenDialog> self(this);
-    const int generation = ++m_generation;
-    m_load = StatusLoad::running;
-    m_status.reset();
-    rebuild();
-    session::AuthSessionService& session = m_session;
-    workspace::DeveloperWorkspaceService& workspace = m_workspace;
-    std::optional<workspace::GitlabCliConnectionStatus> status;
-    try {
-        if (check)
-            co_await GitTokenCheck::ensureAndStoreToken(session, workspace);
-        status = co_await GitTokenCheck::inspectStoredGitlabToken(workspace);
-    } catch (...) {
-        core::QbLogger::info(QStringLiteral("[GitlabTokenDialog] The token status could not be loaded: ")
-            + core::describeException(std::current_exception()));
-    }
-    if (!self || generation != m_generation)
-        co_return;
-    m_status = status;
-    m_load = status ? StatusLoad::loaded : StatusLoad::failed;
-    rebuild();
+    core::spawnDetached(m_load.run(false));
 }
 
 void GitlabTokenDialog::changeEvent(QEvent* event)
@@ -88,26 +60,27 @@ void GitlabTokenDialog::rebuild()
     m_column->addWidget(title);
     m_column->addWidget(body);
 
-    if (m_load == StatusLoad::running) {
+    if (m_load.state() == StatusLoad::running) {
         // Nothing else: until the status is there, only a click outside
         // closes the dialog.
         m_column->addWidget(GitTokenStatusPanel::checkingLine(texts->local_token_checking()));
         showLayoutItems(m_column);
         return;
     }
-    const bool loaded = m_status.has_value();
-    const bool healthy = loaded && m_status->hasToken() && m_status->valid() && m_status->usable();
-    const QString text = loaded ? m_status->message() : texts->local_status_load_failed();
+    const std::optional<workspace::GitlabCliConnectionStatus>& status = m_load.status();
+    const bool loaded = status.has_value();
+    const bool healthy = loaded && status->hasToken() && status->valid() && status->usable();
+    const QString text = loaded ? status->message() : texts->local_status_load_failed();
     std::optional<QString> validity;
     if (loaded)
-        validity = texts->local_token_valid_for(gitlabTokenValidityLabel(*texts, *m_status));
+        validity = texts->local_token_valid_for(gitlabTokenValidityLabel(*texts, *status));
     m_panel = new GitTokenStatusPanel(healthy, text, validity);
     m_column->addWidget(m_panel);
 
     m_checkAgain = new QPushButton(texts->local_action_check_again());
     setButtonVariant(m_checkAgain, ButtonVariant::text);
     setAutomationId(m_checkAgain, QStringLiteral("local-gitlab-token-check-again"));
-    connect(m_checkAgain, &QPushButton::clicked, this, [this] { core::spawnDetached(loadStatus(true)); });
+    connect(m_checkAgain, &QPushButton::clicked, this, [this] { core::spawnDetached(m_load.run(true)); });
     m_close = new QPushButton(texts->corvane_action_close());
     setButtonVariant(m_close, ButtonVariant::filled);
     setAutomationId(m_close, QStringLiteral("local-gitlab-token-close"));
@@ -124,7 +97,7 @@ void GitlabTokenDialog::rebuild()
 }
 
 QCoro::Task<std::optional<bool>> showGitlabTokenDialog(
-    QWidget* context, session::AuthSessionService& session, workspace::DeveloperWorkspaceService& workspace)
+    QWidget* context, session::AuthSessionService& session, workspace::GitSetupOperations& workspace)
 {
     auto* dialog = new GitlabTokenDialog(session, workspace);
     co_return co_await showDialog<bool>(dialog, RouteStack::of(context));

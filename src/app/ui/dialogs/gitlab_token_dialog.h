@@ -1,5 +1,7 @@
 #pragma once
 
+#include "git_token_status_load.h"
+
 #include "ui/kit/modal_dialog.h"
 #include "workspace/models/gitlab_cli_connection_status.h"
 
@@ -14,7 +16,7 @@ namespace corvane::session {
 class AuthSessionService;
 }
 namespace corvane::workspace {
-class DeveloperWorkspaceService;
+class GitSetupOperations;
 }
 
 namespace corvane::ui {
@@ -28,13 +30,13 @@ class GitTokenStatusPanel;
 class GitlabTokenDialog final : public ModalDialog {
     Q_OBJECT
 public:
-    enum class StatusLoad { running, loaded, failed };
+    using StatusLoad = GitTokenLoadState;
 
-    GitlabTokenDialog(session::AuthSessionService& session, workspace::DeveloperWorkspaceService& workspace,
-        QWidget* parent = nullptr);
+    GitlabTokenDialog(
+        session::AuthSessionService& session, workspace::GitSetupOperations& workspace, QWidget* parent = nullptr);
 
-    StatusLoad statusLoad() const { return m_load; }
-    const std::optional<workspace::GitlabCliConnectionStatus>& status() const { return m_status; }
+    StatusLoad statusLoad() const { return m_load.state(); }
+    const std::optional<workspace::GitlabCliConnectionStatus>& status() const { return m_load.status(); }
 
     // Null while they are not shown (during a load).
     QPushButton* checkAgainButton() const { return m_checkAgain; }
@@ -45,14 +47,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QCoro::Task<> loadStatus(bool check);
     void rebuild();
 
-    session::AuthSessionService& m_session;
-    workspace::DeveloperWorkspaceService& m_workspace;
-    StatusLoad m_load = StatusLoad::running;
-    std::optional<workspace::GitlabCliConnectionStatus> m_status;
-    int m_generation = 0;
+    // The first status (stored token only), then each check (backend first).
+    GitTokenStatusLoad<workspace::GitlabCliConnectionStatus> m_load;
 
     QVBoxLayout* m_column;
     QPushButton* m_checkAgain = nullptr;
@@ -63,6 +61,6 @@ private:
 // Shows the dialog over the context view's route stack: true when it was
 // closed with its close button, none after a click outside.
 QCoro::Task<std::optional<bool>> showGitlabTokenDialog(
-    QWidget* context, session::AuthSessionService& session, workspace::DeveloperWorkspaceService& workspace);
+    QWidget* context, session::AuthSessionService& session, workspace::GitSetupOperations& workspace);
 
 } // namespace corvane::ui

@@ -3,12 +3,12 @@
 #include "l10n/app_localizations.h"
 #include "ui/kit/circular_spinner.h"
 #include "ui/kit/icon_view.h"
+#include "ui/kit/row_divider.h"
 #include "ui/kit/themed_label.h"
 #include "ui/theme/app_colors.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -118,11 +118,8 @@ QString InstallProgressStepRow::statusLabel(const l10n::AppLocalizations& texts,
 
 void InstallProgressStepRow::paintEvent(QPaintEvent*)
 {
-    if (!m_divider)
-        return;
-    QPainter painter(this);
-    painter.setPen(QPen(AppColors::of(this).border, 1));
-    painter.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
+    if (m_divider)
+        paintRowDivider(*this);
 }
 
 } // namespace corvane::ui

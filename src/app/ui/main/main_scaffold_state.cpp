@@ -23,7 +23,6 @@
 #include "ui/kit/route_stack.h"
 #include "ui/projects/project_actions.h"
 #include "ui/window/app_routes.h"
-#include "workspace/queue/tool_install_queue_service.h"
 #include "workspace/service/tool_jobs.h"
 
 #include <QTimer>
@@ -49,12 +48,6 @@ MainScaffoldState::MainScaffoldState(QWidget* view, MainWindowSetup setup, QObje
 {
     // The session gate: only a new (restored, signed in) pair rebuilds.
     connect(m_gate, &MainScaffoldGate::sessionPairChanged, this, &MainScaffoldState::handleSessionPairChanged);
-
-    // Every install or removal job that ends, for the window's whole life.
-    connect(&m_installQueue, &workspace::ToolInstallQueueService::finishedTasks, this,
-        [this](std::shared_ptr<workspace::ToolInstallTask> task) {
-            m_toolActions->handleInstallTaskFinished(std::move(task));
-        });
 
     m_workspace = WorkspaceSnapshotNotifier::create(setup.snapshots);
     connect(m_workspace.get(), &WorkspaceSnapshotNotifier::toolCheckRequiredChanged, this,

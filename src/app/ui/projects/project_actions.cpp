@@ -133,14 +133,13 @@ QCoro::Task<> ProjectActions::openProjectTool(QString toolName, QString launchId
     co_await m_window.restartWorkspaceSnapshot(quietReuse);
 }
 
-QCoro::Task<> ProjectActions::openProjectWithDefaultTool(Snapshot snapshot, WorkspaceProject project)
+QCoro::Task<> ProjectActions::openProjectWithDefaultTool(
+    workspace::ProjectLaunchToolOption defaultTool, WorkspaceProject project)
 {
-    Q_UNUSED(snapshot)
-    const workspace::ProjectLaunchToolOption option = m_operations.defaultProjectToolOption();
-    QString name = option.label();
-    QString launchId = option.executable();
+    QString name = defaultTool.label();
+    QString launchId = defaultTool.executable();
     for (const ProjectToolState& tool : LauncherDefinitions::offeredTools()) {
-        if (tool.launchId == option.executable()) {
+        if (tool.launchId == defaultTool.executable()) {
             name = tool.name;
             launchId = tool.launchId;
             break;
@@ -149,9 +148,8 @@ QCoro::Task<> ProjectActions::openProjectWithDefaultTool(Snapshot snapshot, Work
     co_await openProjectTool(std::move(name), std::move(launchId), std::move(project));
 }
 
-QCoro::Task<> ProjectActions::openLocalProjectOverviewDetails(WorkspaceProject project, Snapshot snapshot)
+QCoro::Task<> ProjectActions::openLocalProjectOverviewDetails(WorkspaceProject project)
 {
-    Q_UNUSED(snapshot)
     // The links: the Git group from the Git server's public settings, the
     // project in the web frontend. Either is left out when its address is
     // not known.

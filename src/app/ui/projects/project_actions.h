@@ -34,9 +34,10 @@ public:
 
     workspace::ProjectLaunchToolOption defaultProjectToolOption() override;
     QCoro::Task<> openProjectTool(QString toolName, QString launchId, workspace::WorkspaceProject project) override;
-    QCoro::Task<> openProjectWithDefaultTool(Snapshot snapshot, workspace::WorkspaceProject project) override;
+    QCoro::Task<> openProjectWithDefaultTool(
+        workspace::ProjectLaunchToolOption defaultTool, workspace::WorkspaceProject project) override;
     // Opens the dialog and returns without waiting for it.
-    QCoro::Task<> openLocalProjectOverviewDetails(workspace::WorkspaceProject project, Snapshot snapshot) override;
+    QCoro::Task<> openLocalProjectOverviewDetails(workspace::WorkspaceProject project) override;
     QCoro::Task<bool> cloneProject(workspace::WorkspaceProject project) override;
     QCoro::Task<> openInTerminal(QString path) override;
     QCoro::Task<> openInFileManager(QString path) override;

@@ -106,20 +106,18 @@ void ProjectsTab::rebuild()
 QWidget* ProjectsTab::buildGrid()
 {
     const QList<ProjectDateGroup> groups = groupProjectsByDate(*findLocalizations(this), m_snapshot.projects());
-    // Read once per build and handed to every card.
+    // Read once per build and handed to every card: its Open button opens
+    // the launcher whose icon it shows.
     const workspace::ProjectLaunchToolOption defaultTool = m_projects.defaultProjectToolOption();
     const session::AuthSessionService& session = m_window.session();
     MainWindowProjects* projects = &m_projects;
-    const Snapshot snapshot = m_snapshot;
     m_grid = new ProjectOverviewGrid(projectGridEntries(groups), [&](const workspace::WorkspaceProject& project) {
         return new LocalProjectOverviewCard(
             project, projectIconUrlForProject(session, project.id(), session.projects()), defaultTool,
-            [projects, snapshot, project] {
-                core::spawnDetached(projects->openProjectWithDefaultTool(snapshot, project));
+            [projects, defaultTool, project] {
+                core::spawnDetached(projects->openProjectWithDefaultTool(defaultTool, project));
             },
-            [projects, snapshot, project] {
-                core::spawnDetached(projects->openLocalProjectOverviewDetails(project, snapshot));
-            });
+            [projects, project] { core::spawnDetached(projects->openLocalProjectOverviewDetails(project)); });
     });
     return m_grid;
 }

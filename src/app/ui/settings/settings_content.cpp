@@ -24,9 +24,11 @@
 #include "ui/window/app_services.h"
 #include "update/app_update_service.h"
 #include "update/app_version_check_service.h"
+#include "update/update_roles.h"
 #include "workspace/launch/default_project_tool.h"
 #include "workspace/service/developer_workspace_service.h"
 #include "workspace/service/native_platform_shell.h"
+#include "workspace/service/workspace_settings.h"
 
 #include <QClipboard>
 #include <QEvent>
@@ -188,7 +190,7 @@ void SettingsContent::showNotice(const QString& text)
 QCoro::Task<> SettingsContent::loadWorkspaceSettings()
 {
     QPointer<SettingsContent> self(this);
-    workspace::DeveloperWorkspaceService& service = m_workspace;
+    workspace::WorkspaceSettings& service = m_workspace;
     // An error here leaves the skeleton in place (the uncaught-error handler
     // logs it).
     co_await service.reconcileDefaultProjectToolWithInstalled();
@@ -316,7 +318,7 @@ QCoro::Task<> SettingsContent::editWorkspaceRoot()
     if (!texts)
         co_return;
     QPointer<SettingsContent> self(this);
-    workspace::DeveloperWorkspaceService& service = m_workspace;
+    workspace::WorkspaceSettings& service = m_workspace;
     const QString rejected = texts->local_icloud_workspace_picker_rejected();
     const QString updated = texts->local_settings_workspace_root_updated();
 
@@ -386,7 +388,7 @@ QCoro::Task<> SettingsContent::selectDefaultProjectTool()
     if (!texts || m_state.installedLaunchTools.isEmpty())
         co_return;
     QPointer<SettingsContent> self(this);
-    workspace::DeveloperWorkspaceService& service = m_workspace;
+    workspace::WorkspaceSettings& service = m_workspace;
     const QString current = m_state.defaultToolExecutable;
     auto* dialog = new DefaultToolDialog(*texts, m_state.installedLaunchTools, current);
     const std::optional<QString> chosen = co_await showDialog<QString>(dialog, RouteStack::of(this));

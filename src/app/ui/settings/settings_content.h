@@ -24,11 +24,11 @@ namespace corvane::session {
 class AuthSessionService;
 }
 namespace corvane::update {
-class AppVersionCheckService;
 class UpdateInstaller;
+class VersionStatusCheck;
 } // namespace corvane::update
 namespace corvane::workspace {
-class DeveloperWorkspaceService;
+class WorkspaceSettings;
 }
 
 namespace corvane::ui {
@@ -52,12 +52,12 @@ class SettingsContent final : public QWidget {
 public:
     using AsyncAction = std::function<QCoro::Task<>()>;
 
-    // What the settings call: the session, the workspace service, the
+    // What the settings call: the session, the workspace's settings, the
     // version check and the update's installer. They outlive the content.
     struct Services {
         session::AuthSessionService& session;
-        workspace::DeveloperWorkspaceService& workspace;
-        update::AppVersionCheckService& versionCheck;
+        workspace::WorkspaceSettings& workspace;
+        update::VersionStatusCheck& versionCheck;
         update::UpdateInstaller& updates;
 
         static Services app(const AppServices& services);
@@ -126,8 +126,8 @@ private:
     void rebuild();
 
     session::AuthSessionService& m_session;
-    workspace::DeveloperWorkspaceService& m_workspace;
-    update::AppVersionCheckService& m_versionCheck;
+    workspace::WorkspaceSettings& m_workspace;
+    update::VersionStatusCheck& m_versionCheck;
     update::UpdateInstaller& m_updates;
     AsyncAction m_onLogout;
     AsyncAction m_onSwitchOrganization;

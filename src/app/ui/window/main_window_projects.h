@@ -10,9 +10,11 @@
 namespace corvane::ui {
 
 // The main window's project actions: the default launcher, opening a
-// project in a launcher (a project not on disk is cloned first), its details
-// dialog and small actions, the clone flow (true only after a successful
-// clone and the reload that follows), and creating a project in the web.
+// project in a launcher (a project not on disk is cloned first), also in the
+// default launcher as the caller read it (the one a project card shows), its
+// details dialog and small actions, the clone flow (true only after a
+// successful clone and the reload that follows), and creating a project in
+// the web.
 class MainWindowProjects {
 public:
     using Snapshot = workspace::DeveloperWorkspaceSnapshot;
@@ -20,9 +22,11 @@ public:
     virtual ~MainWindowProjects() = default;
 
     virtual workspace::ProjectLaunchToolOption defaultProjectToolOption() = 0;
-    virtual QCoro::Task<> openProjectWithDefaultTool(Snapshot snapshot, workspace::WorkspaceProject project) = 0;
+    virtual QCoro::Task<> openProjectWithDefaultTool(
+        workspace::ProjectLaunchToolOption defaultTool, workspace::WorkspaceProject project)
+        = 0;
     virtual QCoro::Task<> openProjectTool(QString toolName, QString launchId, workspace::WorkspaceProject project) = 0;
-    virtual QCoro::Task<> openLocalProjectOverviewDetails(workspace::WorkspaceProject project, Snapshot snapshot) = 0;
+    virtual QCoro::Task<> openLocalProjectOverviewDetails(workspace::WorkspaceProject project) = 0;
     virtual QCoro::Task<bool> cloneProject(workspace::WorkspaceProject project) = 0;
     virtual QCoro::Task<> openInTerminal(QString path) = 0;
     virtual QCoro::Task<> openInFileManager(QString path) = 0;

@@ -11,6 +11,31 @@
 
 namespace corvane::workspace {
 
+namespace {
+
+// What the Terminal fallback tells while an installer runs there, for the
+// product's installer: they differ only in the product's name.
+struct InstallerTerminalNotices {
+    QString waiting;
+    QString fallback;
+    QString timeout;
+};
+
+// product: the name as it joins "-Installation" and "-Installer".
+InstallerTerminalNotices installerTerminalNotices(const QString& product)
+{
+    return {
+        QStringLiteral("Warte auf Abschluss der %1-Installation im Terminal...").arg(product),
+        QStringLiteral("Administrator-Dialog nicht verfügbar oder abgebrochen. Terminal wird mit dem %1-Installer "
+                       "geöffnet.")
+            .arg(product),
+        QStringLiteral("%1-Installation im Terminal nicht rechtzeitig abgeschlossen (Timeout nach 15 Minuten).")
+            .arg(product),
+    };
+}
+
+} // namespace
+
 PrivilegedInstallSteps::PrivilegedInstallSteps(ProcessContext context, HomebrewShell homebrew,
     const ShellScriptRunner& runner, PrivilegedShell& shell, InstalledTest homebrewPresent, Timing timing)
     : m_context(std::move(context))
@@ -101,14 +126,10 @@ QCoro::Task<int> PrivilegedInstallSteps::runMacOsBrewEnsureStep(
         const QString dialogNotice = m_shell.passwordDialogNotice(QStringLiteral("Homebrew"));
         const QString script = m_homebrew.installScript();
         const InstalledTest installed = m_homebrewPresent;
-        const QString waitingNotice = QStringLiteral("Warte auf Abschluss der Homebrew-Installation im Terminal...");
-        const QString fallbackNotice = QStringLiteral("Administrator-Dialog nicht verfügbar oder abgebrochen. Terminal "
-                                                      "wird mit dem Homebrew-Installer geöffnet.");
+        const InstallerTerminalNotices notices = installerTerminalNotices(QStringLiteral("Homebrew"));
         const QString terminalCommand = m_homebrew.interactiveInstallCommand();
-        const QString timeoutNotice = QStringLiteral(
-            "Homebrew-Installation im Terminal nicht rechtzeitig abgeschlossen (Timeout nach 15 Minuten).");
         const int result = co_await runMacOsPrivilegedWithTerminalFallback(dialogNotice, script, installed, onLine,
-            onProcess, waitingNotice, fallbackNotice, terminalCommand, timeoutNotice, stopped);
+            onProcess, notices.waiting, notices.fallback, terminalCommand, notices.timeout, stopped);
         if (result != 0)
             co_return result;
     }
@@ -127,14 +148,10 @@ QCoro::Task<int> PrivilegedInstallSteps::runMacOsDockerInstallStep(
     const QString dialogNotice = m_shell.passwordDialogNotice(QStringLiteral("Docker Desktop"));
     const QString installScript = m_docker.installScript();
     const InstalledTest installed = [this] { return macOsDockerAppInstalled(); };
-    const QString waitingNotice = QStringLiteral("Warte auf Abschluss der Docker-Desktop-Installation im Terminal...");
-    const QString fallbackNotice = QStringLiteral("Administrator-Dialog nicht verfügbar oder abgebrochen. Terminal "
-                                                  "wird mit dem Docker-Desktop-Installer geöffnet.");
+    const InstallerTerminalNotices notices = installerTerminalNotices(QStringLiteral("Docker-Desktop"));
     const QString terminalCommand = m_docker.terminalCommand();
-    const QString timeoutNotice = QStringLiteral(
-        "Docker-Desktop-Installation im Terminal nicht rechtzeitig abgeschlossen (Timeout nach 15 Minuten).");
     const int result = co_await runMacOsPrivilegedWithTerminalFallback(dialogNotice, installScript, installed, onLine,
-        onProcess, waitingNotice, fallbackNotice, terminalCommand, timeoutNotice, stopped);
+        onProcess, notices.waiting, notices.fallback, terminalCommand, notices.timeout, stopped);
     if (result != 0)
         co_return result;
     const QString waitScript = m_docker.waitScript();

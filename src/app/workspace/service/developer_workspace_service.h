@@ -1,8 +1,10 @@
 #pragma once
 
+#include "git_setup_operations.h"
 #include "project_operations.h"
 #include "tool_jobs.h"
 #include "workspace_folder_defaults.h"
+#include "workspace_settings.h"
 #include "workspace_snapshot_source.h"
 
 #include "session/user_organization.h"
@@ -76,14 +78,16 @@ class WorkspaceRoot;
 // lies, the snapshot of tools and projects, the Git server's public settings
 // and the file-manager helpers. It composes the classes that do the work,
 // and plays the roles the screens call it in: the snapshot source, the
-// first-run tool check, the tool jobs, the project operations and the
-// workspace folder defaults.
+// first-run tool check, the tool jobs, the project operations, the workspace
+// folder defaults, the settings and the Git dialogs' operations.
 class DeveloperWorkspaceService final : public QObject,
                                         public WorkspaceSnapshotSource,
                                         public FirstRunToolCheck,
                                         public ToolJobs,
                                         public ProjectOperations,
-                                        public WorkspaceFolderDefaults {
+                                        public WorkspaceFolderDefaults,
+                                        public WorkspaceSettings,
+                                        public GitSetupOperations {
     Q_OBJECT
 public:
     struct Setup {
@@ -125,15 +129,15 @@ public:
     // root, stores the workspace-mode root and creates its folder.
     QCoro::Task<> ensureWorkspaceDefaults() override;
 
-    QString workspaceRoot() const;
+    QString workspaceRoot() const override;
     QString suggestedWorkspaceRoot() const;
     QString workspaceModeSuggestedRoot() const;
     bool isWorkspaceRuntimeMode() const;
     // False (nothing changed) for a folder in the cloud-synced documents area.
-    QCoro::Task<bool> setWorkspaceRoot(QString path);
+    QCoro::Task<bool> setWorkspaceRoot(QString path) override;
     QCoro::Task<bool> isWorkspaceRootICloudSynced() override;
 
-    const std::optional<QString>& defaultProjectToolExecutable() const;
+    const std::optional<QString>& defaultProjectToolExecutable() const override;
 
     // organization: the selected one, none without a selection; userProjects:
     // its projects as the session loaded them.
@@ -144,7 +148,7 @@ public:
     QCoro::Task<GitlabPublicConfig> ensureGitlabPublicConfigLoaded();
     GitlabPublicConfig gitlabPublicConfig() const override;
 
-    NativePlatformShell& platformShell() { return *m_platformShell; }
+    NativePlatformShell& platformShell() override { return *m_platformShell; }
 
     void setGitlabConfigTimeLimitForTesting(std::chrono::milliseconds limit);
 
@@ -171,10 +175,10 @@ public:
     QCoro::Task<QStringList> loadAsdfPluginVersions(QString plugin);
 
     // Opening projects in tools.
-    QCoro::Task<QList<ProjectLaunchToolOption>> installedProjectLaunchTools();
+    QCoro::Task<QList<ProjectLaunchToolOption>> installedProjectLaunchTools() override;
     ProjectLaunchToolOption defaultProjectToolOption() const override;
-    QCoro::Task<> reconcileDefaultProjectToolWithInstalled();
-    QCoro::Task<> setDefaultProjectToolExecutable(QString toolId);
+    QCoro::Task<> reconcileDefaultProjectToolWithInstalled() override;
+    QCoro::Task<> setDefaultProjectToolExecutable(QString toolId) override;
     QCoro::Task<bool> launchToolForProject(QString toolId, QString projectPath) override;
     QCoro::Task<> markProjectOpened(QString projectId) override;
     // A project's folder in a terminal or the file manager (a missing folder
@@ -185,26 +189,25 @@ public:
 
     // Git set-up for the workspace.
     QCoro::Task<> ensureWorkspaceGitHooksConfigured();
-    QCoro::Task<GitIdentity> loadGitIdentity();
+    QCoro::Task<GitIdentity> loadGitIdentity() override;
     ToolInstallSession configureGitIdentitySession(QString email, QString credentialUsername, QString name) override;
     QCoro::Task<QList<DeveloperToolStatus>> autoConfigureGitIfNeeded(
         QString email, QString credentialUsername, QString name, QList<DeveloperToolStatus> tools) override;
 
     // The Git access token.
-    QCoro::Task<> storeGitAccessTokenLocally(QString token, QString username);
-    QCoro::Task<std::optional<QString>> loadLocalGitAccessToken();
+    QCoro::Task<> storeGitAccessTokenLocally(QString token, QString username) override;
+    QCoro::Task<std::optional<QString>> loadLocalGitAccessToken() override;
     QCoro::Task<bool> hasLocalGitAccessToken();
     QCoro::Task<std::optional<QString>> resolveGitAccessTokenForOperations(QString username) override;
-    QCoro::Task<NativeAppGitTokenResult> ensureNativeAppGitToken();
-    QCoro::Task<GitConnectionStatus> inspectGitToken(QString token);
-    QCoro::Task<GitlabCliConnectionStatus> inspectGitlabCliConnection(QString token);
+    QCoro::Task<NativeAppGitTokenResult> ensureNativeAppGitToken() override;
+    QCoro::Task<GitConnectionStatus> inspectGitToken(QString token) override;
+    QCoro::Task<GitlabCliConnectionStatus> inspectGitlabCliConnection(QString token) override;
 
     // Cloning a project's repositories.
     ToolInstallSession cloneProjectGroup(
         WorkspaceProject project, QString gitToken, const l10n::AppLocalizations& localizations) override;
 
     WorkspaceGitSetup& gitSetup() { return *m_gitSetup; }
-    GitCommands& gitCommands() { return *m_gitCommands; }
 
     // Tool installs and removals: sessions that start at once (the install
     // queue runs them), the extension's own sessions, the automatic cv CLI
@@ -220,13 +223,6 @@ public:
     ToolInstallSession uninstallCorvaneExtension();
     QCoro::Task<QList<DeveloperToolStatus>> autoInstallCvCliIfNeeded(QList<DeveloperToolStatus> tools) override;
     QCoro::Task<bool> openManualHomebrewInstallTerminal() override;
-
-    // The Corvane editor extension in the editors found, and the version
-    // checks of the extension and the cv CLI; the tool inspection uses them
-    // unless its setup brings its own.
-    CorvaneExtensionService& extensionService() { return *m_extensionService; }
-    VscodePluginVersionCheckService& extensionVersionCheckService() { return *m_extensionVersionCheck; }
-    CvCliVersionCheckService& cvCliVersionCheckService() { return *m_cvCliVersionCheck; }
 
 private:
     ToolInspectionSetup withWorkspaceGitIdentity(ToolInspectionSetup tools);
@@ -248,6 +244,9 @@ private:
     std::unique_ptr<ToolStatusCache> m_toolStatusCache;
     std::unique_ptr<GitlabPublicConfigLoader> m_gitlabConfig;
     std::unique_ptr<WorkspaceProjectBuilder> m_projectBuilder;
+    // The Corvane editor extension in the editors found, and the version
+    // checks of the extension and the cv CLI; the tool inspection uses them
+    // unless its setup brings its own.
     std::shared_ptr<CorvaneExtensionService> m_extensionService;
     std::shared_ptr<VscodePluginVersionCheckService> m_extensionVersionCheck;
     std::shared_ptr<CvCliVersionCheckService> m_cvCliVersionCheck;
