@@ -65,7 +65,9 @@ std::unique_ptr<DeveloperWorkspaceService> newWorkspaceService(
     DeveloperWorkspaceService::Setup setup;
     setup.preferences = &core::AppPlatform::preferences();
     setup.processContext = workspace::ProcessContext(core::SystemPaths::system());
-    setup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(registry);
+    // The backend finds the session at each call.
+    setup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(
+        [&registry]() -> AuthSessionService& { return registry.get<AuthSessionService>(); });
     setup.workspaceContext = &context;
     setup.credentials = registry.get<core::SharedCredentialStore>().store;
     // The Git credential helper is built beside the host.
@@ -129,7 +131,8 @@ QCoro::Task<> registerCodeServerController(ServiceRegistry& registry)
 {
     if (registry.isRegistered<remote::CodeServerControllerService>())
         co_return;
-    auto controller = std::make_unique<remote::CodeServerControllerService>(workspace::ProcessContext(), &registry);
+    auto controller = std::make_unique<remote::CodeServerControllerService>(
+        workspace::ProcessContext(), &registry.get<remote::RemoteDevelopmentConfigService>());
     co_await controller->restorePersistedState();
     // The editor extension reaches code-server through its own interface.
     std::unique_ptr<workspace::CodeServerExtensionHost> host
@@ -139,9 +142,10 @@ QCoro::Task<> registerCodeServerController(ServiceRegistry& registry)
 }
 
 // Registers the workspace agent, on the code-server controller, the runtime
-// context, the network access setting and the gateway tunnel. It serves
-// nothing until it is started. A setup registered before (tests: another
-// port) takes the place of the defaults.
+// context, the network access setting, the gateway tunnel, the session, the
+// workspace service and this computer's registration (built here, if not
+// yet). It serves nothing until it is started. A setup registered before
+// (tests: another port) takes the place of the defaults.
 void registerWorkspaceAgent(ServiceRegistry& registry)
 {
     if (registry.isRegistered<remote::WorkspaceAgentService>())
@@ -153,10 +157,17 @@ void registerWorkspaceAgent(ServiceRegistry& registry)
         setup.port = remote::RemoteDevelopmentConfigService::agentPort;
         setup.processContext = workspace::ProcessContext(core::SystemPaths::system());
     }
-    registry.registerSingleton(
-        std::make_unique<remote::WorkspaceAgentService>(registry.get<remote::CodeServerControllerService>(),
-            registry.get<WorkspaceContextService>(), registry.get<remote::RemoteDevelopmentConfigService>(),
-            registry.get<remote::RemoteDevelopmentTunnelService>(), registry, setup));
+    registry.registerSingleton(std::make_unique<remote::WorkspaceAgentService>(
+        remote::WorkspaceAgentService::Services {
+            registry.get<remote::CodeServerControllerService>(),
+            registry.get<WorkspaceContextService>(),
+            registry.get<remote::RemoteDevelopmentConfigService>(),
+            registry.get<remote::RemoteDevelopmentTunnelService>(),
+            registry.get<AuthSessionService>(),
+            registry.get<DeveloperWorkspaceService>(),
+            registry.get<remote::DeveloperComputerService>(),
+        },
+        setup));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 // "refused <reason>" and ends with 3.
 
 #include "core/qb_logger.h"
+#include "net/http_request_handler.h"
 #include "net/http_server.h"
 #include "net/open_file_limit.h"
 #include "remote/agent/workspace_agent_code_server_proxy.h"
@@ -38,6 +39,25 @@ void say(const char* line)
     std::fflush(stdout);
 }
 
+// "/health" answers, every other path gets 404.
+class HealthRoute final : public net::HttpRequestHandler::Route {
+public:
+    QCoro::Task<net::HttpResponse> handle(net::HttpRequest request) override
+    {
+        if (request.path == QLatin1String("/health"))
+            co_return net::HttpResponse { 200, {}, QByteArrayLiteral("{\"ok\":true}") };
+        co_return net::HttpResponse { 404, {}, {} };
+    }
+};
+
+class HealthOnly final : public net::HttpRequestHandler {
+public:
+    std::shared_ptr<Route> route(const net::HttpRequest&) override { return m_route; }
+
+private:
+    std::shared_ptr<Route> m_route = std::make_shared<HealthRoute>();
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -62,11 +82,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%lld ms: %s\n", static_cast<long long>(clock.elapsed()), qPrintable(record.message));
         std::fflush(stderr);
     });
-    net::HttpServer server([](net::HttpRequest request) -> QCoro::Task<net::HttpResponse> {
-        if (request.path == QLatin1String("/health"))
-            co_return net::HttpResponse { 200, {}, QByteArrayLiteral("{\"ok\":true}") };
-        co_return net::HttpResponse { 404, {}, {} };
-    });
+    HealthOnly handler;
+    net::HttpServer server(handler);
     net::HttpServer::Limits limits;
     if (agentOpenFiles > 0)
         limits = remote::WorkspaceAgentCodeServerProxy::serverLimits(net::OpenFileLimit::raise());

@@ -1,5 +1,6 @@
 #include "core/qb_logger.h"
 #include "fakes/http/answer_gate.h"
+#include "fakes/http/function_handler.h"
 #include "fakes/http/streamed_body_reader.h"
 #include "net/http_body_stream.h"
 #include "net/http_server.h"
@@ -140,9 +141,13 @@ class TestHttpServer : public QObject {
         co_return HttpResponse::text(200, QString::number(read.size));
     }
 
+    // A server on handle(); the test sets its handler's decisions and
+    // upgrades (handler()) before its requests.
     std::unique_ptr<HttpServer> makeServer(const HttpServer::Limits& limits = {})
     {
-        auto server = std::make_unique<HttpServer>([this](HttpRequest request) { return handle(std::move(request)); });
+        m_handlers.push_back(
+            std::make_unique<FunctionHandler>([this](HttpRequest request) { return handle(std::move(request)); }));
+        auto server = std::make_unique<HttpServer>(handler());
         server->setLimits(limits);
         if (!server->listen(QHostAddress::LocalHost))
             qFatal("cannot listen");
@@ -169,8 +174,13 @@ class TestHttpServer : public QObject {
         return answer && answer->status == 200;
     }
 
+    // The handler of the latest test server.
+    FunctionHandler& handler() { return *m_handlers.back(); }
+
     std::unique_ptr<AnswerGate> m_gate;
     QList<HttpRequest> m_seen;
+    // The handlers of a test's servers; they outlive the servers.
+    std::vector<std::unique_ptr<FunctionHandler>> m_handlers;
 
 private Q_SLOTS:
     void init()
@@ -183,6 +193,7 @@ private Q_SLOTS:
         m_streams.clear();
         m_gate.reset(); // releases held handlers
         QTest::qWait(5);
+        m_handlers.clear();
     }
 
     void requestFields()
@@ -327,7 +338,7 @@ private Q_SLOTS:
     {
         auto server = makeServer({ .maxConnections = 2 });
         QList<QPointer<QTcpSocket>> handedOver;
-        server->setUpgradeHandler([&handedOver](const HttpRequest&, QTcpSocket* socket) { handedOver.append(socket); });
+        handler().upgrade = [&handedOver](const HttpRequest&, QTcpSocket* socket) { handedOver.append(socket); };
         RawHttpClient upgraded;
         QVERIFY(upgraded.connectTo(server->serverPort()));
         upgraded.send(httpGet("/ws",
@@ -381,8 +392,8 @@ private Q_SLOTS:
     void proxiedRequestsLeaveTheReserve()
     {
         auto server = makeServer({ .maxActiveRequests = 3, .reservedActiveRequests = 1 });
-        server->setProxiedRequests(
-            [](const HttpRequest& request) { return request.query.hasQueryItem(QStringLiteral("proxied")); });
+        handler().isProxied
+            = [](const HttpRequest& request) { return request.query.hasQueryItem(QStringLiteral("proxied")); };
         std::vector<std::unique_ptr<RawHttpClient>> proxied;
         for (int i = 0; i < 3; ++i) {
             proxied.push_back(std::make_unique<RawHttpClient>());
@@ -594,10 +605,11 @@ private Q_SLOTS:
     {
         // Before its first suspension, from inside the request cycle.
         std::unique_ptr<HttpServer> server;
-        server = std::make_unique<HttpServer>([&server](HttpRequest) -> QCoro::Task<HttpResponse> {
+        FunctionHandler destroying([&server](HttpRequest) -> QCoro::Task<HttpResponse> {
             server.reset();
             co_return HttpResponse::text(200, QStringLiteral("gone"));
         });
+        server = std::make_unique<HttpServer>(destroying);
         QVERIFY(server->listen(QHostAddress::LocalHost));
         RawHttpClient client;
         QVERIFY(client.connectTo(server->serverPort()));
@@ -663,7 +675,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, request);
         QFETCH(int, status);
         auto server = makeServer({ .maxHeaderBytes = 1024, .maxBodyBytes = 100 });
-        server->setBodyStreaming([](const HttpRequest& head) { return head.path == QLatin1String("/up"); });
+        handler().streamsBody = [](const HttpRequest& head) { return head.path == QLatin1String("/up"); };
         RawHttpClient client;
         QVERIFY(client.connectTo(server->serverPort()));
         // A good request first: its answer comes before the refusal.
@@ -809,9 +821,10 @@ private Q_SLOTS:
 
     void answerAsksToClose()
     {
-        auto server = std::make_unique<HttpServer>([](HttpRequest) -> QCoro::Task<HttpResponse> {
+        FunctionHandler closing([](HttpRequest) -> QCoro::Task<HttpResponse> {
             co_return HttpResponse { 204, { { "Connection", "close" }, { "X-Bad", "a\r\nInjected: yes" } }, "dropped" };
         });
+        auto server = std::make_unique<HttpServer>(closing);
         QVERIFY(server->listen(QHostAddress::LocalHost));
         RawHttpClient client;
         QVERIFY(client.connectTo(server->serverPort()));
@@ -847,14 +860,14 @@ private Q_SLOTS:
         auto server = makeServer();
         QWebSocketServer sockets(QStringLiteral("test"), QWebSocketServer::NonSecureMode);
         QList<HttpRequest> upgrades;
-        server->setUpgradeHandler([&](const HttpRequest& request, QTcpSocket* socket) {
+        handler().upgrade = [&](const HttpRequest& request, QTcpSocket* socket) {
             upgrades.append(request);
             QCOMPARE(socket->parent(), server.get());
             if (request.path == QLatin1String("/refused"))
                 HttpServer::respondAndClose(socket, HttpResponse::text(403, QStringLiteral("no")));
             else
                 sockets.handleConnection(socket);
-        });
+        };
         connect(&sockets, &QWebSocketServer::newConnection, this, [&sockets] {
             QWebSocket* socket = sockets.nextPendingConnection();
             socket->setParent(&sockets);
@@ -902,6 +915,43 @@ private Q_SLOTS:
         QVERIFY(gone.wait(corvane::testing::conditionWaitMs));
     }
 
+    // Each request's route is resolved once, from its head (its body has
+    // not come yet), and that route answers it, streams its body or takes
+    // its upgrade: pipelined, buffered, streamed and upgrade requests alike.
+    void eachRequestsRouteIsResolvedOnce()
+    {
+        auto server = makeServer();
+        QList<HttpRequest> heads;
+        handler().streamsBody = [&heads](const HttpRequest& head) {
+            heads.append(head);
+            return head.path == QLatin1String("/upload");
+        };
+        handler().upgrade = [](const HttpRequest&, QTcpSocket* socket) {
+            HttpServer::respondAndClose(socket, HttpResponse::text(403, QStringLiteral("no")));
+        };
+        RawHttpClient client;
+        QVERIFY(client.connectTo(server->serverPort()));
+        client.send(httpGet("/a") + "POST /b HTTP/1.1\r\nHost: h\r\nContent-Length: 5\r\n\r\nhello"
+            + "POST /upload HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\n\r\nabc" + httpGet("/c")
+            + httpGet("/ws", "Upgrade: websocket\r\nConnection: Upgrade\r\n"));
+        for (const QByteArray& body : { QByteArray("GET /a"), QByteArray("POST /bhello"), QByteArray("3"),
+                 QByteArray("GET /c"), QByteArray("no") }) {
+            const auto answer = client.read();
+            QVERIFY(answer);
+            QCOMPARE(answer->body, body);
+        }
+        QVERIFY(client.waitForClose());
+
+        QCOMPARE(handler().routesResolved(), 5);
+        QStringList paths;
+        for (const HttpRequest& head : std::as_const(heads)) {
+            paths.append(head.path);
+            QVERIFY(head.body.isEmpty());
+        }
+        QCOMPARE(paths, (QStringList { "/a", "/b", "/upload", "/c", "/ws" }));
+        QCOMPARE(m_seen.size(), 4);
+    }
+
     void upgradeWithoutHandlerIsARequest()
     {
         auto server = makeServer();
@@ -919,7 +969,8 @@ private Q_SLOTS:
     void listenFailureIsReported()
     {
         auto first = makeServer();
-        HttpServer second([](HttpRequest) -> QCoro::Task<HttpResponse> { co_return HttpResponse {}; });
+        FunctionHandler empty([](HttpRequest) -> QCoro::Task<HttpResponse> { co_return HttpResponse {}; });
+        HttpServer second(empty);
         QVERIFY(!second.listen(QHostAddress::LocalHost, first->serverPort()));
         QVERIFY(!second.errorString().isEmpty());
         QVERIFY(!second.isListening());
@@ -952,7 +1003,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         // 100 bytes per 300 ms window; the client sends a step every 20 ms.
         auto server = makeServer({ .bodyRateWindowMs = 300, .minBodyBytesPerWindow = 100 });
-        server->setBodyStreaming([](const HttpRequest& head) { return head.path == QLatin1String("/upload"); });
+        handler().streamsBody = [](const HttpRequest& head) { return head.path == QLatin1String("/upload"); };
         RawHttpClient client;
         QVERIFY(client.connectTo(server->serverPort()));
         client.send(head);
@@ -1058,14 +1109,15 @@ private Q_SLOTS:
         std::optional<qint64> declared;
         AnswerGate done;
         QByteArray digestOfReceived;
-        HttpServer server([&](HttpRequest request) -> QCoro::Task<HttpResponse> {
+        FunctionHandler uploads([&](HttpRequest request) -> QCoro::Task<HttpResponse> {
             upload = request.bodyStream;
             declared = request.bodyLength;
             co_await done.wait();
             co_return HttpResponse::text(200, QString::fromLatin1(digestOfReceived));
         });
+        uploads.streamsBody = [](const HttpRequest& head) { return head.path == QLatin1String("/up"); };
+        HttpServer server(uploads);
         server.setLimits({ .streamedBodyBufferBytes = 64 * 1024 });
-        server.setBodyStreaming([](const HttpRequest& head) { return head.path == QLatin1String("/up"); });
         QVERIFY(server.listen(QHostAddress::LocalHost));
 
         QTcpSocket client;
@@ -1120,9 +1172,10 @@ private Q_SLOTS:
     void anEndingConnectionSendsItsLastAnswerWhole()
     {
         const QByteArray big(12 * 1024 * 1024, 'z');
-        HttpServer server([&big](HttpRequest) -> QCoro::Task<HttpResponse> {
+        FunctionHandler answering([&big](HttpRequest) -> QCoro::Task<HttpResponse> {
             co_return HttpResponse { 200, { { "Connection", "close" } }, big };
         });
+        HttpServer server(answering);
         constexpr std::chrono::milliseconds idle(250);
         server.setLimits({ .idleTimeoutMs = int(idle.count()) });
         QVERIFY(server.listen(QHostAddress::LocalHost));
@@ -1295,7 +1348,7 @@ private:
     // Answers with a body stream: the test writes it through m_streams.
     std::unique_ptr<HttpServer> makeStreamingServer(std::optional<qint64> length, qsizetype capacity = 64 * 1024)
     {
-        auto server = std::make_unique<HttpServer>([this, length, capacity](HttpRequest request) {
+        m_handlers.push_back(std::make_unique<FunctionHandler>([this, length, capacity](HttpRequest request) {
             m_seen.append(request);
             HttpResponse response;
             if (request.path == QLatin1String("/plain")) {
@@ -1307,7 +1360,8 @@ private:
                 m_streams.append(response.bodyStream);
             }
             return [](HttpResponse answer) -> QCoro::Task<HttpResponse> { co_return answer; }(std::move(response));
-        });
+        }));
+        auto server = std::make_unique<HttpServer>(handler());
         if (!server->listen(QHostAddress::LocalHost))
             qFatal("cannot listen");
         return server;

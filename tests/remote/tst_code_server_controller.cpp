@@ -6,7 +6,6 @@
 #include "core/app_exception.h"
 #include "core/invalid_argument_error.h"
 #include "core/qb_logger.h"
-#include "core/service_registry.h"
 #include "core/shell_quote.h"
 #include "remote/codeserver/code_server_controller_service.h"
 #include "remote/codeserver/code_server_paths.h"
@@ -107,7 +106,10 @@ class TestCodeServerController : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<FakeToolKit> m_kit;
-    std::unique_ptr<core::ServiceRegistry> m_registry;
+    std::unique_ptr<platform::MemoryPreferenceStore> m_preferences;
+    // The remote-development configuration the controller is given, when
+    // a test gives one.
+    std::unique_ptr<RemoteDevelopmentConfigService> m_config;
     std::unique_ptr<CodeServerControllerService> m_controller;
     int m_base = 0;
     QString m_listener;
@@ -121,7 +123,7 @@ private:
         limits.portReleaseLimit = std::chrono::milliseconds(300);
         limits.stopGrace = std::chrono::milliseconds(300);
         m_controller = std::make_unique<CodeServerControllerService>(
-            m_kit->processContext(), m_registry.get(), CodeServerControllerOptions { limits, m_base });
+            m_kit->processContext(), m_config.get(), CodeServerControllerOptions { limits, m_base });
     }
     CodeServerInstance start(const QString& id, const QString& path, const QString& slug,
         std::optional<int> port = std::nullopt, const QString& root = {})
@@ -148,7 +150,7 @@ private Q_SLOTS:
         m_kit->addTool(m_kit->home() + QStringLiteral("/.local/bin/code-server"))
             .runs(QStringLiteral("exec /usr/bin/python3 %1 \"$@\"").arg(core::shellQuote(m_listener)));
         m_kit->addTool(QStringLiteral("lsof")).answers(1);
-        m_registry = std::make_unique<core::ServiceRegistry>();
+        m_preferences = std::make_unique<platform::MemoryPreferenceStore>();
         m_base = freeBasePort();
         makeController();
         m_errors.clear();
@@ -167,7 +169,8 @@ private Q_SLOTS:
         }
         core::QbLogger::setSinkForTesting({});
         m_controller.reset();
-        m_registry.reset();
+        m_config.reset();
+        m_preferences.reset();
         m_kit.reset();
     }
 
@@ -325,10 +328,9 @@ private Q_SLOTS:
 
     void trustedOriginFollowsTheConfiguration()
     {
-        platform::MemoryPreferenceStore preferences;
-        auto remoteConfig = std::make_unique<RemoteDevelopmentConfigService>(preferences);
-        awaitTask(remoteConfig->setCloudOverviewUrl(QStringLiteral("https://c1.example.test/")));
-        m_registry->registerSingleton(std::move(remoteConfig));
+        m_config = std::make_unique<RemoteDevelopmentConfigService>(*m_preferences);
+        awaitTask(m_config->setCloudOverviewUrl(QStringLiteral("https://c1.example.test/")));
+        makeController();
         const CodeServerInstance instance
             = start(QString(), m_kit->makeFolder(m_kit->home() + QStringLiteral("/p")), QStringLiteral("p"));
         const QStringList arguments = codeServer().invocations().first().arguments;
@@ -342,11 +344,10 @@ private Q_SLOTS:
     // through the agent's proxy).
     void loopbackInEveryMode()
     {
-        platform::MemoryPreferenceStore preferences;
-        auto remoteConfig = std::make_unique<RemoteDevelopmentConfigService>(preferences);
-        awaitTask(remoteConfig->setNetworkAccess(remote::RemoteDevelopmentNetworkAccess::allInterfaces));
-        QCOMPARE(remoteConfig->serverBindAddress(), QHostAddress(QHostAddress::AnyIPv4));
-        m_registry->registerSingleton(std::move(remoteConfig));
+        m_config = std::make_unique<RemoteDevelopmentConfigService>(*m_preferences);
+        awaitTask(m_config->setNetworkAccess(remote::RemoteDevelopmentNetworkAccess::allInterfaces));
+        QCOMPARE(m_config->serverBindAddress(), QHostAddress(QHostAddress::AnyIPv4));
+        makeController();
         start(QString(), m_kit->makeFolder(m_kit->home() + QStringLiteral("/p")), QStringLiteral("p"));
         const QStringList arguments = codeServer().invocations().first().arguments;
         QCOMPARE(arguments.mid(0, 2), (QStringList { "--bind-addr", "127.0.0.1:" + QString::number(m_base) }));

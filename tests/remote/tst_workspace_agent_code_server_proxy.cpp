@@ -4,7 +4,6 @@
 
 #include "core/app_exception.h"
 #include "core/qb_logger.h"
-#include "core/service_registry.h"
 #include "fakes/gateway/live_heap.h"
 #include "fakes/http/answer_gate.h"
 #include "fakes/http/endless_body.h"
@@ -186,7 +185,8 @@ class TestWorkspaceAgentCodeServerProxy : public QObject {
     // The agent's side: a server that hands every request to the proxy, as
     // the route table does for a running project.
     std::unique_ptr<platform::MemoryPreferenceStore> m_preferences;
-    std::unique_ptr<core::ServiceRegistry> m_registry;
+    std::unique_ptr<remote::RemoteDevelopmentConfigService> m_config;
+    std::unique_ptr<FunctionHandler> m_frontHandler;
     std::unique_ptr<Proxy> m_proxy;
     std::unique_ptr<HttpServer> m_front;
     CodeServerInstance m_instance;
@@ -194,18 +194,19 @@ class TestWorkspaceAgentCodeServerProxy : public QObject {
 
     void startProxy(Proxy::Options options = {})
     {
-        m_proxy = std::make_unique<Proxy>(options, m_registry.get());
-        m_front = std::make_unique<HttpServer>([this](HttpRequest request) {
+        m_proxy = std::make_unique<Proxy>(options, m_config.get());
+        m_frontHandler = std::make_unique<FunctionHandler>([this](HttpRequest request) {
             const QString rawPath = QString::fromLatin1(request.target).section(QLatin1Char('?'), 0, 0);
             const QString prefix = Proxy::publicPrefixFor(m_instance.projectSlug, rawPath);
             return m_proxy->handle(m_instance, prefix, std::move(request), m_stripPrefix);
         });
-        m_front->setLimits(Proxy::serverLimits());
-        m_front->setUpgradeHandler([this](const HttpRequest& request, QTcpSocket* socket) {
+        m_frontHandler->upgrade = [this](const HttpRequest& request, QTcpSocket* socket) {
             const QString rawPath = QString::fromLatin1(request.target).section(QLatin1Char('?'), 0, 0);
             m_proxy->handleUpgrade(
                 m_instance, Proxy::publicPrefixFor(m_instance.projectSlug, rawPath), request, socket, m_stripPrefix);
-        });
+        };
+        m_front = std::make_unique<HttpServer>(*m_frontHandler);
+        m_front->setLimits(Proxy::serverLimits());
         QVERIFY(m_front->listen(QHostAddress::LocalHost));
     }
 
@@ -238,10 +239,10 @@ private Q_SLOTS:
         m_echo = std::make_unique<QWebSocketServer>(QStringLiteral("echo"), QWebSocketServer::NonSecureMode);
         m_echo->setSupportedSubprotocols({ QStringLiteral("b") });
         m_upgrades.clear();
-        m_upstream->server().setUpgradeHandler([this](const HttpRequest& request, QTcpSocket* socket) {
+        m_upstream->handler().upgrade = [this](const HttpRequest& request, QTcpSocket* socket) {
             m_upgrades.append(request);
             m_echo->handleConnection(socket);
-        });
+        };
         connect(m_echo.get(), &QWebSocketServer::newConnection, this, [this] {
             QWebSocket* socket = m_echo->nextPendingConnection();
             socket->setParent(m_echo.get());
@@ -252,10 +253,8 @@ private Q_SLOTS:
         });
 
         m_preferences = std::make_unique<platform::MemoryPreferenceStore>();
-        auto config = std::make_unique<remote::RemoteDevelopmentConfigService>(*m_preferences);
-        awaitTask(config->setCloudOverviewUrl(kOverviewUrl));
-        m_registry = std::make_unique<core::ServiceRegistry>();
-        m_registry->registerSingleton(std::move(config));
+        m_config = std::make_unique<remote::RemoteDevelopmentConfigService>(*m_preferences);
+        awaitTask(m_config->setCloudOverviewUrl(kOverviewUrl));
 
         m_instance = CodeServerInstance {};
         m_instance.projectId = QStringLiteral("p-1");
@@ -269,10 +268,11 @@ private Q_SLOTS:
     void cleanup()
     {
         m_front.reset();
+        m_frontHandler.reset();
         m_proxy.reset();
         m_echo.reset();
         m_upstream.reset();
-        m_registry.reset();
+        m_config.reset();
         m_preferences.reset();
         QTest::qWait(10);
     }
@@ -648,7 +648,7 @@ private Q_SLOTS:
         constexpr qint64 piece = 256 * 1024;
         AnswerGate gate;
         std::shared_ptr<HttpBodyStream> received;
-        m_upstream->server().setBodyStreaming([](const HttpRequest&) { return true; });
+        m_upstream->handler().streamsBody = [](const HttpRequest&) { return true; };
         m_upstream->route("PUT", QStringLiteral("/upload"), [&](HttpRequest request) -> QCoro::Task<HttpResponse> {
             received = request.bodyStream;
             co_await gate.wait();
@@ -657,7 +657,7 @@ private Q_SLOTS:
                 200, QString::number(read.size) + u' ' + QString::fromLatin1(read.sha256.toHex()));
         });
         startProxy();
-        m_front->setBodyStreaming([](const HttpRequest&) { return true; });
+        m_frontHandler->streamsBody = [](const HttpRequest&) { return true; };
 
         QTcpSocket browser;
         browser.connectToHost(QHostAddress::LocalHost, m_front->serverPort());
@@ -709,7 +709,7 @@ private Q_SLOTS:
     void aDrippingUploadGets408AndEndsCodeServersRequest()
     {
         std::shared_ptr<HttpBodyStream> received;
-        m_upstream->server().setBodyStreaming([](const HttpRequest&) { return true; });
+        m_upstream->handler().streamsBody = [](const HttpRequest&) { return true; };
         m_upstream->route(
             "PUT", QStringLiteral("/upload"), [&received](HttpRequest request) -> QCoro::Task<HttpResponse> {
                 received = request.bodyStream;
@@ -717,7 +717,7 @@ private Q_SLOTS:
                 co_return HttpResponse::text(200, QStringLiteral("whole"));
             });
         startProxy();
-        m_front->setBodyStreaming([](const HttpRequest&) { return true; });
+        m_frontHandler->streamsBody = [](const HttpRequest&) { return true; };
         net::HttpServer::Limits limits = Proxy::serverLimits();
         limits.bodyRateWindowMs = 300;
         limits.minBodyBytesPerWindow = 100;

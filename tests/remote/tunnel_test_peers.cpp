@@ -56,13 +56,13 @@ void useStreamMarks(remote::RemoteDevelopmentTunnelService::Settings& settings, 
 FakeAgent::FakeAgent()
     : m_sockets(QStringLiteral("fake-agent"), QWebSocketServer::NonSecureMode)
 {
-    peer.server().setUpgradeHandler([this](const HttpRequest& request, QTcpSocket* socket) {
+    peer.handler().upgrade = [this](const HttpRequest& request, QTcpSocket* socket) {
         upgrades.append(request);
         if (request.path == QLatin1String("/refused"))
             net::HttpServer::respondAndClose(socket, HttpResponse::text(403, QStringLiteral("no")));
         else
             m_sockets.handleConnection(socket);
-    });
+    };
     connect(&m_sockets, &QWebSocketServer::newConnection, this, [this] {
         while (QWebSocket* socket = m_sockets.nextPendingConnection()) {
             socket->setParent(this);
@@ -295,17 +295,18 @@ QByteArray UploadMessage::textPiece(qint64 offset, qint64 length) const
 }
 
 ProxiedAgent::ProxiedAgent(quint16 codeServerPort)
-    : m_proxy({}, &m_registry)
-    , m_server([this](HttpRequest request) { return m_proxy.handle(m_instance, prefix, std::move(request), true); })
+    : m_proxy({}, nullptr)
+    , m_handler([this](HttpRequest request) { return m_proxy.handle(m_instance, prefix, std::move(request), true); })
+    , m_server(m_handler)
 {
     m_instance.projectId = QStringLiteral("p-1");
     m_instance.projectSlug = QStringLiteral("shop");
     m_instance.upstreamPort = codeServerPort;
     m_instance.status = remote::CodeServerInstance::running;
     m_server.setLimits(remote::WorkspaceAgentCodeServerProxy::serverLimits());
-    m_server.setUpgradeHandler([this](const HttpRequest& request, QTcpSocket* socket) {
+    m_handler.upgrade = [this](const HttpRequest& request, QTcpSocket* socket) {
         m_proxy.handleUpgrade(m_instance, prefix, request, socket, true);
-    });
+    };
 }
 
 bool ProxiedAgent::listen()

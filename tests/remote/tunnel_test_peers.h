@@ -3,7 +3,6 @@
 #include "fakes/http/answer_gate.h"
 #include "fakes/http/fake_http_peer.h"
 
-#include "core/service_registry.h"
 #include "net/http_body_stream.h"
 #include "net/http_request.h"
 #include "net/http_server.h"
@@ -166,9 +165,9 @@ public:
     static inline const QString prefix = QStringLiteral("/project/shop/");
 
 private:
-    core::ServiceRegistry m_registry;
     remote::WorkspaceAgentCodeServerProxy m_proxy;
     remote::CodeServerInstance m_instance;
+    FunctionHandler m_handler;
     net::HttpServer m_server;
 };
 

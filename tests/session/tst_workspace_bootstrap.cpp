@@ -59,7 +59,8 @@ std::unique_ptr<workspace::DeveloperWorkspaceService> newWorkspaceService(
     environment.insert(QStringLiteral("PATH"), QString());
     workspace::DeveloperWorkspaceService::Setup setup;
     setup.preferences = &fixture.preferences;
-    setup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(registry);
+    setup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(
+        [&registry]() -> session::AuthSessionService& { return registry.get<session::AuthSessionService>(); });
     setup.processContext
         = workspace::ProcessContext(core::SystemPaths::under(QDir::homePath()), [environment] { return environment; });
     setup.workspaceContext = &registry.get<WorkspaceContextService>();
@@ -449,7 +450,8 @@ private Q_SLOTS:
             return std::move(f.session);
         });
 
-        workspace::SessionWorkspaceBackend backend(registry);
+        workspace::SessionWorkspaceBackend backend(
+            [&registry]() -> session::AuthSessionService& { return registry.get<session::AuthSessionService>(); });
         QCOMPARE(built, 0); // the session stays lazy until the first call
         QCOMPARE(backend.apiBaseUrl(), session->backendUrl());
         QCOMPARE(backend.apiBaseUrl(), f.backend.baseUrl());

@@ -34,6 +34,7 @@
 #include "fuzz_world.h"
 #include "upstream_stand_in.h"
 
+#include "net/http_request_handler.h"
 #include "net/http_server.h"
 #include "remote/agent/agent_request_guard.h"
 #include "remote/agent/agent_routes.h"
@@ -93,21 +94,100 @@ Input decode(const uint8_t* bytes, size_t size)
     return input;
 }
 
-QCoro::Task<net::HttpResponse> readyAnswer(net::HttpResponse response)
-{
-    co_return response;
-}
-
 QString rawPathOf(const net::HttpRequest& request)
 {
     return QString::fromUtf8(remote::AgentRoutes::rawPath(request));
 }
 
+// A route of the agent's server: the request guard first, for requests and
+// upgrades alike; every upgrade is taken.
+class GuardedRoute : public net::HttpRequestHandler::Route {
+public:
+    explicit GuardedRoute(const remote::RemoteDevelopmentConfigService& config)
+        : m_config(config)
+    {
+    }
+
+    bool takesUpgrade() const override { return true; }
+
+    QCoro::Task<net::HttpResponse> handle(net::HttpRequest request) final
+    {
+        if (std::optional<net::HttpResponse> refused = guard().refusal(request))
+            co_return std::move(*refused);
+        co_return co_await answer(std::move(request));
+    }
+
+    void upgrade(const net::HttpRequest& request, QTcpSocket* socket) final
+    {
+        if (const std::optional<net::HttpResponse> refused = guard().refusal(request)) {
+            net::HttpServer::respondAndClose(socket, *refused);
+            return;
+        }
+        takeUpgrade(request, socket);
+    }
+
+protected:
+    virtual QCoro::Task<net::HttpResponse> answer(net::HttpRequest request) = 0;
+    virtual void takeUpgrade(const net::HttpRequest& request, QTcpSocket* socket) = 0;
+
+private:
+    remote::AgentRequestGuard guard() const { return remote::AgentRequestGuard::fromConfig(m_config); }
+
+    const remote::RemoteDevelopmentConfigService& m_config;
+};
+
+// The agent's own routes, as a small answer of its own.
+class OwnRoute final : public GuardedRoute {
+public:
+    using GuardedRoute::GuardedRoute;
+
+private:
+    QCoro::Task<net::HttpResponse> answer(net::HttpRequest) override
+    {
+        co_return net::HttpResponse::text(200, QStringLiteral("{\"ok\":true}"));
+    }
+    void takeUpgrade(const net::HttpRequest&, QTcpSocket* socket) override
+    {
+        net::HttpServer::respondAndClose(socket, net::HttpResponse::text(404, QString()));
+    }
+};
+
+// A running project's traffic, through the proxy.
+class ProxiedRoute final : public GuardedRoute {
+public:
+    ProxiedRoute(const remote::RemoteDevelopmentConfigService& config, Proxy& proxy,
+        remote::AgentRoutes::CodeServerRoute target, QString prefix)
+        : GuardedRoute(config)
+        , m_proxy(proxy)
+        , m_target(std::move(target))
+        , m_prefix(std::move(prefix))
+    {
+    }
+
+    bool streamsBody() const override { return true; }
+    bool isProxied() const override { return true; }
+
+private:
+    QCoro::Task<net::HttpResponse> answer(net::HttpRequest request) override
+    {
+        return m_proxy.handle(m_target.instance, m_prefix, std::move(request), m_target.stripPrefix);
+    }
+    void takeUpgrade(const net::HttpRequest& request, QTcpSocket* socket) override
+    {
+        m_proxy.handleUpgrade(m_target.instance, m_prefix, request, socket, m_target.stripPrefix);
+    }
+
+    Proxy& m_proxy;
+    remote::AgentRoutes::CodeServerRoute m_target;
+    QString m_prefix;
+};
+
 // The agent's server for one input, as the agent wires it for proxied
-// traffic: the request guard first, then the code-server routes to the
-// proxy; whatever else comes gets a small answer of its own (the agent's
-// own routes), so that pipelines mix the two.
-class AgentFront {
+// traffic: each request's route resolved once from its head, the request
+// guard first, then the code-server routes to the proxy; whatever else
+// comes gets a small answer of its own (the agent's own routes), so that
+// pipelines mix the two.
+class AgentFront final : private net::HttpRequestHandler {
 public:
     AgentFront(fuzz::FuzzWorld& world, const Input& input, quint16 upstreamPort)
         : m_world(world)
@@ -124,9 +204,8 @@ public:
             options.streamBufferBytes = 4 * 1024;
             options.maxWebSocketMessageBytes = 64 * 1024;
         }
-        m_proxy = std::make_unique<Proxy>(options, &world.registry);
-        m_server = std::make_unique<net::HttpServer>(
-            [this](net::HttpRequest request) { return answer(std::move(request)); });
+        m_proxy = std::make_unique<Proxy>(options, world.config.get());
+        m_server = std::make_unique<net::HttpServer>(static_cast<net::HttpRequestHandler&>(*this));
         net::HttpServer::Limits limits = Proxy::serverLimits();
         if (input.shortClocks) {
             limits.headTimeoutMs = 200;
@@ -134,26 +213,6 @@ public:
             limits.idleTimeoutMs = 300;
         }
         m_server->setLimits(limits);
-        m_server->setBodyStreaming([this](const net::HttpRequest& head) {
-            return remote::AgentRoutes::codeServerRouteForRequest(m_instances, head).has_value();
-        });
-        m_server->setProxiedRequests([this](const net::HttpRequest& request) {
-            return remote::AgentRoutes::codeServerRouteForRequest(m_instances, request).has_value();
-        });
-        m_server->setUpgradeHandler([this](const net::HttpRequest& request, QTcpSocket* socket) {
-            if (const std::optional<net::HttpResponse> refused = guard().refusal(request)) {
-                net::HttpServer::respondAndClose(socket, *refused);
-                return;
-            }
-            const auto route = remote::AgentRoutes::codeServerRouteForRequest(m_instances, request);
-            if (!route) {
-                net::HttpServer::respondAndClose(socket, net::HttpResponse::text(404, QString()));
-                return;
-            }
-            m_proxy->handleUpgrade(route->instance,
-                Proxy::publicPrefixFor(route->instance.projectSlug, rawPathOf(request)), request, socket,
-                route->stripPrefix);
-        });
     }
 
     bool listen() { return m_server->listen(QHostAddress::LocalHost); }
@@ -167,17 +226,13 @@ public:
     }
 
 private:
-    remote::AgentRequestGuard guard() const { return remote::AgentRequestGuard::fromConfig(*m_world.config); }
-
-    QCoro::Task<net::HttpResponse> answer(net::HttpRequest request)
+    std::shared_ptr<Route> route(const net::HttpRequest& head) override
     {
-        if (std::optional<net::HttpResponse> refused = guard().refusal(request))
-            return readyAnswer(std::move(*refused));
-        const auto route = remote::AgentRoutes::codeServerRouteForRequest(m_instances, request);
-        if (!route)
-            return readyAnswer(net::HttpResponse::text(200, QStringLiteral("{\"ok\":true}")));
-        const QString prefix = Proxy::publicPrefixFor(route->instance.projectSlug, rawPathOf(request));
-        return m_proxy->handle(route->instance, prefix, std::move(request), route->stripPrefix);
+        if (auto target = remote::AgentRoutes::codeServerRouteForRequest(m_instances, head)) {
+            QString prefix = Proxy::publicPrefixFor(target->instance.projectSlug, rawPathOf(head));
+            return std::make_shared<ProxiedRoute>(*m_world.config, *m_proxy, std::move(*target), std::move(prefix));
+        }
+        return std::make_shared<OwnRoute>(*m_world.config);
     }
 
     fuzz::FuzzWorld& m_world;

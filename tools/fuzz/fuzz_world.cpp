@@ -9,9 +9,7 @@ FuzzWorld::FuzzWorld(const char* programName)
     static int argc = 1;
     static char* argv[] = { const_cast<char*>(programName), nullptr };
     application = std::make_unique<QCoreApplication>(argc, argv);
-    auto service = std::make_unique<remote::RemoteDevelopmentConfigService>(preferences);
-    config = service.get();
-    registry.registerSingleton(std::move(service));
+    config = std::make_unique<remote::RemoteDevelopmentConfigService>(preferences);
     QCoro::waitFor(config->setCloudPublicHostname(QStringLiteral("ws-1.gateway.example.test")));
     QCoro::waitFor(config->setCloudOverviewUrl(QStringLiteral("https://ws-1.gateway.example.test/")));
     for (const char* slug : { "shop", "docs", "a b" }) {

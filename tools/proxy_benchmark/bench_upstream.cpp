@@ -1,6 +1,7 @@
 #include "bench_upstream.h"
 
 #include "net/http_body_stream.h"
+#include "net/http_request_handler.h"
 #include "net/http_server.h"
 
 #include <QCoroTimer>
@@ -67,19 +68,48 @@ QCoro::Task<net::HttpResponse> answer(net::HttpRequest request)
     co_return net::HttpResponse::text(404, QStringLiteral("not here"));
 }
 
+// Every request is answered by answer(), every WebSocket echoed.
+class UpstreamRoute final : public net::HttpRequestHandler::Route {
+public:
+    explicit UpstreamRoute(QWebSocketServer& echo)
+        : m_echo(echo)
+    {
+    }
+
+    bool takesUpgrade() const override { return true; }
+    QCoro::Task<net::HttpResponse> handle(net::HttpRequest request) override { return answer(std::move(request)); }
+    void upgrade(const net::HttpRequest&, QTcpSocket* socket) override { m_echo.handleConnection(socket); }
+
+private:
+    QWebSocketServer& m_echo;
+};
+
 } // namespace
 
+// One route for everything.
+class UpstreamHandler final : public net::HttpRequestHandler {
+public:
+    explicit UpstreamHandler(QWebSocketServer& echo)
+        : m_route(std::make_shared<UpstreamRoute>(echo))
+    {
+    }
+
+    std::shared_ptr<Route> route(const net::HttpRequest&) override { return m_route; }
+
+private:
+    std::shared_ptr<Route> m_route;
+};
+
 BenchUpstream::BenchUpstream()
-    : m_server(std::make_unique<net::HttpServer>(&answer))
-    , m_echo(new QWebSocketServer(QStringLiteral("echo"), QWebSocketServer::NonSecureMode, this))
+    : m_echo(new QWebSocketServer(QStringLiteral("echo"), QWebSocketServer::NonSecureMode, this))
+    , m_handler(std::make_unique<UpstreamHandler>(*m_echo))
+    , m_server(std::make_unique<net::HttpServer>(*m_handler))
 {
     net::HttpServer::Limits limits;
     limits.maxConnections = 16384;
     limits.maxActiveRequests = 16384;
     limits.listenBacklog = 511; // as Node's HTTP server (code-server)
     m_server->setLimits(limits);
-    m_server->setUpgradeHandler(
-        [this](const net::HttpRequest&, QTcpSocket* socket) { m_echo->handleConnection(socket); });
     connect(m_echo, &QWebSocketServer::newConnection, this, [this] {
         while (QWebSocket* socket = m_echo->nextPendingConnection()) {
             socket->setParent(this);

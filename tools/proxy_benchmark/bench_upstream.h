@@ -12,6 +12,8 @@ class HttpServer;
 
 namespace corvane::benchmark {
 
+class UpstreamHandler;
+
 // The benchmark's stand-in for code-server, in a process of its own:
 //   GET /1k            1 KiB of text
 //   GET /hold          a short text after 200 ms
@@ -27,8 +29,9 @@ public:
     quint16 listen();
 
 private:
-    std::unique_ptr<net::HttpServer> m_server;
     QWebSocketServer* m_echo;
+    std::unique_ptr<UpstreamHandler> m_handler;
+    std::unique_ptr<net::HttpServer> m_server;
 };
 
 } // namespace corvane::benchmark

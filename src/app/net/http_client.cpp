@@ -1,9 +1,6 @@
 #include "http_client.h"
 
-#include "http_client_connection.h"
-
-#include <algorithm>
-#include <utility>
+#include "http_client_pool.h"
 
 namespace corvane::net {
 
@@ -15,26 +12,25 @@ HttpClient::HttpClient(QObject* parent)
 HttpClient::HttpClient(Options options, QObject* parent)
     : QObject(parent)
     , m_options(options)
+    , m_pool(
+          new HttpClientPool(HttpClientPool::Options { options.idleTimeout, options.maxIdleConnectionsPerPeer }, this))
 {
 }
 
 HttpClient::~HttpClient()
 {
     // One at a time: failing one may destroy others, which leave the set.
-    while (!m_running.isEmpty()) {
-        HttpClientExchange* exchange = *m_running.cbegin();
-        m_running.remove(exchange);
+    while (HttpClientExchange* exchange = m_pool->takeRunning())
         exchange->abort(QStringLiteral("The HTTP client was closed."));
-    }
-    closeIdleConnections();
+    m_pool->closeIdleConnections();
 }
 
 std::unique_ptr<HttpClientExchange> HttpClient::start(HttpClientRequest request)
 {
     QByteArray encoded = request.encodeHead();
     std::unique_ptr<HttpClientExchange> exchange(
-        new HttpClientExchange(this, std::move(request), std::move(encoded), m_options.maxHeadBytes));
-    m_running.insert(exchange.get());
+        new HttpClientExchange(m_pool, std::move(request), std::move(encoded), m_options.maxHeadBytes));
+    m_pool->join(exchange.get());
     exchange->begin();
     return exchange;
 }
@@ -77,77 +73,12 @@ QCoro::Task<HttpClientPiecewiseResponse> HttpClient::fetchPiecewise(
 
 int HttpClient::idleConnectionCount() const
 {
-    int count = 0;
-    for (const Peer& peer : m_peers)
-        count += int(peer.idle.size());
-    return count;
+    return m_pool->idleConnectionCount();
 }
 
 void HttpClient::closeIdleConnections()
 {
-    const std::vector<Peer> peers = std::exchange(m_peers, {});
-    for (const Peer& peer : peers) {
-        for (HttpClientConnection* connection : peer.idle)
-            connection->discard();
-    }
-}
-
-HttpClient::Peer* HttpClient::findPeer(const QString& host, quint16 port)
-{
-    const auto found = std::find_if(m_peers.begin(), m_peers.end(), [&host, port](const Peer& peer) {
-        return peer.port == port && peer.host.compare(host, Qt::CaseInsensitive) == 0;
-    });
-    return found == m_peers.end() ? nullptr : &*found;
-}
-
-HttpClientConnection* HttpClient::newConnection(const QString& host, quint16 port)
-{
-    auto* connection = new HttpClientConnection(host, port, this);
-    connect(connection, &HttpClientConnection::expired, this, &HttpClient::dropIdle);
-    return connection;
-}
-
-HttpClientConnection* HttpClient::takeIdleConnection(const QString& host, quint16 port)
-{
-    Peer* peer = findPeer(host, port);
-    if (!peer)
-        return nullptr;
-    HttpClientConnection* taken = nullptr;
-    while (!peer->idle.isEmpty() && !taken) {
-        HttpClientConnection* connection = peer->idle.takeLast();
-        // Its expired() stays connected: it comes only while it is idle.
-        connection->stopIdle();
-        if (connection->isReusable())
-            taken = connection;
-        else
-            connection->discard();
-    }
-    return taken;
-}
-
-void HttpClient::returnConnection(HttpClientConnection* connection)
-{
-    if (!connection->isReusable()) {
-        connection->discard();
-        return;
-    }
-    Peer* peer = findPeer(connection->host(), connection->port());
-    if (!peer)
-        peer = &m_peers.emplace_back(Peer { connection->host(), connection->port(), {} });
-    if (peer->idle.size() >= m_options.maxIdleConnectionsPerPeer) {
-        connection->discard();
-        return;
-    }
-    peer->idle.append(connection);
-    connection->startIdle(m_options.idleTimeout);
-}
-
-void HttpClient::dropIdle(HttpClientConnection* connection)
-{
-    if (Peer* peer = findPeer(connection->host(), connection->port()))
-        peer->idle.removeOne(connection);
-    connection->disconnect(this);
-    connection->discard();
+    m_pool->closeIdleConnections();
 }
 
 } // namespace corvane::net

@@ -5,19 +5,15 @@
 #include "http_client_response.h"
 
 #include <QCoroTask>
-#include <QList>
 #include <QObject>
-#include <QPointer>
-#include <QSet>
 
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace corvane::net {
 
-class HttpClientConnection;
+class HttpClientPool;
 
 // A small HTTP/1.1 client on the event loop, for peers on this machine (the
 // agent's own server, code-server): QTcpSocket and http-parser, no proxy, no
@@ -61,26 +57,10 @@ public:
     void closeIdleConnections();
 
 private:
-    friend class HttpClientExchange;
-    // The idle connections to one host and port (host names ignoring case).
-    struct Peer {
-        QString host;
-        quint16 port = 0;
-        QList<HttpClientConnection*> idle;
-    };
-
-    HttpClientConnection* newConnection(const QString& host, quint16 port);
-    HttpClientConnection* takeIdleConnection(const QString& host, quint16 port);
-    void returnConnection(HttpClientConnection* connection);
-    void dropIdle(HttpClientConnection* connection);
-    Peer* findPeer(const QString& host, quint16 port);
-
     Options m_options;
-    // Few peers (the processes of this machine): a list, searched.
-    std::vector<Peer> m_peers;
-    // The exchanges not yet destroyed (each leaves as it goes): failed when
-    // the client closes.
-    QSet<HttpClientExchange*> m_running;
+    // The kept-alive connections, and the exchanges not yet destroyed (each
+    // leaves as it goes), which fail when the client closes.
+    HttpClientPool* m_pool;
 };
 
 } // namespace corvane::net

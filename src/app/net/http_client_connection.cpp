@@ -1,7 +1,5 @@
 #include "http_client_connection.h"
 
-#include "http_client_exchange.h"
-
 #include <QTcpSocket>
 #include <QTimerEvent>
 
@@ -19,15 +17,15 @@ HttpClientConnection::HttpClientConnection(QString host, quint16 port, QObject* 
     // from the peer ends the connection: a close, or bytes nobody asked for.
     connect(m_socket, &QTcpSocket::connected, this, [this] {
         if (m_exchange)
-            m_exchange->writeRequest();
+            m_exchange->onConnected();
     });
     connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
         if (m_exchange)
-            m_exchange->sendBody();
+            m_exchange->onWritten();
     });
     connect(m_socket, &QTcpSocket::readyRead, this, [this] {
         if (m_exchange)
-            m_exchange->readInput();
+            m_exchange->onReadable();
         else if (m_idle)
             Q_EMIT expired(this);
     });
@@ -43,7 +41,7 @@ HttpClientConnection::HttpClientConnection(QString host, quint16 port, QObject* 
     });
 }
 
-void HttpClientConnection::setExchange(HttpClientExchange* exchange)
+void HttpClientConnection::setExchange(Listener* exchange)
 {
     m_exchange = exchange;
     m_exchangeDue = QDeadlineTimer(QDeadlineTimer::Forever);

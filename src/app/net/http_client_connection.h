@@ -9,8 +9,6 @@ class QTcpSocket;
 
 namespace corvane::net {
 
-class HttpClientExchange;
-
 // One TCP connection of HttpClient to host:port. While it carries a request
 // it works for that request's exchange; between requests it waits in the
 // client's pool, where it ends itself (expired()) when the peer closes it,
@@ -23,6 +21,23 @@ class HttpClientExchange;
 class HttpClientConnection final : public QObject {
     Q_OBJECT
 public:
+    // What the connection works for while it carries a request: its
+    // socket's events go there, and its deadline when it is due.
+    // HttpClientExchange is the client's.
+    class Listener {
+    public:
+        virtual void onConnected() = 0;
+        virtual void onWritten() = 0;
+        virtual void onReadable() = 0;
+        virtual void onPeerClosed() = 0;
+        virtual void onSocketError() = 0;
+        // Sets the next deadline, or ends the exchange.
+        virtual void onDeadline() = 0;
+
+    protected:
+        ~Listener() = default;
+    };
+
     // Bytes the socket buffers from the peer while the reader has paused.
     static constexpr qint64 readBufferBytes = 256 * 1024;
 
@@ -42,9 +57,9 @@ public:
     // Connected, and nothing arrived since the last answer.
     bool isReusable() const;
 
-    // The exchange whose request it carries (its socket's signals go
+    // What works with the request it carries (its socket's signals go
     // there); none between requests.
-    void setExchange(HttpClientExchange* exchange);
+    void setExchange(Listener* exchange);
     // When the exchange's nearest deadline is due (Forever: none); the
     // exchange's onDeadline() is called then, or soon after.
     void setExchangeDeadline(QDeadlineTimer due);
@@ -62,7 +77,7 @@ private:
     QString m_host;
     quint16 m_port;
     QTcpSocket* m_socket;
-    HttpClientExchange* m_exchange = nullptr;
+    Listener* m_exchange = nullptr;
     QBasicTimer m_timer;
     QDeadlineTimer m_timerDue; // when the timer fires
     QDeadlineTimer m_idleDue { QDeadlineTimer::Forever };

@@ -1,8 +1,7 @@
 #include "http_client_exchange.h"
 
 #include "http_body_stream.h"
-#include "http_client.h"
-#include "http_client_connection.h"
+#include "http_client_pool.h"
 #include "low_delay_connect.h"
 #include "socket_write.h"
 
@@ -49,8 +48,8 @@ QString timeText(std::chrono::milliseconds time)
 } // namespace
 
 HttpClientExchange::HttpClientExchange(
-    HttpClient* client, HttpClientRequest request, QByteArray encoded, qsizetype maxHeadBytes)
-    : m_client(client)
+    HttpClientPool* pool, HttpClientRequest request, QByteArray encoded, qsizetype maxHeadBytes)
+    : m_pool(pool)
     , m_request(std::move(request))
     , m_encoded(std::move(encoded))
     , m_parser(maxHeadBytes)
@@ -59,8 +58,8 @@ HttpClientExchange::HttpClientExchange(
 
 HttpClientExchange::~HttpClientExchange()
 {
-    if (m_client)
-        m_client->m_running.remove(this);
+    if (m_pool)
+        m_pool->leave(this);
     stopBody();
     if (m_connection) {
         detach();
@@ -72,7 +71,7 @@ void HttpClientExchange::begin()
     m_parser.expectAnswer(m_request.method == "HEAD");
     if (m_request.headTimeout.count() > 0)
         m_headDeadline.setRemainingTime(m_request.headTimeout);
-    HttpClientConnection* idle = m_client ? m_client->takeIdleConnection(m_request.host, m_request.port) : nullptr;
+    HttpClientConnection* idle = m_pool ? m_pool->takeIdleConnection(m_request.host, m_request.port) : nullptr;
     if (idle) {
         m_reusedConnection = true;
         attach(idle);
@@ -87,8 +86,8 @@ void HttpClientExchange::openNewConnection()
     m_reusedConnection = false;
     // The client keeps its connections; without it (gone meanwhile) the
     // exchange does.
-    HttpClientConnection* connection = m_client ? m_client->newConnection(m_request.host, m_request.port)
-                                                : new HttpClientConnection(m_request.host, m_request.port, this);
+    HttpClientConnection* connection = m_pool ? m_pool->newConnection(m_request.host, m_request.port)
+                                              : new HttpClientConnection(m_request.host, m_request.port, this);
     attach(connection);
     connectWithLowDelay(*connection->socket(), m_request.host, m_request.port);
 }
@@ -345,8 +344,8 @@ void HttpClientExchange::finish(bool reusable)
         connection->setExchange(nullptr);
         m_connection = nullptr;
         connection->markUsed();
-        if (reusable && m_client)
-            m_client->returnConnection(connection);
+        if (reusable && m_pool)
+            m_pool->returnConnection(connection);
         else
             connection->discard();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http_client_connection.h"
 #include "http_client_error.h"
 #include "http_client_request.h"
 #include "http_client_response.h"
@@ -15,8 +16,7 @@
 
 namespace corvane::net {
 
-class HttpClient;
-class HttpClientConnection;
+class HttpClientPool;
 
 // One request of HttpClient and its answer, streamed: headReceived() once
 // the head is read, bodyReceived() for every piece of the body, then exactly
@@ -28,7 +28,7 @@ class HttpClientConnection;
 // Whoever starts the exchange owns it; it must outlive a waitForHead() or
 // waitForEnd() that runs. Delete it (later, not from inside one of its
 // signals) to drop the request; its connection is then cut.
-class HttpClientExchange final : public QObject {
+class HttpClientExchange final : public QObject, private HttpClientConnection::Listener {
     Q_OBJECT
 public:
     enum class State { waitingForHead, readingBody, finished, failed };
@@ -102,8 +102,15 @@ Q_SIGNALS:
 
 private:
     friend class HttpClient;
-    friend class HttpClientConnection;
-    HttpClientExchange(HttpClient* client, HttpClientRequest request, QByteArray encoded, qsizetype maxHeadBytes);
+    HttpClientExchange(HttpClientPool* pool, HttpClientRequest request, QByteArray encoded, qsizetype maxHeadBytes);
+
+    // What its connection's socket does.
+    void onConnected() override { writeRequest(); }
+    void onWritten() override { sendBody(); }
+    void onReadable() override { readInput(); }
+    void onPeerClosed() override;
+    void onSocketError() override;
+    void onDeadline() override;
 
     void begin();
     bool hasSettled(bool forEnd) const { return forEnd ? hasEnded() : m_state != State::waitingForHead; }
@@ -120,8 +127,6 @@ private:
     void stopBody();
     void readInput();
     bool feed(QByteArrayView data);
-    void onPeerClosed();
-    void onSocketError();
     bool retryOnFreshConnection();
     void finish(bool reusable);
     // bodyReceived() and ended(), the reader first.
@@ -131,9 +136,8 @@ private:
     void restartBodyTimer();
     // Hands the nearest deadline to the connection, which watches it.
     void armDeadlineTimer();
-    void onDeadline();
 
-    QPointer<HttpClient> m_client;
+    QPointer<HttpClientPool> m_pool;
     HttpClientRequest m_request;
     QByteArray m_encoded;
     HttpResponseParser m_parser;

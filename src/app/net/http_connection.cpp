@@ -48,7 +48,11 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     , m_bodyReservation(m_settings.bufferedBodyBytes)
 {
     m_socket->setParent(this);
-    m_parser.setBodyStreaming(m_settings.streamDecision);
+    // Asked once for every head: the route is resolved there, once.
+    m_parser.setBodyStreaming([this](const HttpRequest& head) {
+        m_route = routeFor(head);
+        return m_route && m_route->streamsBody();
+    });
     // Bounded input: the socket stops reading from the network while this
     // much waits unread (a held head always fits).
     m_socket->setReadBufferSize(m_settings.limits.maxHeaderBytes + readChunk);
@@ -235,7 +239,7 @@ void HttpConnection::readInput()
                 return;
             HttpRequest request = m_parser.takeRequest();
             const quint64 id = pushExchange(request).id;
-            startRequest(std::move(request), id);
+            startRequest(std::move(request), id, std::exchange(m_route, {}));
             break;
         }
         case HttpRequestParser::Result::failed:
@@ -250,11 +254,24 @@ void HttpConnection::readInput()
     }
 }
 
+std::shared_ptr<HttpConnection::Route> HttpConnection::routeFor(const HttpRequest& head)
+{
+    try {
+        return m_settings.handler->route(head);
+    } catch (...) {
+        core::QbLogger::error(
+            QStringLiteral("[HttpServer] No route for: ") + QString::fromLatin1(head.method) + u' ' + head.path,
+            std::current_exception());
+    }
+    return nullptr;
+}
+
 bool HttpConnection::onHeadComplete()
 {
-    if (m_parser.isWebSocketUpgrade() && m_settings.handOver) {
+    if (m_parser.isWebSocketUpgrade() && m_route && m_route->takesUpgrade()) {
         Exchange upgrade;
         upgrade.id = m_nextId++;
+        upgrade.upgradeRoute = std::exchange(m_route, {});
         upgrade.upgrade = m_parser.request();
         upgrade.upgrade->peerAddress = m_peerAddress;
         upgrade.upgrade->peerPort = m_peerPort;
@@ -283,7 +300,7 @@ bool HttpConnection::onHeadComplete()
         connect(request.bodyStream.get(), &QObject::destroyed, this, goOn);
         const quint64 id = pushExchange(request).id;
         m_uploadId = id;
-        startRequest(std::move(request), id);
+        startRequest(std::move(request), id, std::exchange(m_route, {}));
     }
     // A buffered body counts against the bound as its bytes arrive
     // (reserveBufferedBody()), not by the length its head declares: a client
@@ -367,22 +384,23 @@ HttpConnection::Exchange& HttpConnection::pushExchange(const HttpRequest& reques
     return m_exchanges.back();
 }
 
-void HttpConnection::startRequest(HttpRequest request, quint64 id)
+void HttpConnection::startRequest(HttpRequest request, quint64 id, std::shared_ptr<Route> route)
 {
     request.peerAddress = m_peerAddress;
     request.peerPort = m_peerPort;
     request.connection = this;
 
     // Too many handlers at work on this server: refused, in its turn. A
-    // proxied request leaves the reserve to the others.
+    // proxied request leaves the reserve to the others. A request without a
+    // route (its handler raised) is answered as a failed one.
     const std::shared_ptr<int> active = m_settings.activeRequests;
-    const bool proxied = m_settings.proxied && m_settings.proxied(request);
+    const bool proxied = route && route->isProxied();
     const int places = m_settings.limits.maxActiveRequests - (proxied ? m_settings.limits.reservedActiveRequests : 0);
-    if (active && *active >= places) {
+    if (!route || (active && *active >= places)) {
         m_bodyReservation.release();
         if (request.bodyStream)
             request.bodyStream->cancel();
-        answer(id, plainStatus(503));
+        answer(id, plainStatus(route ? 503 : 500));
         return;
     }
     if (active)
@@ -395,24 +413,24 @@ void HttpConnection::startRequest(HttpRequest request, quint64 id)
     // The handler starts from the event loop, never inside this connection's
     // own call stack: whatever it does (close the server, even delete it)
     // cannot pull the connection away under a running member function.
-    core::QueuedCalls::post(this, [this, id, active, body, request = std::move(request)]() mutable {
-        core::spawnDetached(serve(
-            QPointer<HttpConnection>(this), m_settings.handler, std::move(request), id, active, std::move(*body)));
-    });
+    core::QueuedCalls::post(
+        this, [this, id, active, body, route = std::move(route), request = std::move(request)]() mutable {
+            core::spawnDetached(serve(
+                QPointer<HttpConnection>(this), std::move(route), std::move(request), id, active, std::move(*body)));
+        });
 }
 
-QCoro::Task<> HttpConnection::serve(QPointer<HttpConnection> connection, HttpServer::Handler handler,
+QCoro::Task<> HttpConnection::serve(QPointer<HttpConnection> connection, std::shared_ptr<Route> route,
     HttpRequest request, quint64 id, std::shared_ptr<int> activeRequests, ByteReservation body)
 {
-    // The handler object lives in this frame until its task ends, so a
-    // handler made from a lambda keeps its captures alive even when the
+    // The route lives in this frame until its answer is given, even when the
     // server goes away meanwhile.
     // For the log of a failure only (shared copies, no text made here).
     const QByteArray method = request.method;
     const QString path = request.path;
     HttpResponse response;
     try {
-        response = co_await handler(std::move(request));
+        response = co_await route->handle(std::move(request));
     } catch (...) {
         core::QbLogger::error(
             QStringLiteral("[HttpServer] Request handler failed: ") + QString::fromLatin1(method) + u' ' + path,
@@ -544,9 +562,10 @@ void HttpConnection::writeAnswers()
         Exchange& front = m_exchanges.front();
         if (front.upgrade) {
             HttpRequest request = std::move(*front.upgrade);
+            std::shared_ptr<Route> route = std::move(front.upgradeRoute);
             m_exchanges.pop_front();
             m_writing = false;
-            handOverSocket(std::move(request));
+            handOverSocket(std::move(request), std::move(route));
             return;
         }
         if (!front.answer)
@@ -635,7 +654,7 @@ bool HttpConnection::writeStream(Exchange& exchange)
     return true;
 }
 
-void HttpConnection::handOverSocket(HttpRequest request)
+void HttpConnection::handOverSocket(HttpRequest request, std::shared_ptr<Route> route)
 {
     m_ended = true;
     m_idleEntry.unlink();
@@ -645,7 +664,7 @@ void HttpConnection::handOverSocket(HttpRequest request)
     QTcpSocket* socket = std::exchange(m_socket, nullptr);
     socket->disconnect(this);
     socket->setReadBufferSize(0);
-    m_settings.handOver(request, socket);
+    m_settings.handOver(request, socket, std::move(route));
     deleteLater();
 }
 

@@ -2,8 +2,10 @@
 
 #include "byte_reservation.h"
 #include "http_body_stream.h"
+#include "http_request_handler.h"
 #include "http_request_parser.h"
-#include "http_server.h"
+#include "http_server_limits.h"
+#include "idle_connections.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -19,24 +21,25 @@ class QTcpSocket;
 
 namespace corvane::net {
 
-// One client connection of HttpServer: reads the requests, starts the
-// handler for each one, and writes the answers in request order. The socket
-// keeps every byte of a request head until the head is read, so that a
-// WebSocket upgrade can be handed over from its first byte. A streamed body
-// is written while the client takes it: the stream is read only while the
-// socket holds less than a few pieces unsent. A streamed request body is
-// read from the client only while its stream has room.
+// One client connection of HttpServer: reads the requests, resolves each
+// one's route when its head has arrived, starts the route's answer, and
+// writes the answers in request order. The socket keeps every byte of a
+// request head until the head is read, so that a WebSocket upgrade can be
+// handed over from its first byte. A streamed body is written while the
+// client takes it: the stream is read only while the socket holds less than
+// a few pieces unsent. A streamed request body is read from the client only
+// while its stream has room.
 class HttpConnection final : public QObject {
     Q_OBJECT
 public:
+    using Route = HttpRequestHandler::Route;
+
     struct Settings {
-        HttpServer::Handler handler;
-        // Takes the socket of a WebSocket upgrade; empty when upgrades go to
-        // the handler like every other request.
-        std::function<void(const HttpRequest&, QTcpSocket*)> handOver;
-        HttpServer::StreamDecision streamDecision;
-        HttpServer::ProxiedDecision proxied;
-        HttpServer::Limits limits;
+        // Outlives the connection.
+        HttpRequestHandler* handler = nullptr;
+        // Takes the socket of a WebSocket upgrade that its route takes.
+        std::function<void(const HttpRequest&, QTcpSocket*, std::shared_ptr<Route>)> handOver;
+        HttpServerLimits limits;
         // Handlers running on every connection of the server.
         std::shared_ptr<int> activeRequests;
         // Request body bytes held on every connection of the server.
@@ -71,6 +74,7 @@ private:
         QByteArray body; // sent after the head (not with a body stream)
         bool closeAfter = false;
         std::optional<HttpRequest> upgrade; // a WebSocket upgrade waiting for its turn
+        std::shared_ptr<Route> upgradeRoute; // the route that takes it
         // A streamed body, sent after the answer's head.
         std::shared_ptr<HttpBodyStream> stream;
         HttpResponse::Framing framing = HttpResponse::Framing::length;
@@ -83,10 +87,13 @@ private:
         discarding, // no further request will be read
     };
 
-    static QCoro::Task<> serve(QPointer<HttpConnection> connection, HttpServer::Handler handler, HttpRequest request,
+    static QCoro::Task<> serve(QPointer<HttpConnection> connection, std::shared_ptr<Route> route, HttpRequest request,
         quint64 id, std::shared_ptr<int> activeRequests, ByteReservation body);
 
     void readInput();
+    // The route of the head just read, resolved once for its request; none
+    // when the handler raised.
+    std::shared_ptr<Route> routeFor(const HttpRequest& head);
     // Links the connection into the server's idle ones, or out.
     void noteIdleness();
     bool isIdle() const;
@@ -99,7 +106,7 @@ private:
     // server's bound (503 answered).
     bool reserveBufferedBody();
     Exchange& pushExchange(const HttpRequest& request);
-    void startRequest(HttpRequest request, quint64 id);
+    void startRequest(HttpRequest request, quint64 id, std::shared_ptr<Route> route);
     // A handler's answer; the next request may be read now.
     void finishHandler(quint64 id, HttpResponse response);
     void answer(quint64 id, HttpResponse response);
@@ -117,7 +124,7 @@ private:
     // it. True once the whole body is written.
     bool writeStream(Exchange& exchange);
     void dropExchanges();
-    void handOverSocket(HttpRequest request);
+    void handOverSocket(HttpRequest request, std::shared_ptr<Route> route);
     void closeAfterWriting();
     void consume(qsizetype bytes);
     void restartIdleTimer();
@@ -128,6 +135,8 @@ private:
     Settings m_settings;
     IdleConnections::Entry m_idleEntry;
     HttpRequestParser m_parser;
+    // The route of the request being read, from its head on.
+    std::shared_ptr<Route> m_route;
     QTimer m_idleTimer;
     QElapsedTimer m_lastActivity;
     QTimer m_headTimer; // runs from the accept (later: a head's first byte) to the head's end

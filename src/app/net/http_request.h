@@ -29,9 +29,9 @@ struct HttpRequest {
     QUrlQuery query; // parsed query of the target
     HttpHeaderList headers; // as received, in order
     QByteArray body;
-    // A body that streams in while the handler runs (see
-    // HttpServer::setBodyStreaming()), in place of `body`: it ends with
-    // finish(), or fails when the client goes away or breaks it off.
+    // A body that streams in while the route answers (see
+    // HttpRequestHandler::Route::streamsBody()), in place of `body`: it ends
+    // with finish(), or fails when the client goes away or breaks it off.
     std::shared_ptr<HttpBodyStream> bodyStream;
     std::optional<qint64> bodyLength; // of a body stream, when declared
     QHostAddress peerAddress;

@@ -232,7 +232,8 @@ int HttpRequestParser::headersComplete()
     }
     m_declaredLength = lengthGiven ? std::optional<qint64>(qint64(m_parser.content_length)) : std::nullopt;
     m_expectsBody = chunked || (lengthGiven && m_parser.content_length > 0);
-    m_streaming = m_expectsBody && m_streamDecision && m_streamDecision(m_request);
+    const bool streamWanted = m_streamDecision && m_streamDecision(m_request);
+    m_streaming = m_expectsBody && streamWanted;
     if (!m_streaming && lengthGiven && m_parser.content_length > quint64(m_maxBodyBytes)) {
         m_failure = Failure::bodyTooLarge;
         return -1;

@@ -66,7 +66,8 @@ public:
 
     // Decides for each head whether its body is handed out piece by piece
     // (takeStreamedBody()) instead of being collected in the request; no
-    // body limit applies to a streamed body.
+    // body limit applies to a streamed body. Asked once for every head that
+    // is read whole, with a body or without one.
     using StreamDecision = std::function<bool(const HttpRequest& head)>;
     void setBodyStreaming(StreamDecision decision) { m_streamDecision = std::move(decision); }
     // Valid from headComplete on.

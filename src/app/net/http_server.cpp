@@ -14,10 +14,10 @@
 
 namespace corvane::net {
 
-HttpServer::HttpServer(Handler handler, QObject* parent)
+HttpServer::HttpServer(HttpRequestHandler& handler, QObject* parent)
     : QObject(parent)
     , m_listener(new QTcpServer(this))
-    , m_handler(std::move(handler))
+    , m_handler(handler)
     , m_acceptRetry(new QTimer(this))
 {
     m_acceptRetry->setSingleShot(true);
@@ -88,21 +88,6 @@ void HttpServer::close()
     }
 }
 
-void HttpServer::setUpgradeHandler(UpgradeHandler handler)
-{
-    m_upgradeHandler = std::move(handler);
-}
-
-void HttpServer::setBodyStreaming(StreamDecision decision)
-{
-    m_streamDecision = std::move(decision);
-}
-
-void HttpServer::setProxiedRequests(ProxiedDecision decision)
-{
-    m_proxiedDecision = std::move(decision);
-}
-
 void HttpServer::respondAndClose(QTcpSocket* socket, const HttpResponse& response)
 {
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -133,11 +118,11 @@ void HttpServer::acceptConnections()
             socket->deleteLater();
             continue;
         }
-        HttpConnection::Settings settings { m_handler, {}, m_streamDecision, m_proxiedDecision, m_limits,
-            m_activeRequests, m_bufferedBodyBytes, m_idleConnections };
-        if (m_upgradeHandler)
-            settings.handOver
-                = [this](const HttpRequest& request, QTcpSocket* upgraded) { handOver(request, upgraded); };
+        HttpConnection::Settings settings { &m_handler,
+            [this](const HttpRequest& request, QTcpSocket* upgraded, std::shared_ptr<HttpRequestHandler::Route> route) {
+                handOver(request, upgraded, std::move(route));
+            },
+            m_limits, m_activeRequests, m_bufferedBodyBytes, m_idleConnections };
         auto* connection = new HttpConnection(socket, std::move(settings), this);
         ++m_servedConnections;
         connect(connection, &QObject::destroyed, this, [this] {
@@ -205,7 +190,8 @@ void HttpServer::onConnectionClosed()
         QMetaObject::invokeMethod(this, &HttpServer::resumeAccepting, Qt::QueuedConnection);
 }
 
-void HttpServer::handOver(const HttpRequest& request, QTcpSocket* socket)
+void HttpServer::handOver(
+    const HttpRequest& request, QTcpSocket* socket, std::shared_ptr<HttpRequestHandler::Route> route)
 {
     socket->setParent(this);
     // A client that leaves before anyone took the socket over leaves no dead
@@ -216,19 +202,18 @@ void HttpServer::handOver(const HttpRequest& request, QTcpSocket* socket)
         pruneHandedOver();
     m_handedOver.append(socket);
 
-    // From the event loop, so the handler may close or delete this server.
+    // From the event loop, so the route may close or delete this server.
     QMetaObject::invokeMethod(
         this,
-        [this, request, guarded = QPointer<QTcpSocket>(socket)] {
+        [request, route = std::move(route), guarded = QPointer<QTcpSocket>(socket)] {
             if (!guarded)
                 return;
-            const UpgradeHandler handler = m_upgradeHandler;
-            if (!handler || guarded->state() != QAbstractSocket::ConnectedState) {
+            if (guarded->state() != QAbstractSocket::ConnectedState) {
                 guarded->abort();
                 guarded->deleteLater();
                 return;
             }
-            handler(request, guarded);
+            route->upgrade(request, guarded);
         },
         Qt::QueuedConnection);
 }

@@ -15,10 +15,23 @@ const QString kCompletionPage = QStringLiteral(
 
 } // namespace
 
+class LoopbackCallbackServer::CallbackRoute final : public Route {
+public:
+    explicit CallbackRoute(LoopbackCallbackServer& server)
+        : m_server(server)
+    {
+    }
+
+    QCoro::Task<net::HttpResponse> handle(net::HttpRequest request) override { co_return m_server.handle(request); }
+
+private:
+    LoopbackCallbackServer& m_server;
+};
+
 LoopbackCallbackServer::LoopbackCallbackServer(QObject* parent)
     : QObject(parent)
-    , m_server(
-          std::make_unique<net::HttpServer>([this](net::HttpRequest request) { return handle(std::move(request)); }))
+    , m_route(std::make_shared<CallbackRoute>(*this))
+    , m_server(std::make_unique<net::HttpServer>(static_cast<HttpRequestHandler&>(*this)))
 {
 }
 
@@ -53,16 +66,21 @@ void LoopbackCallbackServer::close()
         m_server->close();
 }
 
-QCoro::Task<net::HttpResponse> LoopbackCallbackServer::handle(net::HttpRequest request)
+std::shared_ptr<net::HttpRequestHandler::Route> LoopbackCallbackServer::route(const net::HttpRequest&)
+{
+    return m_route;
+}
+
+net::HttpResponse LoopbackCallbackServer::handle(const net::HttpRequest& request)
 {
     if (request.path != callbackPath)
-        co_return net::HttpResponse::text(404, QStringLiteral("Not Found"));
+        return net::HttpResponse::text(404, QStringLiteral("Not Found"));
     if (!m_callback) {
         m_callback = Callback { request.query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded).trimmed(),
             request.query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded).trimmed() };
         Q_EMIT callbackReceived();
     }
-    co_return net::HttpResponse::html(200, kCompletionPage);
+    return net::HttpResponse::html(200, kCompletionPage);
 }
 
 } // namespace corvane::session

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/http_request_handler.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -10,8 +12,6 @@
 
 namespace corvane::net {
 class HttpServer;
-struct HttpRequest;
-struct HttpResponse;
 } // namespace corvane::net
 
 namespace corvane::session {
@@ -21,7 +21,7 @@ namespace corvane::session {
 // "/auth/callback". Every callback request gets the completion page; requests
 // on other paths get 404 and do not end the wait. Only the first callback
 // counts.
-class LoopbackCallbackServer final : public QObject {
+class LoopbackCallbackServer final : public QObject, private net::HttpRequestHandler {
     Q_OBJECT
 public:
     struct Callback {
@@ -48,8 +48,13 @@ Q_SIGNALS:
     void callbackReceived();
 
 private:
-    QCoro::Task<net::HttpResponse> handle(net::HttpRequest request);
+    class CallbackRoute;
 
+    // Every request takes the one route.
+    std::shared_ptr<Route> route(const net::HttpRequest& head) override;
+    net::HttpResponse handle(const net::HttpRequest& request);
+
+    std::shared_ptr<Route> m_route;
     std::unique_ptr<net::HttpServer> m_server;
     std::optional<Callback> m_callback;
 };

@@ -2,6 +2,7 @@
 
 #include "demo_log.h"
 #include "fakes/backend/fake_backend.h"
+#include "fakes/http/fake_http_peer.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,9 +26,10 @@ DemoGateway::DemoGateway(QObject* parent)
 
 DemoGateway::~DemoGateway() = default;
 
-void DemoGateway::attach(net::HttpServer& server)
+void DemoGateway::attach(FakeHttpPeer& server)
 {
-    server.setUpgradeHandler([this](const net::HttpRequest& request, QTcpSocket* socket) { upgrade(request, socket); });
+    server.handler().upgrade
+        = [this](const net::HttpRequest& request, QTcpSocket* socket) { upgrade(request, socket); };
 }
 
 void DemoGateway::setWorkspace(const QString& id, const QString& agentToken)

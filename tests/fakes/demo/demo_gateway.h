@@ -9,6 +9,8 @@ class QTcpSocket;
 
 namespace corvane::testing {
 
+class FakeHttpPeer;
+
 // The remote-development gateway's end of the tunnel, on the backend's
 // address: a WebSocket upgrade on "/remote-development-tunnel" with
 // "workspaceId" and the header "X-Workspace-Agent-Token" (the scenario
@@ -24,7 +26,7 @@ public:
 
     // Takes the WebSocket upgrades of this server (of the connections it
     // accepts from now on).
-    void attach(net::HttpServer& server);
+    void attach(FakeHttpPeer& server);
     // The workspace whose agent may open a tunnel.
     void setWorkspace(const QString& id, const QString& agentToken);
 

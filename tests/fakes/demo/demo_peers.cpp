@@ -19,7 +19,7 @@ DemoPeers::DemoPeers(QObject* parent)
     : QObject(parent)
     , m_backend(m_provider)
 {
-    m_gateway.attach(m_backend.peer().server());
+    m_gateway.attach(m_backend.peer());
     logRequests(m_backend.peer(), QStringLiteral("backend"));
     logRequests(m_provider.peer(), QStringLiteral("sign-in"));
     logRequests(m_homepage, QStringLiteral("homepage"));

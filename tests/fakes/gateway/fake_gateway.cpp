@@ -22,7 +22,7 @@ FakeGateway::FakeGateway(QObject* parent)
     : QObject(parent)
     , m_sockets(QStringLiteral("fake-gateway"), QWebSocketServer::NonSecureMode)
 {
-    attach(m_peer.server());
+    attach(m_peer);
     connect(&m_sockets, &QWebSocketServer::newConnection, this, [this] {
         while (QWebSocket* socket = m_sockets.nextPendingConnection()) {
             socket->setParent(this);
@@ -39,9 +39,10 @@ FakeGateway::FakeGateway(QObject* parent)
 
 FakeGateway::~FakeGateway() = default;
 
-void FakeGateway::attach(net::HttpServer& server)
+void FakeGateway::attach(FakeHttpPeer& server)
 {
-    server.setUpgradeHandler([this](const net::HttpRequest& request, QTcpSocket* socket) { upgrade(request, socket); });
+    server.handler().upgrade
+        = [this](const net::HttpRequest& request, QTcpSocket* socket) { upgrade(request, socket); };
 }
 
 void FakeGateway::upgrade(const net::HttpRequest& request, QTcpSocket* socket)

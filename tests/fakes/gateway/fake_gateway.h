@@ -45,7 +45,7 @@ public:
     int heldCount() const { return static_cast<int>(m_held.size()); }
     // Also serves the tunnel on another server (the backend's, as the hosted
     // service does).
-    void attach(net::HttpServer& server);
+    void attach(FakeHttpPeer& server);
 
     // Every tunnel connect request, accepted or refused.
     const QList<net::HttpRequest>& upgrades() const { return m_upgrades; }

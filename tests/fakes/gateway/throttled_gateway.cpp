@@ -11,8 +11,8 @@ namespace corvane::testing {
 
 ThrottledGateway::ThrottledGateway()
 {
-    m_peer.server().setUpgradeHandler(
-        [this](const net::HttpRequest& request, QTcpSocket* socket) { upgrade(request, socket); });
+    m_peer.handler().upgrade
+        = [this](const net::HttpRequest& request, QTcpSocket* socket) { upgrade(request, socket); };
     m_tick.setInterval(std::chrono::milliseconds(5));
     connect(&m_tick, &QTimer::timeout, this, &ThrottledGateway::readSome);
 }

@@ -15,7 +15,8 @@ bool methodMatches(const QByteArray& routeMethod, const QByteArray& method)
 
 FakeHttpPeer::FakeHttpPeer(QObject* parent)
     : QObject(parent)
-    , m_server(new net::HttpServer([this](net::HttpRequest request) { return dispatch(std::move(request)); }, this))
+    , m_handler([this](net::HttpRequest request) { return dispatch(std::move(request)); })
+    , m_server(std::make_unique<net::HttpServer>(m_handler))
 {
     if (!m_server->listen(QHostAddress::LocalHost, 0))
         qFatal("FakeHttpPeer cannot listen on 127.0.0.1: %s", qPrintable(m_server->errorString()));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "function_handler.h"
+
 #include "net/http_server.h"
 
 #include <QCoroTask>
@@ -8,6 +10,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 namespace corvane::testing {
 
@@ -65,8 +68,11 @@ public:
     net::HttpRequest lastRequest() const;
     void clearRequests() { m_requests.clear(); }
 
-    // For upgrade handlers, limits, close().
+    // For limits, close().
     net::HttpServer& server() { return *m_server; }
+    // For WebSocket upgrades and streamed bodies; its answer is the route
+    // table's.
+    FunctionHandler& handler() { return m_handler; }
 
 Q_SIGNALS:
     // Sent when a request arrives, before its route runs.
@@ -85,7 +91,8 @@ private:
     void addRoute(Entry entry);
     Route findRoute(const QByteArray& method, const QString& path) const;
 
-    net::HttpServer* m_server;
+    FunctionHandler m_handler;
+    std::unique_ptr<net::HttpServer> m_server;
     QList<Entry> m_routes;
     QList<net::HttpRequest> m_requests;
 };

@@ -105,7 +105,7 @@ AgentTestWorld::AgentTestWorld(Options worldOptions)
     workspace::DeveloperWorkspaceService::Setup setup;
     setup.preferences = &session.preferences;
     setup.processContext = kit.processContext();
-    setup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(*registry);
+    setup.backend = std::make_unique<workspace::SessionWorkspaceBackend>(*auth);
     setup.workspaceContext = context;
     setup.credentials = session.credentials;
     auto workspaceService = std::make_unique<workspace::DeveloperWorkspaceService>(std::move(setup));
@@ -140,7 +140,7 @@ AgentTestWorld::AgentTestWorld(Options worldOptions)
     if (options.beforeRestore)
         options.beforeRestore(kit);
     auto controllerService = std::make_unique<remote::CodeServerControllerService>(
-        kit.processContext(), registry.get(), remote::CodeServerControllerOptions { limits, freeLoopbackPort() });
+        kit.processContext(), config, remote::CodeServerControllerOptions { limits, freeLoopbackPort() });
     awaitTask(controllerService->restorePersistedState());
     controller = controllerService.get();
     registry->registerSingleton(std::move(controllerService));
@@ -157,7 +157,9 @@ AgentTestWorld::AgentTestWorld(Options worldOptions)
         agentSetup.unknownProjectReloadInterval = *options.unknownProjectReloadInterval;
     agentSetup.serverLimits = options.serverLimits;
     auto agentService = std::make_unique<remote::WorkspaceAgentService>(
-        *controller, *context, *config, *tunnel, *registry, agentSetup);
+        remote::WorkspaceAgentService::Services { *controller, *context, *config, *tunnel, *auth, *workspace,
+            registry->get<remote::DeveloperComputerService>() },
+        agentSetup);
     agent = agentService.get();
     registry->registerSingleton(std::move(agentService));
 }

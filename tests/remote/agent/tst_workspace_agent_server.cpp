@@ -11,8 +11,9 @@
 #include "support/test_environment.h"
 #include "support/wait_until.h"
 
-#include "remote/agent/agent_project_clone.h"
+#include "core/signal_wait.h"
 #include "remote/agent/agent_project_folders.h"
+#include "remote/agent/project_start.h"
 #include "remote/agent/workspace_agent_code_server_proxy.h"
 #include "remote/agent/workspace_agent_projects.h"
 #include "remote/agent/workspace_agent_service.h"
@@ -609,6 +610,46 @@ private Q_SLOTS:
         QTest::qWait(500);
     }
 
+    // A start that outlives the agent ends without reaching what went with
+    // it: the agent and its world go while the start waits for the
+    // workspace configuration.
+    void theAgentGoesWhileAStartWaits()
+    {
+        int held = 0;
+        auto world = std::make_unique<AgentTestWorld>();
+        world->startServing({ world->project("p-1", "shop") });
+        // The configuration's answer never comes; the route ends when its
+        // connection goes (with the backend, as the world goes) and holds
+        // nothing of the backend.
+        world->session.backend.peer().route(
+            "GET", "/workspace-agent/ws-1/config", [&held](net::HttpRequest request) -> QCoro::Task<net::HttpResponse> {
+                ++held;
+                const QPointer<QObject> connection = request.connection;
+                co_await core::waitForSignal(connection.data(), &QObject::destroyed, std::nullopt);
+                co_return net::HttpResponse::text(200, QStringLiteral("{}"));
+            });
+        QTcpSocket browser;
+        browser.connectToHost(QHostAddress::LocalHost, world->port);
+        QVERIFY(browser.waitForConnected(30000));
+        browser.write("POST /projects/shop/start HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(world->port)
+            + "\r\nContent-Length: 0\r\n\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(held, 1, 30000);
+        world.reset();
+
+        // The configuration's request fails with the backend gone; the start
+        // goes on from there, and ends without a failure of its own.
+        QStringList errors;
+        core::QbLogger::setSinkForTesting([&errors](const core::QbLogger::Record& record) {
+            if (record.level == core::QbLogger::Level::error)
+                errors.append(record.message);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 30000);
+        // What follows the failed request runs from the event loop.
+        QTest::qWait(500);
+        core::QbLogger::setSinkForTesting({});
+        QCOMPARE(errors, QStringList { QStringLiteral("[WorkspaceAgent] config fetch failed") });
+    }
+
     // The agent's page cannot be framed by another site; what code-server
     // answers through the proxy keeps its own headers.
     void agentPagesCannotBeFramed()
@@ -1062,7 +1103,7 @@ private Q_SLOTS:
         auto [session, reporter] = workspace::ToolInstallSession::create(QStringLiteral("Abgebrochen."));
         reporter.emitProgress(QStringLiteral("Klone web"));
         reporter.succeed(QStringLiteral(" Fertig "));
-        AgentProjectClone::Outcome outcome = awaitTask(AgentProjectClone::waitForInstallSession(session));
+        ProjectStart::CloneOutcome outcome = awaitTask(ProjectStart::readCloneSession(session));
         QVERIFY(outcome.success);
         QCOMPARE(outcome.message, QStringLiteral("Fertig"));
 
@@ -1070,7 +1111,7 @@ private Q_SLOTS:
         openReporter.emitProgress(QStringLiteral("Klone api"));
         openReporter.emitProgress(QStringLiteral("  "));
         openReporter.close();
-        outcome = awaitTask(AgentProjectClone::waitForInstallSession(open));
+        outcome = awaitTask(ProjectStart::readCloneSession(open));
         QVERIFY(!outcome.success);
         QCOMPARE(outcome.message, QStringLiteral("Klone api"));
     }

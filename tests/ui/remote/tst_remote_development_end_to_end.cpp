@@ -143,7 +143,7 @@ private Q_SLOTS:
         // The gateway answers under the backend's address; it holds the
         // tunnel's connect until the test lets it through.
         FakeGateway gateway;
-        gateway.attach(world.session.backend.peer().server());
+        gateway.attach(world.session.backend.peer());
         gateway.setHolding(true);
         RemoteSectionFixture f(sectionServices(world));
         f.build(world.snapshot({ world.project(QStringLiteral("p-alpha"), QStringLiteral("alpha")) }));

@@ -9,7 +9,6 @@
 
 #include "core/secure_store/file_credential_store.h"
 #include "core/secure_store/memory_credential_store.h"
-#include "core/service_registry.h"
 #include "session/backend_request_exception.h"
 #include "workspace/git/git_credential_helper.h"
 #include "workspace/git/git_token_inspector.h"
@@ -167,9 +166,7 @@ private Q_SLOTS:
     {
         corvane::testing::SessionFixture fixture;
         fixture.signIn();
-        corvane::core::ServiceRegistry registry;
-        registry.registerSingleton(std::move(fixture.session));
-        SessionWorkspaceBackend sessionBackend(registry);
+        SessionWorkspaceBackend sessionBackend(*fixture.session);
         GitTestWorld world;
         GitAccessToken token(world.git, world.setup, world.gitlabConfig, sessionBackend, *world.store,
             [] { return QStringLiteral("my-mac"); });

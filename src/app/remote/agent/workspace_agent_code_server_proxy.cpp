@@ -9,7 +9,6 @@
 
 #include "core/app_exception.h"
 #include "core/qb_logger.h"
-#include "core/service_registry.h"
 #include "net/http_body_stream.h"
 #include "net/http_client.h"
 #include "net/http_client_error.h"
@@ -190,10 +189,10 @@ WorkspaceAgentCodeServerProxy::WorkspaceAgentCodeServerProxy(QObject* parent)
 }
 
 WorkspaceAgentCodeServerProxy::WorkspaceAgentCodeServerProxy(
-    Options options, core::ServiceRegistry* registry, QObject* parent)
+    Options options, const RemoteDevelopmentConfigService* config, QObject* parent)
     : QObject(parent)
     , m_options(options)
-    , m_registry(registry)
+    , m_config(config)
     , m_client(new net::HttpClient(
           net::HttpClient::Options { .maxIdleConnectionsPerPeer = options.maxIdleUpstreamConnections }, this))
 {
@@ -394,9 +393,7 @@ bool WorkspaceAgentCodeServerProxy::isTrustedOrigin(const net::HttpRequest& requ
         return true;
     // The agent's one Origin rule; without a configuration only the agent's
     // own address is trusted.
-    const AgentRequestGuard guard = m_registry && m_registry->isRegistered<RemoteDevelopmentConfigService>()
-        ? AgentRequestGuard::fromConfig(m_registry->get<RemoteDevelopmentConfigService>())
-        : AgentRequestGuard({});
+    const AgentRequestGuard guard = m_config ? AgentRequestGuard::fromConfig(*m_config) : AgentRequestGuard({});
     return guard.isTrustedOrigin(request.header("origin"), request.header("host"));
 }
 

@@ -16,15 +16,13 @@
 
 class QTcpSocket;
 
-namespace corvane::core {
-class ServiceRegistry;
-}
-
 namespace corvane::net {
 class HttpClient;
 }
 
 namespace corvane::remote {
+
+class RemoteDevelopmentConfigService;
 
 // Forwards the browser traffic that the agent's route table hands over to a
 // project's code-server on 127.0.0.1: HTTP requests, whose answers stream
@@ -69,9 +67,10 @@ public:
 
     explicit WorkspaceAgentCodeServerProxy(QObject* parent = nullptr);
     // The overview URL, whose host is a trusted WebSocket origin, comes from
-    // the registry's RemoteDevelopmentConfigService (no registry, or none
-    // there: only the agent's own address is trusted).
-    WorkspaceAgentCodeServerProxy(Options options, core::ServiceRegistry* registry, QObject* parent = nullptr);
+    // the configuration, read at each use (none: only the agent's own
+    // address is trusted). The configuration outlives the proxy.
+    WorkspaceAgentCodeServerProxy(
+        Options options, const RemoteDevelopmentConfigService* config, QObject* parent = nullptr);
     ~WorkspaceAgentCodeServerProxy() override;
     Q_DISABLE_COPY_MOVE(WorkspaceAgentCodeServerProxy)
 
@@ -92,7 +91,7 @@ public:
     QCoro::Task<net::HttpResponse> handle(
         CodeServerInstance instance, QString publicPrefix, net::HttpRequest request, bool stripPrefix);
 
-    // Takes a WebSocket upgrade (a socket from HttpServer's upgrade handler):
+    // Takes a WebSocket upgrade (a socket that HttpServer hands to a route):
     // a foreign Origin gets 403; otherwise code-server's WebSocket is opened
     // first, then the browser's is accepted and the two are piped.
     void handleUpgrade(CodeServerInstance instance, QString publicPrefix, const net::HttpRequest& request,
@@ -139,7 +138,7 @@ private:
     bool isTrustedOrigin(const net::HttpRequest& request) const;
 
     Options m_options;
-    core::ServiceRegistry* m_registry;
+    const RemoteDevelopmentConfigService* m_config;
     net::HttpClient* m_client;
     // What the browsers' WebSockets hold of unfinished messages, all pipes
     // together.

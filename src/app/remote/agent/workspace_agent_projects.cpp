@@ -9,9 +9,8 @@
 
 #include "core/json_reader.h"
 #include "core/qb_logger.h"
-#include "core/service_registry.h"
 #include "core/stack_trace.h"
-#include "remote/codeserver/code_server_controller_service.h"
+#include "remote/codeserver/code_servers.h"
 #include "session/auth_session_service.h"
 #include "workspace/requirements/project_tool_requirements.h"
 #include "workspace/service/developer_workspace_service.h"
@@ -77,8 +76,8 @@ WorkspaceAgentProjects::WorkspaceAgentProjects(
     : m_collaborators(std::move(collaborators))
     , m_unknownProjectReloadInterval(unknownProjectReloadInterval)
 {
-    Q_ASSERT(m_collaborators.controller && m_collaborators.registry && m_collaborators.reports && m_collaborators.signIn
-        && m_collaborators.homeDirectory);
+    Q_ASSERT(m_collaborators.controller && m_collaborators.session && m_collaborators.workspace
+        && m_collaborators.reports && m_collaborators.signIn && m_collaborators.homeDirectory);
 }
 
 void WorkspaceAgentProjects::updateLocalSnapshot(const workspace::DeveloperWorkspaceSnapshot& snapshot)
@@ -129,16 +128,15 @@ QCoro::Task<> WorkspaceAgentProjects::refreshLocalProjectsFromSession()
     std::exception_ptr failure;
     try {
         co_await m_collaborators.signIn->ensureAuthenticated();
-        session::AuthSessionService& session = m_collaborators.registry->get<session::AuthSessionService>();
+        session::AuthSessionService& session = *m_collaborators.session;
         if (!session.accessToken() || !session.user())
             co_return;
         if (session.projects().isEmpty() && !session.selectedOrganizationId().value_or(QString()).isEmpty())
             co_await session.refreshProjectsForSelectedOrganization();
         workspace::DeveloperWorkspaceService::SnapshotOptions options;
         options.reuseToolsFrom = m_localSnapshot;
-        const workspace::DeveloperWorkspaceSnapshot snapshot
-            = co_await m_collaborators.registry->get<workspace::DeveloperWorkspaceService>().loadSnapshot(
-                session.selectedOrganization(), session.projects(), options);
+        const workspace::DeveloperWorkspaceSnapshot snapshot = co_await m_collaborators.workspace->loadSnapshot(
+            session.selectedOrganization(), session.projects(), options);
         updateLocalSnapshot(snapshot);
     } catch (...) {
         failure = std::current_exception();
@@ -188,7 +186,7 @@ std::optional<WorkspaceProject> WorkspaceAgentProjects::synthesizeLocalProjectFr
         folder = QStringLiteral("~/workspace/") + slug;
     folder = AgentProjectFolders::expandWorkspaceRoot(folder, home);
 
-    const session::AuthSessionService& session = m_collaborators.registry->get<session::AuthSessionService>();
+    const session::AuthSessionService& session = *m_collaborators.session;
     QString organizationSlug;
     if (const std::optional<session::UserOrganization> organization = session.selectedOrganization())
         organizationSlug = organization->slug.trimmed();
@@ -365,7 +363,7 @@ QCoro::Task<QList<WorkspaceAgentOverviewProject>> WorkspaceAgentProjects::loadOv
 
 std::optional<QString> WorkspaceAgentProjects::projectIconUrlForProject(const QString& projectId) const
 {
-    const session::AuthSessionService& session = m_collaborators.registry->get<session::AuthSessionService>();
+    const session::AuthSessionService& session = *m_collaborators.session;
     const QString id = projectId.trimmed();
     for (const session::UserProject& project : session.projects()) {
         if (project.id != id)
@@ -382,7 +380,7 @@ QCoro::Task<QString> WorkspaceAgentProjects::overviewHtml(QString language)
 {
     const QList<WorkspaceAgentOverviewProject> projects = co_await loadOverviewProjects();
     co_await m_collaborators.signIn->ensureAuthenticated();
-    const session::AuthSessionService& session = m_collaborators.registry->get<session::AuthSessionService>();
+    const session::AuthSessionService& session = *m_collaborators.session;
     const std::optional<QJsonObject> fetched = co_await m_collaborators.reports->fetchWorkspaceConfig();
     const QJsonObject config = fetched.value_or(QJsonObject());
     const std::optional<session::AuthenticatedUser> user = session.user();

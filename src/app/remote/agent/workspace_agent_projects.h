@@ -18,13 +18,16 @@
 #include <functional>
 #include <optional>
 
-namespace corvane::core {
-class ServiceRegistry;
+namespace corvane::session {
+class AuthSessionService;
+}
+namespace corvane::workspace {
+class DeveloperWorkspaceService;
 }
 
 namespace corvane::remote {
 
-class CodeServerControllerService;
+class CodeServers;
 class WorkspaceAgentReports;
 class WorkspaceAgentSignIn;
 
@@ -35,8 +38,9 @@ class WorkspaceAgentSignIn;
 class WorkspaceAgentProjects final {
 public:
     struct Collaborators {
-        CodeServerControllerService* controller = nullptr;
-        core::ServiceRegistry* registry = nullptr; // the session and the workspace service
+        CodeServers* controller = nullptr;
+        session::AuthSessionService* session = nullptr;
+        workspace::DeveloperWorkspaceService* workspace = nullptr;
         WorkspaceAgentReports* reports = nullptr;
         WorkspaceAgentSignIn* signIn = nullptr;
         std::function<QString()> homeDirectory;

@@ -6,7 +6,6 @@
 #include "core/json_reader.h"
 #include "core/ordered_json_object.h"
 #include "core/qb_logger.h"
-#include "core/service_registry.h"
 #include "core/stack_trace.h"
 #include "core/workspace_context_service.h"
 #include "session/auth_session_service.h"
@@ -27,11 +26,11 @@ const QString kVersion = QStringLiteral("local-client");
 } // namespace
 
 WorkspaceAgentReports::WorkspaceAgentReports(core::WorkspaceContextService& contextService,
-    std::function<core::WorkspaceContext()> context, core::ServiceRegistry& registry,
+    std::function<core::WorkspaceContext()> context, session::AuthSessionService& session,
     workspace::ProcessContext processContext, Limits limits)
     : m_contextService(contextService)
     , m_context(std::move(context))
-    , m_registry(registry)
+    , m_session(session)
     , m_processContext(std::move(processContext))
     , m_limits(limits)
 {
@@ -39,9 +38,8 @@ WorkspaceAgentReports::WorkspaceAgentReports(core::WorkspaceContextService& cont
 
 std::optional<QString> WorkspaceAgentReports::workspaceApiBackend()
 {
-    session::AuthSessionService& session = m_registry.get<session::AuthSessionService>();
-    session.configureWorkspaceBackendUrl(m_contextService);
-    const QString url = session.backendUrl().trimmed();
+    m_session.configureWorkspaceBackendUrl(m_contextService);
+    const QString url = m_session.backendUrl().trimmed();
     if (url.isEmpty())
         return std::nullopt;
     return url;

@@ -13,9 +13,11 @@
 #include <optional>
 
 namespace corvane::core {
-class ServiceRegistry;
 class WorkspaceContextService;
 } // namespace corvane::core
+namespace corvane::session {
+class AuthSessionService;
+}
 
 namespace corvane::remote {
 
@@ -39,9 +41,9 @@ public:
     };
 
     // The context function gives the agent's stored context, else a fresh
-    // load. The registry holds the session.
+    // load. The session gives the backend's address.
     WorkspaceAgentReports(core::WorkspaceContextService& contextService,
-        std::function<core::WorkspaceContext()> context, core::ServiceRegistry& registry,
+        std::function<core::WorkspaceContext()> context, session::AuthSessionService& session,
         workspace::ProcessContext processContext, Limits limits);
 
     // The session's workspace API base URL, trimmed; none when empty.
@@ -71,7 +73,7 @@ private:
 
     core::WorkspaceContextService& m_contextService;
     std::function<core::WorkspaceContext()> m_context;
-    core::ServiceRegistry& m_registry;
+    session::AuthSessionService& m_session;
     workspace::ProcessContext m_processContext;
     Limits m_limits;
 };

@@ -1,33 +1,22 @@
 #include "workspace_agent_router.h"
 
-#include "agent_project_clone.h"
-#include "agent_project_folders.h"
+#include "agent_answers.h"
 #include "agent_request_error.h"
+#include "agent_request_guard.h"
 #include "agent_routes.h"
 #include "workspace_agent_code_server_proxy.h"
-#include "workspace_agent_config.h"
+#include "workspace_agent_overview_project.h"
 #include "workspace_agent_projects.h"
-#include "workspace_agent_reports.h"
-#include "workspace_agent_sign_in.h"
 
-#include "core/app_exception.h"
 #include "core/json_format_error.h"
 #include "core/json_reader.h"
 #include "core/ordered_json_object.h"
 #include "core/overview_language.h"
-#include "core/qb_logger.h"
-#include "core/service_registry.h"
-#include "core/stack_trace.h"
 #include "l10n/app_localizations.h"
 #include "net/http_server.h"
-#include "remote/codeserver/code_server_controller_service.h"
-#include "remote/codeserver/code_server_paths.h"
+#include "remote/codeserver/code_servers.h"
 #include "remote/codeserver/project_slug.h"
-#include "session/auth_session_service.h"
-#include "workspace/service/developer_workspace_service.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QStringDecoder>
 
@@ -36,84 +25,191 @@ namespace corvane::remote {
 using net::HttpRequest;
 using net::HttpResponse;
 
-namespace {
-
-HttpResponse jsonResponse(const core::OrderedJsonObject& body)
-{
-    HttpResponse response;
-    response.headers.append(
-        { QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json; charset=utf-8") });
-    response.body = body.toJson();
-    return response;
-}
-
-HttpResponse redirect(const QByteArray& location)
-{
-    HttpResponse response;
-    response.status = 301;
-    response.headers.append({ QByteArrayLiteral("location"), location });
-    return response;
-}
-
-HttpResponse emptyAnswer(int status)
-{
-    HttpResponse response;
-    response.status = status;
-    return response;
-}
-
-// A request whose agent went while it waited: nobody reads the answer.
-HttpResponse agentGone()
-{
-    return emptyAnswer(503);
-}
-
-HttpResponse refusal(const QString& text)
-{
-    return HttpResponse::text(409, text);
-}
-
-// A page of the agent: no other site may frame it (and its Start, Stop and
-// Clone buttons).
-HttpResponse unframeableHtml(const QString& html)
-{
-    HttpResponse response = HttpResponse::html(200, html);
-    response.headers.append({ QByteArrayLiteral("X-Frame-Options"), QByteArrayLiteral("DENY") });
-    response.headers.append(
-        { QByteArrayLiteral("Content-Security-Policy"), QByteArrayLiteral("frame-ancestors 'none'") });
-    return response;
-}
-
-// The project folder a start made. When the start ends without code-server
-// (refused, failed) and the folder is still empty, it goes again: a later
-// start would take the empty folder for a cloned project and never clone.
-class CreatedFolder final {
+// A route of the agent's server: the request guard first, for requests and
+// WebSocket upgrades alike; a request it lets through is answered, one that
+// raises gets the answer to its failure.
+class WorkspaceAgentRouter::GuardedRoute : public Route {
 public:
-    explicit CreatedFolder(QString path)
-        : m_path(std::move(path))
+    explicit GuardedRoute(const WorkspaceAgentRouter& router)
+        : m_config(router.m_collaborators.config)
     {
     }
-    Q_DISABLE_COPY_MOVE(CreatedFolder)
-    ~CreatedFolder()
+
+    // Every upgrade is taken here: the guard's refusal, or the route's own
+    // answer to it.
+    bool takesUpgrade() const override { return true; }
+
+    QCoro::Task<HttpResponse> handle(HttpRequest request) final
     {
-        if (!m_kept && !m_path.isEmpty())
-            QDir().rmdir(m_path); // only when empty
+        if (const std::optional<HttpResponse> refused = AgentRequestGuard::fromConfig(m_config).refusal(request))
+            co_return *refused;
+        std::exception_ptr failure;
+        try {
+            co_return co_await answer(std::move(request));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        co_return AgentAnswers::failure(failure);
     }
-    void keep() { m_kept = true; }
+
+    void upgrade(const HttpRequest& request, QTcpSocket* socket) final
+    {
+        if (const std::optional<HttpResponse> refused = AgentRequestGuard::fromConfig(m_config).refusal(request)) {
+            net::HttpServer::respondAndClose(socket, *refused);
+            return;
+        }
+        takeUpgrade(request, socket);
+    }
+
+protected:
+    virtual QCoro::Task<HttpResponse> answer(HttpRequest request) = 0;
+    virtual void takeUpgrade(const HttpRequest& request, QTcpSocket* socket) = 0;
 
 private:
-    QString m_path;
-    bool m_kept = false;
+    const RemoteDevelopmentConfigService& m_config;
 };
 
-} // namespace
+// The agent's own routes (and 404 where none matches). They answer plain
+// requests only, and read small JSON bodies whole.
+class WorkspaceAgentRouter::OwnRoute final : public GuardedRoute {
+public:
+    OwnRoute(WorkspaceAgentRouter& router, AgentRoute route)
+        : GuardedRoute(router)
+        , m_router(router)
+        , m_route(route)
+    {
+    }
+
+private:
+    // Each answer uses the router only before its one wait: the agent may go
+    // meanwhile.
+    QCoro::Task<HttpResponse> answer(HttpRequest request) override
+    {
+        const Collaborators& collaborators = m_router.m_collaborators;
+        switch (m_route) {
+        case AgentRoute::legacyLanguage:
+            co_return AgentAnswers::redirect(QByteArrayLiteral("/"));
+        case AgentRoute::overview: {
+            const QString html = co_await collaborators.projects.overviewHtml(languageForRequest(request));
+            co_return AgentAnswers::unframeableHtml(html);
+        }
+        case AgentRoute::trailingSlash:
+            co_return AgentAnswers::redirect(*AgentRoutes::projectPathTrailingSlashRedirect(request));
+        case AgentRoute::health: {
+            core::OrderedJsonObject body;
+            body.insert(QStringLiteral("ok"), true);
+            co_return AgentAnswers::json(body);
+        }
+        case AgentRoute::status:
+            co_return instances();
+        case AgentRoute::overviewProjects: {
+            const QList<WorkspaceAgentOverviewProject> projects
+                = co_await collaborators.projects.loadOverviewProjects();
+            co_return AgentAnswers::json(WorkspaceAgentOverviewProject::listJson(projects));
+        }
+        case AgentRoute::start:
+        case AgentRoute::stop:
+            co_return co_await startOrStop(std::move(request));
+        case AgentRoute::none:
+            break;
+        }
+        co_return AgentAnswers::empty(404);
+    }
+
+    void takeUpgrade(const HttpRequest&, QTcpSocket* socket) override
+    {
+        net::HttpServer::respondAndClose(socket, AgentAnswers::empty(404));
+    }
+
+    QCoro::Task<HttpResponse> startOrStop(HttpRequest request)
+    {
+        const bool start = m_route == AgentRoute::start;
+        // The slug names a folder below the workspace: normalised here, once,
+        // and only this value goes on.
+        const ProjectSlug::Normalised normalised = ProjectSlug::fromPathSegment(*AgentRoutes::projectActionSlug(
+            AgentRoutes::rawPath(request), start ? QByteArrayLiteral("start") : QByteArrayLiteral("stop")));
+        if (normalised.verdict != ProjectSlug::Verdict::valid)
+            throw AgentRequestError(normalised.problem);
+        const QString slug = normalised.slug;
+        // Read before a start joins another one of the project: a body the
+        // agent cannot read is this request's own refusal.
+        const std::optional<QString> projectId = projectIdOfBody(request);
+        if (!start) {
+            ProjectStop stop(m_router.m_collaborators.stop, projectId, slug);
+            co_return co_await stop.run();
+        }
+        // One start per project at a time; a start asked for meanwhile
+        // gets the running one's answer. The start holds itself until it
+        // has answered.
+        const auto operation = std::make_shared<ProjectStart>(
+            m_router.m_collaborators.start, projectId, slug, languageForRequest(request));
+        ProjectStartFlights::Start run = [operation] { return operation->run(); };
+        co_return co_await m_router.m_starts.run(slug, std::move(run));
+    }
+
+    HttpResponse instances() const
+    {
+        QList<core::OrderedJsonObject> list;
+        for (const CodeServerInstance& instance : m_router.m_collaborators.codeServers.listInstances())
+            list.append(instance.toJson());
+        core::OrderedJsonObject body;
+        body.insert(QStringLiteral("instances"), list);
+        return AgentAnswers::json(body);
+    }
+
+    WorkspaceAgentRouter& m_router;
+    AgentRoute m_route;
+};
+
+// A running code-server's traffic, handed to the proxy: uploads pass on as
+// they come, the request may wait long for code-server, and WebSockets are
+// piped.
+class WorkspaceAgentRouter::ProxiedRoute final : public GuardedRoute {
+public:
+    ProxiedRoute(const WorkspaceAgentRouter& router, AgentRoutes::CodeServerRoute target, QString publicPrefix)
+        : GuardedRoute(router)
+        , m_proxy(router.m_collaborators.proxy)
+        , m_target(std::move(target))
+        , m_publicPrefix(std::move(publicPrefix))
+    {
+    }
+
+    bool streamsBody() const override { return true; }
+    bool isProxied() const override { return true; }
+
+private:
+    QCoro::Task<HttpResponse> answer(HttpRequest request) override
+    {
+        return m_proxy.handle(m_target.instance, m_publicPrefix, std::move(request), m_target.stripPrefix);
+    }
+
+    void takeUpgrade(const HttpRequest& request, QTcpSocket* socket) override
+    {
+        m_proxy.handleUpgrade(m_target.instance, m_publicPrefix, request, socket, m_target.stripPrefix);
+    }
+
+    WorkspaceAgentCodeServerProxy& m_proxy;
+    AgentRoutes::CodeServerRoute m_target;
+    QString m_publicPrefix;
+};
 
 WorkspaceAgentRouter::WorkspaceAgentRouter(Collaborators collaborators)
     : m_collaborators(std::move(collaborators))
 {
-    Q_ASSERT(m_collaborators.controller && m_collaborators.config && m_collaborators.registry && m_collaborators.proxy
-        && m_collaborators.projects && m_collaborators.reports && m_collaborators.signIn
-        && m_collaborators.homeDirectory);
+}
+
+std::shared_ptr<net::HttpRequestHandler::Route> WorkspaceAgentRouter::route(const HttpRequest& head)
+{
+    const AgentRoute own = agentRouteFor(head);
+    if (own == AgentRoute::none) {
+        if (std::optional<AgentRoutes::CodeServerRoute> target
+            = AgentRoutes::codeServerRouteForRequest(m_collaborators.codeServers.listInstances(), head)) {
+            QString prefix = WorkspaceAgentCodeServerProxy::publicPrefixFor(
+                target->instance.projectSlug, QString::fromUtf8(AgentRoutes::rawPath(head)));
+            return std::make_shared<ProxiedRoute>(*this, std::move(*target), std::move(prefix));
+        }
+    }
+    return std::make_shared<OwnRoute>(*this, own);
 }
 
 QString WorkspaceAgentRouter::languageForRequest(const HttpRequest& request)
@@ -159,77 +255,16 @@ std::optional<QString> WorkspaceAgentRouter::projectIdOfBody(const HttpRequest& 
     }
 }
 
-HttpResponse WorkspaceAgentRouter::failureResponse(std::exception_ptr failure)
+WorkspaceAgentRouter::AgentRoute WorkspaceAgentRouter::agentRouteFor(const HttpRequest& head)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AgentRequestError& refused) {
-        core::QbLogger::info(QStringLiteral("[WorkspaceAgent] request refused: ") + refused.message());
-        return HttpResponse::text(400, refused.message());
-    } catch (...) {
-        core::QbLogger::error(QStringLiteral("[WorkspaceAgent] request failed"), failure, core::currentStackTrace());
-    }
-    return HttpResponse::text(500, core::describeException(failure));
-}
-
-QCoro::Task<HttpResponse> WorkspaceAgentRouter::handleRequest(HttpRequest request)
-{
-    if (const std::optional<HttpResponse> refused
-        = AgentRequestGuard::fromConfig(*m_collaborators.config).refusal(request))
-        co_return *refused;
-    std::exception_ptr failure;
-    try {
-        co_return co_await answer(std::move(request));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return failureResponse(failure);
-}
-
-void WorkspaceAgentRouter::handleUpgrade(const HttpRequest& request, QTcpSocket* socket)
-{
-    if (const std::optional<HttpResponse> refused
-        = AgentRequestGuard::fromConfig(*m_collaborators.config).refusal(request)) {
-        net::HttpServer::respondAndClose(socket, *refused);
-        return;
-    }
-    // The agent's own routes answer plain requests only.
-    std::optional<AgentRoutes::CodeServerRoute> route;
-    if (agentRouteFor(request) == AgentRoute::none)
-        route = AgentRoutes::codeServerRouteForRequest(m_collaborators.controller->listInstances(), request);
-    if (!route) {
-        net::HttpServer::respondAndClose(socket, emptyAnswer(404));
-        return;
-    }
-    const QString path = QString::fromUtf8(AgentRoutes::rawPath(request));
-    m_collaborators.proxy->handleUpgrade(route->instance,
-        WorkspaceAgentCodeServerProxy::publicPrefixFor(route->instance.projectSlug, path), request, socket,
-        route->stripPrefix);
-}
-
-bool WorkspaceAgentRouter::isProxied(const HttpRequest& request) const
-{
-    return agentRouteFor(request) == AgentRoute::none
-        && AgentRoutes::codeServerRouteForRequest(m_collaborators.controller->listInstances(), request).has_value();
-}
-
-bool WorkspaceAgentRouter::streamsBody(const HttpRequest& head) const
-{
-    // Uploads to code-server pass on as they come; the agent's own routes
-    // read small JSON bodies whole.
-    return isProxied(head);
-}
-
-WorkspaceAgentRouter::AgentRoute WorkspaceAgentRouter::agentRouteFor(const HttpRequest& request) const
-{
-    const QByteArray path = AgentRoutes::rawPath(request);
-    const bool get = request.method == "GET";
-    const bool post = request.method == "POST";
+    const QByteArray path = AgentRoutes::rawPath(head);
+    const bool get = head.method == "GET";
+    const bool post = head.method == "POST";
     if (get && AgentRoutes::isLegacyLanguageOverviewPath(path))
         return AgentRoute::legacyLanguage;
     if (get && AgentRoutes::isOverviewRequest(path))
         return AgentRoute::overview;
-    if (AgentRoutes::projectPathTrailingSlashRedirect(request))
+    if (AgentRoutes::projectPathTrailingSlashRedirect(head))
         return AgentRoute::trailingSlash;
     if (get && path == "/health")
         return AgentRoute::health;
@@ -242,166 +277,6 @@ WorkspaceAgentRouter::AgentRoute WorkspaceAgentRouter::agentRouteFor(const HttpR
     if (post && AgentRoutes::projectActionSlug(path, "stop"))
         return AgentRoute::stop;
     return AgentRoute::none;
-}
-
-QCoro::Task<HttpResponse> WorkspaceAgentRouter::answer(HttpRequest request)
-{
-    const QByteArray path = AgentRoutes::rawPath(request);
-    switch (agentRouteFor(request)) {
-    case AgentRoute::legacyLanguage:
-        co_return redirect(QByteArrayLiteral("/"));
-    case AgentRoute::overview: {
-        const QString html = co_await m_collaborators.projects->overviewHtml(languageForRequest(request));
-        co_return unframeableHtml(html);
-    }
-    case AgentRoute::trailingSlash:
-        co_return redirect(*AgentRoutes::projectPathTrailingSlashRedirect(request));
-    case AgentRoute::health: {
-        core::OrderedJsonObject body;
-        body.insert(QStringLiteral("ok"), true);
-        co_return jsonResponse(body);
-    }
-    case AgentRoute::status:
-        co_return instances();
-    case AgentRoute::overviewProjects:
-        co_return co_await overviewProjects();
-    case AgentRoute::start:
-    case AgentRoute::stop: {
-        const bool start = agentRouteFor(request) == AgentRoute::start;
-        // The slug names a folder below the workspace: normalised here, once,
-        // and only this value goes on.
-        const ProjectSlug::Normalised normalised = ProjectSlug::fromPathSegment(
-            *AgentRoutes::projectActionSlug(path, start ? QByteArrayLiteral("start") : QByteArrayLiteral("stop")));
-        if (normalised.verdict != ProjectSlug::Verdict::valid)
-            throw AgentRequestError(normalised.problem);
-        const QString slug = normalised.slug;
-        // Read before a start joins another one of the project: a body the
-        // agent cannot read is this request's own refusal.
-        const std::optional<QString> projectId = projectIdOfBody(request);
-        if (!start)
-            co_return co_await stopProject(projectId, slug);
-        ProjectStartFlights::Start run
-            = [this, request, projectId, slug]() { return guardedStart(request, projectId, slug); };
-        co_return co_await m_starts.run(slug, std::move(run));
-    }
-    case AgentRoute::none:
-        break;
-    }
-    const std::optional<AgentRoutes::CodeServerRoute> route
-        = AgentRoutes::codeServerRouteForRequest(m_collaborators.controller->listInstances(), request);
-    if (!route)
-        co_return emptyAnswer(404);
-    const QString prefix
-        = WorkspaceAgentCodeServerProxy::publicPrefixFor(route->instance.projectSlug, QString::fromUtf8(path));
-    co_return co_await m_collaborators.proxy->handle(route->instance, prefix, std::move(request), route->stripPrefix);
-}
-
-QCoro::Task<HttpResponse> WorkspaceAgentRouter::overviewProjects()
-{
-    const QList<WorkspaceAgentOverviewProject> projects = co_await m_collaborators.projects->loadOverviewProjects();
-    co_return jsonResponse(WorkspaceAgentOverviewProject::listJson(projects));
-}
-
-HttpResponse WorkspaceAgentRouter::instances() const
-{
-    QList<core::OrderedJsonObject> list;
-    for (const CodeServerInstance& instance : m_collaborators.controller->listInstances())
-        list.append(instance.toJson());
-    core::OrderedJsonObject body;
-    body.insert(QStringLiteral("instances"), list);
-    return jsonResponse(body);
-}
-
-QCoro::Task<HttpResponse> WorkspaceAgentRouter::guardedStart(
-    HttpRequest request, std::optional<QString> bodyProjectId, QString slug)
-{
-    std::exception_ptr failure;
-    try {
-        co_return co_await startProject(std::move(request), bodyProjectId, slug);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return failureResponse(failure);
-}
-
-QCoro::Task<HttpResponse> WorkspaceAgentRouter::startProject(
-    HttpRequest request, std::optional<QString> bodyProjectId, QString slug)
-{
-    const std::weak_ptr<const bool> routerThere = m_lifetime;
-    const std::optional<QJsonObject> config = co_await m_collaborators.reports->fetchWorkspaceConfig();
-    if (routerThere.expired())
-        co_return agentGone();
-    const std::optional<QJsonObject> entry = WorkspaceAgentConfig::projectEntryFromConfig(config, bodyProjectId, slug);
-    QString projectId = slug;
-    if (bodyProjectId)
-        projectId = *bodyProjectId;
-    else if (entry) {
-        if (const std::optional<QString> id
-            = core::JsonReader(*entry).optionalTrimmedString(QStringLiteral("projectId")))
-            projectId = *id;
-    }
-
-    const std::optional<workspace::WorkspaceProject> project
-        = co_await m_collaborators.projects->resolveLocalProjectForStart(config, entry, projectId, slug);
-    if (routerThere.expired())
-        co_return agentGone();
-    const std::unique_ptr<l10n::AppLocalizations> messages = l10nForRequest(request);
-    if (!project)
-        co_return refusal(messages->local_remote_agent_missing_project_info());
-
-    // Whatever the configuration names, the folder made and opened lies
-    // below the workspace root or the home folder.
-    const QStringList roots = m_collaborators.projects->projectRoots();
-    const QString& root = roots.first();
-    const QString folder = project->localPath().trimmed();
-    if (!AgentProjectFolders::liesBelow(folder.isEmpty() ? CodeServerPaths::joinPath(root, slug) : folder, roots))
-        co_return HttpResponse::text(400, QStringLiteral("Der Projektordner liegt außerhalb des Workspace."));
-
-    const QStringList missing = co_await m_collaborators.projects->missingDependencyLabelsForProject(project);
-    if (routerThere.expired())
-        co_return agentGone();
-    if (!missing.isEmpty())
-        co_return refusal(messages->local_remote_agent_missing_tools(missing.join(QStringLiteral(", "))));
-
-    const bool folderWasThere = folder.isEmpty() || QFileInfo(folder).isDir();
-    AgentProjectFolders::ensureLocalProjectDirectory(*project);
-    CreatedFolder createdFolder(folderWasThere ? QString() : folder);
-    if (m_collaborators.projects->projectNeedsClone(*project)) {
-        const bool signedIn = co_await m_collaborators.signIn->ensureAuthenticated();
-        if (routerThere.expired())
-            co_return agentGone();
-        if (!signedIn)
-            co_return refusal(messages->local_remote_agent_not_authenticated());
-        core::ServiceRegistry& registry = *m_collaborators.registry;
-        const AgentProjectClone::Outcome outcome
-            = co_await AgentProjectClone::cloneProjectForAgent(registry.get<session::AuthSessionService>(),
-                registry.get<workspace::DeveloperWorkspaceService>(), *project, *messages);
-        if (routerThere.expired())
-            co_return agentGone();
-        if (!outcome.success)
-            co_return refusal(outcome.message);
-    }
-
-    // The port comes from the configuration or the controller, never from
-    // the request.
-    const std::optional<int> port = WorkspaceAgentConfig::upstreamPort(entry);
-    const CodeServerInstance instance = co_await m_collaborators.controller->startLocal(
-        projectId, project->localPath(), slug, project->repositories(), root, port);
-    createdFolder.keep();
-    if (routerThere.expired())
-        co_return agentGone();
-    co_await m_collaborators.reports->reportProjectStatus(instance.projectId, CodeServerInstance::running);
-    co_return jsonResponse(instance.toJson());
-}
-
-QCoro::Task<HttpResponse> WorkspaceAgentRouter::stopProject(std::optional<QString> projectId, QString slug)
-{
-    const std::weak_ptr<const bool> routerThere = m_lifetime;
-    const CodeServerInstance instance = co_await m_collaborators.controller->stopLocal(projectId, slug);
-    if (routerThere.expired())
-        co_return agentGone();
-    co_await m_collaborators.reports->reportProjectStatus(instance.projectId, CodeServerInstance::stopped);
-    co_return jsonResponse(instance.toJson());
 }
 
 } // namespace corvane::remote

@@ -9,7 +9,6 @@
 #include "core/app_exception.h"
 #include "core/async.h"
 #include "core/qb_logger.h"
-#include "core/service_registry.h"
 #include "core/stack_trace.h"
 #include "core/workspace_context_service.h"
 #include "net/open_file_limit.h"
@@ -32,28 +31,39 @@ constexpr int kGatewaySyncAttempts = 3;
 
 } // namespace
 
-WorkspaceAgentService::WorkspaceAgentService(CodeServerControllerService& controller,
-    core::WorkspaceContextService& contextService, RemoteDevelopmentConfigService& config,
-    RemoteDevelopmentTunnelService& tunnel, core::ServiceRegistry& registry, Setup setup, QObject* parent)
+WorkspaceAgentService::WorkspaceAgentService(Services services, Setup setup, QObject* parent)
     : QObject(parent)
-    , m_controller(controller)
-    , m_contextService(contextService)
-    , m_config(config)
-    , m_tunnel(tunnel)
-    , m_registry(registry)
+    , m_controller(services.controller)
+    , m_contextService(services.context)
+    , m_config(services.config)
+    , m_tunnel(services.tunnel)
+    , m_session(services.session)
+    , m_computer(services.computer)
     , m_setup(std::move(setup))
-    , m_proxy(std::make_unique<WorkspaceAgentCodeServerProxy>(WorkspaceAgentCodeServerProxy::Options(), &m_registry))
+    , m_proxy(std::make_unique<WorkspaceAgentCodeServerProxy>(WorkspaceAgentCodeServerProxy::Options(), &m_config))
 {
     const auto context = [this] { return currentContext(); };
     const auto home = [this] { return homeDirectory(); };
+    workspace::DeveloperWorkspaceService& workspace = services.workspace;
     m_reports = std::make_unique<WorkspaceAgentReports>(
-        m_contextService, context, m_registry, m_setup.processContext, m_setup.reportLimits);
-    m_signIn = std::make_unique<WorkspaceAgentSignIn>(m_contextService, context, m_registry);
-    m_projects = std::make_unique<WorkspaceAgentProjects>(
-        WorkspaceAgentProjects::Collaborators { &m_controller, &m_registry, m_reports.get(), m_signIn.get(), home },
-        m_setup.unknownProjectReloadInterval);
-    m_router = std::make_unique<WorkspaceAgentRouter>(WorkspaceAgentRouter::Collaborators { &m_controller, &m_config,
-        &m_registry, m_proxy.get(), m_projects.get(), m_reports.get(), m_signIn.get(), home });
+        m_contextService, context, m_session, m_setup.processContext, m_setup.reportLimits);
+    m_signIn = std::make_unique<WorkspaceAgentSignIn>(m_contextService, context, m_session);
+    WorkspaceAgentProjects::Collaborators projects { &m_controller, &m_session, &workspace, m_reports.get(),
+        m_signIn.get(), home };
+    m_projects = std::make_unique<WorkspaceAgentProjects>(std::move(projects), m_setup.unknownProjectReloadInterval);
+    // The starts and stops reach what they work with through the agent's
+    // presence: one that outlives the agent ends at its next step.
+    const AgentLink<CodeServers> codeServers = m_presence.link<CodeServers>(m_controller);
+    const AgentLink<WorkspaceAgentReports> reports = m_presence.link(*m_reports);
+    m_router = std::make_unique<WorkspaceAgentRouter>(WorkspaceAgentRouter::Collaborators {
+        m_config,
+        m_controller,
+        *m_proxy,
+        *m_projects,
+        ProjectStart::Collaborators { m_presence.link(m_session), m_presence.link(workspace), codeServers,
+            m_presence.link(*m_projects), reports, m_presence.link(*m_signIn) },
+        ProjectStop::Collaborators { codeServers, reports },
+    });
 }
 
 WorkspaceAgentService::~WorkspaceAgentService()
@@ -106,8 +116,7 @@ QCoro::Task<> WorkspaceAgentService::stopLocalRemoteDevelopment()
     m_serverStartedForWorkspace = false;
     co_await stopTunnel();
     co_await m_controller.stopAllLocal();
-    if (m_registry.isRegistered<DeveloperComputerService>())
-        m_registry.get<DeveloperComputerService>().stopPeriodicHeartbeat();
+    m_computer.stopPeriodicHeartbeat();
     dispose();
 }
 
@@ -174,17 +183,11 @@ void WorkspaceAgentService::startServer(bool withHeartbeat)
 {
     if (m_server)
         return;
-    WorkspaceAgentRouter* router = m_router.get();
-    auto server = std::make_unique<net::HttpServer>(
-        [router](net::HttpRequest request) { return router->handleRequest(std::move(request)); }, this);
+    auto server = std::make_unique<net::HttpServer>(*m_router, this);
     // As many connections as descriptors allow: the soft limit is raised
     // first.
     server->setLimits(
         m_setup.serverLimits.value_or(WorkspaceAgentCodeServerProxy::serverLimits(net::OpenFileLimit::raise())));
-    server->setBodyStreaming([router](const net::HttpRequest& head) { return router->streamsBody(head); });
-    server->setProxiedRequests([router](const net::HttpRequest& request) { return router->isProxied(request); });
-    server->setUpgradeHandler(
-        [router](const net::HttpRequest& request, QTcpSocket* socket) { router->handleUpgrade(request, socket); });
     if (!server->listen(m_config.serverBindAddress(), m_setup.port))
         throw core::StateError(QStringLiteral("Der Workspace-Agent kann nicht auf %1:%2 lauschen: %3")
                                    .arg(m_config.bindAddress(), QString::number(m_setup.port), server->errorString()));
@@ -224,7 +227,7 @@ QCoro::Task<> WorkspaceAgentService::syncWorkspaceGatewayConfig()
     }
     std::exception_ptr failure;
     try {
-        co_await m_registry.get<session::AuthSessionService>().selectOrganization(organizationId);
+        co_await m_session.selectOrganization(organizationId);
         if (!self)
             co_return;
         co_await m_projects->refreshLocalProjectsFromSession();
@@ -277,8 +280,7 @@ QCoro::Task<> WorkspaceAgentService::ensureTunnel()
                 co_await m_tunnel.startForWorkspace(token, backendUrl, workspaceId);
             co_return;
         }
-        const std::optional<DeveloperComputerRegistration> registration
-            = co_await m_registry.get<DeveloperComputerService>().loadRegistration();
+        const std::optional<DeveloperComputerRegistration> registration = co_await m_computer.loadRegistration();
         if (registration && !m_tunnel.isRunningForComputer(registration->id))
             co_await m_tunnel.start(backendUrl, *registration);
     } catch (...) {

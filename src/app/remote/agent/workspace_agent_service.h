@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agent_presence.h"
 #include "workspace_agent_reports.h"
 #include "workspace_agent_start.h"
 
@@ -22,19 +23,37 @@
 #include <optional>
 
 namespace corvane::core {
-class ServiceRegistry;
 class WorkspaceContextService;
 } // namespace corvane::core
+namespace corvane::session {
+class AuthSessionService;
+}
+namespace corvane::workspace {
+class DeveloperWorkspaceService;
+}
 
 namespace corvane::remote {
 
 class CodeServerControllerService;
+class DeveloperComputerService;
 class RemoteDevelopmentConfigService;
 class RemoteDevelopmentTunnelService;
 class WorkspaceAgentCodeServerProxy;
 class WorkspaceAgentProjects;
 class WorkspaceAgentRouter;
 class WorkspaceAgentSignIn;
+
+// The services the workspace agent works with; they outlive it.
+struct WorkspaceAgentServices {
+    CodeServerControllerService& controller;
+    core::WorkspaceContextService& context;
+    RemoteDevelopmentConfigService& config;
+    RemoteDevelopmentTunnelService& tunnel;
+    session::AuthSessionService& session;
+    workspace::DeveloperWorkspaceService& workspace;
+    // This computer's registration and heartbeat (on a developer's computer).
+    DeveloperComputerService& computer;
+};
 
 // How the workspace agent runs; tests shorten the times and move the port.
 struct WorkspaceAgentSetup {
@@ -64,13 +83,10 @@ struct WorkspaceAgentSetup {
 class WorkspaceAgentService final : public QObject, public LocalRemoteDevelopment, public WorkspaceAgentStart {
     Q_OBJECT
 public:
+    using Services = WorkspaceAgentServices;
     using Setup = WorkspaceAgentSetup;
 
-    // The registry holds the session, the workspace service and this
-    // computer's registration.
-    WorkspaceAgentService(CodeServerControllerService& controller, core::WorkspaceContextService& contextService,
-        RemoteDevelopmentConfigService& config, RemoteDevelopmentTunnelService& tunnel, core::ServiceRegistry& registry,
-        Setup setup = Setup(), QObject* parent = nullptr);
+    explicit WorkspaceAgentService(Services services, Setup setup = Setup(), QObject* parent = nullptr);
     ~WorkspaceAgentService() override;
     Q_DISABLE_COPY_MOVE(WorkspaceAgentService)
 
@@ -119,7 +135,8 @@ private:
     core::WorkspaceContextService& m_contextService;
     RemoteDevelopmentConfigService& m_config;
     RemoteDevelopmentTunnelService& m_tunnel;
-    core::ServiceRegistry& m_registry;
+    session::AuthSessionService& m_session;
+    DeveloperComputerService& m_computer;
     Setup m_setup;
 
     std::unique_ptr<WorkspaceAgentCodeServerProxy> m_proxy;
@@ -135,6 +152,9 @@ private:
     std::optional<core::WorkspaceContext> m_context;
     bool m_remoteDevelopmentEnabled = false;
     bool m_serverStartedForWorkspace = false;
+    // For the starts and stops of projects, which may outlive the agent.
+    // Ends first, as the agent goes.
+    AgentPresence m_presence;
 };
 
 } // namespace corvane::remote

@@ -1,7 +1,6 @@
 #include "workspace_agent_sign_in.h"
 
 #include "core/qb_logger.h"
-#include "core/service_registry.h"
 #include "core/stack_trace.h"
 #include "core/workspace_context_service.h"
 #include "session/auth_session_service.h"
@@ -19,16 +18,16 @@ bool hasSession(const session::AuthSessionService& session)
 } // namespace
 
 WorkspaceAgentSignIn::WorkspaceAgentSignIn(core::WorkspaceContextService& contextService,
-    std::function<core::WorkspaceContext()> context, core::ServiceRegistry& registry)
+    std::function<core::WorkspaceContext()> context, session::AuthSessionService& session)
     : m_contextService(contextService)
     , m_context(std::move(context))
-    , m_registry(registry)
+    , m_session(session)
 {
 }
 
 QCoro::Task<bool> WorkspaceAgentSignIn::ensureAuthenticated()
 {
-    session::AuthSessionService& session = m_registry.get<session::AuthSessionService>();
+    session::AuthSessionService& session = m_session;
     if (hasSession(session))
         co_return true;
     std::exception_ptr failure;

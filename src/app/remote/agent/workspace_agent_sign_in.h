@@ -7,9 +7,11 @@
 #include <functional>
 
 namespace corvane::core {
-class ServiceRegistry;
 class WorkspaceContextService;
 } // namespace corvane::core
+namespace corvane::session {
+class AuthSessionService;
+}
 
 namespace corvane::remote {
 
@@ -19,7 +21,7 @@ namespace corvane::remote {
 class WorkspaceAgentSignIn final {
 public:
     WorkspaceAgentSignIn(core::WorkspaceContextService& contextService, std::function<core::WorkspaceContext()> context,
-        core::ServiceRegistry& registry);
+        session::AuthSessionService& session);
 
     // True when the session holds a token and a user now. Never raises:
     // failures are logged and give false.
@@ -28,7 +30,7 @@ public:
 private:
     core::WorkspaceContextService& m_contextService;
     std::function<core::WorkspaceContext()> m_context;
-    core::ServiceRegistry& m_registry;
+    session::AuthSessionService& m_session;
 };
 
 } // namespace corvane::remote

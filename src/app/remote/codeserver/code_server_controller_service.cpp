@@ -5,7 +5,6 @@
 
 #include "core/app_exception.h"
 #include "core/invalid_argument_error.h"
-#include "core/service_registry.h"
 #include "core/text_file.h"
 #include "remote/config/remote_development_config_service.h"
 
@@ -23,10 +22,10 @@ namespace {
 } // namespace
 
 CodeServerControllerService::CodeServerControllerService(workspace::ProcessContext context,
-    core::ServiceRegistry* registry, CodeServerControllerOptions options, QObject* parent)
+    const RemoteDevelopmentConfigService* config, CodeServerControllerOptions options, QObject* parent)
     : QObject(parent)
     , m_context(std::move(context))
-    , m_registry(registry)
+    , m_config(config)
     , m_processes(m_context, options.limits)
     , m_firstPort(options.firstPort)
     , m_fallbackPreferences(std::make_unique<platform::MemoryPreferenceStore>())
@@ -223,9 +222,7 @@ QCoro::Task<QString> CodeServerControllerService::sharedExtensionsDirectoryPath(
 
 const RemoteDevelopmentConfigService& CodeServerControllerService::config() const
 {
-    if (m_registry && m_registry->isRegistered<RemoteDevelopmentConfigService>())
-        return m_registry->get<RemoteDevelopmentConfigService>();
-    return *m_fallbackConfig;
+    return m_config ? *m_config : *m_fallbackConfig;
 }
 
 CodeServerPaths CodeServerControllerService::paths() const

@@ -17,9 +17,6 @@
 #include <memory>
 #include <optional>
 
-namespace corvane::core {
-class ServiceRegistry;
-}
 namespace corvane::platform {
 class MemoryPreferenceStore;
 }
@@ -50,11 +47,13 @@ struct CodeServerControllerOptions {
 class CodeServerControllerService final : public QObject, public CodeServers {
     Q_OBJECT
 public:
-    // The registry where the remote-development configuration is looked up
-    // at each use (none: a configuration of its own with the defaults); the context gives the home folder,
-    // the fixed paths and the children's environment.
+    // The remote-development configuration gives code-server's public URL
+    // and trusted origin, read at each use (none: a configuration of its own
+    // with the defaults); it outlives the controller. The context gives the
+    // home folder, the fixed paths and the children's environment.
     explicit CodeServerControllerService(workspace::ProcessContext context = workspace::ProcessContext(),
-        core::ServiceRegistry* registry = nullptr, CodeServerControllerOptions options = {}, QObject* parent = nullptr);
+        const RemoteDevelopmentConfigService* config = nullptr, CodeServerControllerOptions options = {},
+        QObject* parent = nullptr);
     ~CodeServerControllerService() override;
     Q_DISABLE_COPY_MOVE(CodeServerControllerService)
 
@@ -99,10 +98,10 @@ private:
     QCoro::Task<> endFailedStart(QString key, int port, CodeServerProcess process);
 
     workspace::ProcessContext m_context;
-    core::ServiceRegistry* m_registry;
+    const RemoteDevelopmentConfigService* m_config;
     CodeServerProcesses m_processes;
     int m_firstPort;
-    // Stands in for the registry's configuration when none is registered.
+    // Stands in for the configuration when none is given.
     std::unique_ptr<platform::MemoryPreferenceStore> m_fallbackPreferences;
     std::unique_ptr<RemoteDevelopmentConfigService> m_fallbackConfig;
 

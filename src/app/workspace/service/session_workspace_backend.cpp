@@ -1,12 +1,11 @@
 #include "session_workspace_backend.h"
 
-#include "core/service_registry.h"
 #include "session/auth_session_service.h"
 
 namespace corvane::workspace {
 
-SessionWorkspaceBackend::SessionWorkspaceBackend(core::ServiceRegistry& registry)
-    : m_session([&registry]() -> session::AuthSessionService& { return registry.get<session::AuthSessionService>(); })
+SessionWorkspaceBackend::SessionWorkspaceBackend(FindSession findSession)
+    : m_session(std::move(findSession))
 {
 }
 

@@ -4,22 +4,21 @@
 
 #include <functional>
 
-namespace corvane::core {
-class ServiceRegistry;
-}
 namespace corvane::session {
 class AuthSessionService;
 }
 
 namespace corvane::workspace {
 
-// The workspace service's backend in the app: the signed-in session, looked
-// up in the service registry at each call so that building the workspace
-// service does not build the session (or a session given at once).
+// The workspace service's backend in the app: the signed-in session, found
+// at each call so that building the workspace service does not build the
+// session (or a session given at once).
 class SessionWorkspaceBackend final : public WorkspaceBackend {
 public:
-    // The registry that holds (or will build) the session service.
-    explicit SessionWorkspaceBackend(core::ServiceRegistry& registry);
+    using FindSession = std::function<session::AuthSessionService&()>;
+
+    // Finds (or builds) the session service at each call.
+    explicit SessionWorkspaceBackend(FindSession findSession);
     // The session outlives the backend.
     explicit SessionWorkspaceBackend(session::AuthSessionService& session);
     Q_DISABLE_COPY_MOVE(SessionWorkspaceBackend)
@@ -31,7 +30,7 @@ public:
     QCoro::Task<session::BackendAnswer> postForAnswer(QString path, core::OrderedJsonObject body) override;
 
 private:
-    std::function<session::AuthSessionService&()> m_session;
+    FindSession m_session;
 };
 
 } // namespace corvane::workspace

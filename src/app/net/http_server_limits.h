@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace corvane::net {
+
+// The limits of an HttpServer and of each of its connections.
+struct HttpServerLimits {
+    qsizetype maxHeaderBytes = 64 * 1024;
+    qsizetype maxBodyBytes = 8 * 1024 * 1024;
+    int idleTimeoutMs = 60000; // 0 or less: no time-out
+    // From the accept to the end of the first head; for a later request
+    // on the connection from the first byte of its head.
+    int headTimeoutMs = 10000;
+    int maxConnections = 512; // open connections, handed-over sockets included
+    int maxActiveRequests = 256; // handlers running at once
+    // Of those places, the ones proxied requests cannot take.
+    int reservedActiveRequests = 0;
+    // Handlers running at once for the requests of one connection.
+    int maxActiveRequestsPerConnection = 4;
+    // Connections the system queues before they are accepted; beyond it
+    // a client's connect is held back (listen() takes it).
+    int listenBacklog = 50;
+    // Request bodies held in memory, all connections together.
+    qint64 maxBufferedBodyBytes = 256 * 1024 * 1024;
+    // A body's minimum rate: at least this many bytes in every window
+    // (0 or less: no minimum).
+    int bodyRateWindowMs = 10000;
+    qsizetype minBodyBytesPerWindow = 16 * 1024;
+    // Bytes of a streamed request body held for a handler that reads
+    // slower than its client sends.
+    qsizetype streamedBodyBufferBytes = 256 * 1024;
+    // The back-off after a failed accept.
+    int acceptRetryMinMs = 50;
+    int acceptRetryMaxMs = 1000;
+};
+
+} // namespace corvane::net

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "agent_presence.h"
+
+#include "net/http_response.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace corvane::remote {
+
+class CodeServers;
+class WorkspaceAgentReports;
+
+// The stop of a project's code-server that a request asks for: ends it
+// (code-server's group gets a grace period before it is killed), reports the
+// project as stopped and answers with the stopped instance. Whoever runs it
+// holds it until it has answered.
+class ProjectStop final {
+public:
+    struct Collaborators {
+        AgentLink<CodeServers> controller;
+        AgentLink<WorkspaceAgentReports> reports;
+    };
+
+    // The slug is normalised already (ProjectSlug).
+    ProjectStop(Collaborators collaborators, std::optional<QString> projectId, QString slug);
+    Q_DISABLE_COPY_MOVE(ProjectStop)
+
+    // Never raises: a failure answers 500 (and is logged); a stop whose
+    // agent went while it waited answers 503.
+    QCoro::Task<net::HttpResponse> run();
+
+private:
+    QCoro::Task<net::HttpResponse> steps();
+
+    Collaborators m_collaborators;
+    std::optional<QString> m_projectId;
+    QString m_slug;
+};
+
+} // namespace corvane::remote
