@@ -8,7 +8,11 @@ Fails (exit code 1, one line per fault) when
   - a folder and a folder inside it include each other (ui/main -> ui and
     ui -> ui/main);
   - code below the window (every folder of src/app but ui/, and not the
-    composition root beside them) includes a Qt Widgets header.
+    composition root beside them) includes a Qt Widgets header;
+  - two files of net/ (a header and its source counted as one) reach each
+    other through their includes: what a server and its connections share
+    (the limits, the request handler) and what a client and its exchanges
+    share (the pool of connections) sit below both.
 
 Usage: check_include_layers.py <src/app> --widgets-include-dir <QtWidgets>
 """
@@ -23,6 +27,8 @@ SOURCE_SUFFIXES = {".h", ".cpp", ".mm", ".in"}
 # Folders and files of src/app that sit above the services: the window and
 # the composition root with the app's entry.
 ABOVE_SERVICES = {"ui", "startup.cpp", "startup.h", "app_entry.cpp"}
+# Folders whose files, not only the folder, include one way.
+FILES_ONE_WAY = {("net",)}
 
 
 def sources(app: Path):
@@ -59,6 +65,10 @@ def is_widget_header(name: str, widgets: set):
     if name == "QtWidgets" or name.startswith("QtWidgets/"):
         return True
     return name in widgets
+
+
+def example_of(where, name):
+    return f"{where} includes {name}"
 
 
 def find_circles(edges):
@@ -107,6 +117,8 @@ def main():
     sibling_edges = {}
     # (folder, folder inside it, direction) -> example
     nested_edges = {}
+    # folder -> {file -> {file it includes -> one example}}, by base name
+    file_edges = {}
     for path in sources(app):
         relative = path.relative_to(app)
         below_window = relative.parts[0] not in ABOVE_SERVICES
@@ -125,11 +137,14 @@ def main():
             if target is None:
                 continue
             target_folder = folder_of(app, target)
+            if source_folder in FILES_ONE_WAY and target_folder == source_folder and target.stem != path.stem:
+                units = file_edges.setdefault("/".join(source_folder), {})
+                units.setdefault(path.stem, {}).setdefault(target.stem, example_of(where, name))
             common = 0
             while (common < len(source_folder) and common < len(target_folder)
                    and source_folder[common] == target_folder[common]):
                 common += 1
-            example = f"{where} includes {name}"
+            example = example_of(where, name)
             if common < len(source_folder) and common < len(target_folder):
                 parent = "/".join(source_folder[:common]) or "src/app"
                 children = sibling_edges.setdefault(parent, {})
@@ -145,6 +160,13 @@ def main():
             steps = [example for source, targets in sorted(children.items()) if source in members
                      for target, example in sorted(targets.items()) if target in members]
             faults.append(f"folders in {parent} include each other: {', '.join(circle)}\n    "
+                          + "\n    ".join(steps))
+    for folder, units in sorted(file_edges.items()):
+        for circle in find_circles(units):
+            members = set(circle)
+            steps = [example for source, targets in sorted(units.items()) if source in members
+                     for target, example in sorted(targets.items()) if target in members]
+            faults.append(f"files in {folder} include each other: {', '.join(circle)}\n    "
                           + "\n    ".join(steps))
     for (outer, inner, upward), example in sorted(nested_edges.items()):
         if upward and (outer, inner, False) in nested_edges:
