@@ -104,6 +104,15 @@ def find_circles(edges):
     return circles
 
 
+def circle_faults(what, edges):
+    """One fault per circle of includes, with the include of each step."""
+    for circle in find_circles(edges):
+        members = set(circle)
+        steps = [example for source, targets in sorted(edges.items()) if source in members
+                 for target, example in sorted(targets.items()) if target in members]
+        yield f"{what} include each other: {', '.join(circle)}\n    " + "\n    ".join(steps)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("app", type=Path)
@@ -154,20 +163,9 @@ def main():
                 key = ("/".join(outer) or "src/app", "/".join(inner), source_folder == inner)
                 nested_edges.setdefault(key, example)
 
-    for parent, children in sorted(sibling_edges.items()):
-        for circle in find_circles(children):
-            members = set(circle)
-            steps = [example for source, targets in sorted(children.items()) if source in members
-                     for target, example in sorted(targets.items()) if target in members]
-            faults.append(f"folders in {parent} include each other: {', '.join(circle)}\n    "
-                          + "\n    ".join(steps))
-    for folder, units in sorted(file_edges.items()):
-        for circle in find_circles(units):
-            members = set(circle)
-            steps = [example for source, targets in sorted(units.items()) if source in members
-                     for target, example in sorted(targets.items()) if target in members]
-            faults.append(f"files in {folder} include each other: {', '.join(circle)}\n    "
-                          + "\n    ".join(steps))
+    for kind, graphs in (("folders", sibling_edges), ("files", file_edges)):
+        for where, edges in sorted(graphs.items()):
+            faults.extend(circle_faults(f"{kind} in {where}", edges))
     for (outer, inner, upward), example in sorted(nested_edges.items()):
         if upward and (outer, inner, False) in nested_edges:
             down = nested_edges[(outer, inner, False)]
