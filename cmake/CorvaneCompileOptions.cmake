@@ -12,6 +12,12 @@ target_compile_definitions(corvane_compile_options INTERFACE
 
 if(CORVANE_SANITIZE)
   set(_corvane_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # clang 14's check of indirect calls (part of "undefined" there) cannot
+  # place its data before a split coroutine ("Cannot represent a difference
+  # across sections"); GCC has no such check.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    list(APPEND _corvane_san -fno-sanitize=function)
+  endif()
   add_compile_options(${_corvane_san})
   add_link_options(-fsanitize=address,undefined)
 endif()
@@ -30,7 +36,7 @@ endif()
 # In a unity batch every source is an included file, so GCC warns of each
 # coroutine frame or lambda of a function that uses a type of its unnamed
 # namespace as if it sat in a header shared between files. It does not.
-if(CMAKE_UNITY_BUILD)
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(corvane_compile_options INTERFACE -Wno-subobject-linkage)
 endif()
 

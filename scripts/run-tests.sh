@@ -18,4 +18,6 @@ cmake --build build/sanitize
 cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release ${CORVANE_CMAKE_ARGS:-} >/dev/null
 cmake --build build/release-check --target corvane-app corvane_app corvane_platform corvane-git-credential \
   tst_workspace_git_setup tst_git_token tst_git_token_keyring
-ctest --test-dir build/sanitize --output-on-failure --timeout 300 -j "$(nproc)"
+# The tests wait on their peers, child processes and timers for about half
+# of their time: two more at once than there are cores keep the cores busy.
+ctest --test-dir build/sanitize --output-on-failure --timeout 300 -j "$(($(nproc) + 2))"

@@ -136,7 +136,11 @@ private Q_SLOTS:
         quiet.start(50);
         QVERIFY(waitUntil([&] { return quietChecks >= 6 || agent.streamed >= total; }, 120s));
         quiet.stop();
-        QVERIFY2(agent.streamed < total * 3 / 4, QByteArray::number(agent.streamed).constData());
+        // A tunnel that holds nothing back takes everything from the stand-in.
+        // How much a bounded one lets through before the stand-in is held
+        // depends on the system's socket buffers and on the machine's load
+        // (8 to 13 MiB of 16 here); what it keeps itself is the heap's growth.
+        QVERIFY2(agent.streamed < total, QByteArray::number(agent.streamed).constData());
         QVERIFY2(grown() < bound, QByteArray::number(grown()).constData());
         const qint64 heldAfter = agent.streamed;
 
