@@ -1,4 +1,5 @@
 #include "fake_tool_kit.h"
+#include "signal_noting_listener.h"
 #include "support/await_task.h"
 #include "support/condition_wait.h"
 #include "support/test_environment.h"
@@ -12,6 +13,7 @@
 #include "remote/codeserver/code_server_settings_files.h"
 #include "remote/config/remote_development_config_service.h"
 #include "workspace/process/detached_process.h"
+#include "workspace/process/process_identity.h"
 
 #include "platform/plugins/memory_preference_store.h"
 
@@ -35,6 +37,7 @@ using namespace corvane::remote;
 using corvane::testing::awaitTask;
 using corvane::testing::FakeTool;
 using corvane::testing::FakeToolKit;
+using corvane::testing::SignalNotingListener;
 
 namespace {
 
@@ -149,7 +152,6 @@ private Q_SLOTS:
         m_listener = m_kit->makeFile(m_kit->temporaryFolder() + QStringLiteral("/listener.py"), listener);
         m_kit->addTool(m_kit->home() + QStringLiteral("/.local/bin/code-server"))
             .runs(QStringLiteral("exec /usr/bin/python3 %1 \"$@\"").arg(core::shellQuote(m_listener)));
-        m_kit->addTool(QStringLiteral("lsof")).answers(1);
         m_preferences = std::make_unique<platform::MemoryPreferenceStore>();
         m_base = freeBasePort();
         makeController();
@@ -288,7 +290,8 @@ private Q_SLOTS:
                 + ",\"status\":\"running\",\"url\":\"http://127.0.0.1:9400/project/web%20app/\",\"workspacePath\":\""
                 + project.toUtf8() + "\",\"lastError\":null,\"processId\":"
                 + QByteArray::number(calls.first().processId) + ",\"containerName\":null,\"processGroupId\":"
-                + QByteArray::number(::getpgid(static_cast<pid_t>(calls.first().processId))) + "}]");
+                + QByteArray::number(::getpgid(static_cast<pid_t>(calls.first().processId))) + ",\"processStartTime\":"
+                + QByteArray::number(workspace::processStartTime(calls.first().processId).value_or(-1)) + "}]");
         QVERIFY(QFileInfo(shared).isDir());
         QVERIFY(!QFileInfo::exists(userData + QStringLiteral("/User/History")));
         QCOMPARE(readFile(userData + QStringLiteral("/User/settings.json")),
@@ -319,8 +322,6 @@ private Q_SLOTS:
         QCOMPARE(stopped.processId, std::nullopt);
         QCOMPARE(stopped.upstreamPort, m_base);
         QVERIFY(ends(calls.first().processId));
-        QCOMPARE(m_kit->invocations(QStringLiteral("lsof")).last().arguments,
-            (QStringList { "-ti", "tcp:" + QString::number(m_base), "-sTCP:LISTEN" }));
         QCOMPARE(m_controller->listInstances(), QList<CodeServerInstance> { stopped });
         QVERIFY(readFile(stateFile()).contains("\"status\":\"stopped\""));
         QVERIFY(m_errors.isEmpty());
@@ -380,8 +381,6 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(core::StateError, start(QStringLiteral("p"), project, QStringLiteral("p"), m_base));
         QVERIFY(codeServer().invocations().isEmpty());
         QVERIFY(m_controller->listInstances().isEmpty());
-        // Nothing of ours listens there: it is not ended.
-        QVERIFY(m_kit->invocations(QStringLiteral("lsof")).isEmpty());
     }
 
     void restoreReadsEverythingAsStopped()
@@ -439,31 +438,33 @@ private Q_SLOTS:
         QVERIFY(m_controller->listInstances().isEmpty());
         QVERIFY(!QFileInfo::exists(stateFile()));
         QCOMPARE(changes.size(), 0);
-        QVERIFY(m_kit->invocations(QStringLiteral("lsof")).isEmpty());
     }
 
-    // Only a process of ours is ended on an instance's port: one an earlier
-    // run left running, not whatever took the port of a stopped instance.
-    void stopAllEndsOnlyWhatMayBeOurs()
+    // The stop of all (the agent's shutdown) ends no process by the port of
+    // an instance: not the program that listens on the port of a record of
+    // a process that cannot be proven to be the code-server started for it
+    // (here an older record with a process id only), not one on the port
+    // of a stopped instance.
+    void stopAllEndsNothingFoundByPort()
     {
-        const qint64 orphan = workspace::startDetachedProcess(
-            m_kit->processContext(), QStringLiteral("/bin/sleep"), { QStringLiteral("30") });
-        m_kit->tool(QStringLiteral("lsof"))
-            .answersTo(
-                { "-ti", "tcp:" + QString::number(m_base + 1), "-sTCP:LISTEN" }, 0, QByteArray::number(orphan) + "\n");
+        const SignalNotingListener onStopped(*m_kit, quint16(m_base));
+        const SignalNotingListener onRunning(*m_kit, quint16(m_base + 1));
+        // What a search by the port would find.
+        FakeTool& lsof = m_kit->addTool(QStringLiteral("lsof"));
+        lsof.answersTo({ "-ti", "tcp:" + QString::number(m_base), "-sTCP:LISTEN" }, 0,
+            QByteArray::number(onStopped.processId()) + "\n");
+        lsof.answersTo({ "-ti", "tcp:" + QString::number(m_base + 1), "-sTCP:LISTEN" }, 0,
+            QByteArray::number(onRunning.processId()) + "\n");
         writeFile(stateFile(),
             "[{\"projectId\":\"a\",\"projectSlug\":\"a\",\"upstreamPort\":" + QByteArray::number(m_base)
                 + ",\"status\":\"stopped\"},{\"projectId\":\"b\",\"projectSlug\":\"b\",\"upstreamPort\":"
-                + QByteArray::number(m_base + 1) + ",\"status\":\"running\",\"processId\":1}]");
+                + QByteArray::number(m_base + 1)
+                + ",\"status\":\"running\",\"processId\":" + QByteArray::number(onRunning.processId()) + "}]");
         awaitTask(m_controller->restorePersistedState());
+        QCOMPARE(m_controller->listInstances().at(1).status, CodeServerInstance::stopped);
         awaitTask(m_controller->stopAllLocal());
-        const auto lsof = m_kit->invocations(QStringLiteral("lsof"));
-        QCOMPARE(lsof.size(), 1);
-        QCOMPARE(lsof.first().arguments.at(1), "tcp:" + QString::number(m_base + 1));
-        QVERIFY(ends(orphan));
-        // Stopped now: the next stop leaves the port alone.
-        awaitTask(m_controller->stopAllLocal());
-        QCOMPARE(m_kit->invocations(QStringLiteral("lsof")).size(), 1);
+        QCOMPARE(onStopped.signalsSoFar(), QStringList());
+        QCOMPARE(onRunning.signalsSoFar(), QStringList());
     }
 
     // A stop ends everything code-server started (such as its extension
@@ -491,7 +492,9 @@ private Q_SLOTS:
         const pid_t group = ::getpgid(static_cast<pid_t>(codeServerId));
         QCOMPARE(::getpgid(static_cast<pid_t>(extensionHost)), group);
         QVERIFY(group != ::getpgrp());
-        QVERIFY(readFile(stateFile()).contains(",\"processGroupId\":" + QByteArray::number(group) + "}"));
+        QVERIFY(readFile(stateFile())
+                    .contains(",\"processGroupId\":" + QByteArray::number(group) + ",\"processStartTime\":"
+                        + QByteArray::number(*workspace::processStartTime(codeServerId)) + "}"));
         QVERIFY(!instance.toJson().toJsonObject().contains(QStringLiteral("processGroupId")));
 
         if (all)
@@ -501,6 +504,7 @@ private Q_SLOTS:
         QVERIFY(ends(codeServerId));
         QVERIFY(ends(extensionHost));
         QVERIFY(!readFile(stateFile()).contains("processGroupId"));
+        QVERIFY(!readFile(stateFile()).contains("processStartTime"));
     }
 
     // The controller may go while a stop waits for the group to end (at
@@ -518,105 +522,86 @@ private Q_SLOTS:
         QVERIFY(ends(extensionHost));
     }
 
-    // After a restart, the group an earlier run recorded ends with the
-    // process listening on the instance's port, but only when that process
-    // still runs in it: any other group is never signalled. A record
-    // without a group (an older file) ends the listener alone.
-    void laterRunEndsTheRecordedGroup_data()
-    {
-        QTest::addColumn<QString>("recorded"); // "listener", "other" or "none"
-        QTest::addColumn<bool>("childEnds");
-        QTest::newRow("the listener's group") << "listener" << true;
-        QTest::newRow("a group the listener is not in") << "other" << false;
-        QTest::newRow("none") << "none" << false;
-    }
-    void laterRunEndsTheRecordedGroup()
-    {
-        QFETCH(QString, recorded);
-        QFETCH(bool, childEnds);
-        const QString childFile = m_kit->temporaryFolder() + QStringLiteral("/child.pid");
-        const qint64 listenerId = workspace::startDetachedProcess(m_kit->processContext(), QStringLiteral("/bin/bash"),
-            { QStringLiteral("-c"),
-                FakeToolKit::childIgnoringTerm(childFile) + QStringLiteral("exec /bin/sleep 120") });
-        const qint64 child = writtenProcessId(childFile);
-        const qint64 other = workspace::startDetachedProcess(
-            m_kit->processContext(), QStringLiteral("/bin/sleep"), { QStringLiteral("120") });
-        const auto killLeftovers = qScopeGuard([&] {
-            for (const qint64 id : { listenerId, child, other })
-                ::kill(static_cast<pid_t>(id), SIGKILL);
-        });
-        QByteArray group;
-        if (recorded == QLatin1String("listener"))
-            group = ",\"processGroupId\":" + QByteArray::number(::getpgid(static_cast<pid_t>(listenerId)));
-        else if (recorded == QLatin1String("other"))
-            group = ",\"processGroupId\":" + QByteArray::number(::getpgid(static_cast<pid_t>(other)));
-        m_kit->tool(QStringLiteral("lsof"))
-            .answersTo(
-                { "-ti", "tcp:" + QString::number(m_base), "-sTCP:LISTEN" }, 0, QByteArray::number(listenerId) + "\n");
-        writeFile(stateFile(),
-            "[{\"projectId\":\"a\",\"projectSlug\":\"a\",\"upstreamPort\":" + QByteArray::number(m_base)
-                + ",\"status\":\"running\",\"processId\":" + QByteArray::number(listenerId) + group + "}]");
-        awaitTask(m_controller->restorePersistedState());
-        awaitTask(m_controller->stopAllLocal());
-        QVERIFY(ends(listenerId));
-        if (childEnds)
-            QVERIFY(ends(child));
-        else
-            QVERIFY(FakeToolKit::processIsAlive(child));
-        QVERIFY(FakeToolKit::processIsAlive(other));
-    }
-
     // code-server outlives the app: the next run takes over an instance of
-    // the state file whose code-server still runs in the recorded group and
-    // answers on its port. It reads as running, and a stop ends its group.
-    // Any other record reads as stopped.
+    // the state file that is provably the code-server it started: the
+    // recorded process with the recorded start time, its arguments naming
+    // the project's port and folder, in the recorded group, and something
+    // answering on the port. It reads as running, and a stop ends its group.
+    // Any other record reads as stopped, and its stop ends nothing: not the
+    // code-server that may still run, not another program that now has the
+    // recorded process id and group or the port.
     void laterRunTakesOverWhatStillRuns_data()
     {
         QTest::addColumn<QString>("change"); // to the record, or to code-server, before the restart
         QTest::addColumn<bool>("takenOver");
         QTest::newRow("still running") << "" << true;
         QTest::newRow("no group recorded") << "no group" << false;
+        QTest::newRow("no start time recorded (an older file)") << "no start time" << false;
+        QTest::newRow("another start time recorded") << "other start time" << false;
+        QTest::newRow("another folder recorded") << "other folder" << false;
         QTest::newRow("another group recorded") << "other group" << false;
         QTest::newRow("the process now runs in another group") << "other process" << false;
         QTest::newRow("code-server has ended") << "ended" << false;
         QTest::newRow("nothing answers on the recorded port") << "other port" << false;
         QTest::newRow("recorded as stopped") << "stopped" << false;
+        QTest::newRow("another program on the port") << "other program on the port" << false;
+        QTest::newRow("reused process id") << "reused process id" << false;
     }
     void laterRunTakesOverWhatStillRuns()
     {
         QFETCH(QString, change);
         QFETCH(bool, takenOver);
         const QString childFile = m_kit->temporaryFolder() + QStringLiteral("/extension-host.pid");
-        codeServer().runs(FakeToolKit::childIgnoringTerm(childFile)
-            + QStringLiteral("exec /usr/bin/python3 %1 \"$@\"").arg(core::shellQuote(m_listener)));
+        const QString notes = m_kit->temporaryFolder() + QStringLiteral("/code-server-signals");
+        codeServer().runs(FakeToolKit::childIgnoringTerm(childFile) + SignalNotingListener::runsInPlace(*m_kit, notes));
         const CodeServerInstance first
             = start(QStringLiteral("p"), m_kit->makeFolder(m_kit->home() + QStringLiteral("/p")), QStringLiteral("p"));
         const qint64 codeServerId = *first.processId;
         const qint64 extensionHost = writtenProcessId(childFile);
-        const qint64 other = workspace::startDetachedProcess(
-            m_kit->processContext(), QStringLiteral("/bin/sleep"), { QStringLiteral("120") });
         const auto killLeftovers = qScopeGuard([&] {
-            for (const qint64 id : { codeServerId, extensionHost, other })
+            for (const qint64 id : { codeServerId, extensionHost })
                 ::kill(static_cast<pid_t>(id), SIGKILL);
         });
 
-        // The app ends without a stop; what the next run finds.
+        // The app ends without a stop; what the next run finds. Another
+        // program listens on a port of its own, or, once code-server has
+        // ended, on the recorded one (where a search by port finds it).
         m_controller.reset();
+        const bool codeServerEnds = change == QLatin1String("ended")
+            || change == QLatin1String("other program on the port") || change == QLatin1String("reused process id");
+        if (codeServerEnds) {
+            ::kill(-static_cast<pid_t>(*first.processGroupId), SIGKILL);
+            QVERIFY(ends(codeServerId));
+        }
+        const bool otherOnThePort = codeServerEnds && change != QLatin1String("ended");
+        const SignalNotingListener other(*m_kit, quint16(otherOnThePort ? m_base : m_base + 6));
+        // What a search by the port would find.
+        m_kit->addTool(QStringLiteral("lsof"))
+            .answersTo({ "-ti", "tcp:" + QString::number(m_base), "-sTCP:LISTEN" }, 0,
+                QByteArray::number(otherOnThePort ? other.processId() : codeServerId) + "\n");
         QJsonArray records = QJsonDocument::fromJson(readFile(stateFile())).array();
         QJsonObject record = records.at(0).toObject();
         if (change == QLatin1String("no group"))
             record.remove(QStringLiteral("processGroupId"));
+        else if (change == QLatin1String("no start time"))
+            record.remove(QStringLiteral("processStartTime"));
+        else if (change == QLatin1String("other start time"))
+            record.insert(QStringLiteral("processStartTime"), record.value("processStartTime").toInteger() + 1);
+        else if (change == QLatin1String("other folder"))
+            record.insert(QStringLiteral("workspacePath"), m_kit->makeFolder(m_kit->home() + QStringLiteral("/q")));
         else if (change == QLatin1String("other group"))
-            record.insert(QStringLiteral("processGroupId"), qint64(::getpgid(static_cast<pid_t>(other))));
+            record.insert(QStringLiteral("processGroupId"), other.processGroupId());
         else if (change == QLatin1String("other process"))
-            record.insert(QStringLiteral("processId"), other);
+            record.insert(QStringLiteral("processId"), other.processId());
         else if (change == QLatin1String("other port"))
             record.insert(QStringLiteral("upstreamPort"), m_base + 5);
         else if (change == QLatin1String("stopped"))
             record.insert(QStringLiteral("status"), QStringLiteral("stopped"));
-        else if (change == QLatin1String("ended")) {
-            ::kill(-static_cast<pid_t>(*first.processGroupId), SIGKILL);
-            QVERIFY(ends(codeServerId));
+        else if (change == QLatin1String("reused process id")) {
+            // As after a reboot: the recorded id and group are the other
+            // program's now; the start time stays code-server's.
+            record.insert(QStringLiteral("processId"), other.processId());
+            record.insert(QStringLiteral("processGroupId"), other.processGroupId());
         }
         records.replace(0, record);
         writeFile(stateFile(), QJsonDocument(records).toJson(QJsonDocument::Compact));
@@ -626,19 +611,26 @@ private Q_SLOTS:
         QCOMPARE(changes.size(), 1);
 
         const CodeServerInstance restored = m_controller->listInstances().at(0);
-        if (!takenOver) {
+        if (takenOver) {
+            QCOMPARE(restored, first);
+            // The file still names the process, for the run after this one.
+            const QByteArray file = readFile(stateFile());
+            QVERIFY(file.contains("\"processGroupId\":" + QByteArray::number(*first.processGroupId)));
+            QVERIFY(file.contains("\"processStartTime\":" + QByteArray::number(*first.processStartTime)));
+        } else {
             QCOMPARE(restored.status, CodeServerInstance::stopped);
             QCOMPARE(restored.processId, std::nullopt);
-            return;
         }
-        QCOMPARE(restored, first);
-        // The file still names the group, for the run after this one.
-        QVERIFY(readFile(stateFile()).contains(",\"processGroupId\":" + QByteArray::number(*first.processGroupId)));
         awaitTask(m_controller->stopLocal(std::nullopt, QStringLiteral("p")));
-        QVERIFY(ends(codeServerId));
-        QVERIFY(ends(extensionHost));
         QCOMPARE(m_controller->listInstances().at(0).status, CodeServerInstance::stopped);
-        QVERIFY(FakeToolKit::processIsAlive(other));
+        QCOMPARE(other.signalsSoFar(), QStringList());
+        if (takenOver) {
+            QVERIFY(ends(codeServerId));
+            QVERIFY(ends(extensionHost));
+        } else if (!codeServerEnds) {
+            QCOMPARE(SignalNotingListener::signalsNoted(codeServerId, notes), QStringList());
+            QVERIFY(FakeToolKit::processIsAlive(extensionHost));
+        }
     }
 
     void codeServerMissing()

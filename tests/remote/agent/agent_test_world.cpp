@@ -87,7 +87,9 @@ AgentTestWorld::AgentTestWorld(Options worldOptions)
         session.backend.workspaceAgent().setWorkspace(workspaceId, agentToken);
     }
 
-    // Children: the fake code-server, no listeners to end, nothing else.
+    // Children: the fake code-server, and an lsof that finds no listener (a
+    // test that has another program listen makes it find that one, as a
+    // search by port would).
     if (options.codeServerInstalled)
         runBeforeCodeServer(QString());
     kit.addTool(QStringLiteral("lsof")).answers(1);

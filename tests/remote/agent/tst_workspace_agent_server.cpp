@@ -6,6 +6,7 @@
 #include "../../net/raw_http_client.h"
 #include "agent_test_world.h"
 #include "fakes/http/answer_gate.h"
+#include "signal_noting_listener.h"
 #include "support/await_task.h"
 #include "support/condition_wait.h"
 #include "support/test_environment.h"
@@ -19,6 +20,7 @@
 #include "remote/agent/workspace_agent_service.h"
 #include "remote/codeserver/code_server_controller_service.h"
 #include "workspace/process/detached_process.h"
+#include "workspace/process/process_identity.h"
 #include "workspace/service/developer_workspace_service.h"
 #include "workspace/service/repository_folder_finder.h"
 
@@ -391,28 +393,60 @@ private Q_SLOTS:
         QCOMPARE(world.request("GET", "/project/shop/static/x.js").head.status, 404);
     }
 
-    // code-server outlives the app: after a restart, one that still runs
-    // is shown running and served (status, overview, proxy), and its stop
-    // ends it.
+    // code-server outlives the app: after a restart, one that is provably
+    // the code-server an earlier run started (its process, start time,
+    // arguments and group as recorded) is shown running and served (status,
+    // overview, proxy), and its stop ends it. Another program that now has
+    // the recorded port, or the recorded process id and group, is neither
+    // shown nor served nor ended.
+    void aRestartTakesOverWhatStillRuns_data()
+    {
+        QTest::addColumn<QString>("found"); // what the restart finds
+        QTest::newRow("still running") << "code-server";
+        QTest::newRow("another program on the port") << "other on the port";
+        QTest::newRow("reused process id") << "reused process id";
+    }
     void aRestartTakesOverWhatStillRuns()
     {
+        QFETCH(QString, found);
         const quint16 codeServerPort = freeLoopbackPort();
         qint64 codeServer = 0;
+        std::unique_ptr<SignalNotingListener> other;
         AgentTestWorld::Options options = localMode();
-        options.beforeRestore = [&codeServer, codeServerPort](FakeToolKit& kit) {
+        options.beforeRestore = [&](FakeToolKit& kit) {
+            const QString folder = kit.makeFolder(kit.home() + "/workspace/shop");
             codeServer = workspace::startDetachedProcess(kit.processContext(), kit.home() + "/.local/bin/code-server",
-                { "--bind-addr", "127.0.0.1:" + QString::number(codeServerPort) });
+                { "--bind-addr", "127.0.0.1:" + QString::number(codeServerPort), folder });
             QVERIFY(waitFor([codeServerPort] {
                 QTcpSocket probe;
                 probe.connectToHost(QHostAddress::LocalHost, codeServerPort);
                 return probe.waitForConnected(1000);
             }));
+            qint64 recordedId = codeServer;
+            qint64 recordedGroup = ::getpgid(static_cast<pid_t>(codeServer));
+            const std::optional<qint64> startTime = workspace::processStartTime(codeServer);
+            QVERIFY(startTime);
+            if (found != QLatin1String("code-server")) {
+                // code-server has ended; another program listens on its port.
+                ::kill(-static_cast<pid_t>(recordedGroup), SIGKILL);
+                QVERIFY(waitFor([&] { return !FakeToolKit::processIsAlive(codeServer); }));
+                other = std::make_unique<SignalNotingListener>(kit, codeServerPort);
+                kit.tool(QStringLiteral("lsof"))
+                    .answersTo({ "-ti", "tcp:" + QString::number(codeServerPort), "-sTCP:LISTEN" }, 0,
+                        QByteArray::number(other->processId()) + "\n");
+            }
+            if (found == QLatin1String("reused process id")) {
+                // As after a reboot: the id and group are the other's now.
+                recordedId = other->processId();
+                recordedGroup = other->processGroupId();
+            }
             AgentTestWorld::writeFile(kit.home() + "/.config/corvane/code-server-instances.json",
                 "[{\"projectId\":\"p-1\",\"projectSlug\":\"shop\",\"upstreamPort\":"
                     + QByteArray::number(codeServerPort)
-                    + ",\"status\":\"running\",\"url\":\"http://127.0.0.1:9400/project/shop/\",\"processId\":"
-                    + QByteArray::number(codeServer)
-                    + ",\"processGroupId\":" + QByteArray::number(::getpgid(static_cast<pid_t>(codeServer))) + "}]");
+                    + ",\"status\":\"running\",\"url\":\"http://127.0.0.1:9400/project/shop/\",\"workspacePath\":\""
+                    + folder.toUtf8() + "\",\"processId\":" + QByteArray::number(recordedId)
+                    + ",\"processGroupId\":" + QByteArray::number(recordedGroup)
+                    + ",\"processStartTime\":" + QByteArray::number(*startTime) + "}]");
         };
         AgentTestWorld world(options);
         QVERIFY(codeServer > 0);
@@ -421,14 +455,24 @@ private Q_SLOTS:
 
         const QJsonArray instances = jsonOf(world.request("GET", "/status")).value("instances").toArray();
         QCOMPARE(instances.size(), 1);
-        QCOMPARE(instances.at(0)["status"].toString(), QStringLiteral("running"));
-        QCOMPARE(instances.at(0)["processId"].toInteger(), codeServer);
         const QJsonArray overview = jsonOf(world.request("GET", "/api/overview/projects")).value("projects").toArray();
-        QCOMPARE(overview.at(0)["status"].toString(), QStringLiteral("running"));
-        QCOMPARE(world.request("GET", "/project/shop/static/x.js").body, QByteArray("code-server /static/x.js"));
+        if (!other) {
+            QCOMPARE(instances.at(0)["status"].toString(), QStringLiteral("running"));
+            QCOMPARE(instances.at(0)["processId"].toInteger(), codeServer);
+            QCOMPARE(overview.at(0)["status"].toString(), QStringLiteral("running"));
+            QCOMPARE(world.request("GET", "/project/shop/static/x.js").body, QByteArray("code-server /static/x.js"));
+        } else {
+            QCOMPARE(instances.at(0)["status"].toString(), QStringLiteral("stopped"));
+            QVERIFY(instances.at(0)["processId"].isNull());
+            QCOMPARE(overview.at(0)["status"].toString(), QStringLiteral("stopped"));
+            QCOMPARE(world.request("GET", "/project/shop/static/x.js").head.status, 404);
+        }
 
         QCOMPARE(world.request("POST", "/projects/shop/stop").head.status, 200);
-        QTRY_VERIFY(!FakeToolKit::processIsAlive(codeServer));
+        if (other)
+            QCOMPARE(other->signalsSoFar(), QStringList());
+        else
+            QTRY_VERIFY(!FakeToolKit::processIsAlive(codeServer));
         QCOMPARE(world.request("GET", "/project/shop/static/x.js").head.status, 404);
     }
 

@@ -17,10 +17,6 @@
 
 namespace corvane::remote {
 
-namespace {
-
-} // namespace
-
 CodeServerControllerService::CodeServerControllerService(workspace::ProcessContext context,
     const RemoteDevelopmentConfigService* config, CodeServerControllerOptions options, QObject* parent)
     : QObject(parent)
@@ -45,20 +41,17 @@ QCoro::Task<> CodeServerControllerService::restorePersistedState()
         co_return;
     for (const CodeServerInstance& instance : restored->instances)
         put(CodeServerInstanceStore::keyOf(instance.projectId, instance.projectSlug), instance);
-    // code-server outlives the app. One that still runs in the group it was
-    // started in and answers on its port is taken over as running; any
-    // other may still listen there, and the project's next start or stop
-    // ends it.
+    // code-server outlives the app. One that is provably the code-server an
+    // earlier run started, and still serves, is taken over as running; any
+    // other record reads as stopped, and nothing of it is ever signalled.
     const QPointer<CodeServerControllerService> self(this);
     for (auto running = restored->running.cbegin(); running != restored->running.cend(); ++running) {
-        const CodeServerProcess process { running->processId.value_or(0), running->processGroupId };
-        const bool serves = co_await m_processes.stillServes(process, running->upstreamPort);
+        const bool serves = co_await m_processes.stillServes(
+            recordedProcess(*running), running->upstreamPort, running->workspacePath.value_or(QString()));
         if (!self)
             co_return;
         if (serves)
             put(running.key(), *running);
-        else
-            m_mayStillRun.insert(running.key(), running->processGroupId);
     }
     Q_EMIT changed();
 }
@@ -128,7 +121,7 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::startLocal(QString 
         failure = std::current_exception();
     }
     if (failure) {
-        co_await endFailedStart(key, port, process);
+        co_await endFailedStart(key, process);
         std::rethrow_exception(failure);
     }
 
@@ -142,6 +135,7 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::startLocal(QString 
     instance.workspacePath = workspaceFolder;
     instance.processId = process.processId;
     instance.processGroupId = process.groupId;
+    instance.processStartTime = process.startTime;
     put(key, instance);
     persistState();
     Q_EMIT changed();
@@ -167,29 +161,24 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::stopLocal(
         co_return unknown;
     }
 
+    // Only a process of ours is ended: the one started in this run (also
+    // while its start is under way), else the running instance's, which an
+    // earlier run may have started and this one took over. A stopped
+    // instance ends nothing.
     const CodeServerInstance instance = m_instances.value(key);
-    std::optional<CodeServerProcess> started
-        = m_started.contains(key) ? std::optional(m_started.take(key)) : std::nullopt;
-    if (!started && instance.processId)
-        started = CodeServerProcess { *instance.processId, instance.processGroupId };
-    // Only a process of ours can listen on the port: one started in this
-    // run, or one an earlier run left running (in the group it recorded).
-    const bool mayListen = instance.isRunning() || started || m_mayStillRun.contains(key);
-    const std::optional<qint64> group = started ? started->groupId : m_mayStillRun.value(key);
-    m_mayStillRun.remove(key);
+    std::optional<CodeServerProcess> ours;
+    if (m_started.contains(key))
+        ours = m_started.take(key);
+    else if (instance.isRunning() && instance.processId)
+        ours = recordedProcess(instance);
 
     const CodeServerInstance stopped = instance.stoppedCopy();
     put(key, stopped);
     persistState();
     Q_EMIT changed();
 
-    // The controller may be gone once the group has ended (the end of the
-    // app or of a test).
-    const QPointer<CodeServerControllerService> self(this);
-    if (started)
-        co_await m_processes.end(*started);
-    if (self && mayListen)
-        co_await m_processes.terminateProcessesListeningOn(instance.upstreamPort, group);
+    if (ours)
+        co_await m_processes.end(*ours);
     co_return stopped;
 }
 
@@ -267,16 +256,18 @@ void CodeServerControllerService::persistState() const
     CodeServerInstanceStore(paths().stateFile()).save(listInstances());
 }
 
-QCoro::Task<> CodeServerControllerService::endFailedStart(QString key, int port, CodeServerProcess process)
+CodeServerProcess CodeServerControllerService::recordedProcess(const CodeServerInstance& instance)
+{
+    return CodeServerProcess { instance.processId.value_or(0), instance.processGroupId, instance.processStartTime };
+}
+
+QCoro::Task<> CodeServerControllerService::endFailedStart(QString key, CodeServerProcess process)
 {
     // The entry already reads stopped (the stop before the start); the
     // process must not keep running behind it.
     if (m_started.value(key).processId == process.processId)
         m_started.remove(key);
-    const QPointer<CodeServerControllerService> self(this);
     co_await m_processes.end(process);
-    if (self)
-        co_await m_processes.terminateProcessesListeningOn(port, process.groupId);
 }
 
 QMetaObject::Connection CodeServerControllerService::onInstancesChanged(

@@ -35,11 +35,13 @@ struct CodeServerControllerOptions {
 // folders and settings, starts code-server detached on a loopback port,
 // waits until it answers, and keeps a table of the instances that it writes
 // to a state file on every change and reads back at start-up. The processes
-// outlive the app: after a restart an instance whose code-server still runs
-// in its recorded group and answers on its port is running again; for any
-// other, a project's next start or stop ends the one still listening on its
-// port. Each code-server runs in a process group of its own with everything
-// it starts (its extension host); a stop ends that group.
+// outlive the app: after a restart an instance whose code-server is provably
+// the one started for it (its process with the recorded start time, its
+// arguments naming the project's port and folder, in the recorded group)
+// and answers on its port is running again; any other reads as stopped, and
+// nothing is signalled for it. A process is never looked for by its port.
+// Each code-server runs in a process group of its own with everything it
+// starts (its extension host); a stop ends that group.
 //
 // code-server runs without a password of its own. It listens on the loopback
 // address in every network-access mode: the overview page and the gateway
@@ -58,9 +60,9 @@ public:
     Q_DISABLE_COPY_MOVE(CodeServerControllerService)
 
     // Reads the state file into the table: an instance the file lists as
-    // running whose code-server still serves (its process in the recorded
-    // group, its port answering) is taken over as running, with its
-    // process and group; every other instance reads as stopped.
+    // running whose code-server still serves, provably the one recorded
+    // (CodeServerProcesses::stillServes), is taken over as running, with its
+    // process, group and start time; every other instance reads as stopped.
     QCoro::Task<> restorePersistedState();
 
     // Stops the project's earlier instance, starts code-server and waits
@@ -71,8 +73,10 @@ public:
     QCoro::Task<CodeServerInstance> startLocal(QString projectId, QString projectPath, QString projectSlug,
         QList<workspace::WorkspaceRepository> repositories, QString workspaceRoot,
         std::optional<int> upstreamPort = std::nullopt) override;
-    // Stores the stopped copy and ends the process with its group (SIGTERM,
-    // then SIGKILL after the stop grace); answers once they are gone. A
+    // Stores the stopped copy and ends the code-server with its group
+    // (CodeServerProcesses::end: SIGTERM, then SIGKILL after the stop
+    // grace); answers once they are gone. Only a code-server this run
+    // started or took over is ended: a stopped instance ends nothing. A
     // project the table does not know is answered with a stopped record on
     // the first port and not stored.
     QCoro::Task<CodeServerInstance> stopLocal(std::optional<QString> projectId, QString projectSlug) override;
@@ -95,7 +99,8 @@ private:
     QCoro::Task<int> allocateLocalPort() const;
     void put(const QString& key, const CodeServerInstance& instance);
     void persistState() const;
-    QCoro::Task<> endFailedStart(QString key, int port, CodeServerProcess process);
+    static CodeServerProcess recordedProcess(const CodeServerInstance& instance);
+    QCoro::Task<> endFailedStart(QString key, CodeServerProcess process);
 
     workspace::ProcessContext m_context;
     const RemoteDevelopmentConfigService* m_config;
@@ -109,10 +114,6 @@ private:
     QHash<QString, CodeServerInstance> m_instances;
     // The code-server processes this run of the app started.
     QHash<QString, CodeServerProcess> m_started;
-    // Instances the state file listed as running that were not taken over:
-    // their process may still listen on the port. With the process group
-    // recorded for it.
-    QHash<QString, std::optional<qint64>> m_mayStillRun;
 };
 
 } // namespace corvane::remote

@@ -27,11 +27,16 @@ struct CodeServerInstance {
     // kept in the state file (for a later run to end), not in the JSON
     // below.
     std::optional<qint64> processGroupId;
+    // The start time of the running code-server's process
+    // (workspace::processStartTime): with its arguments, what proves that a
+    // process with the recorded id is still that code-server. Kept in the
+    // state file, not in the JSON below.
+    std::optional<qint64> processStartTime;
 
     bool isRunning() const { return status == running; }
 
-    // The same project and port, stopped, without process, group, error or
-    // container.
+    // The same project and port, stopped, without process, group, start
+    // time, error or container.
     CodeServerInstance stoppedCopy() const;
 
     // The members in the order above; "workspacePath" only when set,

@@ -27,6 +27,9 @@ void CodeServerInstanceStore::save(const QList<CodeServerInstance>& instances) c
         core::OrderedJsonObject entry = instance.toJson();
         if (instance.processGroupId)
             entry.insert(QStringLiteral("processGroupId"), QJsonValue(static_cast<double>(*instance.processGroupId)));
+        if (instance.processStartTime)
+            entry.insert(
+                QStringLiteral("processStartTime"), QJsonValue(static_cast<double>(*instance.processStartTime)));
         entries.append(entry);
     }
     core::writeFileAtomically(m_path, core::OrderedJsonObject::arrayToJson(entries));
@@ -65,6 +68,7 @@ std::optional<CodeServerInstanceStore::Restored> CodeServerInstanceStore::restor
                 running.status = CodeServerInstance::running;
                 running.processId = json.optionalWholeNumber(QStringLiteral("processId"));
                 running.processGroupId = json.optionalWholeNumber(QStringLiteral("processGroupId"));
+                running.processStartTime = json.optionalWholeNumber(QStringLiteral("processStartTime"));
                 restored.running.insert(keyOf(instance.projectId, slug), running);
             }
             restored.instances.append(instance);

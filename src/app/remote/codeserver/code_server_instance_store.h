@@ -13,7 +13,8 @@ namespace corvane::remote {
 
 // The state file of the code-server instances: a compact JSON list of the
 // instances in the controller's order, each its JSON with, while it runs,
-// "processGroupId" after it (files of older versions have none).
+// "processGroupId" and "processStartTime" after it (files of older versions
+// have neither, or only the group: such a record cannot prove its process).
 class CodeServerInstanceStore final {
 public:
     // The URL of an instance the file names without one.
@@ -22,8 +23,9 @@ public:
     struct Restored {
         QList<CodeServerInstance> instances; // all stopped
         // The instances the file listed as running, by key, as it listed
-        // them (running, with the process and the group it recorded, when
-        // it did): their processes may still run (they outlive the app).
+        // them (running, with the process, group and start time it
+        // recorded, when it did): their processes may still run (they
+        // outlive the app).
         QHash<QString, CodeServerInstance> running;
     };
 

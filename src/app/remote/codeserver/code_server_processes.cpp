@@ -6,6 +6,7 @@
 #include "core/app_exception.h"
 #include "workspace/process/child_process.h"
 #include "workspace/process/detached_process.h"
+#include "workspace/process/process_identity.h"
 #include "workspace/process/process_output.h"
 #include "workspace/process/process_tree.h"
 
@@ -13,8 +14,6 @@
 #include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSet>
 
 #include <cerrno>
 #include <csignal>
@@ -56,15 +55,17 @@ CodeServerProcess CodeServerProcesses::startDetached(const QString& executable, 
     CodeServerProcess process;
     process.processId = workspace::startDetachedProcess(m_context, executable, arguments);
     process.groupId = workspace::processGroupOf(process.processId);
+    process.startTime = workspace::processStartTime(process.processId);
     return process;
 }
 
 QCoro::Task<> CodeServerProcesses::end(CodeServerProcess process) const
 {
+    const bool same = isSameProcess(process);
     if (process.groupId)
-        co_await workspace::endDetachedProcessGroup(*process.groupId, process.processId, m_limits.stopGrace);
-    else
-        terminateProcessId(process.processId);
+        co_await workspace::endDetachedProcessGroup(*process.groupId, same ? process.processId : 0, m_limits.stopGrace);
+    else if (same)
+        ::kill(static_cast<pid_t>(process.processId), SIGTERM);
 }
 
 QCoro::Task<bool> CodeServerProcesses::portAnswers(int port) const
@@ -72,11 +73,9 @@ QCoro::Task<bool> CodeServerProcesses::portAnswers(int port) const
     co_return co_await loopbackPortAnswers(static_cast<quint16>(port), m_limits.connectLimit);
 }
 
-QCoro::Task<bool> CodeServerProcesses::stillServes(CodeServerProcess process, int port) const
+QCoro::Task<bool> CodeServerProcesses::stillServes(CodeServerProcess process, int port, QString folder) const
 {
-    if (!process.groupId || *process.groupId <= 1 || *process.groupId == ::getpgrp())
-        co_return false;
-    if (workspace::processGroupOf(process.processId) != process.groupId)
+    if (!isCodeServerFor(process, port, folder))
         co_return false;
     co_return co_await portAnswers(port);
 }
@@ -115,42 +114,29 @@ QCoro::Task<> CodeServerProcesses::waitForReady(int port, qint64 processId) cons
     }
 }
 
-void CodeServerProcesses::terminateProcessId(qint64 processId)
-{
-    if (processId > 0)
-        ::kill(static_cast<pid_t>(processId), SIGTERM);
-}
-
 bool CodeServerProcesses::isAlive(qint64 processId)
 {
     return processId > 0 && (::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM);
 }
 
-QCoro::Task<> CodeServerProcesses::terminateProcessesListeningOn(int port, std::optional<qint64> group) const
+bool CodeServerProcesses::isSameProcess(const CodeServerProcess& process)
 {
-    const QStringList arguments { QStringLiteral("-ti"), QStringLiteral("tcp:") + QString::number(port),
-        QStringLiteral("-sTCP:LISTEN") };
-    // Nothing of this object is used after the first wait: its owner may
-    // be gone by then.
-    const std::chrono::milliseconds grace = m_limits.stopGrace;
-    const std::optional<ProcessRun> run
-        = co_await workspace::tryRunProgram(m_context, QStringLiteral("lsof"), arguments, m_context.probeLimit());
-    if (!run)
-        co_return;
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    QSet<qint64> ended;
-    const QStringList parts = workspace::decodeOutputBytes(run->standardOutput).split(blanks, Qt::SkipEmptyParts);
-    for (const QString& part : parts) {
-        bool number = false;
-        const qint64 processId = part.toLongLong(&number, 10);
-        if (!number || ended.contains(processId) || processId == QCoreApplication::applicationPid())
-            continue;
-        ended.insert(processId);
-        if (group && workspace::processGroupOf(processId) == group)
-            co_await workspace::endDetachedProcessGroup(*group, processId, grace);
-        else
-            terminateProcessId(processId);
-    }
+    return process.processId > 0 && process.processId != QCoreApplication::applicationPid() && process.startTime
+        && workspace::processStartTime(process.processId) == process.startTime;
+}
+
+bool CodeServerProcesses::isCodeServerFor(const CodeServerProcess& process, int port, const QString& folder)
+{
+    if (!process.groupId || *process.groupId <= 1 || *process.groupId == ::getpgrp() || folder.isEmpty())
+        return false;
+    if (!isSameProcess(process) || workspace::processGroupOf(process.processId) != process.groupId)
+        return false;
+    // A process that has ended (a zombie) shows no arguments.
+    const std::optional<QStringList> arguments = workspace::processArguments(process.processId);
+    if (!arguments || !arguments->contains(folder))
+        return false;
+    const qsizetype bind = arguments->indexOf(QStringLiteral("--bind-addr"));
+    return bind >= 0 && arguments->value(bind + 1) == QStringLiteral("127.0.0.1:") + QString::number(port);
 }
 
 QStringList CodeServerProcesses::unixCandidates() const

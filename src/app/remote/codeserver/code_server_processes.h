@@ -24,12 +24,16 @@ struct CodeServerProcessLimits {
     std::chrono::milliseconds connectLimit = std::chrono::seconds(1);
 };
 
-// A code-server this run started: its process and the process group that it
-// and everything it starts (its extension host) run in; none when it ended
-// before the group was read.
+// A code-server the app started: its process, the process group that it
+// and everything it starts (its extension host) run in, and the process's
+// start time (workspace::processStartTime), which tells it apart from a
+// later process given the same id; the group and the start time are none
+// when it ended before they were read (or, from an older state file, when
+// they were not recorded).
 struct CodeServerProcess {
     qint64 processId = 0;
     std::optional<qint64> groupId;
+    std::optional<qint64> startTime;
 };
 
 // The code-server processes of this computer: finding the program, starting
@@ -46,18 +50,25 @@ public:
     // of its own: no shell, the context's environment, /dev/null as input
     // and output. Raises ProcessStartError when it cannot start.
     CodeServerProcess startDetached(const QString& executable, const QStringList& arguments) const;
-    // Ends the code-server and everything it started: its process group
-    // gets SIGTERM and, after the stop grace, SIGKILL, each only while the
-    // group is still that code-server's (endDetachedProcessGroup). Without
-    // a group, SIGTERM to the process alone.
+    // Ends a code-server the app started and everything it started: its
+    // process group gets SIGTERM and, after the stop grace, SIGKILL, each
+    // only while the group is still that code-server's
+    // (endDetachedProcessGroup). The process counts as the code-server only
+    // while it has the recorded start time; once it has ended, what is left
+    // of its group is ended while no process has the group's id. Without a
+    // group, SIGTERM to the process alone, and only while it has the
+    // recorded start time. Nothing else is ever signalled.
     QCoro::Task<> end(CodeServerProcess process) const;
 
     // Whether something answers on the loopback port.
     QCoro::Task<bool> portAnswers(int port) const;
-    // Whether a code-server that an earlier run started still serves: its
-    // process runs in the group recorded for it (never the app's own), and
-    // something answers on its port.
-    QCoro::Task<bool> stillServes(CodeServerProcess process, int port) const;
+    // Whether a code-server that an earlier run started for the port and
+    // the folder still serves, provably that one: its process has the
+    // recorded start time, runs with "--bind-addr 127.0.0.1:<port>" and the
+    // folder among its arguments, and in the recorded group (never the
+    // app's own); and something answers on the port. A record without the
+    // start time or the group proves nothing.
+    QCoro::Task<bool> stillServes(CodeServerProcess process, int port, QString folder) const;
     // Waits until nothing answers on the port any more, at most for the
     // release limit. False when something still answers.
     QCoro::Task<bool> waitUntilPortIsFree(int port) const;
@@ -66,16 +77,14 @@ public:
     // passed.
     QCoro::Task<> waitForReady(int port, qint64 processId) const;
 
-    // SIGTERM to the process; nothing when it is gone.
-    static void terminateProcessId(qint64 processId);
     static bool isAlive(qint64 processId);
-    // SIGTERM to every process that "lsof" names as listening on the port
-    // (never to the app itself); one that runs in the recorded group (the
-    // code-server an earlier run started) is ended with that group. Failures
-    // are ignored.
-    QCoro::Task<> terminateProcessesListeningOn(int port, std::optional<qint64> group = std::nullopt) const;
 
 private:
+    // Whether the process with the recorded id is still the recorded one:
+    // it has the recorded start time.
+    static bool isSameProcess(const CodeServerProcess& process);
+    static bool isCodeServerFor(const CodeServerProcess& process, int port, const QString& folder);
+
     QStringList unixCandidates() const;
 
     workspace::ProcessContext m_context;
