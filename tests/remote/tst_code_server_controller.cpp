@@ -7,7 +7,6 @@
 #include "core/app_exception.h"
 #include "core/invalid_argument_error.h"
 #include "core/qb_logger.h"
-#include "core/shell_quote.h"
 #include "remote/codeserver/code_server_controller_service.h"
 #include "remote/codeserver/code_server_paths.h"
 #include "remote/codeserver/code_server_settings_files.h"
@@ -40,18 +39,6 @@ using corvane::testing::FakeToolKit;
 using corvane::testing::SignalNotingListener;
 
 namespace {
-
-// The fake code-server listens on the address of its "--bind-addr".
-const QByteArray listener = "import socket, sys\n"
-                            "args = sys.argv[1:]\n"
-                            "host, port = args[args.index('--bind-addr') + 1].rsplit(':', 1)\n"
-                            "server = socket.socket()\n"
-                            "server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
-                            "server.bind((host, int(port)))\n"
-                            "server.listen(16)\n"
-                            "while True:\n"
-                            "    connection, _ = server.accept()\n"
-                            "    connection.close()\n";
 
 // A port with a few free ones after it, for the controller's first port.
 // It lies below the system's range of ephemeral ports, where the outgoing
@@ -115,7 +102,8 @@ private:
     std::unique_ptr<RemoteDevelopmentConfigService> m_config;
     std::unique_ptr<CodeServerControllerService> m_controller;
     int m_base = 0;
-    QString m_listener;
+    // The fake code-server: a listener that notes its signals here.
+    QString m_codeServerSignals;
     QStringList m_errors;
 
     QString config() const { return m_kit->home() + QStringLiteral("/.config/corvane"); }
@@ -149,9 +137,9 @@ private Q_SLOTS:
     void init()
     {
         m_kit = std::make_unique<FakeToolKit>();
-        m_listener = m_kit->makeFile(m_kit->temporaryFolder() + QStringLiteral("/listener.py"), listener);
+        m_codeServerSignals = m_kit->temporaryFolder() + QStringLiteral("/code-server-signals");
         m_kit->addTool(m_kit->home() + QStringLiteral("/.local/bin/code-server"))
-            .runs(QStringLiteral("exec /usr/bin/python3 %1 \"$@\"").arg(core::shellQuote(m_listener)));
+            .runs(SignalNotingListener::runsInPlace(*m_kit, m_codeServerSignals));
         m_preferences = std::make_unique<platform::MemoryPreferenceStore>();
         m_base = freeBasePort();
         makeController();
@@ -482,8 +470,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, all);
         const QString childFile = m_kit->temporaryFolder() + QStringLiteral("/extension-host.pid");
-        codeServer().runs(FakeToolKit::childIgnoringTerm(childFile)
-            + QStringLiteral("exec /usr/bin/python3 %1 \"$@\"").arg(core::shellQuote(m_listener)));
+        codeServer().runs(
+            FakeToolKit::childIgnoringTerm(childFile) + SignalNotingListener::runsInPlace(*m_kit, m_codeServerSignals));
         const CodeServerInstance instance
             = start(QStringLiteral("p"), m_kit->makeFolder(m_kit->home() + QStringLiteral("/p")), QStringLiteral("p"));
         const qint64 codeServerId = codeServer().invocations().first().processId;
@@ -512,8 +500,8 @@ private Q_SLOTS:
     void stopOutlivesTheController()
     {
         const QString childFile = m_kit->temporaryFolder() + QStringLiteral("/extension-host.pid");
-        codeServer().runs(FakeToolKit::childIgnoringTerm(childFile)
-            + QStringLiteral("exec /usr/bin/python3 %1 \"$@\"").arg(core::shellQuote(m_listener)));
+        codeServer().runs(
+            FakeToolKit::childIgnoringTerm(childFile) + SignalNotingListener::runsInPlace(*m_kit, m_codeServerSignals));
         start(QStringLiteral("p"), m_kit->makeFolder(m_kit->home() + QStringLiteral("/p")), QStringLiteral("p"));
         const qint64 extensionHost = writtenProcessId(childFile);
         QCoro::Task<CodeServerInstance> stopping = m_controller->stopLocal(QStringLiteral("p"), QStringLiteral("p"));
@@ -552,8 +540,8 @@ private Q_SLOTS:
         QFETCH(QString, change);
         QFETCH(bool, takenOver);
         const QString childFile = m_kit->temporaryFolder() + QStringLiteral("/extension-host.pid");
-        const QString notes = m_kit->temporaryFolder() + QStringLiteral("/code-server-signals");
-        codeServer().runs(FakeToolKit::childIgnoringTerm(childFile) + SignalNotingListener::runsInPlace(*m_kit, notes));
+        codeServer().runs(
+            FakeToolKit::childIgnoringTerm(childFile) + SignalNotingListener::runsInPlace(*m_kit, m_codeServerSignals));
         const CodeServerInstance first
             = start(QStringLiteral("p"), m_kit->makeFolder(m_kit->home() + QStringLiteral("/p")), QStringLiteral("p"));
         const qint64 codeServerId = *first.processId;
@@ -628,7 +616,7 @@ private Q_SLOTS:
             QVERIFY(ends(codeServerId));
             QVERIFY(ends(extensionHost));
         } else if (!codeServerEnds) {
-            QCOMPARE(SignalNotingListener::signalsNoted(codeServerId, notes), QStringList());
+            QCOMPARE(SignalNotingListener::signalsNoted(codeServerId, m_codeServerSignals), QStringList());
             QVERIFY(FakeToolKit::processIsAlive(extensionHost));
         }
     }
