@@ -39,7 +39,7 @@ run=()
 if [ -n "$cores" ]; then run=(taskset -c "$cores"); fi
 
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:max_free_fill_size=1048576:free_fill_byte=165}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:abort_on_error=1}"
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT

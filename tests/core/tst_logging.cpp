@@ -4,10 +4,10 @@
 #include "core/log_redaction.h"
 #include "core/qb_logger.h"
 #include "core/sentry_bootstrap.h"
+#include "core/signal_wait.h"
 #include "fakes/http/fake_http_peer.h"
 #include "support/test_environment.h"
 
-#include <QCoroTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
@@ -229,7 +229,7 @@ private Q_SLOTS:
         QList<QbLogger::Record> records;
         QbLogger::setSinkForTesting([&](const QbLogger::Record& r) { records.append(r); });
         spawnDetached([]() -> QCoro::Task<> {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+            co_await corvane::core::sleepFor(std::chrono::milliseconds(1));
             throw std::runtime_error("escaped");
         }());
         QTRY_COMPARE(records.size(), 1);
@@ -254,7 +254,7 @@ private Q_SLOTS:
             }
         });
         spawnDetached([]() -> QCoro::Task<> {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+            co_await corvane::core::sleepFor(std::chrono::milliseconds(1));
             throw std::runtime_error("lost in the background");
         }());
         QTRY_COMPARE(seen, QStringList { QStringLiteral("lost in the background") });

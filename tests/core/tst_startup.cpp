@@ -2,6 +2,7 @@
 #include "core/app_version_info.h"
 #include "core/qb_logger.h"
 #include "core/service_registry.h"
+#include "core/signal_wait.h"
 #include "core/system_paths.h"
 #include "core/workspace_context_service.h"
 #include "remote/agent/workspace_agent_service.h"
@@ -23,7 +24,6 @@
 #include "platform/plugins/package_info.h"
 
 #include <QCoroTask>
-#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,7 +37,7 @@ namespace {
 
 QCoro::Task<> failingStep()
 {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    co_await corvane::core::sleepFor(std::chrono::milliseconds(1));
     throw std::runtime_error("backend unreachable");
 }
 

@@ -9,12 +9,12 @@
 
 #include "core/build_settings.h"
 #include "core/secure_store/memory_credential_store.h"
+#include "core/signal_wait.h"
 #include "session/auth_session_service.h"
 #include "workspace/models/project_clone_repositories_payload.h"
 
 #include "platform/plugins/memory_preference_store.h"
 
-#include <QCoroNetworkReply>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -90,7 +90,7 @@ QCoro::Task<Answer> request(
     QNetworkReply* reply = method == "GET"
         ? network.get(request)
         : network.sendCustomRequest(request, method, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    co_await reply;
+    co_await corvane::core::waitForReplyEnd(reply);
     Answer answer { reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
         QJsonDocument::fromJson(reply->readAll()).object() };
     delete reply;

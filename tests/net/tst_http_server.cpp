@@ -1,4 +1,5 @@
 #include "core/qb_logger.h"
+#include "core/signal_wait.h"
 #include "fakes/http/answer_gate.h"
 #include "fakes/http/function_handler.h"
 #include "fakes/http/streamed_body_reader.h"
@@ -10,7 +11,6 @@
 #include "support/test_environment.h"
 #include "support/wait_until.h"
 
-#include <QCoroTimer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -119,7 +119,7 @@ class TestHttpServer : public QObject {
             co_return HttpResponse::text(200, QStringLiteral("slow"));
         }
         if (request.path.startsWith(QLatin1String("/delay/"))) {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(request.path.mid(7).toInt()));
+            co_await corvane::core::sleepFor(std::chrono::milliseconds(request.path.mid(7).toInt()));
             co_return HttpResponse::text(200, request.path);
         }
         if (request.path == QLatin1String("/upload") && request.bodyStream)
@@ -127,7 +127,7 @@ class TestHttpServer : public QObject {
         if (request.path == QLatin1String("/boom"))
             throw std::runtime_error("handler broke");
         if (request.path == QLatin1String("/boom-later")) {
-            co_await QCoro::sleepFor(1ms);
+            co_await corvane::core::sleepFor(1ms);
             throw std::runtime_error("handler broke later");
         }
         co_return HttpResponse { 200, {}, request.method + ' ' + request.target + request.body };

@@ -9,10 +9,10 @@
 #include "fakes/http/answer_gate.h"
 
 #include "core/json_format_error.h"
+#include "core/signal_wait.h"
 #include "session/backend_request_exception.h"
 #include "support/test_environment.h"
 
-#include <QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -51,7 +51,7 @@ QCoro::Task<int> statusOfGet(QUrl url)
 {
     QNetworkAccessManager network;
     QNetworkReply* reply = network.get(QNetworkRequest(url));
-    co_await reply;
+    co_await corvane::core::waitForReplyEnd(reply);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     delete reply;
     co_return status;

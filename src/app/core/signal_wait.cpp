@@ -2,6 +2,8 @@
 
 #include "queued_calls.h"
 
+#include <QNetworkReply>
+
 namespace corvane::core::detail {
 
 SignalWait::SignalWait(std::optional<std::chrono::milliseconds> limit)
@@ -13,7 +15,8 @@ SignalWait::SignalWait(std::optional<std::chrono::milliseconds> limit)
 
 SignalWait::~SignalWait()
 {
-    QObject::disconnect(m_connection);
+    for (const QMetaObject::Connection& connection : m_connections)
+        QObject::disconnect(connection);
 }
 
 void SignalWait::suspend(std::coroutine_handle<> waiting)
@@ -29,10 +32,27 @@ void SignalWait::wake(bool signalled)
         return;
     m_woken = true;
     m_signalled = signalled;
-    QObject::disconnect(m_connection);
+    for (const QMetaObject::Connection& connection : m_connections)
+        QObject::disconnect(connection);
     m_limitTimer.stop();
     if (m_waiting)
         QueuedCalls::post(&m_context, [this] { m_waiting.resume(); });
 }
 
 } // namespace corvane::core::detail
+
+namespace corvane::core {
+
+QCoro::Task<> sleepFor(std::chrono::milliseconds time)
+{
+    detail::SignalWait wait(time);
+    co_await wait;
+}
+
+QCoro::Task<> waitForReplyEnd(QNetworkReply* reply)
+{
+    if (!reply->isFinished())
+        co_await waitForSignal(reply, &QNetworkReply::finished, std::nullopt);
+}
+
+} // namespace corvane::core

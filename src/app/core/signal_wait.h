@@ -7,14 +7,18 @@
 #include <chrono>
 #include <coroutine>
 #include <optional>
+#include <vector>
+
+class QNetworkReply;
 
 namespace corvane::core {
 
 namespace detail {
 
-// The awaiter of waitForSignal(). Whichever comes first, the signal or the
-// limit, wakes it once and cuts the other; the coroutine then resumes from
-// the event loop through a call that is dropped if the awaiter is gone.
+// The awaiter of waitForSignal() and its kin. Whichever comes first, one of
+// the signals watched or the limit, wakes it once and cuts the others; the
+// coroutine then resumes from the event loop through a call that is dropped
+// if the awaiter is gone.
 class SignalWait final {
 public:
     explicit SignalWait(std::optional<std::chrono::milliseconds> limit);
@@ -23,7 +27,7 @@ public:
 
     template <typename Sender, typename Signal> void watch(const Sender* sender, Signal signal)
     {
-        m_connection = QObject::connect(sender, signal, &m_context, [this] { wake(true); });
+        m_connections.push_back(QObject::connect(sender, signal, &m_context, [this] { wake(true); }));
     }
 
     // (The awaiter is a handle of its own: GCC 12 copies an awaiter that is
@@ -43,7 +47,7 @@ private:
     QObject m_context; // of the connections and of the queued resumption
     std::optional<std::chrono::milliseconds> m_limit;
     QTimer m_limitTimer;
-    QMetaObject::Connection m_connection;
+    std::vector<QMetaObject::Connection> m_connections;
     std::coroutine_handle<> m_waiting;
     bool m_woken = false;
     bool m_signalled = false;
@@ -61,6 +65,11 @@ private:
 // back. When the signal and the limit fall into the same turn of the event
 // loop, the limit resumes the coroutine, and the queued call later runs into
 // its freed frame (as long as the sender lives on, a crash).
+//
+// This is also how a coroutine waits for an object it owns: QCoro's own
+// awaiters (co_await on a reply, a timer, a socket's connect) resume it
+// inside the object's signal, and when the coroutine then ends, it destroys
+// the object while Qt is still inside that signal.
 template <typename Sender, typename Signal>
 QCoro::Task<bool> waitForSignal(const Sender* sender, Signal signal, std::optional<std::chrono::milliseconds> limit)
 {
@@ -69,5 +78,29 @@ QCoro::Task<bool> waitForSignal(const Sender* sender, Signal signal, std::option
     const bool signalled = co_await wait;
     co_return signalled;
 }
+
+// As waitForSignal(), for the first of two signals of the sender (a
+// success and a failure).
+template <typename Sender, typename First, typename Second>
+QCoro::Task<bool> waitForEitherSignal(
+    const Sender* sender, First first, Second second, std::optional<std::chrono::milliseconds> limit)
+{
+    detail::SignalWait wait(limit);
+    wait.watch(sender, first);
+    wait.watch(sender, second);
+    const bool signalled = co_await wait;
+    co_return signalled;
+}
+
+// Waits (without blocking) for the time, and resumes from the event loop.
+// In place of QCoro::sleepFor(), whose timer belongs to its coroutine and
+// ends inside its own timeout signal.
+QCoro::Task<> sleepFor(std::chrono::milliseconds time);
+
+// Waits until the reply finished (at once when it has), resuming from the
+// event loop: after that the reply may be deleted. (QCoro's co_await on a
+// reply resumes inside its finished signal, and Qt's abort() of the reply
+// still uses it after that signal.)
+QCoro::Task<> waitForReplyEnd(QNetworkReply* reply);
 
 } // namespace corvane::core

@@ -1,10 +1,10 @@
 #include "backend_http_client.h"
 
 #include "core/delete_later.h"
+#include "core/signal_wait.h"
 
 #include "backend_transport_error.h"
 
-#include <QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -92,7 +92,9 @@ QCoro::Task<BackendAnswer> BackendHttpClient::send(QByteArray method, QUrl url, 
             stop(Cut::tooLarge);
     });
 
-    co_await reply.get();
+    // The watchers and the deadline end with this frame: not inside one of
+    // their own signals.
+    co_await core::waitForReplyEnd(reply.get());
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (cut != Cut::none || !status.isValid() || reply->error() == QNetworkReply::InsecureRedirectError

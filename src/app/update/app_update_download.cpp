@@ -1,10 +1,10 @@
 #include "app_update_download.h"
 
 #include "core/delete_later.h"
+#include "core/signal_wait.h"
 
 #include "app_update_exception.h"
 
-#include <QCoroNetworkReply>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -120,7 +120,7 @@ QCoro::Task<> AppUpdateDownload::run(QUrl url, QString targetPath, qint64 fallba
         m_reply = reply.get();
         connect(reply.get(), &QNetworkReply::readyRead, this, [this, &transfer] { writeAvailable(transfer); });
 
-        co_await reply.get();
+        co_await core::waitForReplyEnd(reply.get());
 
         reply->disconnect(this);
         transfer.replyEnded = true;

@@ -5,6 +5,7 @@
 
 #include "core/delete_later.h"
 #include "core/qb_logger.h"
+#include "core/signal_wait.h"
 #include "platform/plugins/preference_store.h"
 
 #include "workspace/process/child_process.h"
@@ -12,7 +13,6 @@
 #include "workspace/process/executable_lookup.h"
 
 #include <QCoreApplication>
-#include <QCoroTimer>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -189,7 +189,7 @@ QCoro::Task<> AppUpdateService::startMacOsInstaller(QString file, QString folder
         m_setup.preferences->setValue(pendingRunKey, folder);
     workspace::startDetachedProcess(context, context.path(QStringLiteral("/bin/bash")), { scriptPath });
     control->installerStarted = true;
-    co_await QCoro::sleepFor(m_setup.exitDelay);
+    co_await core::sleepFor(m_setup.exitDelay);
     // The app is ending anyway once the service is gone.
     if (self && m_setup.exit)
         m_setup.exit(0);
@@ -244,7 +244,7 @@ QCoro::Task<QString> AppUpdateService::sha256ForFile(QString path)
             throw AppUpdateException(QStringLiteral("The download cannot be read: %1").arg(file.errorString()));
         hash.addData(block);
         // Other work of the event loop goes on between two blocks.
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await core::sleepFor(std::chrono::milliseconds(0));
     }
     co_return QString::fromLatin1(hash.result().toHex());
 }

@@ -17,7 +17,7 @@ namespace corvane::testing {
 // A fake HTTP peer for tests: a real net::HttpServer on 127.0.0.1 with a port
 // the system assigns. A route table keyed by method and path decides the
 // answers; routes are coroutines, so a route can hold its answer back
-// (co_await QCoro::sleepFor(...), an AnswerGate or any signal). Every request
+// (co_await core::sleepFor(...), an AnswerGate or any signal). Every request
 // is recorded in arrival order. A request no route takes gets 404.
 //
 //   FakeHttpPeer peer;

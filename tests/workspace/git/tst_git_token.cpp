@@ -9,6 +9,7 @@
 
 #include "core/secure_store/file_credential_store.h"
 #include "core/secure_store/memory_credential_store.h"
+#include "core/signal_wait.h"
 #include "session/backend_request_exception.h"
 #include "workspace/git/git_credential_helper.h"
 #include "workspace/git/git_token_inspector.h"
@@ -21,7 +22,6 @@
 
 #include <QCoroProcess>
 #include <QCoroSignal>
-#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -402,7 +402,7 @@ private Q_SLOTS:
                 if (held != expected)
                     appLosses.append(QString::number(appRounds - 1));
                 co_await app.write(refreshKey, QStringLiteral("refresh-%1").arg(appRounds));
-                co_await QCoro::sleepFor(std::chrono::milliseconds(10)); // spreads the app's writes out
+                co_await corvane::core::sleepFor(std::chrono::milliseconds(10)); // spreads the app's writes out
             }
             for (const std::unique_ptr<QProcess>& process : running)
                 co_await ended(process.get());

@@ -11,6 +11,7 @@
 #include "core/app_exception.h"
 #include "core/build_settings.h"
 #include "core/qb_logger.h"
+#include "core/signal_wait.h"
 #include "workspace/git/git_identity_configurator.h"
 #include "workspace/git/git_scope_block.h"
 #include "workspace/git/workspace_git_guard.h"
@@ -20,7 +21,6 @@
 #include "workspace/tools/developer_tools.h"
 #include "workspace/tools/git_tool_inspector.h"
 
-#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -135,7 +135,7 @@ QCoro::Task<bool> writeWithAPause(QString path, QByteArray first, QByteArray the
     if (descriptor < 0)
         co_return false;
     bool written = ::write(descriptor, first.constData(), size_t(first.size())) == first.size();
-    co_await QCoro::sleepFor(std::chrono::seconds(1));
+    co_await corvane::core::sleepFor(std::chrono::seconds(1));
     if (rewrite)
         written = written && ::ftruncate(descriptor, 0) == 0 && ::lseek(descriptor, 0, SEEK_SET) == 0;
     written = written && ::write(descriptor, then.constData(), size_t(then.size())) == then.size();

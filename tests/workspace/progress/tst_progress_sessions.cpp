@@ -1,12 +1,12 @@
 #include "core/app_exception.h"
 #include "core/async.h"
+#include "core/signal_wait.h"
 #include "support/await_task.h"
 #include "support/test_environment.h"
 #include "workspace/progress/tool_check_progress_watcher.h"
 #include "workspace/progress/tool_install_session.h"
 #include "workspace/progress/tool_install_session_watcher.h"
 
-#include <QCoroTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -39,7 +39,7 @@ Seen readAll(const ToolInstallSession& session)
 QCoro::Task<> slowInstall(ToolInstallReporter reporter, QStringList lines, bool succeed)
 {
     for (const QString& line : lines) {
-        co_await QCoro::sleepFor(2ms);
+        co_await corvane::core::sleepFor(2ms);
         if (reporter.isCancelled())
             co_return;
         reporter.emitProgress(line);
@@ -60,7 +60,7 @@ QCoro::Task<> immediateInstall(ToolInstallReporter reporter)
 QCoro::Task<> throwingWork(ToolInstallReporter reporter)
 {
     reporter.emitProgress(QStringLiteral("Starte: Git installieren"));
-    co_await QCoro::sleepFor(1ms);
+    co_await corvane::core::sleepFor(1ms);
     throw std::runtime_error("disk full");
 }
 
@@ -73,7 +73,7 @@ QCoro::Task<> toolCheck(ProgressStream<ToolCheckProgress> stream, QList<Develope
     for (qsizetype i = 0; i < tools.size(); ++i) {
         items[i] = items[i].withStatus(ToolCheckItemStatus::checking);
         stream.add(ToolCheckProgress(items, false));
-        co_await QCoro::sleepFor(1ms);
+        co_await corvane::core::sleepFor(1ms);
         items[i] = items[i].withResult(tools[i]);
         stream.add(ToolCheckProgress(items, false));
     }

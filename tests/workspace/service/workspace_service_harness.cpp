@@ -1,10 +1,8 @@
 #include "workspace_service_harness.h"
 
 #include "core/app_exception.h"
+#include "core/signal_wait.h"
 #include "session/backend_request_exception.h"
-
-#include <QCoroTimer>
-#include <QTimer>
 
 namespace corvane::testing {
 
@@ -13,9 +11,7 @@ QCoro::Task<workspace::ProjectCloneRepositoriesPayload> FakeWorkspaceBackend::fe
 {
     fetchedProjects.append(projectId);
     maxInFlight = std::max(maxInFlight, ++inFlight);
-    QTimer delay;
-    delay.start(30);
-    co_await delay;
+    co_await core::sleepFor(std::chrono::milliseconds(30));
     --inFlight;
     if (failingProjects.contains(projectId))
         throw core::AppException(QStringLiteral("Backend nicht erreichbar."));

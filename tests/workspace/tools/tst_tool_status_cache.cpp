@@ -5,17 +5,16 @@
 
 #include "core/app_version_info.h"
 #include "core/build_settings.h"
+#include "core/signal_wait.h"
 #include "workspace/tools/install_prerequisites.h"
 #include "workspace/tools/related_executables.h"
 #include "workspace/tools/tool_check_run.h"
 #include "workspace/tools/tool_inspection.h"
 
-#include <QCoroTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QtTest>
 
 using namespace corvane::workspace;
@@ -269,9 +268,7 @@ private Q_SLOTS:
             entries.append(
                 { description, [&running, &mostAtOnce, i, description]() -> QCoro::Task<DeveloperToolStatus> {
                      mostAtOnce = std::max(mostAtOnce, ++running);
-                     QTimer timer;
-                     timer.start(20 + 10 * (i % 3));
-                     co_await timer;
+                     co_await corvane::core::sleepFor(std::chrono::milliseconds(20 + 10 * (i % 3)));
                      --running;
                      if (i == 4)
                          throw std::runtime_error("probe broke");

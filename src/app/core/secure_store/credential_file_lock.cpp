@@ -3,7 +3,8 @@
 #include "open_credential_file.h"
 #include "secure_store_exception.h"
 
-#include <QCoroTimer>
+#include "core/signal_wait.h"
+
 #include <QDeadlineTimer>
 
 #include <algorithm>
@@ -59,7 +60,7 @@ QCoro::Task<std::unique_ptr<CredentialFileLock>> CredentialFileLock::acquire(
         if (deadline.hasExpired())
             throw credentialLockFailure(
                 QStringLiteral("%1 stayed locked for %2 ms").arg(lockPath).arg(waitLimit.count()));
-        co_await QCoro::sleepFor(poll);
+        co_await sleepFor(poll);
         poll = std::min(poll * 2, kCredentialLockLongestPoll);
     }
     co_return lock;

@@ -9,6 +9,7 @@
 #include "core/app_exception.h"
 #include "core/async.h"
 #include "core/qb_logger.h"
+#include "core/signal_wait.h"
 #include "core/stack_trace.h"
 #include "core/workspace_context_service.h"
 #include "net/open_file_limit.h"
@@ -18,7 +19,6 @@
 #include "remote/tunnel/remote_development_tunnel_service.h"
 #include "session/auth_session_service.h"
 
-#include <QCoroTimer>
 #include <QDir>
 
 namespace corvane::remote {
@@ -247,7 +247,7 @@ QCoro::Task<> WorkspaceAgentService::syncWorkspaceGatewayConfigWithRetry()
         if (!self || !m_config.overviewUrl().contains(QLatin1String("127.0.0.1")))
             co_return;
         if (attempt < kGatewaySyncAttempts)
-            co_await QCoro::sleepFor(m_setup.gatewaySyncRetryWait);
+            co_await core::sleepFor(m_setup.gatewaySyncRetryWait);
         if (!self)
             co_return;
     }

@@ -4,6 +4,7 @@
 #include "loopback_port_probe.h"
 
 #include "core/app_exception.h"
+#include "core/signal_wait.h"
 #include "workspace/process/child_process.h"
 #include "workspace/process/detached_process.h"
 #include "workspace/process/process_identity.h"
@@ -11,7 +12,6 @@
 #include "workspace/process/process_tree.h"
 
 #include <QCoreApplication>
-#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -90,7 +90,7 @@ QCoro::Task<bool> CodeServerProcesses::waitUntilPortIsFree(int port) const
             co_return true;
         if (std::chrono::milliseconds(waited.elapsed()) >= m_limits.portReleaseLimit)
             co_return false;
-        co_await QCoro::sleepFor(m_limits.readinessInterval);
+        co_await core::sleepFor(m_limits.readinessInterval);
     }
 }
 
@@ -110,7 +110,7 @@ QCoro::Task<> CodeServerProcesses::waitForReady(int port, qint64 processId) cons
         if (std::chrono::milliseconds(waited.elapsed()) >= m_limits.readinessLimit)
             throw core::StateError(
                 QStringLiteral("Code-Server hat nicht rechtzeitig geantwortet (Port %1).").arg(port));
-        co_await QCoro::sleepFor(m_limits.readinessInterval);
+        co_await core::sleepFor(m_limits.readinessInterval);
     }
 }
 

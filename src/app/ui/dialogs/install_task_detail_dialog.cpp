@@ -10,6 +10,7 @@
 #include "core/async.h"
 #include "core/build_settings.h"
 #include "core/qb_logger.h"
+#include "core/signal_wait.h"
 #include "l10n/app_localizations.h"
 #include "platform/plugins/url_launcher.h"
 #include "support/support_debug_service.h"
@@ -35,10 +36,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
-
-#include <QCoroTimer>
 
 #include <utility>
 
@@ -224,10 +222,7 @@ QCoro::Task<> InstallTaskDetailDialog::getHelp()
     m_helpBusy = true;
     rebuild();
     // The disabled button shows before the work starts.
-    QTimer turn;
-    turn.setSingleShot(true);
-    turn.start(0);
-    co_await turn;
+    co_await core::sleepFor(std::chrono::milliseconds(0));
 
     std::optional<QString> written;
     try {

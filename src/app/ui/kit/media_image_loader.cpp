@@ -2,12 +2,13 @@
 
 #include "asset_images.h"
 
+#include "core/delete_later.h"
 #include "core/qb_logger.h"
 #include "core/shared_load.h"
+#include "core/signal_wait.h"
 
 #include <QCache>
 #include <QCoreApplication>
-#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -57,8 +58,8 @@ QCoro::Task<QImage> fetchMediaImage(QString source)
         co_return QImage();
     QNetworkRequest request(url);
     request.setTransferTimeout(MediaImageLoader::transferTimeoutMs);
-    std::unique_ptr<QNetworkReply> reply(ensureNetworkManager()->get(request));
-    co_await reply.get();
+    const core::DeleteLaterPointer<QNetworkReply> reply(ensureNetworkManager()->get(request));
+    co_await core::waitForReplyEnd(reply.get());
     if (reply->error() != QNetworkReply::NoError) {
         core::QbLogger::info(QStringLiteral("[MediaImage] Image load failed: ") + reply->errorString());
         co_return QImage();

@@ -1,6 +1,7 @@
 #include "clone_folder_locks.h"
 
-#include <QCoroTimer>
+#include "core/signal_wait.h"
+
 #include <QDir>
 
 namespace corvane::workspace {
@@ -27,7 +28,7 @@ QCoro::Task<CloneFolderLocks::Hold> CloneFolderLocks::acquire(QString folder, st
     while (held->contains(key)) {
         if (cancelled && cancelled())
             co_return Hold();
-        co_await QCoro::sleepFor(m_pollInterval);
+        co_await core::sleepFor(m_pollInterval);
     }
     if (cancelled && cancelled())
         co_return Hold();

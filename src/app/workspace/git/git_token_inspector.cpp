@@ -1,16 +1,16 @@
 #include "git_token_inspector.h"
 
+#include "core/delete_later.h"
 #include "core/json_reader.h"
+#include "core/signal_wait.h"
 #include "workspace/backend/gitlab_public_config_loader.h"
 
-#include <QCoroNetworkReply>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
 
-#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -81,8 +81,8 @@ QCoro::Task<GitTokenInspector::Answer> GitTokenInspector::get(QString url, QStri
     request.setRawHeader("PRIVATE-TOKEN", token.toUtf8());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(static_cast<int>(m_timeLimit.count()));
-    const std::unique_ptr<QNetworkReply> reply(m_network.get(request));
-    co_await reply.get();
+    const core::DeleteLaterPointer<QNetworkReply> reply(m_network.get(request));
+    co_await core::waitForReplyEnd(reply.get());
     Answer answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (answer.status == 0)

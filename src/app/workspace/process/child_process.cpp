@@ -7,7 +7,6 @@
 
 #include "core/signal_wait.h"
 
-#include <coroutine>
 #include <csignal>
 #include <unistd.h>
 
@@ -18,34 +17,6 @@ namespace {
 // After a kill, the end comes at once; this only bounds a wait that should
 // never be needed.
 constexpr std::chrono::milliseconds reapLimit = std::chrono::seconds(5);
-
-// Waits until a starting process runs or failed to start. (QProcess's own
-// started() wait misses the failure.)
-class StartAwaiter {
-public:
-    explicit StartAwaiter(QProcess& process)
-        : m_process(process)
-    {
-    }
-
-    bool await_ready() const { return m_process.state() != QProcess::Starting; }
-    void await_suspend(std::coroutine_handle<> waiting)
-    {
-        const auto resume = [this, waiting] {
-            QObject::disconnect(m_started);
-            QObject::disconnect(m_failed);
-            waiting.resume();
-        };
-        m_started = QObject::connect(&m_process, &QProcess::started, &m_process, resume);
-        m_failed = QObject::connect(&m_process, &QProcess::errorOccurred, &m_process, resume);
-    }
-    void await_resume() const { }
-
-private:
-    QProcess& m_process;
-    QMetaObject::Connection m_started;
-    QMetaObject::Connection m_failed;
-};
 
 } // namespace
 
@@ -70,9 +41,12 @@ ChildProcessHandle createChildProcess(const ProcessContext& context)
 QCoro::Task<bool> startChildProcess(QProcess& process, QString program, QStringList arguments)
 {
     process.start(program, arguments);
-    StartAwaiter startedOrFailed(process);
-    co_await startedOrFailed;
-    co_return process.state() == QProcess::Running;
+    // (QProcess's own started() wait misses the failure.)
+    if (process.state() == QProcess::Starting)
+        co_await core::waitForEitherSignal(&process, &QProcess::started, &QProcess::errorOccurred, std::nullopt);
+    // A short program may have ended by now, which is no failure to start.
+    const bool failed = process.error() == QProcess::FailedToStart;
+    co_return !failed && process.state() != QProcess::Starting;
 }
 
 QCoro::Task<bool> awaitProcessEnd(QProcess& process, std::optional<std::chrono::milliseconds> limit)

@@ -42,8 +42,9 @@ using ChildProcessHandle = std::unique_ptr<QProcess, DeleteLater>;
 // A new child process, prepared as above.
 ChildProcessHandle createChildProcess(const ProcessContext& context);
 
-// Starts the process and waits (without blocking) until it runs. False when
-// it could not be started; the process's errorString() tells why.
+// Starts the process and waits (without blocking) until it started; a short
+// program may have ended again by the time this returns. False when it could
+// not be started; the process's errorString() tells why.
 QCoro::Task<bool> startChildProcess(QProcess& process, QString program, QStringList arguments);
 
 // Waits for the end of a started process. False when the limit passed first.

@@ -2,7 +2,8 @@
 
 #include "executable_lookup.h"
 
-#include <QCoroTimer>
+#include "core/signal_wait.h"
+
 #include <QDeadlineTimer>
 #include <QFileInfo>
 
@@ -102,7 +103,7 @@ QCoro::Task<int> PrivilegedInstallSteps::runMacOsPrivilegedWithTerminalFallback(
     while (!deadline.hasExpired()) {
         if (stopRequested())
             co_return stoppedExitCode;
-        co_await QCoro::sleepFor(m_timing.terminalPollInterval);
+        co_await core::sleepFor(m_timing.terminalPollInterval);
         if (stopRequested())
             co_return stoppedExitCode;
         const bool present = co_await installed();

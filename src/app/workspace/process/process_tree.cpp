@@ -1,7 +1,8 @@
 #include "process_tree.h"
 
+#include "core/signal_wait.h"
+
 #include <QCoreApplication>
-#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTimer>
@@ -113,7 +114,7 @@ QCoro::Task<bool> endDetachedProcessGroup(qint64 group, qint64 program, std::chr
                 ::kill(-id, SIGKILL);
             break;
         }
-        co_await QCoro::sleepFor(groupEndInterval);
+        co_await core::sleepFor(groupEndInterval);
     }
     co_return true;
 }
