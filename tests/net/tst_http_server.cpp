@@ -332,6 +332,57 @@ private Q_SLOTS:
         }
     }
 
+    // At the cap, where no connection waits for a request, the one whose
+    // request comes in slowest (below the minimum rate once its grace is
+    // over) is cut for a newcomer, which waits for that grace; a request that
+    // keeps up keeps its place.
+    void atTheCapTheSlowestRequestMakesRoom()
+    {
+        auto server = makeServer({ .maxConnections = 3, .minReceiveBytesPerSecond = 1024, .receiveGraceMs = 300 });
+        const quint16 port = server->serverPort();
+        // Each sends its head (the server asks for the body once it has read
+        // it); the upload then sends 8 KiB at once, the slow ones nothing.
+        const auto startUpload = [port](RawHttpClient& client, const QByteArray& target, const QByteArray& pad) {
+            if (!client.connectTo(port))
+                return false;
+            client.send("POST " + target + " HTTP/1.1\r\nHost: h\r\nContent-Length: 9000\r\nExpect: 100-continue\r\n"
+                + pad + "\r\n");
+            const QByteArray proceed = "HTTP/1.1 100 Continue\r\n\r\n";
+            return waitFor([&client, &proceed] { return client.socket().bytesAvailable() >= proceed.size(); })
+                && client.socket().read(proceed.size()) == proceed;
+        };
+        RawHttpClient keepsUp;
+        RawHttpClient slowest;
+        RawHttpClient slow;
+        QVERIFY(startUpload(keepsUp, "/keeps-up", {}));
+        keepsUp.send(QByteArray(8192, 'k'));
+        QVERIFY(startUpload(slowest, "/slowest", {}));
+        QVERIFY(startUpload(slow, "/slow-body", "X-Pad: " + QByteArray(64, 'p') + "\r\n"));
+
+        RawHttpClient first;
+        QVERIFY(first.connectTo(port));
+        first.send(httpGet("/slow"));
+        QTRY_COMPARE(m_gate->waiting(), 1);
+        QVERIFY(slowest.waitForClose());
+        QVERIFY(slow.isConnected());
+
+        RawHttpClient second;
+        QVERIFY(second.connectTo(port));
+        second.send(httpGet("/slow"));
+        QTRY_COMPARE(m_gate->waiting(), 2);
+        QVERIFY(slow.waitForClose());
+
+        // The upload keeps up and the others are at work: no room.
+        QVERIFY(isRefused(port));
+        keepsUp.send(QByteArray(9000 - 8192, 'k'));
+        const auto uploaded = keepsUp.read();
+        QVERIFY(uploaded);
+        QCOMPARE(uploaded->status, 200);
+        m_gate->open();
+        for (RawHttpClient* client : { &first, &second })
+            QVERIFY(client->read());
+    }
+
     // A socket handed over for a WebSocket counts towards the cap until it
     // goes away.
     void handedOverSocketsCountTowardsTheCap()

@@ -42,6 +42,7 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     , m_socket(socket)
     , m_settings(std::move(settings))
     , m_idleEntry(*m_settings.idleConnections, this)
+    , m_receivingEntry(*m_settings.receivingConnections, this)
     , m_parser(m_settings.limits.maxHeaderBytes, m_settings.limits.maxBodyBytes)
     , m_peerAddress(socket->peerAddress())
     , m_peerPort(socket->peerPort())
@@ -79,11 +80,12 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     // sends nothing holds its place no longer than one that drips.
     if (m_settings.limits.headTimeoutMs > 0)
         m_headTimer.start();
+    m_requestClock.start();
     m_bodyTimer.setSingleShot(true);
     m_bodyTimer.setInterval(m_settings.limits.bodyRateWindowMs);
     connect(&m_bodyTimer, &QTimer::timeout, this, &HttpConnection::onBodyWindow);
     // Waiting for its first request.
-    noteIdleness();
+    noteState();
 }
 
 HttpConnection::~HttpConnection()
@@ -126,7 +128,7 @@ void HttpConnection::endUpload(bool failed)
 void HttpConnection::abort()
 {
     m_ended = true;
-    m_idleEntry.unlink();
+    leaveLists();
     endUpload(true);
     dropExchanges();
     m_idleTimer.stop();
@@ -145,12 +147,32 @@ bool HttpConnection::isIdle() const
         && m_heldHeadBytes == 0;
 }
 
-void HttpConnection::noteIdleness()
+bool HttpConnection::receivesRequest() const
+{
+    return !m_ended && m_input == Input::reading && !m_uploadWaits && (m_heldHeadBytes > 0 || !m_parser.inHead());
+}
+
+void HttpConnection::noteState()
 {
     if (isIdle())
         m_idleEntry.link();
     else
         m_idleEntry.unlink();
+    if (receivesRequest())
+        m_receivingEntry.link();
+    else
+        m_receivingEntry.unlink();
+}
+
+void HttpConnection::leaveLists()
+{
+    m_idleEntry.unlink();
+    m_receivingEntry.unlink();
+}
+
+qint64 HttpConnection::receivingForMs() const
+{
+    return m_requestClock.isValid() ? m_requestClock.elapsed() : 0;
 }
 
 bool HttpConnection::waitsForRequest() const
@@ -166,7 +188,7 @@ bool HttpConnection::waitsForRequest() const
 void HttpConnection::closeWhileIdle()
 {
     m_ended = true;
-    m_idleEntry.unlink();
+    leaveLists();
     m_idleTimer.stop();
     m_headTimer.stop();
     m_bodyTimer.stop();
@@ -180,7 +202,7 @@ void HttpConnection::readInput()
     const QPointer<HttpConnection> self(this);
     const auto noteAfterwards = qScopeGuard([this, &self] {
         if (self)
-            noteIdleness();
+            noteState();
     });
     const int share = std::max(1, m_settings.limits.maxActiveRequestsPerConnection);
     QVarLengthArray<char, 4096> data;
@@ -203,7 +225,13 @@ void HttpConnection::readInput()
         data.resize(std::min<qint64>(available, m_heldHeadBytes + readChunk));
         data.resize(std::max<qint64>(m_socket->peek(data.data(), data.size()), 0));
         qsizetype used = 0;
-        switch (m_parser.parse(QByteArrayView(data.constData(), data.size()).sliced(m_heldHeadBytes), &used)) {
+        const HttpRequestParser::Result result
+            = m_parser.parse(QByteArrayView(data.constData(), data.size()).sliced(m_heldHeadBytes), &used);
+        // A request's progress counts from its first byte.
+        if (used > 0 && !m_requestClock.isValid())
+            m_requestClock.start();
+        m_requestBytes += used;
+        switch (result) {
         case HttpRequestParser::Result::needMore:
             if (m_parser.inHead()) {
                 m_heldHeadBytes += used;
@@ -226,6 +254,8 @@ void HttpConnection::readInput()
         case HttpRequestParser::Result::messageComplete: {
             m_headTimer.stop();
             m_bodyTimer.stop();
+            m_requestClock.invalidate();
+            m_requestBytes = 0;
             consume(used);
             if (!m_parser.keepAlive())
                 m_input = Input::discarding;
@@ -293,6 +323,9 @@ bool HttpConnection::onHeadComplete()
         const auto goOn = [this] {
             if (!std::exchange(m_uploadWaits, false))
                 return;
+            // Held back by the handler: the client's progress counts anew.
+            m_requestClock.start();
+            m_requestBytes = 0;
             QMetaObject::invokeMethod(this, &HttpConnection::readInput, Qt::QueuedConnection);
         };
         connect(request.bodyStream.get(), &HttpBodyStream::drained, this, goOn);
@@ -594,7 +627,7 @@ void HttpConnection::writeAnswers()
     m_writing = false;
     if (m_ended)
         return;
-    noteIdleness();
+    noteState();
     // That flush may have emptied the socket's buffer while a streamed body
     // waits: no bytesWritten() would come for it.
     if (!m_exchanges.empty() && m_exchanges.front().stream && m_exchanges.front().headWritten
@@ -657,7 +690,7 @@ bool HttpConnection::writeStream(Exchange& exchange)
 void HttpConnection::handOverSocket(HttpRequest request, std::shared_ptr<Route> route)
 {
     m_ended = true;
-    m_idleEntry.unlink();
+    leaveLists();
     m_idleTimer.stop();
     m_headTimer.stop();
     m_bodyTimer.stop();
@@ -671,7 +704,7 @@ void HttpConnection::handOverSocket(HttpRequest request, std::shared_ptr<Route> 
 void HttpConnection::closeAfterWriting()
 {
     m_ended = true;
-    m_idleEntry.unlink();
+    leaveLists();
     m_headTimer.stop();
     m_input = Input::discarding;
     // A handler that answered before the end of its streamed body gets no
@@ -717,7 +750,7 @@ void HttpConnection::onIdleTimeout()
         return;
     }
     m_ended = true;
-    m_idleEntry.unlink();
+    leaveLists();
     dropExchanges();
     if (m_socket)
         m_socket->abort();
@@ -727,7 +760,7 @@ void HttpConnection::onIdleTimeout()
 void HttpConnection::onDisconnected()
 {
     m_ended = true;
-    m_idleEntry.unlink();
+    leaveLists();
     endUpload(true);
     dropExchanges();
     m_idleTimer.stop();

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "byte_reservation.h"
+#include "connection_list.h"
 #include "http_body_stream.h"
 #include "http_request_handler.h"
 #include "http_request_parser.h"
 #include "http_server_limits.h"
-#include "idle_connections.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -44,8 +44,10 @@ public:
         std::shared_ptr<int> activeRequests;
         // Request body bytes held on every connection of the server.
         std::shared_ptr<qint64> bufferedBodyBytes;
-        // The server's connections waiting for a request; never null.
-        std::shared_ptr<IdleConnections> idleConnections;
+        // The server's connections waiting for a request, and those whose
+        // request is on its way in; never null.
+        std::shared_ptr<ConnectionList> idleConnections;
+        std::shared_ptr<ConnectionList> receivingConnections;
     };
 
     HttpConnection(QTcpSocket* socket, Settings settings, QObject* parent);
@@ -59,9 +61,17 @@ public:
     // Nothing is under way: no request has begun to arrive (none is waiting
     // unread either), and every answer is sent.
     bool waitsForRequest() const;
+    // No request has come on the connection yet.
+    bool isNewcomer() const { return m_nextId == 0; }
     // Closes the connection while it waits for a request, to make room for
     // another; its owner deletes it then.
     void closeWhileIdle();
+    // The request on its way in (in the server's list of receiving
+    // connections): how long it has been coming, from its first byte (the
+    // first request's from the accept, a streamed body's since the handler
+    // last held the client back), and its bytes that came in that time.
+    qint64 receivingForMs() const;
+    qint64 receivedBytes() const { return m_requestBytes; }
 
 private:
     // One request and its answer, in the order of the requests.
@@ -94,9 +104,14 @@ private:
     // The route of the head just read, resolved once for its request; none
     // when the handler raised.
     std::shared_ptr<Route> routeFor(const HttpRequest& head);
-    // Links the connection into the server's idle ones, or out.
-    void noteIdleness();
+    // Links the connection into the server's idle and receiving ones, or
+    // out.
+    void noteState();
+    void leaveLists();
     bool isIdle() const;
+    // A request is coming in, and the client is not held back by the
+    // server.
+    bool receivesRequest() const;
     // The head of a request is complete; false when reading stops here.
     bool onHeadComplete();
     // Hands what the parser holds of a streamed body on. False when the
@@ -133,7 +148,8 @@ private:
 
     QTcpSocket* m_socket;
     Settings m_settings;
-    IdleConnections::Entry m_idleEntry;
+    ConnectionList::Entry m_idleEntry;
+    ConnectionList::Entry m_receivingEntry;
     HttpRequestParser m_parser;
     // The route of the request being read, from its head on.
     std::shared_ptr<Route> m_route;
@@ -141,6 +157,8 @@ private:
     QElapsedTimer m_lastActivity;
     QTimer m_headTimer; // runs from the accept (later: a head's first byte) to the head's end
     QTimer m_bodyTimer; // one window of the body's minimum rate
+    QElapsedTimer m_requestClock; // from the first byte of the request on its way in
+    qint64 m_requestBytes = 0; // of that request, since the clock started
     qint64 m_bodyWindowBytes = 0;
     std::deque<Exchange> m_exchanges;
     QHostAddress m_peerAddress;

@@ -75,6 +75,7 @@ void HttpServer::close()
 {
     m_acceptRetry->stop();
     m_acceptRetryMs = 0;
+    m_waitingForRoom = false;
     delete std::exchange(m_acceptNotifier, nullptr);
     m_listener->close();
     const QList<HttpConnection*> connections = findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly);
@@ -98,6 +99,20 @@ void HttpServer::respondAndClose(QTcpSocket* socket, const HttpResponse& respons
 void HttpServer::acceptConnections()
 {
     while (m_acceptNotifier) {
+        // At the cap, room is made only for a newcomer that is there.
+        Room room { true, {} };
+        if (openConnections() >= m_limits.maxConnections) {
+            if (!WaitingConnection::isWaiting(m_listener->socketDescriptor()))
+                return;
+            room = makeRoom();
+            if (room.waitMs) {
+                // The newcomers wait in the system's queue, in their order.
+                m_waitingForRoom = true;
+                m_acceptNotifier->setEnabled(false);
+                m_acceptRetry->start(int(std::max<qint64>(*room.waitMs, 1)));
+                return;
+            }
+        }
         const WaitingConnection waiting = WaitingConnection::take(m_listener->socketDescriptor());
         if (waiting.outcome == WaitingConnection::Outcome::noneWaiting)
             return;
@@ -113,7 +128,7 @@ void HttpServer::acceptConnections()
             delete socket;
             continue;
         }
-        if (openConnections() >= m_limits.maxConnections && !makeRoom()) {
+        if (!room.made) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -122,7 +137,7 @@ void HttpServer::acceptConnections()
             [this](const HttpRequest& request, QTcpSocket* upgraded, std::shared_ptr<HttpRequestHandler::Route> route) {
                 handOver(request, upgraded, std::move(route));
             },
-            m_limits, m_activeRequests, m_bufferedBodyBytes, m_idleConnections };
+            m_limits, m_activeRequests, m_bufferedBodyBytes, m_idleConnections, m_receivingConnections };
         auto* connection = new HttpConnection(socket, std::move(settings), this);
         ++m_servedConnections;
         connect(connection, &QObject::destroyed, this, [this] {
@@ -132,19 +147,80 @@ void HttpServer::acceptConnections()
     }
 }
 
-bool HttpServer::makeRoom()
+HttpServer::Room HttpServer::makeRoom()
 {
+    const qint64 graceMs = std::max(m_limits.receiveGraceMs, 0);
+    std::optional<qint64> waitMs;
     // A connection whose request has arrived but is not read yet is at
-    // work already; a few are looked at, from the one idle longest.
+    // work already, and one silent since its accept may have its request on
+    // the way, until its grace is over; a few are looked at, from the one
+    // idle longest.
     constexpr int looks = 16;
-    HttpConnection* const idle
-        = m_idleConnections->oldest([](HttpConnection* connection) { return connection->waitsForRequest(); }, looks);
-    if (!idle)
-        return false;
-    idle->closeWhileIdle();
-    // Its place is free at once (destroyed() counts it out).
-    delete idle;
-    return true;
+    HttpConnection* const idle = m_idleConnections->oldest(
+        [&](HttpConnection* connection) {
+            if (!connection->waitsForRequest())
+                return false;
+            const qint64 silentMs = connection->receivingForMs();
+            if (connection->isNewcomer() && silentMs < graceMs) {
+                waitMs = std::min(waitMs.value_or(graceMs), graceMs - silentMs);
+                return false;
+            }
+            return true;
+        },
+        looks);
+    if (idle) {
+        idle->closeWhileIdle();
+        // Its place is free at once (destroyed() counts it out).
+        delete idle;
+        return { true, {} };
+    }
+    Room room = cutSlowestRequest();
+    if (!room.made && waitMs)
+        room.waitMs = std::min(room.waitMs.value_or(*waitMs), *waitMs);
+    return room;
+}
+
+// The minimum rate of a request coming in, as mature servers keep it: the
+// bytes that came since its first byte, once its grace is over. Looked at
+// from the request that began first; one that keeps up goes to the back, so
+// that the next look finds the others.
+HttpServer::Room HttpServer::cutSlowestRequest()
+{
+    const qint64 minRate = m_limits.minReceiveBytesPerSecond;
+    if (minRate <= 0)
+        return {};
+    const qint64 graceMs = std::max(m_limits.receiveGraceMs, 0);
+    constexpr int looks = 64;
+    HttpConnection* slowest = nullptr;
+    qint64 slowestRate = minRate;
+    std::optional<qint64> waitMs;
+    m_receivingConnections->visit(
+        [&](HttpConnection* connection) {
+            const qint64 forMs = connection->receivingForMs();
+            const qint64 bytes = connection->receivedBytes();
+            if (forMs < graceMs) {
+                // Behind the rate so far: it may lag once its grace is over.
+                if (bytes * 1000 < minRate * graceMs)
+                    waitMs = std::min(waitMs.value_or(graceMs), graceMs - forMs);
+                return ConnectionList::Visit::stay;
+            }
+            const qint64 rate = bytes * 1000 / std::max<qint64>(forMs, 1);
+            if (rate >= minRate)
+                return ConnectionList::Visit::toBack;
+            if (rate < slowestRate) {
+                slowest = connection;
+                slowestRate = rate;
+            }
+            return ConnectionList::Visit::stay;
+        },
+        looks);
+    if (!slowest)
+        return { false, waitMs };
+    slowest->abort();
+    // Its place is free at once: counted out now, not when it is deleted.
+    disconnect(slowest, &QObject::destroyed, this, nullptr);
+    --m_servedConnections;
+    return { true, {} };
 }
 
 // No connection could be taken (typically: no descriptor left). Accepting
@@ -166,6 +242,7 @@ void HttpServer::resumeAccepting()
     if (!m_acceptNotifier)
         return;
     m_acceptRetry->stop();
+    m_waitingForRoom = false;
     m_acceptNotifier->setEnabled(true);
     // Whatever waits already gives no new notification.
     acceptConnections();
@@ -186,7 +263,7 @@ void HttpServer::pruneHandedOver()
 
 void HttpServer::onConnectionClosed()
 {
-    if (m_acceptRetryMs > 0)
+    if (m_acceptRetryMs > 0 || m_waitingForRoom)
         QMetaObject::invokeMethod(this, &HttpServer::resumeAccepting, Qt::QueuedConnection);
 }
 

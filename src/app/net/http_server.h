@@ -1,10 +1,10 @@
 #pragma once
 
+#include "connection_list.h"
 #include "http_request.h"
 #include "http_request_handler.h"
 #include "http_response.h"
 #include "http_server_limits.h"
-#include "idle_connections.h"
 
 #include <QHostAddress>
 #include <QList>
@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class QSocketNotifier;
 class QTcpServer;
@@ -45,9 +46,13 @@ namespace corvane::net {
 //
 // At the connection cap a newcomer takes the place of the connection that
 // has waited longest for a request (kept alive after its answers, or silent
-// since its accept), which is closed; where every connection is at work, the
-// newcomer is closed at once (with a cap below one the server does not
-// listen at all). Beyond the cap of requests being handled at once, a
+// since its accept), which is closed. Where none waits, the connection whose
+// request comes in slowest, below minReceiveBytesPerSecond on average once
+// its grace (receiveGraceMs) has passed, is cut for it; where a request
+// comes in that slowly but is still in its grace, the newcomers wait in the
+// system's queue (and are taken in their order) until that grace is over.
+// Where every connection is at work otherwise, the newcomer is closed at
+// once (with a cap below one the server does not listen at all). Beyond the cap of requests being handled at once, a
 // request gets 503 without reaching its route; proxied requests (their
 // route says so) leave a reserve of those places to the others, since they
 // may wait long on another server. One connection's pipelined requests are
@@ -89,10 +94,18 @@ public:
     static void respondAndClose(QTcpSocket* socket, const HttpResponse& response);
 
 private:
+    // What the cap leaves for a newcomer.
+    struct Room {
+        bool made = false;
+        // Not made: the newcomer may wait this long for it (none: closed).
+        std::optional<qint64> waitMs;
+    };
+
     void acceptConnections();
     // At the cap: closes the connection that has waited longest for a
-    // request, when one does; false when every connection is at work.
-    bool makeRoom();
+    // request, or else the one whose request comes in slowest.
+    Room makeRoom();
+    Room cutSlowestRequest();
     void onAcceptFailed(const QString& error);
     void resumeAccepting();
     // A connection served here, or a socket handed over, went away.
@@ -109,8 +122,9 @@ private:
     HttpRequestHandler& m_handler;
     Limits m_limits;
     QSocketNotifier* m_acceptNotifier = nullptr; // while listening
-    QTimer* m_acceptRetry;
+    QTimer* m_acceptRetry; // also the end of a wait for room at the cap
     int m_acceptRetryMs = 0; // 0: accepting works
+    bool m_waitingForRoom = false;
     QString m_errorString;
     int m_servedConnections = 0; // counted as they come and go
     // The handed-over sockets (their new owner may drop any signal
@@ -123,9 +137,11 @@ private:
     // Bytes of request bodies held, on all connections; shared like the
     // handlers' count.
     std::shared_ptr<qint64> m_bufferedBodyBytes = std::make_shared<qint64>(0);
-    // The connections waiting for a request; shared with them, since they
-    // leave it as they go, after this server too.
-    std::shared_ptr<IdleConnections> m_idleConnections = std::make_shared<IdleConnections>();
+    // The connections waiting for a request, and those whose request is on
+    // its way in; shared with them, since they leave the lists as they go,
+    // after this server too.
+    std::shared_ptr<ConnectionList> m_idleConnections = std::make_shared<ConnectionList>();
+    std::shared_ptr<ConnectionList> m_receivingConnections = std::make_shared<ConnectionList>();
 };
 
 } // namespace corvane::net

@@ -27,6 +27,12 @@ struct HttpServerLimits {
     // (0 or less: no minimum).
     int bodyRateWindowMs = 10000;
     qsizetype minBodyBytesPerWindow = 16 * 1024;
+    // At the connection cap, a connection whose request comes in slower than
+    // this (bytes a second on average, from the request's first byte; the
+    // first request's from the accept) once its grace has passed makes room
+    // for a newcomer (0 or less: none does).
+    int minReceiveBytesPerSecond = 1024;
+    int receiveGraceMs = 500;
     // Bytes of a streamed request body held for a handler that reads
     // slower than its client sends.
     qsizetype streamedBodyBufferBytes = 256 * 1024;

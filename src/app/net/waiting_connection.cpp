@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,6 +26,12 @@ WaitingConnection WaitingConnection::take(qintptr listeningDescriptor)
             return { Outcome::noneWaiting, -1, {} };
         return { Outcome::failed, -1, QString::fromLocal8Bit(std::strerror(errno)) };
     }
+}
+
+bool WaitingConnection::isWaiting(qintptr listeningDescriptor)
+{
+    pollfd listening { int(listeningDescriptor), POLLIN, 0 };
+    return ::poll(&listening, 1, 0) > 0 && (listening.revents & POLLIN) != 0;
 }
 
 } // namespace corvane::net

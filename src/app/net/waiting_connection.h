@@ -19,6 +19,8 @@ struct WaitingConnection {
     QString error;
 
     static WaitingConnection take(qintptr listeningDescriptor);
+    // A connection waits to be taken (without taking it).
+    static bool isWaiting(qintptr listeningDescriptor);
 };
 
 } // namespace corvane::net

@@ -155,6 +155,8 @@ AgentTestWorld::AgentTestWorld(Options worldOptions)
     agentSetup.reportLimits.status = options.reportLimit;
     agentSetup.reportLimits.config = options.reportLimit;
     agentSetup.reportLimits.loginPassword = std::chrono::seconds(5);
+    if (options.configCacheTime)
+        agentSetup.reportLimits.configCacheTime = *options.configCacheTime;
     if (options.unknownProjectReloadInterval)
         agentSetup.unknownProjectReloadInterval = *options.unknownProjectReloadInterval;
     agentSetup.serverLimits = options.serverLimits;

@@ -62,6 +62,9 @@ public:
         // the fake code-server in place: what an earlier run of the app
         // left behind.
         std::function<void(FakeToolKit&)> beforeRestore;
+        // How long a fetched workspace configuration serves; none: the
+        // agent's own.
+        std::optional<std::chrono::milliseconds> configCacheTime;
         // The limits of the agent's server; none: the agent's own.
         std::optional<net::HttpServer::Limits> serverLimits;
     };

@@ -1,7 +1,8 @@
 // The agent's server against clients that would lock everyone else out:
 // connections that stay silent, connections left idle after one request, a
-// client that reopens every connection it loses, and pipelined requests to a
-// code-server that never answers. Each takes what it can at the agent's
+// client that reopens every connection it loses, pipelined requests to a
+// code-server that never answers, and requests whose bodies or heads arrive a
+// few bytes at a time. Each takes what it can at the agent's
 // caps for open-file limits of 300 (14 connections) and 1024 (256); a fresh
 // client still gets /health at once.
 
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -28,7 +30,7 @@ using namespace corvane::testing;
 
 namespace {
 
-enum class Load { silent, oneRequestThenIdle, reopening, pipelinedToSilentUpstream };
+enum class Load { silent, oneRequestThenIdle, reopening, pipelinedToSilentUpstream, slowBodies, slowHeadsReopening };
 
 // code-server that takes every connection and never answers; each
 // connection it takes is a line in the log.
@@ -48,7 +50,8 @@ const QByteArray kSilentCodeServer = "import sys, socket\n"
                                      "    log.flush()\n";
 
 // The clients of one load. A reopening crowd opens a new connection for
-// each one the server closes.
+// each one the server closes. A dripping crowd sends its request's start at
+// once and then one piece on each connection every interval.
 class Crowd final {
 public:
     Crowd(quint16 port, QByteArray request, bool reopen)
@@ -60,6 +63,17 @@ public:
     Q_DISABLE_COPY_MOVE(Crowd)
     ~Crowd() { stop(); }
 
+    void drip(const QByteArray& piece, int intervalMs)
+    {
+        QObject::connect(&m_dripTimer, &QTimer::timeout, &m_context, [this, piece] {
+            for (const auto& socket : m_sockets) {
+                if (socket->state() == QAbstractSocket::ConnectedState)
+                    socket->write(piece);
+            }
+        });
+        m_dripTimer.start(intervalMs);
+    }
+
     void open(int count)
     {
         for (int i = 0; i < count; ++i)
@@ -68,6 +82,7 @@ public:
     void stop()
     {
         m_reopen = false;
+        m_dripTimer.stop();
         for (const auto& socket : m_sockets)
             socket->abort();
     }
@@ -80,6 +95,14 @@ public:
     }
     // Connections that were open and then closed by the server.
     int closed() const { return m_closed; }
+    // Connections still open that received the text.
+    int openAndReceived(const QByteArray& text) const
+    {
+        return int(std::count_if(m_sockets.cbegin(), m_sockets.cend(), [&text](const auto& socket) {
+            return socket->state() == QAbstractSocket::ConnectedState
+                && socket->property("received").toByteArray().contains(text);
+        }));
+    }
     // Connections still open whose answers all came.
     int answeredAndOpen() const
     {
@@ -118,6 +141,7 @@ private:
     }
 
     QObject m_context; // of the reopening calls still to come
+    QTimer m_dripTimer;
     quint16 m_port;
     QByteArray m_request;
     bool m_reopen;
@@ -157,6 +181,8 @@ private Q_SLOTS:
             QTest::newRow("one request, then idle" + suffix) << limit << Load::oneRequestThenIdle;
             QTest::newRow("reopening" + suffix) << limit << Load::reopening;
             QTest::newRow("pipelined to a silent code-server" + suffix) << limit << Load::pipelinedToSilentUpstream;
+            QTest::newRow("slow bodies at the cap" + suffix) << limit << Load::slowBodies;
+            QTest::newRow("slow heads at the cap, reopening" + suffix) << limit << Load::slowHeadsReopening;
         }
     }
 
@@ -169,6 +195,8 @@ private Q_SLOTS:
         options.serverLimits = WorkspaceAgentCodeServerProxy::serverLimits(openFileLimit);
         const int cap = options.serverLimits->maxConnections;
         QVERIFY(cap == 14 || cap == 256);
+        // Slow clients make room for a newcomer once their grace is over.
+        options.serverLimits->receiveGraceMs = 200;
         AgentTestWorld world(options);
         const QString upstreamLog = world.kit.temporaryFolder() + QStringLiteral("/code-server-connections");
         if (load == Load::pipelinedToSilentUpstream) {
@@ -211,19 +239,44 @@ private Q_SLOTS:
             QVERIFY(waitFor([&] { return linesIn(upstreamLog) >= before + 8; }));
             break;
         }
+        case Load::slowBodies: {
+            // Every place taken by a start whose body comes a byte at a time,
+            // once the server has read its head (and asked for the body).
+            crowd = std::make_unique<Crowd>(world.port,
+                "POST /projects/shop/start HTTP/1.1\r\nHost: h\r\nContent-Type: application/json\r\n"
+                "Content-Length: 100000\r\nExpect: 100-continue\r\n\r\n",
+                false);
+            crowd->drip(" ", 250);
+            crowd->open(cap);
+            QVERIFY(waitFor([&] { return crowd->openAndReceived("HTTP/1.1 100 Continue\r\n\r\n") == cap; }));
+            break;
+        }
+        case Load::slowHeadsReopening: {
+            // Heads that come a line at a time, on more connections than the
+            // cap, each one reopened as soon as the server closes it.
+            const int extra = 4;
+            crowd = std::make_unique<Crowd>(world.port, "GET /health HTTP/1.1\r\n", true);
+            crowd->drip("X-Drip: 1\r\n", 250);
+            crowd->open(cap + extra);
+            QVERIFY(waitFor([&] { return crowd->closed() >= 2 * extra && crowd->connected() >= cap; }));
+            break;
+        }
         }
 
-        QElapsedTimer took;
-        took.start();
-        RawHttpClient fresh;
-        QVERIFY(fresh.connectTo(world.port));
-        fresh.send(health);
-        const std::optional<RawHttpClient::Answer> answer = fresh.read(false, 5000);
-        const qint64 ms = took.elapsed();
-        QVERIFY2(answer, "no answer");
-        QCOMPARE(answer->status, 200);
-        QCOMPARE(answer->body, QByteArray("{\"ok\":true}"));
-        QVERIFY2(ms < 1000, qPrintable(QStringLiteral("/health after %1 ms").arg(ms)));
+        // Fresh clients one after another, each on a connection of its own.
+        for (int fresh = 0; fresh < 3; ++fresh) {
+            QElapsedTimer took;
+            took.start();
+            RawHttpClient client;
+            QVERIFY(client.connectTo(world.port));
+            client.send(health);
+            const std::optional<RawHttpClient::Answer> answer = client.read(false, 5000);
+            const qint64 ms = took.elapsed();
+            QVERIFY2(answer, "no answer");
+            QCOMPARE(answer->status, 200);
+            QCOMPARE(answer->body, QByteArray("{\"ok\":true}"));
+            QVERIFY2(ms < 1000, qPrintable(QStringLiteral("/health after %1 ms").arg(ms)));
+        }
         crowd->stop();
     }
 };

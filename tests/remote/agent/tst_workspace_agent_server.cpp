@@ -34,8 +34,10 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -660,7 +662,9 @@ private Q_SLOTS:
     void theAgentGoesWhileAStartWaits()
     {
         int held = 0;
-        auto world = std::make_unique<AgentTestWorld>();
+        AgentTestWorld::Options options;
+        options.configCacheTime = std::chrono::milliseconds(0); // every start fetches it
+        auto world = std::make_unique<AgentTestWorld>(options);
         world->startServing({ world->project("p-1", "shop") });
         // The configuration's answer never comes; the route ends when its
         // connection goes (with the backend, as the world goes) and holds
@@ -731,6 +735,8 @@ private Q_SLOTS:
         QTest::newRow("not JSON") << QByteArray("{");
         QTest::newRow("not UTF-8") << QByteArray("{\"projectId\":\"\xff\"}");
         QTest::newRow("id of the wrong kind") << QByteArray("{\"projectId\":5}");
+        QTest::newRow("a list") << QByteArray("[{\"projectId\":\"p-1\"}]");
+        QTest::newRow("a text") << QByteArray("\"p-1\"");
     }
     // A start or stop whose body the agent cannot read: 400 with the
     // reason, logged as the client's mistake; nothing started or stopped.
@@ -810,7 +816,9 @@ private Q_SLOTS:
     // and gives its answer.
     void oneStartPerProject()
     {
-        AgentTestWorld world;
+        AgentTestWorld::Options options;
+        options.configCacheTime = std::chrono::milliseconds(0); // every start fetches it
+        AgentTestWorld world(options);
         world.startServing({ world.project("p-1", "shop") });
         AnswerGate gate;
         world.session.backend.workspaceAgent().setGate(QStringLiteral("config"), &gate);
@@ -870,7 +878,9 @@ private Q_SLOTS:
     // https only), the local project's description, the missing tools.
     void overviewEntries()
     {
-        AgentTestWorld world;
+        AgentTestWorld::Options options;
+        options.configCacheTime = std::chrono::milliseconds(0); // every request fetches it
+        AgentTestWorld world(options);
         world.session.backend.workspaceAgent().setConfig({ { "workspaceStartUrl", "https://start.example.test/" },
             { "projects",
                 QJsonArray { QJsonObject { { "projectId", "p-a" }, { "projectSlug", "a" }, { "status", " starting " },
@@ -1095,6 +1105,79 @@ private Q_SLOTS:
             QCOMPARE(world.request("POST", "/api/agent/projects/" + slug + "/start").head.status, 409);
         QCOMPARE(snapshotLoads(world), 4);
         QVERIFY(lookedWithinTheBound("three starts of unknown slugs", 1));
+    }
+
+    // What a burst of one kind of local request asks of the backend: the
+    // configuration is fetched at most once in its cache time and the
+    // reload for unknown projects (snapshot and configuration) at most once
+    // in its interval (an hour each here, so the counts are exact); only a
+    // project the agent knows is reported.
+    void backendRequestsPerLocalRequest_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("target"); // "%1": the request's number
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("configFetches");
+        QTest::addColumn<int>("projectLists");
+        QTest::addColumn<int>("snapshotLoads");
+        QTest::addColumn<int>("statusReports");
+        QTest::newRow("starts of one unknown slug")
+            << QByteArray("POST") << QByteArray("/projects/nope/start") << 409 << 1 << 0 << 1 << 0;
+        QTest::newRow("starts of unknown slugs")
+            << QByteArray("POST") << QByteArray("/projects/nope-%1/start") << 409 << 1 << 0 << 1 << 0;
+        QTest::newRow("stops of unknown slugs")
+            << QByteArray("POST") << QByteArray("/projects/nope-%1/stop") << 200 << 0 << 0 << 0 << 0;
+        QTest::newRow("overview pages") << QByteArray("GET") << QByteArray("/") << 200 << 0 << 0 << 0 << 0;
+        QTest::newRow("overview lists") << QByteArray("GET") << QByteArray("/api/overview/projects") << 200 << 0 << 0
+                                        << 0 << 0;
+    }
+    void backendRequestsPerLocalRequest()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, target);
+        QFETCH(int, status);
+        QFETCH(int, configFetches);
+        QFETCH(int, projectLists);
+        QFETCH(int, snapshotLoads);
+        QFETCH(int, statusReports);
+        AgentTestWorld::Options options;
+        options.configCacheTime = std::chrono::hours(1);
+        options.unknownProjectReloadInterval = std::chrono::hours(1);
+        AgentTestWorld world(options);
+        world.signIn();
+        awaitTask(world.auth->selectOrganization(QStringLiteral("org-a")));
+        world.startServing({ world.project("p-1", "shop") });
+        // The backend's requests of each kind so far.
+        const auto counts = [&world] {
+            const QList<net::HttpRequest> requests = world.session.backend.peer().requests();
+            const auto count = [&requests](const std::function<bool(const QByteArray&)>& test) {
+                return int(std::count_if(requests.cbegin(), requests.cend(),
+                    [&test](const net::HttpRequest& request) { return test(request.target); }));
+            };
+            return std::array<int, 4> {
+                count([](const QByteArray& path) { return path == "/workspace-agent/ws-1/config"; }),
+                count([](const QByteArray& path) {
+                    return path.startsWith("/my/organizations/") && path.endsWith("/projects");
+                }),
+                count([](const QByteArray& path) { return path.startsWith("/my/local-app/projects/p-a1/"); }),
+                count([](const QByteArray& path) { return path == "/workspace-agent/ws-1/code-server-status"; }),
+            };
+        };
+        const std::array<int, 4> before = counts();
+
+        constexpr int burst = 50;
+        for (int i = 0; i < burst; ++i) {
+            const QByteArray path = QByteArray(target).replace("%1", QByteArray::number(i));
+            QCOMPARE(world.request(method, path).head.status, status);
+        }
+        const std::array<int, 4> after = counts();
+        QCOMPARE(after[0] - before[0], configFetches);
+        QCOMPARE(after[1] - before[1], projectLists);
+        QCOMPARE(after[2] - before[2], snapshotLoads);
+        QCOMPARE(after[3] - before[3], statusReports);
+        // Nothing made for the unknown projects.
+        QVERIFY(!QFileInfo::exists(world.workspaceRoot() + "/nope"));
+        QVERIFY(!QFileInfo::exists(world.workspaceRoot() + "/nope-0"));
     }
 
     // Starts of slugs the agent does not know reload the snapshot once in

@@ -7,7 +7,6 @@
 #include "workspace_agent_reports.h"
 #include "workspace_agent_sign_in.h"
 
-#include "core/json_reader.h"
 #include "l10n/app_localizations.h"
 #include "remote/codeserver/code_server_paths.h"
 #include "remote/codeserver/code_servers.h"
@@ -67,23 +66,20 @@ QCoro::Task<HttpResponse> ProjectStart::run()
 
 QCoro::Task<HttpResponse> ProjectStart::steps()
 {
-    // The project: its id from the request, else from its entry in the
-    // workspace configuration, else the slug.
-    const std::optional<QJsonObject> config = co_await m_collaborators.reports->fetchWorkspaceConfig();
-    const std::optional<QJsonObject> entry
-        = WorkspaceAgentConfig::projectEntryFromConfig(config, m_bodyProjectId, m_slug);
-    QString projectId = m_slug;
-    if (m_bodyProjectId)
-        projectId = *m_bodyProjectId;
-    else if (entry) {
-        if (const std::optional<QString> id
-            = core::JsonReader(*entry).optionalTrimmedString(QStringLiteral("projectId")))
-            projectId = *id;
+    // The project: the local one, else after a reload (held to its
+    // interval) the local one or the one the configuration names.
+    std::optional<QJsonObject> config = co_await m_collaborators.reports->workspaceConfig();
+    std::optional<WorkspaceAgentProjects::StartTarget> target
+        = m_collaborators.projects->startTarget(config, m_bodyProjectId, m_slug, false);
+    if (!target) {
+        co_await m_collaborators.projects->refreshForUnknownProject();
+        config = co_await m_collaborators.reports->workspaceConfig();
+        target = m_collaborators.projects->startTarget(config, m_bodyProjectId, m_slug, true);
     }
-    const std::optional<workspace::WorkspaceProject> project
-        = co_await m_collaborators.projects->resolveLocalProjectForStart(config, entry, projectId, m_slug);
-    if (!project)
+    if (!target)
         co_return AgentAnswers::refusal(m_messages->local_remote_agent_missing_project_info());
+    const std::optional<workspace::WorkspaceProject> project = target->project;
+    const QString& projectId = target->projectId;
 
     // Whatever the configuration names, the folder made and opened lies
     // below the workspace root or the home folder.
@@ -114,7 +110,7 @@ QCoro::Task<HttpResponse> ProjectStart::steps()
 
     // Its code-server. The port comes from the configuration or the
     // controller, never from the request.
-    const std::optional<int> port = WorkspaceAgentConfig::upstreamPort(entry);
+    const std::optional<int> port = WorkspaceAgentConfig::upstreamPort(target->entry);
     const CodeServerInstance instance = co_await m_collaborators.controller->startLocal(
         projectId, project->localPath(), m_slug, project->repositories(), root, port);
     createdFolder.keep();

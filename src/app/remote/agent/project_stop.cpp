@@ -1,6 +1,7 @@
 #include "project_stop.h"
 
 #include "agent_answers.h"
+#include "workspace_agent_projects.h"
 #include "workspace_agent_reports.h"
 
 #include "remote/codeserver/code_servers.h"
@@ -23,8 +24,16 @@ QCoro::Task<HttpResponse> ProjectStop::run()
 
 QCoro::Task<HttpResponse> ProjectStop::steps()
 {
+    // Known when it is a local project or has an instance; else when the
+    // configuration names it, asked only then.
+    bool known = m_collaborators.projects->knowsProject(std::nullopt, m_projectId, m_slug);
     const CodeServerInstance instance = co_await m_collaborators.controller->stopLocal(m_projectId, m_slug);
-    co_await m_collaborators.reports->reportProjectStatus(instance.projectId, CodeServerInstance::stopped);
+    if (!known) {
+        const std::optional<QJsonObject> config = co_await m_collaborators.reports->workspaceConfig();
+        known = m_collaborators.projects->knowsProject(config, m_projectId, m_slug);
+    }
+    if (known)
+        co_await m_collaborators.reports->reportProjectStatus(instance.projectId, CodeServerInstance::stopped);
     co_return AgentAnswers::json(instance.toJson());
 }
 

@@ -12,16 +12,19 @@
 namespace corvane::remote {
 
 class CodeServers;
+class WorkspaceAgentProjects;
 class WorkspaceAgentReports;
 
 // The stop of a project's code-server that a request asks for: ends it
 // (code-server's group gets a grace period before it is killed), reports the
-// project as stopped and answers with the stopped instance. Whoever runs it
+// project as stopped when the agent knows it (anyone who reaches the agent
+// can name others) and answers with the stopped instance. Whoever runs it
 // holds it until it has answered.
 class ProjectStop final {
 public:
     struct Collaborators {
         AgentLink<CodeServers> controller;
+        AgentLink<WorkspaceAgentProjects> projects;
         AgentLink<WorkspaceAgentReports> reports;
     };
 

@@ -7,6 +7,7 @@
 #include "workspace_agent_reports.h"
 #include "workspace_agent_sign_in.h"
 
+#include "core/json_format_error.h"
 #include "core/json_reader.h"
 #include "core/qb_logger.h"
 #include "core/stack_trace.h"
@@ -109,6 +110,19 @@ std::optional<WorkspaceProject> WorkspaceAgentProjects::localProjectForRequest(
     return localProjectBySlug(slug);
 }
 
+bool WorkspaceAgentProjects::knowsProject(
+    const std::optional<QJsonObject>& config, const std::optional<QString>& projectId, const QString& slug) const
+{
+    const QString id = projectId.value_or(QString()).trimmed();
+    if (localProjectForRequest(id, slug) || instanceFor(m_collaborators.controller->listInstances(), id, slug))
+        return true;
+    try {
+        return WorkspaceAgentConfig::projectEntryFromConfig(config, projectId, slug).has_value();
+    } catch (const core::JsonFormatError&) {
+        return false; // entries of the wrong kind name nothing
+    }
+}
+
 QStringList WorkspaceAgentProjects::projectRoots() const
 {
     const QString home = m_collaborators.homeDirectory();
@@ -146,15 +160,36 @@ QCoro::Task<> WorkspaceAgentProjects::refreshLocalProjectsFromSession()
             core::currentStackTrace());
 }
 
-QCoro::Task<std::optional<WorkspaceProject>> WorkspaceAgentProjects::resolveLocalProjectForStart(
-    std::optional<QJsonObject> config, std::optional<QJsonObject> entry, QString projectId, QString slug)
+std::optional<WorkspaceAgentProjects::StartTarget> WorkspaceAgentProjects::startTarget(
+    const std::optional<QJsonObject>& config, const std::optional<QString>& bodyProjectId, const QString& slug,
+    bool synthesize) const
 {
-    if (std::optional<WorkspaceProject> project = localProjectForRequest(projectId, slug))
-        co_return project;
-    co_await refreshForUnknownProject();
-    if (std::optional<WorkspaceProject> project = localProjectForRequest(projectId, slug))
-        co_return project;
-    co_return synthesizeLocalProjectFromConfig(config, entry, projectId, slug);
+    StartTarget target;
+    target.entry = WorkspaceAgentConfig::projectEntryFromConfig(config, bodyProjectId, slug);
+    target.projectId = slug;
+    if (bodyProjectId) {
+        target.projectId = *bodyProjectId;
+    } else if (target.entry) {
+        if (const std::optional<QString> id
+            = core::JsonReader(*target.entry).optionalTrimmedString(QStringLiteral("projectId")))
+            target.projectId = *id;
+    }
+    std::optional<WorkspaceProject> project = localProjectForRequest(target.projectId, slug);
+    if (!project && synthesize && target.entry)
+        project = synthesizeLocalProjectFromConfig(config, target.entry, target.projectId, slug);
+    if (!project)
+        return std::nullopt;
+    target.project = std::move(*project);
+    return target;
+}
+
+QCoro::Task<> WorkspaceAgentProjects::reloadForUnknownProject()
+{
+    // Both at once: the configuration's fetch uses its owner only as it
+    // starts.
+    QCoro::Task<std::optional<QJsonObject>> config = m_collaborators.reports->fetchWorkspaceConfig();
+    co_await refreshLocalProjectsFromSession();
+    (void)co_await std::move(config);
 }
 
 QCoro::Task<> WorkspaceAgentProjects::refreshForUnknownProject()
@@ -167,7 +202,7 @@ QCoro::Task<> WorkspaceAgentProjects::refreshForUnknownProject()
         co_return;
     const core::SharedLoad<void>::Load refresh = [this] {
         m_sinceUnknownProjectReload.start();
-        return refreshLocalProjectsFromSession();
+        return reloadForUnknownProject();
     };
     QCoro::Task<> refreshing = m_unknownProjectReload.get(refresh);
     co_await std::move(refreshing);
@@ -304,7 +339,7 @@ QCoro::Task<QList<WorkspaceAgentOverviewProject>> WorkspaceAgentProjects::loadLo
 
 QCoro::Task<QList<WorkspaceAgentOverviewProject>> WorkspaceAgentProjects::loadOverviewProjects()
 {
-    const std::optional<QJsonObject> config = co_await m_collaborators.reports->fetchWorkspaceConfig();
+    const std::optional<QJsonObject> config = co_await m_collaborators.reports->workspaceConfig();
     QList<WorkspaceAgentOverviewProject> local = co_await loadLocalOverviewProjects();
     const std::optional<QList<QJsonObject>> entries = WorkspaceAgentConfig::projectEntries(config);
     if (!entries)
@@ -381,7 +416,7 @@ QCoro::Task<QString> WorkspaceAgentProjects::overviewHtml(QString language)
     const QList<WorkspaceAgentOverviewProject> projects = co_await loadOverviewProjects();
     co_await m_collaborators.signIn->ensureAuthenticated();
     const session::AuthSessionService& session = *m_collaborators.session;
-    const std::optional<QJsonObject> fetched = co_await m_collaborators.reports->fetchWorkspaceConfig();
+    const std::optional<QJsonObject> fetched = co_await m_collaborators.reports->workspaceConfig();
     const QJsonObject config = fetched.value_or(QJsonObject());
     const std::optional<session::AuthenticatedUser> user = session.user();
     const std::optional<session::UserOrganization> organization = session.selectedOrganization();

@@ -46,8 +46,16 @@ public:
         std::function<QString()> homeDirectory;
     };
 
-    // A start of a project the agent does not know reloads the snapshot at
-    // most once in the interval.
+    // What a start goes on with: the project, its id, and its entry in the
+    // configuration (when it has one).
+    struct StartTarget {
+        workspace::WorkspaceProject project;
+        QString projectId;
+        std::optional<QJsonObject> entry;
+    };
+
+    // A start of a project the agent does not know reloads the snapshot and
+    // the configuration at most once in the interval.
     WorkspaceAgentProjects(Collaborators collaborators, std::chrono::milliseconds unknownProjectReloadInterval);
 
     void updateLocalSnapshot(const workspace::DeveloperWorkspaceSnapshot& snapshot);
@@ -58,6 +66,11 @@ public:
     std::optional<workspace::WorkspaceProject> localProjectById(const QString& id) const;
     std::optional<workspace::WorkspaceProject> localProjectBySlug(const QString& slug) const;
     std::optional<workspace::WorkspaceProject> localProjectForRequest(const QString& id, const QString& slug) const;
+    // A local project, a code-server instance or an entry of the
+    // configuration has the id (when given) or the slug. Entries of the
+    // wrong JSON kind name nothing here.
+    bool knowsProject(
+        const std::optional<QJsonObject>& config, const std::optional<QString>& projectId, const QString& slug) const;
     // The folders a project's folder must lie below: the snapshot's
     // workspace root (the home folder when there is none) and the home
     // folder.
@@ -68,12 +81,18 @@ public:
 
     // Reloads the snapshot from the signed-in session; never raises.
     QCoro::Task<> refreshLocalProjectsFromSession();
-    // The local project; else, after a refresh from the session (unless
-    // one for an unknown project began less than the interval ago; a start
-    // that comes while one runs waits for it), the local project or the one
-    // made from the configuration.
-    QCoro::Task<std::optional<workspace::WorkspaceProject>> resolveLocalProjectForStart(
-        std::optional<QJsonObject> config, std::optional<QJsonObject> entry, QString projectId, QString slug);
+    // The project a start names (the slug normalised already, the project
+    // id the request body's) after the configuration: its id is the body's,
+    // else that of its entry in the configuration, else the slug. The local
+    // project; with `synthesize`, else the one made from its entry. None
+    // when neither names it.
+    std::optional<StartTarget> startTarget(const std::optional<QJsonObject>& config,
+        const std::optional<QString>& bodyProjectId, const QString& slug, bool synthesize) const;
+    // For a start of a project that startTarget() does not find: reloads the
+    // snapshot from the session and the configuration, unless a reload began
+    // less than the interval ago (a start that comes while one runs waits
+    // for it).
+    QCoro::Task<> refreshForUnknownProject();
     // A project that exists only in the configuration (not added to the
     // list). None for a blank slug.
     std::optional<workspace::WorkspaceProject> synthesizeLocalProjectFromConfig(
@@ -99,7 +118,8 @@ public:
         const QList<CodeServerInstance>& instances, const QString& projectId, const QString& slug);
 
 private:
-    QCoro::Task<> refreshForUnknownProject();
+    // The snapshot from the session and the configuration, at once.
+    QCoro::Task<> reloadForUnknownProject();
     QCoro::Task<WorkspaceAgentOverviewProject> localOverviewProject(
         workspace::WorkspaceProject project, QList<CodeServerInstance> instances);
 

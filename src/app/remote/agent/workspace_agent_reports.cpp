@@ -151,7 +151,33 @@ QCoro::Task<> WorkspaceAgentReports::reportProjectStatus(QString projectId, QStr
         QbLogger::error(QStringLiteral("[WorkspaceAgent] status report failed"), failure, core::currentStackTrace());
 }
 
+QCoro::Task<std::optional<QJsonObject>> WorkspaceAgentReports::workspaceConfig()
+{
+    const ConfigCache& cache = *m_configCache;
+    if (cache.age.isValid() && !cache.fetch.isRunning()
+        && std::chrono::milliseconds(cache.age.elapsed()) < m_limits.configCacheTime)
+        co_return cache.config;
+    co_return co_await fetchWorkspaceConfig();
+}
+
 QCoro::Task<std::optional<QJsonObject>> WorkspaceAgentReports::fetchWorkspaceConfig()
+{
+    // The fetch starts here, before the first wait: it uses this object only
+    // then.
+    const std::shared_ptr<ConfigCache> cache = m_configCache;
+    return cache->fetch.get([this, cache] { return keepConfig(cache, fetchConfigOnce()); });
+}
+
+QCoro::Task<std::optional<QJsonObject>> WorkspaceAgentReports::keepConfig(
+    std::shared_ptr<ConfigCache> cache, QCoro::Task<std::optional<QJsonObject>> fetching)
+{
+    std::optional<QJsonObject> config = co_await std::move(fetching);
+    cache->config = config;
+    cache->age.start();
+    co_return config;
+}
+
+QCoro::Task<std::optional<QJsonObject>> WorkspaceAgentReports::fetchConfigOnce()
 {
     std::exception_ptr failure;
     try {

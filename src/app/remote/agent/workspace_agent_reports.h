@@ -1,15 +1,18 @@
 #pragma once
 
+#include "core/shared_load.h"
 #include "core/workspace_context.h"
 #include "workspace/process/process_context.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QString>
 #include <QUrl>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvane::core {
@@ -37,6 +40,9 @@ public:
         std::chrono::milliseconds heartbeat { std::chrono::seconds(20) };
         std::chrono::milliseconds status { std::chrono::seconds(20) };
         std::chrono::milliseconds config { std::chrono::seconds(10) };
+        // How long a fetched configuration serves the page, its JSON and the
+        // starts (workspaceConfig()).
+        std::chrono::milliseconds configCacheTime { std::chrono::seconds(5) };
         std::chrono::milliseconds loginPassword { std::chrono::seconds(60) };
     };
 
@@ -53,8 +59,14 @@ public:
 
     QCoro::Task<> reportHeartbeat();
     QCoro::Task<> reportProjectStatus(QString projectId, QString status);
-    // The configuration object, or none (also on any failure).
+    // The configuration object, or none (also on any failure), fetched now;
+    // callers that come while a fetch runs share it. The answer is kept for
+    // workspaceConfig().
     QCoro::Task<std::optional<QJsonObject>> fetchWorkspaceConfig();
+    // The configuration fetched less than the cache time ago, else one
+    // fetched now (as fetchWorkspaceConfig()): a burst of requests makes one
+    // fetch.
+    QCoro::Task<std::optional<QJsonObject>> workspaceConfig();
 
     // The "applyLoginPassword" of a heartbeat answer as text, trimmed; none
     // when absent, null or blank.
@@ -69,13 +81,25 @@ private:
         QUrl url(const QString& leaf) const;
     };
 
+    // The last configuration answer and the fetch under way; shared with
+    // that fetch, which may end after this object.
+    struct ConfigCache {
+        std::optional<QJsonObject> config;
+        QElapsedTimer age; // since the last answer; invalid before the first
+        core::SharedLoad<std::optional<QJsonObject>> fetch { core::SharedLoadResult::dropped };
+    };
+
     std::optional<Target> target();
+    QCoro::Task<std::optional<QJsonObject>> fetchConfigOnce();
+    static QCoro::Task<std::optional<QJsonObject>> keepConfig(
+        std::shared_ptr<ConfigCache> cache, QCoro::Task<std::optional<QJsonObject>> fetching);
 
     core::WorkspaceContextService& m_contextService;
     std::function<core::WorkspaceContext()> m_context;
     session::AuthSessionService& m_session;
     workspace::ProcessContext m_processContext;
     Limits m_limits;
+    std::shared_ptr<ConfigCache> m_configCache = std::make_shared<ConfigCache>();
 };
 
 } // namespace corvane::remote

@@ -242,7 +242,9 @@ QJsonObject WorkspaceAgentRouter::readJsonBody(const HttpRequest& request)
     if (error.error != QJsonParseError::NoError)
         throw AgentRequestError(
             QStringLiteral("Der Inhalt der Anfrage ist kein gültiges JSON: %1").arg(error.errorString()));
-    return document.isObject() ? document.object() : QJsonObject();
+    if (!document.isObject())
+        throw AgentRequestError(QStringLiteral("Der Inhalt der Anfrage ist kein JSON-Objekt."));
+    return document.object();
 }
 
 std::optional<QString> WorkspaceAgentRouter::projectIdOfBody(const HttpRequest& request)

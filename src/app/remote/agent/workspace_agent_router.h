@@ -59,8 +59,8 @@ public:
     static QString languageForRequest(const net::HttpRequest& request);
     static std::unique_ptr<l10n::AppLocalizations> l10nForRequest(const net::HttpRequest& request);
 
-    // The body as a JSON object: blank or not an object gives an empty one;
-    // malformed JSON or UTF-8 raises AgentRequestError.
+    // The body as a JSON object: blank gives an empty one; malformed JSON or
+    // UTF-8, or JSON that is not an object, raises AgentRequestError.
     static QJsonObject readJsonBody(const net::HttpRequest& request);
     // The "projectId" of a start or stop body: a text or absent; another
     // kind raises AgentRequestError, as readJsonBody does.

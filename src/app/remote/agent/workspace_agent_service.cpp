@@ -62,7 +62,7 @@ WorkspaceAgentService::WorkspaceAgentService(Services services, Setup setup, QOb
         *m_projects,
         ProjectStart::Collaborators { m_presence.link(m_session), m_presence.link(workspace), codeServers,
             m_presence.link(*m_projects), reports, m_presence.link(*m_signIn) },
-        ProjectStop::Collaborators { codeServers, reports },
+        ProjectStop::Collaborators { codeServers, m_presence.link(*m_projects), reports },
     });
 }
 

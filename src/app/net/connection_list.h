@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+
+namespace corvane::net {
+
+class HttpConnection;
+
+// Connections of a server in one state, in the order they came into it, the
+// first at the front: the ones waiting for a request (at the connection cap
+// the one idle longest makes room for a newcomer), or the ones whose request
+// is on its way in (there the slowest makes room). A connection links itself
+// in when it enters the state, and out when it leaves it or ends; the list
+// allocates nothing.
+class ConnectionList final {
+public:
+    // The place of one connection in the list; it leaves the list when it
+    // goes.
+    class Entry final {
+    public:
+        Entry(ConnectionList& list, HttpConnection* connection);
+        ~Entry();
+        Q_DISABLE_COPY_MOVE(Entry)
+
+        bool isLinked() const { return m_linked; }
+        // At the back, unless linked already (its place stays then).
+        void link();
+        void unlink();
+        // To the back, as if it had just come.
+        void moveToBack();
+
+    private:
+        friend class ConnectionList;
+        ConnectionList& m_list;
+        HttpConnection* m_connection;
+        Entry* m_previous = nullptr;
+        Entry* m_next = nullptr;
+        bool m_linked = false;
+    };
+
+    ConnectionList() = default;
+    Q_DISABLE_COPY_MOVE(ConnectionList)
+
+    // The first connection from the front that the test takes, looking at
+    // no more than `looks` of them; null when none.
+    HttpConnection* oldest(const std::function<bool(HttpConnection*)>& takes, int looks) const;
+    enum class Visit { stay, toBack };
+    // Shows the connections from the front to the visitor, no more than
+    // `looks` of them; one it sends to the back is not shown again.
+    void visit(const std::function<Visit(HttpConnection*)>& visitor, int looks);
+
+private:
+    Entry* m_front = nullptr;
+    Entry* m_back = nullptr;
+};
+
+} // namespace corvane::net
