@@ -89,6 +89,12 @@ QString GitScopeBlock::configValue(const QString& path)
     return quoted + QLatin1Char('"');
 }
 
+bool GitScopeBlock::endsInAnUnfinishedLine(const QByteArray& text)
+{
+    const qsizetype end = text.lastIndexOf(endMarker.toUtf8());
+    return end >= 0 && end + endMarker.toUtf8().size() < text.size() && !text.endsWith('\n');
+}
+
 QByteArray GitScopeBlock::replace(const QByteArray& text, const QByteArray& block)
 {
     const QByteArray begin = beginMarker.toUtf8();
