@@ -202,9 +202,10 @@ private Q_SLOTS:
     }
 
     // The user adds the ordinary plain-text helper while the app runs:
-    // globally, for the Git server's URL, or in the repository's own file
-    // after the include; in a repository the app cloned and in one the user
-    // made. One authenticated fetch's credential steps (fill, then approve)
+    // globally, for the Git server's URL, in the repository's own file
+    // after the include, or globally after moving ~/.gitconfig into a
+    // dotfiles folder and linking it back (as dotfile managers do); in a
+    // repository the app cloned and in one the user made. One authenticated fetch's credential steps (fill, then approve)
     // in a child of the app leave the token in no file; where only the
     // files protect (a git the user runs outside the app), neither do they
     // for the global helpers.
@@ -212,7 +213,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("placement");
         QTest::addColumn<bool>("cloned");
-        for (const char* placement : { "global", "for the server's URL", "in the repository after the include" }) {
+        for (const char* placement : { "global", "for the server's URL", "in the repository after the include",
+                 "global, through a link made while the app runs" }) {
             QTest::addRow("%s, cloned by the app", placement) << QString::fromLatin1(placement) << true;
             QTest::addRow("%s, made by the user", placement) << QString::fromLatin1(placement) << false;
         }
@@ -245,7 +247,19 @@ private Q_SLOTS:
                 QStringLiteral("credential.helper"), QStringLiteral("store") });
             QVERIFY(world.readFile(repository + QStringLiteral("/.git/config")).endsWith("helper = store\n"));
         } else {
-            const QString key = placement == QLatin1String("global")
+            if (placement.contains(QStringLiteral("link"))) {
+                world.kit.linkRealTools({ QStringLiteral("mv"), QStringLiteral("ln") });
+                QProcess link;
+                link.setProcessEnvironment(world.kit.environment());
+                link.setWorkingDirectory(world.kit.home());
+                link.start(QStringLiteral("/bin/bash"),
+                    { QStringLiteral("-c"),
+                        QStringLiteral("mkdir dotfiles && mv .gitconfig dotfiles/gitconfig && "
+                                       "ln -s dotfiles/gitconfig .gitconfig") });
+                QVERIFY(link.waitForFinished(30000));
+                QCOMPARE(link.exitCode(), 0);
+            }
+            const QString key = placement.startsWith(QLatin1String("global"))
                 ? QStringLiteral("credential.helper")
                 : QStringLiteral("credential.https://git.example.test.helper");
             world.runGit({ QStringLiteral("config"), QStringLiteral("--global"), key, QStringLiteral("store") });
