@@ -166,6 +166,16 @@ private Q_SLOTS:
                                      << "[b]\n\n" + block + "\n";
         QTest::newRow("two blocks") << begin + "\nOLD\n" + end + "\n[b]\n" + begin + "\nOLD2\n" + end + "\n"
                                     << "[b]\n\n" + block + "\n";
+        // What git 2.39 leaves of the block after removing the section
+        // before it (git counts the comment before the next header as part
+        // of the section): recognised by its content and replaced.
+        QTest::newRow("block without its opening comment")
+            << "[a]\n\tx = 1\n[includeIf \"gitdir:/old root/\"]\n\tpath = /h/.config/corvane/workspace-git.config\n"
+                + end + "\n"
+            << "[a]\n\tx = 1\n\n" + block + "\n";
+        QTest::newRow("a lone END after another section stays")
+            << "[a]\n\tx = 1\n" + end + "\n"
+            << "[a]\n\tx = 1\n" + end + "\n\n" + block + "\n";
         QTest::newRow("already in place") << block + "\n" << block + "\n";
         QTest::newRow("already last") << "[a]\n\tx = 1\n\n" + block + "\n"
                                       << "[a]\n\tx = 1\n\n" + block + "\n";
@@ -205,6 +215,23 @@ private Q_SLOTS:
             QCOMPARE(world.readFile(global), synced);
             QCOMPARE(fileInode(global), inode);
         }
+
+        // git's removal of the section before the block takes the block's
+        // opening comment with it; the next sync leaves one include, in a
+        // whole block.
+        for (int removal = 0; removal < 2; ++removal) {
+            const QString section = removal == 0 ? QStringLiteral("credential") : QStringLiteral("user");
+            QCOMPARE(world.runGit({ QStringLiteral("config"), QStringLiteral("--global"),
+                                      QStringLiteral("--remove-section"), section })
+                         .exitCode,
+                0);
+            QVERIFY(!world.readFile(global).contains(GitScopeBlock::beginMarker.toUtf8()));
+            world.syncScope();
+            const QByteArray text = world.readFile(global);
+            QCOMPARE(text.count("[includeIf"), 1);
+            QVERIFY(world.scopeBlockIsLast());
+        }
+        QCOMPARE(world.readFile(global), scopeBlockOf(world) + "\n");
     }
 
     void plainPathsAreWrittenAsTheyStand()
