@@ -467,10 +467,11 @@ private Q_SLOTS:
                                            << "fifo"
                                            << "approve"
                                            << " is not a regular file";
-        QTest::newRow("credentials.json larger than 16 MiB, fill") << "credentials.json"
-                                                                   << "64 MiB"
-                                                                   << "fill"
-                                                                   << " holds 64 MiB, more than the 16 MiB any credential store holds";
+        QTest::newRow("credentials.json larger than 16 MiB, fill")
+            << "credentials.json"
+            << "64 MiB"
+            << "fill"
+            << " holds 64 MiB, more than the 16 MiB any credential store holds";
     }
     void theHelperRefusesAStoreThatIsNoRegularFile()
     {

@@ -201,8 +201,9 @@ private Q_SLOTS:
         QVERIFY(messages.contains(QStringLiteral("Speichere GitLab-Zugangsdaten…")));
         // Git reads it for the server's URL from the workspace configuration,
         // and under no other name.
-        const GitTestWorld::GitResult usernames = world.runGit({ QStringLiteral("config"), QStringLiteral("--file"),
-            world.setup.paths().configPath(), QStringLiteral("--get-regexp"), QStringLiteral("^credential\\..*\\.username$") });
+        const GitTestWorld::GitResult usernames
+            = world.runGit({ QStringLiteral("config"), QStringLiteral("--file"), world.setup.paths().configPath(),
+                QStringLiteral("--get-regexp"), QStringLiteral("^credential\\..*\\.username$") });
         QCOMPARE(usernames.output(), usernameKey + QStringLiteral(" dev@example.test"));
         QCOMPARE(awaitTask(world.token.loadLocalGitAccessToken()), std::optional<QString>(secret));
         for (const QString& message : messages)
@@ -229,10 +230,9 @@ private Q_SLOTS:
     // globally, for the Git server's URL, in the repository's own file
     // after the include, or globally after moving ~/.gitconfig into a
     // dotfiles folder and linking it back (as dotfile managers do); in a
-    // repository the app cloned and in one the user made. One authenticated fetch's credential steps (fill, then approve)
-    // in a child of the app leave the token in no file; where only the
-    // files protect (a git the user runs outside the app), neither do they
-    // for the global helpers.
+    // repository the app cloned and in one the user made. One authenticated fetch's credential steps (fill, then
+    // approve) in a child of the app leave the token in no file; where only the files protect (a git the user runs
+    // outside the app), neither do they for the global helpers.
     void userHelpersNeverSeeTheToken_data()
     {
         QTest::addColumn<QString>("placement");

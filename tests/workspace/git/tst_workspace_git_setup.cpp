@@ -173,9 +173,8 @@ private Q_SLOTS:
             << "[a]\n\tx = 1\n[includeIf \"gitdir:/old root/\"]\n\tpath = /h/.config/corvane/workspace-git.config\n"
                 + end + "\n"
             << "[a]\n\tx = 1\n\n" + block + "\n";
-        QTest::newRow("a lone END after another section stays")
-            << "[a]\n\tx = 1\n" + end + "\n"
-            << "[a]\n\tx = 1\n" + end + "\n\n" + block + "\n";
+        QTest::newRow("a lone END after another section stays") << "[a]\n\tx = 1\n" + end + "\n"
+                                                                << "[a]\n\tx = 1\n" + end + "\n\n" + block + "\n";
         QTest::newRow("already in place") << block + "\n" << block + "\n";
         QTest::newRow("already last") << "[a]\n\tx = 1\n\n" + block + "\n"
                                       << "[a]\n\tx = 1\n\n" + block + "\n";
@@ -221,8 +220,9 @@ private Q_SLOTS:
         // whole block.
         for (int removal = 0; removal < 2; ++removal) {
             const QString section = removal == 0 ? QStringLiteral("credential") : QStringLiteral("user");
-            QCOMPARE(world.runGit({ QStringLiteral("config"), QStringLiteral("--global"),
-                                      QStringLiteral("--remove-section"), section })
+            QCOMPARE(world
+                         .runGit({ QStringLiteral("config"), QStringLiteral("--global"),
+                             QStringLiteral("--remove-section"), section })
                          .exitCode,
                 0);
             QVERIFY(!world.readFile(global).contains(GitScopeBlock::beginMarker.toUtf8()));
@@ -930,11 +930,11 @@ private Q_SLOTS:
             << QString(slow.size(), QLatin1Char('c')) << "<text>" + slow;
         // Another program appends a section while the first one holds the
         // file open: its close is no finished write of the first one's.
-        QTest::newRow("two writers")
-            << bash(R"(exec 3>>"$0"; printf '[slow]\n\tk1 = a\n' >&3; read -r _; )"
-                    R"("$BASH" -c 'printf "[other]\n\tx = 1\n" >> "$0"' "$0" 3>&-; read -r _; )"
-                    R"(printf '\tk2 = b\n' >&3; exec 3>&-)")
-            << "oc" << QByteArray("<text>[slow]\n\tk1 = a\n[other]\n\tx = 1\n\tk2 = b\n");
+        QTest::newRow("two writers") << bash(
+            R"(exec 3>>"$0"; printf '[slow]\n\tk1 = a\n' >&3; read -r _; )"
+            R"("$BASH" -c 'printf "[other]\n\tx = 1\n" >> "$0"' "$0" 3>&-; read -r _; )"
+            R"(printf '\tk2 = b\n' >&3; exec 3>&-)")
+                                     << "oc" << QByteArray("<text>[slow]\n\tk1 = a\n[other]\n\tx = 1\n\tk2 = b\n");
     }
     void aWriterThatPausesLosesNothing()
     {
@@ -985,9 +985,9 @@ private Q_SLOTS:
             QProcessEnvironment environment = world.kit.environment();
             if (path != global)
                 environment.insert(QStringLiteral("GIT_CONFIG_GLOBAL"), QStringLiteral("/dev/null"));
-            const GitTestWorld::GitResult read = world.runGit(
-                { QStringLiteral("config"), QStringLiteral("--file"), path, QStringLiteral("--list") }, QString(), {},
-                environment);
+            const GitTestWorld::GitResult read
+                = world.runGit({ QStringLiteral("config"), QStringLiteral("--file"), path, QStringLiteral("--list") },
+                    QString(), {}, environment);
             return read.exitCode == 0 ? read.output() : QStringLiteral("refused: ") + read.standardError;
         };
         QVERIFY2(list(expected).contains(QStringLiteral("user.name=Someone")), qPrintable(list(expected)));
@@ -1051,8 +1051,8 @@ private Q_SLOTS:
         }
         QTRY_VERIFY_WITH_TIMEOUT(world.scopeBlockIsLast(), 30000);
 
-        const GitTestWorld::GitResult read = world.runGit(
-            { QStringLiteral("config"), QStringLiteral("--file"), global, QStringLiteral("--list") });
+        const GitTestWorld::GitResult read
+            = world.runGit({ QStringLiteral("config"), QStringLiteral("--file"), global, QStringLiteral("--list") });
         QCOMPARE(read.exitCode, 0);
         const QStringList values = read.output().split(QLatin1Char('\n'));
         QStringList missing;

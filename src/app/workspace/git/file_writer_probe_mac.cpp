@@ -33,13 +33,13 @@ bool FileWriterProbe::heldOpenForWriting(const QString& path)
         for (int d = 0; d < int(size_t(filled > 0 ? filled : 0) / sizeof(proc_fdinfo)); ++d) {
             if (descriptors[size_t(d)].proc_fdtype != PROX_FDTYPE_VNODE)
                 continue;
-            vnode_fdinfowithpath vnode { };
-            if (::proc_pidfdinfo(pids[size_t(p)], descriptors[size_t(d)].proc_fd, PROC_PIDFDVNODEPATHINFO, &vnode,
-                    sizeof vnode)
+            vnode_fdinfowithpath vnode {};
+            if (::proc_pidfdinfo(
+                    pids[size_t(p)], descriptors[size_t(d)].proc_fd, PROC_PIDFDVNODEPATHINFO, &vnode, sizeof vnode)
                 != int(sizeof vnode))
                 continue;
-            const vinfo_stat& open = vnode.pvip.vip_vi.vi_stat;
-            if (open.vst_ino == file.st_ino && dev_t(open.vst_dev) == file.st_dev
+            const vinfo_stat& opened = vnode.pvip.vip_vi.vi_stat;
+            if (opened.vst_ino == file.st_ino && dev_t(opened.vst_dev) == file.st_dev
                 && (vnode.pfi.fi_openflags & FWRITE) != 0)
                 return true;
         }
