@@ -112,6 +112,10 @@ void WorkspaceGitGuard::look()
     if (current == m_seen && !m_unsettled)
         return;
     m_seen = std::move(current);
+    // A file moved away or removed stays missing (a link may be on its way
+    // in): there is nothing to move.
+    if (!QFileInfo::exists(m_setup.paths().globalConfigPath()))
+        return;
     // A burst of writes is synced once, after its last write.
     m_settle.start();
 }
