@@ -153,10 +153,10 @@ bool GitTestWorld::scopeBlockIsLast() const
     return readFile(setup.paths().globalConfigPath()).endsWith(workspace::GitScopeBlock::endMarker.toUtf8() + "\n");
 }
 
-std::unique_ptr<workspace::WorkspaceGitGuard> GitTestWorld::makeGuard(int depth)
+std::unique_ptr<workspace::WorkspaceGitGuard> GitTestWorld::makeGuard(int depth, std::chrono::milliseconds settle)
 {
     return std::make_unique<workspace::WorkspaceGitGuard>(
-        git, setup, [this] { return gitlabConfig.knownWebOrigin(); }, [depth] { return depth; });
+        git, setup, [this] { return gitlabConfig.knownWebOrigin(); }, [depth] { return depth; }, settle);
 }
 
 QStringList GitTestWorld::recordedGitArguments() const

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -72,8 +73,10 @@ public:
     bool scopeBlockIsLast() const;
     // The guard of a running app on this world: the Git server of the
     // loaded settings; depth: the folder levels below the root that hold
-    // repositories.
-    std::unique_ptr<workspace::WorkspaceGitGuard> makeGuard(int depth = 2);
+    // repositories; settle: how long a burst of writes may pause (short
+    // here, so that each write of a slow writer is checked on its own).
+    std::unique_ptr<workspace::WorkspaceGitGuard> makeGuard(
+        int depth = 2, std::chrono::milliseconds settle = std::chrono::milliseconds(50));
 
     // Every argument of every git call the wrapper saw, in order.
     QStringList recordedGitArguments() const;

@@ -449,28 +449,50 @@ private Q_SLOTS:
     }
 
     // Without a keyring, a credentials.json or lock that is no regular file
-    // (a FIFO, whose open would wait for a writer) is refused at once: git
-    // goes on with the helper's error instead of waiting for it.
+    // (a FIFO, whose open would wait for a writer) is refused at once, and
+    // so is a credentials.json larger than any real store (here 64 MiB,
+    // sparse) before it is read: git goes on with the helper's error
+    // instead of waiting for it, or for its memory.
     void theHelperRefusesAStoreThatIsNoRegularFile_data()
     {
-        QTest::addColumn<QString>("fifo");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("error"); // after the file's path
         QTest::newRow("credentials.json, fill") << "credentials.json"
-                                                << "fill";
+                                                << "fifo"
+                                                << "fill"
+                                                << " is not a regular file";
         QTest::newRow("its lock, approve") << "credentials.json.lock"
-                                           << "approve";
+                                           << "fifo"
+                                           << "approve"
+                                           << " is not a regular file";
+        QTest::newRow("credentials.json larger than 16 MiB, fill")
+            << "credentials.json"
+            << "64 MiB"
+            << "fill"
+            << " holds 64 MiB, more than the 16 MiB any credential store holds";
     }
     void theHelperRefusesAStoreThatIsNoRegularFile()
     {
-        QFETCH(QString, fifo);
+        QFETCH(QString, file);
+        QFETCH(QString, kind);
         QFETCH(QString, operation);
+        QFETCH(QString, error);
         GitTestWorld world;
         world.kit.setEnvironmentValue(
             QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/corvane-test-bus"));
         world.kit.setEnvironmentValue(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
         const QString folder = world.kit.home() + QStringLiteral("/.config/corvane");
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(::mkfifo(QFile::encodeName(folder + QLatin1Char('/') + fifo).constData(), 0600) == 0);
+        const QString path = folder + QLatin1Char('/') + file;
+        if (kind == QLatin1String("fifo")) {
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        } else {
+            QFile store(path);
+            QVERIFY(store.open(QIODevice::WriteOnly));
+            QVERIFY(store.resize(qint64(64) * 1024 * 1024));
+        }
 
         const QStringList arguments { QStringLiteral("-c"),
             QStringLiteral("credential.helper=") + world.setup.credentialHelperValue(), QStringLiteral("credential"),
@@ -483,7 +505,7 @@ private Q_SLOTS:
             std::chrono::seconds(90));
         QVERIFY(!run.timedOut);
         QVERIFY2(run.standardError.contains("corvane-git-credential: ")
-                && run.standardError.contains((folder + QLatin1Char('/') + fifo).toUtf8() + " is not a regular file"),
+                && run.standardError.contains(path.toUtf8() + error.toUtf8()),
             run.standardError.constData());
     }
 

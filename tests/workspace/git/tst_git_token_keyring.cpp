@@ -57,7 +57,8 @@ private Q_SLOTS:
         corvane::core::QbLogger::setSinkForTesting([](const corvane::core::QbLogger::Record& record) {
             logged.append(record.message + QLatin1Char(' ') + record.errorText);
         });
-        for (const QString& host : { QStringLiteral("git.example.test"), QStringLiteral("git.example.test:8443") })
+        for (const QString& host : { QStringLiteral("git.example.test"), QStringLiteral("git.example.test:8443"),
+                 QStringLiteral("git.example.test:8080") })
             awaitTask(KeychainCredentialStore().remove(QStringLiteral("git-credential:https://") + host));
     }
     void cleanup() { corvane::core::QbLogger::setSinkForTesting({}); }
@@ -153,9 +154,26 @@ private Q_SLOTS:
             QStringLiteral("\n") + world.setup.credentialHelperValue() + "\n");
     }
 
+    // The username entry of the workspace configuration names the URL the
+    // helper answers and the credential is kept for (https, the server's
+    // host and port), whatever scheme the web origin names.
+    void identitySessionStoresTheBackendsToken_data()
+    {
+        QTest::addColumn<QString>("webOrigin");
+        QTest::addColumn<QString>("serverUrl");
+        QTest::newRow("https origin") << "https://git.example.test"
+                                      << "https://git.example.test";
+        QTest::newRow("http origin") << "http://git.example.test/"
+                                     << "https://git.example.test";
+        QTest::newRow("http origin with a port") << "http://git.example.test:8080"
+                                                 << "https://git.example.test:8080";
+    }
     void identitySessionStoresTheBackendsToken()
     {
+        QFETCH(QString, webOrigin);
+        QFETCH(QString, serverUrl);
         GitTestWorld world(keychain());
+        world.serveGitServer(webOrigin, world.server.url(QStringLiteral("/api/v4")).toString());
         world.backend.postAnswers.insert(GitAccessToken::ensureNativeAppPath,
             { 200,
                 QStringLiteral("{\"patName\":\"corvane-test-host\",\"action\":\"created\",\"token\":\"%1\"}")
@@ -177,9 +195,16 @@ private Q_SLOTS:
         awaitTask(read(), std::chrono::seconds(60));
         QCOMPARE(last, DeveloperToolInstallState::success);
         QVERIFY(messages.contains(QStringLiteral("GitLab PAT corvane-test-host (created) bereitgestellt.")));
-        QVERIFY(
-            messages.contains(QStringLiteral("Setze credential.https://git.example.test.username=dev@example.test")));
+        const QString usernameKey = QStringLiteral("credential.%1.username").arg(serverUrl);
+        QVERIFY2(messages.contains(QStringLiteral("Setze %1=dev@example.test").arg(usernameKey)),
+            qPrintable(messages.join(QLatin1Char('\n'))));
         QVERIFY(messages.contains(QStringLiteral("Speichere GitLab-Zugangsdaten…")));
+        // Git reads it for the server's URL from the workspace configuration,
+        // and under no other name.
+        const GitTestWorld::GitResult usernames
+            = world.runGit({ QStringLiteral("config"), QStringLiteral("--file"), world.setup.paths().configPath(),
+                QStringLiteral("--get-regexp"), QStringLiteral("^credential\\..*\\.username$") });
+        QCOMPARE(usernames.output(), usernameKey + QStringLiteral(" dev@example.test"));
         QCOMPARE(awaitTask(world.token.loadLocalGitAccessToken()), std::optional<QString>(secret));
         for (const QString& message : messages)
             QVERIFY(!message.contains(secret));
@@ -202,17 +227,18 @@ private Q_SLOTS:
     }
 
     // The user adds the ordinary plain-text helper while the app runs:
-    // globally, for the Git server's URL, or in the repository's own file
-    // after the include; in a repository the app cloned and in one the user
-    // made. One authenticated fetch's credential steps (fill, then approve)
-    // in a child of the app leave the token in no file; where only the
-    // files protect (a git the user runs outside the app), neither do they
-    // for the global helpers.
+    // globally, for the Git server's URL, in the repository's own file
+    // after the include, or globally after moving ~/.gitconfig into a
+    // dotfiles folder and linking it back (as dotfile managers do); in a
+    // repository the app cloned and in one the user made. One authenticated fetch's credential steps (fill, then
+    // approve) in a child of the app leave the token in no file; where only the files protect (a git the user runs
+    // outside the app), neither do they for the global helpers.
     void userHelpersNeverSeeTheToken_data()
     {
         QTest::addColumn<QString>("placement");
         QTest::addColumn<bool>("cloned");
-        for (const char* placement : { "global", "for the server's URL", "in the repository after the include" }) {
+        for (const char* placement : { "global", "for the server's URL", "in the repository after the include",
+                 "global, through a link made while the app runs" }) {
             QTest::addRow("%s, cloned by the app", placement) << QString::fromLatin1(placement) << true;
             QTest::addRow("%s, made by the user", placement) << QString::fromLatin1(placement) << false;
         }
@@ -245,7 +271,19 @@ private Q_SLOTS:
                 QStringLiteral("credential.helper"), QStringLiteral("store") });
             QVERIFY(world.readFile(repository + QStringLiteral("/.git/config")).endsWith("helper = store\n"));
         } else {
-            const QString key = placement == QLatin1String("global")
+            if (placement.contains(QStringLiteral("link"))) {
+                world.kit.linkRealTools({ QStringLiteral("mv"), QStringLiteral("ln") });
+                QProcess link;
+                link.setProcessEnvironment(world.kit.environment());
+                link.setWorkingDirectory(world.kit.home());
+                link.start(QStringLiteral("/bin/bash"),
+                    { QStringLiteral("-c"),
+                        QStringLiteral("mkdir dotfiles && mv .gitconfig dotfiles/gitconfig && "
+                                       "ln -s dotfiles/gitconfig .gitconfig") });
+                QVERIFY(link.waitForFinished(30000));
+                QCOMPARE(link.exitCode(), 0);
+            }
+            const QString key = placement.startsWith(QLatin1String("global"))
                 ? QStringLiteral("credential.helper")
                 : QStringLiteral("credential.https://git.example.test.helper");
             world.runGit({ QStringLiteral("config"), QStringLiteral("--global"), key, QStringLiteral("store") });

@@ -11,7 +11,6 @@
 #include "core/app_exception.h"
 #include "core/build_settings.h"
 #include "core/qb_logger.h"
-#include "core/signal_wait.h"
 #include "workspace/git/git_identity_configurator.h"
 #include "workspace/git/git_scope_block.h"
 #include "workspace/git/workspace_git_guard.h"
@@ -21,6 +20,7 @@
 #include "workspace/tools/developer_tools.h"
 #include "workspace/tools/git_tool_inspector.h"
 
+#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +30,9 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <algorithm>
+#include <vector>
 
 #include <cstdio>
 
@@ -123,25 +126,6 @@ ino_t fileInode(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
-// A writer that holds the file open across a pause of a second, as a slow
-// program or a shell group appending to it does. Appending: the two parts
-// go to the end. Rewriting: it truncates at the open, writes the first part,
-// and after the pause truncates again and writes the second. False when the
-// file cannot be written.
-QCoro::Task<bool> writeWithAPause(QString path, QByteArray first, QByteArray then, bool rewrite)
-{
-    const int descriptor
-        = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC | (rewrite ? O_TRUNC : O_APPEND));
-    if (descriptor < 0)
-        co_return false;
-    bool written = ::write(descriptor, first.constData(), size_t(first.size())) == first.size();
-    co_await corvane::core::sleepFor(std::chrono::seconds(1));
-    if (rewrite)
-        written = written && ::ftruncate(descriptor, 0) == 0 && ::lseek(descriptor, 0, SEEK_SET) == 0;
-    written = written && ::write(descriptor, then.constData(), size_t(then.size())) == then.size();
-    co_return ::close(descriptor) == 0 && written;
-}
-
 // The scope block the world's set-up writes.
 QByteArray scopeBlockOf(const GitTestWorld& world)
 {
@@ -182,6 +166,15 @@ private Q_SLOTS:
                                      << "[b]\n\n" + block + "\n";
         QTest::newRow("two blocks") << begin + "\nOLD\n" + end + "\n[b]\n" + begin + "\nOLD2\n" + end + "\n"
                                     << "[b]\n\n" + block + "\n";
+        // What git 2.39 leaves of the block after removing the section
+        // before it (git counts the comment before the next header as part
+        // of the section): recognised by its content and replaced.
+        QTest::newRow("block without its opening comment")
+            << "[a]\n\tx = 1\n[includeIf \"gitdir:/old root/\"]\n\tpath = /h/.config/corvane/workspace-git.config\n"
+                + end + "\n"
+            << "[a]\n\tx = 1\n\n" + block + "\n";
+        QTest::newRow("a lone END after another section stays") << "[a]\n\tx = 1\n" + end + "\n"
+                                                                << "[a]\n\tx = 1\n" + end + "\n\n" + block + "\n";
         QTest::newRow("already in place") << block + "\n" << block + "\n";
         QTest::newRow("already last") << "[a]\n\tx = 1\n\n" + block + "\n"
                                       << "[a]\n\tx = 1\n\n" + block + "\n";
@@ -221,6 +214,24 @@ private Q_SLOTS:
             QCOMPARE(world.readFile(global), synced);
             QCOMPARE(fileInode(global), inode);
         }
+
+        // git's removal of the section before the block takes the block's
+        // opening comment with it; the next sync leaves one include, in a
+        // whole block.
+        for (int removal = 0; removal < 2; ++removal) {
+            const QString section = removal == 0 ? QStringLiteral("credential") : QStringLiteral("user");
+            QCOMPARE(world
+                         .runGit({ QStringLiteral("config"), QStringLiteral("--global"),
+                             QStringLiteral("--remove-section"), section })
+                         .exitCode,
+                0);
+            QVERIFY(!world.readFile(global).contains(GitScopeBlock::beginMarker.toUtf8()));
+            world.syncScope();
+            const QByteArray text = world.readFile(global);
+            QCOMPARE(text.count("[includeIf"), 1);
+            QVERIFY(world.scopeBlockIsLast());
+        }
+        QCOMPARE(world.readFile(global), scopeBlockOf(world) + "\n");
     }
 
     void plainPathsAreWrittenAsTheyStand()
@@ -879,25 +890,57 @@ private Q_SLOTS:
         QCOMPARE(fileInode(target), inode);
     }
 
-    // The guard acts on a finished write only: a writer that pauses with
-    // the file open loses no byte, and what the app writes git reads.
+    // The guard acts on a finished write only, and never splits a line: a
+    // writer that pauses with the file open, one that closes it in the
+    // middle of a line, and one that another writer's close comes between,
+    // lose no byte; git reads the writers' values exactly, and the block is
+    // last again. The writers are real programs (bash, perl) that wait for a
+    // line on their standard input at each pause; the test goes on when the
+    // write before the pause shows ('o', the file still open) or when the
+    // guard has checked the close before it ('c').
     void aWriterThatPausesLosesNothing_data()
     {
-        QTest::addColumn<QByteArray>("first");
-        QTest::addColumn<QByteArray>("then");
-        QTest::addColumn<bool>("rewrite"); // "<text>": the file as it was
+        QTest::addColumn<QStringList>("writer"); // "<file>": ~/.gitconfig, "<text>": its text before
+        QTest::addColumn<QString>("pauses");
+        QTest::addColumn<QByteArray>("written"); // the file afterwards, the block aside
+        const auto bash = [](const QString& script) {
+            return QStringList { QStringLiteral("/bin/bash"), QStringLiteral("-c"), script, QStringLiteral("<file>") };
+        };
         QTest::newRow("appends a section in two writes")
-            << QByteArray("[alias]\n") << QByteArray("\tco = checkout\n") << false;
+            << bash(R"({ printf '[alias]\n'; read -r _; printf '\tco = checkout\n'; } >> "$0")") << "o"
+            << QByteArray("<text>[alias]\n\tco = checkout\n");
         QTest::newRow("pauses in the middle of a line")
-            << QByteArray("[cre") << QByteArray("dential]\n\thelper = store\n") << false;
+            << bash(R"({ printf '[cre'; read -r _; printf 'dential]\n\thelper = store\n'; } >> "$0")") << "o"
+            << QByteArray("<text>[credential]\n\thelper = store\n");
         QTest::newRow("pauses, then truncates and rewrites")
-            << QByteArray("<text>[cre") << QByteArray("<text>[credential]\n\thelper = store\n") << true;
+            << QStringList { QStringLiteral("/usr/bin/perl"), QStringLiteral("-e"),
+                   QStringLiteral(R"(open(my $f, '+>', $ARGV[0]) or die; syswrite($f, $ARGV[1] . '[cre'); <STDIN>;)"
+                                  R"( truncate($f, 0); sysseek($f, 0, 0);)"
+                                  R"( syswrite($f, $ARGV[1] . "[credential]\n\thelper = store\n"); close($f) or die;)"),
+                   QStringLiteral("<file>"), QStringLiteral("<text>") }
+            << "o" << QByteArray("<text>[credential]\n\thelper = store\n");
+        QTest::newRow("closes mid-line, then appends the rest")
+            << bash(R"(printf '[alias]\n\tco = chec' >> "$0"; read -r _; printf 'kout\n' >> "$0")") << "c"
+            << QByteArray("<text>[alias]\n\tco = checkout\n");
+        const QByteArray slow = "[slow]\n\tkey = slowvalue\n";
+        QTest::newRow("one open per byte")
+            << bash(QStringLiteral(R"(s=$'%1'; for ((i = 0; i < ${#s}; i++)); do printf '%s' "${s:i:1}" >> "$0"; )"
+                                   R"(read -r _; done)")
+                        .arg(QStringLiteral(R"([slow]\n\tkey = slowvalue\n)")))
+            << QString(slow.size(), QLatin1Char('c')) << "<text>" + slow;
+        // Another program appends a section while the first one holds the
+        // file open: its close is no finished write of the first one's.
+        QTest::newRow("two writers") << bash(
+            R"(exec 3>>"$0"; printf '[slow]\n\tk1 = a\n' >&3; read -r _; )"
+            R"("$BASH" -c 'printf "[other]\n\tx = 1\n" >> "$0"' "$0" 3>&-; read -r _; )"
+            R"(printf '\tk2 = b\n' >&3; exec 3>&-)")
+                                     << "oc" << QByteArray("<text>[slow]\n\tk1 = a\n[other]\n\tx = 1\n\tk2 = b\n");
     }
     void aWriterThatPausesLosesNothing()
     {
-        QFETCH(QByteArray, first);
-        QFETCH(QByteArray, then);
-        QFETCH(bool, rewrite);
+        QFETCH(QStringList, writer);
+        QFETCH(QString, pauses);
+        QFETCH(QByteArray, written);
         GitTestWorld world;
         world.setup.ensureConfigDirectory();
         writeFile(world.setup.paths().configPath(), "[user]\n\tname = Dev\n");
@@ -905,24 +948,124 @@ private Q_SLOTS:
         writeFile(global, "[user]\n\tname = Someone\n");
         world.syncScope();
         const QByteArray original = world.readFile(global);
-        first.replace("<text>", original);
-        then.replace("<text>", original);
+        written.replace("<text>", original);
+        writer.replaceInStrings(QStringLiteral("<file>"), global);
+        writer.replaceInStrings(QStringLiteral("<text>"), QString::fromUtf8(original));
         const std::unique_ptr<WorkspaceGitGuard> guard = world.makeGuard();
         QSignalSpy checked(guard.get(), &WorkspaceGitGuard::checked);
         guard->start();
         QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 30000);
 
-        QVERIFY(awaitTask(writeWithAPause(global, first, then, rewrite)));
-        const QByteArray written = rewrite ? then : original + first + then;
-        QTRY_COMPARE_WITH_TIMEOUT(world.readFile(global), GitScopeBlock::replace(written, scopeBlockOf(world)), 30000);
+        QProcess program;
+        program.setProcessEnvironment(world.kit.environment());
+        program.start(writer.first(), writer.mid(1));
+        QVERIFY(program.waitForStarted());
+        QByteArray before = original;
+        qsizetype checks = checked.size();
+        for (const QChar pause : pauses) {
+            if (pause == QLatin1Char('o'))
+                QTRY_VERIFY_WITH_TIMEOUT(world.readFile(global) != before, 30000);
+            else
+                QTRY_VERIFY_WITH_TIMEOUT(checked.size() > checks, 30000);
+            before = world.readFile(global);
+            checks = checked.size();
+            program.write("\n");
+        }
+        program.closeWriteChannel();
+        QTRY_COMPARE_WITH_TIMEOUT(program.state(), QProcess::NotRunning, 30000);
+        QCOMPARE(program.exitCode(), 0);
+
+        // What git reads of the file is what it reads of the writers' text
+        // with the block last.
+        const QString expected = world.kit.root() + QStringLiteral("/expected.gitconfig");
+        writeFile(expected, GitScopeBlock::replace(written, scopeBlockOf(world)));
+        // Git reads ~/.gitconfig at its start whatever file it is given: for
+        // the expected text, none.
+        const auto list = [&world, &global](const QString& path) {
+            QProcessEnvironment environment = world.kit.environment();
+            if (path != global)
+                environment.insert(QStringLiteral("GIT_CONFIG_GLOBAL"), QStringLiteral("/dev/null"));
+            const GitTestWorld::GitResult read
+                = world.runGit({ QStringLiteral("config"), QStringLiteral("--file"), path, QStringLiteral("--list") },
+                    QString(), {}, environment);
+            return read.exitCode == 0 ? read.output() : QStringLiteral("refused: ") + read.standardError;
+        };
+        QVERIFY2(list(expected).contains(QStringLiteral("user.name=Someone")), qPrintable(list(expected)));
+        QTRY_COMPARE_WITH_TIMEOUT(list(global), list(expected), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(world.scopeBlockIsLast(), 30000);
+        QCOMPARE(list(global), list(expected));
+    }
+
+    // Git's own writes of ~/.gitconfig while the app runs, each key a
+    // section of its own (so that each one puts text after the block), with
+    // busy processes beside the app: every call succeeds and every key is
+    // there afterwards. Three rounds of 100 calls lost keys every time before
+    // the app took git's lock; CORVANE_TEST_GIT_CONFIG_CALLS sets the calls
+    // of each round (200 for the full run).
+    void gitsOwnWritesAreNeverLost()
+    {
+        const int calls = qEnvironmentVariableIsSet("CORVANE_TEST_GIT_CONFIG_CALLS")
+            ? qEnvironmentVariableIntValue("CORVANE_TEST_GIT_CONFIG_CALLS")
+            : 100;
+        GitTestWorld world;
+        world.setup.ensureConfigDirectory();
+        writeFile(world.setup.paths().configPath(), "[user]\n\tname = Dev\n");
+        const QString global = world.setup.paths().globalConfigPath();
+        writeFile(global, "[user]\n\tname = Someone\n");
+        world.syncScope();
+        const std::unique_ptr<WorkspaceGitGuard> guard = world.makeGuard(2, WorkspaceGitGuard::defaultSettleTime);
+        QSignalSpy checked(guard.get(), &WorkspaceGitGuard::checked);
+        guard->start();
+        QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 30000);
+
+        // Four busy processes: twice the cores of the smallest machine the
+        // tests run on.
+        std::vector<std::unique_ptr<QProcess>> busy;
+        const auto stopBusy = qScopeGuard([&busy] {
+            for (const std::unique_ptr<QProcess>& process : busy) {
+                process->kill();
+                process->waitForFinished();
+            }
+        });
+        for (int core = 0; core < 4; ++core) {
+            busy.push_back(std::make_unique<QProcess>());
+            busy.back()->setProcessEnvironment(world.kit.environment());
+            busy.back()->start(
+                QStringLiteral("/bin/sh"), { QStringLiteral("-c"), QStringLiteral("while :; do :; done") });
+            QVERIFY(busy.back()->waitForStarted());
+        }
+
+        const QString script = QStringLiteral(
+            R"(for ((i = $1; i <= $2; i++)); do "$0" config --global "sec$i.key" "val$i" || echo "failed: $i"; done)");
+        for (int round = 0; round < 3; ++round) {
+            QProcess gitCalls;
+            gitCalls.setProcessEnvironment(world.kit.environment());
+            gitCalls.start(QStringLiteral("/bin/bash"),
+                { QStringLiteral("-c"), script, QStandardPaths::findExecutable(QStringLiteral("git")),
+                    QString::number(round * calls + 1), QString::number((round + 1) * calls) });
+            QVERIFY(gitCalls.waitForStarted());
+            QTRY_COMPARE_WITH_TIMEOUT(gitCalls.state(), QProcess::NotRunning, 300000);
+            QCOMPARE(gitCalls.exitCode(), 0);
+            const QByteArray failures = gitCalls.readAllStandardOutput() + gitCalls.readAllStandardError();
+            QVERIFY2(failures.isEmpty(), failures.constData());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(world.scopeBlockIsLast(), 30000);
+
         const GitTestWorld::GitResult read
-            = world.runGit({ QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--list") });
-        QVERIFY2(read.exitCode == 0, read.standardError.constData());
-        QVERIFY(read.output().contains(QStringLiteral("user.name=Someone")));
+            = world.runGit({ QStringLiteral("config"), QStringLiteral("--file"), global, QStringLiteral("--list") });
+        QCOMPARE(read.exitCode, 0);
+        const QStringList values = read.output().split(QLatin1Char('\n'));
+        QStringList missing;
+        for (int key = 1; key <= 3 * calls; ++key) {
+            if (!values.contains(QStringLiteral("sec%1.key=val%1").arg(key)))
+                missing.append(QString::number(key));
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("lost: ") + missing.join(QLatin1Char(' '))));
+        QVERIFY(values.contains(QStringLiteral("user.name=Someone")));
     }
 
     // A ~/.gitconfig that git's own reading refuses (a writer that stopped
-    // in the middle of a line) is neither rewritten at the start nor by the
+    // in the middle of a line, a slip of the user's) is neither rewritten at the start nor by the
     // guard: it stays as it is, the guard logs it, and its next change is
     // taken.
     void aFileGitRefusesIsLeftAsItIs()
@@ -959,15 +1102,15 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::Append));
             QCOMPARE(file.write(text), text.size());
         };
-        append("[cre");
+        append("[cre\n");
         QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 2, 30000);
-        QCOMPARE(world.readFile(global), synced + "[cre");
+        QCOMPARE(world.readFile(global), synced + "[cre\n");
         QCOMPARE(logged.size(), 1);
         QVERIFY2(logged.first().message.contains(QStringLiteral(".gitconfig")), qPrintable(logged.first().message));
         QVERIFY2(
             logged.first().errorText.contains(QStringLiteral("bad config line")), qPrintable(logged.first().errorText));
 
-        append("dential]\n\thelper = store\n");
+        writeFile(global, synced + "[credential]\n\thelper = store\n");
         QTRY_COMPARE_WITH_TIMEOUT(world.readFile(global),
             GitScopeBlock::replace(synced + "[credential]\n\thelper = store\n", scopeBlockOf(world)), 30000);
         QCOMPARE(
@@ -985,8 +1128,8 @@ private Q_SLOTS:
         writeFile(world.setup.paths().configPath(), "[user]\n\tname = Dev\n");
         const QString global = world.setup.paths().globalConfigPath();
         // Through a link to a file whose name leaves no room for the name of
-        // a new file beside it: it reads, but no one can write it.
-        const QString target = world.kit.home() + QLatin1Char('/') + QString(250, QLatin1Char('g'));
+        // its lock file beside it: it reads, but no one can write it.
+        const QString target = world.kit.home() + QLatin1Char('/') + QString(251, QLatin1Char('g'));
         writeFile(target, "[user]\n\tname = Someone\n");
         QVERIFY(QFile::link(target, global));
         QList<corvane::core::QbLogger::Record> logged;
@@ -1006,6 +1149,7 @@ private Q_SLOTS:
         QVERIFY(!record.errorText.isEmpty());
 
         QFile::remove(global);
+        writeFile(global, "[user]\n\tname = Someone\n");
         awaitTask(guard->check());
         QVERIFY(world.scopeBlockIsLast());
         QFile::remove(global);

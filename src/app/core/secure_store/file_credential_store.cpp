@@ -127,6 +127,15 @@ QJsonObject FileCredentialStore::load() const
         throw SecureStoreException(kFileStoreReadFailed, QStringLiteral("%1: %2").arg(m_path, file.errorString()));
     }
     makeUserOnly(descriptor);
+    // A few items take a few KiB: a larger file is no store of the app's,
+    // and reading it would take its size in memory several times over.
+    struct stat info { };
+    if (::fstat(descriptor, &info) == 0 && info.st_size > largestFile)
+        throw SecureStoreException(kFileStoreReadFailed,
+            QStringLiteral("%1 holds %2 MiB, more than the %3 MiB any credential store holds; it is not read")
+                .arg(m_path)
+                .arg(qint64(info.st_size) / (1024 * 1024))
+                .arg(largestFile / (1024 * 1024)));
     try {
         const QJsonValue value = JsonReader::parseAnyJson(file.readAll());
         if (!value.isObject())

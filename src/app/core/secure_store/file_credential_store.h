@@ -23,6 +23,9 @@ class CredentialFileLock;
 // Service answers (PlatformCredentialStore decides).
 class FileCredentialStore final : public SecureCredentialStore {
 public:
+    // A file larger than this is refused before it is read.
+    static constexpr qint64 largestFile = 16 * 1024 * 1024;
+
     // "~/.config/corvane/credentials.json".
     static QString defaultPath();
 
@@ -45,8 +48,8 @@ public:
 private:
     // The stored object; an empty one when there is no file yet. A link or
     // what is no regular file (a FIFO) in the file's place is refused at
-    // once (SecureStoreException), and a file with wider modes than 0600 is
-    // made 0600.
+    // once (SecureStoreException), and so is a file larger than largestFile;
+    // a file with wider modes than 0600 is made 0600.
     QJsonObject load() const;
     void makeUserOnly(int descriptor) const;
     void save(const QJsonObject& items) const;

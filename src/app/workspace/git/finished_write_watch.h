@@ -9,12 +9,14 @@
 namespace corvane::workspace {
 
 // Tells when one of a few files has been written to its end: closed after
-// writing, or another file renamed into its place. Never while a writer
-// still holds it open: a file read then may be half written, and one
-// replaced then would take the rest of the writer's bytes with it. Each file
-// is watched by its name in its folder, so a file made, replaced or renamed
-// there later is seen as well, and as itself, for a write through another
-// of its names. A folder that does not exist is passed over.
+// writing, or another file renamed into its place; and when one of them is
+// made, removed or moved away (a link put in the place of a file, a lock
+// file let go). Each file is watched by its name in its folder, so a file
+// made, replaced or renamed there later is seen as well, and as itself, for
+// a write through another of its names. A folder that does not exist is
+// passed over. The close of one writer says nothing of another one that
+// still holds the file open, nor is a file just made written yet: a caller
+// that replaces the file asks FileWriterProbe first.
 class FinishedWriteWatch final {
 public:
     using Callback = std::function<void()>;

@@ -1,5 +1,5 @@
 // Linux: inotify's close-after-write and moved-to events on the files and
-// their folders.
+// their folders, and the folders' create, delete and moved-from events.
 
 #include "finished_write_watch.h"
 
@@ -65,8 +65,9 @@ void FinishedWriteWatch::watch(const QStringList& files)
         const QFileInfo info(file);
         // A watch holds the inode the path names now (a file replaced since
         // gets a watch of its own); adding it again gives the same one.
-        const int folder = ::inotify_add_watch(m_watches->descriptor,
-            QFile::encodeName(info.absolutePath()).constData(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_ONLYDIR);
+        const int folder
+            = ::inotify_add_watch(m_watches->descriptor, QFile::encodeName(info.absolutePath()).constData(),
+                IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_ONLYDIR);
         if (folder >= 0)
             names[folder].insert(QFile::encodeName(info.fileName()));
         const int itself

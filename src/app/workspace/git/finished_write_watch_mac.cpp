@@ -1,8 +1,8 @@
 // macOS: no event there tells that a writer closed a file (kqueue and
 // FSEvents report each write as it happens). Only a file renamed into place
-// is surely whole: a watched name that holds another file than before counts
-// as a finished write. A file written in place is taken at its next
-// replacement, or at the next start.
+// is surely whole: a watched name that holds another file than before, or
+// none any more, counts as a finished write. A file written in place is
+// taken at its next replacement, or at the next start.
 
 #include "finished_write_watch.h"
 
@@ -77,7 +77,7 @@ void FinishedWriteWatch::Watches::look()
         // A file that appears where there was none may still be written
         // through the descriptor that made it.
         const quint64 now = fileIdentity(it.key());
-        replaced = replaced || (it.value() != 0 && now != 0 && now != it.value());
+        replaced = replaced || (it.value() != 0 && now != it.value());
         it.value() = now;
     }
     if (replaced && onFinishedWrite)

@@ -103,8 +103,9 @@ QCoro::Task<> GitIdentityConfigurator::runIdentitySteps(
             reporter.fail(QStringLiteral("GitLab Web-Origin konnte nicht gelesen werden."));
             co_return;
         }
+        // For the URL the helper answers and the credential is kept for.
         const QString key
-            = QStringLiteral("credential.%1.username").arg(WorkspaceGitSetup::credentialOrigin(reloaded.webOrigin()));
+            = QStringLiteral("credential.%1.username").arg(GitServerAddress::serverUrl(reloaded.webOrigin()));
         reporter.emitProgress(QStringLiteral("Setze %1=%2").arg(key, username));
         co_await m_git.setFileValue(git, configPath, key, username);
         reporter.emitProgress(QStringLiteral("Speichere GitLab-Zugangsdaten…"));

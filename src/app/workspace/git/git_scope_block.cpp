@@ -42,6 +42,34 @@ QByteArray trimmed(const QByteArray& text)
     return trimmedStart(trimmedEnd(text));
 }
 
+// The start of the line before the one that starts at the position; -1
+// at the text's start.
+qsizetype previousLineStart(const QByteArray& text, qsizetype lineStart)
+{
+    if (lineStart <= 0)
+        return -1;
+    return text.lastIndexOf('\n', lineStart - 2) + 1;
+}
+
+// Where the rest of a block that lost its opening comment starts, for the
+// END marker at the position: git's removal of the section before the block
+// takes the comment before the next header with it, and leaves the
+// includeIf section and its path line before the END marker. -1 when the
+// two lines before the marker are not that.
+qsizetype remainsStart(const QByteArray& text, qsizetype endAt)
+{
+    if (endAt > 0 && text.at(endAt - 1) != '\n')
+        return -1;
+    const qsizetype pathLine = previousLineStart(text, endAt);
+    const qsizetype headerLine = previousLineStart(text, pathLine);
+    if (pathLine < 0 || headerLine < 0)
+        return -1;
+    const QByteArray path = trimmed(text.mid(pathLine, endAt - pathLine));
+    const QByteArray header = trimmed(text.mid(headerLine, pathLine - headerLine));
+    const bool isPath = path.startsWith("path") && trimmedStart(path.mid(4)).startsWith('=');
+    return isPath && header.startsWith("[includeIf \"gitdir:") && header.endsWith("\"]") ? headerLine : -1;
+}
+
 } // namespace
 
 QString GitScopeBlock::build(const QString& gitdirPath, const QString& configPath)
@@ -89,17 +117,27 @@ QString GitScopeBlock::configValue(const QString& path)
     return quoted + QLatin1Char('"');
 }
 
+bool GitScopeBlock::endsInAnUnfinishedLine(const QByteArray& text)
+{
+    const qsizetype end = text.lastIndexOf(endMarker.toUtf8());
+    return end >= 0 && end + endMarker.toUtf8().size() < text.size() && !text.endsWith('\n');
+}
+
 QByteArray GitScopeBlock::replace(const QByteArray& text, const QByteArray& block)
 {
     const QByteArray begin = beginMarker.toUtf8();
     const QByteArray end = endMarker.toUtf8();
-    // Every complete block (an END and the nearest BEGIN before it) goes
-    // from where it stands; the text around it closes up with one line
-    // break. A lone marker stays.
+    // Every complete block (an END and the nearest BEGIN before it), and
+    // the rest of one that lost its BEGIN (an END right after an includeIf
+    // section of a gitdir and its path), goes from where it stands; the
+    // text around it closes up with one line break. Another lone marker
+    // stays.
     QByteArray rest = text;
     qsizetype from = 0;
     for (qsizetype endAt = rest.indexOf(end, from); endAt >= 0; endAt = rest.indexOf(end, from)) {
-        const qsizetype beginAt = rest.lastIndexOf(begin, endAt);
+        qsizetype beginAt = rest.lastIndexOf(begin, endAt);
+        if (beginAt < from)
+            beginAt = remainsStart(rest, endAt);
         if (beginAt < 0) {
             from = endAt + end.size();
             continue;

@@ -36,6 +36,11 @@ public:
     // every other byte.
     static QByteArray replace(const QByteArray& text, const QByteArray& block);
 
+    // Text follows the block (its last END marker) and the file does not end
+    // with a line end: a writer's line that is not finished yet, which stays
+    // where it is until it is.
+    static bool endsInAnUnfinishedLine(const QByteArray& text);
+
     // A path as the gitdir pattern of an includeIf section name.
     static QString gitdirCondition(const QString& gitdirPath);
     // A path as a configuration value.

@@ -1,6 +1,7 @@
 #include "workspace_git_guard.h"
 
 #include "git_commands.h"
+#include "git_config_file.h"
 #include "git_server_address.h"
 #include "workspace_git_setup.h"
 
@@ -28,7 +29,7 @@ bool isBelow(const QString& canonicalPath, const QString& canonicalRoot)
 } // namespace
 
 WorkspaceGitGuard::WorkspaceGitGuard(const GitCommands& git, const WorkspaceGitSetup& setup,
-    OriginSource gitServerOrigin, DepthSource repositoryDepth, QObject* parent)
+    OriginSource gitServerOrigin, DepthSource repositoryDepth, std::chrono::milliseconds settleTime, QObject* parent)
     : QObject(parent)
     , m_git(git)
     , m_setup(setup)
@@ -37,6 +38,13 @@ WorkspaceGitGuard::WorkspaceGitGuard(const GitCommands& git, const WorkspaceGitS
     , m_childConfiguration([this] { return childEntries(); })
     , m_writes([this] { look(); })
 {
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(settleTime);
+    connect(&m_settle, &QTimer::timeout, this, [this] {
+        m_syncPending = true;
+        m_adoptPending = true;
+        runChecks();
+    });
 }
 
 WorkspaceGitGuard::~WorkspaceGitGuard()
@@ -81,14 +89,16 @@ std::optional<QByteArray> WorkspaceGitGuard::readGlobalConfig() const
 
 void WorkspaceGitGuard::watchPaths()
 {
-    // The file, and through its link the target, each where it is replaced
-    // by a rename. Renewed at each change: the link may lead elsewhere now.
+    // The link itself in the home folder (made, removed or replaced), the
+    // file it leads to now where it is replaced by a rename, and git's lock
+    // beside that (let go without a change). Renewed at each change: the
+    // link may lead elsewhere now.
     const QString global = m_setup.paths().globalConfigPath();
-    const QFileInfo info(global);
+    const QString target = GitConfigFile::resolvedPath(global);
     QStringList files { global };
-    const QString target = info.isSymLink() ? info.canonicalFilePath() : QString();
-    if (!target.isEmpty())
+    if (target != global)
         files.append(target);
+    files.append(target + QStringLiteral(".lock"));
     m_writes.watch(files);
 }
 
@@ -99,12 +109,15 @@ void WorkspaceGitGuard::look()
     watchPaths();
     std::optional<QByteArray> current = readGlobalConfig();
     // Unchanged (the app's own write, or another file of the folder).
-    if (current == m_seen)
+    if (current == m_seen && !m_unsettled)
         return;
     m_seen = std::move(current);
-    m_syncPending = true;
-    m_adoptPending = true;
-    runChecks();
+    // A file moved away or removed stays missing (a link may be on its way
+    // in): there is nothing to move.
+    if (!QFileInfo::exists(m_setup.paths().globalConfigPath()))
+        return;
+    // A burst of writes is synced once, after its last write.
+    m_settle.start();
 }
 
 void WorkspaceGitGuard::runChecks()
@@ -150,7 +163,7 @@ QCoro::Task<> WorkspaceGitGuard::syncScope(std::shared_ptr<const bool> alive)
     if (!managesGit())
         co_return;
     std::exception_ptr failure;
-    std::optional<QByteArray> left;
+    std::optional<WorkspaceGitSetup::ScopeSync> left;
     try {
         // Without git nothing reads the file, and nothing can tell whether
         // git would.
@@ -158,7 +171,7 @@ QCoro::Task<> WorkspaceGitGuard::syncScope(std::shared_ptr<const bool> alive)
         if (!*alive)
             co_return;
         if (git)
-            left = co_await m_setup.syncWorkspaceGitScope(*git);
+            left = co_await m_setup.syncWorkspaceGitScope(*git, WorkspaceGitSetup::MissingGlobalConfig::leave);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -177,9 +190,11 @@ QCoro::Task<> WorkspaceGitGuard::syncScope(std::shared_ptr<const bool> alive)
     // The app's own write replaced the file: it is watched anew, and its
     // text is what the next change is compared with (the write's own event
     // then starts nothing). A write of someone else's since then differs
-    // from it, and its event is taken.
+    // from it, and its event is taken; so is every next event where the file
+    // was left to another writer.
+    m_unsettled = left && !left->settled;
     if (left)
-        m_seen = std::move(left);
+        m_seen = std::move(left->text);
     if (m_started)
         watchPaths();
 }

@@ -8,7 +8,9 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,12 +26,16 @@ class WorkspaceGitSetup;
 // - every child the app starts gets, in git's environment configuration,
 //   an empty helper entry and then the app's helper, both for the Git
 //   server's URL only (the user's helpers for other hosts stay as they are);
-// - it watches ~/.gitconfig (the file, and the target of its link) and,
-//   once a write has finished (the writer closed the file, or renamed one
-//   into its place; never while a writer still holds it open) and leaves
-//   text after the app's scope block, moves the block last again, as the
-//   start does; a file that git's own reading refuses stays as it is until
-//   its next change;
+// - it watches ~/.gitconfig (the link itself in the home folder, and the
+//   target the link leads to now, re-resolved at each change) and, once a
+//   burst of writes has finished (a writer closed the file, or renamed one
+//   into its place, a link was made, git let its lock go) and left text
+//   after the app's scope block, moves the block last again, as the start
+//   does, the way git writes the file (GitConfigFile); the file is left as
+//   it is while another writer holds git's lock or the file open for
+//   writing, or has not finished its last line, and looked at again after
+//   that writer's next step; a file that git's own reading refuses stays as
+//   it is until its next change, and a missing one stays missing;
 // - at start and at each such change, every repository one or two folders
 //   below the workspace root (three on a developer's computer, where
 //   projects lie below an organization folder) that lacks the include of
@@ -47,8 +53,14 @@ public:
     // How many folder levels below the root hold repositories.
     using DepthSource = std::function<int()>;
 
+    // How long a burst of writes of ~/.gitconfig may pause between two
+    // writes: the block is moved once after the last one (a script of many
+    // "git config" calls then meets the app's lock at most rarely).
+    static constexpr std::chrono::milliseconds defaultSettleTime { 500 };
+
     WorkspaceGitGuard(const GitCommands& git, const WorkspaceGitSetup& setup, OriginSource gitServerOrigin,
-        DepthSource repositoryDepth, QObject* parent = nullptr);
+        DepthSource repositoryDepth, std::chrono::milliseconds settleTime = defaultSettleTime,
+        QObject* parent = nullptr);
     ~WorkspaceGitGuard() override;
     Q_DISABLE_COPY_MOVE(WorkspaceGitGuard)
 
@@ -94,8 +106,13 @@ private:
     DepthSource m_repositoryDepth;
     ChildGitConfiguration m_childConfiguration;
     FinishedWriteWatch m_writes;
+    // Restarted by each write of a burst; the sync follows its end.
+    QTimer m_settle;
     // The text of ~/.gitconfig as last read or written; none: unreadable.
     std::optional<QByteArray> m_seen;
+    // The last sync left the file to another writer: its next change is
+    // synced even when the text is the same then.
+    bool m_unsettled = false;
     bool m_started = false;
     bool m_checking = false;
     bool m_syncPending = false;

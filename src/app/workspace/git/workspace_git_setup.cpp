@@ -1,6 +1,8 @@
 #include "workspace_git_setup.h"
 
+#include "file_writer_probe.h"
 #include "git_commands.h"
+#include "git_config_file.h"
 #include "git_scope_block.h"
 
 #include "core/app_exception.h"
@@ -12,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <optional>
 
 #include <array>
 #include <utility>
@@ -108,7 +112,8 @@ QCoro::Task<> WorkspaceGitSetup::configurePullRebase(QString configPath, QString
     co_await m_git.setFileValue(git, configPath, QStringLiteral("pull.rebase"), QStringLiteral("false"));
 }
 
-QCoro::Task<QByteArray> WorkspaceGitSetup::syncWorkspaceGitScope(QString git) const
+QCoro::Task<WorkspaceGitSetup::ScopeSync> WorkspaceGitSetup::syncWorkspaceGitScope(
+    QString git, MissingGlobalConfig missing) const
 {
     const WorkspaceGitPaths where = paths();
     const QString block = GitScopeBlock::build(WorkspaceGitPaths::normalizeGitdir(m_workspaceRoot()),
@@ -116,9 +121,14 @@ QCoro::Task<QByteArray> WorkspaceGitSetup::syncWorkspaceGitScope(QString git) co
 
     const QString globalPath = where.globalConfigPath();
     const std::optional<QByteArray> current = globalConfigBytes(globalPath);
+    if (!current && missing == MissingGlobalConfig::leave)
+        co_return ScopeSync();
+    // A writer's line stays whole: the block moves once it is finished.
+    if (current && GitScopeBlock::endsInAnUnfinishedLine(*current))
+        co_return ScopeSync { *current, false };
     const QByteArray updated = GitScopeBlock::replace(current.value_or(QByteArray()), block.toUtf8());
     if (current && updated == *current)
-        co_return updated;
+        co_return ScopeSync { updated, true };
     // Never over a file that git's own reading refuses (a writer's text
     // that is not whole, a slip of the user's): it stays as it is. Nor a
     // text that git would not read back.
@@ -131,16 +141,28 @@ QCoro::Task<QByteArray> WorkspaceGitSetup::syncWorkspaceGitScope(QString git) co
             throw core::AppException(QStringLiteral("%1 wird nicht geändert, da Git die Datei nicht lesen kann: %2")
                                          .arg(globalPath, *refusal));
     }
-    // Changed while git read it: that change is a write of its own, which
-    // the next sync takes.
-    if (globalConfigBytes(globalPath) != current) {
+    // A writer that still holds the file open would write the rest of its
+    // bytes into the replaced file.
+    if (FileWriterProbe::heldOpenForWriting(globalPath)) {
+        QbLogger::info(QStringLiteral("[DeveloperWorkspace] ~/.gitconfig is open for writing in another program; "
+                                      "the workspace scope follows once it is closed"));
+        co_return ScopeSync { current.value_or(QByteArray()), false };
+    }
+    makeFolder(QFileInfo(GitConfigFile::resolvedPath(globalPath)).absolutePath());
+    switch (GitConfigFile::replace(globalPath, current, updated)) {
+    case GitConfigFile::Outcome::written:
+        co_return ScopeSync { updated, true };
+    case GitConfigFile::Outcome::lockTaken:
+        QbLogger::info(QStringLiteral("[DeveloperWorkspace] ~/.gitconfig is locked by another writer; the workspace "
+                                      "scope follows its change"));
+        break;
+    case GitConfigFile::Outcome::changed:
+        // Changed while git read it: that change is a write of its own.
         QbLogger::info(QStringLiteral("[DeveloperWorkspace] ~/.gitconfig changed while it was read; the workspace "
                                       "scope follows at its next sync"));
-        co_return current.value_or(QByteArray());
+        break;
     }
-    makeFolder(QFileInfo(globalPath).absolutePath());
-    writeWholeFile(globalPath, updated);
-    co_return updated;
+    co_return ScopeSync { current.value_or(QByteArray()), false };
 }
 
 QCoro::Task<> WorkspaceGitSetup::ensureWorkspaceGitHooksConfigured() const

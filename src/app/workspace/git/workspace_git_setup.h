@@ -54,15 +54,31 @@ public:
     void ensureHooks() const;
     QCoro::Task<> configureHooks(QString configPath, QString git) const;
     QCoro::Task<> configurePullRebase(QString configPath, QString git) const;
+    // What to do where there is no global configuration.
+    enum class MissingGlobalConfig {
+        create, // a new file holds the block
+        leave, // it stays missing (a link may be on its way in)
+    };
+    // What a sync of the scope found or left.
+    struct ScopeSync {
+        // The text the sync found or wrote ("" for no file).
+        QByteArray text;
+        // False: the file was left to another writer for now (one holds
+        // git's lock or still has the file open, the last line is not
+        // finished, or it changed while it was read); its next change is
+        // to be synced even when the text is the same then.
+        bool settled = true;
+    };
     // Rewrites the global configuration with the current scope block as its
-    // last section. A file that is so already is not written at all; else
-    // it is replaced as a whole only once the new text is written (a failed
-    // write leaves the old file), and its bytes outside the block stay as
-    // they are. An unreadable file, and one that git's own reading refuses,
-    // is not touched (core::AppException with git's words); one that changes
-    // while git reads it is left to the next sync. The text the sync found
-    // or wrote ("" for no file).
-    QCoro::Task<QByteArray> syncWorkspaceGitScope(QString git) const;
+    // last section, the way git writes it (GitConfigFile): a file that is so
+    // already is not written at all, and its bytes outside the block stay as
+    // they are. A file whose last line a writer has not finished yet (text
+    // after the block without a line end), one that a process holds open for
+    // writing, and one whose lock another writer holds, is left as it is.
+    // An unreadable file, and one that git's own reading refuses, is not
+    // touched (core::AppException with git's words).
+    QCoro::Task<ScopeSync> syncWorkspaceGitScope(
+        QString git, MissingGlobalConfig missing = MissingGlobalConfig::create) const;
     // With Git installed: the configuration folder, the hooks, the helper
     // program's current path, the scope. Without Git: nothing.
     QCoro::Task<> ensureWorkspaceGitHooksConfigured() const;

@@ -1,0 +1,132 @@
+#include "git_config_file.h"
+
+#include "core/app_exception.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvane::workspace {
+
+namespace {
+
+// Git follows at most this many links to the configuration file.
+constexpr int kMaximumLinks = 5;
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Closes and removes the lock file: the file stays as it was.
+void releaseLock(int descriptor, const QByteArray& lock)
+{
+    ::close(descriptor);
+    ::unlink(lock.constData());
+}
+
+// The file's bytes; none when it does not exist. The mode of an existing
+// file goes to *mode.
+std::optional<QByteArray> readText(const QString& path, mode_t* mode)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (!file.exists())
+            return std::nullopt;
+        throw core::AppException(QStringLiteral("%1 konnte nicht gelesen werden: %2").arg(path, file.errorString()));
+    }
+    struct stat info { };
+    if (::fstat(file.handle(), &info) == 0)
+        *mode = info.st_mode & 07777;
+    const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw core::AppException(QStringLiteral("%1 konnte nicht gelesen werden: %2").arg(path, file.errorString()));
+    return text;
+}
+
+bool writeAll(int descriptor, const QByteArray& text)
+{
+    qsizetype done = 0;
+    while (done < text.size()) {
+        const ssize_t written = ::write(descriptor, text.constData() + done, size_t(text.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+} // namespace
+
+QString GitConfigFile::resolvedPath(const QString& path)
+{
+    QString resolved = path;
+    for (int link = 0; link < kMaximumLinks; ++link) {
+        const QFileInfo info(resolved);
+        if (!info.isSymLink())
+            break;
+        // Absolute, a relative target read from the link's folder; also for
+        // a link whose target does not exist yet (git makes it).
+        resolved = info.symLinkTarget();
+    }
+    return resolved;
+}
+
+QString GitConfigFile::lockPath(const QString& path)
+{
+    return resolvedPath(path) + QStringLiteral(".lock");
+}
+
+GitConfigFile::Outcome GitConfigFile::replace(
+    const QString& path, const std::optional<QByteArray>& expected, const QByteArray& text)
+{
+    const QString target = resolvedPath(path);
+    const QByteArray lock = QFile::encodeName(target + QStringLiteral(".lock"));
+    // As git makes it: 0666 less the umask.
+    const int descriptor = ::open(lock.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        const int error = errno;
+        if (error == EEXIST)
+            return Outcome::lockTaken;
+        throw core::AppException(QStringLiteral("%1 konnte nicht gesperrt werden: %2")
+                                     .arg(QString::fromLocal8Bit(lock), systemError(error)));
+    }
+    mode_t mode = 0;
+    std::optional<QByteArray> current;
+    try {
+        current = readText(target, &mode);
+    } catch (...) {
+        releaseLock(descriptor, lock);
+        throw;
+    }
+    if (current != expected) {
+        releaseLock(descriptor, lock);
+        return Outcome::changed;
+    }
+    const bool written = writeAll(descriptor, text) && (!current || ::fchmod(descriptor, mode) == 0);
+    const int writeError = errno;
+    if (!written || ::close(descriptor) != 0) {
+        const int error = written ? errno : writeError;
+        if (!written)
+            ::close(descriptor);
+        ::unlink(lock.constData());
+        throw core::AppException(
+            QStringLiteral("%1 konnte nicht geschrieben werden: %2").arg(target, systemError(error)));
+    }
+    if (::rename(lock.constData(), QFile::encodeName(target).constData()) != 0) {
+        const int error = errno;
+        ::unlink(lock.constData());
+        throw core::AppException(
+            QStringLiteral("%1 konnte nicht geschrieben werden: %2").arg(target, systemError(error)));
+    }
+    return Outcome::written;
+}
+
+} // namespace corvane::workspace

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace corvane::workspace {
+
+// A Git configuration file that git itself writes at the same time (the
+// user's ~/.gitconfig), written the way git writes it: the lock file beside
+// the file (for a link, beside its target, as git resolves it) taken with an
+// exclusive create, the file read only while holding it, the new text
+// written into the lock file and renamed over the file. A git that finds the
+// lock taken gives up at once, so the lock is held only for those few steps,
+// all in one go (no wait of the event loop in between).
+class GitConfigFile final {
+public:
+    // The file the path names, its links followed as git follows them (at
+    // most five, a relative one read from its link's folder): the one that
+    // is written, and beside which the lock lies.
+    static QString resolvedPath(const QString& path);
+    // The lock file of the resolved file: its path with ".lock".
+    static QString lockPath(const QString& path);
+
+    enum class Outcome {
+        // The new text is in place.
+        written,
+        // Another writer (a git) holds the lock: the file is its to change.
+        lockTaken,
+        // The file's text is no longer the one expected: a change of its
+        // own, which its writer's event announces.
+        changed,
+    };
+    // Replaces the text of the file at the path (through its links) with the
+    // new text, when it still holds the expected text (none: no file). The
+    // new file keeps the old one's permission bits. Raises
+    // core::AppException when the file cannot be read or written (the old
+    // file then stays, and the lock is gone).
+    static Outcome replace(const QString& path, const std::optional<QByteArray>& expected, const QByteArray& text);
+};
+
+} // namespace corvane::workspace
