@@ -831,12 +831,13 @@ void InstallStepsTest::xcodeSetup()
                 .contains({ QStringLiteral("install"), QStringLiteral("xcodes"), QStringLiteral("aria2"),
                     QStringLiteral("cocoapods") }));
     // sudo and what it runs by their system paths: sudo without secure_path
-    // would search the user's PATH, Homebrew's folders first.
+    // would search the user's PATH, Homebrew's folders first; "-H" gives
+    // root its own HOME.
     const QList<QStringList> sudo = f.callsOf(QStringLiteral("/usr/bin/sudo"));
     const QString xcodeSelect = f.kit.path(QStringLiteral("/usr/bin/xcode-select"));
     const QString xcodebuild = f.kit.path(QStringLiteral("/usr/bin/xcodebuild"));
-    QCOMPARE(sudo.contains({ xcodeSelect, QStringLiteral("-s"), developer }), xcodePresent);
-    QVERIFY(sudo.contains({ xcodebuild, QStringLiteral("-license"), QStringLiteral("accept") }));
+    QCOMPARE(sudo.contains({ QStringLiteral("-H"), xcodeSelect, QStringLiteral("-s"), developer }), xcodePresent);
+    QVERIFY(sudo.contains({ QStringLiteral("-H"), xcodebuild, QStringLiteral("-license"), QStringLiteral("accept") }));
 }
 
 // Every catalogue row on both platforms: the steps its install and its
