@@ -285,7 +285,8 @@ void InstallStepsTest::asdfShellSetup()
     f.kit.setEnvironmentValue(QStringLiteral("SHELL"), shell);
     if (!existing.isEmpty())
         f.kit.makeFile(f.homeFile(files.first()), existing);
-    QCOMPARE(asdfShimsPathIsConfigured(QString::fromUtf8(existing)), alreadySet);
+    const AsdfManagedShell kind = detectAsdfManagedShell(shell);
+    QCOMPARE(asdfShimsPathIsConfigured(QString::fromUtf8(existing), kind), alreadySet);
     const InstallStep step = table(f.build()).asdf().ensureAsdfShellPathStep();
     QCOMPARE(step.label, QStringLiteral("asdf in der Standard-Shell einrichten"));
     const InstallFixture::ScriptRun first = f.runStep(step);
@@ -297,7 +298,7 @@ void InstallStepsTest::asdfShellSetup()
         const QByteArray text = f.readHomeFile(file);
         QVERIFY(second.lines.contains(QStringLiteral("asdf shims PATH bereits in ") + f.homeFile(file)));
         // What the script wrote, the app's own test recognises.
-        QVERIFY(asdfShimsPathIsConfigured(QString::fromUtf8(text)));
+        QVERIFY(asdfShimsPathIsConfigured(QString::fromUtf8(text), kind));
         if (alreadySet) {
             QCOMPARE(text, existing);
         } else {
