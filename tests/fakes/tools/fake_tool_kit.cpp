@@ -42,7 +42,7 @@ FakeToolKit::FakeToolKit()
     if (!m_folder.isValid())
         qFatal("FakeToolKit: no temporary folder");
     for (const QString& folder :
-        { binFolder(), root(), home(), temporaryFolder(), m_folder.path() + QStringLiteral("/state/calls") })
+        { binFolder(), root(), home(), rootHome(), temporaryFolder(), m_folder.path() + QStringLiteral("/state/calls") })
         QDir().mkpath(folder);
     linkRealTools({ QStringLiteral("/bin/bash") });
 
@@ -69,6 +69,11 @@ QString FakeToolKit::binFolder() const
 QString FakeToolKit::home() const
 {
     return m_folder.path() + QStringLiteral("/home");
+}
+
+QString FakeToolKit::rootHome() const
+{
+    return path(QStringLiteral("/root"));
 }
 
 QString FakeToolKit::temporaryFolder() const
@@ -116,9 +121,16 @@ FakeTool& FakeToolKit::tool(const QString& name)
 
 FakeTool& FakeToolKit::addOsascript(Dialog dialog, const QString& otherStatements)
 {
+    // The root session marks every program it runs, also those started
+    // through "env -i" with a cleared environment.
     const QString onDialog = dialog == Dialog::runsWithoutElevation
-        ? QStringLiteral("%1=1 /bin/bash -c \"$fake_command\"\n  exit $?").arg(asRootVariable)
+        ? QStringLiteral("fake_command=\"${fake_command//env -i /env -i %1=1 }\"\n"
+                         "  %1=1 /bin/bash -c \"$fake_command\"\n  exit $?")
+              .arg(asRootVariable)
         : QStringLiteral("echo '0:42: execution error: User canceled. (-128)' >&2\n  exit 1");
+    // The system's env, with which the dialog's command starts bash.
+    if (!QFileInfo::exists(path(QStringLiteral("/usr/bin/env"))))
+        linkRealTools({ QStringLiteral("/usr/bin/env") });
     return addTool(QStringLiteral("/usr/bin/osascript"))
         .runs(QString::fromUtf8(fakeOsascript).arg(onDialog, otherStatements));
 }
@@ -145,6 +157,8 @@ FakeTool& FakeToolKit::addXdgOpen()
 
 FakeTool& FakeToolKit::addSudo(bool credentialsCached)
 {
+    // As root the command gets sudo's reset environment: root's HOME, USER
+    // and LOGNAME, the caller's PATH and locale, and the NAME=value words.
     return addTool(QStringLiteral("/usr/bin/sudo"))
         .runs(QStringLiteral("if [ \"$*\" = '-n -v' ]; then exit %1; fi\n"
                              "fake_as_root=1\n"
@@ -152,18 +166,29 @@ FakeTool& FakeToolKit::addSudo(bool credentialsCached)
                              "  [ \"$1\" = -u ] && { fake_as_root=; shift; }\n"
                              "  shift\n"
                              "done\n"
-                             "if [ -n \"$fake_as_root\" ]; then export %2=1; else unset %2; fi\n"
-                             "unset fake_as_root\n"
-                             "while [[ \"$1\" == [A-Za-z_]*=* ]]; do export \"$1\"; shift; done\n"
-                             "exec \"$@\"")
+                             "if [ -z \"$fake_as_root\" ]; then\n"
+                             "  unset %2 fake_as_root\n"
+                             "  while [[ \"$1\" == [A-Za-z_]*=* ]]; do export \"$1\"; shift; done\n"
+                             "  exec \"$@\"\n"
+                             "fi\n"
+                             "exec /usr/bin/env -i %2=1 HOME=%3 USER=root LOGNAME=root PATH=\"$PATH\" "
+                             "LANG=\"${LANG:-C.UTF-8}\" \"$@\"")
                   .arg(credentialsCached ? 0 : 1)
-                  .arg(asRootVariable));
+                  .arg(asRootVariable, core::shellQuote(rootHome())));
 }
 
 FakeTool& FakeToolKit::addPkexec(bool dismissed)
 {
+    // pkexec runs its command in a minimal environment of its own: root's
+    // HOME, USER and LOGNAME and the system's PATH.
+    const QString systemPath = QStringList { path(QStringLiteral("/usr/sbin")), path(QStringLiteral("/usr/bin")),
+        path(QStringLiteral("/sbin")), path(QStringLiteral("/bin")) }
+                                   .join(QLatin1Char(':'));
     return addTool(QStringLiteral("/usr/bin/pkexec"))
-        .runs(dismissed ? QStringLiteral("exit 126") : QStringLiteral("export %1=1\nexec \"$@\"").arg(asRootVariable));
+        .runs(dismissed ? QStringLiteral("exit 126")
+                        : QStringLiteral("exec /usr/bin/env -i %1=1 HOME=%2 USER=root LOGNAME=root PATH=%3 "
+                                         "LANG=C.UTF-8 \"$@\"")
+                              .arg(asRootVariable, core::shellQuote(rootHome()), core::shellQuote(systemPath)));
 }
 
 bool FakeToolKit::ranAsRoot(const ToolInvocation& call)

@@ -79,11 +79,13 @@ public:
     // /usr/bin/sudo: "-n -v" answers whether rights are cached; any other
     // call runs its command (after sudo's own options) without elevation,
     // found as the real sudo without secure_path finds it: on the caller's
-    // PATH. "-u <user>" runs it as that user, any other call as root;
-    // NAME=value words before the command go into its environment.
+    // PATH. "-u <user>" runs it as that user, any other call as root, with
+    // sudo's reset environment (root's HOME, see rootHome()); NAME=value
+    // words before the command go into its environment.
     FakeTool& addSudo(bool credentialsCached);
-    // /usr/bin/pkexec: runs its command without elevation, or, when the
-    // user dismisses the dialog, ends with pkexec's 126.
+    // /usr/bin/pkexec: runs its command without elevation in pkexec's own
+    // environment (root's HOME, the system's PATH, nothing of the caller's),
+    // or, when the user dismisses the dialog, ends with pkexec's 126.
     FakeTool& addPkexec(bool dismissed = false);
     // Links real programs of this machine into the bin folder (or, for an
     // absolute path, to the same place below the fixture root), for scripts
@@ -97,6 +99,9 @@ public:
     QString root() const;
     QString binFolder() const;
     QString home() const;
+    // Root's home folder ("/root" below the fixture root): HOME of what the
+    // fake sudo and pkexec run as root.
+    QString rootHome() const;
     QString temporaryFolder() const;
     // The fixture location of a fixed system path.
     QString path(const QString& absolutePath) const;

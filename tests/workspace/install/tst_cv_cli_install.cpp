@@ -103,6 +103,8 @@ private Q_SLOTS:
     void shellPathBlockPerShell();
     void pathRepairAgreesWithTheAppsTest_data();
     void pathRepairAgreesWithTheAppsTest();
+    void pathCheckAgreesWithBash_data();
+    void pathCheckAgreesWithBash();
     void ensureCvCliInstalled();
     void autoInstallCvCliIfNeeded();
 };
@@ -423,6 +425,78 @@ void CvCliInstallTest::pathRepairAgreesWithTheAppsTest()
         QVERIFY(run.lines.contains(QStringLiteral("cv CLI PATH in ") + file + QStringLiteral(" eingetragen")));
         QVERIFY(f.readHomeFile(QStringLiteral(".zshrc")).startsWith(zshrc));
     }
+    QVERIFY(awaitTask(probe.cvCliDefaultShellPathIsConfigured()));
+}
+
+// Whether bash, started as a new terminal would start it, has the folder on
+// its search path: a login shell (bash -lc) and an interactive one (bash -ic),
+// each in the home folder with a clean environment.
+bool bashFindsLocalBin(const QString& home, const QString& mode)
+{
+    const QString folder = home + QStringLiteral("/.local/bin");
+    QProcess bash;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    environment.insert(QStringLiteral("TERM"), QStringLiteral("dumb"));
+    bash.setProcessEnvironment(environment);
+    bash.setWorkingDirectory(home);
+    bash.setStandardInputFile(QProcess::nullDevice());
+    bash.start(QStringLiteral("/bin/bash"), { mode, QStringLiteral("printf '%s' \"$PATH\"") });
+    if (!bash.waitForFinished(30000))
+        return false;
+    return QString::fromUtf8(bash.readAllStandardOutput()).split(QLatin1Char(':')).contains(folder);
+}
+
+// The app calls ~/.local/bin set up for bash where a new login shell and a
+// new interactive shell both have it, and only there; its repair makes both
+// have it. Each row's files go into a throw-away home folder.
+void CvCliInstallTest::pathCheckAgreesWithBash_data()
+{
+    QTest::addColumn<QStringList>("files"); // name, text, name, text, ...
+    QTest::addColumn<bool>("setUp"); // what bash says
+    const QString entry = QStringLiteral("export PATH=\"$HOME/.local/bin:$PATH\"\n");
+    const QString block = QStringLiteral("# cv CLI (Corvane)\n") + entry;
+    QTest::newRow("the block in ~/.bash_profile and ~/.bashrc")
+        << QStringList { ".bash_profile", block, ".bashrc", block } << true;
+    QTest::newRow("only in ~/.bashrc, a ~/.bash_profile that does not read it")
+        << QStringList { ".bash_profile", "export EDITOR=vi\n", ".bashrc", block } << false;
+    QTest::newRow("only in ~/.bash_profile") << QStringList { ".bash_profile", block } << false;
+    QTest::newRow("~/.profile read at login, no ~/.bash_profile")
+        << QStringList { ".profile", block, ".bashrc", block } << true;
+    QTest::newRow("~/.bash_login read at login, not ~/.profile")
+        << QStringList { ".bash_login", "export EDITOR=vi\n", ".profile", block, ".bashrc", block } << false;
+    const QString markerOnly = QStringLiteral("# cv CLI (Corvane)\nexport EDITOR=vi\n");
+    QTest::newRow("the marker followed by an unrelated line")
+        << QStringList { ".bash_profile", markerOnly, ".bashrc", markerOnly } << false;
+    const QString alias = QStringLiteral("alias lb=\"ls $HOME/.local/bin\"\n");
+    QTest::newRow("a line that only names the folder")
+        << QStringList { ".bash_profile", alias, ".bashrc", alias } << false;
+    const QString deadIf = QStringLiteral("if false; then\n  ") + entry + QStringLiteral("fi\n");
+    QTest::newRow("inside if false") << QStringList { ".bash_profile", deadIf, ".bashrc", deadIf } << false;
+    const QString afterReturn = QStringLiteral("return\n") + block;
+    QTest::newRow("after a return") << QStringList { ".bash_profile", afterReturn, ".bashrc", afterReturn } << false;
+}
+
+void CvCliInstallTest::pathCheckAgreesWithBash()
+{
+    QFETCH(QStringList, files);
+    QFETCH(bool, setUp);
+    InstallFixture f;
+    f.kit.setEnvironmentValue(QStringLiteral("SHELL"), QStringLiteral("/bin/bash"));
+    for (qsizetype i = 0; i + 1 < files.size(); i += 2)
+        f.kit.makeFile(f.homeFile(files.at(i)), files.at(i + 1).toUtf8());
+    const QString home = f.kit.home();
+    // The row says what bash does.
+    QCOMPARE(bashFindsLocalBin(home, QStringLiteral("-lc")) && bashFindsLocalBin(home, QStringLiteral("-ic")), setUp);
+    DeveloperWorkspaceService& service = f.build();
+    const CvCliProbe& probe = service.developerTools().cvCli();
+    QCOMPARE(awaitTask(probe.cvCliDefaultShellPathIsConfigured()), setUp);
+
+    const InstallFixture::ScriptRun run = f.runStep(service.developerInstalls().steps().cvCli().ensureShellPathStep());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(bashFindsLocalBin(home, QStringLiteral("-lc")));
+    QVERIFY(bashFindsLocalBin(home, QStringLiteral("-ic")));
     QVERIFY(awaitTask(probe.cvCliDefaultShellPathIsConfigured()));
 }
 

@@ -800,7 +800,7 @@ void InstallSessionTest::dockerEngineOnLinux()
     if (rights == QLatin1String("dialog") || rights == QLatin1String("dismissed"))
         f.kit.addPkexec(rights == QLatin1String("dismissed"));
     if (rights == QLatin1String("terminal")) {
-        f.kit.addTerminal();
+        f.kit.addTerminal(QStringLiteral("/usr/bin/x-terminal-emulator"));
         f.kit.setEnvironmentValue(QStringLiteral("SHELL"), f.kit.addTool(QStringLiteral("user-shell")).path());
     }
 

@@ -285,7 +285,8 @@ void InstallStepsTest::asdfShellSetup()
     f.kit.setEnvironmentValue(QStringLiteral("SHELL"), shell);
     if (!existing.isEmpty())
         f.kit.makeFile(f.homeFile(files.first()), existing);
-    QCOMPARE(asdfShimsPathIsConfigured(QString::fromUtf8(existing)), alreadySet);
+    const AsdfManagedShell kind = detectAsdfManagedShell(shell);
+    QCOMPARE(asdfShimsPathIsConfigured(QString::fromUtf8(existing), kind), alreadySet);
     const InstallStep step = table(f.build()).asdf().ensureAsdfShellPathStep();
     QCOMPARE(step.label, QStringLiteral("asdf in der Standard-Shell einrichten"));
     const InstallFixture::ScriptRun first = f.runStep(step);
@@ -297,7 +298,7 @@ void InstallStepsTest::asdfShellSetup()
         const QByteArray text = f.readHomeFile(file);
         QVERIFY(second.lines.contains(QStringLiteral("asdf shims PATH bereits in ") + f.homeFile(file)));
         // What the script wrote, the app's own test recognises.
-        QVERIFY(asdfShimsPathIsConfigured(QString::fromUtf8(text)));
+        QVERIFY(asdfShimsPathIsConfigured(QString::fromUtf8(text), kind));
         if (alreadySet) {
             QCOMPARE(text, existing);
         } else {
@@ -831,12 +832,13 @@ void InstallStepsTest::xcodeSetup()
                 .contains({ QStringLiteral("install"), QStringLiteral("xcodes"), QStringLiteral("aria2"),
                     QStringLiteral("cocoapods") }));
     // sudo and what it runs by their system paths: sudo without secure_path
-    // would search the user's PATH, Homebrew's folders first.
+    // would search the user's PATH, Homebrew's folders first; "-H" gives
+    // root its own HOME.
     const QList<QStringList> sudo = f.callsOf(QStringLiteral("/usr/bin/sudo"));
     const QString xcodeSelect = f.kit.path(QStringLiteral("/usr/bin/xcode-select"));
     const QString xcodebuild = f.kit.path(QStringLiteral("/usr/bin/xcodebuild"));
-    QCOMPARE(sudo.contains({ xcodeSelect, QStringLiteral("-s"), developer }), xcodePresent);
-    QVERIFY(sudo.contains({ xcodebuild, QStringLiteral("-license"), QStringLiteral("accept") }));
+    QCOMPARE(sudo.contains({ QStringLiteral("-H"), xcodeSelect, QStringLiteral("-s"), developer }), xcodePresent);
+    QVERIFY(sudo.contains({ QStringLiteral("-H"), xcodebuild, QStringLiteral("-license"), QStringLiteral("accept") }));
 }
 
 // Every catalogue row on both platforms: the steps its install and its

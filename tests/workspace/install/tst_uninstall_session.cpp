@@ -84,9 +84,10 @@ void UninstallSessionTest::removesAnAsdfPluginByItsQuotedName()
     const QList<ToolInstallProgress> events = collect(f.service().uninstallTool(id));
     QCOMPARE(events.last().state(), State::success);
     QCOMPARE(events.last().message(), QStringLiteral("Deinstallation abgeschlossen."));
+    // Then asdf's list says that it is gone.
     QCOMPARE(f.callsOf(QStringLiteral("asdf")),
         QList<QStringList>({ { QStringLiteral("plugin"), QStringLiteral("remove"), plugin },
-            { QStringLiteral("plugin-remove"), plugin } }));
+            { QStringLiteral("plugin-remove"), plugin }, { QStringLiteral("plugin"), QStringLiteral("list") } }));
     QVERIFY(!QFile::exists(f.homeFile(QStringLiteral("pwned"))));
 
     const QList<ToolInstallProgress> java = collect(f.service().uninstallTool(QStringLiteral("asdf-plugin-java")));
@@ -207,8 +208,12 @@ void UninstallSessionTest::npmRemovals()
 void UninstallSessionTest::aRemovalChecksThatTheToolIsGone_data()
 {
     QTest::addColumn<QString>("id");
-    QTest::addColumn<QStringList>("copies"); // "~/..." below the home folder, else a system path
-    QTest::addColumn<QString>("npm"); // bash code of a fake npm; empty: no npm
+    // "~/..." below the home folder, else a system path; an asdf plug-in's
+    // copy is its folder
+    QTest::addColumn<QStringList>("copies");
+    // bash code of the fake that removes the tool (npm; asdf for a plug-in);
+    // empty: no npm, an asdf that answers 0
+    QTest::addColumn<QString>("remover");
     QTest::addColumn<QString>("left"); // the copy the removal names; empty: success
     QTest::newRow("Code-Server of the system's packages")
         << "code-server" << QStringList { "/usr/bin/code-server" } << QString() << "/usr/bin/code-server";
@@ -228,13 +233,20 @@ void UninstallSessionTest::aRemovalChecksThatTheToolIsGone_data()
                                             << QStringLiteral("/bin/rm -f \"$HOME/.asdf/shims/codex\"") << QString();
     QTest::newRow("Codex that npm leaves in place")
         << "codex" << QStringList { "/usr/bin/codex" } << QStringLiteral("exit 0") << "/usr/bin/codex";
+    QTest::newRow("asdf plug-in that asdf removes")
+        << "asdf-plugin-ruby" << QStringList { "~/.asdf/plugins/ruby" }
+        << QStringLiteral("[ \"$1 $2\" = 'plugin remove' ] && /bin/rm -rf \"$HOME/.asdf/plugins/$3\"\nexit 0")
+        << QString();
+    QTest::newRow("asdf plug-in that asdf leaves in place")
+        << "asdf-plugin-ruby" << QStringList { "~/.asdf/plugins/ruby" } << QStringLiteral("exit 0")
+        << "~/.asdf/plugins/ruby";
 }
 
 void UninstallSessionTest::aRemovalChecksThatTheToolIsGone()
 {
     QFETCH(QString, id);
     QFETCH(QStringList, copies);
-    QFETCH(QString, npm);
+    QFETCH(QString, remover);
     QFETCH(QString, left);
     InstallFixture f;
     f.platform = Platform::otherUnix;
@@ -242,10 +254,15 @@ void UninstallSessionTest::aRemovalChecksThatTheToolIsGone()
     const auto place = [&f](const QString& path) {
         return path.startsWith(QLatin1Char('~')) ? f.kit.home() + path.mid(1) : f.kit.path(path);
     };
-    for (const QString& copy : copies)
-        f.kit.addTool(place(copy)).answers(0, "1.0.0\n");
-    if (!npm.isEmpty())
-        f.kit.addTool(QStringLiteral("npm")).runs(npm);
+    const bool plugin = id.startsWith(QLatin1String("asdf-plugin-"));
+    for (const QString& copy : copies) {
+        if (plugin)
+            f.kit.makeFolder(place(copy));
+        else
+            f.kit.addTool(place(copy)).answers(0, "1.0.0\n");
+    }
+    if (!remover.isEmpty())
+        f.kit.addTool(plugin ? QStringLiteral("asdf") : QStringLiteral("npm")).runs(remover);
     DeveloperWorkspaceService& service = f.build();
 
     const QList<ToolInstallProgress> events = collect(service.uninstallTool(id));
@@ -273,7 +290,7 @@ void UninstallSessionTest::aRemovalChecksThatTheToolIsGone()
         = awaitTask(service.refreshSingleToolStatus(DeveloperWorkspaceSnapshot(), id, std::nullopt));
     QCOMPARE(snapshot.tools().size(), 1);
     QCOMPARE(snapshot.tools().first().installed(), !left.isEmpty());
-    if (!left.isEmpty())
+    if (!left.isEmpty() && !plugin)
         QCOMPARE(snapshot.tools().first().executablePath(), std::optional<QString>(place(left)));
 }
 
@@ -332,9 +349,15 @@ void UninstallSessionTest::extensionRemoval_data()
     QTest::newRow("every editor failed") << QStringList { "code: Extension-Deinstallation fehlgeschlagen (x)",
         "cursor: Extension-Deinstallation fehlgeschlagen" }
                                          << State::failure << "Extension konnte in keinem Editor entfernt werden.";
+    // The extension stays in Cursor: the removal says so.
     QTest::newRow("one removed, one failed")
         << QStringList { "code: Corvane-Extension entfernt.", "cursor: Extension-Deinstallation fehlgeschlagen" }
-        << State::success << done;
+        << State::failure << "Weiterhin installiert in cursor: die Extension konnte dort nicht entfernt werden.";
+    QTest::newRow("two failed, one removed") << QStringList { "code: Extension-Deinstallation fehlgeschlagen (x)",
+        "cursor: Corvane-Extension nicht installiert.", "code-server: Extension-Deinstallation fehlgeschlagen" }
+                                             << State::failure
+                                             << "Weiterhin installiert in code, code-server: die Extension konnte "
+                                                "dort nicht entfernt werden.";
     QTest::newRow("not installed") << QStringList { "code: Corvane-Extension nicht installiert." } << State::success
                                    << done;
 }

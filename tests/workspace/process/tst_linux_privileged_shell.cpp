@@ -68,15 +68,15 @@ private Q_SLOTS:
         for (const char* folder : { "/usr/local/sbin", "/usr/sbin", "/sbin", "/usr/bin", "/bin" })
             path << kit.path(QString::fromLatin1(folder));
         QCOMPARE(run.lines,
-            (QStringList { QStringLiteral("home=") + kit.home(), QStringLiteral("user=corvane-test"),
+            (QStringList { QStringLiteral("home=") + kit.rootHome(), QStringLiteral("user=corvane-test"),
                 QStringLiteral("path=") + path.join(QLatin1Char(':')) }));
         // pkexec becomes the root script: a cancel cannot stop it.
         QVERIFY(run.beyondReach);
+        // The script itself is the argument, no file of it.
         const QStringList arguments = kit.invocations(QStringLiteral("/usr/bin/pkexec")).first().arguments;
-        QCOMPARE(arguments.value(0), kit.path(QStringLiteral("/bin/bash")));
-        QCOMPARE(arguments.value(arguments.size() - 2), kit.path(QStringLiteral("/bin/bash")));
-        QVERIFY(!QFileInfo::exists(arguments.last())); // the script went with the run
-        QVERIFY(!QFileInfo::exists(QFileInfo(arguments.last()).absolutePath()));
+        QCOMPARE(arguments.size(), 3);
+        QCOMPARE(arguments.mid(0, 2), (QStringList { kit.path(QStringLiteral("/bin/bash")), QStringLiteral("-c") }));
+        QVERIFY(arguments.last().endsWith(QStringLiteral("echo \"path=$PATH\"\nexit 3\n")));
     }
 
     // pkexec's own refusals say so; the script's own exit codes 126 and 127
@@ -124,7 +124,7 @@ private Q_SLOTS:
         kit.linkRealTools({ QStringLiteral("/usr/bin/touch") });
         kit.addPkexec();
         kit.addSudo(false);
-        kit.addTerminal();
+        kit.addTerminal(QStringLiteral("/usr/bin/x-terminal-emulator"));
         kit.leaveOutUser(blank);
         LinuxPrivilegedShell shell(linuxContext(kit), HomebrewShell(kit.systemPaths()), untilTheFakeEnds);
 
@@ -136,7 +136,7 @@ private Q_SLOTS:
         const LineCallback onLine = [&lines](const QString& line) { lines << line; };
         QVERIFY(awaitTask(shell.openElevatedTerminalScript(
             QStringLiteral("touch \"$HOME/ran as $USER\""), QStringLiteral("not used"), onLine)));
-        QTRY_VERIFY(QFileInfo::exists(kit.home() + QStringLiteral("/ran as ") + account));
+        QTRY_VERIFY(QFileInfo::exists(kit.rootHome() + QStringLiteral("/ran as ") + account));
         QVERIFY(lines.isEmpty());
     }
 
@@ -173,7 +173,7 @@ private Q_SLOTS:
     {
         FakeToolKit kit;
         kit.linkRealTools({ QStringLiteral("/usr/bin/touch") });
-        kit.addTerminal();
+        kit.addTerminal(QStringLiteral("/usr/bin/x-terminal-emulator"));
         kit.addSudo(false);
         kit.setEnvironmentValue(QStringLiteral("SHELL"), kit.addTool(QStringLiteral("user-shell")).path());
         LinuxPrivilegedShell shell(linuxContext(kit), HomebrewShell(kit.systemPaths()), untilTheFakeEnds);
@@ -181,13 +181,14 @@ private Q_SLOTS:
         const LineCallback onLine = [&lines](const QString& line) { lines << line; };
         QVERIFY(awaitTask(shell.openElevatedTerminalScript(
             QStringLiteral("touch \"$HOME/ran as $USER\""), QStringLiteral("not used"), onLine)));
-        QTRY_VERIFY(QFileInfo::exists(kit.home() + QStringLiteral("/ran as corvane-test")));
+        // As root, with root's HOME.
+        QTRY_VERIFY(QFileInfo::exists(kit.rootHome() + QStringLiteral("/ran as corvane-test")));
         QVERIFY(lines.isEmpty());
         const QList<corvane::testing::ToolInvocation> sudo = kit.invocations(QStringLiteral("/usr/bin/sudo"));
         QCOMPARE(sudo.size(), 1);
         QCOMPARE(sudo.first().arguments.mid(0, 2),
             (QStringList { kit.path(QStringLiteral("/bin/bash")), QStringLiteral("-c") }));
-        QCOMPARE(kit.invocations(QStringLiteral("x-terminal-emulator")).first().workingDirectory, kit.home());
+        QCOMPARE(kit.invocations(QStringLiteral("/usr/bin/x-terminal-emulator")).first().workingDirectory, kit.home());
     }
 
     void terminalHandOffSaysWhatIsMissing_data()
@@ -197,8 +198,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("line");
         QTest::newRow("no sudo") << false << true << "sudo nicht gefunden (@/usr/bin/sudo).";
         QTest::newRow("no terminal") << true << false
-                                     << "Kein Terminal gefunden (gesucht: x-terminal-emulator, gnome-terminal, "
-                                        "konsole, xfce4-terminal).";
+                                     << "Kein Terminal des Systems gefunden (gesucht: x-terminal-emulator, "
+                                        "gnome-terminal, konsole, xfce4-terminal in /usr/bin, /bin, /usr/local/bin).";
     }
     void terminalHandOffSaysWhatIsMissing()
     {
@@ -209,13 +210,16 @@ private Q_SLOTS:
         if (withSudo)
             kit.addSudo(false);
         if (withTerminal)
-            kit.addTerminal();
+            kit.addTerminal(QStringLiteral("/usr/bin/x-terminal-emulator"));
+        // The user's terminal is no terminal for root.
+        kit.addTerminal();
         LinuxPrivilegedShell shell(linuxContext(kit), HomebrewShell(kit.systemPaths()), untilTheFakeEnds);
         QStringList lines;
         const LineCallback onLine = [&lines](const QString& text) { lines << text; };
         QVERIFY(!awaitTask(shell.openElevatedTerminalScript(QStringLiteral("true"), QString(), onLine)));
         QCOMPARE(lines, QStringList { line.replace(QLatin1Char('@'), kit.root()) });
         QVERIFY(kit.invocations(QStringLiteral("x-terminal-emulator")).isEmpty());
+        QVERIFY(kit.invocations(QStringLiteral("/usr/bin/x-terminal-emulator")).isEmpty());
     }
 
     // The Homebrew step on Linux: a Linuxbrew that is not on the app's PATH

@@ -71,7 +71,8 @@ private Q_SLOTS:
                            "echo '   padded   '\nprintf 'last without line end'")));
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.lines,
-            QStringList({ QStringLiteral("home=") + kit.home(), QStringLiteral("user=corvane-test"),
+            QStringList({ QStringLiteral("home=") + kit.path(QStringLiteral("/var/root")),
+                QStringLiteral("user=corvane-test"),
                 // The system's folders only: no Homebrew folder, nothing of
                 // the app's PATH.
                 QStringLiteral("path=%1:%2:%3:%4")
@@ -91,23 +92,27 @@ private Q_SLOTS:
         QVERIFY(leftoverElevatedFiles().isEmpty());
     }
 
+    // The script reaches root as an argument; only its log is a file, in a
+    // private folder.
     void elevatedFilesArePrivate()
     {
         FakeToolKit kit;
         kit.addOsascript();
         const auto shell = shellFor(kit);
         const ElevatedRun run = QCoro::waitFor(runElevated(*shell,
-            QStringLiteral("folder=\"${0%/*}\"\n"
-                           "/usr/bin/stat -c 'folder %a %n' \"$folder\"\n"
-                           "/usr/bin/stat -c 'script %a' \"$0\"\n"
-                           "/usr/bin/stat -c 'log %a' \"${0%.sh}.log\"")));
+            QStringLiteral("log=\"$(/usr/bin/readlink /proc/$$/fd/1)\"\n"
+                           "/usr/bin/stat -c 'folder %a %n' \"${log%/*}\"\n"
+                           "/usr/bin/stat -c 'log %a' \"$log\"\n"
+                           "/bin/ls -A \"${log%/*}\" | /usr/bin/wc -l")));
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.lines.size(), 3);
         const QRegularExpression folder(QStringLiteral("^folder 700 %1/corvane-app-elevated-[A-Za-z0-9]{6}$")
                                             .arg(QRegularExpression::escape(QDir::tempPath())));
         QVERIFY2(folder.match(run.lines.at(0)).hasMatch(), qPrintable(run.lines.at(0)));
-        QCOMPARE(run.lines.at(1), QStringLiteral("script 700"));
-        QCOMPARE(run.lines.at(2), QStringLiteral("log 600"));
+        QCOMPARE(run.lines.at(1), QStringLiteral("log 600"));
+        QCOMPARE(run.lines.at(2), QStringLiteral("1"));
+        const QString statement = kit.invocations(QStringLiteral("/usr/bin/osascript")).first().arguments.last();
+        QVERIFY(statement.contains(QStringLiteral(" -c '")));
         QVERIFY(leftoverElevatedFiles().isEmpty());
     }
 
@@ -167,7 +172,8 @@ private Q_SLOTS:
         const auto shell = shellFor(kit);
         const ElevatedRun run = QCoro::waitFor(runElevated(*shell, QStringLiteral("echo \"$USER\"\necho \"$HOME\"")));
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.lines, QStringList({ user, home }));
+        // HOME stays root's.
+        QCOMPARE(run.lines, QStringList({ user, kit.path(QStringLiteral("/var/root")) }));
     }
 
     void terminalHandOff()
@@ -275,7 +281,7 @@ private Q_SLOTS:
         QProcess bash;
         bash.setProcessEnvironment(kit.environment());
         bash.start(
-            QStringLiteral("/bin/bash"), { QStringLiteral("-c"), HomebrewShell(kit.systemPaths()).installedTest() });
+            QStringLiteral("/bin/bash"), { QStringLiteral("-c"), HomebrewShell(kit.systemPaths()).installedTest(kit.home()) });
         QVERIFY(bash.waitForFinished());
         QCOMPARE(bash.exitCode() == 0, present);
         QCOMPARE(QCoro::waitFor(ExecutableLookup(kit.processContext()).commandExists(QStringLiteral("brew"))), present);

@@ -1,11 +1,16 @@
-// Every script that the app runs with administrator rights finds its
-// commands in the system's folders only: a program that the user (or any of
-// the user's processes) put into a folder the user can write never runs as
-// root. Each privileged job runs here on fakes, through each way the app
-// gets the rights (the password dialog, cached sudo rights, sudo in the
-// user's terminal), with a stand-in of every command the scripts call
-// planted in the Homebrew folders and on the app's PATH. The fake elevation
-// marks what it runs as root; the planted programs record their calls.
+// Every script that the app runs with administrator rights takes nothing
+// that the user's other processes can change: it finds its commands in the
+// system's folders only (a program that the user, or any of the user's
+// processes, put into a folder the user can write never runs as root), it
+// keeps root's own HOME (no configuration file of the user's is read as
+// root), it reaches root as an argument (never as a file the user can
+// rewrite), and the terminal that takes it is the system's. Each privileged
+// job runs here on fakes, through each way the app gets the rights (the
+// password dialog, cached sudo rights, sudo in the user's terminal), with a
+// stand-in of every command the scripts call planted in the Homebrew folders
+// and on the app's PATH. The fake elevation marks what it runs as root and
+// gives it root's environment, as pkexec and sudo do; the planted programs
+// record their calls.
 
 #include "core/shell_quote.h"
 #include "fake_tool_kit.h"
@@ -13,6 +18,7 @@
 #include "support/test_environment.h"
 
 #include "workspace/install/developer_mobile_setup_scripts.h"
+#include "workspace/process/elevated_script.h"
 #include "workspace/process/executable_lookup.h"
 #include "workspace/process/homebrew_shell.h"
 #include "workspace/process/mac_os_privileged_shell_service.h"
@@ -184,6 +190,51 @@ QCoro::Task<int> runScript(const ShellScriptRunner& runner, QString script)
     co_return co_await runner.runShellScript(script, {}, {});
 }
 
+QCoro::Task<int> runElevated(PrivilegedShell& shell, QString script)
+{
+    co_return co_await shell.runElevatedShellScript(script, {}, {});
+}
+
+QCoro::Task<bool> runInTerminal(PrivilegedShell& shell, QString script)
+{
+    co_return co_await shell.openElevatedTerminalScript(script, QString(), {});
+}
+
+// Root's home folder as the elevation gives it: pkexec's and sudo's, or the
+// one the macOS dialog's script names.
+bool isRootsHome(const FakeToolKit& kit, const QString& home)
+{
+    return home == kit.rootHome() || home == kit.path(QStringLiteral("/var/root"));
+}
+
+// Why a call as root took something of the user's environment: a HOME that
+// is not root's, or an XDG_ variable. Empty when it took nothing.
+QString takenFromTheUser(const FakeToolKit& kit, const ToolInvocation& call)
+{
+    QStringList taken;
+    if (!isRootsHome(kit, call.environment.value(QStringLiteral("HOME"))))
+        taken << QStringLiteral("HOME=") + call.environment.value(QStringLiteral("HOME"));
+    for (auto entry = call.environment.cbegin(); entry != call.environment.cend(); ++entry) {
+        if (entry.key().startsWith(QLatin1String("XDG_")))
+            taken << entry.key() + QLatin1Char('=') + entry.value();
+    }
+    return taken.join(QLatin1Char(' '));
+}
+
+// Arguments of a recorded call that name a file or folder outside the
+// system programs given: in the fixture every such path is the user's to
+// write.
+QStringList namedPaths(const ToolInvocation& call, const QStringList& systemPrograms)
+{
+    QStringList named;
+    for (const QString& argument : call.arguments) {
+        if (argument.startsWith(QLatin1Char('/')) && !argument.contains(QLatin1Char('\n'))
+            && !systemPrograms.contains(argument))
+            named << argument;
+    }
+    return named;
+}
+
 } // namespace
 
 class TestRootScripts : public QObject {
@@ -254,11 +305,19 @@ private Q_SLOTS:
         // user's Homebrew, never one of its planted names.
         plant(kit, writable);
 
+        // The user's own configuration folder: nothing run as root sees it.
+        kit.setEnvironmentValue(QStringLiteral("XDG_CONFIG_HOME"), kit.home() + QStringLiteral("/.config"));
         kit.addSudo(rights == QLatin1String("cached sudo"));
         if (rights == QLatin1String("dialog"))
             macOs ? kit.addOsascript() : kit.addPkexec();
         if (rights == QLatin1String("terminal")) {
-            kit.addTerminal();
+            // The system's terminal, and terminals of the user's ahead of
+            // it: one on PATH under the system's name, one named by
+            // TERMINAL. They only record.
+            kit.addTerminal(QStringLiteral("/usr/bin/x-terminal-emulator"));
+            kit.addTool(QStringLiteral("x-terminal-emulator"));
+            kit.setEnvironmentValue(
+                QStringLiteral("TERMINAL"), kit.addTool(kit.home() + QStringLiteral("/.local/bin/my-terminal")).path());
             kit.setEnvironmentValue(QStringLiteral("SHELL"), kit.addTool(QStringLiteral("user-shell")).path());
         }
 
@@ -298,12 +357,130 @@ private Q_SLOTS:
                 rootRuns << call.tool + QLatin1Char(' ') + call.arguments.join(QLatin1Char(' '));
         }
         QVERIFY2(rootRuns.isEmpty(), qPrintable(rootRuns.join(QLatin1Char('\n'))));
+        // The password dialog gets the script itself, never the name of a
+        // file that the user's processes could rewrite while it waits.
+        if (rights == QLatin1String("dialog") && !macOs) {
+            const QList<ToolInvocation> pkexec = kit.invocations(QStringLiteral("/usr/bin/pkexec"));
+            QVERIFY(!pkexec.isEmpty());
+            for (const ToolInvocation& call : pkexec) {
+                const QStringList named = namedPaths(call, { kit.path(QStringLiteral("/bin/bash")) });
+                QVERIFY2(named.isEmpty(), qPrintable(named.join(QLatin1Char(' '))));
+                QVERIFY(std::any_of(call.arguments.cbegin(), call.arguments.cend(), [&kit](const QString& argument) {
+                    return argument.contains(
+                        ElevatedScript::rootSearchPathLine(kit.systemPaths(), corvane::core::Platform::otherUnix));
+                }));
+            }
+        }
+        // Only the system's terminal took the root script.
+        if (rights == QLatin1String("terminal")) {
+            QVERIFY(!kit.invocations(QStringLiteral("/usr/bin/x-terminal-emulator")).isEmpty());
+            QVERIFY(kit.invocations(QStringLiteral("x-terminal-emulator")).isEmpty());
+            QVERIFY(kit.invocations(kit.home() + QStringLiteral("/.local/bin/my-terminal")).isEmpty());
+        }
+        // Root keeps its own HOME and takes no XDG_ folder of the user's.
+        QStringList taken;
+        for (const ToolInvocation& call : kit.allInvocations()) {
+            const QString fromUser = FakeToolKit::ranAsRoot(call) ? takenFromTheUser(kit, call) : QString();
+            if (!fromUser.isEmpty())
+                taken << call.tool + QStringLiteral(": ") + fromUser;
+        }
+        QVERIFY2(taken.isEmpty(), qPrintable(taken.join(QLatin1Char('\n'))));
         // The job did its work, with the system's programs.
         QCOMPARE(result, 0);
         if (!rootWork.isEmpty()) {
             const QList<ToolInvocation> work = kit.invocations(rootWork);
             QVERIFY2(std::any_of(work.cbegin(), work.cend(), &FakeToolKit::ranAsRoot), qPrintable(rootWork));
         }
+    }
+
+    // Real curl, git and Python run as root through each way the app gets
+    // the rights, with configuration of the user's planted in the user's
+    // home: a ~/.curlrc that makes curl create a file, a ~/.gitconfig value
+    // and a .pth file in the user's site-packages that Python runs at its
+    // start. As the user they take effect; as root none is read.
+    void rootReadsNoneOfTheUsersConfiguration_data()
+    {
+        QTest::addColumn<bool>("macOs");
+        QTest::addColumn<QString>("rights");
+        QTest::newRow("Linux, dialog") << false << "dialog";
+        QTest::newRow("Linux, terminal") << false << "terminal";
+        QTest::newRow("macOS, dialog") << true << "dialog";
+    }
+    void rootReadsNoneOfTheUsersConfiguration()
+    {
+        QFETCH(bool, macOs);
+        QFETCH(QString, rights);
+        FakeToolKit kit;
+        kit.linkRealTools({ QStringLiteral("/usr/bin/env"), QStringLiteral("/usr/bin/curl"),
+            QStringLiteral("/usr/bin/git"), QStringLiteral("/usr/bin/python3"), QStringLiteral("/bin/mkdir") });
+        const QString results = kit.makeFolder(kit.temporaryFolder() + QStringLiteral("/results"));
+        const auto result = [&results](const QString& name) { return results + QLatin1Char('/') + name; };
+        kit.makeFile(kit.home() + QStringLiteral("/.curlrc"),
+            QStringLiteral("stderr = \"%1\"\n").arg(result(QStringLiteral("curlrc"))).toUtf8());
+        kit.makeFile(kit.home() + QStringLiteral("/.gitconfig"), "[corvane]\n\tplanted = read\n");
+        QProcess python;
+        python.setProcessEnvironment(kit.environment());
+        python.start(QStringLiteral("/usr/bin/python3"),
+            { QStringLiteral("-c"), QStringLiteral("import site; print(site.getusersitepackages())") });
+        QVERIFY(python.waitForFinished());
+        const QString sitePackages = QString::fromUtf8(python.readAllStandardOutput()).trimmed();
+        QVERIFY(sitePackages.startsWith(kit.home() + QLatin1Char('/')));
+        kit.makeFile(sitePackages + QStringLiteral("/corvane-planted.pth"),
+            QStringLiteral("import os; open(%1, 'w').close()\n")
+                .arg(shellQuote(result(QStringLiteral("pth"))))
+                .toUtf8());
+        const QString probe
+            = QStringLiteral("curl --silent --output /dev/null file:///dev/null || true\n"
+                             "git config --global --get corvane.planted > %1 || true\n"
+                             "python3 -c pass || true\n"
+                             ": > %2\n")
+                  .arg(shellQuote(result(QStringLiteral("git"))), shellQuote(result(QStringLiteral("ran"))));
+        const QStringList planted
+            = { result(QStringLiteral("curlrc")), result(QStringLiteral("pth")), result(QStringLiteral("ran")) };
+        const auto readByRoot = [&] {
+            QStringList read;
+            for (const QString& file : { result(QStringLiteral("curlrc")), result(QStringLiteral("pth")) }) {
+                if (QFileInfo::exists(file))
+                    read << file;
+            }
+            QFile git(result(QStringLiteral("git")));
+            if (git.open(QIODevice::ReadOnly) && !git.readAll().trimmed().isEmpty())
+                read << git.fileName();
+            return read;
+        };
+
+        // As the user, with the system's programs: every planted file takes
+        // effect.
+        QProcess asUser;
+        QProcessEnvironment userEnvironment = kit.environment();
+        userEnvironment.insert(QStringLiteral("PATH"), kit.path(QStringLiteral("/usr/bin")));
+        asUser.setProcessEnvironment(userEnvironment);
+        asUser.start(kit.path(QStringLiteral("/bin/bash")), { QStringLiteral("-c"), probe });
+        QVERIFY(asUser.waitForFinished());
+        QCOMPARE(readByRoot().size(), 3);
+        for (const QString& file : planted + QStringList { result(QStringLiteral("git")) })
+            QFile::remove(file);
+
+        kit.addSudo(false);
+        const ProcessContext context = kit.processContext().withPlatform(
+            macOs ? ProcessContext::Platform::macOs : ProcessContext::Platform::otherUnix);
+        const HomebrewShell homebrew(kit.systemPaths());
+        std::unique_ptr<PrivilegedShell> shell;
+        if (macOs) {
+            kit.addOsascript();
+            shell = std::make_unique<MacOsPrivilegedShellService>(context, homebrew, std::chrono::milliseconds(20));
+        } else {
+            kit.addPkexec();
+            kit.addTerminal(QStringLiteral("/usr/bin/x-terminal-emulator"));
+            kit.setEnvironmentValue(QStringLiteral("SHELL"), kit.addTool(QStringLiteral("user-shell")).path());
+            shell = std::make_unique<LinuxPrivilegedShell>(context, homebrew, FakeToolKit::untilTheFakeEnds);
+        }
+        if (rights == QLatin1String("terminal"))
+            QVERIFY(awaitTask(runInTerminal(*shell, probe), std::chrono::seconds(60)));
+        else
+            QCOMPARE(awaitTask(runElevated(*shell, probe), std::chrono::seconds(60)), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(result(QStringLiteral("ran"))), 30000);
+        QVERIFY2(readByRoot().isEmpty(), qPrintable(readByRoot().join(QLatin1Char(' '))));
     }
 };
 

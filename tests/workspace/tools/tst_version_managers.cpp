@@ -71,19 +71,33 @@ private Q_SLOTS:
 
     void shimsTest()
     {
-        QVERIFY(asdfShimsPathIsConfigured(QStringLiteral("export PATH=\"${ASDF_DATA_DIR:-$HOME/.asdf}/shims:$PATH\"")));
-        QVERIFY(asdfShimsPathIsConfigured(QStringLiteral("# mine\nset PATH $ASDF_DATA_DIR/shims $PATH")));
-        // A commented-out line puts nothing on the search path; the marker
-        // line of the app's block is a comment itself and counts with the
-        // block's own lines after it (PowerShell's first line names no
-        // shims folder).
-        QVERIFY(!asdfShimsPathIsConfigured(QStringLiteral("# old: PATH=~/.asdf/shims:$PATH")));
-        QVERIFY(!asdfShimsPathIsConfigured(QStringLiteral("  #export PATH=\"$HOME/.asdf/shims:$PATH\"\n")));
+        const AsdfManagedShell bash = AsdfManagedShell::bash;
         QVERIFY(asdfShimsPathIsConfigured(
-            QStringLiteral("export A=1\n  # asdf shims (Corvane) \nif ($null -eq $env:ASDF_DATA_DIR) {\n")));
-        QVERIFY(!asdfShimsPathIsConfigured(QStringLiteral("# asdf shims (Corvane)\n")));
-        QVERIFY(!asdfShimsPathIsConfigured(QStringLiteral("# asdf shims (Corvane)\n\n#export PATH=x\n")));
-        QVERIFY(!asdfShimsPathIsConfigured(QStringLiteral("export PATH=\"$HOME/.asdf/bin:$PATH\"")));
+            QStringLiteral("export PATH=\"${ASDF_DATA_DIR:-$HOME/.asdf}/shims:$PATH\""), bash));
+        QVERIFY(asdfShimsPathIsConfigured(
+            QStringLiteral("# mine\nset PATH $ASDF_DATA_DIR/shims $PATH"), AsdfManagedShell::fish));
+        // A commented-out line puts nothing on the search path. In fish's and
+        // PowerShell's files the marker line of the app's block is a comment
+        // itself and counts with the block's own lines after it
+        // (PowerShell's first line names no shims folder); in a POSIX
+        // shell's file only the block's PATH line counts.
+        QVERIFY(!asdfShimsPathIsConfigured(QStringLiteral("# old: PATH=~/.asdf/shims:$PATH"), bash));
+        QVERIFY(!asdfShimsPathIsConfigured(QStringLiteral("  #export PATH=\"$HOME/.asdf/shims:$PATH\"\n"), bash));
+        const QString powershellBlock
+            = QStringLiteral("export A=1\n  # asdf shims (Corvane) \nif ($null -eq $env:ASDF_DATA_DIR) {\n");
+        QVERIFY(asdfShimsPathIsConfigured(powershellBlock, AsdfManagedShell::powershell));
+        QVERIFY(!asdfShimsPathIsConfigured(powershellBlock, bash));
+        QVERIFY(!asdfShimsPathIsConfigured(QStringLiteral("# asdf shims (Corvane)\n"), AsdfManagedShell::fish));
+        QVERIFY(!asdfShimsPathIsConfigured(
+            QStringLiteral("# asdf shims (Corvane)\n\n#export PATH=x\n"), AsdfManagedShell::fish));
+        QVERIFY(!asdfShimsPathIsConfigured(QStringLiteral("export PATH=\"$HOME/.asdf/bin:$PATH\""), bash));
+        // Only an assignment to PATH that runs.
+        QVERIFY(!asdfShimsPathIsConfigured(QStringLiteral("alias s='ls ~/.asdf/shims'\n"), bash));
+        QVERIFY(!asdfShimsPathIsConfigured(
+            QStringLiteral("if false; then\n  export PATH=\"$HOME/.asdf/shims:$PATH\"\nfi\n"), bash));
+        QVERIFY(!asdfShimsPathIsConfigured(QStringLiteral("exit\nPATH=\"$HOME/.asdf/shims:$PATH\"\n"), bash));
+        QVERIFY(asdfShimsPathIsConfigured(
+            QStringLiteral("[ -z \"$PS1\" ] && return\nPATH=\"$HOME/.asdf/shims:$PATH\"\n"), bash));
     }
 
     void asdfOutputParsers()

@@ -68,7 +68,7 @@ DeveloperInstalls::DeveloperInstalls(ProcessContext context, const DeveloperTool
         ToolInstaller::Parts { tools.prerequisites(), tools.cvCli(), *m_steps, *m_runner }, extensions,
         workspaceExtensions);
     m_uninstaller
-        = std::make_unique<ToolUninstaller>(*m_uninstallSteps, *m_runner, tools.lookup(), workspaceExtensions);
+        = std::make_unique<ToolUninstaller>(*m_uninstallSteps, *m_runner, tools.lookup(), tools.asdf(), workspaceExtensions);
     m_cvCli = std::make_unique<CvCliInstallation>(*m_installer, tools.cvCli(), tools.cvCliInspector(), cache);
 }
 

@@ -278,6 +278,7 @@ QString DeveloperMobileSetupScripts::xcodeSetupScript(const HomebrewShell& homeb
     const QString developer = shellQuote(paths.path(QStringLiteral("/Applications/Xcode.app/Contents/Developer")));
     // What runs through sudo is named by its system path: sudo without
     // secure_path (macOS's) would search the user's PATH, Homebrew first.
+    // "-H": root's own HOME, which macOS's sudo otherwise keeps the user's.
     const auto systemWord = [&paths](const QString& absolutePath) { return shellWord(paths.path(absolutePath)); };
     QString runtimes;
     for (const QString& runtime : simulatorRuntimes)
@@ -324,7 +325,8 @@ QString DeveloperMobileSetupScripts::xcodeSetupScript(const HomebrewShell& homeb
         "done\n"
         "pod --version || true\n"
         "echo \"Xcode/iOS-Entwicklungsumgebung bereit\"\n")
-                  .arg(shellQuote(xcodeVersion), developer, runtimes, systemWord(QStringLiteral("/usr/bin/sudo")),
+                  .arg(shellQuote(xcodeVersion), developer, runtimes,
+                      systemWord(QStringLiteral("/usr/bin/sudo")) + QStringLiteral(" -H"),
                       systemWord(QStringLiteral("/usr/bin/xcode-select")),
                       systemWord(QStringLiteral("/usr/bin/xcodebuild")));
     return script;

@@ -159,7 +159,7 @@ InstallStep InstallStepTable::ensureXcodeCltStep() const
 
 InstallStep InstallStepTable::ensureBrewStep() const
 {
-    return { QStringLiteral("Homebrew sicherstellen"), m_homebrew.installScript(), InstallStep::Runner::homebrew };
+    return { QStringLiteral("Homebrew sicherstellen"), QString(), InstallStep::Runner::homebrew };
 }
 
 InstallStep InstallStepTable::unixCodeServerInstallStep() const

@@ -147,11 +147,17 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                          "  printf '%s\\n' \"$shell_path\"\n"
                          "}\n")
               .arg(passwd);
-    // The app's own test reads the files by the same rule
-    // (shellStartupTextHasEntry): only the part of a line before its comment
-    // (a "#" at the line's start or after a blank) counts, where any marker
-    // that is not a comment is looked for; a block's marker line counts when
-    // the line after it runs.
+    // The app's own test reads the files by the same rules
+    // (shellStartupTextHasEntry). Fish's and PowerShell's files: only the
+    // part of a line before its comment (a "#" at the line's start or after
+    // a blank) counts, where any marker that is not a comment is looked for;
+    // a block's marker line counts when the line after it runs. The files of
+    // bash, zsh and sh: only an assignment to PATH that names one of the
+    // markers that are not comments counts, in the part of a line before its
+    // comment, outside every block (a line with if, case, for, while, until,
+    // select or braces, and what lies between such a line and its end), and
+    // before the first line outside a block that begins with return or exit
+    // (its number goes to <name>_dead_line, 0 when there is none).
     QStringList commentMarkers;
     QStringList otherMarkers;
     for (const QString& marker : definition.markers)
@@ -165,7 +171,7 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
         : QStringLiteral("    case \"$command\" in\n      %1) return 0 ;;\n    esac\n")
               .arg(markerPattern(otherMarkers));
     text += name
-        + QStringLiteral("_has_entry() {\n"
+        + QStringLiteral("_has_marker() {\n"
                          "  local line=\"\" trimmed=\"\" command=\"\" after_marker=0\n"
                          "  [ -f \"$1\" ] || return 1\n"
                          "  while IFS= read -r line || [ -n \"$line\" ]; do\n"
@@ -182,6 +188,73 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                          "  return 1\n"
                          "}\n")
               .arg(blockCase, otherCase);
+    const QString assignmentCase = otherMarkers.isEmpty()
+        ? QString()
+        : QStringLiteral("          case \"$command\" in\n"
+                         "            %1) return 0 ;;\n"
+                         "          esac\n")
+              .arg(markerPattern(otherMarkers));
+    text += name
+        + QStringLiteral("_has_assignment() {\n"
+                         "  local line=\"\" trimmed=\"\" command=\"\" word=\"\" depth=0 change=0 block=0 number=0\n"
+                         "  local words\n"
+                         "  %1_dead_line=0\n"
+                         "  [ -f \"$1\" ] || return 1\n"
+                         "  while IFS= read -r line || [ -n \"$line\" ]; do\n"
+                         "    number=$((number + 1))\n"
+                         "    trimmed=\"${line#\"${line%%[![:space:]]*}\"}\"\n"
+                         "    case \"$trimmed\" in\n"
+                         "      '#'*) command=\"\" ;;\n"
+                         "      *) command=\"${trimmed%%[[:space:]]#*}\" ;;\n"
+                         "    esac\n"
+                         "    words=()\n"
+                         "    IFS=$' \\t\\r\\v\\f;' read -r -a words <<< \"$command\"\n"
+                         "    [ \"${#words[@]}\" -gt 0 ] || continue\n"
+                         "    if [ \"$depth\" = 0 ]; then\n"
+                         "      case \"${words[0]}\" in\n"
+                         "        return|exit) %1_dead_line=\"$number\"; return 1 ;;\n"
+                         "      esac\n"
+                         "    fi\n"
+                         "    change=0\n"
+                         "    block=0\n"
+                         "    for word in \"${words[@]}\"; do\n"
+                         "      case \"$word\" in\n"
+                         "        if|case|for|while|until|select|'{') change=$((change + 1)); block=1 ;;\n"
+                         "        fi|esac|done|'}') change=$((change - 1)); block=1 ;;\n"
+                         "      esac\n"
+                         "    done\n"
+                         "    if [ \"$depth\" = 0 ] && [ \"$block\" = 0 ]; then\n"
+                         "      case \"${words[0]}\" in\n"
+                         "        PATH=*) word=\"${words[0]}\" ;;\n"
+                         "        export) word=\"${words[1]:-}\" ;;\n"
+                         "        *) word=\"\" ;;\n"
+                         "      esac\n"
+                         "      case \"$word\" in\n"
+                         "        PATH=*)\n"
+                         "%2"
+                         "          ;;\n"
+                         "      esac\n"
+                         "    fi\n"
+                         "    depth=$((depth + change))\n"
+                         "    [ \"$depth\" -ge 0 ] || depth=0\n"
+                         "  done < \"$1\"\n"
+                         "  return 1\n"
+                         "}\n")
+              .arg(name, assignmentCase);
+    // A file of kind $2: an assignment for the POSIX shells where the
+    // markers name a folder, else a marker.
+    text += name
+        + (otherMarkers.isEmpty()
+                ? QStringLiteral("_has_entry() {\n  %1_dead_line=0\n  %1_has_marker \"$1\"\n}\n")
+                : QStringLiteral("_has_entry() {\n"
+                                 "  %1_dead_line=0\n"
+                                 "  if [ \"${2:-posix}\" = posix ]; then\n"
+                                 "    %1_has_assignment \"$1\"\n"
+                                 "  else\n"
+                                 "    %1_has_marker \"$1\"\n"
+                                 "  fi\n"
+                                 "}\n"))
+              .arg(name);
     text += name + QStringLiteral("_block_posix() {\n  ") + printLines(definition.posixBlock) + QStringLiteral("\n}\n");
     text += name + QStringLiteral("_block_fish() {\n  ") + printLines(definition.fishBlock) + QStringLiteral("\n}\n");
     text += name + QStringLiteral("_block_powershell() {\n  ") + printLines(definition.powershellBlock)
@@ -206,16 +279,40 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                          "}\n")
               .arg(printLines(bashProfileReadingProfile()));
     // Appends the block of the kind ($2) to the file ($1) unless it has it.
+    // Where the file returns or exits before its end, the block goes before
+    // that line, where the shell runs it; the file is written in place (a
+    // link stays a link, the mode stays).
     text += name
         + QStringLiteral("_append() {\n"
-                         "  local file=\"$1\"\n"
+                         "  local file=\"$1\" line=\"\" index=0 dead=0\n"
+                         "  local lines\n"
                          "  mkdir -p \"${file%/*}\" || return 1\n"
                          "  [ -e \"$file\" ] || : > \"$file\" || return 1\n"
-                         "  if %1_has_entry \"$file\"; then\n"
+                         "  if %1_has_entry \"$file\" \"$2\"; then\n"
                          "    echo %2\"$file\"\n"
                          "    return 0\n"
                          "  fi\n"
-                         "  { printf '\\n'; %1_block_\"$2\"; } >> \"$file\" || return 1\n"
+                         "  dead=\"${%1_dead_line:-0}\"\n"
+                         "  if [ \"$dead\" -gt 0 ]; then\n"
+                         "    lines=()\n"
+                         "    while IFS= read -r line || [ -n \"$line\" ]; do\n"
+                         "      lines[${#lines[@]}]=\"$line\"\n"
+                         "    done < \"$file\" || return 1\n"
+                         "    {\n"
+                         "      while [ \"$index\" -lt $((dead - 1)) ]; do\n"
+                         "        printf '%s\\n' \"${lines[index]}\"\n"
+                         "        index=$((index + 1))\n"
+                         "      done\n"
+                         "      %1_block_\"$2\"\n"
+                         "      printf '\\n'\n"
+                         "      while [ \"$index\" -lt \"${#lines[@]}\" ]; do\n"
+                         "        printf '%s\\n' \"${lines[index]}\"\n"
+                         "        index=$((index + 1))\n"
+                         "      done\n"
+                         "    } > \"$file\" || return 1\n"
+                         "  else\n"
+                         "    { printf '\\n'; %1_block_\"$2\"; } >> \"$file\" || return 1\n"
+                         "  fi\n"
                          "  echo %3\"$file\"%4\n"
                          "}\n")
               .arg(name, core::shellQuote(subject + QStringLiteral(" PATH bereits in ")),

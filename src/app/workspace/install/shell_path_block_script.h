@@ -11,14 +11,16 @@ namespace corvane::workspace {
 // default shell (or sets the environment there) by appending a marked block
 // to that shell's start-up files:
 // ~/.zshrc for zsh, config.fish for fish, profile.ps1 for PowerShell,
-// ~/.bash_profile and ~/.bashrc for bash (also when no shell is known),
-// ~/.profile for any other shell. The shell is read from SHELL, else from the
-// account entry (getent, then /etc/passwd). A file that already holds one of
-// the markers stays unchanged, so running the function twice appends the
-// block once; a marker counts as the app's own PATH tests read it
-// (shellStartupTextHasEntry: a commented-out PATH line does not). The shell
-// kind and the markers are the ones those tests use, so a file the function
-// calls configured counts as configured in the app too.
+// bash's login file (the first of ~/.bash_profile, ~/.bash_login and
+// ~/.profile that exists, else a new ~/.bash_profile) and ~/.bashrc for bash
+// (also when no shell is known), ~/.profile for any other shell. The shell is
+// read from SHELL, else from the account entry (getent, then /etc/passwd). A
+// file that already has the entry stays unchanged, so running the function
+// twice appends the block once; an entry counts as the app's own PATH tests
+// read it (shellStartupTextHasEntry: an assignment to PATH that the shell
+// surely runs). The shell kind, the files and the markers are the ones those
+// tests use, so a file the function calls configured counts as configured in
+// the app too.
 class ShellPathBlockScript final {
 public:
     struct Definition {

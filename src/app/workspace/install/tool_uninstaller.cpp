@@ -4,6 +4,7 @@
 #include "uninstall_step_table.h"
 
 #include "workspace/process/executable_lookup.h"
+#include "workspace/tools/asdf_commands.h"
 
 #include "core/app_exception.h"
 
@@ -22,22 +23,27 @@ bool allContain(const QStringList& lines, const char* text)
     return true;
 }
 
-bool anyContains(const QStringList& lines, const char* text)
+// The editors whose result line says that the removal failed ("cursor:
+// Extension-Deinstallation fehlgeschlagen ...").
+QStringList editorsThatFailed(const QStringList& lines)
 {
+    QStringList editors;
     for (const QString& line : lines) {
-        if (line.contains(QLatin1String(text)))
-            return true;
+        if (line.contains(QLatin1String("fehlgeschlagen")))
+            editors << line.section(QLatin1Char(':'), 0, 0).trimmed();
     }
-    return false;
+    return editors;
 }
 
 } // namespace
 
 ToolUninstaller::ToolUninstaller(const UninstallStepTable& steps, const InstallStepRunner& runner,
-    const ExecutableLookup& lookup, std::shared_ptr<EditorExtensionInstallation> workspaceExtensions)
+    const ExecutableLookup& lookup, const AsdfCommands& asdf,
+    std::shared_ptr<EditorExtensionInstallation> workspaceExtensions)
     : m_steps(steps)
     , m_runner(runner)
     , m_lookup(lookup)
+    , m_asdf(asdf)
     , m_workspaceExtensions(std::move(workspaceExtensions))
 {
 }
@@ -69,8 +75,19 @@ QCoro::Task<> ToolUninstaller::runRemoval(QString toolId, ToolInstallReporter re
         const InstallStepRunner::Outcome outcome = co_await m_runner.runSteps(steps, reporter, failure);
         if (outcome != InstallStepRunner::Outcome::completed)
             co_return;
-        const std::optional<QString> left = co_await remainingCopy(toolId);
-        if (left)
+        const bool plugin = toolId.startsWith(QLatin1String("asdf-plugin-"));
+        // One co_await per statement: GCC 12 can destroy the temporaries of
+        // a conditional around co_await twice.
+        std::optional<QString> left;
+        if (plugin) {
+            const QString pluginName = toolId.mid(12);
+            left = co_await remainingPlugin(pluginName);
+        } else {
+            left = co_await m_lookup.resolveToolPath(toolId);
+        }
+        if (left && plugin)
+            reporter.fail(QStringLiteral("Weiterhin installiert unter %1: asdf konnte das Plugin nicht entfernen.").arg(*left));
+        else if (left)
             reporter.fail(QStringLiteral("Weiterhin installiert unter %1: diese Installation kann die App nicht "
                                          "entfernen (sie stammt aus den Paketen des Systems oder wurde anders "
                                          "installiert).")
@@ -83,11 +100,12 @@ QCoro::Task<> ToolUninstaller::runRemoval(QString toolId, ToolInstallReporter re
     }
 }
 
-QCoro::Task<std::optional<QString>> ToolUninstaller::remainingCopy(QString toolId) const
+QCoro::Task<std::optional<QString>> ToolUninstaller::remainingPlugin(QString pluginName) const
 {
-    if (toolId.startsWith(QLatin1String("asdf-plugin-")))
+    const QSet<QString> plugins = co_await m_asdf.loadInstalledAsdfPluginNames();
+    if (!plugins.contains(pluginName))
         co_return std::nullopt;
-    co_return co_await m_lookup.resolveToolPath(toolId);
+    co_return m_asdf.dataDirectory() + QStringLiteral("/plugins/") + pluginName;
 }
 
 ToolInstallSession ToolUninstaller::uninstallCorvaneExtension() const
@@ -109,14 +127,18 @@ QCoro::Task<> ToolUninstaller::runExtensionRemoval(ToolInstallReporter reporter)
                 QStringLiteral("Kein unterstützter Editor (VS Code, Cursor, Antigravity, Code-Server) gefunden."));
             co_return;
         }
-        const bool allFailed = allContain(results, "fehlgeschlagen");
-        const QString message = allFailed ? QStringLiteral("Extension konnte in keinem Editor entfernt werden.")
-                                          : QStringLiteral("Extension-Deinstallation abgeschlossen.");
-        const bool removedSomewhere = anyContains(results, "entfernt") || anyContains(results, "nicht installiert");
-        if (removedSomewhere && !allFailed)
-            reporter.succeed(message);
-        else
-            reporter.fail(message);
+        if (allContain(results, "fehlgeschlagen")) {
+            reporter.fail(QStringLiteral("Extension konnte in keinem Editor entfernt werden."));
+            co_return;
+        }
+        // Removed in one editor and not in another: it is still installed.
+        const QStringList failed = editorsThatFailed(results);
+        if (!failed.isEmpty()) {
+            reporter.fail(QStringLiteral("Weiterhin installiert in %1: die Extension konnte dort nicht entfernt werden.")
+                              .arg(failed.join(QStringLiteral(", "))));
+            co_return;
+        }
+        reporter.succeed(QStringLiteral("Extension-Deinstallation abgeschlossen."));
     } catch (...) {
         reporter.fail(QStringLiteral("Extension-Deinstallation fehlgeschlagen (%1)")
                           .arg(core::describeException(std::current_exception())));

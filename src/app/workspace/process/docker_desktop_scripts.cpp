@@ -102,13 +102,13 @@ QString DockerDesktopScripts::waitScript() const
                          "exit $?\n");
 }
 
-QString DockerDesktopScripts::installScript() const
+QString DockerDesktopScripts::installScript(const QString& home) const
 {
     // As administrator, only the links in the system folders are handled
     // here, with the system's programs; every Homebrew command runs as the
     // user (Homebrew refuses root, and its caches in the home folder must
     // stay the user's), and nothing of Homebrew's runs before.
-    return m_homebrew.runAsUserFunction() + QLatin1Char('\n')
+    return m_homebrew.runAsUserFunction(home) + QLatin1Char('\n')
         + QStringLiteral("mkdir -p %1 2>/dev/null || true\n"
                          "echo \"Entferne konfliktierende Docker-CLI-Formeln...\"\n"
                          "for formula in docker docker-compose docker-completion; do\n"

@@ -31,7 +31,7 @@ public:
     QString checkScript() const;
     // Removes conflicting Docker CLI formulae and links, then installs the
     // Docker Desktop cask; run as administrator.
-    QString installScript() const;
+    QString installScript(const QString& home) const;
     // Starts Docker Desktop after its installation and waits for the engine.
     QString waitScript() const;
     QString terminalCommand() const;

@@ -49,18 +49,18 @@ QString ElevatedScript::rootSearchPathLine(const core::SystemPaths& paths, core:
     return QStringLiteral("export PATH=") + core::shellQuote(rootSearchPath(paths, platform));
 }
 
-QString ElevatedScript::text(const QString& home, const QString& user, const core::SystemPaths& paths,
-    core::Platform platform, const QString& script)
+QString ElevatedScript::text(
+    const QString& user, const core::SystemPaths& paths, core::Platform platform, const QString& script)
 {
     return QStringLiteral("#!/bin/bash\n"
                           "set -euo pipefail\n"
-                          "export HOME=%1\n"
-                          "export USER=%2\n")
-               .arg(core::shellQuote(home), core::shellQuote(user))
+                          "cd /\n"
+                          "export USER=%1\n")
+               .arg(core::shellQuote(user))
         + rootSearchPathLine(paths, platform) + QLatin1Char('\n') + script + QLatin1Char('\n');
 }
 
-ElevatedScript::ElevatedScript(const QString& scriptText, bool withLog)
+ElevatedScript::ElevatedScript()
     : m_folder(QDir::tempPath() + QLatin1Char('/') + elevatedFilePrefix + QStringLiteral("XXXXXX"))
 {
     if (!m_folder.isValid()) {
@@ -68,14 +68,9 @@ ElevatedScript::ElevatedScript(const QString& scriptText, bool withLog)
             QStringLiteral("Ordner für die Ausführung mit Administratorrechten konnte nicht angelegt werden: %1")
                 .arg(m_folder.errorString()));
     }
-    const QString base = m_folder.path() + QLatin1Char('/') + elevatedFilePrefix
-        + QString::number(QDateTime::currentMSecsSinceEpoch());
-    m_scriptPath = base + QStringLiteral(".sh");
-    writeNewElevatedFile(m_scriptPath, scriptText.toUtf8(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (withLog) {
-        m_logPath = base + QStringLiteral(".log");
-        writeNewElevatedFile(m_logPath, {}, QFile::ReadOwner | QFile::WriteOwner);
-    }
+    m_logPath = m_folder.path() + QLatin1Char('/') + elevatedFilePrefix
+        + QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".log");
+    writeNewElevatedFile(m_logPath, {}, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 } // namespace corvane::workspace

@@ -9,10 +9,12 @@
 
 namespace corvane::workspace {
 
-// The files of one run with administrator rights: the script (and a log for
-// its output where the runner cannot read it directly) in a private folder
-// (mode 0700, a name nobody can guess) in the temporary folder. Both go with
-// this object, whatever the run's outcome.
+// What runs with administrator rights: the script's text as root runs it,
+// and, where the runner cannot read root's output directly, a log for it in
+// a private folder (mode 0700, a name nobody can guess) in the temporary
+// folder, which goes with this object whatever the run's outcome. The script
+// itself never goes into a file: root gets it as an argument, which no
+// process of the user's can change while the password dialog waits.
 class ElevatedScript final {
 public:
     // Where a script that runs as root looks for its commands: the system's
@@ -25,25 +27,24 @@ public:
     // "export PATH=" and that search path, single-quoted.
     static QString rootSearchPathLine(const core::SystemPaths& paths, core::Platform platform);
 
-    // The script that runs as root: "set -euo pipefail", the user's HOME and
-    // USER, the root search path, then the caller's script. Every value is
-    // single-quoted.
-    static QString text(const QString& home, const QString& user, const core::SystemPaths& paths,
-        core::Platform platform, const QString& script);
+    // The script that runs as root: "set -euo pipefail", the root folder as
+    // working folder, USER (the user's account name), the root search path,
+    // then the caller's script. HOME stays root's own (the one pkexec and
+    // sudo set): a program run as root reads no configuration of the
+    // user's. A path of the user's is written into the caller's script as a
+    // literal. Every value is single-quoted.
+    static QString text(
+        const QString& user, const core::SystemPaths& paths, core::Platform platform, const QString& script);
 
-    // Creates the folder and writes the script; raises core::AppException
-    // when it cannot. withLog: an empty log file beside it.
-    ElevatedScript(const QString& scriptText, bool withLog);
+    // Creates the folder and an empty log file in it; raises
+    // core::AppException when it cannot.
+    ElevatedScript();
     Q_DISABLE_COPY_MOVE(ElevatedScript)
 
-    // The private folder, for further files of the run.
-    QString folder() const { return m_folder.path(); }
-    const QString& scriptPath() const { return m_scriptPath; }
     const QString& logPath() const { return m_logPath; }
 
 private:
     QTemporaryDir m_folder;
-    QString m_scriptPath;
     QString m_logPath;
 };
 

@@ -34,13 +34,6 @@ QString HomebrewShell::word(const QString& absolutePath) const
     return shellWord(m_paths.path(absolutePath));
 }
 
-QString HomebrewShell::binFolderWord(const QString& path)
-{
-    // "${HOME}" stays an expansion of the script; every other path a quoted
-    // word.
-    return path.startsWith(QLatin1String("${HOME}")) ? QLatin1Char('"') + path + QLatin1Char('"') : shellWord(path);
-}
-
 QString HomebrewShell::environmentLine() const
 {
     return QStringLiteral("eval \"$(%1 shellenv 2>/dev/null || %2 shellenv 2>/dev/null || %3 shellenv 2>/dev/null || "
@@ -55,33 +48,33 @@ QString HomebrewShell::macOsEnvironmentLine() const
         .arg(word(QStringLiteral("/opt/homebrew/bin/brew")), word(QStringLiteral("/usr/local/bin/brew")));
 }
 
-QString HomebrewShell::installedTest() const
+QString HomebrewShell::installedTest(const QString& home) const
 {
     QString test = QStringLiteral("command -v brew >/dev/null 2>&1");
-    for (const QString& folder : binFolders(m_paths, QStringLiteral("${HOME}")))
-        test += QStringLiteral(" || [ -x %1 ]").arg(binFolderWord(folder + QStringLiteral("/brew")));
+    for (const QString& folder : binFolders(m_paths, home))
+        test += QStringLiteral(" || [ -x %1 ]").arg(shellWord(folder + QStringLiteral("/brew")));
     return test;
 }
 
-QString HomebrewShell::runAsUserFunction() const
+QString HomebrewShell::runAsUserFunction(const QString& home) const
 {
     // As root, the command is looked for by env, run as the user, on the
     // user's search path: the Homebrew folders first. Root itself never
     // searches them.
     QStringList userPath;
-    for (const QString& folder : binFolders(m_paths, QStringLiteral("${HOME}")))
-        userPath << binFolderWord(folder);
+    for (const QString& folder : binFolders(m_paths, home))
+        userPath << shellWord(folder);
     userPath << QStringLiteral("\"${PATH}\"");
     return QStringLiteral(
         "corvane_as_user() {\n"
         "  if [ \"$(%1 -u 2>/dev/null)\" = 0 ] && [ -n \"${USER:-}\" ] && [ \"${USER}\" != root ]; then\n"
-        "    %2 -u \"${USER}\" -H %3 HOME=\"${HOME}\" PATH=%4 \"$@\"\n"
+        "    %2 -u \"${USER}\" -H %3 HOME=%4 PATH=%5 \"$@\"\n"
         "  else\n"
         "    \"$@\"\n"
         "  fi\n"
         "}")
         .arg(word(QStringLiteral("/usr/bin/id")), word(QStringLiteral("/usr/bin/sudo")),
-            word(QStringLiteral("/usr/bin/env")), userPath.join(QLatin1Char(':')));
+            word(QStringLiteral("/usr/bin/env")), shellWord(home), userPath.join(QLatin1Char(':')));
 }
 
 // Downloads the installer into a private file over HTTPS only, and runs it
@@ -105,11 +98,11 @@ QString HomebrewShell::installerRun(bool interactive) const
         .arg(core::shellQuote(m_installerUrl), run);
 }
 
-QString HomebrewShell::installScript() const
+QString HomebrewShell::installScript(const QString& home) const
 {
     // No environment line: as root it would run the user's brew.
-    return QStringLiteral("if %1; then\n").arg(installedTest())
-        + QStringLiteral("  echo \"Homebrew ist bereits installiert.\"\n  exit 0\nfi\n") + runAsUserFunction()
+    return QStringLiteral("if %1; then\n").arg(installedTest(home))
+        + QStringLiteral("  echo \"Homebrew ist bereits installiert.\"\n  exit 0\nfi\n") + runAsUserFunction(home)
         + QStringLiteral("\n") + installerRun(false);
 }
 

@@ -31,30 +31,31 @@ public:
     QString environmentLine() const;
     // The same for the two macOS installations only.
     QString macOsEnvironmentLine() const;
+    // The scripts below may run as root, whose HOME is its own: home is the
+    // user's home folder, written into them as a literal.
+
     // A shell test that holds when Homebrew is present: "brew" on the search
     // path or in one of the bin folders (the app's own lookup looks there
     // too, so the install gate and the Homebrew step agree).
-    QString installedTest() const;
+    QString installedTest(const QString& home) const;
 
     // Defines the shell function corvane_as_user: runs its arguments as the
-    // user named by USER when the script runs as root (the administrator
-    // dialog), found on the user's search path with the Homebrew folders
-    // first, else as they stand. Homebrew refuses to run as root, and files
-    // it would write into the home folder must stay the user's.
-    QString runAsUserFunction() const;
+    // user named by USER, with the user's HOME, when the script runs as root
+    // (the administrator dialog), found on the user's search path with the
+    // Homebrew folders first, else as they stand. Homebrew refuses to run as
+    // root, and files it would write into the home folder must stay the
+    // user's.
+    QString runAsUserFunction(const QString& home) const;
 
     // Script: installs Homebrew without questions unless it is present. It
     // may run as root: it runs no program of Homebrew's, and the installer
     // itself runs as the user.
-    QString installScript() const;
+    QString installScript(const QString& home) const;
     // Command line for the Terminal: the interactive installer.
     QString interactiveInstallCommand() const;
 
 private:
     QString word(const QString& absolutePath) const;
-    // A folder or file of binFolders(paths, "${HOME}") as one word of a
-    // script.
-    static QString binFolderWord(const QString& path);
     QString installerRun(bool interactive) const;
 
     core::SystemPaths m_paths;

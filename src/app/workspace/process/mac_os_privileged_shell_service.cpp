@@ -41,15 +41,18 @@ QCoro::Task<int> MacOsPrivilegedShellService::runElevatedShellScript(
         tell(QStringLiteral("Kein macOS-Benutzername gefunden."));
         co_return 1;
     }
-    const QString home = m_context.environmentValue(QStringLiteral("HOME")).value_or(QString());
-    // The folder goes with this frame, and the files with it, whatever happens.
-    const ElevatedScript files(
-        ElevatedScript::text(home, user, m_context.paths(), core::Platform::macOs, script), true);
-    const QString& scriptPath = files.scriptPath();
+    // The log goes with this frame, whatever happens.
+    const ElevatedScript files;
     const QString& logPath = files.logPath();
 
-    const QString command = shellWord(m_context.path(QStringLiteral("/bin/bash"))) + QLatin1Char(' ')
-        + core::shellQuote(scriptPath) + QStringLiteral(" >> ") + core::shellQuote(logPath) + QStringLiteral(" 2>&1");
+    // The script goes to root as an argument, in an environment of its own:
+    // root's HOME and nothing of the app's (no BASH_ENV, no configuration
+    // folder of the user's).
+    const QString text = ElevatedScript::text(user, m_context.paths(), core::Platform::macOs, script);
+    const QString command = shellWord(m_context.path(QStringLiteral("/usr/bin/env"))) + QStringLiteral(" -i HOME=")
+        + core::shellQuote(m_context.path(QStringLiteral("/var/root"))) + QLatin1Char(' ')
+        + shellWord(m_context.path(QStringLiteral("/bin/bash"))) + QStringLiteral(" -c ") + core::shellQuote(text)
+        + QStringLiteral(" >> ") + core::shellQuote(logPath) + QStringLiteral(" 2>&1");
     const QString statement = QStringLiteral("do shell script ") + core::appleScriptQuote(command)
         + QStringLiteral(" user name ") + core::appleScriptQuote(user)
         + QStringLiteral(" with administrator privileges");

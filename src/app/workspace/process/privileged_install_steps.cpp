@@ -2,6 +2,7 @@
 
 #include "executable_lookup.h"
 
+#include "core/home_directory.h"
 #include "core/signal_wait.h"
 
 #include <QDeadlineTimer>
@@ -125,7 +126,7 @@ QCoro::Task<int> PrivilegedInstallSteps::runMacOsBrewEnsureStep(
     const bool present = co_await m_homebrewPresent();
     if (!present) {
         const QString dialogNotice = m_shell.passwordDialogNotice(QStringLiteral("Homebrew"));
-        const QString script = m_homebrew.installScript();
+        const QString script = m_homebrew.installScript(userHome());
         const InstalledTest installed = m_homebrewPresent;
         const InstallerTerminalNotices notices = installerTerminalNotices(QStringLiteral("Homebrew"));
         const QString terminalCommand = m_homebrew.interactiveInstallCommand();
@@ -147,7 +148,7 @@ QCoro::Task<int> PrivilegedInstallSteps::runMacOsDockerInstallStep(
         co_return checked;
 
     const QString dialogNotice = m_shell.passwordDialogNotice(QStringLiteral("Docker Desktop"));
-    const QString installScript = m_docker.installScript();
+    const QString installScript = m_docker.installScript(userHome());
     const InstalledTest installed = [this] { return macOsDockerAppInstalled(); };
     const InstallerTerminalNotices notices = installerTerminalNotices(QStringLiteral("Docker-Desktop"));
     const QString terminalCommand = m_docker.terminalCommand();
@@ -207,6 +208,11 @@ QCoro::Task<int> PrivilegedInstallSteps::runLinuxDockerEngineStep(
             QStringLiteral("Der Benutzer ist jetzt in der Gruppe docker. Das gilt ab der nächsten Anmeldung: bitte ab- "
                            "und wieder anmelden."));
     co_return 0;
+}
+
+QString PrivilegedInstallSteps::userHome() const
+{
+    return core::homeDirectoryFrom(m_context.environmentValue(QStringLiteral("HOME")));
 }
 
 QCoro::Task<bool> PrivilegedInstallSteps::scriptSucceeds(QString script) const

@@ -85,6 +85,8 @@ public:
     QCoro::Task<bool> openManualHomebrewInstallTerminal() const;
 
 private:
+    // The user's home folder, for the scripts that may run as root.
+    QString userHome() const;
     // The script, run as the user, ends with 0.
     QCoro::Task<bool> scriptSucceeds(QString script) const;
 

@@ -11,6 +11,7 @@
 #include "core/home_directory.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <utility>
@@ -46,7 +47,7 @@ QString LinuxPrivilegedShell::home() const
 
 QString LinuxPrivilegedShell::rootScript(const QString& user, const QString& script) const
 {
-    return ElevatedScript::text(home(), user, m_context.paths(), core::Platform::otherUnix, script);
+    return ElevatedScript::text(user, m_context.paths(), core::Platform::otherUnix, script);
 }
 
 QCoro::Task<int> LinuxPrivilegedShell::runElevatedShellScript(
@@ -66,24 +67,30 @@ QCoro::Task<int> LinuxPrivilegedShell::runElevatedShellScript(
         tell(QStringLiteral("Kein Benutzername gefunden."));
         co_return 1;
     }
-    // The folder goes with this frame, and the script with it, whatever
-    // happens.
-    const ElevatedScript files(rootScript(user, script), false);
     // pkexec answers 126 and 127 itself when it runs nothing, and passes on
     // the exit code of what it ran, the same numbers included. So the root
-    // shell first leaves a mark in the run's private folder, where pkexec
-    // puts nothing ("set -C": never through an existing file or link), and
-    // then becomes the script: with the mark, every exit code is the
-    // script's own.
-    const QString startedMark = files.folder() + QStringLiteral("/started");
+    // shell first prints a line of its own, unguessable and taken out of the
+    // output here: with it, every exit code is the script's own. The script
+    // goes to root as an argument: no file that the user's processes could
+    // rewrite while the dialog waits.
+    const QString startedMark = QStringLiteral("corvane-elevated-started-%1%2")
+                                    .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))
+                                    .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
     const QString bash = m_context.path(QStringLiteral("/bin/bash"));
     const QStringList arguments { bash, QStringLiteral("-c"),
-        QStringLiteral("set -C; : > \"$1\" || exit 1; exec \"$2\" \"$3\""), QStringLiteral("corvane-elevated"),
-        startedMark, bash, files.scriptPath() };
+        QStringLiteral("echo ") + startedMark + QLatin1Char('\n') + rootScript(user, script) };
+    bool scriptRan = false;
+    const LineCallback passOn = [&scriptRan, &startedMark, &onLine](const QString& line) {
+        if (!scriptRan && line == startedMark) {
+            scriptRan = true;
+            return;
+        }
+        if (onLine)
+            onLine(line);
+    };
     // pkexec becomes the root script: the app cannot signal it.
     const std::function<void(QProcess&)> mark = [](QProcess& process) { markRunsBeyondReach(process); };
-    const int exitCode = co_await runStreamingProcess(m_context, pkexec, arguments, onLine, onProcess, mark);
-    const bool scriptRan = QFileInfo::exists(startedMark);
+    const int exitCode = co_await runStreamingProcess(m_context, pkexec, arguments, passOn, onProcess, mark);
     if (!scriptRan && exitCode == pkexecDismissed)
         tell(QStringLiteral("Passwortabfrage abgebrochen."));
     else if (!scriptRan && exitCode == pkexecNotAuthorized)
@@ -103,14 +110,17 @@ QCoro::Task<bool> LinuxPrivilegedShell::openElevatedTerminalScript(QString scrip
         tell(QStringLiteral("sudo nicht gefunden (%1).").arg(sudo));
         co_return false;
     }
-    if (m_terminal.findTerminal().isEmpty()) {
-        tell(m_terminal.missingTerminalText());
+    // The terminal takes the root script and the password typed into it:
+    // the system's own, never one named by TERMINAL or found on the user's
+    // PATH.
+    if (m_terminal.findSystemTerminal().isEmpty()) {
+        tell(m_terminal.missingSystemTerminalText());
         co_return false;
     }
     const QString user = core::accountNameFrom(m_context.environmentValue(QStringLiteral("USER")));
     const QString text = rootScript(user, script);
     const QStringList run { sudo, m_context.path(QStringLiteral("/bin/bash")), QStringLiteral("-c"), text };
-    co_return co_await m_terminal.runInWindow(home(), run);
+    co_return co_await m_terminal.runInSystemWindow(home(), run);
 }
 
 QCoro::Task<bool> LinuxPrivilegedShell::canUsePrivilegedDialog()

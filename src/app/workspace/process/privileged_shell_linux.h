@@ -17,14 +17,16 @@ public:
     LinuxPrivilegedShell(ProcessContext context, HomebrewShell homebrew,
         std::chrono::milliseconds terminalWait = LinuxTerminalLauncher::defaultForegroundWait);
 
-    // "pkexec /bin/bash <script>" (through a root shell that first marks the
-    // script's start); the script's output comes straight through. pkexec's
+    // "pkexec /bin/bash -c <script>" (the root shell first prints a mark of
+    // the script's start, which the output leaves out); the script's output
+    // comes straight through. pkexec's
     // own answers when no password was given (126: the dialog was dismissed,
     // 127: not authorised or no authentication possible) come with a line
     // that says so; the same exit codes of the script itself come without.
     QCoro::Task<int> runElevatedShellScript(QString script, LineCallback onLine, ProcessCallback onProcess) override;
-    // A terminal window in the home folder that runs "sudo /bin/bash -c" with
-    // the script (the command is not used).
+    // A window of the system's terminal (LinuxTerminalLauncher::
+    // findSystemTerminal) in the home folder that runs "sudo /bin/bash -c"
+    // with the script (the command is not used).
     QCoro::Task<bool> openElevatedTerminalScript(QString script, QString command, LineCallback onLine) override;
     // pkexec is there.
     QCoro::Task<bool> canUsePrivilegedDialog() override;

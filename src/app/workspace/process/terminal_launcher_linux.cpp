@@ -12,6 +12,9 @@ namespace {
 
 const QStringList knownTerminals = { QStringLiteral("x-terminal-emulator"), QStringLiteral("gnome-terminal"),
     QStringLiteral("konsole"), QStringLiteral("xfce4-terminal") };
+// Where the system's terminals lie: folders only root can write.
+const QStringList systemTerminalFolders
+    = { QStringLiteral("/usr/bin"), QStringLiteral("/bin"), QStringLiteral("/usr/local/bin") };
 
 // The terminal a path stands for, links followed ("x-terminal-emulator" is
 // one of the system's alternatives).
@@ -80,22 +83,31 @@ QStringList LinuxTerminalLauncher::argumentsFor(
 
 QCoro::Task<bool> LinuxTerminalLauncher::openWindow(QString folder) const
 {
-    co_return co_await launch(std::move(folder), QStringList());
+    co_return co_await launch(findTerminal(), std::move(folder), QStringList());
+}
+
+// The command, then the user's shell: the window stays open with the
+// command's last lines and a prompt in the folder.
+QStringList LinuxTerminalLauncher::withShellAfter(const QStringList& command) const
+{
+    QStringList wrapped { m_context.path(QStringLiteral("/bin/bash")), QStringLiteral("-c"),
+        QStringLiteral("\"$@\"; exec \"${SHELL:-/bin/bash}\""), QStringLiteral("corvane-terminal") };
+    wrapped << command;
+    return wrapped;
 }
 
 QCoro::Task<bool> LinuxTerminalLauncher::runInWindow(QString folder, QStringList command) const
 {
-    // The command, then the user's shell: the window stays open with the
-    // command's last lines and a prompt in the folder.
-    QStringList wrapped { m_context.path(QStringLiteral("/bin/bash")), QStringLiteral("-c"),
-        QStringLiteral("\"$@\"; exec \"${SHELL:-/bin/bash}\""), QStringLiteral("corvane-terminal") };
-    wrapped << command;
-    co_return co_await launch(std::move(folder), wrapped);
+    co_return co_await launch(findTerminal(), std::move(folder), withShellAfter(command));
 }
 
-QCoro::Task<bool> LinuxTerminalLauncher::launch(QString folder, QStringList command) const
+QCoro::Task<bool> LinuxTerminalLauncher::runInSystemWindow(QString folder, QStringList command) const
 {
-    const QString terminal = findTerminal();
+    co_return co_await launch(findSystemTerminal(), std::move(folder), withShellAfter(command));
+}
+
+QCoro::Task<bool> LinuxTerminalLauncher::launch(QString terminal, QString folder, QStringList command) const
+{
     if (terminal.isEmpty() || folder.isEmpty())
         co_return false;
     const QStringList arguments = argumentsFor(terminal, folder, command);
@@ -105,6 +117,25 @@ QCoro::Task<bool> LinuxTerminalLauncher::launch(QString folder, QStringList comm
 QString LinuxTerminalLauncher::missingTerminalText() const
 {
     return QStringLiteral("Kein Terminal gefunden (gesucht: %1).").arg(candidateNames().join(QStringLiteral(", ")));
+}
+
+QString LinuxTerminalLauncher::findSystemTerminal() const
+{
+    for (const QString& name : knownTerminals) {
+        for (const QString& folder : systemTerminalFolders) {
+            const QString path = m_context.path(folder + QLatin1Char('/') + name);
+            const QFileInfo file(path);
+            if (file.isFile() && file.isExecutable())
+                return path;
+        }
+    }
+    return {};
+}
+
+QString LinuxTerminalLauncher::missingSystemTerminalText() const
+{
+    return QStringLiteral("Kein Terminal des Systems gefunden (gesucht: %1 in %2).")
+        .arg(knownTerminals.join(QStringLiteral(", ")), systemTerminalFolders.join(QStringLiteral(", ")));
 }
 
 } // namespace corvane::workspace

@@ -46,8 +46,19 @@ public:
     // The text that names what is missing when no terminal was found.
     QString missingTerminalText() const;
 
+    // For a command that runs as root (it takes the password typed into
+    // it): the first of the known terminals in the system's folders
+    // (/usr/bin, /bin, /usr/local/bin), by its full path; TERMINAL and the
+    // search path count for nothing, since the user's processes can change
+    // both. Empty when there is none.
+    QString findSystemTerminal() const;
+    // runInWindow() in the system's terminal.
+    QCoro::Task<bool> runInSystemWindow(QString folder, QStringList command) const;
+    QString missingSystemTerminalText() const;
+
 private:
-    QCoro::Task<bool> launch(QString folder, QStringList command) const;
+    QStringList withShellAfter(const QStringList& command) const;
+    QCoro::Task<bool> launch(QString terminal, QString folder, QStringList command) const;
 
     ProcessContext m_context;
     std::chrono::milliseconds m_foregroundWait;

@@ -1,5 +1,10 @@
 #include "asdf_shell_configuration.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+
 namespace corvane::workspace {
 
 namespace {
@@ -66,6 +71,15 @@ QStringList asdfShellRcAbsolutePaths(const QString& home, AsdfManagedShell shell
     QStringList paths;
     for (const QString& relative : relativeStartupFiles(shell))
         paths.append(base + QLatin1Char('/') + relative);
+    if (shell == AsdfManagedShell::bash) {
+        for (const char* login : { ".bash_profile", ".bash_login", ".profile" }) {
+            const QString path = base + QLatin1Char('/') + QLatin1String(login);
+            if (QFileInfo::exists(path)) {
+                paths.first() = path;
+                break;
+            }
+        }
+    }
     return paths;
 }
 
@@ -80,12 +94,16 @@ const QStringList& asdfShimsPathMarkers()
     return markers;
 }
 
-bool asdfShimsPathIsConfigured(const QString& text)
+bool asdfShimsPathIsConfigured(const QString& text, AsdfManagedShell shell)
 {
-    return shellStartupTextHasEntry(text, asdfShimsPathMarkers());
+    return shellStartupTextHasEntry(text, asdfShimsPathMarkers(), shell);
 }
 
-bool shellStartupTextHasEntry(const QString& text, const QStringList& markers)
+namespace {
+
+// Fish's and PowerShell's rule: a marker in the part of a line before its
+// comment, or a block's marker line followed by a line that runs.
+bool startupTextHasMarker(const QString& text, const QStringList& markers)
 {
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -97,7 +115,6 @@ bool shellStartupTextHasEntry(const QString& text, const QStringList& markers)
                     return true;
                 continue;
             }
-            // A block's marker line, followed by the block's first line.
             const bool blockFollows
                 = i + 1 < lines.size() && !startupLineCommandPart(lines.at(i + 1)).trimmed().isEmpty();
             if (line.trimmed().startsWith(marker) && blockFollows)
@@ -105,6 +122,58 @@ bool shellStartupTextHasEntry(const QString& text, const QStringList& markers)
         }
     }
     return false;
+}
+
+// The rule of bash, zsh and sh: an assignment to PATH that surely runs.
+bool startupTextAssignsPath(const QString& text, const QStringList& markers)
+{
+    static const QRegularExpression separators(QStringLiteral("[ \\t\\r\\v\\f;]+"));
+    static const QStringList opening = { QStringLiteral("if"), QStringLiteral("case"), QStringLiteral("for"),
+        QStringLiteral("while"), QStringLiteral("until"), QStringLiteral("select"), QStringLiteral("{") };
+    static const QStringList closing
+        = { QStringLiteral("fi"), QStringLiteral("esac"), QStringLiteral("done"), QStringLiteral("}") };
+    int depth = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString command = startupLineCommandPart(line).trimmed();
+        const QStringList words = command.split(separators, Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        // What follows a return or exit of the file itself never runs.
+        if (depth == 0 && (words.first() == QLatin1String("return") || words.first() == QLatin1String("exit")))
+            return false;
+        int change = 0;
+        bool block = false;
+        for (const QString& word : words) {
+            if (opening.contains(word)) {
+                ++change;
+                block = true;
+            } else if (closing.contains(word)) {
+                --change;
+                block = true;
+            }
+        }
+        const bool assignsPath = words.first().startsWith(QLatin1String("PATH="))
+            || (words.first() == QLatin1String("export") && words.value(1).startsWith(QLatin1String("PATH=")));
+        if (depth == 0 && !block && assignsPath) {
+            for (const QString& marker : markers) {
+                if (!marker.startsWith(QLatin1Char('#')) && command.contains(marker))
+                    return true;
+            }
+        }
+        depth = std::max(0, depth + change);
+    }
+    return false;
+}
+
+} // namespace
+
+bool shellStartupTextHasEntry(const QString& text, const QStringList& markers, AsdfManagedShell shell)
+{
+    const bool folderMarkers = std::any_of(markers.cbegin(), markers.cend(),
+        [](const QString& marker) { return !marker.startsWith(QLatin1Char('#')); });
+    if (shell == AsdfManagedShell::fish || shell == AsdfManagedShell::powershell || !folderMarkers)
+        return startupTextHasMarker(text, markers);
+    return startupTextAssignsPath(text, markers);
 }
 
 } // namespace corvane::workspace

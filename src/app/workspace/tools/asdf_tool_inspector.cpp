@@ -32,7 +32,7 @@ ToolDescription AsdfToolInspector::pluginDescription(
 
 bool AsdfToolInspector::defaultShellPathIsConfigured() const
 {
-    return m_startupFiles.anyHolds(&asdfShimsPathIsConfigured);
+    return m_startupFiles.allHold(&asdfShimsPathIsConfigured);
 }
 
 QCoro::Task<DeveloperToolStatus> AsdfToolInspector::inspectAsdf() const

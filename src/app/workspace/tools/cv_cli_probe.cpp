@@ -28,8 +28,9 @@ QCoro::Task<bool> CvCliProbe::cvCliIsInstalled() const
 
 QCoro::Task<bool> CvCliProbe::cvCliDefaultShellPathIsConfigured() const
 {
-    co_return m_startupFiles.anyHolds(
-        [](const QString& text) { return shellStartupTextHasEntry(text, shellPathMarkers()); });
+    co_return m_startupFiles.allHold([](const QString& text, AsdfManagedShell shell) {
+        return shellStartupTextHasEntry(text, shellPathMarkers(), shell);
+    });
 }
 
 const QStringList& CvCliProbe::shellPathMarkers()

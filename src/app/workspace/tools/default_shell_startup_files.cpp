@@ -1,7 +1,5 @@
 #include "default_shell_startup_files.h"
 
-#include "asdf_shell_configuration.h"
-
 #include <QFile>
 
 namespace corvane::workspace {
@@ -11,22 +9,27 @@ DefaultShellStartupFiles::DefaultShellStartupFiles(const ExecutableLookup& looku
 {
 }
 
-QStringList DefaultShellStartupFiles::paths() const
+AsdfManagedShell DefaultShellStartupFiles::shell() const
 {
-    const AsdfManagedShell shell = detectAsdfManagedShell(m_lookup.context().environmentValue(QStringLiteral("SHELL")));
-    return asdfShellRcAbsolutePaths(m_lookup.homeDirectory(), shell);
+    return detectAsdfManagedShell(m_lookup.context().environmentValue(QStringLiteral("SHELL")));
 }
 
-bool DefaultShellStartupFiles::anyHolds(const std::function<bool(const QString& text)>& test) const
+QStringList DefaultShellStartupFiles::paths() const
 {
-    for (const QString& path : paths()) {
+    return asdfShellRcAbsolutePaths(m_lookup.homeDirectory(), shell());
+}
+
+bool DefaultShellStartupFiles::allHold(
+    const std::function<bool(const QString& text, AsdfManagedShell shell)>& test) const
+{
+    const AsdfManagedShell kind = shell();
+    const QStringList files = paths();
+    for (const QString& path : files) {
         QFile file(path);
-        if (!file.exists() || !file.open(QIODevice::ReadOnly))
-            continue;
-        if (test(QString::fromUtf8(file.readAll())))
-            return true;
+        if (!file.open(QIODevice::ReadOnly) || !test(QString::fromUtf8(file.readAll()), kind))
+            return false;
     }
-    return false;
+    return !files.isEmpty();
 }
 
 } // namespace corvane::workspace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "asdf_shell_configuration.h"
+
 #include "workspace/process/executable_lookup.h"
 
 #include <QString>
@@ -11,16 +13,18 @@ namespace corvane::workspace {
 
 // The start-up files of the user's default shell (SHELL of the process
 // environment, below its home folder), read to learn whether a folder is
-// already on that shell's search path.
+// already on the search path of that shell's new login and interactive
+// shells (for bash both its login file and ~/.bashrc).
 class DefaultShellStartupFiles final {
 public:
     // The lookup must outlive this object.
     explicit DefaultShellStartupFiles(const ExecutableLookup& lookup);
 
+    AsdfManagedShell shell() const;
     QStringList paths() const;
-    // True when the whole text of one existing file, in order, satisfies the
-    // test. A file that cannot be read is skipped.
-    bool anyHolds(const std::function<bool(const QString& text)>& test) const;
+    // True when the whole text of every one of these files satisfies the
+    // test: a file that is missing or cannot be read does not.
+    bool allHold(const std::function<bool(const QString& text, AsdfManagedShell shell)>& test) const;
 
 private:
     const ExecutableLookup& m_lookup;
