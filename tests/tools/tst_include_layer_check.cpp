@@ -78,51 +78,55 @@ void TestIncludeLayerCheck::reportsWhatRunsAgainstTheLayers_data()
 
     QTest::newRow("a back include below src/app")
         << (oneWay
-               + QStringList { file(QStringLiteral("src/app/core/log.cpp"),
-                   { include(QStringLiteral("<session/login.h>")) }) })
-        << QStringList { QStringLiteral("core/log.cpp:1 includes session/login.h: closes a circle of folders in src/app"),
+               + QStringList { file(
+                   QStringLiteral("src/app/core/log.cpp"), { include(QStringLiteral("<session/login.h>")) }) })
+        << QStringList { QStringLiteral(
+                             "core/log.cpp:1 includes session/login.h: closes a circle of folders in src/app"),
                QStringLiteral("    core -> session -> l10n -> core") };
     QTest::newRow("a back include below src/")
         << (oneWay
-               + QStringList { file(QStringLiteral("src/app/core/log.cpp"),
-                   { include(QStringLiteral("\"app/l10n/texts.h\"")) }) })
-        << QStringList { QStringLiteral("core/log.cpp:1 includes app/l10n/texts.h: closes a circle of folders in src/app"),
+               + QStringList { file(
+                   QStringLiteral("src/app/core/log.cpp"), { include(QStringLiteral("\"app/l10n/texts.h\"")) }) })
+        << QStringList { QStringLiteral(
+                             "core/log.cpp:1 includes app/l10n/texts.h: closes a circle of folders in src/app"),
                QStringLiteral("    core -> l10n -> core") };
     QTest::newRow("a back include into a generated header")
         << (oneWay
-               + QStringList { file(QStringLiteral("src/app/core/log.cpp"),
-                   { include(QStringLiteral("\"l10n/generated_texts.h\"")) }) })
-        << QStringList {
-               QStringLiteral("core/log.cpp:1 includes l10n/generated_texts.h: closes a circle of folders in src/app"),
-               QStringLiteral("    core -> l10n -> core")
-           };
+               + QStringList { file(
+                   QStringLiteral("src/app/core/log.cpp"), { include(QStringLiteral("\"l10n/generated_texts.h\"")) }) })
+        << QStringList { QStringLiteral(
+                             "core/log.cpp:1 includes l10n/generated_texts.h: closes a circle of folders in src/app"),
+               QStringLiteral("    core -> l10n -> core") };
     // The window's header in a service: one include closes a circle through
     // every folder between them.
     QTest::newRow("a window header in a service")
         << (oneWay
-               + QStringList { file(QStringLiteral("src/app/net/client.cpp"),
-                   { include(QStringLiteral("<ui/window/roles.h>")) }) })
-        << QStringList { QStringLiteral("net/client.cpp:1 includes ui/window/roles.h: closes a circle of folders in src/app"),
+               + QStringList { file(
+                   QStringLiteral("src/app/net/client.cpp"), { include(QStringLiteral("<ui/window/roles.h>")) }) })
+        << QStringList { QStringLiteral(
+                             "net/client.cpp:1 includes ui/window/roles.h: closes a circle of folders in src/app"),
                QStringLiteral("    net -> ui -> session -> net") };
     QTest::newRow("files of net that include each other")
         << (oneWay
-               + QStringList { file(QStringLiteral("src/app/net/server.h"), { include(QStringLiteral("\"limits.h\"")) }),
+               + QStringList { file(
+                                   QStringLiteral("src/app/net/server.h"), { include(QStringLiteral("\"limits.h\"")) }),
                    file(QStringLiteral("src/app/net/limits.h"), { include(QStringLiteral("<net/server.h>")) }) })
         << QStringList { QStringLiteral("net/limits.h:1 includes net/server.h: closes a circle of files in net"),
                QStringLiteral("    limits -> server -> limits") };
     QTest::newRow("a folder and one inside it")
         << (oneWay
-               + QStringList { file(QStringLiteral("src/app/core/store/keys.cpp"), { include(QStringLiteral("\"core/log.h\"")) }),
+               + QStringList { file(QStringLiteral("src/app/core/store/keys.cpp"),
+                                   { include(QStringLiteral("\"core/log.h\"")) }),
                    file(QStringLiteral("src/app/core/log.cpp"), { include(QStringLiteral("<core/store/keys.h>")) }) })
         << QStringList { QStringLiteral("core and core/store include each other:"),
                QStringLiteral("    core/log.cpp:1 includes core/store/keys.h"),
                QStringLiteral("    core/store/keys.cpp:1 includes core/log.h") };
-    QTest::newRow("a section includes another")
-        << (oneWay
-               + QStringList { file(QStringLiteral("src/app/ui/devsetup/tab.h")),
-                   file(QStringLiteral("src/app/ui/projects/card.cpp"), { include(QStringLiteral("<ui/devsetup/tab.h>")) }) })
-        << QStringList { QStringLiteral("ui/projects/card.cpp:1 includes ui/devsetup/tab.h: "
-                                        "the section ui/projects includes the section ui/devsetup") };
+    QTest::newRow("a section includes another") << (oneWay
+        + QStringList { file(QStringLiteral("src/app/ui/devsetup/tab.h")),
+            file(QStringLiteral("src/app/ui/projects/card.cpp"), { include(QStringLiteral("<ui/devsetup/tab.h>")) }) })
+                                                << QStringList { QStringLiteral(
+                                                       "ui/projects/card.cpp:1 includes ui/devsetup/tab.h: "
+                                                       "the section ui/projects includes the section ui/devsetup") };
     QTest::newRow("a layer of the window includes one above it")
         << (oneWay
                + QStringList { file(QStringLiteral("src/app/ui/theme/colors.cpp"),
@@ -136,11 +140,9 @@ void TestIncludeLayerCheck::reportsWhatRunsAgainstTheLayers_data()
         << QStringList { QStringLiteral("session/prompt.cpp:1: includes the widget header <QtWidgets/QPushButton> "
                                         "below the window") };
     // Qt's and the system's headers are not the app's, whatever their name.
-    QTest::newRow("a system header named like a folder of the app")
-        << (oneWay
-               + QStringList { file(QStringLiteral("src/app/core/socket.cpp"), { include(QStringLiteral("<net/if.h>")) }),
-                   file(QStringLiteral("system/net/if.h")) })
-        << QStringList {};
+    QTest::newRow("a system header named like a folder of the app") << (oneWay
+        + QStringList { file(QStringLiteral("src/app/core/socket.cpp"), { include(QStringLiteral("<net/if.h>")) }),
+            file(QStringLiteral("system/net/if.h")) }) << QStringList {};
 }
 
 void TestIncludeLayerCheck::reportsWhatRunsAgainstTheLayers()
@@ -152,16 +154,17 @@ void TestIncludeLayerCheck::reportsWhatRunsAgainstTheLayers()
     QVERIFY(tree.isValid());
     QVERIFY(writeTree(tree.path(),
         files
-            + QStringList { file(QStringLiteral("qt/QtWidgets/QWidget")),
-                file(QStringLiteral("qt/QtWidgets/QPushButton")) }));
+            + QStringList {
+                file(QStringLiteral("qt/QtWidgets/QWidget")), file(QStringLiteral("qt/QtWidgets/QPushButton")) }));
     const QString root = tree.path() + QLatin1Char('/');
     const QStringList includeDirs { root + QStringLiteral("src/app"), root + QStringLiteral("src"),
         root + QStringLiteral("build/generated"), root + QStringLiteral("system"), root + QStringLiteral("qt") };
 
     QProcess check;
     check.start(QStringLiteral(CORVANE_PYTHON3),
-        { QStringLiteral(CORVANE_INCLUDE_CHECK), root + QStringLiteral("src/app"), QStringLiteral("--widgets-include-dir"),
-            root + QStringLiteral("qt/QtWidgets"), QStringLiteral("--build-dir"), root + QStringLiteral("build"),
+        { QStringLiteral(CORVANE_INCLUDE_CHECK), root + QStringLiteral("src/app"),
+            QStringLiteral("--widgets-include-dir"), root + QStringLiteral("qt/QtWidgets"),
+            QStringLiteral("--build-dir"), root + QStringLiteral("build"),
             QStringLiteral("--include-dirs=") + includeDirs.join(QLatin1Char(':')) });
     QVERIFY(check.waitForFinished(corvane::testing::conditionWaitMs));
     const QString errors = QString::fromUtf8(check.readAllStandardError());
