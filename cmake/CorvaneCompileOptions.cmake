@@ -28,6 +28,15 @@ if(CORVANE_BUILD_FUZZERS AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# A shared library of ours calls its own inline and template functions, not
+# a copy of the same function in the executable that loads it: a test's own
+# sources go without UndefinedBehaviorSanitizer's checks, and their copies
+# would take the library's calls (the dynamic linker binds an exported
+# function to the executable's definition first). Data stays shared.
+function(corvane_bind_own_functions target)
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions)
+endfunction()
+
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})

@@ -29,6 +29,14 @@
 
 using namespace corvane;
 
+// The server's sources are in this executable and in the services library
+// alike, their globals (meta-objects, virtual tables) too: the executable's
+// copies take the library's place, by design.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_odr_violation=0";
+}
+
 namespace {
 
 constexpr rlim_t kLowOpenFileLimit = 64;

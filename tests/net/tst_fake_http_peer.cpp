@@ -116,14 +116,22 @@ private Q_SLOTS:
         QCOMPARE(finish(held), QByteArray("200 /held"));
     }
 
+    // The held route answers after its peer has gone: its answer goes
+    // nowhere, and everything that carried it ends (the route is released
+    // once the last step after it has run).
     void peerGoesAwayWhileAnAnswerIsHeld()
     {
         auto peer = std::make_unique<FakeHttpPeer>();
         AnswerGate gate;
-        peer->route("GET", QStringLiteral("/held"), [&gate](HttpRequest) -> QCoro::Task<HttpResponse> {
-            co_await gate.wait();
-            co_return named(QStringLiteral("late"));
-        });
+        bool answered = false;
+        auto routeAlive = std::make_shared<int>(0);
+        const std::weak_ptr<int> route = routeAlive;
+        peer->route("GET", QStringLiteral("/held"),
+            [&gate, &answered, routeAlive = std::move(routeAlive)](HttpRequest) -> QCoro::Task<HttpResponse> {
+                co_await gate.wait();
+                answered = true;
+                co_return named(QStringLiteral("late"));
+            });
         QNetworkReply* reply = send("GET", peer->url(QStringLiteral("/held")));
         QTRY_COMPARE(gate.waiting(), 1);
         peer.reset();
@@ -131,8 +139,10 @@ private Q_SLOTS:
         QVERIFY(reply->isFinished());
         QVERIFY(reply->error() != QNetworkReply::NoError);
         reply->deleteLater();
+        QVERIFY(!route.expired());
         gate.open();
-        QTest::qWait(5);
+        QTRY_VERIFY(route.expired());
+        QVERIFY(answered);
     }
 };
 

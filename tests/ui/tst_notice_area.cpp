@@ -158,13 +158,17 @@ private slots:
         QVERIFY2(total >= 2 * earliestEndMs(250ms) && total < 10000, qPrintable(QString::number(total)));
     }
 
+    // Nobody keeps the callback once the call returns, so it can never run.
     void withoutRootAreaNothingShowsAndOnClosedNeverRuns()
     {
         m_stack.reset();
         QVERIFY(!NoticeArea::root());
         bool closed = false;
-        QVERIFY(!showCorvaneBottomNotification(QStringLiteral("lost"), {}, [&] { closed = true; }));
-        QTest::qWait(50);
+        auto callbackAlive = std::make_shared<int>(0);
+        const std::weak_ptr<int> callback = callbackAlive;
+        QVERIFY(!showCorvaneBottomNotification(
+            QStringLiteral("lost"), {}, [&closed, callbackAlive = std::move(callbackAlive)] { closed = true; }));
+        QVERIFY(callback.expired());
         QVERIFY(!closed);
     }
 

@@ -25,6 +25,7 @@
 #include "ui/widgets/local_client_launch_body.h"
 #include "ui/window/app_routes.h"
 #include "ui/window/main_window_appearance.h"
+#include "ui/window/main_window_web_pages.h"
 #include "ui/window/section_selection.h"
 #include "ui/window/workspace_snapshot_notifier.h"
 
@@ -33,6 +34,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTimer>
 
 using namespace corvane;
 using corvane::testing::awaitTask;
@@ -94,6 +96,25 @@ private:
         }(&state(), organizationId, done));
     }
 
+    // Opens the help page as a task nobody awaits; ended is set once it has
+    // ended.
+    void startOpenHelp(bool* ended)
+    {
+        core::spawnDetached([](ui::MainWindowWebPages* pages, bool* done) -> QCoro::Task<> {
+            co_await pages->openHelp();
+            *done = true;
+        }(&state().webPages(), ended));
+    }
+
+    // Returns once the calls queued on the context so far have run; false
+    // when they did not.
+    static bool letQueuedCallsRun(QObject* context)
+    {
+        const auto ran = std::make_shared<bool>(false);
+        QTimer::singleShot(0, context, [ran] { *ran = true; });
+        return testing::waitFor([&ran] { return *ran; });
+    }
+
     // Two organization switches under way at once: Beta's projects held by
     // one gate, Gamma's (a third organization) by the other; the first
     // switch notes its end, the second its failure.
@@ -137,7 +158,8 @@ private Q_SLOTS:
         MainScaffold* home = f->openHome();
         QCOMPARE(home->shown(), MainScaffold::Shown::loadingBody);
         QVERIFY(home->loadingBody()->isVisible());
-        QTest::qWait(50);
+        // A window that left too early would have left after its first frame.
+        QVERIFY(letQueuedCallsRun(home));
         QCOMPARE(f->navigator()->currentRouteName(), ui::AppRoutes::home);
         awaitTask(f->session().restoreSession());
         QTRY_COMPARE(f->navigator()->currentRouteName(), ui::AppRoutes::signIn);
@@ -538,12 +560,13 @@ private Q_SLOTS:
         openSignedIn();
         const QUrl page(core::corvaneSupportUrl(QLocale(texts().localeName())));
 
-        core::spawnDetached(state().webPages().openHelp());
+        bool ended = false;
+        startOpenHelp(&ended);
         ui::BrowserPageConfirmDialog* dialog = f->openDialog<ui::BrowserPageConfirmDialog>();
         QVERIFY(dialog);
         dialog->cancelButton()->click();
-        QTRY_VERIFY(f->navigator()->openDialogs().isEmpty());
-        QTest::qWait(20);
+        QTRY_VERIFY(ended);
+        QVERIFY(f->navigator()->openDialogs().isEmpty());
         QVERIFY(!f->browser().openedUrls().contains(page));
 
         core::spawnDetached(state().webPages().openHelp());
