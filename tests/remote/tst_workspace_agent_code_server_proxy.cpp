@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -1166,6 +1167,57 @@ private Q_SLOTS:
             QCOMPARE(order.at(i), i);
         // 16 MiB went through; less than half of it was ever held.
         QVERIFY2(peak - heapAtStart < 8 * 1024 * 1024, QByteArray::number(peak - heapAtStart).constData());
+    }
+
+    // The browser's frames are masked, each with its own key, and a large
+    // message comes in frames of any size: what code-server gets (and
+    // echoes) is the message as sent, however its frames, the proxy's
+    // pieces and the socket's reads fall. The browser's pings are answered.
+    void largeMessagesArePipedWhole_data()
+    {
+        QTest::addColumn<bool>("text");
+        QTest::addColumn<int>("frameBytes");
+        QTest::newRow("bytes, one frame") << false << 4 * 1024 * 1024;
+        QTest::newRow("bytes, frames of an odd size") << false << 100'003;
+        QTest::newRow("text, frames of an odd size") << true << 65'537;
+    }
+    void largeMessagesArePipedWhole()
+    {
+        QFETCH(bool, text);
+        QFETCH(int, frameBytes);
+        startProxy();
+        const QString front = QStringLiteral("127.0.0.1:%1").arg(m_front->serverPort());
+        QWebSocket browser(QStringLiteral("http://") + front);
+        browser.setOutgoingFrameSize(quint64(frameBytes));
+        QSignalSpy connected(&browser, &QWebSocket::connected);
+        browser.open(QUrl(QStringLiteral("ws://%1/project/shop/socket").arg(front)));
+        QVERIFY(connected.wait(corvane::testing::conditionWaitMs));
+        QSignalSpy pong(&browser, &QWebSocket::pong);
+        browser.ping("are you there");
+        QVERIFY(pong.wait(corvane::testing::conditionWaitMs));
+        QCOMPARE(pong.first().at(1).toByteArray(), QByteArray("are you there"));
+
+        QByteArray bytes(1024 * 1024 + 7, Qt::Uninitialized);
+        QRandomGenerator generator(7);
+        generator.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+        // Three bytes a character in UTF-8: characters fall across frames.
+        const QString words = QString(300'001, QChar(0x20AC)) + QStringLiteral("end");
+        QStringList texts;
+        QList<QByteArray> binaries;
+        connect(&browser, &QWebSocket::textMessageReceived, this, [&](const QString& echo) { texts.append(echo); });
+        connect(&browser, &QWebSocket::binaryMessageReceived, this,
+            [&](const QByteArray& echo) { binaries.append(echo); });
+        if (text)
+            browser.sendTextMessage(words);
+        else
+            browser.sendBinaryMessage(bytes);
+        browser.sendBinaryMessage("after");
+        QVERIFY(waitUntil([&] { return texts.size() + binaries.size() == 2; }, 60s));
+        if (text)
+            QVERIFY(texts.value(0) == words);
+        else
+            QVERIFY(binaries.value(0) == bytes);
+        QCOMPARE(binaries.last(), QByteArray("after"));
     }
 
     void browserClosingClosesCodeServer()
