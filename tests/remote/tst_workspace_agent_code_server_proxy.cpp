@@ -22,7 +22,9 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -77,6 +79,43 @@ QByteArray webSocketUpgrade(const QByteArray& target, const QByteArray& extraHea
         + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
         + extraHeaders + "\r\n";
+}
+
+// A process's resident memory, now ("VmRSS") or at its most ("VmHWM"), in
+// bytes; 0 when it cannot be read.
+qint64 residentBytes(qint64 pid, const char* field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+// Bytes that connections to a local port have received and their program
+// has not read yet, as the system lists its IPv4 TCP sockets.
+qint64 unreadBytesAt(quint16 port)
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return -1;
+    qint64 unread = 0;
+    const QByteArray listening = "0A";
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        // "sl local_address rem_address st tx_queue:rx_queue ..."
+        if (fields.size() < 5 || fields.at(3) == listening)
+            continue;
+        bool isNumber = false;
+        const uint localPort = fields.at(1).split(':').value(1).toUInt(&isNumber, 16);
+        if (isNumber && localPort == port)
+            unread += fields.at(4).split(':').value(1).toLongLong(nullptr, 16);
+    }
+    return unread;
 }
 
 // A browser's WebSocket through the proxy that sends one binary message and
@@ -1130,6 +1169,57 @@ private Q_SLOTS:
         QVERIFY2(peak - heapAtStart < 8 * 1024 * 1024, QByteArray::number(peak - heapAtStart).constData());
     }
 
+    // The browser's frames are masked, each with its own key, and a large
+    // message comes in frames of any size: what code-server gets (and
+    // echoes) is the message as sent, however its frames, the proxy's
+    // pieces and the socket's reads fall. The browser's pings are answered.
+    void largeMessagesArePipedWhole_data()
+    {
+        QTest::addColumn<bool>("text");
+        QTest::addColumn<int>("frameBytes");
+        QTest::newRow("bytes, one frame") << false << 4 * 1024 * 1024;
+        QTest::newRow("bytes, frames of an odd size") << false << 100'003;
+        QTest::newRow("text, frames of an odd size") << true << 65'537;
+    }
+    void largeMessagesArePipedWhole()
+    {
+        QFETCH(bool, text);
+        QFETCH(int, frameBytes);
+        startProxy();
+        const QString front = QStringLiteral("127.0.0.1:%1").arg(m_front->serverPort());
+        QWebSocket browser(QStringLiteral("http://") + front);
+        browser.setOutgoingFrameSize(quint64(frameBytes));
+        QSignalSpy connected(&browser, &QWebSocket::connected);
+        browser.open(QUrl(QStringLiteral("ws://%1/project/shop/socket").arg(front)));
+        QVERIFY(connected.wait(corvane::testing::conditionWaitMs));
+        QSignalSpy pong(&browser, &QWebSocket::pong);
+        browser.ping("are you there");
+        QVERIFY(pong.wait(corvane::testing::conditionWaitMs));
+        QCOMPARE(pong.first().at(1).toByteArray(), QByteArray("are you there"));
+
+        QByteArray bytes(1024 * 1024 + 7, Qt::Uninitialized);
+        QRandomGenerator generator(7);
+        generator.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+        // Three bytes a character in UTF-8: characters fall across frames.
+        const QString words = QString(300'001, QChar(0x20AC)) + QStringLiteral("end");
+        QStringList texts;
+        QList<QByteArray> binaries;
+        connect(&browser, &QWebSocket::textMessageReceived, this, [&](const QString& echo) { texts.append(echo); });
+        connect(&browser, &QWebSocket::binaryMessageReceived, this,
+            [&](const QByteArray& echo) { binaries.append(echo); });
+        if (text)
+            browser.sendTextMessage(words);
+        else
+            browser.sendBinaryMessage(bytes);
+        browser.sendBinaryMessage("after");
+        QVERIFY(waitUntil([&] { return texts.size() + binaries.size() == 2; }, 60s));
+        if (text)
+            QVERIFY(texts.value(0) == words);
+        else
+            QVERIFY(binaries.value(0) == bytes);
+        QCOMPARE(binaries.last(), QByteArray("after"));
+    }
+
     void browserClosingClosesCodeServer()
     {
         startProxy();
@@ -1147,8 +1237,10 @@ private Q_SLOTS:
 
     // What browsers' WebSockets gather of messages not yet whole is bounded
     // over all pipes together: a message beyond the budget closes its
-    // socket with 1009, memory stays bounded however many sockets do it, and
-    // other traffic goes on.
+    // socket with 1009, and other traffic goes on. The agent runs in a
+    // process of its own, whose resident memory stays within the budget and
+    // what each socket may hold outside it, however many sockets do it, and
+    // comes back near its start once the sockets are gone.
     void unfinishedMessagesAreBoundedTogether_data()
     {
         QTest::addColumn<int>("sockets");
@@ -1162,14 +1254,31 @@ private Q_SLOTS:
     {
         QFETCH(int, sockets);
         QFETCH(bool, fragmented);
-        constexpr qint64 budget = 8 * 1024 * 1024;
-        constexpr qint64 messageBytes = 4 * 1024 * 1024; // two fit
-        Proxy::Options options;
-        options.maxWebSocketMessageBytes = 2 * budget;
-        options.maxGatheredWebSocketBytes = budget;
-        startProxy(options);
+        // A quarter of the agent's own budget keeps the test quick; two
+        // messages fit.
+        constexpr qint64 budget = 32 * 1024 * 1024;
+        constexpr qint64 messageBytes = 15 * 1024 * 1024;
+        const qint64 outsideBudget = Proxy::Options {}.webSocketBytesOutsideTheBudget;
+        QProcess agent;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PATH"), QDir::homePath() + QStringLiteral("/no-programs"));
+        // The sanitizer holds freed memory back for a while, and gives
+        // unused memory to the system only now and then: both kept short.
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+            environment.value(QStringLiteral("ASAN_OPTIONS"))
+                + QStringLiteral(":quarantine_size_mb=1:thread_local_quarantine_size_kb=64"
+                                 ":allocator_release_to_os_interval_ms=100"));
+        agent.setProcessEnvironment(environment);
+        agent.start(QStringLiteral(CORVANE_WEB_SOCKET_PROXY_CHILD),
+            { QString::number(m_upstream->port()), QString::number(budget), QString::number(2 * messageBytes) });
+        QVERIFY(waitUntil([&] { return agent.canReadLine() || agent.state() == QProcess::NotRunning; }, 60s));
+        const QByteArray listening = agent.readLine().trimmed();
+        QVERIFY2(listening.startsWith("port "), agent.readAllStandardError().constData());
+        const auto port = quint16(listening.mid(5).toUInt());
+        const auto agentMemory = [&agent](const char* field) { return residentBytes(agent.processId(), field); };
+
         // A WebSocket of ordinary traffic, open before.
-        const QString front = QStringLiteral("127.0.0.1:%1").arg(m_front->serverPort());
+        const QString front = QStringLiteral("127.0.0.1:%1").arg(port);
         QWebSocket steady(QStringLiteral("http://") + front);
         QSignalSpy connected(&steady, &QWebSocket::connected);
         steady.open(QUrl(QStringLiteral("ws://%1/project/shop/socket").arg(front)));
@@ -1177,39 +1286,34 @@ private Q_SLOTS:
         QList<QByteArray> echoes;
         connect(
             &steady, &QWebSocket::binaryMessageReceived, this, [&](const QByteArray& echo) { echoes.append(echo); });
+        const QByteArray message(16 * 1024, 's');
+        steady.sendBinaryMessage(message);
+        QTRY_COMPARE(echoes, QList<QByteArray> { message });
+        const qint64 atStart = agentMemory("VmRSS");
 
-        const qint64 heapAtStart = liveHeapBytes();
-        resetHeapPeak();
         std::vector<std::unique_ptr<UnfinishedMessage>> senders;
         for (int i = 0; i < sockets; ++i)
-            senders.push_back(std::make_unique<UnfinishedMessage>(m_front->serverPort(), fragmented, messageBytes));
+            senders.push_back(std::make_unique<UnfinishedMessage>(port, fragmented, messageBytes));
         // Every sender is done (all taken by the agent's system, or closed),
         // and the agent has read what its sockets were sent.
-        const auto agentHasReadAll = [this] {
-            QList<QTcpSocket*> agentSockets = m_front->findChildren<QTcpSocket*>();
-            agentSockets += m_proxy->findChildren<QTcpSocket*>();
-            return std::all_of(agentSockets.cbegin(), agentSockets.cend(), [](QTcpSocket* socket) {
-                int unread = 0;
-                return socket->socketDescriptor() < 0
-                    || (::ioctl(int(socket->socketDescriptor()), FIONREAD, &unread) == 0 && unread == 0);
-            });
-        };
         QVERIFY(waitUntil(
             [&] {
-                return std::all_of(senders.cbegin(), senders.cend(), [](const auto& sender) {
-                    return sender->isDone();
-                }) && agentHasReadAll();
+                return std::all_of(senders.cbegin(), senders.cend(),
+                           [](const auto& sender) { return sender->isDone(); })
+                    && unreadBytesAt(port) == 0;
             },
             120s));
-        const qint64 grown = heapPeakBytes() - heapAtStart;
+        const qint64 grown = agentMemory("VmHWM") - atStart;
+        qInfo("the agent's resident memory grew by %.1f MiB at most", double(grown) / 1024 / 1024);
 
-        // What the budget and each socket's part outside it hold: a message
-        // gathered in a byte array takes up to twice its size, and three
-        // times while it moves to a larger one. And what the sockets
-        // themselves take.
-        const qint64 gatherable = budget + sockets * options.webSocketBytesOutsideTheBudget;
-        const qint64 bound = 3 * gatherable + sockets * 128 * 1024;
-        QVERIFY2(grown < bound, qPrintable(QStringLiteral("%1 MiB").arg(double(grown) / 1024 / 1024, 0, 'f', 1)));
+        // The budget and each socket's part outside it, its read-ahead (64
+        // KiB in the socket, 16 KiB taken for frame heads) and the socket
+        // itself; the sanitizer's shadow of the budget (an eighth) and a
+        // margin for the allocators.
+        const qint64 perSocket = outsideBudget + 192 * 1024;
+        const qint64 bound = budget + sockets * perSocket + budget / 8 + 16 * 1024 * 1024;
+        QVERIFY2(grown < bound,
+            qPrintable(QStringLiteral("%1 MiB, bound %2 MiB").arg(grown / 1024 / 1024).arg(bound / 1024 / 1024)));
         int tooBig = 0;
         for (const auto& sender : senders) {
             QVERIFY(sender->isOpen() || sender->closeCode() == 1009);
@@ -1217,13 +1321,23 @@ private Q_SLOTS:
         }
         QVERIFY2(tooBig >= sockets - int(budget / messageBytes), QByteArray::number(tooBig).constData());
 
-        const QByteArray message(16 * 1024, 's');
         steady.sendBinaryMessage(message);
-        QTRY_COMPARE(echoes, QList<QByteArray> { message });
+        QTRY_COMPARE(echoes, (QList<QByteArray> { message, message }));
         m_upstream->reply("GET", QStringLiteral("/a"), HttpResponse::text(200, QStringLiteral("a")));
-        const auto answer = exchange(httpGet("/project/shop/a"));
+        RawHttpClient client;
+        QVERIFY(client.connectTo(port));
+        client.send(httpGet("/project/shop/a"));
+        const auto answer = client.read();
         QVERIFY(answer);
         QCOMPARE(answer->body, QByteArray("a"));
+
+        // Once the sockets are gone, their memory is given back.
+        senders.clear();
+        const qint64 left = 16 * 1024 * 1024;
+        const bool givenBack = waitUntil([&] { return agentMemory("VmRSS") - atStart < left; }, 30s);
+        qInfo("%.1f MiB left", double(agentMemory("VmRSS") - atStart) / 1024 / 1024);
+        QVERIFY2(givenBack,
+            qPrintable(QStringLiteral("%1 MiB").arg((agentMemory("VmRSS") - atStart) / 1024 / 1024)));
     }
 
     void webSocketOrigins_data()

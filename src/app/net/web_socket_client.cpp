@@ -3,6 +3,7 @@
 #include "head_writer.h"
 #include "header_tokens.h"
 #include "header_validation.h"
+#include "http_request.h"
 #include "low_delay_connect.h"
 #include "web_socket_frames.h"
 
@@ -20,6 +21,8 @@ namespace {
 // Frame heads (and the small frames behind them) are taken from the socket
 // in pieces of this size; a payload goes from the socket into its message.
 constexpr qint64 kWebSocketReadPiece = 16 * 1024;
+// A message is put together in pieces of at most this size.
+constexpr qint64 kWebSocketMessagePiece = 256 * 1024;
 // A close that the peer does not complete is cut after this long.
 constexpr std::chrono::milliseconds kWebSocketCloseGrace { 5000 };
 // A close frame that says why the connection fails goes out within this
@@ -71,6 +74,22 @@ bool hasHeaderValue(const QList<QByteArray>& lines, QByteArrayView name)
     return false;
 }
 
+// The bytes of the request head at the socket's start, through its empty
+// line (the server's parser has taken it, CRLF or bare LF); 0 when the
+// socket does not hold it whole.
+qsizetype requestHeadBytes(QTcpSocket& socket)
+{
+    constexpr qint64 maxHeadBytes = 1024 * 1024;
+    const QByteArray data = socket.peek(std::min(socket.bytesAvailable(), maxHeadBytes));
+    for (qsizetype at = data.indexOf('\n'); at >= 0 && at + 1 < data.size(); at = data.indexOf('\n', at + 1)) {
+        if (data.at(at + 1) == '\n')
+            return at + 2;
+        if (data.at(at + 1) == '\r' && at + 2 < data.size() && data.at(at + 2) == '\n')
+            return at + 3;
+    }
+    return 0;
+}
+
 // The socket of a connection that fails, with a close frame that says why
 // on its way: it lets the frame go out and waits for the peer to end the
 // connection (its answer to the close), reading and dropping whatever else
@@ -103,7 +122,8 @@ WebSocketClient::WebSocketClient(QObject* parent)
 
 WebSocketClient::WebSocketClient(Limits limits, QObject* parent)
     : QObject(parent)
-    , m_limits(limits)
+    , m_limits(std::move(limits))
+    , m_gathered(m_limits.gatheredBytes)
 {
     m_closeTimer.setSingleShot(true);
     connect(&m_closeTimer, &QTimer::timeout, this, [this] { finish(QString()); });
@@ -157,21 +177,59 @@ void WebSocketClient::open(const Request& request)
         return;
     }
 
-    const auto written = [this](qint64 bytes) {
-        writeWaiting();
-        Q_EMIT bytesWritten(bytes);
-    };
     if (request.tls) {
         auto* socket = new QSslSocket(this);
         // The handshake goes out once the TLS session stands.
         connect(socket, &QSslSocket::encrypted, this, &WebSocketClient::onConnected);
-        // What leaves for the network, encrypted.
-        connect(socket, &QSslSocket::encryptedBytesWritten, this, written);
         m_socket = socket;
     } else {
         m_socket = new QTcpSocket(this);
         connect(m_socket, &QTcpSocket::connected, this, &WebSocketClient::onConnected);
     }
+    watchSocket();
+    connectWithLowDelay(*m_socket, request.host, request.port);
+}
+
+bool WebSocketClient::accept(QTcpSocket* socket, const HttpRequest& request, const QString& subprotocol)
+{
+    if (m_state != State::idle || !socket)
+        return false;
+    const QByteArray key = request.header("sec-websocket-key").trimmed();
+    const auto decodedKey = QByteArray::fromBase64Encoding(key, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decodedKey || decodedKey.decoded.size() != 16 || request.header("sec-websocket-version").trimmed() != "13")
+        return false;
+    const qsizetype headBytes = requestHeadBytes(*socket);
+    if (headBytes <= 0)
+        return false;
+    socket->skip(headBytes);
+    m_server = true;
+    m_state = State::open;
+    m_subprotocol = subprotocol;
+    socket->setParent(this);
+    m_socket = socket;
+    watchSocket();
+    HeadWriter head(256);
+    head << "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+            "Sec-WebSocket-Accept: "
+         << WebSocketFrames::acceptKey(key) << "\r\n";
+    if (!subprotocol.isEmpty())
+        head << "Sec-WebSocket-Protocol: " << subprotocol.toLatin1() << "\r\n";
+    head << "\r\n";
+    m_socket->write(head.take());
+    // Frames the peer sent right behind its request.
+    QMetaObject::invokeMethod(this, &WebSocketClient::processInput, Qt::QueuedConnection);
+    return true;
+}
+
+void WebSocketClient::watchSocket()
+{
+    const auto written = [this](qint64 bytes) {
+        writeWaiting();
+        Q_EMIT bytesWritten(bytes);
+    };
+    if (auto* tls = qobject_cast<QSslSocket*>(m_socket))
+        // What leaves for the network, encrypted.
+        connect(tls, &QSslSocket::encryptedBytesWritten, this, written);
     m_socket->setReadBufferSize(m_paused ? m_limits.pausedReadBufferBytes : m_limits.readBufferBytes);
     connect(m_socket, &QTcpSocket::readyRead, this, &WebSocketClient::processInput);
     connect(m_socket, &QTcpSocket::bytesWritten, this, written);
@@ -199,7 +257,6 @@ void WebSocketClient::open(const Request& request)
         else
             finish(m_socket->errorString());
     });
-    connectWithLowDelay(*m_socket, request.host, request.port);
 }
 
 void WebSocketClient::onConnected()
@@ -263,7 +320,8 @@ void WebSocketClient::processInput()
                 break;
         } else if (m_state == State::open || m_state == State::closing) {
             if (m_frame) {
-                takePayload();
+                if (!takePayload())
+                    break;
                 if (m_frameLeft > 0)
                     break; // until more arrives
                 if (!endFrame())
@@ -273,7 +331,7 @@ void WebSocketClient::processInput()
             WebSocketFrames::Header header;
             QString error;
             bool tooLarge = false;
-            const qsizetype used = WebSocketFrames::readHeader(QByteArrayView(m_input).sliced(m_inputStart), false,
+            const qsizetype used = WebSocketFrames::readHeader(QByteArrayView(m_input).sliced(m_inputStart), m_server,
                 m_limits.maxMessageBytes, &header, &error, &tooLarge);
             if (used < 0) {
                 failProtocol(tooLarge ? 1009 : 1002, error);
@@ -360,7 +418,7 @@ bool WebSocketClient::beginFrame(const WebSocketFrames::Header& header)
         m_messageOpcode = header.opcode;
         break;
     }
-    if (header.opcode < WebSocketFrames::close && m_message.size() + header.length > m_limits.maxMessageBytes) {
+    if (header.opcode < WebSocketFrames::close && messageBytes() + header.length > m_limits.maxMessageBytes) {
         failProtocol(
             1009, QStringLiteral("A WebSocket message is larger than %1 bytes.").arg(m_limits.maxMessageBytes));
         return false;
@@ -370,41 +428,70 @@ bool WebSocketClient::beginFrame(const WebSocketFrames::Header& header)
     return true;
 }
 
-void WebSocketClient::takePayload()
+bool WebSocketClient::takePayload()
 {
     const bool control = m_frame->opcode >= WebSocketFrames::close;
     // After the client's own close, messages are read and dropped.
     const bool dropped = !control && m_state != State::open;
-    QByteArray& payload = control ? m_control : m_message;
-    // Room to the frame's end at once: a large frame is held once, at its
-    // size (memory the system gives only as it is written).
-    const auto room = [this, &payload](qint64 bytes) {
-        if (payload.capacity() < payload.size() + bytes)
-            payload.reserve(payload.size() + qsizetype(m_frameLeft));
-    };
-    const qint64 buffered = std::min<qint64>(m_input.size() - m_inputStart, m_frameLeft);
-    if (buffered > 0) {
-        if (!dropped) {
-            room(buffered);
-            payload.append(m_input.constData() + m_inputStart, qsizetype(buffered));
+    while (m_frameLeft > 0) {
+        // What the input holds first, then straight from the socket.
+        const qint64 inInput = std::min<qint64>(m_input.size() - m_inputStart, m_frameLeft);
+        qint64 bytes = inInput > 0 ? inInput : std::min(m_socket->bytesAvailable(), m_frameLeft);
+        if (bytes <= 0)
+            return true;
+        if (dropped) {
+            m_inputStart += qsizetype(inInput);
+            m_frameLeft -= inInput > 0 ? inInput : m_socket->skip(bytes);
+            continue;
         }
-        m_inputStart += qsizetype(buffered);
-        m_frameLeft -= buffered;
+        // A message goes into pieces of a fixed size (the last frame's
+        // last piece no larger than the rest of the frame), whatever the
+        // size of its frames; a piece counts against the budget whole,
+        // before it is taken.
+        if (!control) {
+            if (m_piece.isEmpty()) {
+                m_pieceBytes = qsizetype(m_frame->fin ? std::min(kWebSocketMessagePiece, m_frameLeft)
+                                                      : kWebSocketMessagePiece);
+                if (!gather(m_message.size() + m_pieceBytes))
+                    return false;
+                m_piece.reserve(m_pieceBytes);
+            }
+            bytes = std::min<qint64>(bytes, m_pieceBytes - m_piece.size());
+        }
+        QByteArray& payload = control ? m_control : m_piece;
+        const qsizetype at = payload.size();
+        if (inInput > 0) {
+            payload.append(m_input.constData() + m_inputStart, qsizetype(bytes));
+            m_inputStart += qsizetype(bytes);
+        } else {
+            payload.resize(at + qsizetype(bytes));
+            payload.resize(at + qsizetype(std::max<qint64>(m_socket->read(payload.data() + at, bytes), 0)));
+        }
+        const qsizetype taken = payload.size() - at;
+        if (m_frame->masked)
+            WebSocketFrames::applyMask(payload.data() + at, taken, m_frame->maskKey, m_frame->length - m_frameLeft);
+        m_frameLeft -= taken;
+        if (!control && m_piece.size() == m_pieceBytes)
+            m_message.append(std::exchange(m_piece, {}));
+        if (taken == 0)
+            return true;
     }
-    // The rest straight from the socket, without a copy in between.
-    const qint64 available = std::min(m_socket->bytesAvailable(), m_frameLeft);
-    if (available <= 0)
-        return;
-    if (dropped) {
-        m_frameLeft -= m_socket->skip(available);
-        return;
-    }
-    room(available);
-    const qsizetype at = payload.size();
-    payload.resize(at + qsizetype(available));
-    const qint64 got = m_socket->read(payload.data() + at, available);
-    payload.resize(at + qsizetype(std::max<qint64>(got, 0)));
-    m_frameLeft -= std::max<qint64>(got, 0);
+    return true;
+}
+
+qint64 WebSocketClient::messageBytes() const
+{
+    return m_message.size() + m_piece.size();
+}
+
+bool WebSocketClient::gather(qint64 messageBytes)
+{
+    if (m_gathered.tryHold(std::max<qint64>(0, messageBytes - m_limits.bytesOutsideBudget), m_limits.maxGatheredBytes))
+        return true;
+    failProtocol(1009,
+        QStringLiteral("The WebSocket messages under way are larger than %1 bytes together.")
+            .arg(m_limits.maxGatheredBytes));
+    return false;
 }
 
 bool WebSocketClient::endFrame()
@@ -463,8 +550,10 @@ bool WebSocketClient::handleControlFrame(quint8 opcode, const QByteArray& payloa
 
 bool WebSocketClient::deliver()
 {
-    QByteArray message = std::exchange(m_message, {});
+    m_message.append(std::exchange(m_piece, {}));
+    QByteArray message = m_message.takeAll();
     const quint8 opcode = std::exchange(m_messageOpcode, 0);
+    m_gathered.release();
     const QPointer<WebSocketClient> self(this);
     if (opcode == WebSocketFrames::text) {
         if (!message.isValidUtf8()) {
@@ -514,7 +603,7 @@ bool WebSocketClient::sendFrame(quint8 opcode, QByteArrayView payload)
 {
     if (!m_socket || m_sentClose)
         return false;
-    return m_socket->write(WebSocketFrames::encode(opcode, payload, true)) >= 0;
+    return m_socket->write(WebSocketFrames::encode(opcode, payload, !m_server)) >= 0;
 }
 
 bool WebSocketClient::sendMessage(quint8 opcode, QByteArrayView payload)
@@ -525,7 +614,7 @@ bool WebSocketClient::sendMessage(quint8 opcode, QByteArrayView payload)
         return false;
     // Behind a message that is still being sent: its frames must not be
     // interleaved with another message's.
-    QByteArray frame = WebSocketFrames::encode(opcode, payload, true);
+    QByteArray frame = WebSocketFrames::encode(opcode, payload, !m_server);
     m_outgoingFrameBytes += frame.size();
     m_outgoing.push_back(Outgoing { std::move(frame), nullptr, false });
     return true;
@@ -548,7 +637,7 @@ void WebSocketClient::writeWaiting()
         const QByteArray piece = message.source->next(kWebSocketSourcePiece);
         const bool last = message.source->bytesLeft() <= 0;
         m_socket->write(WebSocketFrames::encode(
-            message.begun ? WebSocketFrames::continuation : WebSocketFrames::text, piece, true, last));
+            message.begun ? WebSocketFrames::continuation : WebSocketFrames::text, piece, !m_server, last));
         message.begun = true;
         if (last)
             m_outgoing.pop_front();
@@ -572,6 +661,7 @@ void WebSocketClient::close()
     // What waits goes no more (a message cut short ends with the close).
     m_outgoing.clear();
     m_outgoingFrameBytes = 0;
+    dropMessage();
     if (m_state == State::open) {
         char payload[2];
         qToBigEndian<quint16>(1000, payload);
@@ -596,11 +686,19 @@ void WebSocketClient::abort()
     m_state = State::ended;
     m_outgoing.clear();
     m_outgoingFrameBytes = 0;
+    dropMessage();
     m_closeTimer.stop();
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();
     }
+}
+
+void WebSocketClient::dropMessage()
+{
+    m_message.clear();
+    m_piece = QByteArray();
+    m_gathered.release();
 }
 
 void WebSocketClient::finish(const QString& error, bool afterWriting)
@@ -611,6 +709,7 @@ void WebSocketClient::finish(const QString& error, bool afterWriting)
     m_error = error;
     m_outgoing.clear();
     m_outgoingFrameBytes = 0;
+    dropMessage();
     m_closeTimer.stop();
     if (m_socket) {
         m_socket->disconnect(this);

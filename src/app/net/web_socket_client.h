@@ -1,10 +1,13 @@
 #pragma once
 
+#include "byte_queue.h"
+#include "byte_reservation.h"
 #include "http_header_list.h"
 #include "web_socket_frames.h"
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -18,6 +21,8 @@ class QTcpSocket;
 
 namespace corvane::net {
 
+struct HttpRequest;
+
 // A WebSocket client on QTcpSocket (QSslSocket for "wss"), without
 // extensions: for peers on this machine (the agent's own server,
 // code-server) and for the gateway's tunnel. Unlike QWebSocket it can stop
@@ -28,9 +33,10 @@ namespace corvane::net {
 // message that is never held whole: a MessageSource gives its bytes piece by
 // piece as the socket takes them, each piece a frame of the message.
 //
-// A message is taken from the socket into its one buffer as it arrives,
-// whatever the size of its frames, and let go of once delivered; while
-// paused, the socket holds little ahead of the reader.
+// A message is taken from the socket into pieces of its own as it arrives,
+// whatever the size of its frames, put together once whole (a message of
+// one piece without a copy) and let go of once delivered; while paused, the
+// socket holds little ahead of the reader.
 //
 // Pings are answered; a close from the peer is confirmed with its code (a
 // close frame that breaks the protocol is answered with 1002 or 1007 instead).
@@ -42,6 +48,9 @@ namespace corvane::net {
 // connect or handshake, the peer's close (closeCode() and closeReason() say
 // how), a broken frame, the connection's loss, or close(); never after
 // abort(). errorString() says why, unless the close handshake ended it.
+//
+// It also serves the server's end of a connection (accept()): the same
+// reading and writing, with the frames the other way round masked.
 class WebSocketClient final : public QObject {
     Q_OBJECT
 public:
@@ -64,6 +73,13 @@ public:
         qint64 readBufferBytes = 64 * 1024;
         qint64 pausedReadBufferBytes = 16 * 1024;
         qsizetype maxHandshakeBytes = 64 * 1024;
+        // What the messages not yet whole of all clients that share the
+        // counter hold together (null: no bound), that bound, and the part
+        // of each client's message outside it. A message that would go
+        // beyond it is refused with 1009.
+        std::shared_ptr<qint64> gatheredBytes;
+        qint64 maxGatheredBytes = 0;
+        qint64 bytesOutsideBudget = 0;
     };
     // Takes a text message as its UTF-8 bytes (checked already), and with
     // them the only copy: it may let go of them while it handles them.
@@ -90,6 +106,12 @@ public:
     // accepted it, else closed(). A request that cannot be sent (a header
     // that would break the head) ends the same way, from the event loop.
     void open(const Request& request);
+    // The server's end: takes over a socket that stands at the first byte
+    // of a WebSocket upgrade request, whose head the server has read as
+    // `request`, answers it with 101 (and the subprotocol, when not empty)
+    // and is open at once. False, with the socket left as it was, for a
+    // request without a valid key or of another version than 13.
+    bool accept(QTcpSocket* socket, const HttpRequest& request, const QString& subprotocol);
     bool isOpen() const { return m_state == State::open; }
     // The subprotocol the server chose; empty when none.
     const QString& subprotocol() const { return m_subprotocol; }
@@ -144,13 +166,22 @@ private:
     };
 
     void onConnected();
+    // Follows the socket's reading, writing and end.
+    void watchSocket();
     void processInput();
     HandshakeStep readHandshake();
     // A frame's head was read: false when it breaks the protocol.
     bool beginFrame(const WebSocketFrames::Header& header);
     // Moves what the input and the socket hold of the frame's payload to
-    // where it goes (the message, or the control frame's payload).
-    void takePayload();
+    // where it goes (the message, or the control frame's payload); false
+    // when the message goes beyond the budget (the client ends).
+    bool takePayload();
+    // Counts a message of that size against the budget; beyond it, the
+    // client fails with 1009.
+    bool gather(qint64 messageBytes);
+    qint64 messageBytes() const;
+    // Lets go of the message being put together.
+    void dropMessage();
     // The frame's payload is whole; false when reading stops (ended, or
     // paused).
     bool endFrame();
@@ -169,7 +200,10 @@ private:
     void finish(const QString& error, bool afterWriting = false);
 
     Limits m_limits;
-    QTcpSocket* m_socket = nullptr;
+    // A socket that a server handed over is deleted by the server when its
+    // peer leaves.
+    QPointer<QTcpSocket> m_socket;
+    bool m_server = false; // the server's end of the connection
     State m_state = State::idle;
     QByteArray m_key;
     QStringList m_offered;
@@ -179,8 +213,13 @@ private:
     std::optional<WebSocketFrames::Header> m_frame; // whose payload is being read
     qint64 m_frameLeft = 0; // payload bytes of m_frame still to come
     QByteArray m_control; // a control frame's payload
-    QByteArray m_message; // the message being put together
+    // The message being put together: its full pieces, and the one being
+    // filled, whose size is set.
+    ByteQueue m_message;
+    QByteArray m_piece;
+    qsizetype m_pieceBytes = 0;
     quint8 m_messageOpcode = 0;
+    ByteReservation m_gathered; // m_message, against the budget
     TextReceiver m_textReceiver;
     QString m_subprotocol;
     QString m_error;

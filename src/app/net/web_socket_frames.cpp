@@ -17,14 +17,13 @@ bool isKnownOpcode(quint8 opcode)
         || opcode == F::ping || opcode == F::pong;
 }
 
-// XORs the payload with the four-byte key, starting at key byte 0.
-void applyMask(char* data, qsizetype size, const quint8 key[4])
+} // namespace
+
+void WebSocketFrames::applyMask(char* data, qsizetype size, const quint8 key[4], qint64 offset)
 {
     for (qsizetype i = 0; i < size; ++i)
-        data[i] = char(quint8(data[i]) ^ key[i & 3]);
+        data[i] = char(quint8(data[i]) ^ key[(offset + i) & 3]);
 }
-
-} // namespace
 
 qsizetype WebSocketFrames::read(QByteArrayView data, bool masked, qint64 maxPayload, Frame* frame, QString* error)
 {

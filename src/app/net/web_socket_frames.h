@@ -49,6 +49,10 @@ public:
     // key), a server does not.
     static QByteArray encode(quint8 opcode, QByteArrayView payload, bool masked, bool fin = true);
 
+    // XORs payload bytes with the four-byte key (masking and unmasking are
+    // the same); offset is where the bytes stand in the frame's payload.
+    static void applyMask(char* data, qsizetype size, const quint8 key[4], qint64 offset = 0);
+
     // The bytes a frame of that payload takes on the wire.
     static qint64 wireSize(qint64 payloadBytes, bool masked);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/byte_reservation.h"
+#include "net/http_request.h"
 #include "net/web_socket_client.h"
 
 #include <QList>
@@ -14,27 +14,27 @@
 #include <memory>
 
 class QTcpSocket;
-class QWebSocket;
-class QWebSocketServer;
 
 namespace corvane::remote {
 
 // One browser WebSocket and its code-server WebSocket. code-server's side is
 // opened first; only once it is open is the browser's upgrade accepted (with
 // the subprotocol code-server chose). Then every message goes to the other
-// side as the same kind of message, in order; when either side ends, fails,
-// or lets more than the limit pile up unsent, both are closed. A browser
-// that reads slower than code-server sends holds code-server back: while
-// more than the high-water mark waits unsent to the browser, nothing more is
-// read from code-server, until it is below the low-water mark. What the
-// browser's socket holds of a message not yet whole (its frames so far, and
-// bytes not yet read into a frame) counts against a budget that every pipe
-// shares, beyond a small part of its own: a message that would go beyond it
-// closes the browser's socket with 1009 (too big). The close frame goes out
-// first, and what the browser still sends is dropped until it closes, for
-// a short while at most: a reset would take the close frame with it. A
-// failure before the browser's upgrade answers it 502. The pipe deletes
-// itself at the end.
+// side as the same kind of message, in order; when either side ends or
+// fails, both are closed. A side that
+// reads slower than the other sends holds the other back: while more than
+// the high-water mark waits unsent to one side, nothing more is read from
+// the other, until it is below the low-water mark. Both sides are the app's
+// own WebSocket client (the browser's as the server's end), which reads a
+// message from the socket into pieces of its own, without a copy between. What
+// the browser has sent of a message not yet whole counts against a budget
+// that every pipe shares, beyond a small part of its own: a message that
+// would go beyond it closes the browser's socket with 1009 (too big). The
+// close frame goes out first, and what the browser still sends is dropped
+// until it closes, for a short while at most: a reset would take the close
+// frame with it. A failure before the browser's upgrade answers it 502 (an
+// upgrade request without a valid key, 400). The pipe deletes itself at the
+// end, once the browser's close handshake is over.
 class CodeServerWebSocketPipe final : public QObject {
     Q_OBJECT
 public:
@@ -42,21 +42,19 @@ public:
         // code-server's WebSocket: its target, headers (Origin among them)
         // and the browser's subprotocols, in its order.
         net::WebSocketClient::Request upstreamRequest;
+        // The browser's upgrade request.
+        net::HttpRequest browserRequest;
         std::chrono::milliseconds connectTimeout { std::chrono::seconds(25) };
         qsizetype maxMessageBytes = 64 * 1024 * 1024;
-        // Bytes waiting to go out on one side before the pipe gives up.
-        qint64 maxPendingBytes = 64 * 1024 * 1024;
-        // Bytes waiting for the browser above which code-server is not read,
-        // and below which it is read again. The system's socket buffers hold
-        // far more on their own; a pipe whose browser does not read holds
-        // about twice this (the browser's socket keeps each frame's head in
-        // a buffer block of its own), and many pipes may wait at once (the
-        // gateway tunnel's streams, when the gateway reads slowly).
+        // Bytes waiting for one side above which the other is not read, and
+        // below which it is read again. The system's socket buffers hold far
+        // more on their own, and many pipes may wait at once (the gateway
+        // tunnel's streams, when the gateway reads slowly).
         qint64 highWaterBytes = 256 * 1024;
         qint64 lowWaterBytes = 64 * 1024;
-        // What every pipe's browser holds of unfinished messages together
+        // What every pipe's browser has sent of unfinished messages together
         // (null: no bound), its bound, and the part of it each pipe holds
-        // outside the budget.
+        // outside the budget (the socket's read-ahead comes on top).
         std::shared_ptr<qint64> gatheredBytes;
         qint64 maxGatheredBytes = 128 * 1024 * 1024;
         qint64 bytesOutsideBudget = 64 * 1024;
@@ -71,30 +69,20 @@ public:
 
 private:
     void onUpstreamConnected();
-    void onBrowserAccepted();
-    void failBeforeUpgrade(const QString& reason);
-    void toBrowser(const QString* text, const QByteArray* bytes);
-    void toUpstream(const QString* text, const QByteArray* bytes);
-    void onBrowserWritten();
-    // A frame of the browser's message arrived; the last one ends it.
-    void onBrowserFrame(qint64 bytes, bool last);
-    // Counts what the browser's side holds against the budget; beyond it,
-    // the browser's socket is closed with 1009.
-    void holdBrowserBytes();
+    void failBeforeUpgrade(const QString& reason, int status = 502);
+    // A message to the other side; `from` is not read while `to` holds more
+    // than the high-water mark unsent (so one message more at most).
+    void forward(net::WebSocketClient* from, net::WebSocketClient* to, const QByteArray* text,
+        const QByteArray* bytes);
+    // Bytes went out to `to`: `from` is read again once little waits.
+    void onWritten(net::WebSocketClient* from, net::WebSocketClient* to);
     void closeBoth();
-    // A message went beyond the budget: the browser's socket is closed with
-    // 1009.
-    void closeTooBig();
 
     Settings m_settings;
-    QPointer<QTcpSocket> m_browserSocket;
+    QPointer<QTcpSocket> m_browserSocket; // until the browser's side is open
     net::WebSocketClient* m_upstream;
-    QWebSocketServer* m_acceptor = nullptr;
-    QPointer<QWebSocket> m_browser;
-    QTimer m_timer; // the connect, then the browser's handshake
-    qint64 m_browserMessageBytes = 0; // the frames of an unfinished message
-    net::ByteReservation m_gathered;
-    bool m_tooBig = false; // a message went beyond the budget
+    net::WebSocketClient* m_browser = nullptr;
+    QTimer m_timer; // the connect
     bool m_closing = false;
 };
 

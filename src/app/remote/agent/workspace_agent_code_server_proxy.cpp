@@ -8,6 +8,7 @@
 #include "code_server_web_socket_pipe.h"
 
 #include "core/app_exception.h"
+#include "core/freed_memory.h"
 #include "core/qb_logger.h"
 #include "net/http_body_stream.h"
 #include "net/http_client.h"
@@ -196,6 +197,9 @@ WorkspaceAgentCodeServerProxy::WorkspaceAgentCodeServerProxy(
     , m_client(new net::HttpClient(
           net::HttpClient::Options { .maxIdleConnectionsPerPeer = options.maxIdleUpstreamConnections }, this))
 {
+    m_returnFreedMemory.setSingleShot(true);
+    m_returnFreedMemory.setInterval(std::chrono::seconds(1));
+    connect(&m_returnFreedMemory, &QTimer::timeout, this, &core::returnFreedMemory);
 }
 
 WorkspaceAgentCodeServerProxy::~WorkspaceAgentCodeServerProxy() = default;
@@ -376,12 +380,17 @@ void WorkspaceAgentCodeServerProxy::handleUpgrade(CodeServerInstance instance, Q
     upstream.headers.append(CodeServerProxyHeaders::upstreamWebSocketHeaders(
         request, CodeServerProxyHeaders::forwardedProto(request, target.scheme), publicPrefix));
     upstream.subprotocols = CodeServerProxyHeaders::requestedSubprotocols(request);
+    settings.browserRequest = request;
     settings.connectTimeout = m_options.webSocketConnectTimeout;
     settings.maxMessageBytes = m_options.maxWebSocketMessageBytes;
     settings.gatheredBytes = m_gatheredWebSocketBytes;
     settings.maxGatheredBytes = m_options.maxGatheredWebSocketBytes;
     settings.bytesOutsideBudget = m_options.webSocketBytesOutsideTheBudget;
     auto* pipe = new CodeServerWebSocketPipe(std::move(settings), socket, this);
+    connect(pipe, &QObject::destroyed, this, [this] {
+        if (!m_returnFreedMemory.isActive())
+            m_returnFreedMemory.start();
+    });
     pipe->start();
 }
 

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -143,6 +144,9 @@ private:
     // What the browsers' WebSockets hold of unfinished messages, all pipes
     // together.
     std::shared_ptr<qint64> m_gatheredWebSocketBytes = std::make_shared<qint64>(0);
+    // Once WebSockets have ended (a second later, for all that end
+    // meanwhile), what their buffers took goes back to the system.
+    QTimer m_returnFreedMemory;
 };
 
 } // namespace corvane::remote
