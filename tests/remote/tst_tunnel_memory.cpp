@@ -1,15 +1,15 @@
 // The gateway tunnel's memory: a gateway that reads slowly holds the local
 // side back (local WebSockets, replayed answers), however many requests are
-// under way, and a large message from the gateway costs a few times its size
-// and only while it is handled. The heap is measured in this process, where
-// the agent's server and its proxy run too (as in the app); the stand-ins of
-// code-server and of the gateway hold little of their own.
+// under way (tst_tunnel_inbound_memory has the other way). What is measured
+// is the resident memory of a child process that runs the app's side of the
+// tunnel (TunnelSideProcess), with the agent's server and its proxy where
+// the app has them in the same process; the gateway, code-server's stand-ins
+// and the checks run in this process.
 
+#include "remote/tunnel_side_process.h"
 #include "remote/tunnel_test_peers.h"
 
-#include "fakes/gateway/live_heap.h"
 #include "fakes/gateway/throttled_gateway.h"
-#include "fakes/http/answer_gate.h"
 #include "fakes/http/fake_http_peer.h"
 #include "support/await_task.h"
 #include "support/test_environment.h"
@@ -28,42 +28,12 @@
 #include <QtEndian>
 #include <QtTest>
 
-#include <vector>
-
 using namespace corvane;
 using namespace corvane::testing;
 using namespace std::chrono_literals;
 using net::HttpRequest;
 using net::HttpResponse;
 using remote::RemoteDevelopmentTunnelService;
-
-namespace {
-
-// The heap's growth from its making on. With the sanitizer every allocation
-// and free counts, so that a peak inside one call is seen too; without it,
-// what is seen every 5 ms and at each look.
-class HeapWatch final {
-public:
-    HeapWatch()
-    {
-        resetHeapPeak();
-        m_start = liveHeapBytes();
-        QObject::connect(&m_sample, &QTimer::timeout, [] { heapPeakBytes(); });
-        m_sample.start(5);
-    }
-    Q_DISABLE_COPY_MOVE(HeapWatch)
-
-    // At its most, and now.
-    qint64 grown() const { return heapPeakBytes() - m_start; }
-    qint64 left() const { return liveHeapBytes() - m_start; }
-    void stop() { m_sample.stop(); }
-
-private:
-    qint64 m_start = 0;
-    QTimer m_sample;
-};
-
-} // namespace
 
 class TestTunnelMemory : public QObject {
     Q_OBJECT
@@ -85,21 +55,20 @@ private Q_SLOTS:
             ? qEnvironmentVariableIntValue("CORVANE_TUNNEL_STREAM_MIB")
             : 16;
         const qint64 total = mib * 1024 * 1024;
-        const qint64 bound = std::min<qint64>(64 * 1024 * 1024, total * 3 / 4);
+        const qint64 bound = std::min<qint64>(64 * 1024 * 1024, resident(total * 3 / 4));
         constexpr qint64 piece = 32 * 1024;
         FakeAgent agent;
         ThrottledGateway gateway;
         gateway.setRate(1024 * 1024, 2ms);
         RemoteDevelopmentTunnelService::Settings settings = shortSettings(agent.peer.port());
         useStreamMarks(settings, mib);
-        RemoteDevelopmentTunnelService tunnel(settings);
-        awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
-        QVERIFY(gateway.waitForConnection());
+        TunnelSideProcess tunnel(gateway.baseUrl(), settings.localPort, settings);
+        QVERIFY(gateway.waitForConnection(kChildConnectMs));
         gateway.send({ { "type", "ws_connect" }, { "id", "big" }, { "path", "/ws" } });
         QVERIFY(!gateway.waitForMessage(QStringLiteral("ws_open"), QStringLiteral("big")).isEmpty());
 
-        HeapWatch heap;
-        const auto grown = [&heap] { return heap.grown(); };
+        tunnel.markStart();
+        const auto grown = [&tunnel] { return tunnel.grown(); };
         qint64 received = 0;
         qint64 next = 0;
         bool inOrder = true;
@@ -111,7 +80,6 @@ private Q_SLOTS:
                 && bytes.back() == char('a' + next % 26);
             ++next;
             received += bytes.size();
-            heapPeakBytes();
         };
 
         // The gateway stops reading: everything the stand-in sends now has
@@ -139,7 +107,7 @@ private Q_SLOTS:
         // A tunnel that holds nothing back takes everything from the stand-in.
         // How much a bounded one lets through before the stand-in is held
         // depends on the system's socket buffers and on the machine's load
-        // (8 to 13 MiB of 16 here); what it keeps itself is the heap's growth.
+        // (8 to 13 MiB of 16 here); what it keeps itself is the growth of its memory.
         QVERIFY2(agent.streamed < total, QByteArray::number(agent.streamed).constData());
         QVERIFY2(grown() < bound, QByteArray::number(grown()).constData());
         const qint64 heldAfter = agent.streamed;
@@ -147,12 +115,12 @@ private Q_SLOTS:
         gateway.setReading(true);
         QVERIFY(
             waitUntil([&] { return received >= total || !inOrder; }, std::max<std::chrono::seconds>(60s, mib * 1s)));
-        heap.stop();
         QVERIFY(inOrder);
         QCOMPARE(received, total);
         QCOMPARE(agent.streamed, total);
         QVERIFY2(grown() < bound, QByteArray::number(grown()).constData());
-        qDebug("%lld MiB through the tunnel, held after %.1f MiB; the heap grew by %.1f MiB at most",
+        QVERIFY(tunnel.end());
+        qDebug("%lld MiB through the tunnel, held after %.1f MiB; resident memory grew by %.1f MiB at most",
             static_cast<long long>(mib), double(heldAfter) / (1024 * 1024), double(grown()) / (1024 * 1024));
     }
 
@@ -162,7 +130,7 @@ private Q_SLOTS:
     // (each of those one message of 42 MiB). While the gateway does not
     // read, the tunnel holds the answers back instead of reading them all,
     // and holds a whole answer once, in the pieces it was read in (its
-    // message's text is made as the gateway takes it); the heap grows by
+    // message's text is made as the gateway takes it); its memory grows by
     // less than three quarters of what passes through, or twice a large
     // answer (64 MiB at most), and every answer arrives whole, its pieces in
     // order. The gateway checks the messages piece by piece as it reads
@@ -190,7 +158,8 @@ private Q_SLOTS:
         if (large)
             answerBytes = std::min(answerBytes, answerBytes * mib / 64);
         const int answers = int(mib * 1024 * 1024 / answerBytes);
-        const qint64 bound = std::min<qint64>(64 * 1024 * 1024, large ? 2 * answerBytes : mib * 1024 * 1024 * 3 / 4);
+        const qint64 bound
+            = std::min<qint64>(64 * 1024 * 1024, resident(large ? 2 * answerBytes : mib * 1024 * 1024 * 3 / 4));
         FakeAgent agent;
         qint64 handedOn = 0;
         agent.peer.routePrefix("GET", QStringLiteral("/file/"),
@@ -211,12 +180,11 @@ private Q_SLOTS:
         settings.replayHeadTimeout = 60s;
         settings.replayBodyIdleTimeout = 60s;
         useStreamMarks(settings, mib);
-        RemoteDevelopmentTunnelService tunnel(settings);
-        awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
-        QVERIFY(gateway.waitForConnection());
+        TunnelSideProcess tunnel(gateway.baseUrl(), settings.localPort, settings);
+        QVERIFY(gateway.waitForConnection(kChildConnectMs));
 
-        HeapWatch heap;
-        const auto grown = [&heap] { return heap.grown(); };
+        tunnel.markStart();
+        const auto grown = [&tunnel] { return tunnel.grown(); };
         int sent = 0;
         const auto sendNext = [&] {
             gateway.send({ { "type", "http" }, { "id", QString::number(sent) },
@@ -233,7 +201,6 @@ private Q_SLOTS:
         };
         gateway.onMessageText = [&](QByteArrayView piece, bool end) {
             check.feed(piece, end);
-            heapPeakBytes();
             if (end && sent < answers)
                 sendNext();
         };
@@ -243,16 +210,7 @@ private Q_SLOTS:
         while (sent < std::min(underWay, answers))
             sendNext();
         QTRY_VERIFY(handedOn > 0);
-        int quietChecks = 0;
-        qint64 lastHandedOn = -1;
-        QTimer quiet;
-        connect(&quiet, &QTimer::timeout, this, [&] {
-            quietChecks = handedOn == lastHandedOn ? quietChecks + 1 : 0;
-            lastHandedOn = handedOn;
-        });
-        quiet.start(50);
-        QVERIFY(waitUntil([&] { return quietChecks >= 6; }, 120s));
-        quiet.stop();
+        QVERIFY(waitUntilHeldBack([&] { return handedOn; }, [&] { return false; }));
         const qint64 heldPeak = grown();
         QVERIFY2(heldPeak < bound, QByteArray::number(heldPeak).constData());
 
@@ -260,13 +218,14 @@ private Q_SLOTS:
         QVERIFY2(waitUntil([&] { return check.messages >= answers || !check.faults.isEmpty(); },
                      std::max<std::chrono::seconds>(60s, mib * 2s)),
             qPrintable(QStringLiteral("%1 of %2 answers arrived").arg(check.messages).arg(answers)));
-        heap.stop();
         QVERIFY2(check.faults.isEmpty(), qPrintable(check.faults.join(QStringLiteral("; "))));
         QCOMPARE(check.messages, answers);
         QVERIFY(!arrived.contains(false));
         QVERIFY2(grown() < bound, QByteArray::number(grown()).constData());
-        qDebug("%lld MiB in %d answers of %.1f MiB through the tunnel; the heap grew by %.1f MiB while the gateway "
-               "did not read, by %.1f MiB at most",
+        QVERIFY(tunnel.end());
+        qDebug(
+            "%lld MiB in %d answers of %.1f MiB through the tunnel; resident memory grew by %.1f MiB while the gateway "
+            "did not read, by %.1f MiB at most",
             static_cast<long long>(mib), answers, double(answerBytes) / (1024 * 1024), double(heldPeak) / (1024 * 1024),
             double(grown()) / (1024 * 1024));
     }
@@ -276,22 +235,28 @@ private Q_SLOTS:
     // the agent's proxy to code-server's stand-in (the app's own path, so
     // that what the proxy holds for each counts too). What each of them holds
     // while the gateway does not read must not add up with their number: the
-    // heap stays within 64 MiB of its start, and once the gateway reads again
+    // memory stays within 64 MiB of its start, and once the gateway reads again
     // every answer and every stream arrives whole, its pieces in order.
+    // Hundreds of paused streams straight to the agent's stand-in show the
+    // tunnel's own share of each (the agent's proxy holds its pipe's marks
+    // for each stream on top: see the README).
     void aSlowGatewayHoldsManyRequestsBack_data()
     {
         QTest::addColumn<bool>("streams");
         QTest::addColumn<int>("count");
         QTest::addColumn<qint64>("bytes"); // of each answer or stream
-        QTest::newRow("256 × 1 MiB at once") << false << 256 << qint64(1024 * 1024);
-        QTest::newRow("512 × 512 KiB at once") << false << 512 << qint64(512 * 1024);
-        QTest::newRow("64 streams × 4 MiB") << true << 64 << qint64(4 * 1024 * 1024);
+        QTest::addColumn<bool>("proxied");
+        QTest::newRow("256 × 1 MiB at once") << false << 256 << qint64(1024 * 1024) << true;
+        QTest::newRow("512 × 512 KiB at once") << false << 512 << qint64(512 * 1024) << true;
+        QTest::newRow("64 streams × 4 MiB") << true << 64 << qint64(4 * 1024 * 1024) << true;
+        QTest::newRow("256 paused streams × 256 KiB") << true << 256 << qint64(256 * 1024) << false;
     }
     void aSlowGatewayHoldsManyRequestsBack()
     {
         QFETCH(bool, streams);
         QFETCH(int, count);
         QFETCH(qint64, bytes);
+        QFETCH(bool, proxied);
         constexpr qint64 bound = 64 * 1024 * 1024;
         constexpr qint64 piece = 32 * 1024;
 
@@ -309,20 +274,19 @@ private Q_SLOTS:
                     answer.bodyStream, request.path.section(QLatin1Char('/'), 2).toInt(), bytes, &handedOn);
                 co_return answer;
             });
-        ProxiedAgent agent(codeServer.peer.port());
-        QVERIFY(agent.listen());
         const QString prefix = ProxiedAgent::prefix;
 
         ThrottledGateway gateway;
         gateway.setRate(1024 * 1024, 2ms);
-        RemoteDevelopmentTunnelService::Settings settings = shortSettings(agent.port());
+        RemoteDevelopmentTunnelService::Settings settings = shortSettings(codeServer.peer.port());
         // Time enough for a loaded machine: no answer may be lost here.
         settings.replayHeadTimeout = 120s;
         settings.replayBodyIdleTimeout = 120s;
         settings.localConnectTimeout = 120s;
-        RemoteDevelopmentTunnelService tunnel(settings);
-        awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
-        QVERIFY(gateway.waitForConnection());
+        // The agent's server and its proxy run in the tunnel's process, as
+        // in the app.
+        TunnelSideProcess tunnel(gateway.baseUrl(), codeServer.peer.port(), settings, proxied);
+        QVERIFY(gateway.waitForConnection(kChildConnectMs));
         const auto streamId = [](int index) { return QStringLiteral("s%1").arg(index); };
         if (streams) {
             for (int i = 0; i < count; ++i)
@@ -355,18 +319,16 @@ private Q_SLOTS:
                     faults.append(QStringLiteral("stream %1: piece %2 is not in its place").arg(id).arg(next));
                 if (++next * piece == bytes)
                     ++done;
-                heapPeakBytes();
             };
         } else {
             gateway.onMessageText = [&](QByteArrayView text, bool end) {
                 check.feed(text, end);
                 done = check.messages;
-                heapPeakBytes();
             };
         }
 
-        HeapWatch heap;
-        const auto grown = [&heap] { return heap.grown(); };
+        tunnel.markStart();
+        const auto grown = [&tunnel] { return tunnel.grown(); };
 
         // The gateway stops reading, then asks for everything at once.
         gateway.setReading(false);
@@ -382,16 +344,7 @@ private Q_SLOTS:
         // more taken from it for a few checks in a row).
         const auto progress = [&] { return streams ? codeServer.streamed : handedOn; };
         QTRY_VERIFY(progress() > 0);
-        int quietChecks = 0;
-        qint64 lastProgress = -1;
-        QTimer quiet;
-        connect(&quiet, &QTimer::timeout, this, [&] {
-            quietChecks = progress() == lastProgress ? quietChecks + 1 : 0;
-            lastProgress = progress();
-        });
-        quiet.start(50);
-        QVERIFY(waitUntil([&] { return quietChecks >= 6 || progress() >= count * bytes; }, 120s));
-        quiet.stop();
+        QVERIFY(waitUntilHeldBack(progress, [&] { return progress() >= count * bytes; }));
         const qint64 heldPeak = grown();
         const qint64 heldAt = progress();
         QVERIFY2(heldPeak < bound, QByteArray::number(heldPeak).constData());
@@ -399,119 +352,16 @@ private Q_SLOTS:
         gateway.setReading(true);
         QVERIFY2(waitUntil([&] { return done >= count || !faults.isEmpty() || !check.faults.isEmpty(); }, 300s),
             qPrintable(QStringLiteral("%1 of %2 arrived").arg(done).arg(count)));
-        heap.stop();
         faults += check.faults;
         QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 5).join(QStringLiteral("; "))));
         QCOMPARE(done, count);
         QVERIFY(streams || !arrived.contains(false));
         QVERIFY2(grown() < bound, QByteArray::number(grown()).constData());
-        qDebug("%d %s of %.1f MiB through the tunnel: held after %.1f MiB, the heap grew by %.1f MiB while the "
+        QVERIFY(tunnel.end());
+        qDebug("%d %s of %.1f MiB through the tunnel: held after %.1f MiB, resident memory grew by %.1f MiB while the "
                "gateway did not read, by %.1f MiB at most",
             count, streams ? "streams" : "answers", double(bytes) / (1024 * 1024), double(heldAt) / (1024 * 1024),
             double(heldPeak) / (1024 * 1024), double(grown()) / (1024 * 1024));
-    }
-
-    // A large message from the gateway, an upload of 30 MiB (one "http"
-    // message of 40 MiB), costs a few times its size and only while it is
-    // handled: the heap's peak stays below three times the message, the
-    // agent gets the upload whole, and once its answer is back the heap is
-    // where it was before. The gateway writes the message as its socket
-    // takes it, so that what is measured is the app's.
-    void aLargeMessageCostsAFewTimesItsSize()
-    {
-        const UploadMessage upload(QStringLiteral("up"), QStringLiteral("/upload"), 30 * 1024 * 1024);
-        const QByteArray expected = upload.bodyHash();
-        FakeAgent agent;
-        routeUploads(agent.peer);
-        ThrottledGateway gateway;
-        gateway.setRate(1024 * 1024, 2ms);
-        RemoteDevelopmentTunnelService::Settings settings = shortSettings(agent.peer.port());
-        settings.replayHeadTimeout = 120s;
-        settings.replayBodyIdleTimeout = 120s;
-        RemoteDevelopmentTunnelService tunnel(settings);
-        awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
-        QVERIFY(gateway.waitForConnection());
-
-        HeapWatch heap;
-        const qint64 messageBytes = upload.textBytes();
-        gateway.sendLargeText(
-            messageBytes, [&upload](qint64 offset, qint64 length) { return upload.textPiece(offset, length); });
-        const QJsonObject reply = gateway.waitForMessage(QStringLiteral("http_response"), QStringLiteral("up"), 120000);
-        heap.stop();
-        const qint64 peak = heap.grown();
-        QCOMPARE(reply.value("status").toInt(), 200);
-        QCOMPARE(unbase64(reply.value("body")), expected);
-        QVERIFY2(peak < 3 * messageBytes, QByteArray::number(peak).constData());
-        // What the agent's stand-in recorded goes; what the app kept stays.
-        agent.peer.clearRequests();
-        const auto left = [&heap] { return heap.left(); };
-        waitUntil([&] { return left() < messageBytes / 10; }, 5s);
-        QVERIFY2(left() < messageBytes / 10, QByteArray::number(left()).constData());
-        qDebug("a message of %.1f MiB: the heap grew by %.1f MiB at most and by %.1f MiB for good",
-            double(messageBytes) / (1024 * 1024), double(peak) / (1024 * 1024), double(left()) / (1024 * 1024));
-    }
-
-    // Replays beyond the most under way wait before their request goes out,
-    // uploads with their bodies; while those add up to more than the mark,
-    // the gateway is not read. So many uploads at once cost no more than a
-    // few: while the agent holds the first answers back, the gateway is held
-    // back and the heap stays within a few uploads of its start; once the
-    // agent answers, every upload is answered, whole.
-    void uploadsThatWaitHoldTheGatewayBack()
-    {
-        constexpr int uploads = 24;
-        constexpr qint64 uploadBytes = 3 * 512 * 1024;
-        std::vector<UploadMessage> messages;
-        for (int i = 0; i < uploads; ++i)
-            messages.emplace_back(QStringLiteral("u%1").arg(i), QStringLiteral("/upload/%1").arg(i), uploadBytes);
-        const QByteArray expected = messages.front().bodyHash();
-        FakeAgent agent;
-        AnswerGate gate;
-        routeUploads(agent.peer, &gate);
-        ThrottledGateway gateway;
-        gateway.setRate(1024 * 1024, 2ms);
-        RemoteDevelopmentTunnelService::Settings settings = shortSettings(agent.peer.port());
-        settings.replayHeadTimeout = std::chrono::milliseconds(corvane::testing::conditionWaitMs);
-        settings.maxReplaysUnderWay = 2;
-        settings.maxWaitingBodyBytes = 2 * 1024 * 1024;
-        RemoteDevelopmentTunnelService tunnel(settings);
-        awaitTask(tunnel.start(gateway.baseUrl(), registration(QStringLiteral("computer-1"))));
-        QVERIFY(gateway.waitForConnection());
-
-        HeapWatch heap;
-        qint64 total = 0;
-        for (const UploadMessage& message : messages) {
-            total += message.textBytes();
-            gateway.sendLargeText(message.textBytes(),
-                [&message](qint64 offset, qint64 length) { return message.textPiece(offset, length); });
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(gate.waiting(), 2, corvane::testing::conditionWaitMs);
-        // Until the gateway is held back: nothing more taken for a few checks
-        // in a row.
-        int quietChecks = 0;
-        qint64 lastWritten = -1;
-        QTimer quiet;
-        connect(&quiet, &QTimer::timeout, this, [&] {
-            quietChecks = gateway.largeTextWritten() == lastWritten ? quietChecks + 1 : 0;
-            lastWritten = gateway.largeTextWritten();
-        });
-        quiet.start(50);
-        QVERIFY(waitUntil([&] { return quietChecks >= 6 || gateway.largeTextWritten() >= total; }, 120s));
-        quiet.stop();
-        const qint64 held = heap.grown();
-        QVERIFY2(gateway.largeTextWritten() < total / 2, QByteArray::number(gateway.largeTextWritten()).constData());
-        QVERIFY2(held < 12 * uploadBytes, QByteArray::number(held).constData());
-
-        gate.open();
-        for (int i = 0; i < uploads; ++i) {
-            const QJsonObject reply
-                = gateway.waitForMessage(QStringLiteral("http_response"), QStringLiteral("u%1").arg(i), 120000);
-            QCOMPARE(reply.value("status").toInt(), 200);
-            QCOMPARE(unbase64(reply.value("body")), expected);
-        }
-        heap.stop();
-        qDebug("%d uploads of %.1f MiB at once, two under way: the heap grew by %.1f MiB while they waited", uploads,
-            double(uploadBytes) / (1024 * 1024), double(held) / (1024 * 1024));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "net/http_response.h"
 #include "net/http_server.h"
+#include "net/web_socket_frames.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -53,6 +54,73 @@ void useStreamMarks(remote::RemoteDevelopmentTunnelService::Settings& settings, 
     }
 }
 
+namespace {
+
+using TunnelSettings = remote::RemoteDevelopmentTunnelService::Settings;
+
+// A setting the tunnel's child process takes, by name.
+struct NamedSetting {
+    QLatin1String name;
+    std::function<qint64(const TunnelSettings&)> get;
+    std::function<void(TunnelSettings&, qint64)> set;
+};
+
+template <typename Value> NamedSetting named(const char* name, Value TunnelSettings::*member)
+{
+    if constexpr (std::is_same_v<Value, std::chrono::milliseconds>)
+        return { QLatin1String(name), [member](const TunnelSettings& s) { return qint64((s.*member).count()); },
+            [member](TunnelSettings& s, qint64 value) { s.*member = std::chrono::milliseconds(value); } };
+    else
+        return { QLatin1String(name), [member](const TunnelSettings& s) { return qint64(s.*member); },
+            [member](TunnelSettings& s, qint64 value) { s.*member = Value(value); } };
+}
+
+const QList<NamedSetting>& namedSettings()
+{
+    static const QList<NamedSetting> settings {
+        named("second", &TunnelSettings::second),
+        named("connectTimeout", &TunnelSettings::connectTimeout),
+        named("replayHeadTimeout", &TunnelSettings::replayHeadTimeout),
+        named("replayBodyIdleTimeout", &TunnelSettings::replayBodyIdleTimeout),
+        named("maxReplayBodyBytes", &TunnelSettings::maxReplayBodyBytes),
+        named("localConnectTimeout", &TunnelSettings::localConnectTimeout),
+        named("maxQueuedFrameBytes", &TunnelSettings::maxQueuedFrameBytes),
+        named("maxMessageBytes", &TunnelSettings::maxMessageBytes),
+        named("highWaterBytes", &TunnelSettings::highWaterBytes),
+        named("lowWaterBytes", &TunnelSettings::lowWaterBytes),
+        named("maxReplaysUnderWay", &TunnelSettings::maxReplaysUnderWay),
+        named("maxHeldBodyBytes", &TunnelSettings::maxHeldBodyBytes),
+    };
+    return settings;
+}
+
+} // namespace
+
+QStringList tunnelSettingsArguments(const TunnelSettings& settings)
+{
+    QStringList arguments;
+    for (const NamedSetting& setting : namedSettings())
+        arguments.append(setting.name + QLatin1Char('=') + QString::number(setting.get(settings)));
+    return arguments;
+}
+
+std::optional<TunnelSettings> tunnelSettingsFromArguments(const QStringList& arguments, quint16 localPort)
+{
+    TunnelSettings settings;
+    settings.localPort = localPort;
+    for (const QString& argument : arguments) {
+        const QString name = argument.section(QLatin1Char('='), 0, 0);
+        bool number = false;
+        const qint64 value = argument.section(QLatin1Char('='), 1).toLongLong(&number);
+        const auto found = std::find_if(namedSettings().cbegin(), namedSettings().cend(),
+            [&name](const NamedSetting& setting) { return name == setting.name; });
+        if (!number || found == namedSettings().cend())
+            return std::nullopt;
+        found->set(settings, value);
+    }
+    return settings;
+}
+
 FakeAgent::FakeAgent()
     : m_sockets(QStringLiteral("fake-agent"), QWebSocketServer::NonSecureMode)
 {
@@ -60,6 +128,8 @@ FakeAgent::FakeAgent()
         upgrades.append(request);
         if (request.path == QLatin1String("/refused"))
             net::HttpServer::respondAndClose(socket, HttpResponse::text(403, QStringLiteral("no")));
+        else if (request.path == QLatin1String("/stalled"))
+            stall(request, socket);
         else
             m_sockets.handleConnection(socket);
     };
@@ -95,6 +165,45 @@ void FakeAgent::stream(QWebSocket* socket, qint64 total, qint64 piece)
     };
     connect(socket, &QWebSocket::bytesWritten, socket, produce);
     produce();
+}
+
+void FakeAgent::stall(const HttpRequest& request, QTcpSocket* socket)
+{
+    socket->setParent(this);
+    // The head, when it is still in the socket.
+    if (socket->peek(4) == "GET ") {
+        while (socket->canReadLine()) {
+            if (socket->readLine().trimmed().isEmpty())
+                break;
+        }
+    }
+    socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                  "Sec-WebSocket-Accept: "
+        + net::WebSocketFrames::acceptKey(request.header("sec-websocket-key")) + "\r\n\r\n");
+    stalled.append(socket);
+    if (m_readingStalled) {
+        readFrom(socket);
+        return;
+    }
+    // A little is taken from the system, then nothing: the app's writes wait.
+    socket->setReadBufferSize(4096);
+}
+
+void FakeAgent::readStalled()
+{
+    m_readingStalled = true;
+    for (const QPointer<QTcpSocket>& socket : std::as_const(stalled)) {
+        if (socket)
+            readFrom(socket);
+    }
+}
+
+void FakeAgent::readFrom(QTcpSocket* socket)
+{
+    socket->setReadBufferSize(0);
+    const auto drop = [this, socket] { stalledBytesRead += socket->skip(socket->bytesAvailable()); };
+    connect(socket, &QTcpSocket::readyRead, this, drop);
+    drop();
 }
 
 int FakeAgent::openSockets() const
@@ -314,16 +423,37 @@ bool ProxiedAgent::listen()
     return m_server.listen(QHostAddress::LocalHost);
 }
 
-void routeUploads(FakeHttpPeer& peer, AnswerGate* gate)
+void routeUploads(FakeHttpPeer& peer, AnswerGate* gate, bool readsLate)
 {
     net::HttpServer::Limits limits = peer.server().limits();
     limits.maxBodyBytes = 64 * 1024 * 1024;
     peer.server().setLimits(limits);
+    if (readsLate)
+        peer.handler().streamsBody
+            = [](const HttpRequest& head) { return head.path.startsWith(QStringLiteral("/upload")); };
     peer.routePrefix("POST", QStringLiteral("/upload"), [gate](HttpRequest request) -> QCoro::Task<HttpResponse> {
         if (gate)
             co_await gate->wait();
-        co_return HttpResponse::text(
-            200, QString::fromLatin1(QCryptographicHash::hash(request.body, QCryptographicHash::Sha256).toHex()));
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        if (const std::shared_ptr<net::HttpBodyStream> body = request.bodyStream) {
+            // Read as it comes; the gate opens at its end.
+            AnswerGate read;
+            QObject reading;
+            const auto take = [&hash, &read, &body] {
+                while (body->bytesAvailable() > 0)
+                    hash.addData(body->read(64 * 1024));
+                if (body->hasEnded() && !read.isOpen())
+                    read.open();
+            };
+            QObject::connect(body.get(), &net::HttpBodyStream::readyRead, &reading, take);
+            take();
+            co_await read.wait();
+            if (body->hasFailed())
+                co_return HttpResponse::text(400, QStringLiteral("broken off"));
+        } else {
+            hash.addData(request.body);
+        }
+        co_return HttpResponse::text(200, QString::fromLatin1(hash.result().toHex()));
     });
 }
 

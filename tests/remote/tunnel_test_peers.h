@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWebSocket;
 
@@ -42,10 +43,18 @@ remote::RemoteDevelopmentTunnelService::Settings shortSettings(quint16 localPort
 // The CI size streams with smaller marks, so that holding back still shows;
 // the full size (256 MiB) keeps the product's own.
 void useStreamMarks(remote::RemoteDevelopmentTunnelService::Settings& settings, qint64 mib);
+// The settings as the arguments of the tunnel's child process
+// ("<setting>=<value>", times in milliseconds; the port is given apart),
+// and back; none for an argument it does not know.
+QStringList tunnelSettingsArguments(const remote::RemoteDevelopmentTunnelService::Settings& settings);
+std::optional<remote::RemoteDevelopmentTunnelService::Settings> tunnelSettingsFromArguments(
+    const QStringList& arguments, quint16 localPort);
 
 // The workspace agent's server as the tunnel sees it (or code-server as the
 // agent's proxy sees it): HTTP routes, and WebSockets that echo every
 // message (text as text, bytes as bytes). Upgrades to "/refused" get 403.
+// Upgrades to "/stalled" open a WebSocket that reads nothing (a code-server
+// that does not read) until readStalled().
 // A socket that is told "stream <bytes> <piece>" sends that many bytes as
 // byte messages of the piece's size, each beginning with its number,
 // whenever its own socket has room (as code-server does).
@@ -55,6 +64,9 @@ public:
     Q_DISABLE_COPY_MOVE(FakeAgent)
 
     int openSockets() const;
+    // The stalled sockets read from now on; what they take (their frames'
+    // bytes as sent) counts in stalledBytesRead.
+    void readStalled();
 
     FakeHttpPeer peer;
     QList<net::HttpRequest> upgrades;
@@ -63,9 +75,15 @@ public:
     // may hold unsent before it waits.
     qint64 streamed = 0;
     qint64 standInRoom = 1024 * 1024;
+    QList<QPointer<QTcpSocket>> stalled;
+    qint64 stalledBytesRead = 0;
 
 private:
     void stream(QWebSocket* socket, qint64 total, qint64 piece);
+    void stall(const net::HttpRequest& request, QTcpSocket* socket);
+    void readFrom(QTcpSocket* socket);
+
+    bool m_readingStalled = false;
 
     QWebSocketServer m_sockets;
 };
@@ -173,6 +191,9 @@ private:
 
 // The agent's stand-in for uploads ("POST /upload..."): answers the SHA-256
 // of the body it got, in hexadecimal, once the gate (when given) lets it.
-void routeUploads(FakeHttpPeer& peer, AnswerGate* gate = nullptr);
+// With readsLate, the body streams in and none of it is read until the gate
+// is open (an upstream that reads slowly): what the system's buffers do not
+// take waits in the app.
+void routeUploads(FakeHttpPeer& peer, AnswerGate* gate = nullptr, bool readsLate = false);
 
 } // namespace corvane::testing

@@ -60,6 +60,9 @@ public:
     // The first kept message of that type (and id) not yet taken.
     QJsonObject waitForMessage(const QString& type, const QString& id = {}, int timeoutMs = 5000);
     qint64 bytesRead() const { return m_bytesRead; }
+    // Bytes the gateway has sent that the app has not yet taken from the
+    // system (what waits in the gateway's own socket).
+    qint64 bytesToWrite() const { return m_socket ? m_socket->bytesToWrite() : 0; }
 
     // Every message, as it is read. ws_frame messages and those larger than
     // this are not kept (a test that streams through the tunnel takes them

@@ -57,9 +57,11 @@ RemoteDevelopmentTunnelService::RemoteDevelopmentTunnelService(Settings settings
     , m_pressure(settings.highWaterBytes, settings.lowWaterBytes)
     , m_bridge(
           TunnelWebSocketBridge::Limits { settings.localPort, settings.localConnectTimeout,
-              settings.maxQueuedFrameBytes, settings.maxMessageBytes },
+              settings.maxQueuedFrameBytes, settings.maxMessageBytes, settings.highWaterBytes, settings.lowWaterBytes },
           [this](const core::OrderedJsonObject& message) { return send(message); }, &m_pressure)
 {
+    connect(&m_bridge, &TunnelWebSocketBridge::gatewayHoldChanged, this,
+        &RemoteDevelopmentTunnelService::noteGatewayReading);
     m_reconnectTimer.setSingleShot(true);
     connect(&m_reconnectTimer, &QTimer::timeout, this, &RemoteDevelopmentTunnelService::connectTunnel);
     m_connectTimer.setSingleShot(true);
@@ -74,6 +76,7 @@ RemoteDevelopmentTunnelService::RemoteDevelopmentTunnelService(Settings settings
 RemoteDevelopmentTunnelService::~RemoteDevelopmentTunnelService()
 {
     m_running = false;
+    m_bridge.disconnect(this);
     m_bridge.closeAll();
     dropTunnelSocket();
 }
@@ -116,8 +119,8 @@ QCoro::Task<> RemoteDevelopmentTunnelService::stop()
     m_reconnectTimer.stop();
     // Replays under way go on (their answers find no tunnel); those that
     // wait have nothing to answer to any more.
-    m_waitingReplays.clear();
-    m_waitingBodyBytes = 0;
+    for (const TunnelHttpReplay::Request& request : std::exchange(m_waitingReplays, {}))
+        m_heldBodyBytes -= request.heldBodyBytes();
     m_bridge.closeAll();
     dropTunnelSocket();
     setState(State::disconnected);
@@ -215,7 +218,7 @@ void RemoteDevelopmentTunnelService::onTunnelConnected(net::WebSocketClient* soc
     }
     m_connectTimer.stop();
     m_socketOpen = true;
-    noteWaitingBodies();
+    noteGatewayReading();
     m_backoffMs = kFirstBackoffMs;
     setState(State::connected);
     QbLogger::info(
@@ -374,7 +377,7 @@ void RemoteDevelopmentTunnelService::handleHttpRequest(TunnelInboundMessage& mes
         if (QByteArray body = message.takeText(QStringLiteral("body")); !body.isEmpty())
             request.body = TunnelMessages::decodeBase64(std::move(body));
     }
-    m_waitingBodyBytes += request.body.size();
+    m_heldBodyBytes += request.heldBodyBytes();
     m_waitingReplays.push_back(std::move(request));
     startWaitingReplays();
 }
@@ -384,23 +387,28 @@ void RemoteDevelopmentTunnelService::startWaitingReplays()
     while (m_replaysUnderWay < m_settings.maxReplaysUnderWay && !m_waitingReplays.empty()) {
         TunnelHttpReplay::Request request = std::move(m_waitingReplays.front());
         m_waitingReplays.pop_front();
-        m_waitingBodyBytes -= request.body.size();
         ++m_replaysUnderWay;
         // Each replay runs on its own: a slow one holds up no later message
         // (but those beyond the most under way, which wait for a turn).
         core::spawnDetached(answerHttp(this, std::move(request)));
     }
-    noteWaitingBodies();
+    noteGatewayReading();
 }
 
-void RemoteDevelopmentTunnelService::noteWaitingBodies()
+void RemoteDevelopmentTunnelService::noteGatewayReading()
 {
     if (!m_socket)
         return;
-    if (m_waitingBodyBytes > m_settings.maxWaitingBodyBytes)
+    if (m_heldBodyBytes > m_settings.maxHeldBodyBytes || m_bridge.isHoldingGateway())
         m_socket->pause();
     else
         m_socket->resume();
+}
+
+void RemoteDevelopmentTunnelService::releaseBody(qint64 bytes)
+{
+    m_heldBodyBytes -= bytes;
+    noteGatewayReading();
 }
 
 void RemoteDevelopmentTunnelService::notePressure()
@@ -413,8 +421,17 @@ QCoro::Task<> RemoteDevelopmentTunnelService::answerHttp(
 {
     const TunnelHttpReplay::Limits limits { self->m_settings.localPort, self->m_settings.replayHeadTimeout,
         self->m_settings.replayBodyIdleTimeout, self->m_settings.maxReplayBodyBytes };
-    std::unique_ptr<TunnelHttpResponseText> reply
-        = co_await TunnelHttpReplay::run(self->m_http, std::move(request), limits, &self->m_pressure);
+    // The body counts until it has gone out (or the replay has ended).
+    const qint64 heldBytes = request.heldBodyBytes();
+    std::function<void()> bodyGone = [self, heldBytes] {
+        if (self)
+            self->releaseBody(heldBytes);
+    };
+    // Called apart from the co_await, so that the call's temporaries end
+    // with the call.
+    QCoro::Task<std::unique_ptr<TunnelHttpResponseText>> replay
+        = TunnelHttpReplay::run(self->m_http, std::move(request), limits, &self->m_pressure, std::move(bodyGone));
+    std::unique_ptr<TunnelHttpResponseText> reply = co_await std::move(replay);
     if (!self)
         co_return;
     --self->m_replaysUnderWay;

@@ -37,7 +37,9 @@ class TunnelInboundMessage;
 // itself after 1, 2, 4 ... up to 30 s (15 s when the gateway replaced the
 // connection), and notifies on every change of its connection state and at
 // no other time. A gateway that reads slowly holds the local side back
-// (TunnelBackPressure): memory stays bounded whatever the local side sends.
+// (TunnelBackPressure), and a local side that takes slowly (a local
+// WebSocket, uploads under way) holds the gateway back: memory stays bounded
+// whatever either side sends.
 class RemoteDevelopmentTunnelService final : public QObject, public TunnelStatus {
     Q_OBJECT
 public:
@@ -58,7 +60,8 @@ public:
         qsizetype maxMessageBytes = 48 * 1024 * 1024;
         // Bytes unsent on the tunnel above which the local side (local
         // WebSockets, replayed answers) is not read, and below which it is
-        // read again.
+        // read again; the same for bytes unsent to the local WebSockets, and
+        // the gateway.
         qint64 highWaterBytes = 4 * 1024 * 1024;
         qint64 lowWaterBytes = 1024 * 1024;
         // Replays under way at once: their requests sent, their answers not
@@ -66,9 +69,12 @@ public:
         // that what each holds (its connection's and the agent's buffers)
         // stays within bounds however many requests come at once.
         int maxReplaysUnderWay = 16;
-        // Request bodies of waiting replays (uploads) above which the
-        // gateway is not read until some of them have gone out.
-        qint64 maxWaitingBodyBytes = 32 * 1024 * 1024;
+        // Request bodies (uploads) held above which the gateway is not read
+        // until some of them have gone out: those of waiting replays, and
+        // those of replays under way until they have gone out whole. A
+        // message read while they are below it may add one body of the
+        // largest message's size.
+        qint64 maxHeldBodyBytes = 16 * 1024 * 1024;
     };
 
     explicit RemoteDevelopmentTunnelService(QObject* parent = nullptr);
@@ -120,15 +126,19 @@ private:
     void startWaitingReplays();
     static QCoro::Task<> answerHttp(QPointer<RemoteDevelopmentTunnelService> self, TunnelHttpReplay::Request request);
     void notePressure();
-    // The gateway is read only while the waiting replays' bodies are few.
-    void noteWaitingBodies();
+    // The gateway is read only while the request bodies held are few and
+    // the local WebSockets take what they are sent.
+    void noteGatewayReading();
+    void releaseBody(qint64 bytes);
 
     Settings m_settings;
     net::HttpClient m_http;
     TunnelBackPressure m_pressure;
     TunnelWebSocketBridge m_bridge;
     std::deque<TunnelHttpReplay::Request> m_waitingReplays;
-    qint64 m_waitingBodyBytes = 0;
+    // The room of the request bodies held (TunnelHttpReplay::Request::
+    // heldBodyBytes()).
+    qint64 m_heldBodyBytes = 0;
     int m_replaysUnderWay = 0;
     net::WebSocketClient* m_socket = nullptr; // connecting or open
     bool m_socketOpen = false;

@@ -2,15 +2,82 @@
 
 #include "tunnel_back_pressure.h"
 
+#include "net/http_body_stream.h"
 #include "net/http_client.h"
 #include "net/http_client_error.h"
 
 #include <QHash>
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace corvane::remote {
 
 namespace {
+
+// A request body held whole, handed to the request's body stream as the
+// connection takes it, and let go of once it has gone in whole (or the
+// stream was cancelled: the exchange ended first, or the replay did). gone
+// runs then, once.
+class BodyFeeder final : public QObject {
+public:
+    // A body of at most this size goes with the request's head instead.
+    static constexpr qsizetype smallBodyBytes = 64 * 1024;
+
+    BodyFeeder(QByteArray body, std::function<void()> gone)
+        : m_body(std::move(body))
+        , m_length(m_body.size())
+        , m_gone(std::move(gone))
+        , m_stream(net::HttpBodyStream::create())
+    {
+        // From the event loop: drained() comes from inside the reader's
+        // read(), whose piece must go out before the next ones.
+        connect(m_stream.get(), &net::HttpBodyStream::drained, this, &BodyFeeder::feed, Qt::QueuedConnection);
+        connect(m_stream.get(), &net::HttpBodyStream::cancelled, this, &BodyFeeder::release);
+        feed();
+    }
+    ~BodyFeeder() override
+    {
+        if (!m_stream->hasEnded())
+            m_stream->fail();
+        release();
+    }
+    Q_DISABLE_COPY_MOVE(BodyFeeder)
+
+    const std::shared_ptr<net::HttpBodyStream>& stream() const { return m_stream; }
+    qint64 length() const { return m_length; }
+
+private:
+    static constexpr qsizetype kPieceBytes = 64 * 1024;
+
+    void feed()
+    {
+        while (m_at < m_body.size() && !m_stream->isFull() && !m_stream->isCancelled()) {
+            const qsizetype piece = std::min(kPieceBytes, m_body.size() - m_at);
+            m_stream->write(m_body.sliced(m_at, piece));
+            m_at += piece;
+        }
+        if (m_stream->isCancelled()) {
+            release();
+        } else if (m_at >= m_body.size() && !m_stream->hasEnded()) {
+            release();
+            m_stream->finish();
+        }
+    }
+    void release()
+    {
+        if (!m_gone)
+            return;
+        m_body = QByteArray();
+        m_stream->disconnect(this);
+        std::exchange(m_gone, {})();
+    }
+
+    QByteArray m_body;
+    qint64 m_length;
+    qsizetype m_at = 0;
+    std::function<void()> m_gone;
+    std::shared_ptr<net::HttpBodyStream> m_stream;
+};
 
 net::HttpClientRequest localRequest(const TunnelHttpReplay::Request& request, const TunnelHttpReplay::Limits& limits)
 {
@@ -33,7 +100,6 @@ net::HttpClientRequest localRequest(const TunnelHttpReplay::Request& request, co
         });
         local.headers.append({ encodedName, value.toUtf8() });
     }
-    local.body = request.body;
     local.headTimeout = limits.headTimeout;
     local.bodyIdleTimeout = limits.bodyIdleTimeout;
     return local;
@@ -125,9 +191,21 @@ std::unique_ptr<TunnelHttpResponseText> failureResponse(const QString& id, const
 
 } // namespace
 
-QCoro::Task<std::unique_ptr<TunnelHttpResponseText>> TunnelHttpReplay::run(
-    net::HttpClient& client, Request request, Limits limits, TunnelBackPressure* pressure)
+QCoro::Task<std::unique_ptr<TunnelHttpResponseText>> TunnelHttpReplay::run(net::HttpClient& client, Request request,
+    Limits limits, TunnelBackPressure* pressure, std::function<void()> bodyGone)
 {
+    // A body larger than a piece goes as the connection takes it, and goes
+    // away as it has gone out; a small one goes with the head.
+    std::unique_ptr<BodyFeeder> feeder;
+    QByteArray smallBody;
+    if (request.body.size() > BodyFeeder::smallBodyBytes)
+        feeder = std::make_unique<BodyFeeder>(std::exchange(request.body, {}), std::exchange(bodyGone, {}));
+    else
+        smallBody = std::exchange(request.body, {});
+    const auto smallBodyGone = qScopeGuard([&bodyGone] {
+        if (bodyGone)
+            bodyGone();
+    });
     QString failure;
     // The answer is read only while the tunnel takes more.
     const QPointer<TunnelBackPressure> guardedPressure(pressure);
@@ -137,6 +215,12 @@ QCoro::Task<std::unique_ptr<TunnelHttpResponseText>> TunnelHttpReplay::run(
     };
     try {
         net::HttpClientRequest local = localRequest(request, limits);
+        if (feeder) {
+            local.bodyStream = feeder->stream();
+            local.bodyLength = feeder->length();
+        } else {
+            local.body = smallBody;
+        }
         net::HttpClientPiecewiseResponse answer
             = co_await client.fetchPiecewise(std::move(local), limits.maxBodyBytes, followPressure);
         co_return std::make_unique<TunnelHttpResponseText>(

@@ -119,12 +119,11 @@ bool TunnelMessages::requestMayHaveBody(const QString& method)
 
 QByteArray TunnelMessages::decodeBase64(QByteArray text)
 {
-    const QByteArray encoded = std::exchange(text, {});
-    QByteArray::FromBase64Result result
-        = QByteArray::fromBase64Encoding(encoded, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!result)
-        result = QByteArray::fromBase64Encoding(
-            encoded, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    // Decoded in place: the bytes take the text's room, with no second copy.
+    // The URL alphabet is read where the text holds its own characters.
+    const bool url = text.contains('-') || text.contains('_');
+    QByteArray::FromBase64Result result = QByteArray::fromBase64Encoding(std::move(text),
+        (url ? QByteArray::Base64UrlEncoding : QByteArray::Base64Encoding) | QByteArray::AbortOnBase64DecodingErrors);
     if (!result)
         throw core::JsonFormatError(QStringLiteral("The payload is not Base64."));
     return std::move(*result);

@@ -44,7 +44,8 @@ public:
     // "TRACE").
     static bool requestMayHaveBody(const QString& method);
     // Base64 text (its bytes) decoded; core::JsonFormatError when it is not
-    // Base64. The text goes once decoded.
+    // Base64. The bytes take the text's own room (its capacity stays), so
+    // that a large payload is never held twice.
     static QByteArray decodeBase64(QByteArray text);
 
     // The path of a message as the target of a local request: "/" when

@@ -99,6 +99,10 @@ void TunnelWebSocketBridge::connectLocal(
         if (isCurrent(id, socket))
             m_send(TunnelMessages::webSocketFrame(id, false, bytes));
     });
+    connect(socket, &net::WebSocketClient::bytesWritten, this, [this, id, socket] {
+        if (isCurrent(id, socket))
+            noteUnsent(id);
+    });
     m_locals.insert(id, Local { socket, timer, false });
     timer->start(m_limits.connectTimeout);
     socket->open(request);
@@ -133,6 +137,8 @@ void TunnelWebSocketBridge::onLocalConnected(const QString& id, net::WebSocketCl
             QbLogger::error(TunnelMessages::handlingFailedLog, std::current_exception(), core::currentStackTrace());
         }
     }
+    if (isCurrent(id, socket))
+        noteUnsent(id);
 }
 
 void TunnelWebSocketBridge::onLocalEnded(
@@ -157,6 +163,7 @@ void TunnelWebSocketBridge::forwardFrame(const QJsonObject& message, QByteArray 
         return;
     }
     deliver(found->socket, std::move(frame));
+    noteUnsent(id);
 }
 
 void TunnelWebSocketBridge::deliver(net::WebSocketClient* socket, Frame frame)
@@ -207,6 +214,29 @@ void TunnelWebSocketBridge::closeAll()
         discard(local);
 }
 
+void TunnelWebSocketBridge::noteUnsent(const QString& id)
+{
+    const auto found = m_locals.find(id);
+    if (found != m_locals.end())
+        setUnsent(*found, found->socket->bytesToWrite());
+}
+
+// The gateway is held back above the high-water mark and read again at or
+// below the low-water mark, so that reading does not stop and go for every
+// frame.
+void TunnelWebSocketBridge::setUnsent(Local& local, qint64 unsent)
+{
+    m_unsentBytes += unsent - local.unsent;
+    local.unsent = unsent;
+    const bool was = m_holdingGateway;
+    if (!m_holdingGateway && m_unsentBytes > m_limits.unsentHighWaterBytes)
+        m_holdingGateway = true;
+    else if (m_holdingGateway && m_unsentBytes <= m_limits.unsentLowWaterBytes)
+        m_holdingGateway = false;
+    if (m_holdingGateway != was)
+        Q_EMIT gatewayHoldChanged();
+}
+
 void TunnelWebSocketBridge::dropQueue(const QString& id)
 {
     const QList<Frame> dropped = m_queues.take(id);
@@ -216,6 +246,8 @@ void TunnelWebSocketBridge::dropQueue(const QString& id)
 
 void TunnelWebSocketBridge::discard(Local local)
 {
+    // What waited for it is no longer held (its socket goes).
+    setUnsent(local, 0);
     if (!local.socket)
         return;
     local.connectTimer->stop();

@@ -29,6 +29,9 @@ class TunnelBackPressure;
 // whose local socket is not open yet wait, and go out right after "ws_open".
 // What the local sockets receive, and their end, goes back through the send
 // function; while the tunnel's back-pressure holds, no local socket is read.
+// The other way, what waits unsent to the local sockets (a code-server that
+// reads slowly) is counted: above a mark the bridge holds the gateway back
+// (isHoldingGateway()), until it is written down to a lower one.
 class TunnelWebSocketBridge final : public QObject {
     Q_OBJECT
 public:
@@ -42,6 +45,10 @@ public:
         // all ids. The id whose frame would go beyond it is closed.
         qsizetype maxQueuedBytes = 16 * 1024 * 1024;
         qsizetype maxMessageBytes = 32 * 1024 * 1024;
+        // Bytes unsent to the local sockets, over all ids, above which the
+        // gateway is held back, and at or below which it is read again.
+        qint64 unsentHighWaterBytes = 4 * 1024 * 1024;
+        qint64 unsentLowWaterBytes = 1024 * 1024;
     };
 
     TunnelWebSocketBridge(Limits limits, Send send, TunnelBackPressure* pressure, QObject* parent = nullptr);
@@ -63,12 +70,20 @@ public:
     void closeAll();
 
     int openCount() const;
+    // Whether the gateway should not be read now: too much waits unsent to
+    // the local sockets.
+    bool isHoldingGateway() const { return m_holdingGateway; }
+
+Q_SIGNALS:
+    // What isHoldingGateway() says changed.
+    void gatewayHoldChanged();
 
 private:
     struct Local {
         net::WebSocketClient* socket = nullptr;
         QTimer* connectTimer = nullptr;
         bool open = false;
+        qint64 unsent = 0; // counted in m_unsentBytes
     };
     // A "ws_frame" for a local socket: text or bytes, and its payload's
     // Base64 text.
@@ -83,6 +98,10 @@ private:
     void enqueue(const QString& id, Frame frame);
     void dropQueue(const QString& id);
     void discard(Local local);
+    // The id's socket's unsent bytes, counted again (after a write to it, or
+    // when it wrote some out).
+    void noteUnsent(const QString& id);
+    void setUnsent(Local& local, qint64 unsent);
     bool isCurrent(const QString& id, const net::WebSocketClient* socket) const;
     void pauseAll(bool paused);
 
@@ -92,6 +111,8 @@ private:
     QHash<QString, Local> m_locals;
     QHash<QString, QList<Frame>> m_queues;
     qsizetype m_queuedBytes = 0;
+    qint64 m_unsentBytes = 0;
+    bool m_holdingGateway = false;
 };
 
 } // namespace corvane::remote
