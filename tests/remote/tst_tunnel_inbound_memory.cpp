@@ -29,6 +29,23 @@ using namespace corvane::testing;
 using namespace std::chrono_literals;
 using remote::RemoteDevelopmentTunnelService;
 
+namespace {
+
+// Sends the uploads' messages as the gateway's socket takes them; the bytes
+// of their text.
+qint64 sendUploads(ThrottledGateway& gateway, const std::vector<UploadMessage>& messages)
+{
+    qint64 total = 0;
+    for (const UploadMessage& message : messages) {
+        total += message.textBytes();
+        gateway.sendLargeText(message.textBytes(),
+            [&message](qint64 offset, qint64 length) { return message.textPiece(offset, length); });
+    }
+    return total;
+}
+
+} // namespace
+
 class TestTunnelInboundMemory : public QObject {
     Q_OBJECT
 
@@ -131,12 +148,7 @@ private Q_SLOTS:
         QVERIFY(warmUp(gateway, agent.peer));
 
         tunnel.markStart();
-        qint64 total = 0;
-        for (const UploadMessage& message : messages) {
-            total += message.textBytes();
-            gateway.sendLargeText(message.textBytes(),
-                [&message](qint64 offset, qint64 length) { return message.textPiece(offset, length); });
-        }
+        const qint64 total = sendUploads(gateway, messages);
         QTRY_VERIFY_WITH_TIMEOUT(gate.waiting() > 0, corvane::testing::conditionWaitMs);
         // Until the gateway is held back (nothing more taken for a few checks
         // in a row), or the tunnel has taken everything.
@@ -191,12 +203,7 @@ private Q_SLOTS:
         QVERIFY(warmUp(gateway, agent.peer));
 
         tunnel.markStart();
-        qint64 total = 0;
-        for (const UploadMessage& message : messages) {
-            total += message.textBytes();
-            gateway.sendLargeText(message.textBytes(),
-                [&message](qint64 offset, qint64 length) { return message.textPiece(offset, length); });
-        }
+        const qint64 total = sendUploads(gateway, messages);
         QTRY_COMPARE_WITH_TIMEOUT(gate.waiting(), 2, corvane::testing::conditionWaitMs);
         // Until the gateway is held back: nothing more taken for a few checks
         // in a row.
