@@ -1205,8 +1205,8 @@ private Q_SLOTS:
         QStringList texts;
         QList<QByteArray> binaries;
         connect(&browser, &QWebSocket::textMessageReceived, this, [&](const QString& echo) { texts.append(echo); });
-        connect(&browser, &QWebSocket::binaryMessageReceived, this,
-            [&](const QByteArray& echo) { binaries.append(echo); });
+        connect(
+            &browser, &QWebSocket::binaryMessageReceived, this, [&](const QByteArray& echo) { binaries.append(echo); });
         if (text)
             browser.sendTextMessage(words);
         else
@@ -1298,9 +1298,9 @@ private Q_SLOTS:
         // and the agent has read what its sockets were sent.
         QVERIFY(waitUntil(
             [&] {
-                return std::all_of(senders.cbegin(), senders.cend(),
-                           [](const auto& sender) { return sender->isDone(); })
-                    && unreadBytesAt(port) == 0;
+                return std::all_of(senders.cbegin(), senders.cend(), [](const auto& sender) {
+                    return sender->isDone();
+                }) && unreadBytesAt(port) == 0;
             },
             120s));
         const qint64 grown = agentMemory("VmHWM") - atStart;
@@ -1331,13 +1331,14 @@ private Q_SLOTS:
         QVERIFY(answer);
         QCOMPARE(answer->body, QByteArray("a"));
 
-        // Once the sockets are gone, their memory is given back.
+        // Once the sockets are gone, their memory is given back, but for
+        // what the sanitizer keeps (its shadow and its allocator's caches:
+        // about 15 MiB here, 1 to 2 MiB in a Release build).
         senders.clear();
-        const qint64 left = 16 * 1024 * 1024;
+        const qint64 left = 24 * 1024 * 1024;
         const bool givenBack = waitUntil([&] { return agentMemory("VmRSS") - atStart < left; }, 30s);
         qInfo("%.1f MiB left", double(agentMemory("VmRSS") - atStart) / 1024 / 1024);
-        QVERIFY2(givenBack,
-            qPrintable(QStringLiteral("%1 MiB").arg((agentMemory("VmRSS") - atStart) / 1024 / 1024)));
+        QVERIFY2(givenBack, qPrintable(QStringLiteral("%1 MiB").arg((agentMemory("VmRSS") - atStart) / 1024 / 1024)));
     }
 
     void webSocketOrigins_data()
@@ -1375,6 +1376,35 @@ private Q_SLOTS:
         QCOMPARE(m_upgrades.size(), status == 101 ? 1 : 0);
         if (status == 403)
             QVERIFY(browser.waitForClose());
+    }
+
+    // An upgrade request that the WebSocket protocol does not accept (no
+    // key of 16 bytes, another version) gets 400, and code-server's socket
+    // is let go of.
+    void invalidWebSocketUpgrades_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        const QByteArray head = "GET /project/shop/socket HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                                "Connection: Upgrade\r\n";
+        QTest::newRow("no key") << head + "Sec-WebSocket-Version: 13\r\n\r\n";
+        QTest::newRow("a key of 8 bytes")
+            << head + "Sec-WebSocket-Key: AAAAAAAAAAA=\r\nSec-WebSocket-Version: 13\r\n\r\n";
+        QTest::newRow("version 8") << head
+                + "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 8\r\n\r\n";
+    }
+    void invalidWebSocketUpgrades()
+    {
+        QFETCH(QByteArray, request);
+        startProxy();
+        RawHttpClient browser;
+        QVERIFY(browser.connectTo(m_front->serverPort()));
+        browser.send(request);
+        const auto answer = browser.read();
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 400);
+        QVERIFY(browser.waitForClose());
+        QTRY_VERIFY(m_echo->findChildren<QWebSocket*>().isEmpty()
+            || m_echo->findChildren<QWebSocket*>().first()->state() != QAbstractSocket::ConnectedState);
     }
 
     void webSocketToCodeServerThatIsDown()

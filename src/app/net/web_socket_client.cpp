@@ -450,8 +450,8 @@ bool WebSocketClient::takePayload()
         // before it is taken.
         if (!control) {
             if (m_piece.isEmpty()) {
-                m_pieceBytes = qsizetype(m_frame->fin ? std::min(kWebSocketMessagePiece, m_frameLeft)
-                                                      : kWebSocketMessagePiece);
+                m_pieceBytes
+                    = qsizetype(m_frame->fin ? std::min(kWebSocketMessagePiece, m_frameLeft) : kWebSocketMessagePiece);
                 if (!gather(m_message.size() + m_pieceBytes))
                     return false;
                 m_piece.reserve(m_pieceBytes);

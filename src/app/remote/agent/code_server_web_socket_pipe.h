@@ -72,8 +72,7 @@ private:
     void failBeforeUpgrade(const QString& reason, int status = 502);
     // A message to the other side; `from` is not read while `to` holds more
     // than the high-water mark unsent (so one message more at most).
-    void forward(net::WebSocketClient* from, net::WebSocketClient* to, const QByteArray* text,
-        const QByteArray* bytes);
+    void forward(net::WebSocketClient* from, net::WebSocketClient* to, const QByteArray* text, const QByteArray* bytes);
     // Bytes went out to `to`: `from` is read again once little waits.
     void onWritten(net::WebSocketClient* from, net::WebSocketClient* to);
     void closeBoth();
