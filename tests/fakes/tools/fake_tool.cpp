@@ -54,7 +54,7 @@ const char* const fakeScript = R"BASH(#!/bin/bash
 # Builtins only where possible: a fake is started many times per test.
 export FAKE_TOOL_STATE=%1
 fake_call=%2/"${EPOCHREALTIME//[!0-9]/}-$$-"%3
-if [[ ! -c /dev/stdin ]]; then /bin/cat > "$fake_call.stdin"; fi
+if [[ ! -c /dev/stdin && ! -e "$FAKE_TOOL_STATE/passes-input" ]]; then /bin/cat > "$fake_call.stdin"; fi
 for fake_name in $(compgen -e); do printf '%s=%s\0' "$fake_name" "${!fake_name}"; done > "$fake_call.env"
 printf '%s' "$PWD" > "$fake_call.cwd"
 { [ $# -eq 0 ] || printf '%s\0' "$@"; } > "$fake_call.args"
@@ -149,6 +149,12 @@ FakeTool& FakeTool::answers(int exitCode, const QByteArray& standardOutput, cons
 FakeTool& FakeTool::delayedBy(std::chrono::milliseconds delay)
 {
     writeFile(defaultAnswerFolder() + QStringLiteral("/delay"), QByteArray::number(delay.count() / 1000.0, 'f', 3));
+    return *this;
+}
+
+FakeTool& FakeTool::passesInput()
+{
+    writeFile(m_state + QStringLiteral("/passes-input"), {});
     return *this;
 }
 

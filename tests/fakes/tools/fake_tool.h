@@ -28,6 +28,9 @@ public:
     // arguments, and its exit status is the tool's. FAKE_TOOL_STATE names a
     // folder the code may keep files in.
     FakeTool& runs(const QString& bashCode);
+    // Leaves the standard input to the code of runs() instead of recording
+    // it (it streams on to what that code runs, as through sudo).
+    FakeTool& passesInput();
     // An answer for exactly these arguments, before the default one.
     FakeTool& answersTo(const QStringList& arguments, int exitCode, const QByteArray& standardOutput = {},
         const QByteArray& standardError = {});

@@ -128,9 +128,12 @@ FakeTool& FakeToolKit::addOsascript(Dialog dialog, const QString& otherStatement
                          "  %1=1 /bin/bash -c \"$fake_command\"\n  exit $?")
               .arg(asRootVariable)
         : QStringLiteral("echo '0:42: execution error: User canceled. (-128)' >&2\n  exit 1");
-    // The system's env, with which the dialog's command starts bash.
+    // The system's env, with which the dialog's command starts bash, and
+    // sudo, through which it writes its log as the user.
     if (!QFileInfo::exists(path(QStringLiteral("/usr/bin/env"))))
         linkRealTools({ QStringLiteral("/usr/bin/env") });
+    if (m_tools.find(QStringLiteral("/usr/bin/sudo")) == m_tools.end())
+        addSudo(false);
     return addTool(QStringLiteral("/usr/bin/osascript"))
         .runs(QString::fromUtf8(fakeOsascript).arg(onDialog, otherStatements));
 }
@@ -160,6 +163,7 @@ FakeTool& FakeToolKit::addSudo(bool credentialsCached)
     // As root the command gets sudo's reset environment: root's HOME, USER
     // and LOGNAME, the caller's PATH and locale, and the NAME=value words.
     return addTool(QStringLiteral("/usr/bin/sudo"))
+        .passesInput()
         .runs(QStringLiteral("if [ \"$*\" = '-n -v' ]; then exit %1; fi\n"
                              "fake_as_root=1\n"
                              "while [ $# -gt 0 ] && [ \"${1#-}\" != \"$1\" ]; do\n"

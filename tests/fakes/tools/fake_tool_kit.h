@@ -64,7 +64,8 @@ public:
     };
     // A fake osascript at /usr/bin/osascript. Every other statement (such as
     // the Terminal's "do script") runs the given bash code, where "$2" holds
-    // the first statement.
+    // the first statement. The system's env and a sudo (addSudo(false),
+    // unless one is there) come with it.
     FakeTool& addOsascript(
         Dialog dialog = Dialog::runsWithoutElevation, const QString& otherStatements = QStringLiteral("exit 0"));
     // The Linux desktop's programs.

@@ -169,7 +169,7 @@ private Q_SLOTS:
 
         FakeToolKit kit;
         const QString marker = kit.temporaryFolder() + QStringLiteral("/installed");
-        kit.addTool(QStringLiteral("/usr/bin/sudo")).answers(sudoExit);
+        kit.addSudo(sudoExit == 0);
         kit.addTool(QStringLiteral("/usr/bin/id")).answers(0, groups);
         // The dialog runs the script (which marks the tool present) or is
         // cancelled; the Terminal accepts the command and, after a while,

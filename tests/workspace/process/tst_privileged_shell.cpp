@@ -1,5 +1,7 @@
 #include "fake_tool_kit.h"
 #include "support/test_environment.h"
+
+#include "core/shell_quote.h"
 #include "workspace/process/executable_lookup.h"
 #include "workspace/process/homebrew_shell.h"
 #include "workspace/process/mac_os_privileged_shell_service.h"
@@ -93,26 +95,31 @@ private Q_SLOTS:
     }
 
     // The script reaches root as an argument; only its log is a file, in a
-    // private folder.
+    // private folder, and the user's own process writes it: root opens no
+    // path in a folder the user's processes can change.
     void elevatedFilesArePrivate()
     {
         FakeToolKit kit;
         kit.addOsascript();
         const auto shell = shellFor(kit);
+        const QString folders = corvane::core::shellQuote(QDir::tempPath()) + QStringLiteral("/corvane-app-elevated-*");
         const ElevatedRun run = QCoro::waitFor(runElevated(*shell,
-            QStringLiteral("log=\"$(/usr/bin/readlink /proc/$$/fd/1)\"\n"
-                           "/usr/bin/stat -c 'folder %a %n' \"${log%/*}\"\n"
-                           "/usr/bin/stat -c 'log %a' \"$log\"\n"
-                           "/bin/ls -A \"${log%/*}\" | /usr/bin/wc -l")));
+            QStringLiteral("for folder in %1; do\n"
+                           "  /usr/bin/stat -c 'folder %a %n' \"$folder\"\n"
+                           "  for file in \"$folder\"/*; do /usr/bin/stat -c 'file %a' \"$file\"; done\n"
+                           "done")
+                .arg(folders)));
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.lines.size(), 3);
+        QCOMPARE(run.lines.size(), 2);
         const QRegularExpression folder(QStringLiteral("^folder 700 %1/corvane-app-elevated-[A-Za-z0-9]{6}$")
                                             .arg(QRegularExpression::escape(QDir::tempPath())));
         QVERIFY2(folder.match(run.lines.at(0)).hasMatch(), qPrintable(run.lines.at(0)));
-        QCOMPARE(run.lines.at(1), QStringLiteral("log 600"));
-        QCOMPARE(run.lines.at(2), QStringLiteral("1"));
-        const QString statement = kit.invocations(QStringLiteral("/usr/bin/osascript")).first().arguments.last();
-        QVERIFY(statement.contains(QStringLiteral(" -c '")));
+        QCOMPARE(run.lines.at(1), QStringLiteral("file 600"));
+        const QList<corvane::testing::ToolInvocation> sudo = kit.invocations(QStringLiteral("/usr/bin/sudo"));
+        QCOMPARE(sudo.size(), 1);
+        QCOMPARE(sudo.first().arguments.mid(0, 3),
+            (QStringList { QStringLiteral("-n"), QStringLiteral("-u"), QStringLiteral("corvane-test") }));
+        QVERIFY(sudo.first().arguments.last().startsWith(QDir::tempPath() + QStringLiteral("/corvane-app-elevated-")));
         QVERIFY(leftoverElevatedFiles().isEmpty());
     }
 

@@ -19,10 +19,11 @@ public:
         std::chrono::milliseconds logPollInterval = defaultLogPollInterval);
 
     // The elevated script goes to root as an argument of bash, started with
-    // an empty environment but for root's HOME; its output goes to a log in
-    // a private folder (mode 0700, a name nobody can guess) in the
-    // temporary folder that is followed while it runs and goes when the run
-    // ends, whatever its outcome.
+    // an empty environment but for root's HOME; its output goes, through a
+    // writer that runs as the user ("sudo -u"), to a log in a private folder
+    // (mode 0700, a name nobody can guess) in the temporary folder that is
+    // followed while it runs and goes when the run ends, whatever its
+    // outcome.
     QCoro::Task<int> runElevatedShellScript(QString script, LineCallback onLine, ProcessCallback onProcess) override;
     // The Terminal's "do script" of the command (the script is not used).
     QCoro::Task<bool> openElevatedTerminalScript(QString script, QString command, LineCallback onLine) override;
