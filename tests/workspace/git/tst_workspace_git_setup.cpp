@@ -126,6 +126,18 @@ ino_t fileInode(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
+// The app manages Git in the world (its workspace configuration exists),
+// and ~/.gitconfig holds a setting of the user's and the block; its path.
+QString manageGitBesideAUserFile(const GitTestWorld& world)
+{
+    world.setup.ensureConfigDirectory();
+    writeFile(world.setup.paths().configPath(), "[user]\n\tname = Dev\n");
+    const QString global = world.setup.paths().globalConfigPath();
+    writeFile(global, "[user]\n\tname = Someone\n");
+    world.syncScope();
+    return global;
+}
+
 // The scope block the world's set-up writes.
 QByteArray scopeBlockOf(const GitTestWorld& world)
 {
@@ -942,11 +954,7 @@ private Q_SLOTS:
         QFETCH(QString, pauses);
         QFETCH(QByteArray, written);
         GitTestWorld world;
-        world.setup.ensureConfigDirectory();
-        writeFile(world.setup.paths().configPath(), "[user]\n\tname = Dev\n");
-        const QString global = world.setup.paths().globalConfigPath();
-        writeFile(global, "[user]\n\tname = Someone\n");
-        world.syncScope();
+        const QString global = manageGitBesideAUserFile(world);
         const QByteArray original = world.readFile(global);
         written.replace("<text>", original);
         writer.replaceInStrings(QStringLiteral("<file>"), global);
@@ -1008,11 +1016,7 @@ private Q_SLOTS:
             ? qEnvironmentVariableIntValue("CORVANE_TEST_GIT_CONFIG_CALLS")
             : 100;
         GitTestWorld world;
-        world.setup.ensureConfigDirectory();
-        writeFile(world.setup.paths().configPath(), "[user]\n\tname = Dev\n");
-        const QString global = world.setup.paths().globalConfigPath();
-        writeFile(global, "[user]\n\tname = Someone\n");
-        world.syncScope();
+        const QString global = manageGitBesideAUserFile(world);
         const std::unique_ptr<WorkspaceGitGuard> guard = world.makeGuard(2, WorkspaceGitGuard::defaultSettleTime);
         QSignalSpy checked(guard.get(), &WorkspaceGitGuard::checked);
         guard->start();

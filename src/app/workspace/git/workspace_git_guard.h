@@ -56,7 +56,7 @@ public:
     // How long a burst of writes of ~/.gitconfig may pause between two
     // writes: the block is moved once after the last one (a script of many
     // "git config" calls then meets the app's lock at most rarely).
-    static constexpr std::chrono::milliseconds defaultSettleTime { 500 };
+    static constexpr std::chrono::milliseconds defaultSettleTime { 1000 };
 
     WorkspaceGitGuard(const GitCommands& git, const WorkspaceGitSetup& setup, OriginSource gitServerOrigin,
         DepthSource repositoryDepth, std::chrono::milliseconds settleTime = defaultSettleTime,

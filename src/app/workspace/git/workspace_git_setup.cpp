@@ -15,9 +15,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <optional>
-
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace corvane::workspace {
@@ -140,6 +139,14 @@ QCoro::Task<WorkspaceGitSetup::ScopeSync> WorkspaceGitSetup::syncWorkspaceGitSco
         if (refusal)
             throw core::AppException(QStringLiteral("%1 wird nicht geändert, da Git die Datei nicht lesen kann: %2")
                                          .arg(globalPath, *refusal));
+    }
+    // Changed while git read it: a write of its own, which the next sync
+    // takes. Looked at before the lock is taken as well, so that a script
+    // of git calls still under way does not meet the lock for nothing.
+    if (globalConfigBytes(globalPath) != current) {
+        QbLogger::info(QStringLiteral("[DeveloperWorkspace] ~/.gitconfig changed while it was read; the workspace "
+                                      "scope follows at its next sync"));
+        co_return ScopeSync { current.value_or(QByteArray()), false };
     }
     // A writer that still holds the file open would write the rest of its
     // bytes into the replaced file.
