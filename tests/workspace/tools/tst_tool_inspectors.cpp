@@ -366,9 +366,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("configured");
         QTest::newRow("zsh with the block")
             << "/bin/zsh"
-            << ".zshrc" << QByteArray("# asdf shims (Corvane)\nexport PATH=x\n") << true;
-        QTest::newRow("bash, second file") << "/bin/bash"
-                                           << ".bashrc" << QByteArray(". ~/.asdf/shims\n") << true;
+            << ".zshrc"
+            << QByteArray("# asdf shims (Corvane)\nexport PATH=\"${ASDF_DATA_DIR:-$HOME/.asdf}/shims:$PATH\"\n")
+            << true;
+        QTest::newRow("zsh, the block's marker before another line")
+            << "/bin/zsh"
+            << ".zshrc" << QByteArray("# asdf shims (Corvane)\nexport PATH=x\n") << false;
+        // A login shell of bash does not read ~/.bashrc here.
+        QTest::newRow("bash, ~/.bashrc only") << "/bin/bash"
+                                              << ".bashrc" << QByteArray("PATH=~/.asdf/shims:$PATH\n") << false;
         QTest::newRow("zsh, file of bash") << "/bin/zsh"
                                            << ".bashrc" << QByteArray(".asdf/shims") << false;
         QTest::newRow("nothing") << "/bin/zsh"
@@ -473,8 +479,11 @@ private Q_SLOTS:
         QFETCH(bool, installed);
         ToolsFixture f;
         const QString cv = f.kit.addTool(f.kit.home() + QStringLiteral("/.local/bin/cv")).answers(0, output).path();
-        f.kit.makeFile(f.kit.home() + QStringLiteral("/.bashrc"),
-            pathBlock ? QByteArray("export PATH=\"$HOME/.local/bin:$PATH\"\n") : QByteArray("export PATH=~/bin\n"));
+        // bash's login file and ~/.bashrc alike.
+        for (const char* file : { "/.bash_profile", "/.bashrc" }) {
+            f.kit.makeFile(f.kit.home() + QLatin1String(file),
+                pathBlock ? QByteArray("export PATH=\"$HOME/.local/bin:$PATH\"\n") : QByteArray("export PATH=~/bin\n"));
+        }
         if (update)
             f.cvUpdates->result = CvCliVersionCheckResult { asked, QStringLiteral("1.5.0-3") };
         f.build();
