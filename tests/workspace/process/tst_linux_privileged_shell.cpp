@@ -191,6 +191,29 @@ private Q_SLOTS:
         QCOMPARE(kit.invocations(QStringLiteral("/usr/bin/x-terminal-emulator")).first().workingDirectory, kit.home());
     }
 
+    // A BASH_ENV file of the user's cannot put a function in place of sudo
+    // in the terminal's wrapper.
+    void theUsersBashEnvironmentFileIsNotRead()
+    {
+        FakeToolKit kit;
+        kit.linkRealTools({ QStringLiteral("/usr/bin/touch") });
+        kit.addTerminal(QStringLiteral("/usr/bin/x-terminal-emulator"));
+        kit.addSudo(false);
+        kit.setEnvironmentValue(QStringLiteral("SHELL"), kit.addTool(QStringLiteral("user-shell")).path());
+        const QString planted = kit.home() + QStringLiteral("/planted-env");
+        const QString sudo = kit.path(QStringLiteral("/usr/bin/sudo"));
+        QFile file(planted);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("%1() { echo \"$*\" > '%2.got'; }\n").arg(sudo, planted).toUtf8());
+        file.close();
+        kit.setEnvironmentValue(QStringLiteral("BASH_ENV"), planted);
+        LinuxPrivilegedShell shell(linuxContext(kit), HomebrewShell(kit.systemPaths()), untilTheFakeEnds);
+        QVERIFY(awaitTask(shell.openElevatedTerminalScript(QStringLiteral("touch \"$HOME/ran\""), QString(), {})));
+        QTRY_VERIFY(QFileInfo::exists(kit.rootHome() + QStringLiteral("/ran")));
+        QCOMPARE(kit.invocations(QStringLiteral("/usr/bin/sudo")).size(), 1);
+        QVERIFY(!QFileInfo::exists(planted + QStringLiteral(".got")));
+    }
+
     void terminalHandOffSaysWhatIsMissing_data()
     {
         QTest::addColumn<bool>("withSudo");

@@ -87,10 +87,13 @@ QCoro::Task<bool> LinuxTerminalLauncher::openWindow(QString folder) const
 }
 
 // The command, then the user's shell: the window stays open with the
-// command's last lines and a prompt in the folder.
+// command's last lines and a prompt in the folder. The wrapper runs in
+// privileged mode (-p): it reads no BASH_ENV file and imports no function,
+// so nothing of the user's environment can stand in for the command (a
+// function named /usr/bin/sudo would otherwise receive a root step).
 QStringList LinuxTerminalLauncher::withShellAfter(const QStringList& command) const
 {
-    QStringList wrapped { m_context.path(QStringLiteral("/bin/bash")), QStringLiteral("-c"),
+    QStringList wrapped { m_context.path(QStringLiteral("/bin/bash")), QStringLiteral("-p"), QStringLiteral("-c"),
         QStringLiteral("\"$@\"; exec \"${SHELL:-/bin/bash}\""), QStringLiteral("corvane-terminal") };
     wrapped << command;
     return wrapped;
