@@ -44,6 +44,37 @@ qint64 sendUploads(ThrottledGateway& gateway, const std::vector<UploadMessage>& 
     return total;
 }
 
+// The uploads u0, u1, … of the same body, each to its own path.
+std::vector<UploadMessage> uploadsOf(int count, qint64 bodyBytes)
+{
+    std::vector<UploadMessage> messages;
+    for (int i = 0; i < count; ++i)
+        messages.emplace_back(QStringLiteral("u%1").arg(i), QStringLiteral("/upload/%1").arg(i), bodyBytes);
+    return messages;
+}
+
+// Waits until the tunnel holds the gateway back (nothing more of the
+// uploads' text taken for a few checks in a row) or has taken all of it.
+bool heldBackOrTakenWhole(const ThrottledGateway& gateway, qint64 total)
+{
+    return waitUntilHeldBack(
+        [&] { return gateway.largeTextWritten(); }, [&] { return gateway.largeTextWritten() >= total; });
+}
+
+// Each upload's answer: 200 with the body the agent received, whole.
+bool everyUploadAnsweredWhole(ThrottledGateway& gateway, int uploads, const QByteArray& expected)
+{
+    for (int i = 0; i < uploads; ++i) {
+        const QJsonObject reply
+            = gateway.waitForMessage(QStringLiteral("http_response"), QStringLiteral("u%1").arg(i), 120000);
+        if (reply.value("status").toInt() != 200 || unbase64(reply.value("body")) != expected) {
+            qWarning("upload u%d: status %d, body not as sent", i, reply.value("status").toInt());
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 class TestTunnelInboundMemory : public QObject {
@@ -131,9 +162,7 @@ private Q_SLOTS:
         QFETCH(int, uploads);
         QFETCH(qint64, uploadBytes);
         constexpr qint64 bound = 64 * kMiB;
-        std::vector<UploadMessage> messages;
-        for (int i = 0; i < uploads; ++i)
-            messages.emplace_back(QStringLiteral("u%1").arg(i), QStringLiteral("/upload/%1").arg(i), uploadBytes);
+        const std::vector<UploadMessage> messages = uploadsOf(uploads, uploadBytes);
         const QByteArray expected = messages.front().bodyHash();
         FakeAgent agent;
         AnswerGate gate;
@@ -150,20 +179,12 @@ private Q_SLOTS:
         tunnel.markStart();
         const qint64 total = sendUploads(gateway, messages);
         QTRY_VERIFY_WITH_TIMEOUT(gate.waiting() > 0, corvane::testing::conditionWaitMs);
-        // Until the gateway is held back (nothing more taken for a few checks
-        // in a row), or the tunnel has taken everything.
-        QVERIFY(waitUntilHeldBack(
-            [&] { return gateway.largeTextWritten(); }, [&] { return gateway.largeTextWritten() >= total; }));
+        QVERIFY(heldBackOrTakenWhole(gateway, total));
         const qint64 held = tunnel.grown();
         QVERIFY2(held < bound, qPrintable(mibText(held)));
 
         gate.open();
-        for (int i = 0; i < uploads; ++i) {
-            const QJsonObject reply
-                = gateway.waitForMessage(QStringLiteral("http_response"), QStringLiteral("u%1").arg(i), 120000);
-            QCOMPARE(reply.value("status").toInt(), 200);
-            QCOMPARE(unbase64(reply.value("body")), expected);
-        }
+        QVERIFY(everyUploadAnsweredWhole(gateway, uploads, expected));
         QVERIFY2(tunnel.grown() < bound, qPrintable(mibText(tunnel.grown())));
         waitUntil([&] { return tunnel.left() < kReturnedBound; }, 5s);
         const qint64 left = tunnel.left();
@@ -185,9 +206,7 @@ private Q_SLOTS:
     {
         constexpr int uploads = 24;
         constexpr qint64 uploadBytes = 3 * 512 * 1024;
-        std::vector<UploadMessage> messages;
-        for (int i = 0; i < uploads; ++i)
-            messages.emplace_back(QStringLiteral("u%1").arg(i), QStringLiteral("/upload/%1").arg(i), uploadBytes);
+        const std::vector<UploadMessage> messages = uploadsOf(uploads, uploadBytes);
         const QByteArray expected = messages.front().bodyHash();
         FakeAgent agent;
         AnswerGate gate;
@@ -205,21 +224,13 @@ private Q_SLOTS:
         tunnel.markStart();
         const qint64 total = sendUploads(gateway, messages);
         QTRY_COMPARE_WITH_TIMEOUT(gate.waiting(), 2, corvane::testing::conditionWaitMs);
-        // Until the gateway is held back: nothing more taken for a few checks
-        // in a row.
-        QVERIFY(waitUntilHeldBack(
-            [&] { return gateway.largeTextWritten(); }, [&] { return gateway.largeTextWritten() >= total; }));
+        QVERIFY(heldBackOrTakenWhole(gateway, total));
         const qint64 held = tunnel.grown();
         QVERIFY2(gateway.largeTextWritten() < total / 2, QByteArray::number(gateway.largeTextWritten()).constData());
         QVERIFY2(held < 12 * uploadBytes, QByteArray::number(held).constData());
 
         gate.open();
-        for (int i = 0; i < uploads; ++i) {
-            const QJsonObject reply
-                = gateway.waitForMessage(QStringLiteral("http_response"), QStringLiteral("u%1").arg(i), 120000);
-            QCOMPARE(reply.value("status").toInt(), 200);
-            QCOMPARE(unbase64(reply.value("body")), expected);
-        }
+        QVERIFY(everyUploadAnsweredWhole(gateway, uploads, expected));
         QVERIFY(tunnel.end());
         qDebug("%d uploads of %.1f MiB at once, two under way: resident memory grew by %.1f MiB while they waited",
             uploads, double(uploadBytes) / (1024 * 1024), double(held) / (1024 * 1024));
