@@ -182,6 +182,52 @@ private Q_SLOTS:
         QCOMPARE(argumentsOfCalls(kit, QStringLiteral("which")), expected);
     }
 
+    // An object destroyed while one of its lookups waits for a probe: the
+    // lookup goes on with its own copy of what it needs, tries the rest of
+    // the candidates and ends as it would have.
+    void aLookupOutlivesItsObject_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("toolId");
+        QTest::newRow("executable") << "linux"
+                                    << "tool";
+        QTest::newRow("desktop app on Linux") << "linux"
+                                              << "claude-desktop";
+        QTest::newRow("Codex desktop app on macOS") << "macOS"
+                                                    << "codex-desktop";
+    }
+    void aLookupOutlivesItsObject()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QString, toolId);
+        FakeToolKit kit;
+        kit.linkRealTools({ QStringLiteral("sleep") });
+        const QString released = kit.temporaryFolder() + QStringLiteral("/released");
+        const QString wait = QStringLiteral("while [ ! -e '%1' ]; do sleep 0.05; done; ").arg(released);
+        kit.addTool(QStringLiteral("which")).runs(wait + QStringLiteral("exit 1"));
+        kit.addTool(QStringLiteral("defaults"))
+            .runs(wait + QStringLiteral(R"(case "$2" in *ChatGPT*) echo com.openai.chat ;; *) echo com.openai.codex ;; esac)"));
+        kit.makeFolder(QStringLiteral("/Applications/ChatGPT.app"));
+        const QString codex = kit.makeFolder(QStringLiteral("/Applications/Codex.app"));
+        const bool macOs = platform == QLatin1String("macOS");
+        auto lookup = std::make_unique<ExecutableLookup>(kit.processContext().withPlatform(
+            macOs ? ProcessContext::Platform::macOs : ProcessContext::Platform::otherUnix));
+        const QString entry = kit.makeFile(
+            lookup->desktopEntryFolders().first() + QLatin1Char('/') + toolId + QStringLiteral(".desktop"));
+
+        QCoro::Task<std::optional<QString>> found = lookup->resolveToolPath(toolId);
+        const QString probe = macOs ? QStringLiteral("defaults") : QStringLiteral("which");
+        QTRY_COMPARE_WITH_TIMEOUT(kit.invocations(probe).size(), 1, 30000);
+        lookup.reset();
+        kit.makeFile(released);
+
+        const std::optional<QString> expected
+            = macOs ? codex : (toolId == QLatin1String("tool") ? std::nullopt : std::optional(entry));
+        QCOMPARE(QCoro::waitFor(std::move(found)), expected);
+        if (!macOs)
+            QVERIFY(kit.invocations(probe).size() > 1);
+    }
+
     void resolveSkipsWhichAnswersThatAreNoFiles()
     {
         FakeToolKit kit;

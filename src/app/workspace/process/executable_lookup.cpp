@@ -195,16 +195,22 @@ bool ExecutableLookup::isDesktopAppExecutable(const QString& toolId)
 
 QCoro::Task<std::optional<QString>> ExecutableLookup::resolveExecutable(QString name) const
 {
-    QStringList candidates = knownExecutableCandidates(name);
+    return resolveExecutableWith(*this, std::move(name));
+}
+
+QCoro::Task<std::optional<QString>> ExecutableLookup::resolveExecutableWith(ExecutableLookup self, QString name)
+{
+    QStringList candidates = self.knownExecutableCandidates(name);
     if (name == QLatin1String("antigravity")) {
-        candidates << knownExecutableCandidates(QStringLiteral("antigravity-ide")) << QStringLiteral("antigravity-ide");
+        candidates << self.knownExecutableCandidates(QStringLiteral("antigravity-ide"))
+                   << QStringLiteral("antigravity-ide");
     }
     candidates << name;
     const bool pickGit = name == QLatin1String("git");
     for (const QString& candidate : std::as_const(candidates)) {
         std::optional<QString> found;
         try {
-            found = co_await tryCandidate(candidate, pickGit);
+            found = co_await tryCandidate(self, candidate, pickGit);
         } catch (...) {
             // An error of one candidate only skips that candidate.
         }
@@ -214,17 +220,18 @@ QCoro::Task<std::optional<QString>> ExecutableLookup::resolveExecutable(QString 
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> ExecutableLookup::tryCandidate(QString candidate, bool pickGit) const
+QCoro::Task<std::optional<QString>> ExecutableLookup::tryCandidate(
+    ExecutableLookup self, QString candidate, bool pickGit)
 {
     const QString path = normalizeExecutablePath(candidate);
     if (path.contains(QLatin1Char('/')) && fileExists(path))
         co_return path;
 
-    const QString which = m_context.findOnSearchPath(QStringLiteral("which"));
+    const QString which = self.m_context.findOnSearchPath(QStringLiteral("which"));
     if (which.isEmpty())
         co_return std::nullopt;
     const QStringList arguments = { candidate };
-    const ProcessRun run = co_await runChildProcess(m_context, which, arguments, m_context.probeLimit());
+    const ProcessRun run = co_await runChildProcess(self.m_context, which, arguments, self.m_context.probeLimit());
     if (!run.succeeded())
         co_return std::nullopt;
 
@@ -279,27 +286,32 @@ QCoro::Task<bool> ExecutableLookup::desktopAppIsInstalled(QString toolId) const
 
 QCoro::Task<std::optional<QString>> ExecutableLookup::resolveDesktopAppPath(QString toolId) const
 {
-    if (!m_context.isMacOs())
-        co_return co_await resolveLinuxDesktopApp(toolId);
+    return resolveDesktopAppPathWith(*this, std::move(toolId));
+}
+
+QCoro::Task<std::optional<QString>> ExecutableLookup::resolveDesktopAppPathWith(ExecutableLookup self, QString toolId)
+{
+    if (!self.m_context.isMacOs())
+        co_return co_await resolveLinuxDesktopApp(self, toolId);
     QStringList bundles;
     if (toolId == claudeDesktopId)
-        bundles << systemPath(QStringLiteral("/Applications/Claude.app"));
+        bundles << self.systemPath(QStringLiteral("/Applications/Claude.app"));
     else if (toolId == codexDesktopId)
-        bundles << systemPath(QStringLiteral("/Applications/ChatGPT.app"))
-                << systemPath(QStringLiteral("/Applications/Codex.app"));
+        bundles << self.systemPath(QStringLiteral("/Applications/ChatGPT.app"))
+                << self.systemPath(QStringLiteral("/Applications/Codex.app"));
 
     for (const QString& bundle : std::as_const(bundles)) {
-        const bool exists = co_await desktopAppCandidateExists(bundle);
+        const bool exists = co_await self.desktopAppCandidateExists(bundle);
         if (!exists)
             continue;
         if (toolId != codexDesktopId)
             co_return bundle;
-        const bool codexLineage = co_await isCodexLineageMacOsApp(bundle);
+        const bool codexLineage = co_await self.isCodexLineageMacOsApp(bundle);
         if (codexLineage)
             co_return bundle;
     }
     if (toolId == codexDesktopId)
-        co_return co_await resolveMacOsAppPathByBundleId();
+        co_return co_await resolveMacOsAppPathByBundleIdWith(self);
     co_return std::nullopt;
 }
 
@@ -323,14 +335,14 @@ QStringList ExecutableLookup::desktopEntryFolders() const
 
 // A desktop app on Linux: its executable (named like the tool), else its
 // desktop entry ("<tool>.desktop") in the data folders of the desktop.
-QCoro::Task<std::optional<QString>> ExecutableLookup::resolveLinuxDesktopApp(QString toolId) const
+QCoro::Task<std::optional<QString>> ExecutableLookup::resolveLinuxDesktopApp(ExecutableLookup self, QString toolId)
 {
     if (!isDesktopAppExecutable(toolId))
         co_return std::nullopt;
-    const std::optional<QString> executable = co_await resolveExecutable(toolId);
+    const std::optional<QString> executable = co_await resolveExecutableWith(self, toolId);
     if (executable)
         co_return executable;
-    for (const QString& folder : desktopEntryFolders()) {
+    for (const QString& folder : self.desktopEntryFolders()) {
         const QString entry = joinAll({ folder, toolId + QStringLiteral(".desktop") });
         if (fileExists(entry))
             co_return entry;
@@ -370,15 +382,20 @@ QCoro::Task<std::optional<QString>> ExecutableLookup::readMacOsBundleIdentifier(
 
 QCoro::Task<std::optional<QString>> ExecutableLookup::resolveMacOsAppPathByBundleId() const
 {
-    const QString mdfind = m_context.findOnSearchPath(QStringLiteral("mdfind"));
+    return resolveMacOsAppPathByBundleIdWith(*this);
+}
+
+QCoro::Task<std::optional<QString>> ExecutableLookup::resolveMacOsAppPathByBundleIdWith(ExecutableLookup self)
+{
+    const QString mdfind = self.m_context.findOnSearchPath(QStringLiteral("mdfind"));
     if (mdfind.isEmpty())
         co_return std::nullopt;
     const QStringList arguments = { QStringLiteral("kMDItemCFBundleIdentifier == '%1'").arg(codexBundleId) };
     try {
-        const std::optional<QString> hit = co_await firstSpotlightHit(m_context, mdfind, arguments);
+        const std::optional<QString> hit = co_await firstSpotlightHit(self.m_context, mdfind, arguments);
         if (!hit)
             co_return std::nullopt;
-        const bool exists = co_await desktopAppCandidateExists(*hit);
+        const bool exists = co_await self.desktopAppCandidateExists(*hit);
         if (exists)
             co_return hit;
     } catch (...) {
@@ -392,7 +409,7 @@ QCoro::Task<bool> ExecutableLookup::chromeIsInstalled() const
         co_return !linuxChromePath().isEmpty();
     if (QFileInfo(systemPath(chromeBundlePath)).isDir())
         co_return true;
-    const std::optional<QString> path = co_await chromeFromSpotlight();
+    const std::optional<QString> path = co_await chromeFromSpotlight(*this);
     co_return path.has_value();
 }
 
@@ -405,7 +422,7 @@ QCoro::Task<std::optional<QString>> ExecutableLookup::resolveChromePath() const
     const QString bundle = systemPath(chromeBundlePath);
     if (QFileInfo(bundle).isDir())
         co_return bundle;
-    co_return co_await chromeFromSpotlight();
+    co_return co_await chromeFromSpotlight(*this);
 }
 
 QString ExecutableLookup::linuxChromePath() const
@@ -424,16 +441,16 @@ QString ExecutableLookup::linuxChromePath() const
     return {};
 }
 
-QCoro::Task<std::optional<QString>> ExecutableLookup::chromeFromSpotlight() const
+QCoro::Task<std::optional<QString>> ExecutableLookup::chromeFromSpotlight(ExecutableLookup self)
 {
     // A system without Spotlight (no mdfind at all) has no Chrome to find
     // there; an mdfind that exists and cannot be started still raises.
-    const QString mdfind = m_context.findOnSearchPath(QStringLiteral("mdfind"));
+    const QString mdfind = self.m_context.findOnSearchPath(QStringLiteral("mdfind"));
     if (mdfind.isEmpty())
         co_return std::nullopt;
     // Spotlight can stall; it gets the limit of every other probe.
     const QStringList arguments = { QStringLiteral("kMDItemCFBundleIdentifier == 'com.google.Chrome'") };
-    co_return co_await firstSpotlightHit(m_context, mdfind, arguments);
+    co_return co_await firstSpotlightHit(self.m_context, mdfind, arguments);
 }
 
 QCoro::Task<std::optional<QString>> ExecutableLookup::readWindowsExecutableFileVersion() const

@@ -22,7 +22,9 @@ QStringList macosJetBrainsIdeaCandidates(const QString& home, const PathJoin& jo
 // Finds developer tools on disk: in the package-manager folders, in the home
 // folder, inside application bundles and last on the search path. Nothing is
 // cached; every call looks again. Missing tools are no error: the lookups
-// answer none or false.
+// answer none or false. Each lookup works on its own copy of the object (a
+// small value: the process context), so the object may go while a lookup
+// waits for a probe.
 class ExecutableLookup final {
 public:
     explicit ExecutableLookup(ProcessContext context);
@@ -71,9 +73,15 @@ public:
     QCoro::Task<std::optional<QString>> readWindowsExecutableFileVersion() const;
 
 private:
-    QCoro::Task<std::optional<QString>> tryCandidate(QString candidate, bool pickGit) const;
-    QCoro::Task<std::optional<QString>> chromeFromSpotlight() const;
-    QCoro::Task<std::optional<QString>> resolveLinuxDesktopApp(QString toolId) const;
+    // The lookups' steps that still need the object after a wait, on the
+    // copy of it that the lookup holds (every other lookup touches the
+    // object only before its first wait).
+    static QCoro::Task<std::optional<QString>> resolveExecutableWith(ExecutableLookup self, QString name);
+    static QCoro::Task<std::optional<QString>> tryCandidate(ExecutableLookup self, QString candidate, bool pickGit);
+    static QCoro::Task<std::optional<QString>> resolveDesktopAppPathWith(ExecutableLookup self, QString toolId);
+    static QCoro::Task<std::optional<QString>> resolveLinuxDesktopApp(ExecutableLookup self, QString toolId);
+    static QCoro::Task<std::optional<QString>> resolveMacOsAppPathByBundleIdWith(ExecutableLookup self);
+    static QCoro::Task<std::optional<QString>> chromeFromSpotlight(ExecutableLookup self);
     QString linuxChromePath() const;
     QString systemPath(const QString& absolutePath) const { return m_context.path(absolutePath); }
 
