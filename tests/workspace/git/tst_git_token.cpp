@@ -451,8 +451,8 @@ private Q_SLOTS:
     // Without a keyring, a credentials.json or lock that is no regular file
     // (a FIFO, whose open would wait for a writer) is refused at once, and
     // so is a credentials.json larger than any real store (here 64 MiB,
-    // sparse) before it is read: git goes on with the helper's error
-    // instead of waiting for it, or for its memory.
+    // sparse) before it is read, in a message of one language: git goes on
+    // with the helper's error instead of waiting for it, or for its memory.
     void theHelperRefusesAStoreThatIsNoRegularFile_data()
     {
         QTest::addColumn<QString>("file");
@@ -471,7 +471,7 @@ private Q_SLOTS:
             << "credentials.json"
             << "64 MiB"
             << "fill"
-            << " holds 64 MiB, more than the 16 MiB any credential store holds";
+            << " ist 64 MiB groß, mehr als die 16 MiB, die ein Zugangsdatenspeicher je hält; sie wird nicht gelesen)";
     }
     void theHelperRefusesAStoreThatIsNoRegularFile()
     {

@@ -128,11 +128,14 @@ QJsonObject FileCredentialStore::load() const
     }
     makeUserOnly(descriptor);
     // A few items take a few KiB: a larger file is no store of the app's,
-    // and reading it would take its size in memory several times over.
+    // and reading it would take its size in memory several times over. The
+    // reason goes to the user with the message (the helper prints both), so
+    // it is in the message's language.
     struct stat info { };
     if (::fstat(descriptor, &info) == 0 && info.st_size > largestFile)
         throw SecureStoreException(kFileStoreReadFailed,
-            QStringLiteral("%1 holds %2 MiB, more than the %3 MiB any credential store holds; it is not read")
+            QStringLiteral("%1 ist %2 MiB groß, mehr als die %3 MiB, die ein Zugangsdatenspeicher je hält; sie wird "
+                           "nicht gelesen")
                 .arg(m_path)
                 .arg(qint64(info.st_size) / (1024 * 1024))
                 .arg(largestFile / (1024 * 1024)));
