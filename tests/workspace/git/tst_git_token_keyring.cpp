@@ -228,24 +228,53 @@ private Q_SLOTS:
 
     // The user adds the ordinary plain-text helper while the app runs:
     // globally, for the Git server's URL, in the repository's own file
-    // after the include, or globally after moving ~/.gitconfig into a
-    // dotfiles folder and linking it back (as dotfile managers do); in a
-    // repository the app cloned and in one the user made. One authenticated fetch's credential steps (fill, then
-    // approve) in a child of the app leave the token in no file; where only the files protect (a git the user runs
-    // outside the app), neither do they for the global helpers.
+    // after the include, globally after moving ~/.gitconfig into a dotfiles
+    // folder and linking it back (as dotfile managers do), through a chain
+    // of links re-pointed in its middle or a folder link re-pointed, or
+    // appended without a final line end (as some tools and editors write);
+    // in a repository the app cloned and in one the user made. The steps
+    // run in a shell in the home folder ($0: git), one after the other once
+    // the app has put its block last after the one before. One
+    // authenticated fetch's credential steps (fill, then approve) in a child
+    // of the app leave the token in no file; where only the files protect
+    // (a git the user runs outside the app), neither do they for the global
+    // helpers.
     void userHelpersNeverSeeTheToken_data()
     {
         QTest::addColumn<QString>("placement");
+        QTest::addColumn<QStringList>("steps"); // none: in the repository's own file
         QTest::addColumn<bool>("cloned");
-        for (const char* placement : { "global", "for the server's URL", "in the repository after the include",
-                 "global, through a link made while the app runs" }) {
-            QTest::addRow("%s, cloned by the app", placement) << QString::fromLatin1(placement) << true;
-            QTest::addRow("%s, made by the user", placement) << QString::fromLatin1(placement) << false;
+        const QString helper = QStringLiteral(R"("$0" config --global credential.helper store)");
+        const QList<std::pair<const char*, QStringList>> placements {
+            { "global", { helper } },
+            { "for the server's URL",
+                { QStringLiteral(R"("$0" config --global credential.https://git.example.test.helper store)") } },
+            { "in the repository after the include", {} },
+            { "global, through a link made while the app runs",
+                { QStringLiteral("mkdir dotfiles && mv .gitconfig dotfiles/gitconfig && "
+                                 "ln -s dotfiles/gitconfig .gitconfig && ")
+                    + helper } },
+            { "global, through a chain of links re-pointed in its middle",
+                { QStringLiteral(R"(mkdir d3 && mv .gitconfig d3/gitconfig && ln -s d3/gitconfig l2 && )"
+                                 R"(ln -s l2 .gitconfig && "$0" config --global alias.st status)"),
+                    QStringLiteral("mkdir d4 && cp d3/gitconfig d4/gitconfig && ln -sfn d4/gitconfig l2 && ")
+                        + helper } },
+            { "global, through a folder link re-pointed",
+                { QStringLiteral(R"(mkdir d1 && mv .gitconfig d1/gitconfig && ln -s d1 dotfiles && )"
+                                 R"(ln -s dotfiles/gitconfig .gitconfig && "$0" config --global alias.st status)"),
+                    QStringLiteral("mkdir d2 && cp d1/gitconfig d2/gitconfig && ln -sfn d2 dotfiles && ") + helper } },
+            { "global, appended without a final line end",
+                { QStringLiteral(R"(printf '[credential]\n\thelper = store' >> .gitconfig)") } },
+        };
+        for (const auto& [placement, steps] : placements) {
+            QTest::addRow("%s, cloned by the app", placement) << QString::fromLatin1(placement) << steps << true;
+            QTest::addRow("%s, made by the user", placement) << QString::fromLatin1(placement) << steps << false;
         }
     }
     void userHelpersNeverSeeTheToken()
     {
         QFETCH(QString, placement);
+        QFETCH(QStringList, steps);
         QFETCH(bool, cloned);
         GitTestWorld world(keychain());
         world.kit.setEnvironmentValue(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
@@ -265,30 +294,27 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 30000);
         QCOMPARE(world.includesOf(repository), QStringList { world.includeValue() });
 
-        const bool inRepository = placement.startsWith(QStringLiteral("in the repository"));
+        const bool inRepository = steps.isEmpty();
         if (inRepository) {
             world.runGit({ QStringLiteral("-C"), repository, QStringLiteral("config"),
                 QStringLiteral("credential.helper"), QStringLiteral("store") });
             QVERIFY(world.readFile(repository + QStringLiteral("/.git/config")).endsWith("helper = store\n"));
-        } else {
-            if (placement.contains(QStringLiteral("link"))) {
-                world.kit.linkRealTools({ QStringLiteral("mv"), QStringLiteral("ln") });
-                QProcess link;
-                link.setProcessEnvironment(world.kit.environment());
-                link.setWorkingDirectory(world.kit.home());
-                link.start(QStringLiteral("/bin/bash"),
-                    { QStringLiteral("-c"),
-                        QStringLiteral("mkdir dotfiles && mv .gitconfig dotfiles/gitconfig && "
-                                       "ln -s dotfiles/gitconfig .gitconfig") });
-                QVERIFY(link.waitForFinished(30000));
-                QCOMPARE(link.exitCode(), 0);
-            }
-            const QString key = placement.startsWith(QLatin1String("global"))
-                ? QStringLiteral("credential.helper")
-                : QStringLiteral("credential.https://git.example.test.helper");
-            world.runGit({ QStringLiteral("config"), QStringLiteral("--global"), key, QStringLiteral("store") });
-            QTRY_VERIFY_WITH_TIMEOUT(world.scopeBlockIsLast(), 30000);
         }
+        world.kit.linkRealTools(
+            { QStringLiteral("mv"), QStringLiteral("ln"), QStringLiteral("mkdir"), QStringLiteral("cp") });
+        for (const QString& step : std::as_const(steps)) {
+            const qsizetype checks = checked.size();
+            QProcess shell;
+            shell.setProcessEnvironment(world.kit.environment());
+            shell.setWorkingDirectory(world.kit.home());
+            shell.start(QStringLiteral("/bin/bash"), { QStringLiteral("-c"), step, world.gitProgram() });
+            QVERIFY(shell.waitForFinished(30000));
+            QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
+            QVERIFY(!world.scopeBlockIsLast());
+            QTRY_VERIFY_WITH_TIMEOUT(checked.size() > checks && world.scopeBlockIsLast(), 30000);
+        }
+        if (!inRepository)
+            QVERIFY(world.readFile(world.setup.paths().globalConfigPath()).contains("helper = store\n"));
 
         const QString git = world.gitProgram();
         const QStringList inside { QStringLiteral("-C"), repository, QStringLiteral("credential") };

@@ -906,10 +906,11 @@ private Q_SLOTS:
     // writer that pauses with the file open, one that closes it in the
     // middle of a line, and one that another writer's close comes between,
     // lose no byte; git reads the writers' values exactly, and the block is
-    // last again. The writers are real programs (bash, perl) that wait for a
-    // line on their standard input at each pause; the test goes on when the
-    // write before the pause shows ('o', the file still open) or when the
-    // guard has checked the close before it ('c').
+    // last again (after a last line left without a line end too). The
+    // writers are real programs (bash, perl) that wait for a line on their
+    // standard input at each pause; the test goes on when the write before
+    // the pause shows ('o', the file still open) or when the guard has
+    // checked the close before it ('c').
     void aWriterThatPausesLosesNothing_data()
     {
         QTest::addColumn<QStringList>("writer"); // "<file>": ~/.gitconfig, "<text>": its text before
@@ -940,6 +941,11 @@ private Q_SLOTS:
                                    R"(read -r _; done)")
                         .arg(QStringLiteral(R"([slow]\n\tkey = slowvalue\n)")))
             << QString(slow.size(), QLatin1Char('c')) << "<text>" + slow;
+        // A tool that writes no final line end: once nothing holds the file
+        // open and the line has stood so for a while, it counts as finished.
+        QTest::newRow("appends a section without a final line end")
+            << bash(R"(printf '[credential]\n\thelper = store' >> "$0")") << ""
+            << QByteArray("<text>[credential]\n\thelper = store\n");
         // Another program appends a section while the first one holds the
         // file open: its close is no finished write of the first one's.
         QTest::newRow("two writers") << bash(

@@ -206,7 +206,9 @@ private Q_SLOTS:
         const QString wait = QStringLiteral("while [ ! -e '%1' ]; do sleep 0.05; done; ").arg(released);
         kit.addTool(QStringLiteral("which")).runs(wait + QStringLiteral("exit 1"));
         kit.addTool(QStringLiteral("defaults"))
-            .runs(wait + QStringLiteral(R"(case "$2" in *ChatGPT*) echo com.openai.chat ;; *) echo com.openai.codex ;; esac)"));
+            .runs(wait
+                + QStringLiteral(
+                    R"(case "$2" in *ChatGPT*) echo com.openai.chat ;; *) echo com.openai.codex ;; esac)"));
         kit.makeFolder(QStringLiteral("/Applications/ChatGPT.app"));
         const QString codex = kit.makeFolder(QStringLiteral("/Applications/Codex.app"));
         const bool macOs = platform == QLatin1String("macOS");

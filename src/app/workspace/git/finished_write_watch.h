@@ -27,7 +27,8 @@ public:
     ~FinishedWriteWatch();
     Q_DISABLE_COPY_MOVE(FinishedWriteWatch)
 
-    // Watches exactly these files (absolute paths) from now on.
+    // Watches exactly these files (absolute paths) from now on; a folder
+    // among them (a folder link) by its name in its folder only.
     void watch(const QStringList& files);
 
 private:

@@ -70,6 +70,11 @@ void FinishedWriteWatch::watch(const QStringList& files)
                 IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_ONLYDIR);
         if (folder >= 0)
             names[folder].insert(QFile::encodeName(info.fileName()));
+        // A folder (a folder link on the way to a file) is watched by its
+        // name only: a watch of itself would replace the events of its watch
+        // as the folder of another file.
+        if (info.isDir())
+            continue;
         const int itself
             = ::inotify_add_watch(m_watches->descriptor, QFile::encodeName(file).constData(), IN_CLOSE_WRITE);
         if (itself >= 0)

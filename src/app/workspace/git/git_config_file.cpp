@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cerrno>
 #include <cstring>
@@ -17,6 +18,8 @@ namespace {
 
 // Git follows at most this many links to the configuration file.
 constexpr int kMaximumLinks = 5;
+// A bound for the paths watched on the way (links that lead in circles).
+constexpr qsizetype kMaximumPathsOnTheWay = 64;
 
 QString systemError(int error)
 {
@@ -63,20 +66,50 @@ bool writeAll(int descriptor, const QByteArray& text)
     return true;
 }
 
+// The path and each link's target after it, as git follows them: at most
+// five links, a relative target read from its link's folder (without
+// resolving the folder's own links, as git does); also a link whose target
+// does not exist yet (git makes it). The last one is the file written.
+QStringList linkHops(const QString& path)
+{
+    QStringList hops { path };
+    for (int link = 0; link < kMaximumLinks; ++link) {
+        const QFileInfo info(hops.last());
+        if (!info.isSymLink())
+            break;
+        hops.append(info.symLinkTarget());
+    }
+    return hops;
+}
+
 } // namespace
 
 QString GitConfigFile::resolvedPath(const QString& path)
 {
-    QString resolved = path;
-    for (int link = 0; link < kMaximumLinks; ++link) {
-        const QFileInfo info(resolved);
-        if (!info.isSymLink())
-            break;
-        // Absolute, a relative target read from the link's folder; also for
-        // a link whose target does not exist yet (git makes it).
-        resolved = info.symLinkTarget();
+    return linkHops(path).last();
+}
+
+QStringList GitConfigFile::pathsOnTheWay(const QString& path)
+{
+    QStringList paths;
+    QSet<QString> seen;
+    // The hops of the path, then those of each folder link found in their
+    // folders (a folder link's target may be a link, or lie below one).
+    QStringList pending { path };
+    while (!pending.isEmpty() && paths.size() < kMaximumPathsOnTheWay) {
+        for (const QString& hop : linkHops(pending.takeFirst())) {
+            if (seen.contains(hop))
+                continue;
+            seen.insert(hop);
+            paths.append(hop);
+            for (QString folder = QFileInfo(hop).absolutePath(); folder != QLatin1String("/");
+                 folder = QFileInfo(folder).absolutePath()) {
+                if (QFileInfo(folder).isSymLink() && !seen.contains(folder))
+                    pending.append(folder);
+            }
+        }
     }
-    return resolved;
+    return paths;
 }
 
 QString GitConfigFile::lockPath(const QString& path)

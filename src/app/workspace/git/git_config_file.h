@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -20,6 +21,13 @@ public:
     // most five, a relative one read from its link's folder): the one that
     // is written, and beside which the lock lies.
     static QString resolvedPath(const QString& path);
+    // Every path whose change makes the path name another file: the path,
+    // each link on the way to the resolved file (as resolvedPath() follows
+    // them) and the resolved file itself, and every folder link in the
+    // folders of any of these (with the links it leads through in turn).
+    // Each is a name in its folder, so a watch of these names sees any
+    // link of the way re-pointed.
+    static QStringList pathsOnTheWay(const QString& path);
     // The lock file of the resolved file: its path with ".lock".
     static QString lockPath(const QString& path);
 

@@ -29,7 +29,8 @@ bool isBelow(const QString& canonicalPath, const QString& canonicalRoot)
 } // namespace
 
 WorkspaceGitGuard::WorkspaceGitGuard(const GitCommands& git, const WorkspaceGitSetup& setup,
-    OriginSource gitServerOrigin, DepthSource repositoryDepth, std::chrono::milliseconds settleTime, QObject* parent)
+    OriginSource gitServerOrigin, DepthSource repositoryDepth, std::chrono::milliseconds settleTime, QObject* parent,
+    std::chrono::milliseconds unfinishedLineGrace)
     : QObject(parent)
     , m_git(git)
     , m_setup(setup)
@@ -43,6 +44,16 @@ WorkspaceGitGuard::WorkspaceGitGuard(const GitCommands& git, const WorkspaceGitS
     connect(&m_settle, &QTimer::timeout, this, [this] {
         m_syncPending = true;
         m_adoptPending = true;
+        runChecks();
+    });
+    m_unfinishedLine.setSingleShot(true);
+    m_unfinishedLine.setInterval(unfinishedLineGrace);
+    connect(&m_unfinishedLine, &QTimer::timeout, this, [this] {
+        // Changed since: that change's sync looks at its own last line.
+        if (!m_unfinishedText || readGlobalConfig() != m_unfinishedText)
+            return;
+        m_finishedLineText = std::exchange(m_unfinishedText, std::nullopt);
+        m_syncPending = true;
         runChecks();
     });
 }
@@ -89,16 +100,14 @@ std::optional<QByteArray> WorkspaceGitGuard::readGlobalConfig() const
 
 void WorkspaceGitGuard::watchPaths()
 {
-    // The link itself in the home folder (made, removed or replaced), the
-    // file it leads to now where it is replaced by a rename, and git's lock
-    // beside that (let go without a change). Renewed at each change: the
-    // link may lead elsewhere now.
+    // The link itself in the home folder (made, removed or replaced), each
+    // link on the way to the file and each folder link on that way
+    // (re-pointed), the file it leads to now where it is replaced by a
+    // rename, and git's lock beside that (let go without a change). Renewed
+    // at each change: the way may lead elsewhere now.
     const QString global = m_setup.paths().globalConfigPath();
-    const QString target = GitConfigFile::resolvedPath(global);
-    QStringList files { global };
-    if (target != global)
-        files.append(target);
-    files.append(target + QStringLiteral(".lock"));
+    QStringList files = GitConfigFile::pathsOnTheWay(global);
+    files.append(GitConfigFile::lockPath(global));
     m_writes.watch(files);
 }
 
@@ -112,6 +121,7 @@ void WorkspaceGitGuard::look()
     if (current == m_seen && !m_unsettled)
         return;
     m_seen = std::move(current);
+    m_unfinishedLine.stop();
     // A file moved away or removed stays missing (a link may be on its way
     // in): there is nothing to move.
     if (!QFileInfo::exists(m_setup.paths().globalConfigPath()))
@@ -171,7 +181,8 @@ QCoro::Task<> WorkspaceGitGuard::syncScope(std::shared_ptr<const bool> alive)
         if (!*alive)
             co_return;
         if (git)
-            left = co_await m_setup.syncWorkspaceGitScope(*git, WorkspaceGitSetup::MissingGlobalConfig::leave);
+            left = co_await m_setup.syncWorkspaceGitScope(
+                *git, WorkspaceGitSetup::MissingGlobalConfig::leave, std::exchange(m_finishedLineText, std::nullopt));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -193,6 +204,15 @@ QCoro::Task<> WorkspaceGitGuard::syncScope(std::shared_ptr<const bool> alive)
     // from it, and its event is taken; so is every next event where the file
     // was left to another writer.
     m_unsettled = left && !left->settled;
+    // A last line that no writer holds open: looked at again after the
+    // grace, when nothing changed meanwhile.
+    if (left && left->unfinishedLine) {
+        m_unfinishedText = left->text;
+        m_unfinishedLine.start();
+    } else {
+        m_unfinishedText.reset();
+        m_unfinishedLine.stop();
+    }
     if (left)
         m_seen = std::move(left->text);
     if (m_started)

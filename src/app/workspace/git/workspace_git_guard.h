@@ -26,16 +26,20 @@ class WorkspaceGitSetup;
 // - every child the app starts gets, in git's environment configuration,
 //   an empty helper entry and then the app's helper, both for the Git
 //   server's URL only (the user's helpers for other hosts stay as they are);
-// - it watches ~/.gitconfig (the link itself in the home folder, and the
-//   target the link leads to now, re-resolved at each change) and, once a
+// - it watches ~/.gitconfig (the link itself in the home folder, every link
+//   and folder link on the way to its target, and the target the way leads
+//   to now, re-resolved at each change) and, once a
 //   burst of writes has finished (a writer closed the file, or renamed one
 //   into its place, a link was made, git let its lock go) and left text
 //   after the app's scope block, moves the block last again, as the start
 //   does, the way git writes the file (GitConfigFile); the file is left as
 //   it is while another writer holds git's lock or the file open for
 //   writing, or has not finished its last line, and looked at again after
-//   that writer's next step; a file that git's own reading refuses stays as
-//   it is until its next change, and a missing one stays missing;
+//   that writer's next step; a last line without a line end that no process
+//   holds open and that stays so for the unfinished-line grace counts as
+//   finished (a tool that writes no final line end); a file that git's own
+//   reading refuses stays as it is until its next change, and a missing one
+//   stays missing;
 // - at start and at each such change, every repository one or two folders
 //   below the workspace root (three on a developer's computer, where
 //   projects lie below an organization folder) that lacks the include of
@@ -57,10 +61,15 @@ public:
     // writes: the block is moved once after the last one (a script of many
     // "git config" calls then meets the app's lock at most rarely).
     static constexpr std::chrono::milliseconds defaultSettleTime { 1000 };
+    // How long a last line without a line end must stand unchanged, with no
+    // process holding the file open for writing, before it counts as
+    // finished: clearly longer than a writer's pause between two opens of
+    // the file (a second or two).
+    static constexpr std::chrono::milliseconds defaultUnfinishedLineGrace { 5000 };
 
     WorkspaceGitGuard(const GitCommands& git, const WorkspaceGitSetup& setup, OriginSource gitServerOrigin,
         DepthSource repositoryDepth, std::chrono::milliseconds settleTime = defaultSettleTime,
-        QObject* parent = nullptr);
+        QObject* parent = nullptr, std::chrono::milliseconds unfinishedLineGrace = defaultUnfinishedLineGrace);
     ~WorkspaceGitGuard() override;
     Q_DISABLE_COPY_MOVE(WorkspaceGitGuard)
 
@@ -108,6 +117,12 @@ private:
     FinishedWriteWatch m_writes;
     // Restarted by each write of a burst; the sync follows its end.
     QTimer m_settle;
+    // Started when a sync left the file for its unfinished last line alone
+    // (its text then in m_unfinishedText); at its end, when the text is the
+    // same, the next sync takes that line as finished (m_finishedLineText).
+    QTimer m_unfinishedLine;
+    std::optional<QByteArray> m_unfinishedText;
+    std::optional<QByteArray> m_finishedLineText;
     // The text of ~/.gitconfig as last read or written; none: unreadable.
     std::optional<QByteArray> m_seen;
     // The last sync left the file to another writer: its next change is

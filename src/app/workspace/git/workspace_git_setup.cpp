@@ -112,7 +112,7 @@ QCoro::Task<> WorkspaceGitSetup::configurePullRebase(QString configPath, QString
 }
 
 QCoro::Task<WorkspaceGitSetup::ScopeSync> WorkspaceGitSetup::syncWorkspaceGitScope(
-    QString git, MissingGlobalConfig missing) const
+    QString git, MissingGlobalConfig missing, std::optional<QByteArray> finishedLineText) const
 {
     const WorkspaceGitPaths where = paths();
     const QString block = GitScopeBlock::build(WorkspaceGitPaths::normalizeGitdir(m_workspaceRoot()),
@@ -122,9 +122,12 @@ QCoro::Task<WorkspaceGitSetup::ScopeSync> WorkspaceGitSetup::syncWorkspaceGitSco
     const std::optional<QByteArray> current = globalConfigBytes(globalPath);
     if (!current && missing == MissingGlobalConfig::leave)
         co_return ScopeSync();
-    // A writer's line stays whole: the block moves once it is finished.
-    if (current && GitScopeBlock::endsInAnUnfinishedLine(*current))
-        co_return ScopeSync { *current, false };
+    // A writer's line stays whole: the block moves once it is finished, or
+    // once it has stood unfinished with no writer at it for long enough.
+    if (current && GitScopeBlock::endsInAnUnfinishedLine(*current) && current != finishedLineText) {
+        const bool writerAtIt = FileWriterProbe::heldOpenForWriting(globalPath);
+        co_return ScopeSync { *current, false, !writerAtIt };
+    }
     const QByteArray updated = GitScopeBlock::replace(current.value_or(QByteArray()), block.toUtf8());
     if (current && updated == *current)
         co_return ScopeSync { updated, true };

@@ -68,6 +68,9 @@ public:
         // finished, or it changed while it was read); its next change is
         // to be synced even when the text is the same then.
         bool settled = true;
+        // Left for its last line alone: text after the block without a
+        // line end, and no process holds the file open for writing.
+        bool unfinishedLine = false;
     };
     // Rewrites the global configuration with the current scope block as its
     // last section, the way git writes it (GitConfigFile): a file that is so
@@ -75,10 +78,13 @@ public:
     // they are. A file whose last line a writer has not finished yet (text
     // after the block without a line end), one that a process holds open for
     // writing, and one whose lock another writer holds, is left as it is.
-    // An unreadable file, and one that git's own reading refuses, is not
-    // touched (core::AppException with git's words).
-    QCoro::Task<ScopeSync> syncWorkspaceGitScope(
-        QString git, MissingGlobalConfig missing = MissingGlobalConfig::create) const;
+    // The last line of the text finishedLineText counts as finished (the
+    // caller saw it stand so long that no writer is still writing it; the
+    // block then comes after it on a line of its own). An unreadable file,
+    // and one that git's own reading refuses, is not touched
+    // (core::AppException with git's words).
+    QCoro::Task<ScopeSync> syncWorkspaceGitScope(QString git, MissingGlobalConfig missing = MissingGlobalConfig::create,
+        std::optional<QByteArray> finishedLineText = std::nullopt) const;
     // With Git installed: the configuration folder, the hooks, the helper
     // program's current path, the scope. Without Git: nothing.
     QCoro::Task<> ensureWorkspaceGitHooksConfigured() const;
