@@ -15,7 +15,9 @@ namespace corvane::testing {
 
 // Runs a task to its end in a nested event loop and gives its result or
 // raises its error (QCoro::waitFor never returns when the task throws). A
-// task still running after the limit fails the test with an error.
+// task still running after the limit fails the test with an error; the
+// limit is there for a task that hangs, so it is generous: on a loaded
+// machine of two cores a test's fake tools run several times slower.
 namespace detail {
 
 template <typename T> struct TaskOutcome {
@@ -46,7 +48,7 @@ template <typename T> QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<T
 
 } // namespace detail
 
-template <typename T> T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(15))
+template <typename T> T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(60))
 {
     const auto outcome = std::make_shared<detail::TaskOutcome<T>>();
     QEventLoop loop;

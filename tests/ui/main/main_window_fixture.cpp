@@ -193,7 +193,7 @@ ui::MainWindowSetup MainWindowFixture::windowSetup()
 void MainWindowFixture::signIn()
 {
     awaitTask(m_session->restoreSession());
-    const bool signedIn = awaitTask(m_session->startSignIn(), std::chrono::seconds(10));
+    const bool signedIn = awaitTask(m_session->startSignIn(), std::chrono::seconds(60));
     QVERIFY(signedIn);
     QVERIFY(m_session->isSignedIn());
     QVERIFY(m_session->isInitialized());

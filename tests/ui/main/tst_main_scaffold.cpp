@@ -537,7 +537,7 @@ private Q_SLOTS:
         QVERIFY(f->deepLinks().pendingOpenProject());
         QCOMPARE(home->state().sections().section(), DesktopSection::projects);
 
-        const bool signedIn = awaitTask(f->session().startSignIn(), std::chrono::seconds(10));
+        const bool signedIn = awaitTask(f->session().startSignIn(), std::chrono::seconds(60));
         QVERIFY(signedIn);
         QTRY_VERIFY(!f->deepLinks().pendingOpenProject());
         QCOMPARE(g_shownWindows, 2);
