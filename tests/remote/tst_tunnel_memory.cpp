@@ -237,26 +237,26 @@ private Q_SLOTS:
     // while the gateway does not read must not add up with their number: the
     // memory stays within 64 MiB of its start, and once the gateway reads again
     // every answer and every stream arrives whole, its pieces in order.
-    // Hundreds of paused streams straight to the agent's stand-in show the
-    // tunnel's own share of each (the agent's proxy holds its pipe's marks
-    // for each stream on top: see the README).
+    // Hundreds of paused streams, each larger than what the system's socket
+    // buffers take on the way, wait in the proxy's pipes and the tunnel's
+    // local sockets at once: the pipes share one bound of what waits for
+    // their slow side (without it, each held its own mark and read-ahead,
+    // 78 MiB under the sanitizer for 256).
     void aSlowGatewayHoldsManyRequestsBack_data()
     {
         QTest::addColumn<bool>("streams");
         QTest::addColumn<int>("count");
         QTest::addColumn<qint64>("bytes"); // of each answer or stream
-        QTest::addColumn<bool>("proxied");
-        QTest::newRow("256 × 1 MiB at once") << false << 256 << qint64(1024 * 1024) << true;
-        QTest::newRow("512 × 512 KiB at once") << false << 512 << qint64(512 * 1024) << true;
-        QTest::newRow("64 streams × 4 MiB") << true << 64 << qint64(4 * 1024 * 1024) << true;
-        QTest::newRow("256 paused streams × 256 KiB") << true << 256 << qint64(256 * 1024) << false;
+        QTest::newRow("256 × 1 MiB at once") << false << 256 << qint64(1024 * 1024);
+        QTest::newRow("512 × 512 KiB at once") << false << 512 << qint64(512 * 1024);
+        QTest::newRow("64 streams × 4 MiB") << true << 64 << qint64(4 * 1024 * 1024);
+        QTest::newRow("256 paused streams × 1 MiB") << true << 256 << qint64(1024 * 1024);
     }
     void aSlowGatewayHoldsManyRequestsBack()
     {
         QFETCH(bool, streams);
         QFETCH(int, count);
         QFETCH(qint64, bytes);
-        QFETCH(bool, proxied);
         constexpr qint64 bound = 64 * 1024 * 1024;
         constexpr qint64 piece = 32 * 1024;
 
@@ -285,7 +285,7 @@ private Q_SLOTS:
         settings.localConnectTimeout = 120s;
         // The agent's server and its proxy run in the tunnel's process, as
         // in the app.
-        TunnelSideProcess tunnel(gateway.baseUrl(), codeServer.peer.port(), settings, proxied);
+        TunnelSideProcess tunnel(gateway.baseUrl(), codeServer.peer.port(), settings, true);
         QVERIFY(gateway.waitForConnection(kChildConnectMs));
         const auto streamId = [](int index) { return QStringLiteral("s%1").arg(index); };
         if (streams) {

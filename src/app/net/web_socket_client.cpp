@@ -305,6 +305,16 @@ void WebSocketClient::resume()
     QMetaObject::invokeMethod(this, &WebSocketClient::processInput, Qt::QueuedConnection);
 }
 
+void WebSocketClient::setReadBufferBytes(qint64 bytes)
+{
+    bytes = std::max(bytes, m_limits.pausedReadBufferBytes);
+    if (bytes == m_limits.readBufferBytes)
+        return;
+    m_limits.readBufferBytes = bytes;
+    if (m_socket && !m_paused)
+        m_socket->setReadBufferSize(bytes);
+}
+
 void WebSocketClient::processInput()
 {
     if (m_processing || !m_socket)

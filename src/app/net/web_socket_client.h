@@ -139,6 +139,9 @@ public:
 
     void pause();
     void resume();
+    // Bytes the socket takes ahead of the reader while not paused (at least
+    // those it takes while paused).
+    void setReadBufferBytes(qint64 bytes);
     bool isPaused() const { return m_paused; }
 
     // Sends a close frame and waits for the peer's (whose code and reason

@@ -6,6 +6,8 @@
 
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace corvane::remote {
 
 CodeServerWebSocketPipe::CodeServerWebSocketPipe(Settings settings, QTcpSocket* browserSocket, QObject* parent)
@@ -35,9 +37,15 @@ CodeServerWebSocketPipe::CodeServerWebSocketPipe(Settings settings, QTcpSocket* 
             if (!m_browser)
                 closeBoth();
         });
+    if (m_settings.sharingPipes)
+        ++*m_settings.sharingPipes;
 }
 
-CodeServerWebSocketPipe::~CodeServerWebSocketPipe() = default;
+CodeServerWebSocketPipe::~CodeServerWebSocketPipe()
+{
+    if (m_settings.sharingPipes)
+        --*m_settings.sharingPipes;
+}
 
 void CodeServerWebSocketPipe::start()
 {
@@ -95,19 +103,40 @@ void CodeServerWebSocketPipe::forward(
 {
     if (!to || m_closing)
         return;
+    shareReadAhead(from);
     if (!(text ? to->sendTextUtf8(*text) : to->sendBinary(*bytes))) {
         closeBoth();
         return;
     }
     // The other side takes it slower than this one sends: this one waits.
-    if (to->bytesToWrite() > m_settings.highWaterBytes)
+    if (to->bytesToWrite() > highWaterBytes())
         from->pause();
 }
 
 void CodeServerWebSocketPipe::onWritten(net::WebSocketClient* from, net::WebSocketClient* to)
 {
-    if (from && to && !m_closing && from->isPaused() && to->bytesToWrite() < m_settings.lowWaterBytes)
+    if (from && to && !m_closing && from->isPaused() && to->bytesToWrite() < lowWaterBytes()) {
+        shareReadAhead(from);
         from->resume();
+    }
+}
+
+void CodeServerWebSocketPipe::shareReadAhead(net::WebSocketClient* side) const
+{
+    side->setReadBufferBytes(std::min(net::WebSocketClient::Limits {}.readBufferBytes, highWaterBytes() / 4));
+}
+
+qint64 CodeServerWebSocketPipe::highWaterBytes() const
+{
+    if (!m_settings.sharingPipes || *m_settings.sharingPipes <= 0)
+        return m_settings.highWaterBytes;
+    return std::clamp(m_settings.maxWaitingBytes / *m_settings.sharingPipes,
+        std::min(m_settings.smallestHighWaterBytes, m_settings.highWaterBytes), m_settings.highWaterBytes);
+}
+
+qint64 CodeServerWebSocketPipe::lowWaterBytes() const
+{
+    return std::min(m_settings.lowWaterBytes, highWaterBytes() / 4);
 }
 
 void CodeServerWebSocketPipe::closeBoth()

@@ -24,8 +24,9 @@ namespace corvane::remote {
 // fails, both are closed. A side that
 // reads slower than the other sends holds the other back: while more than
 // the high-water mark waits unsent to one side, nothing more is read from
-// the other, until it is below the low-water mark. Both sides are the app's
-// own WebSocket client (the browser's as the server's end), which reads a
+// the other, until it is below the low-water mark; pipes that share a bound
+// of what waits take their marks from their share of it. Both sides are the
+// app's own WebSocket client (the browser's as the server's end), which reads a
 // message from the socket into pieces of its own, without a copy between. What
 // the browser has sent of a message not yet whole counts against a budget
 // that every pipe shares, beyond a small part of its own: a message that
@@ -52,6 +53,18 @@ public:
         // tunnel's streams, when the gateway reads slowly).
         qint64 highWaterBytes = 256 * 1024;
         qint64 lowWaterBytes = 64 * 1024;
+        // The pipes that share a bound of what waits for their slow sides
+        // (null: none), and that bound: each pipe's high-water mark is its
+        // even share of it, between the mark above and the smallest one
+        // (each side of a pipe has its own), its low-water mark a quarter of
+        // that at most, and what its sockets read ahead a quarter too
+        // (between what they read ahead while paused and their default).
+        // Hundreds of pipes that wait at once (the gateway tunnel's streams,
+        // when the gateway reads slowly) then hold little more than the
+        // bound.
+        std::shared_ptr<int> sharingPipes;
+        qint64 maxWaitingBytes = 16 * 1024 * 1024;
+        qint64 smallestHighWaterBytes = 16 * 1024;
         // What every pipe's browser has sent of unfinished messages together
         // (null: no bound), its bound, and the part of it each pipe holds
         // outside the budget (the socket's read-ahead comes on top).
@@ -75,6 +88,10 @@ private:
     void forward(net::WebSocketClient* from, net::WebSocketClient* to, const QByteArray* text, const QByteArray* bytes);
     // Bytes went out to `to`: `from` is read again once little waits.
     void onWritten(net::WebSocketClient* from, net::WebSocketClient* to);
+    qint64 highWaterBytes() const;
+    qint64 lowWaterBytes() const;
+    // Sets what the side reads ahead to the pipe's share.
+    void shareReadAhead(net::WebSocketClient* side) const;
     void closeBoth();
 
     Settings m_settings;

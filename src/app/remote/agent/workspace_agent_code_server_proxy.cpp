@@ -386,6 +386,8 @@ void WorkspaceAgentCodeServerProxy::handleUpgrade(CodeServerInstance instance, Q
     settings.gatheredBytes = m_gatheredWebSocketBytes;
     settings.maxGatheredBytes = m_options.maxGatheredWebSocketBytes;
     settings.bytesOutsideBudget = m_options.webSocketBytesOutsideTheBudget;
+    settings.sharingPipes = m_webSocketPipes;
+    settings.maxWaitingBytes = m_options.maxWaitingWebSocketBytes;
     auto* pipe = new CodeServerWebSocketPipe(std::move(settings), socket, this);
     connect(pipe, &QObject::destroyed, this, [this] {
         if (!m_returnFreedMemory.isActive())

@@ -64,6 +64,11 @@ public:
         // the first bytes of its message outside the budget.
         qint64 maxGatheredWebSocketBytes = 128 * 1024 * 1024;
         qint64 webSocketBytesOutsideTheBudget = 64 * 1024;
+        // Bytes that WebSockets hold for a side that reads slower than the
+        // other sends, all pipes together (each pipe holds its even share,
+        // 256 KiB at most, 16 KiB at least, beyond which the other side is
+        // not read).
+        qint64 maxWaitingWebSocketBytes = 16 * 1024 * 1024;
     };
 
     explicit WorkspaceAgentCodeServerProxy(QObject* parent = nullptr);
@@ -144,6 +149,9 @@ private:
     // What the browsers' WebSockets hold of unfinished messages, all pipes
     // together.
     std::shared_ptr<qint64> m_gatheredWebSocketBytes = std::make_shared<qint64>(0);
+    // The WebSocket pipes, which share the bound of what waits for slow
+    // sides.
+    std::shared_ptr<int> m_webSocketPipes = std::make_shared<int>(0);
     // Once WebSockets have ended (a second later, for all that end
     // meanwhile), what their buffers took goes back to the system.
     QTimer m_returnFreedMemory;
