@@ -41,8 +41,8 @@ FakeToolKit::FakeToolKit()
 {
     if (!m_folder.isValid())
         qFatal("FakeToolKit: no temporary folder");
-    for (const QString& folder :
-        { binFolder(), root(), home(), rootHome(), temporaryFolder(), m_folder.path() + QStringLiteral("/state/calls") })
+    for (const QString& folder : { binFolder(), root(), home(), rootHome(), temporaryFolder(),
+             m_folder.path() + QStringLiteral("/state/calls") })
         QDir().mkpath(folder);
     linkRealTools({ QStringLiteral("/bin/bash") });
 
@@ -158,27 +158,37 @@ FakeTool& FakeToolKit::addXdgOpen()
     return addTool(QStringLiteral("xdg-open"));
 }
 
-FakeTool& FakeToolKit::addSudo(bool credentialsCached)
+FakeTool& FakeToolKit::addSudo(bool credentialsCached, SudoEnvironment environment)
 {
-    // As root the command gets sudo's reset environment: root's HOME, USER
-    // and LOGNAME, the caller's PATH and locale, and the NAME=value words.
+    // As root the command gets USER and LOGNAME root and the NAME=value
+    // words; "-H" sets HOME to root's. The rest of the environment is the
+    // caller's (sudo with HOME in env_keep, or without env_reset), or, when
+    // sudo resets it, HOME is root's and only PATH and the locale stay.
+    const QString asRoot = environment == SudoEnvironment::kept
+        ? QStringLiteral("[ -n \"$fake_home\" ] && export HOME=\"$fake_home\"\n"
+                         "exec /usr/bin/env %1=1 USER=root LOGNAME=root \"$@\"")
+              .arg(asRootVariable)
+        : QStringLiteral("exec /usr/bin/env -i %1=1 HOME=%2 USER=root LOGNAME=root PATH=\"$PATH\" "
+                         "LANG=\"${LANG:-C.UTF-8}\" \"$@\"")
+              .arg(asRootVariable, core::shellQuote(rootHome()));
     return addTool(QStringLiteral("/usr/bin/sudo"))
         .passesInput()
         .runs(QStringLiteral("if [ \"$*\" = '-n -v' ]; then exit %1; fi\n"
                              "fake_as_root=1\n"
+                             "fake_home=\n"
                              "while [ $# -gt 0 ] && [ \"${1#-}\" != \"$1\" ]; do\n"
                              "  [ \"$1\" = -u ] && { fake_as_root=; shift; }\n"
+                             "  [ \"$1\" = -H ] && fake_home=%3\n"
                              "  shift\n"
                              "done\n"
                              "if [ -z \"$fake_as_root\" ]; then\n"
-                             "  unset %2 fake_as_root\n"
+                             "  unset %2 fake_as_root fake_home\n"
                              "  while [[ \"$1\" == [A-Za-z_]*=* ]]; do export \"$1\"; shift; done\n"
                              "  exec \"$@\"\n"
-                             "fi\n"
-                             "exec /usr/bin/env -i %2=1 HOME=%3 USER=root LOGNAME=root PATH=\"$PATH\" "
-                             "LANG=\"${LANG:-C.UTF-8}\" \"$@\"")
+                             "fi\n")
                   .arg(credentialsCached ? 0 : 1)
-                  .arg(asRootVariable, core::shellQuote(rootHome())));
+                  .arg(asRootVariable, core::shellQuote(rootHome()))
+            + asRoot);
 }
 
 FakeTool& FakeToolKit::addPkexec(bool dismissed)

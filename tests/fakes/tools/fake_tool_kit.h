@@ -77,13 +77,25 @@ public:
     FakeTool& addTerminal(const QString& name = QStringLiteral("x-terminal-emulator"));
     // xdg-open on PATH: recorded, exit code 0.
     FakeTool& addXdgOpen();
+    // What the fake sudo does with the caller's environment when it runs a
+    // command as root.
+    enum class SudoEnvironment {
+        // Kept, as sudo keeps it where HOME is in env_keep or env_reset is
+        // off (macOS, older Ubuntu, many sudoers files): HOME stays the
+        // caller's unless "-H" sets root's.
+        kept,
+        // Reset, as sudo's env_reset does: root's HOME, the caller's PATH
+        // and locale, nothing else.
+        reset,
+    };
     // /usr/bin/sudo: "-n -v" answers whether rights are cached; any other
     // call runs its command (after sudo's own options) without elevation,
     // found as the real sudo without secure_path finds it: on the caller's
-    // PATH. "-u <user>" runs it as that user, any other call as root, with
-    // sudo's reset environment (root's HOME, see rootHome()); NAME=value
-    // words before the command go into its environment.
-    FakeTool& addSudo(bool credentialsCached);
+    // PATH. "-u <user>" runs it as that user, in the caller's environment;
+    // any other call as root (USER and LOGNAME root, the environment as
+    // given, see SudoEnvironment; HOME root's, see rootHome(), after "-H").
+    // NAME=value words before the command go into its environment.
+    FakeTool& addSudo(bool credentialsCached, SudoEnvironment environment = SudoEnvironment::kept);
     // /usr/bin/pkexec: runs its command without elevation in pkexec's own
     // environment (root's HOME, the system's PATH, nothing of the caller's),
     // or, when the user dismisses the dialog, ends with pkexec's 126.

@@ -1,3 +1,4 @@
+#include "core/shell_quote.h"
 #include "install_fixture.h"
 #include "support/test_environment.h"
 
@@ -10,6 +11,7 @@
 #include <QtTest>
 
 using namespace corvane::workspace;
+using corvane::core::shellQuote;
 using corvane::testing::awaitTask;
 using corvane::testing::collect;
 using corvane::testing::collectCancellingAt;
@@ -39,6 +41,8 @@ private Q_SLOTS:
     void npmRemovals();
     void aRemovalChecksThatTheToolIsGone_data();
     void aRemovalChecksThatTheToolIsGone();
+    void aMacOsRemovalChecksWhatTheRowCounts_data();
+    void aMacOsRemovalChecksWhatTheRowCounts();
     void idWithoutStepsFailsAtOnce();
     void cancelStopsTheRemoval_data();
     void cancelStopsTheRemoval();
@@ -292,6 +296,72 @@ void UninstallSessionTest::aRemovalChecksThatTheToolIsGone()
     QCOMPARE(snapshot.tools().first().installed(), !left.isEmpty());
     if (!left.isEmpty() && !plugin)
         QCOMPARE(snapshot.tools().first().executablePath(), std::optional<QString>(place(left)));
+}
+
+// On macOS the Android SDK's and Docker Desktop's rows count what lies in
+// the SDK folder and /Applications/Docker.app, not a command on PATH: after
+// a removal the same test decides, and what it still finds is named.
+void UninstallSessionTest::aMacOsRemovalChecksWhatTheRowCounts_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("cask"); // the cask brew lists; empty: none
+    QTest::addColumn<QString>("left"); // what the removal names ("~/..." in the home folder); empty: success
+    QTest::newRow("Android SDK of Android Studio's own download")
+        << "android-sdk" << QString() << "~/Library/Android/sdk";
+    QTest::newRow("Android Studio's cask, its removal takes the SDK") << "android-sdk"
+                                                                      << "android-studio" << QString();
+    QTest::newRow("Docker Desktop of Docker's own download") << "docker" << QString() << "/Applications/Docker.app";
+    QTest::newRow("Docker Desktop's cask") << "docker"
+                                           << "docker" << QString();
+}
+
+void UninstallSessionTest::aMacOsRemovalChecksWhatTheRowCounts()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, cask);
+    QFETCH(QString, left);
+    InstallFixture f;
+    const QString sdk = f.kit.home() + QStringLiteral("/Library/Android/sdk");
+    const QString app = f.kit.path(QStringLiteral("/Applications/Docker.app"));
+    const QString installed = id == QLatin1String("docker") ? app : sdk;
+    if (id == QLatin1String("docker")) {
+        f.kit.makeFolder(app + QStringLiteral("/Contents"));
+    } else {
+        f.kit.addTool(sdk + QStringLiteral("/platform-tools/adb")).answers(0, "Android Debug Bridge version 1.0.41\n");
+        f.kit.addTool(sdk + QStringLiteral("/cmdline-tools/latest/bin/sdkmanager")).answers(0, "12.0\n");
+        f.kit.makeFolder(sdk + QStringLiteral("/platforms/android-34"));
+    }
+    // brew lists the cask, and its removal takes what the cask put there.
+    f.addHomebrew();
+    f.kit.tool(QStringLiteral("brew"))
+        .runs(QStringLiteral("if [ \"$1\" = list ]; then [ \"$2 $3\" = %1 ] && exit 0; exit 1; fi\n"
+                             "[ \"$1 $2 $3\" = %2 ] && /bin/rm -rf %3\n"
+                             "exit 0")
+                  .arg(shellQuote(QStringLiteral("--cask ") + cask),
+                      shellQuote(QStringLiteral("uninstall --cask ") + cask), shellQuote(installed)));
+    DeveloperWorkspaceService& service = f.build();
+    const auto row = [&service, &id] {
+        const DeveloperWorkspaceSnapshot snapshot
+            = awaitTask(service.refreshSingleToolStatus(DeveloperWorkspaceSnapshot(), id, std::nullopt));
+        return snapshot.tools().first();
+    };
+    QVERIFY(row().installed());
+
+    const QList<ToolInstallProgress> events = collect(service.uninstallTool(id));
+    if (left.isEmpty()) {
+        QCOMPARE(events.last().state(), State::success);
+        QCOMPARE(events.last().message(), QStringLiteral("Deinstallation abgeschlossen."));
+        QVERIFY(!row().installed());
+        return;
+    }
+    const QString where = left.startsWith(QLatin1Char('~')) ? f.kit.home() + left.mid(1) : f.kit.path(left);
+    QCOMPARE(events.last().state(), State::failure);
+    QVERIFY2(events.last().message().startsWith(QStringLiteral("Weiterhin installiert unter %1: ").arg(where)),
+        qPrintable(events.last().message()));
+    // Nothing claims a removal that did not happen.
+    for (const QString& message : messages(events))
+        QVERIFY2(!message.endsWith(QStringLiteral(" entfernt.")), qPrintable(message));
+    QVERIFY(row().installed());
 }
 
 void UninstallSessionTest::idWithoutStepsFailsAtOnce()

@@ -12,6 +12,7 @@
 #include "workspace/process/privileged_shell_linux.h"
 #include "workspace/process/process_tree.h"
 #include "workspace/process/shell_script_runner.h"
+#include "workspace/process/terminal_launcher_linux.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -186,8 +187,8 @@ private Q_SLOTS:
         QVERIFY(lines.isEmpty());
         const QList<corvane::testing::ToolInvocation> sudo = kit.invocations(QStringLiteral("/usr/bin/sudo"));
         QCOMPARE(sudo.size(), 1);
-        QCOMPARE(sudo.first().arguments.mid(0, 2),
-            (QStringList { kit.path(QStringLiteral("/bin/bash")), QStringLiteral("-c") }));
+        QCOMPARE(sudo.first().arguments.mid(0, 3),
+            (QStringList { QStringLiteral("-H"), kit.path(QStringLiteral("/bin/bash")), QStringLiteral("-c") }));
         QCOMPARE(kit.invocations(QStringLiteral("/usr/bin/x-terminal-emulator")).first().workingDirectory, kit.home());
     }
 
@@ -222,7 +223,8 @@ private Q_SLOTS:
         QTest::newRow("no sudo") << false << true << "sudo nicht gefunden (@/usr/bin/sudo).";
         QTest::newRow("no terminal") << true << false
                                      << "Kein Terminal des Systems gefunden (gesucht: x-terminal-emulator, "
-                                        "gnome-terminal, konsole, xfce4-terminal in /usr/bin, /bin, /usr/local/bin).";
+                                        "gnome-terminal, konsole, xfce4-terminal in /usr/bin, /bin, /usr/local/bin; "
+                                        "nur Dateien, die root gehören und die sonst niemand ändern kann).";
     }
     void terminalHandOffSaysWhatIsMissing()
     {
@@ -243,6 +245,81 @@ private Q_SLOTS:
         QCOMPARE(lines, QStringList { line.replace(QLatin1Char('@'), kit.root()) });
         QVERIFY(kit.invocations(QStringLiteral("x-terminal-emulator")).isEmpty());
         QVERIFY(kit.invocations(QStringLiteral("/usr/bin/x-terminal-emulator")).isEmpty());
+    }
+
+    // The terminal that takes a root step is the system's own: the file
+    // (links followed) and every folder above it belong to root (here: the
+    // owner of the fixture's root folder) and nobody else can write them;
+    // it is named by the file the links lead to. /usr/bin and /bin go
+    // before /usr/local/bin, for every name.
+    void onlyTheSystemsOwnTerminalTakesARootStep_data()
+    {
+        QTest::addColumn<QStringList>("fixture"); // see below
+        QTest::addColumn<QString>("chosen"); // empty: none
+        // "terminal PATH": a terminal; "link PATH TARGET": a link (a target
+        // "~/..." in the home folder, made as a terminal when missing);
+        // "writable PATH": group and others may write the file or folder.
+        const QString usersFile = QStringLiteral("~/.local/share/my-term/gnome-terminal");
+        QTest::newRow("link in /usr/local/bin to a file of the user's")
+            << QStringList { "link /usr/local/bin/gnome-terminal " + usersFile } << QString();
+        QTest::newRow("link to a file of the user's, the system's konsole later")
+            << QStringList { "link /usr/local/bin/gnome-terminal " + usersFile, "terminal /usr/bin/konsole" }
+            << "/usr/bin/konsole";
+        QTest::newRow("terminal others can write") << QStringList { "terminal /usr/bin/x-terminal-emulator",
+            "writable /usr/bin/x-terminal-emulator", "terminal /bin/konsole" }
+                                                   << "/bin/konsole";
+        QTest::newRow("terminal in a folder others can write") << QStringList {
+            "terminal /usr/local/bin/x-terminal-emulator", "writable /usr/local/bin", "terminal /usr/bin/xfce4-terminal"
+        } << "/usr/bin/xfce4-terminal";
+        QTest::newRow("link to a system file in a folder others can write")
+            << QStringList { "terminal /opt/term/gnome-terminal", "writable /opt/term",
+                   "link /usr/bin/x-terminal-emulator /opt/term/gnome-terminal" }
+            << QString();
+        QTest::newRow("the system's alternatives link") << QStringList { "terminal /usr/bin/gnome-terminal",
+            "link /etc/alternatives/x-terminal-emulator /usr/bin/gnome-terminal",
+            "link /usr/bin/x-terminal-emulator /etc/alternatives/x-terminal-emulator" }
+                                                        << "/usr/bin/gnome-terminal";
+        QTest::newRow("/usr/bin before /usr/local/bin") << QStringList { "terminal /usr/local/bin/x-terminal-emulator",
+            "terminal /usr/bin/konsole" } << "/usr/bin/konsole";
+    }
+    void onlyTheSystemsOwnTerminalTakesARootStep()
+    {
+        QFETCH(QStringList, fixture);
+        QFETCH(QString, chosen);
+        FakeToolKit kit;
+        kit.addSudo(false);
+        kit.setEnvironmentValue(QStringLiteral("SHELL"), kit.addTool(QStringLiteral("user-shell")).path());
+        const auto place = [&kit](const QString& path) {
+            return path.startsWith(QLatin1Char('~')) ? kit.home() + path.mid(1) : kit.path(path);
+        };
+        QStringList terminals;
+        for (const QString& entry : std::as_const(fixture)) {
+            const QStringList words = entry.split(QLatin1Char(' '));
+            const QString path = place(words.at(1));
+            if (words.first() == QLatin1String("terminal")) {
+                terminals << kit.addTerminal(path).path();
+            } else if (words.first() == QLatin1String("link")) {
+                const QString target = place(words.at(2));
+                if (!QFileInfo(target).isSymLink() && !QFileInfo::exists(target))
+                    terminals << kit.addTerminal(target).path();
+                kit.makeFolder(QFileInfo(path).absolutePath());
+                QVERIFY(QFile::link(target, path));
+            } else {
+                QVERIFY(QFile::setPermissions(path,
+                    QFileInfo(path).permissions() | QFile::WriteGroup | QFile::WriteOther | QFile::ReadOther
+                        | QFile::ExeOther));
+            }
+        }
+        const ProcessContext context = linuxContext(kit);
+        QCOMPARE(LinuxTerminalLauncher(context).findSystemTerminal(), chosen.isEmpty() ? chosen : kit.path(chosen));
+        if (!chosen.isEmpty())
+            return;
+        // Without one, the root step goes to no terminal at all.
+        LinuxPrivilegedShell shell(context, HomebrewShell(kit.systemPaths()), untilTheFakeEnds);
+        QVERIFY(!awaitTask(shell.openElevatedTerminalScript(QStringLiteral("true"), QString(), {})));
+        for (const QString& terminal : std::as_const(terminals))
+            QVERIFY2(kit.invocations(terminal).isEmpty(), qPrintable(terminal));
+        QVERIFY(kit.invocations(QStringLiteral("/usr/bin/sudo")).isEmpty());
     }
 
     // The Homebrew step on Linux: a Linuxbrew that is not on the app's PATH

@@ -37,6 +37,8 @@ using corvane::testing::awaitTask;
 using corvane::testing::FakeToolKit;
 using corvane::testing::ToolInvocation;
 
+Q_DECLARE_METATYPE(corvane::testing::FakeToolKit::SudoEnvironment)
+
 namespace {
 
 // The folders of the system, where the real commands lie.
@@ -207,15 +209,31 @@ bool isRootsHome(const FakeToolKit& kit, const QString& home)
     return home == kit.rootHome() || home == kit.path(QStringLiteral("/var/root"));
 }
 
+// The variables of the user's environment that point root's programs at
+// configuration of the user's: the app's environment holds them, a sudo
+// that keeps the caller's environment passes them on.
+void addUsersConfigurationVariables(FakeToolKit& kit)
+{
+    kit.setEnvironmentValue(QStringLiteral("XDG_CONFIG_HOME"), kit.home() + QStringLiteral("/.config"));
+    kit.setEnvironmentValue(QStringLiteral("CURL_HOME"), kit.home());
+    kit.setEnvironmentValue(QStringLiteral("GIT_CONFIG_GLOBAL"), kit.home() + QStringLiteral("/.gitconfig"));
+    kit.setEnvironmentValue(QStringLiteral("PYTHONUSERBASE"), kit.home() + QStringLiteral("/.local"));
+}
+
 // Why a call as root took something of the user's environment: a HOME that
-// is not root's, or an XDG_ variable. Empty when it took nothing.
+// is not root's, or any variable that names a place of the user's (the home
+// or temporary folder; the working folders a shell keeps aside). Empty when
+// it took nothing.
 QString takenFromTheUser(const FakeToolKit& kit, const ToolInvocation& call)
 {
     QStringList taken;
     if (!isRootsHome(kit, call.environment.value(QStringLiteral("HOME"))))
         taken << QStringLiteral("HOME=") + call.environment.value(QStringLiteral("HOME"));
     for (auto entry = call.environment.cbegin(); entry != call.environment.cend(); ++entry) {
-        if (entry.key().startsWith(QLatin1String("XDG_")))
+        if (entry.key() == QLatin1String("HOME") || entry.key() == QLatin1String("PWD")
+            || entry.key() == QLatin1String("OLDPWD"))
+            continue;
+        if (entry.value().contains(kit.home()) || entry.value().contains(kit.temporaryFolder()))
             taken << entry.key() + QLatin1Char('=') + entry.value();
     }
     return taken.join(QLatin1Char(' '));
@@ -304,9 +322,20 @@ private Q_SLOTS:
         // Planted after the system's programs: a planted folder may hold the
         // user's Homebrew, never one of its planted names.
         plant(kit, writable);
+        // The user's own Linuxbrew, whose shellenv defines a function under
+        // the name of the system's sudo (bash takes a path as a function
+        // name): it must not stand in for the root calls of the Docker jobs.
+        const QString redefined = kit.temporaryFolder() + QStringLiteral("/redefined-sudo-ran");
+        if (!macOs && job.startsWith(QLatin1String("docker "))) {
+            const QString definition = QStringLiteral("%1() { echo \"$*\" >> %2; }")
+                                           .arg(kit.path(QStringLiteral("/usr/bin/sudo")), shellQuote(redefined));
+            kit.addTool(kit.home() + QStringLiteral("/.linuxbrew/bin/brew"))
+                .runs(QStringLiteral("[ \"$1\" = shellenv ] && printf '%s\\n' %1\nexit 0").arg(shellQuote(definition)));
+        }
 
-        // The user's own configuration folder: nothing run as root sees it.
-        kit.setEnvironmentValue(QStringLiteral("XDG_CONFIG_HOME"), kit.home() + QStringLiteral("/.config"));
+        // The user's own configuration: nothing run as root sees it, also
+        // where sudo keeps the caller's environment.
+        addUsersConfigurationVariables(kit);
         kit.addSudo(rights == QLatin1String("cached sudo"));
         if (rights == QLatin1String("dialog"))
             macOs ? kit.addOsascript() : kit.addPkexec();
@@ -357,6 +386,7 @@ private Q_SLOTS:
                 rootRuns << call.tool + QLatin1Char(' ') + call.arguments.join(QLatin1Char(' '));
         }
         QVERIFY2(rootRuns.isEmpty(), qPrintable(rootRuns.join(QLatin1Char('\n'))));
+        QVERIFY2(!QFileInfo::exists(redefined), "a function of the user's Homebrew took a root call");
         // The password dialog gets the script itself, never the name of a
         // file that the user's processes could rewrite while it waits.
         if (rights == QLatin1String("dialog") && !macOs) {
@@ -377,7 +407,7 @@ private Q_SLOTS:
             QVERIFY(kit.invocations(QStringLiteral("x-terminal-emulator")).isEmpty());
             QVERIFY(kit.invocations(kit.home() + QStringLiteral("/.local/bin/my-terminal")).isEmpty());
         }
-        // Root keeps its own HOME and takes no XDG_ folder of the user's.
+        // Root keeps its own HOME and takes no place of the user's.
         QStringList taken;
         for (const ToolInvocation& call : kit.allInvocations()) {
             const QString fromUser = FakeToolKit::ranAsRoot(call) ? takenFromTheUser(kit, call) : QString();
@@ -397,20 +427,28 @@ private Q_SLOTS:
     // the rights, with configuration of the user's planted in the user's
     // home: a ~/.curlrc that makes curl create a file, a ~/.gitconfig value
     // and a .pth file in the user's site-packages that Python runs at its
-    // start. As the user they take effect; as root none is read.
+    // start, and the variables that name them in the app's environment. As
+    // the user they take effect; as root none is read, whether sudo keeps
+    // the caller's environment or resets it.
     void rootReadsNoneOfTheUsersConfiguration_data()
     {
         QTest::addColumn<bool>("macOs");
         QTest::addColumn<QString>("rights");
-        QTest::newRow("Linux, dialog") << false << "dialog";
-        QTest::newRow("Linux, terminal") << false << "terminal";
-        QTest::newRow("macOS, dialog") << true << "dialog";
+        QTest::addColumn<FakeToolKit::SudoEnvironment>("sudo");
+        QTest::newRow("Linux, dialog") << false << "dialog" << FakeToolKit::SudoEnvironment::kept;
+        QTest::newRow("Linux, terminal, sudo keeps the environment")
+            << false << "terminal" << FakeToolKit::SudoEnvironment::kept;
+        QTest::newRow("Linux, terminal, sudo resets the environment")
+            << false << "terminal" << FakeToolKit::SudoEnvironment::reset;
+        QTest::newRow("macOS, dialog") << true << "dialog" << FakeToolKit::SudoEnvironment::kept;
     }
     void rootReadsNoneOfTheUsersConfiguration()
     {
         QFETCH(bool, macOs);
         QFETCH(QString, rights);
+        QFETCH(FakeToolKit::SudoEnvironment, sudo);
         FakeToolKit kit;
+        addUsersConfigurationVariables(kit);
         kit.linkRealTools({ QStringLiteral("/usr/bin/env"), QStringLiteral("/usr/bin/curl"),
             QStringLiteral("/usr/bin/git"), QStringLiteral("/usr/bin/python3"), QStringLiteral("/bin/mkdir") });
         const QString results = kit.makeFolder(kit.temporaryFolder() + QStringLiteral("/results"));
@@ -461,7 +499,7 @@ private Q_SLOTS:
         for (const QString& file : planted + QStringList { result(QStringLiteral("git")) })
             QFile::remove(file);
 
-        kit.addSudo(false);
+        kit.addSudo(false, sudo);
         const ProcessContext context = kit.processContext().withPlatform(
             macOs ? ProcessContext::Platform::macOs : ProcessContext::Platform::otherUnix);
         const HomebrewShell homebrew(kit.systemPaths());

@@ -67,8 +67,7 @@ DeveloperInstalls::DeveloperInstalls(ProcessContext context, const DeveloperTool
     m_installer = std::make_unique<ToolInstaller>(context,
         ToolInstaller::Parts { tools.prerequisites(), tools.cvCli(), *m_steps, *m_runner }, extensions,
         workspaceExtensions);
-    m_uninstaller
-        = std::make_unique<ToolUninstaller>(*m_uninstallSteps, *m_runner, tools.lookup(), tools.asdf(), workspaceExtensions);
+    m_uninstaller = std::make_unique<ToolUninstaller>(*m_uninstallSteps, *m_runner, tools, workspaceExtensions);
     m_cvCli = std::make_unique<CvCliInstallation>(*m_installer, tools.cvCli(), tools.cvCliInspector(), cache);
 }
 

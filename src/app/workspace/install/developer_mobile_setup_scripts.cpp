@@ -3,6 +3,7 @@
 #include "install_script_parts.h"
 #include "shell_path_block_script.h"
 
+#include "workspace/process/elevated_script.h"
 #include "workspace/process/homebrew_shell.h"
 #include "workspace/process/shell_word.h"
 
@@ -285,6 +286,12 @@ QString DeveloperMobileSetupScripts::xcodeSetupScript(const HomebrewShell& homeb
         runtimes += QLatin1Char(' ') + shellQuote(runtime);
     QString script = QStringLiteral("set -euo pipefail\n");
     script += homebrew.macOsEnvironmentLine() + QLatin1Char('\n');
+    // A root call runs in a subshell without the user's configuration
+    // variables and with the system's search path, so that root's programs
+    // read nothing of the user's and find nothing of Homebrew's.
+    script += QStringLiteral("corvane_root() (\n") + ElevatedScript::userEnvironmentClearing() + QLatin1Char('\n')
+        + ElevatedScript::rootSearchPathLine(paths, core::Platform::macOs) + QLatin1Char('\n')
+        + systemWord(QStringLiteral("/usr/bin/sudo")) + QStringLiteral(" -H \"$@\"\n)\n");
     script += QStringLiteral(
         "if ! command -v brew >/dev/null 2>&1; then\n"
         "  echo \"Homebrew wird benötigt\"\n"
@@ -325,8 +332,7 @@ QString DeveloperMobileSetupScripts::xcodeSetupScript(const HomebrewShell& homeb
         "done\n"
         "pod --version || true\n"
         "echo \"Xcode/iOS-Entwicklungsumgebung bereit\"\n")
-                  .arg(shellQuote(xcodeVersion), developer, runtimes,
-                      systemWord(QStringLiteral("/usr/bin/sudo")) + QStringLiteral(" -H"),
+                  .arg(shellQuote(xcodeVersion), developer, runtimes, QStringLiteral("corvane_root"),
                       systemWord(QStringLiteral("/usr/bin/xcode-select")),
                       systemWord(QStringLiteral("/usr/bin/xcodebuild")));
     return script;

@@ -3,8 +3,8 @@
 #include "install_step_runner.h"
 #include "uninstall_step_table.h"
 
-#include "workspace/process/executable_lookup.h"
 #include "workspace/tools/asdf_commands.h"
+#include "workspace/tools/developer_tools.h"
 
 #include "core/app_exception.h"
 
@@ -38,12 +38,10 @@ QStringList editorsThatFailed(const QStringList& lines)
 } // namespace
 
 ToolUninstaller::ToolUninstaller(const UninstallStepTable& steps, const InstallStepRunner& runner,
-    const ExecutableLookup& lookup, const AsdfCommands& asdf,
-    std::shared_ptr<EditorExtensionInstallation> workspaceExtensions)
+    const DeveloperTools& tools, std::shared_ptr<EditorExtensionInstallation> workspaceExtensions)
     : m_steps(steps)
     , m_runner(runner)
-    , m_lookup(lookup)
-    , m_asdf(asdf)
+    , m_tools(tools)
     , m_workspaceExtensions(std::move(workspaceExtensions))
 {
 }
@@ -83,7 +81,7 @@ QCoro::Task<> ToolUninstaller::runRemoval(QString toolId, ToolInstallReporter re
             const QString pluginName = toolId.mid(12);
             left = co_await remainingPlugin(pluginName);
         } else {
-            left = co_await m_lookup.resolveToolPath(toolId);
+            left = co_await m_tools.installedLocation(toolId);
         }
         if (left && plugin)
             reporter.fail(QStringLiteral("Weiterhin installiert unter %1: asdf konnte das Plugin nicht entfernen.").arg(*left));
@@ -102,10 +100,10 @@ QCoro::Task<> ToolUninstaller::runRemoval(QString toolId, ToolInstallReporter re
 
 QCoro::Task<std::optional<QString>> ToolUninstaller::remainingPlugin(QString pluginName) const
 {
-    const QSet<QString> plugins = co_await m_asdf.loadInstalledAsdfPluginNames();
+    const QSet<QString> plugins = co_await m_tools.asdf().loadInstalledAsdfPluginNames();
     if (!plugins.contains(pluginName))
         co_return std::nullopt;
-    co_return m_asdf.dataDirectory() + QStringLiteral("/plugins/") + pluginName;
+    co_return m_tools.asdf().dataDirectory() + QStringLiteral("/plugins/") + pluginName;
 }
 
 ToolInstallSession ToolUninstaller::uninstallCorvaneExtension() const

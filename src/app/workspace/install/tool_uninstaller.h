@@ -11,26 +11,26 @@
 
 namespace corvane::workspace {
 
-class AsdfCommands;
-class ExecutableLookup;
+class DeveloperTools;
 class InstallStepRunner;
 class UninstallStepTable;
 
 // Removes one developer tool as a session: the tool's removal steps, each
 // step's output as progress, cancel like an install. A removal succeeds only
-// when the app no longer finds the tool afterwards (the lookup of its row;
-// for an asdf plug-in, asdf's list of plug-ins); a copy the steps cannot
+// when the app no longer finds the tool afterwards (the test of its row,
+// DeveloperTools::installedLocation; for an asdf plug-in, asdf's list of
+// plug-ins); a copy the steps cannot
 // remove (of the system's packages, or installed some other way) fails the
 // removal with the place where it still is. The Corvane editor extension is
 // removed through the extension service instead, and its removal fails
 // with the editors that still have it.
 class ToolUninstaller final {
 public:
-    // The table, the runner, the lookup and the asdf commands must outlive the uninstaller and
+    // The table, the runner and the tools must outlive the uninstaller and
     // its sessions; workspaceExtensions is the extension service for all
     // four editors.
-    ToolUninstaller(const UninstallStepTable& steps, const InstallStepRunner& runner, const ExecutableLookup& lookup,
-        const AsdfCommands& asdf, std::shared_ptr<EditorExtensionInstallation> workspaceExtensions);
+    ToolUninstaller(const UninstallStepTable& steps, const InstallStepRunner& runner, const DeveloperTools& tools,
+        std::shared_ptr<EditorExtensionInstallation> workspaceExtensions);
 
     bool supportsToolUninstall(const QString& toolId) const;
     // For corvane-extension the session of uninstallCorvaneExtension; else
@@ -50,8 +50,7 @@ private:
 
     const UninstallStepTable& m_steps;
     const InstallStepRunner& m_runner;
-    const ExecutableLookup& m_lookup;
-    const AsdfCommands& m_asdf;
+    const DeveloperTools& m_tools;
     std::shared_ptr<EditorExtensionInstallation> m_workspaceExtensions;
 };
 

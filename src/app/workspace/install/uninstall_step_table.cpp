@@ -133,15 +133,18 @@ QList<InstallSteps> UninstallStepTable::routesOf(const QString& toolId) const
                                "  exit 1\n"
                                "fi\n"
                                "set -e\n"
+                               "cv_removed=\"\"\n"
                                "if brew list --cask docker >/dev/null 2>&1; then\n"
                                "  brew uninstall --cask docker --force\n"
+                               "  cv_removed=1\n"
                                "fi\n"
                                "for cv_formula in docker docker-compose docker-completion; do\n"
                                "  if brew list --formula \"$cv_formula\" >/dev/null 2>&1; then\n"
                                "    brew uninstall --formula \"$cv_formula\"\n"
+                               "    cv_removed=1\n"
                                "  fi\n"
                                "done\n"
-                               "echo \"Docker entfernt.\"") }) } };
+                               "if [ -n \"$cv_removed\" ]; then echo \"Docker entfernt.\"; fi") }) } };
     }
     if (toolId == QLatin1String("cursor"))
         return { { brewRemoval("Cursor deinstallieren", cask("cursor") + formula("cursor")) } };

@@ -59,8 +59,11 @@ QString DockerEngineScripts::asRootFunction() const
     // The same search path as root and, with cached rights, as the user
     // (whose sudo then finds the command on it, where no secure_path
     // decides): the script's commands are the system's. "-H": root's own
-    // HOME wherever sudo would keep the user's.
-    return ElevatedScript::rootSearchPathLine(m_paths, core::Platform::otherUnix) + QLatin1Char('\n')
+    // HOME wherever sudo would keep the user's; and no variable of the
+    // user's configuration reaches root through a sudo that keeps the
+    // environment.
+    return ElevatedScript::userEnvironmentClearing() + QLatin1Char('\n')
+        + ElevatedScript::rootSearchPathLine(m_paths, core::Platform::otherUnix) + QLatin1Char('\n')
         + QStringLiteral("corvane_root() {\n"
                          "  if [ \"$(%1 -u 2>/dev/null)\" = 0 ]; then\n"
                          "    \"$@\"\n"

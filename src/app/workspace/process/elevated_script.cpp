@@ -49,14 +49,31 @@ QString ElevatedScript::rootSearchPathLine(const core::SystemPaths& paths, core:
     return QStringLiteral("export PATH=") + core::shellQuote(rootSearchPath(paths, platform));
 }
 
+QString ElevatedScript::userEnvironmentClearing()
+{
+    // By name: the variables through which a program finds configuration,
+    // code or a program of the user's (curl's CURL_HOME, git's GIT_*,
+    // Python's PYTHON*, the XDG folders, the temporary folder, the programs
+    // a tool starts for the user).
+    return QStringLiteral(
+        "for corvane_variable in $(compgen -e); do\n"
+        "  case \"$corvane_variable\" in\n"
+        "    XDG_*|GIT_*|CURL_*|WGETRC|SSL_CERT_*|REQUESTS_CA_BUNDLE|PYTHON*|PERL5*|PERLLIB|RUBY*|GEM_*|BUNDLE_*|"
+        "NODE_*|NPM_CONFIG_*|npm_config_*|DOCKER_*|SYSTEMD_*|APT_CONFIG|DEBCONF_*|GNUPGHOME|HOMEBREW_*|LD_*|DYLD_*|"
+        "TMPDIR|TMP|TEMP|TEMPDIR|SHELL|TERMINAL|EDITOR|VISUAL|PAGER|LESS*|BROWSER|BASH_ENV|ENV|CDPATH|GLOBIGNORE)\n"
+        "      unset \"$corvane_variable\" 2>/dev/null || true ;;\n"
+        "  esac\n"
+        "done\n"
+        "unset corvane_variable");
+}
+
 QString ElevatedScript::text(
     const QString& user, const core::SystemPaths& paths, core::Platform platform, const QString& script)
 {
     return QStringLiteral("#!/bin/bash\n"
                           "set -euo pipefail\n"
-                          "cd /\n"
-                          "export USER=%1\n")
-               .arg(core::shellQuote(user))
+                          "cd /\n")
+        + userEnvironmentClearing() + QLatin1Char('\n') + QStringLiteral("export USER=%1\n").arg(core::shellQuote(user))
         + rootSearchPathLine(paths, platform) + QLatin1Char('\n') + script + QLatin1Char('\n');
 }
 

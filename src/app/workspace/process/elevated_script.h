@@ -27,12 +27,20 @@ public:
     // "export PATH=" and that search path, single-quoted.
     static QString rootSearchPathLine(const core::SystemPaths& paths, core::Platform platform);
 
+    // Bash code that unsets every exported variable through which a program
+    // run as root would read configuration, code or a program of the
+    // user's: XDG_*, GIT_*, CURL_*, PYTHON*, TMPDIR, SHELL, EDITOR and their
+    // kind. A sudo that keeps the caller's environment (HOME in env_keep,
+    // env_reset off) would hand them to root.
+    static QString userEnvironmentClearing();
+
     // The script that runs as root: "set -euo pipefail", the root folder as
-    // working folder, USER (the user's account name), the root search path,
-    // then the caller's script. HOME stays root's own (the one pkexec and
-    // sudo set): a program run as root reads no configuration of the
-    // user's. A path of the user's is written into the caller's script as a
-    // literal. Every value is single-quoted.
+    // working folder, the user's configuration variables unset
+    // (userEnvironmentClearing), USER (the user's account name), the root
+    // search path, then the caller's script. HOME stays root's own (the one
+    // pkexec and "sudo -H" set): a program run as root reads no
+    // configuration of the user's. A path of the user's is written into the
+    // caller's script as a literal. Every value is single-quoted.
     static QString text(
         const QString& user, const core::SystemPaths& paths, core::Platform platform, const QString& script);
 

@@ -58,9 +58,9 @@ QString HomebrewShell::installedTest(const QString& home) const
 
 QString HomebrewShell::runAsUserFunction(const QString& home) const
 {
-    // As root, the command is looked for by env, run as the user, on the
-    // user's search path: the Homebrew folders first. Root itself never
-    // searches them.
+    // The command is looked for on the user's search path, the Homebrew
+    // folders first (the script that calls it may have no Homebrew line),
+    // as root by env run as the user. Root itself never searches them.
     QStringList userPath;
     for (const QString& folder : binFolders(m_paths, home))
         userPath << shellWord(folder);
@@ -70,7 +70,7 @@ QString HomebrewShell::runAsUserFunction(const QString& home) const
         "  if [ \"$(%1 -u 2>/dev/null)\" = 0 ] && [ -n \"${USER:-}\" ] && [ \"${USER}\" != root ]; then\n"
         "    %2 -u \"${USER}\" -H %3 HOME=%4 PATH=%5 \"$@\"\n"
         "  else\n"
-        "    \"$@\"\n"
+        "    PATH=%5 \"$@\"\n"
         "  fi\n"
         "}")
         .arg(word(QStringLiteral("/usr/bin/id")), word(QStringLiteral("/usr/bin/sudo")),

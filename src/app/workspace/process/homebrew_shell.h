@@ -41,8 +41,9 @@ public:
 
     // Defines the shell function corvane_as_user: runs its arguments as the
     // user named by USER, with the user's HOME, when the script runs as root
-    // (the administrator dialog), found on the user's search path with the
-    // Homebrew folders first, else as they stand. Homebrew refuses to run as
+    // (the administrator dialog), else as the script's own user; either way
+    // found on the user's search path with the Homebrew folders first.
+    // Homebrew refuses to run as
     // root, and files it would write into the home folder must stay the
     // user's.
     QString runAsUserFunction(const QString& home) const;

@@ -73,7 +73,7 @@ QCoro::Task<int> PrivilegedInstallSteps::runMacOsPrivilegedWithTerminalFallback(
         int exitCode = 0;
         if (cachedSudo) {
             // As the user: the script's own sudo calls need no password now.
-            exitCode = co_await m_runner.runShellScript(script, onLine, onProcess);
+            exitCode = co_await m_runner.runElevatingScript(script, onLine, onProcess);
         } else {
             tell(dialogNotice);
             exitCode = co_await m_shell.runElevatedShellScript(script, onLine, onProcess);

@@ -119,7 +119,9 @@ QCoro::Task<bool> LinuxPrivilegedShell::openElevatedTerminalScript(QString scrip
     }
     const QString user = core::accountNameFrom(m_context.environmentValue(QStringLiteral("USER")));
     const QString text = rootScript(user, script);
-    const QStringList run { sudo, m_context.path(QStringLiteral("/bin/bash")), QStringLiteral("-c"), text };
+    // "-H": root's own HOME, also where sudo keeps the caller's.
+    const QStringList run { sudo, QStringLiteral("-H"), m_context.path(QStringLiteral("/bin/bash")),
+        QStringLiteral("-c"), text };
     co_return co_await m_terminal.runInSystemWindow(home(), run);
 }
 

@@ -20,4 +20,12 @@ QCoro::Task<int> ShellScriptRunner::runShellScript(QString script, LineCallback 
         m_context, m_context.path(QStringLiteral("/bin/bash")), arguments, std::move(onLine), std::move(onProcess));
 }
 
+QCoro::Task<int> ShellScriptRunner::runElevatingScript(
+    QString script, LineCallback onLine, ProcessCallback onProcess) const
+{
+    const QStringList arguments = { QStringLiteral("-p"), QStringLiteral("-c"), script };
+    co_return co_await runStreamingProcess(
+        m_context, m_context.path(QStringLiteral("/bin/bash")), arguments, std::move(onLine), std::move(onProcess));
+}
+
 } // namespace corvane::workspace

@@ -24,6 +24,13 @@ public:
     // the script runs until it ends or the caller stops it. Raises
     // ProcessStartError when bash cannot be started.
     QCoro::Task<int> runShellScript(QString script, LineCallback onLine, ProcessCallback onProcess) const;
+    // For a script that calls sudo itself (cached rights): runs as
+    // runShellScript() does, but nothing of the user's runs in its shell
+    // before its root calls: no Homebrew line (whose output, the user's to
+    // change, could define a function under the name of the system's sudo),
+    // and bash in privileged mode (-p: no BASH_ENV file, no function from
+    // the environment).
+    QCoro::Task<int> runElevatingScript(QString script, LineCallback onLine, ProcessCallback onProcess) const;
 
 private:
     ProcessContext m_context;

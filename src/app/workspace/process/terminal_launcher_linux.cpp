@@ -12,9 +12,40 @@ namespace {
 
 const QStringList knownTerminals = { QStringLiteral("x-terminal-emulator"), QStringLiteral("gnome-terminal"),
     QStringLiteral("konsole"), QStringLiteral("xfce4-terminal") };
-// Where the system's terminals lie: folders only root can write.
+// Where the system's terminals lie, in the order they are searched: the
+// system's own folders before the local one, for every name.
 const QStringList systemTerminalFolders
     = { QStringLiteral("/usr/bin"), QStringLiteral("/bin"), QStringLiteral("/usr/local/bin") };
+
+// Whether a path (links followed) is an executable file that only root can
+// have put there or changed, as sudo checks its own files: the file and
+// every folder from the system's root folder down to it belong to root and
+// are writable by no group and no other user. Below a fixture's root (tests)
+// its owner stands for root, and a path that leads out of it counts as the
+// user's.
+bool isRootsOwnProgram(const QString& path, const core::SystemPaths& paths)
+{
+    const QFileInfo file(path);
+    const QString resolved = file.canonicalFilePath();
+    if (resolved.isEmpty() || !file.isFile() || !file.isExecutable())
+        return false;
+    const QString top = paths.root().isEmpty() ? QStringLiteral("/") : QFileInfo(paths.root()).canonicalFilePath();
+    if (top.isEmpty())
+        return false;
+    if (top != QLatin1String("/") && !resolved.startsWith(top + QLatin1Char('/')))
+        return false;
+    const uint rootId = paths.root().isEmpty() ? 0 : QFileInfo(top).ownerId();
+    QString current = resolved;
+    while (true) {
+        const QFileInfo entry(current);
+        if (entry.ownerId() != rootId
+            || (entry.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther)) != 0)
+            return false;
+        if (current == top)
+            return true;
+        current = entry.path();
+    }
+}
 
 // The terminal a path stands for, links followed ("x-terminal-emulator" is
 // one of the system's alternatives).
@@ -124,12 +155,12 @@ QString LinuxTerminalLauncher::missingTerminalText() const
 
 QString LinuxTerminalLauncher::findSystemTerminal() const
 {
-    for (const QString& name : knownTerminals) {
-        for (const QString& folder : systemTerminalFolders) {
+    for (const QString& folder : systemTerminalFolders) {
+        for (const QString& name : knownTerminals) {
+            // The file the links lead to: what was checked is what runs.
             const QString path = m_context.path(folder + QLatin1Char('/') + name);
-            const QFileInfo file(path);
-            if (file.isFile() && file.isExecutable())
-                return path;
+            if (isRootsOwnProgram(path, m_context.paths()))
+                return QFileInfo(path).canonicalFilePath();
         }
     }
     return {};
@@ -137,7 +168,8 @@ QString LinuxTerminalLauncher::findSystemTerminal() const
 
 QString LinuxTerminalLauncher::missingSystemTerminalText() const
 {
-    return QStringLiteral("Kein Terminal des Systems gefunden (gesucht: %1 in %2).")
+    return QStringLiteral("Kein Terminal des Systems gefunden (gesucht: %1 in %2; nur Dateien, die root gehören und "
+                          "die sonst niemand ändern kann).")
         .arg(knownTerminals.join(QStringLiteral(", ")), systemTerminalFolders.join(QStringLiteral(", ")));
 }
 

@@ -47,10 +47,13 @@ public:
     QString missingTerminalText() const;
 
     // For a command that runs as root (it takes the password typed into
-    // it): the first of the known terminals in the system's folders
-    // (/usr/bin, /bin, /usr/local/bin), by its full path; TERMINAL and the
-    // search path count for nothing, since the user's processes can change
-    // both. Empty when there is none.
+    // it): the first of the known terminals in /usr/bin, then /bin, then
+    // /usr/local/bin, by its full path, that only root can have put there:
+    // the file (links followed) and every folder above it belong to root
+    // and no group or other user can write them; the path of that file,
+    // links resolved, so that what was checked is what runs. TERMINAL and the search
+    // path count for nothing, since the user's processes can change both.
+    // Empty when there is none.
     QString findSystemTerminal() const;
     // runInWindow() in the system's terminal.
     QCoro::Task<bool> runInSystemWindow(QString folder, QStringList command) const;

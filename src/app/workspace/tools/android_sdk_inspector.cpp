@@ -107,6 +107,19 @@ std::optional<QString> AndroidSdkInspector::findSdkmanagerPath(const QString& ho
     return std::nullopt;
 }
 
+std::optional<QString> AndroidSdkInspector::installedSdkHome() const
+{
+    const std::optional<QString> home = resolveSdkHome();
+    if (home && isInstalledSdk(*home))
+        return home;
+    return std::nullopt;
+}
+
+bool AndroidSdkInspector::isInstalledSdk(const QString& home)
+{
+    return findAdbPath(home) && (findSdkmanagerPath(home) || hasPlatform(home));
+}
+
 bool AndroidSdkInspector::hasPlatform(const QString& home)
 {
     const QString platforms = home + QStringLiteral("/platforms");
@@ -128,9 +141,8 @@ QCoro::Task<DeveloperToolStatus> AndroidSdkInspector::inspect() const
     const std::optional<QString> home = resolveSdkHome();
     const std::optional<QString> adb = home ? findAdbPath(*home) : std::nullopt;
     const std::optional<QString> sdkmanager = home ? findSdkmanagerPath(*home) : std::nullopt;
-    const bool platform = home && hasPlatform(*home);
     fields.executablePath = adb;
-    fields.installed = adb && (sdkmanager || platform);
+    fields.installed = home && isInstalledSdk(*home);
     if (fields.installed) {
         const QStringList arguments = { QStringLiteral("version") };
         const std::optional<QString> version = co_await m_probes.runner.runCommand(*adb, arguments);

@@ -25,6 +25,12 @@ public:
     // existing one.
     std::optional<QString> resolveSdkHome() const;
 
+    // The SDK home when the row counts the SDK installed (isInstalledSdk of
+    // resolveSdkHome); none otherwise. A removal checks with it what is left.
+    std::optional<QString> installedSdkHome() const;
+    // The home holds adb, and sdkmanager or a platform.
+    static bool isInstalledSdk(const QString& home);
+
     static std::optional<QString> findAdbPath(const QString& home);
     static std::optional<QString> findSdkmanagerPath(const QString& home);
     static bool hasPlatform(const QString& home);

@@ -7,6 +7,7 @@
 #include "cv_cli_inspector.h"
 #include "cv_cli_probe.h"
 #include "default_shell_startup_files.h"
+#include "docker_inspector.h"
 #include "generic_tool_inspector.h"
 #include "install_prerequisites.h"
 #include "managed_tool_versions.h"
@@ -108,6 +109,15 @@ DeveloperTools::~DeveloperTools() = default;
 QList<ToolCheckEntry> DeveloperTools::entries(const std::optional<GitIdentity>& expectedGitIdentity) const
 {
     return m_catalogue->entries(expectedGitIdentity);
+}
+
+QCoro::Task<std::optional<QString>> DeveloperTools::installedLocation(QString toolId) const
+{
+    if (toolId == QLatin1String("docker"))
+        co_return co_await m_dockerInspector->installedAt();
+    if (toolId == QLatin1String("android-sdk"))
+        co_return m_androidInspector->installedSdkHome();
+    co_return co_await m_lookup->resolveToolPath(toolId);
 }
 
 ProgressStream<ToolCheckProgress> DeveloperTools::inspectToolsWithProgress(

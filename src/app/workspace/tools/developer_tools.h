@@ -58,6 +58,10 @@ public:
     const ToolInspection& inspection() const { return *m_inspection; }
 
     QList<ToolCheckEntry> entries(const std::optional<GitIdentity>& expectedGitIdentity) const;
+    // Where a tool is while its row counts it installed, by the row's own
+    // test (Docker: its inspector; the Android SDK: its SDK home; any other
+    // tool: the lookup's path); none when the row reads "not installed".
+    QCoro::Task<std::optional<QString>> installedLocation(QString toolId) const;
     // The first-run tool check: starts at once; at the end the tools are
     // gated and persisted before the done event.
     ProgressStream<ToolCheckProgress> inspectToolsWithProgress(std::optional<GitIdentity> expectedGitIdentity) const;

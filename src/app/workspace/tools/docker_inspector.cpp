@@ -67,10 +67,24 @@ QCoro::Task<DeveloperToolStatus> DockerInspector::running(DeveloperToolStatus::F
     co_return DeveloperToolStatus(std::move(fields));
 }
 
+QString DockerInspector::desktopAppPath() const
+{
+    return m_probes.lookup.context().path(QStringLiteral("/Applications/Docker.app"));
+}
+
+QCoro::Task<std::optional<QString>> DockerInspector::installedAt() const
+{
+    const DeveloperToolStatus status = co_await inspect();
+    if (!status.installed())
+        co_return std::nullopt;
+    if (m_probes.lookup.context().isMacOs() && QFileInfo(desktopAppPath()).isDir())
+        co_return desktopAppPath();
+    co_return status.executablePath().value_or(dockerId);
+}
+
 QCoro::Task<DeveloperToolStatus> DockerInspector::inspectDesktop() const
 {
-    const bool appPresent
-        = QFileInfo(m_probes.lookup.context().path(QStringLiteral("/Applications/Docker.app"))).isDir();
+    const bool appPresent = QFileInfo(desktopAppPath()).isDir();
     const bool cliFound = co_await m_probes.lookup.commandExists(dockerId);
     const bool reachable = co_await daemonReachable();
 

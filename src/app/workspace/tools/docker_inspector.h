@@ -33,6 +33,10 @@ public:
     DockerInspector(ToolProbes probes, std::chrono::milliseconds daemonLimit = defaultDaemonLimit);
 
     QCoro::Task<DeveloperToolStatus> inspect() const;
+    // Where Docker is when its row counts it installed (inspect()): on
+    // macOS Docker.app when it is there, else the docker command; none when
+    // the row reads "not installed". A removal checks with it what is left.
+    QCoro::Task<std::optional<QString>> installedAt() const;
     // "docker info --format {{.ServerVersion}}" ends with 0 within the
     // engine's own time limit.
     QCoro::Task<bool> daemonReachable() const;
@@ -41,6 +45,7 @@ public:
     ToolDescription description() const;
 
 private:
+    QString desktopAppPath() const;
     QCoro::Task<DeveloperToolStatus> inspectDesktop() const;
     QCoro::Task<DeveloperToolStatus> inspectEngine() const;
     // The exit code of the state script; none when it gave no answer in time.
