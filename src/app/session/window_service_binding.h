@@ -1,6 +1,6 @@
 #pragma once
 
-namespace corvane::core {
+namespace corvane::session {
 
 // The desktop host's window service, bound by name in the running process at
 // the first use and kept for the rest of the run.
@@ -15,4 +15,4 @@ public:
     static void showMainWindow();
 };
 
-} // namespace corvane::core
+} // namespace corvane::session

@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-namespace corvane::core {
+namespace corvane::session {
 
 namespace {
 
@@ -45,4 +45,4 @@ void WindowServiceBinding::showMainWindow()
         show(window);
 }
 
-} // namespace corvane::core
+} // namespace corvane::session
