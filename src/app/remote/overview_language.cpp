@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-namespace corvane::core {
+namespace corvane::remote {
 
 const QStringList& overviewLanguages()
 {
@@ -39,4 +39,4 @@ QString resolveOverviewLanguageFromAcceptLanguage(const std::optional<QString>& 
     return QStringLiteral("de");
 }
 
-} // namespace corvane::core
+} // namespace corvane::remote

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace corvane::core {
+namespace corvane::remote {
 
 // The languages of the workspace overview page, German first (the default).
 const QStringList& overviewLanguages();
@@ -14,4 +14,4 @@ std::optional<QString> overviewLanguageCode(const std::optional<QString>& tag);
 QString resolveOverviewLanguage(const std::optional<QString>& tag);
 QString resolveOverviewLanguageFromAcceptLanguage(const std::optional<QString>& header);
 
-} // namespace corvane::core
+} // namespace corvane::remote
