@@ -1,8 +1,8 @@
-#include "fake_tool_fixture.h"
 #include "l10n/app_localizations.h"
 #include "support/await_task.h"
 #include "support/test_environment.h"
 #include "workspace/desktop/mac_os_icloud_path.h"
+#include "workspace/service/fake_tool_fixture.h"
 #include "workspace/service/native_platform_shell.h"
 
 #include <QCoroTask>
@@ -30,7 +30,9 @@ ProcessContext processContext(const FakeToolFixture& fixture)
 
 } // namespace
 
-class TestPlatformPathHelpers : public QObject {
+// The macOS form of the desktop: the iCloud Drive test of a path, and the
+// Finder and the folder chooser as the workspace's platform shell uses them.
+class TestMacOsDesktop : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void cloudSyncedTest_data()
@@ -247,5 +249,5 @@ private:
     }
 };
 
-CORVANE_TEST_MAIN(TestPlatformPathHelpers)
-#include "tst_platform_path_helpers.moc"
+CORVANE_TEST_MAIN(TestMacOsDesktop)
+#include "tst_mac_os_desktop.moc"
