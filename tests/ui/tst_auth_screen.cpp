@@ -12,12 +12,12 @@
 #include "core/build_settings.h"
 #include "core/secure_store/memory_credential_store.h"
 #include "core/workspace_context_service.h"
+#include "debug_report/support_debug_service.h"
 #include "l10n/app_localizations.h"
 #include "remote/agent/workspace_agent_start.h"
 #include "session/auth_session_service.h"
 #include "session/corvane_deep_link_service.h"
 #include "session/tray_icon_service.h"
-#include "support/support_debug_service.h"
 #include "ui/corvane_app.h"
 #include "ui/kit/circular_spinner.h"
 #include "ui/kit/modal_dialog.h"
@@ -103,7 +103,7 @@ private:
     std::unique_ptr<workspace::ToolInstallQueueService> m_queue;
     std::unique_ptr<session::TrayIconService> m_tray;
     std::unique_ptr<session::CorvaneDeepLinkService> m_deepLinks;
-    std::unique_ptr<support::SupportDebugService> m_support;
+    std::unique_ptr<debug_report::SupportDebugService> m_support;
     NoWorkspaceAgent m_agent;
     std::shared_ptr<testing::FakeWindowServices> m_windowServices = std::make_shared<testing::FakeWindowServices>();
     std::unique_ptr<QMainWindow> m_window;
@@ -187,7 +187,7 @@ private slots:
         m_queue = std::make_unique<workspace::ToolInstallQueueService>();
         m_tray = std::make_unique<session::TrayIconService>();
         m_deepLinks = std::make_unique<session::CorvaneDeepLinkService>(nullptr);
-        m_support = std::make_unique<support::SupportDebugService>();
+        m_support = std::make_unique<debug_report::SupportDebugService>();
         openApp();
     }
 

@@ -8,10 +8,10 @@
 #include "core/app_platform.h"
 #include "core/build_settings.h"
 #include "core/secure_store/memory_credential_store.h"
+#include "debug_report/support_debug_service.h"
 #include "session/auth_session_service.h"
 #include "session/corvane_deep_link_service.h"
 #include "session/tray_icon_service.h"
-#include "support/support_debug_service.h"
 #include "ui/corvane_app.h"
 #include "ui/kit/notice_area.h"
 #include "ui/kit/route_stack.h"
@@ -127,7 +127,7 @@ MainWindowFixture::MainWindowFixture(WorkspaceService workspaceService, workspac
     m_deepLinks = std::make_unique<session::CorvaneDeepLinkService>(nullptr);
     m_versionCheck = std::make_unique<update::AppVersionCheckService>();
     m_updates = std::make_unique<update::AppUpdateService>(update::AppUpdateService::Setup());
-    support = std::make_unique<support::SupportDebugService>();
+    support = std::make_unique<debug_report::SupportDebugService>();
     // The fixture's own workspace service, on fake tools.
     if (workspaceService == WorkspaceService::onFakeTools) {
         workspace::DeveloperWorkspaceService::Setup workspaceSetup;

@@ -25,7 +25,7 @@ class AuthSessionService;
 class CorvaneDeepLinkService;
 class TrayIconService;
 } // namespace corvane::session
-namespace corvane::support {
+namespace corvane::debug_report {
 class SupportDebugService;
 }
 namespace corvane::update {
@@ -139,7 +139,7 @@ public:
     bool realWorkspaceRoles = false;
     // The install details' debug report (a test may replace it before
     // openHome).
-    std::unique_ptr<support::SupportDebugService> support;
+    std::unique_ptr<debug_report::SupportDebugService> support;
 
     // Switches the desktop to dark or light and waits for the theme.
     void setDark(bool dark);

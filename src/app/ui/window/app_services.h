@@ -15,7 +15,7 @@ class AuthSessionService;
 class CorvaneDeepLinkService;
 class TrayIconService;
 } // namespace corvane::session
-namespace corvane::support {
+namespace corvane::debug_report {
 class SupportDebugService;
 }
 namespace corvane::update {
@@ -41,7 +41,7 @@ struct AppServices {
     session::CorvaneDeepLinkService& deepLinks;
     workspace::DeveloperWorkspaceService& workspace;
     workspace::ToolInstallQueueService& installQueue;
-    support::SupportDebugService& support;
+    debug_report::SupportDebugService& support;
     update::AppVersionCheckService& versionCheck;
     update::AppUpdateService& updates;
     remote::RemoteDevelopmentConfigService& remoteConfig;

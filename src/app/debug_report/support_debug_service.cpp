@@ -16,7 +16,7 @@
 #include <QLocale>
 #include <QSysInfo>
 
-namespace corvane::support {
+namespace corvane::debug_report {
 
 using workspace::ToolInstallLogEntry;
 using workspace::ToolInstallTask;
@@ -220,6 +220,6 @@ QString SupportDebugService::reportFileName(const QString& executable, const QDa
     return QStringLiteral("debug-") + id + QLatin1Char('-') + stamp + QStringLiteral(".txt");
 }
 
-} // namespace corvane::support
+} // namespace corvane::debug_report
 
 #include "moc_support_debug_service.cpp"

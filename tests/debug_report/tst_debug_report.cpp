@@ -1,9 +1,9 @@
 #include "core/app_exception.h"
 #include "core/app_version_info.h"
 #include "core/build_settings.h"
+#include "debug_report/debug_report_exception.h"
+#include "debug_report/support_debug_service.h"
 #include "support/await_task.h"
-#include "support/debug_report_exception.h"
-#include "support/support_debug_service.h"
 #include "support/test_environment.h"
 #include "workspace/queue/tool_install_queue_service.h"
 
@@ -16,7 +16,7 @@
 #include <QtTest>
 
 using corvane::testing::awaitTask;
-using namespace corvane::support;
+using namespace corvane::debug_report;
 using namespace corvane::workspace;
 using corvane::core::BuildSettings;
 using TaskPtr = ToolInstallQueueService::TaskPtr;
@@ -48,7 +48,7 @@ void writeExecutable(const QString& path, const QByteArray& script)
 
 } // namespace
 
-class TestSupportDebug : public QObject {
+class TestDebugReport : public QObject {
     Q_OBJECT
 private:
     QDateTime m_now = QDateTime(QDate(2026, 3, 1), QTime(10, 0, 5, 250));
@@ -311,5 +311,5 @@ private Q_SLOTS:
     }
 };
 
-CORVANE_TEST_MAIN(TestSupportDebug)
-#include "tst_support_debug.moc"
+CORVANE_TEST_MAIN(TestDebugReport)
+#include "tst_debug_report.moc"

@@ -16,7 +16,7 @@ namespace corvane::workspace {
 class ToolInstallTask;
 }
 
-namespace corvane::support {
+namespace corvane::debug_report {
 
 // Help for a failed install job: a plain-text debug report written to the
 // support folder, a mail draft to the support address naming that file, and
@@ -62,4 +62,4 @@ private:
     Clock m_clock;
 };
 
-} // namespace corvane::support
+} // namespace corvane::debug_report

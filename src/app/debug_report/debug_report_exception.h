@@ -2,7 +2,7 @@
 
 #include "core/app_exception.h"
 
-namespace corvane::support {
+namespace corvane::debug_report {
 
 // The debug report could not be written (folder or file not writable).
 class DebugReportException : public core::AppException {
@@ -10,4 +10,4 @@ public:
     using core::AppException::AppException;
 };
 
-} // namespace corvane::support
+} // namespace corvane::debug_report
