@@ -22,7 +22,7 @@
 #include "ui/app_screens.h"
 #include "ui/corvane_app.h"
 #include "ui/kit/folder_dialog.h"
-#include "ui/window/app_services.h"
+#include "ui/main_window_roles/app_services.h"
 #include "update/app_update_service.h"
 #include "update/app_version_check_service.h"
 #include "workspace/extension/editor_trust_settings_service.h"

@@ -25,8 +25,8 @@
 #include "ui/kit/notice_area.h"
 #include "ui/kit/route_stack.h"
 #include "ui/kit/themed_label.h"
-#include "ui/main/main_scaffold.h"
-#include "ui/main/main_scaffold_state.h"
+#include "ui/main_window/main_scaffold.h"
+#include "ui/main_window/main_scaffold_state.h"
 #include "workspace/queue/tool_install_queue_service.h"
 
 #include <QDir>
