@@ -52,11 +52,11 @@ FILES_ONE_WAY = {("net",)}
 # (one layer) include none of each other.
 UI_LAYERS = (
     ("ui",),
-    ("main",),
+    ("main_window",),
     ("screens",),
     ("startup",),
     ("devsetup", "projects", "remote", "settings"),
-    ("window",),
+    ("main_window_roles",),
     ("dialogs",),
     ("widgets", "tools"),
     ("kit",),

@@ -8,6 +8,7 @@
 #include "core/service_registry.h"
 #include "core/stack_trace.h"
 #include "core/workspace_context_service.h"
+#include "debug_report/support_debug_service.h"
 #include "remote/agent/workspace_agent_service.h"
 #include "remote/codeserver/code_server_controller_service.h"
 #include "remote/codeserver/code_server_extension_host_service.h"
@@ -18,11 +19,10 @@
 #include "session/corvane_deep_link_service.h"
 #include "session/tray_icon_service.h"
 #include "session/workspace_bootstrap_sign_in.h"
-#include "support/support_debug_service.h"
 #include "ui/app_screens.h"
 #include "ui/corvane_app.h"
 #include "ui/kit/folder_dialog.h"
-#include "ui/window/app_services.h"
+#include "ui/main_window_roles/app_services.h"
 #include "update/app_update_service.h"
 #include "update/app_version_check_service.h"
 #include "workspace/extension/editor_trust_settings_service.h"
@@ -213,8 +213,8 @@ QCoro::Task<> registerSingletons(ServiceRegistry& registry, QStringList launchAr
     // first lookup.
     registry.registerLazySingleton<workspace::ToolInstallQueueService>(
         [] { return std::make_unique<workspace::ToolInstallQueueService>(); });
-    registry.registerLazySingleton<support::SupportDebugService>(
-        [] { return std::make_unique<support::SupportDebugService>(); });
+    registry.registerLazySingleton<debug_report::SupportDebugService>(
+        [] { return std::make_unique<debug_report::SupportDebugService>(); });
 
     // The tray service, built at its first lookup, starts without a pending
     // navigation target.
@@ -345,7 +345,7 @@ ui::AppServices appServices(ServiceRegistry& registry)
         registry.get<CorvaneDeepLinkService>(),
         registry.get<DeveloperWorkspaceService>(),
         registry.get<workspace::ToolInstallQueueService>(),
-        registry.get<support::SupportDebugService>(),
+        registry.get<debug_report::SupportDebugService>(),
         registry.get<update::AppVersionCheckService>(),
         registry.get<update::AppUpdateService>(),
         registry.get<remote::RemoteDevelopmentConfigService>(),

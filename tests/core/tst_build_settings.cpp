@@ -1,6 +1,5 @@
 #include "core/app_exception.h"
 #include "core/build_settings.h"
-#include "core/overview_language.h"
 #include "core/service_links.h"
 #include "core/workspace_backend_url.h"
 #include "support/test_environment.h"
@@ -141,52 +140,6 @@ private Q_SLOTS:
         QCOMPARE(CorvaneHomepageLanguage::fromLocale(QLocale(QLocale::German, QLocale::Switzerland)),
             CorvaneHomepageLanguage::de);
         QCOMPARE(CorvaneHomepageLanguage::fromLocale(QLocale(QLocale::French)), CorvaneHomepageLanguage::en);
-    }
-
-    void overviewLanguage_data()
-    {
-        QTest::addColumn<QString>("tag");
-        QTest::addColumn<QString>("code"); // "" for none
-        QTest::newRow("region") << "de-CH"
-                                << "de";
-        QTest::newRow("underscore, capitals") << "DE_de"
-                                              << "de";
-        QTest::newRow("blanks") << "  en  "
-                                << "en";
-        QTest::newRow("unsupported") << "pt-BR"
-                                     << "";
-        QTest::newRow("empty") << ""
-                               << "";
-    }
-    void overviewLanguage()
-    {
-        QFETCH(QString, tag);
-        QFETCH(QString, code);
-        QCOMPARE(overviewLanguageCode(tag).value_or(QString()), code);
-        QCOMPARE(resolveOverviewLanguage(tag), code.isEmpty() ? QStringLiteral("de") : code);
-    }
-
-    void acceptLanguage_data()
-    {
-        QTest::addColumn<QString>("header"); // "<none>" for a missing header
-        QTest::addColumn<QString>("code");
-        QTest::newRow("missing") << "<none>"
-                                 << "de";
-        QTest::newRow("empty") << ""
-                               << "de";
-        QTest::newRow("first supported entry wins") << "pt-BR, pl"
-                                                    << "pl";
-        QTest::newRow("weights are not compared") << "fr;q=0.1, de;q=0.9"
-                                                  << "fr";
-        QTest::newRow("nothing supported") << "ja, zh-CN"
-                                           << "de";
-    }
-    void acceptLanguage()
-    {
-        QFETCH(QString, header);
-        QFETCH(QString, code);
-        const auto value = header == QLatin1String("<none>") ? std::nullopt : std::optional<QString>(header);
-        QCOMPARE(resolveOverviewLanguageFromAcceptLanguage(value), code);
     }
 
     void generatedValuesAreEscapedCStrings()

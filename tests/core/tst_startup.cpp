@@ -5,6 +5,7 @@
 #include "core/signal_wait.h"
 #include "core/system_paths.h"
 #include "core/workspace_context_service.h"
+#include "debug_report/support_debug_service.h"
 #include "remote/agent/workspace_agent_service.h"
 #include "remote/codeserver/code_server_controller_service.h"
 #include "remote/computer/developer_computer_service.h"
@@ -12,7 +13,6 @@
 #include "remote/tunnel/remote_development_tunnel_service.h"
 #include "startup.h"
 #include "support/await_task.h"
-#include "support/support_debug_service.h"
 #include "support/test_environment.h"
 #include "update/app_update_service.h"
 #include "update/app_version_check_service.h"
@@ -75,8 +75,9 @@ private Q_SLOTS:
         QCOMPARE(registry.get<workspace::DeveloperWorkspaceService>().workspaceRoot(), QStringLiteral("/srv/chosen"));
         // Lazy services are registered, built at their first lookup.
         QVERIFY(registry.isRegistered<workspace::ToolInstallQueueService>());
-        QVERIFY(registry.isRegistered<support::SupportDebugService>());
-        QCOMPARE(&registry.get<support::SupportDebugService>(), &registry.get<support::SupportDebugService>());
+        QVERIFY(registry.isRegistered<debug_report::SupportDebugService>());
+        QCOMPARE(
+            &registry.get<debug_report::SupportDebugService>(), &registry.get<debug_report::SupportDebugService>());
         QVERIFY(registry.isRegistered<update::AppVersionCheckService>());
         QCOMPARE(&registry.get<update::AppUpdateService>(), &registry.get<update::AppUpdateService>());
         core::AppPlatform::install({});

@@ -1,7 +1,7 @@
 #include "host_window.h"
 
-#include "core/window_service_binding.h"
 #include "platform/hosting_view.h"
+#include "session/window_service_binding.h"
 #include "support/test_environment.h"
 
 #include <QLabel>
@@ -167,7 +167,7 @@ private Q_SLOTS:
 
     void windowServiceFindsAndShowsTheMainWindow()
     {
-        using corvane::core::WindowServiceBinding;
+        using corvane::session::WindowServiceBinding;
         {
             HostWindow window(options());
             QCOMPARE(WindowServiceBinding::currentMainWindow(), static_cast<void*>(&window));

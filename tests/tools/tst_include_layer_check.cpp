@@ -65,10 +65,10 @@ void TestIncludeLayerCheck::reportsWhatRunsAgainstTheLayers_data()
         file(QStringLiteral("src/app/session/login.h")),
         file(QStringLiteral("src/app/session/login.cpp"),
             { include(QStringLiteral("\"net/server.h\"")), include(QStringLiteral("\"l10n/generated_texts.h\"")) }),
-        file(QStringLiteral("src/app/ui/window/roles.h"),
+        file(QStringLiteral("src/app/ui/main_window_roles/roles.h"),
             { include(QStringLiteral("<QObject>")), include(QStringLiteral("\"session/login.h\"")) }),
         file(QStringLiteral("src/app/ui/projects/tab.cpp"),
-            { include(QStringLiteral("\"ui/window/roles.h\"")), include(QStringLiteral("<QWidget>")) }),
+            { include(QStringLiteral("\"ui/main_window_roles/roles.h\"")), include(QStringLiteral("<QWidget>")) }),
         file(QStringLiteral("src/app/ui/kit/button.h")),
         file(QStringLiteral("src/app/ui/kit/button.cpp"), { include(QStringLiteral("\"ui/theme/colors.h\"")) }),
         file(QStringLiteral("src/app/ui/theme/colors.h")),
@@ -101,11 +101,13 @@ void TestIncludeLayerCheck::reportsWhatRunsAgainstTheLayers_data()
     // every folder between them.
     QTest::newRow("a window header in a service")
         << (oneWay
-               + QStringList { file(
-                   QStringLiteral("src/app/net/client.cpp"), { include(QStringLiteral("<ui/window/roles.h>")) }) })
-        << QStringList { QStringLiteral(
-                             "net/client.cpp:1 includes ui/window/roles.h: closes a circle of folders in src/app"),
-               QStringLiteral("    net -> ui -> session -> net") };
+               + QStringList { file(QStringLiteral("src/app/net/client.cpp"),
+                   { include(QStringLiteral("<ui/main_window_roles/roles.h>")) }) })
+        << QStringList {
+               QStringLiteral(
+                   "net/client.cpp:1 includes ui/main_window_roles/roles.h: closes a circle of folders in src/app"),
+               QStringLiteral("    net -> ui -> session -> net")
+           };
     QTest::newRow("files of net that include each other")
         << (oneWay
                + QStringList { file(

@@ -5,34 +5,34 @@
 #include "fakes/backend/fake_backend.h"
 #include "fakes/backend/fake_browser.h"
 #include "fakes/backend/fake_sign_in_provider.h"
-#include "main/fake_window_services.h"
+#include "main_window/fake_window_services.h"
 #include "support/await_task.h"
 
 #include "core/async.h"
 #include "core/build_settings.h"
 #include "core/secure_store/memory_credential_store.h"
 #include "core/workspace_context_service.h"
+#include "debug_report/support_debug_service.h"
 #include "l10n/app_localizations.h"
 #include "remote/agent/workspace_agent_start.h"
 #include "session/auth_session_service.h"
 #include "session/corvane_deep_link_service.h"
 #include "session/tray_icon_service.h"
-#include "support/support_debug_service.h"
 #include "ui/corvane_app.h"
 #include "ui/kit/circular_spinner.h"
 #include "ui/kit/modal_dialog.h"
 #include "ui/kit/route_stack.h"
-#include "ui/main/app_main_window_views.h"
-#include "ui/main/main_scaffold.h"
-#include "ui/main/main_scaffold_state.h"
-#include "ui/main/main_shell.h"
-#include "ui/main/session_snapshot_source.h"
+#include "ui/main_window/app_main_window_views.h"
+#include "ui/main_window/main_scaffold.h"
+#include "ui/main_window/main_scaffold_state.h"
+#include "ui/main_window/main_shell.h"
+#include "ui/main_window/session_snapshot_source.h"
+#include "ui/main_window_roles/app_routes.h"
 #include "ui/screens/auth_error_banner.h"
 #include "ui/screens/auth_screen.h"
 #include "ui/screens/startup_screen.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/theme/app_colors.h"
-#include "ui/window/app_routes.h"
 #include "update/app_update_service.h"
 #include "update/app_version_check_service.h"
 #include "workspace/extension/editor_trust_settings_service.h"
@@ -103,7 +103,7 @@ private:
     std::unique_ptr<workspace::ToolInstallQueueService> m_queue;
     std::unique_ptr<session::TrayIconService> m_tray;
     std::unique_ptr<session::CorvaneDeepLinkService> m_deepLinks;
-    std::unique_ptr<support::SupportDebugService> m_support;
+    std::unique_ptr<debug_report::SupportDebugService> m_support;
     NoWorkspaceAgent m_agent;
     std::shared_ptr<testing::FakeWindowServices> m_windowServices = std::make_shared<testing::FakeWindowServices>();
     std::unique_ptr<QMainWindow> m_window;
@@ -187,7 +187,7 @@ private slots:
         m_queue = std::make_unique<workspace::ToolInstallQueueService>();
         m_tray = std::make_unique<session::TrayIconService>();
         m_deepLinks = std::make_unique<session::CorvaneDeepLinkService>(nullptr);
-        m_support = std::make_unique<support::SupportDebugService>();
+        m_support = std::make_unique<debug_report::SupportDebugService>();
         openApp();
     }
 

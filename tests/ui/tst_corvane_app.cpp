@@ -5,9 +5,9 @@
 #include "ui/corvane_app.h"
 #include "ui/kit/notice.h"
 #include "ui/kit/notice_area.h"
+#include "ui/main_window_roles/app_routes.h"
 #include "ui/theme/app_colors.h"
 #include "ui/widgets/corvane_bottom_notification.h"
-#include "ui/window/app_routes.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -15,10 +15,10 @@
 #include "ui/kit/notice.h"
 #include "ui/kit/notice_area.h"
 #include "ui/kit/route_stack.h"
+#include "ui/main_window_roles/app_routes.h"
 #include "ui/theme/brightness.h"
 #include "ui/widgets/version_check_result_dialog.h"
 #include "ui/widgets/version_row.h"
-#include "ui/window/app_routes.h"
 #include "update/app_update_service.h"
 
 #include <QCryptographicHash>

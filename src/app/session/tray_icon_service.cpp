@@ -1,6 +1,6 @@
 #include "tray_icon_service.h"
 
-#include "core/window_service_binding.h"
+#include "window_service_binding.h"
 
 namespace corvane::session {
 
@@ -11,7 +11,7 @@ QCoro::Task<> TrayIconService::initialize()
 
 void TrayIconService::showMainWindow()
 {
-    core::WindowServiceBinding::showMainWindow();
+    WindowServiceBinding::showMainWindow();
 }
 
 void TrayIconService::setNavigationTarget(std::optional<TrayNavigationTarget> target)

@@ -1,11 +1,11 @@
 #include "app_screens.h"
 
-#include "ui/main/main_scaffold.h"
+#include "ui/main_window/main_scaffold.h"
+#include "ui/main_window_roles/app_routes.h"
+#include "ui/main_window_roles/app_services.h"
 #include "ui/screens/auth_screen.h"
 #include "ui/screens/startup_screen.h"
 #include "ui/settings/settings_screen.h"
-#include "ui/window/app_routes.h"
-#include "ui/window/app_services.h"
 
 namespace corvane::ui {
 

@@ -1,6 +1,6 @@
 #include "corvane_app.h"
 
-#include "ui/window/app_routes.h"
+#include "ui/main_window_roles/app_routes.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"

@@ -12,10 +12,10 @@
 #include "ui/kit/notice.h"
 #include "ui/kit/notice_area.h"
 #include "ui/kit/panel_surface.h"
-#include "ui/main/main_scaffold.h"
-#include "ui/main/main_scaffold_state.h"
-#include "ui/main/main_shell.h"
-#include "ui/main/shell_content_pane.h"
+#include "ui/main_window/main_scaffold.h"
+#include "ui/main_window/main_scaffold_state.h"
+#include "ui/main_window/main_shell.h"
+#include "ui/main_window/shell_content_pane.h"
 #include "ui/widgets/corvane_bottom_notification.h"
 
 #include <QFrame>

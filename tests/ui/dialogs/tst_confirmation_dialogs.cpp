@@ -14,8 +14,8 @@
 #include "ui/kit/icon_button.h"
 #include "ui/kit/route_stack.h"
 #include "ui/kit/themed_label.h"
-#include "ui/main/main_scaffold.h"
-#include "ui/main/main_scaffold_state.h"
+#include "ui/main_window/main_scaffold.h"
+#include "ui/main_window/main_scaffold_state.h"
 #include "workspace/process/homebrew_shell.h"
 
 #include <QLabel>

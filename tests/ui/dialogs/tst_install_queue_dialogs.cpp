@@ -10,8 +10,8 @@
 #include "support/test_environment.h"
 
 #include "core/build_settings.h"
+#include "debug_report/support_debug_service.h"
 #include "l10n/app_localizations.h"
-#include "support/support_debug_service.h"
 #include "ui/dialogs/install_cancel_confirm_dialog.h"
 #include "ui/dialogs/install_log_section.h"
 #include "ui/dialogs/install_queue_dialog.h"
@@ -25,8 +25,8 @@
 #include "ui/kit/notice_area.h"
 #include "ui/kit/route_stack.h"
 #include "ui/kit/themed_label.h"
-#include "ui/main/main_scaffold.h"
-#include "ui/main/main_scaffold_state.h"
+#include "ui/main_window/main_scaffold.h"
+#include "ui/main_window/main_scaffold_state.h"
 #include "workspace/queue/tool_install_queue_service.h"
 
 #include <QDir>
@@ -95,7 +95,7 @@ QList<QUrl> mailDrafts(const testing::FakeBrowser& browser)
 
 QStringList reportFiles()
 {
-    return QDir(support::SupportDebugService::supportDirectoryPath()).entryList(QDir::Files);
+    return QDir(debug_report::SupportDebugService::supportDirectoryPath()).entryList(QDir::Files);
 }
 
 } // namespace
@@ -176,7 +176,7 @@ private Q_SLOTS:
         core::BuildSettings settings = core::BuildSettings::current();
         settings.setSupportEmail(supportAddress);
         core::BuildSettings::overrideForTesting(settings);
-        f->support = std::make_unique<support::SupportDebugService>(
+        f->support = std::make_unique<debug_report::SupportDebugService>(
             m_kit->processContext(), [] { return QDateTime(QDate(2026, 3, 1), QTime(10, 0)); });
         QVERIFY(f->openSignedInShell());
         m_jobs = std::make_unique<HandDrivenJobs>(f->queue());
@@ -375,7 +375,7 @@ private Q_SLOTS:
         QTest::qWait(20);
         QCOMPARE(reportFiles().size(), 1);
         QCOMPARE(details->debugFilePath(),
-            support::SupportDebugService::supportDirectoryPath() + QLatin1Char('/') + reportFiles().constFirst());
+            debug_report::SupportDebugService::supportDirectoryPath() + QLatin1Char('/') + reportFiles().constFirst());
         QCOMPARE(mailDrafts(f->browser()).size(), 1);
         QCOMPARE(mailDrafts(f->browser()).constFirst().path(), supportAddress);
         QTRY_VERIFY(details->revealButton()->isVisible());

@@ -10,13 +10,13 @@
 #include "ui/dialogs/browser_page_confirm_dialog.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/modal_dialog.h"
-#include "ui/main/main_scaffold_state.h"
+#include "ui/main_window/main_scaffold_state.h"
+#include "ui/main_window_roles/workspace_snapshot_notifier.h"
 #include "ui/projects/local_project_overview_card.h"
 #include "ui/projects/project_date_groups.h"
 #include "ui/projects/project_overview_grid.h"
 #include "ui/projects/project_overview_grid_metrics.h"
 #include "ui/projects/projects_tab.h"
-#include "ui/window/workspace_snapshot_notifier.h"
 
 #include <QPushButton>
 

@@ -8,10 +8,10 @@
 #include "ui/kit/localized.h"
 #include "ui/kit/notice.h"
 #include "ui/kit/notice_area.h"
+#include "ui/main_window_roles/app_routes.h"
 #include "ui/remote/remote_development_section.h"
 #include "ui/remote/remote_development_section_state.h"
 #include "ui/theme/app_colors.h"
-#include "ui/window/app_routes.h"
 
 #include <QDir>
 #include <QGuiApplication>

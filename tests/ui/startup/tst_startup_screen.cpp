@@ -7,12 +7,12 @@
 #include "ui/kit/notice.h"
 #include "ui/kit/notice_area.h"
 #include "ui/kit/route_stack.h"
+#include "ui/main_window_roles/app_routes.h"
 #include "ui/screens/startup_screen.h"
 #include "ui/startup/startup_sequence.h"
 #include "ui/theme/brightness.h"
 #include "ui/widgets/local_client_launch_body.h"
 #include "ui/widgets/version_check_result_dialog.h"
-#include "ui/window/app_routes.h"
 #include "update/app_update_service.h"
 
 #include <QDir>

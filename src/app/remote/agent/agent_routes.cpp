@@ -1,6 +1,6 @@
 #include "agent_routes.h"
 
-#include "core/overview_language.h"
+#include "remote/overview_language.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -47,7 +47,7 @@ bool AgentRoutes::isLegacyLanguageOverviewPath(const QByteArray& path)
 {
     static const QRegularExpression pattern(QStringLiteral("^/([a-z]{2})/?$"));
     const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(path));
-    return match.hasMatch() && core::overviewLanguages().contains(match.captured(1));
+    return match.hasMatch() && overviewLanguages().contains(match.captured(1));
 }
 
 bool AgentRoutes::isOverviewRequest(const QByteArray& path)

@@ -1,7 +1,7 @@
 #include "overview_labels.h"
 
-#include "core/overview_language.h"
 #include "l10n/app_localizations.h"
+#include "remote/overview_language.h"
 
 namespace corvane::remote {
 
@@ -29,7 +29,7 @@ bool contains(const OverviewLabels::TextMap& map, const QString& key)
 
 OverviewLabels OverviewLabels::forLanguage(const QString& language)
 {
-    const QString code = core::resolveOverviewLanguage(language);
+    const QString code = resolveOverviewLanguage(language);
     const std::unique_ptr<l10n::AppLocalizations> table = l10n::lookupAppLocalizations(code);
     const l10n::AppLocalizations& m = *table;
     OverviewLabels labels;

@@ -6,8 +6,8 @@
 #include "overview_project_card.h"
 #include "overview_session_panel.h"
 
-#include "core/overview_language.h"
 #include "remote/agent/overview_page_assets.h"
+#include "remote/overview_language.h"
 
 #include <QSysInfo>
 
@@ -19,7 +19,7 @@ namespace {
 QString scriptData(const OverviewLabels& labels, const QList<WorkspaceAgentOverviewProject>& projects)
 {
     core::OrderedJsonObject languages;
-    for (const QString& code : core::overviewLanguages())
+    for (const QString& code : overviewLanguages())
         languages.insert(code, OverviewLabels::forLanguage(code).toJson());
     core::OrderedJsonObject icons;
     for (const QString& name :

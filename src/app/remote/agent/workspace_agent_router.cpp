@@ -11,11 +11,11 @@
 #include "core/json_format_error.h"
 #include "core/json_reader.h"
 #include "core/ordered_json_object.h"
-#include "core/overview_language.h"
 #include "l10n/app_localizations.h"
 #include "net/http_server.h"
 #include "remote/codeserver/code_servers.h"
 #include "remote/codeserver/project_slug.h"
+#include "remote/overview_language.h"
 
 #include <QJsonDocument>
 #include <QStringDecoder>
@@ -216,11 +216,11 @@ QString WorkspaceAgentRouter::languageForRequest(const HttpRequest& request)
 {
     if (request.query.hasQueryItem(QStringLiteral("lang"))) {
         const QString lang = request.query.queryItemValue(QStringLiteral("lang"), QUrl::FullyDecoded);
-        if (const std::optional<QString> code = core::overviewLanguageCode(lang))
+        if (const std::optional<QString> code = overviewLanguageCode(lang))
             return *code;
     }
     const QByteArray header = request.header("accept-language");
-    return core::resolveOverviewLanguageFromAcceptLanguage(
+    return resolveOverviewLanguageFromAcceptLanguage(
         header.isEmpty() ? std::nullopt : std::optional<QString>(QString::fromLatin1(header)));
 }
 

@@ -4,7 +4,7 @@
 
 #include "core/app_exception.h"
 #include "core/build_settings.h"
-#include "core/overview_language.h"
+#include "remote/overview_language.h"
 
 #include "platform/plugins/preference_store.h"
 
@@ -156,7 +156,7 @@ QString RemoteDevelopmentConfigService::fallbackCloudOverviewUrl(const QString& 
 
 QString RemoteDevelopmentConfigService::withOverviewLanguage(const QString& url, const std::optional<QString>& language)
 {
-    const std::optional<QString> code = core::overviewLanguageCode(language);
+    const std::optional<QString> code = overviewLanguageCode(language);
     if (!code)
         return url;
     if (url.endsWith(QLatin1Char('?')) || url.endsWith(QLatin1Char('&')))

@@ -15,13 +15,13 @@
 #include "ui/kit/localized.h"
 #include "ui/kit/panel_surface.h"
 #include "ui/kit/themed_label.h"
+#include "ui/main_window_roles/main_window_context.h"
+#include "ui/main_window_roles/main_window_roles.h"
+#include "ui/main_window_roles/main_window_tools.h"
+#include "ui/main_window_roles/section_selection.h"
+#include "ui/main_window_roles/workspace_snapshot_notifier.h"
 #include "ui/theme/app_colors.h"
 #include "ui/widgets/project_icons.h"
-#include "ui/window/main_window_context.h"
-#include "ui/window/main_window_roles.h"
-#include "ui/window/main_window_tools.h"
-#include "ui/window/section_selection.h"
-#include "ui/window/workspace_snapshot_notifier.h"
 #include "workspace/queue/tool_install_queue_service.h"
 
 #include <QEvent>

@@ -6,7 +6,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/local_client_messages.h"
 #include "ui/kit/automation_id.h"
-#include "ui/window/main_window_appearance.h"
+#include "ui/main_window_roles/main_window_appearance.h"
 #include "workspace/tools/platform_support.h"
 
 #include <QHBoxLayout>

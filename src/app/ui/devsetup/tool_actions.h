@@ -2,7 +2,7 @@
 
 #include "tool_dialog_slots.h"
 
-#include "ui/window/main_window_tools.h"
+#include "ui/main_window_roles/main_window_tools.h"
 
 #include "workspace/models/developer_tool_status.h"
 #include "workspace/models/developer_workspace_snapshot.h"

@@ -13,12 +13,12 @@
 namespace corvane::ui {
 
 ToolDialogSlots ToolDialogSlots::app(session::AuthSessionService& session,
-    workspace::DeveloperWorkspaceService& workspace, support::SupportDebugService& support)
+    workspace::DeveloperWorkspaceService& workspace, debug_report::SupportDebugService& support)
 {
     ToolDialogSlots dialogs;
     session::AuthSessionService* sessionService = &session;
     workspace::DeveloperWorkspaceService* workspaceService = &workspace;
-    support::SupportDebugService* supportService = &support;
+    debug_report::SupportDebugService* supportService = &support;
     dialogs.brewInstallConfirm = [workspaceService](QWidget* context) {
         return showBrewInstallConfirmDialog(context, workspaceService->developerTools().homebrew());
     };

@@ -17,7 +17,7 @@ class QWidget;
 namespace corvane::session {
 class AuthSessionService;
 }
-namespace corvane::support {
+namespace corvane::debug_report {
 class SupportDebugService;
 }
 namespace corvane::workspace {
@@ -55,7 +55,7 @@ struct ToolDialogSlots {
 
     // The services outlive every dialog.
     static ToolDialogSlots app(session::AuthSessionService& session, workspace::DeveloperWorkspaceService& workspace,
-        support::SupportDebugService& support);
+        debug_report::SupportDebugService& support);
 };
 
 } // namespace corvane::ui

@@ -11,9 +11,9 @@
 #include "core/build_settings.h"
 #include "core/qb_logger.h"
 #include "core/signal_wait.h"
+#include "debug_report/support_debug_service.h"
 #include "l10n/app_localizations.h"
 #include "platform/plugins/url_launcher.h"
-#include "support/support_debug_service.h"
 #include "ui/kit/automation_id.h"
 #include "ui/kit/bounded_scroll_area.h"
 #include "ui/kit/button_tone.h"
@@ -64,8 +64,8 @@ QString supportAddress()
 
 } // namespace
 
-InstallTaskDetailDialog::InstallTaskDetailDialog(
-    TaskPtr task, workspace::ToolInstallQueueService& queue, support::SupportDebugService& support, QWidget* parent)
+InstallTaskDetailDialog::InstallTaskDetailDialog(TaskPtr task, workspace::ToolInstallQueueService& queue,
+    debug_report::SupportDebugService& support, QWidget* parent)
     : ModalDialog(parent)
     , m_task(std::move(task))
     , m_queue(queue)
@@ -218,7 +218,7 @@ QCoro::Task<> InstallTaskDetailDialog::getHelp()
         co_return;
     const QPointer<InstallTaskDetailDialog> self(this);
     const TaskPtr task = m_task;
-    support::SupportDebugService& support = m_support;
+    debug_report::SupportDebugService& support = m_support;
     m_helpBusy = true;
     rebuild();
     // The disabled button shows before the work starts.
@@ -264,7 +264,7 @@ QCoro::Task<> InstallTaskDetailDialog::revealDebugFile()
         co_return;
     const QPointer<InstallTaskDetailDialog> self(this);
     const QString path = *m_debugFilePath;
-    support::SupportDebugService& support = m_support;
+    debug_report::SupportDebugService& support = m_support;
     const bool revealed = co_await support.revealInFileManager(path);
     if (!self || isFinished() || revealed)
         co_return;
@@ -302,7 +302,7 @@ void InstallTaskDetailDialog::fitBody()
 }
 
 QCoro::Task<> showInstallTaskDetailDialog(QWidget* context, std::shared_ptr<workspace::ToolInstallTask> task,
-    workspace::ToolInstallQueueService& queue, support::SupportDebugService& support)
+    workspace::ToolInstallQueueService& queue, debug_report::SupportDebugService& support)
 {
     auto* dialog = new InstallTaskDetailDialog(std::move(task), queue, support);
     co_await dialog->open(RouteStack::of(context));

@@ -12,7 +12,7 @@ class QLabel;
 class QPushButton;
 class QHBoxLayout;
 
-namespace corvane::support {
+namespace corvane::debug_report {
 class SupportDebugService;
 }
 namespace corvane::workspace {
@@ -42,7 +42,7 @@ public:
 
     // support writes and shows the debug report; it outlives the dialog.
     InstallTaskDetailDialog(TaskPtr task, workspace::ToolInstallQueueService& queue,
-        support::SupportDebugService& support, QWidget* parent = nullptr);
+        debug_report::SupportDebugService& support, QWidget* parent = nullptr);
 
     const TaskPtr& task() const { return m_task; }
     bool isHelpBusy() const { return m_helpBusy; }
@@ -75,7 +75,7 @@ private:
 
     TaskPtr m_task;
     workspace::ToolInstallQueueService& m_queue;
-    support::SupportDebugService& m_support;
+    debug_report::SupportDebugService& m_support;
     // The user's last choice on the log toggle; none until it is used.
     std::optional<bool> m_logChoice;
     bool m_helpBusy = false;
@@ -99,6 +99,6 @@ private:
 // Shows a job's details over the context view's route stack and completes
 // when they have closed.
 QCoro::Task<> showInstallTaskDetailDialog(QWidget* context, std::shared_ptr<workspace::ToolInstallTask> task,
-    workspace::ToolInstallQueueService& queue, support::SupportDebugService& support);
+    workspace::ToolInstallQueueService& queue, debug_report::SupportDebugService& support);
 
 } // namespace corvane::ui

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/window/main_window_projects.h"
+#include "ui/main_window_roles/main_window_projects.h"
 #include "workspace/models/developer_workspace_snapshot.h"
 #include "workspace/models/workspace_project.h"
 

@@ -11,10 +11,10 @@
 #include "ui/kit/empty_state.h"
 #include "ui/kit/localized.h"
 #include "ui/kit/panel_surface.h"
+#include "ui/main_window_roles/main_window_context.h"
+#include "ui/main_window_roles/main_window_projects.h"
+#include "ui/main_window_roles/main_window_roles.h"
 #include "ui/widgets/project_icons.h"
-#include "ui/window/main_window_context.h"
-#include "ui/window/main_window_projects.h"
-#include "ui/window/main_window_roles.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -4,12 +4,12 @@
 #include "remote_development_section_state.h"
 
 #include "core/async.h"
-#include "ui/window/main_window_context.h"
-#include "ui/window/main_window_projects.h"
-#include "ui/window/main_window_remote_actions.h"
-#include "ui/window/main_window_roles.h"
-#include "ui/window/main_window_web_pages.h"
-#include "ui/window/section_selection.h"
+#include "ui/main_window_roles/main_window_context.h"
+#include "ui/main_window_roles/main_window_projects.h"
+#include "ui/main_window_roles/main_window_remote_actions.h"
+#include "ui/main_window_roles/main_window_roles.h"
+#include "ui/main_window_roles/main_window_web_pages.h"
+#include "ui/main_window_roles/section_selection.h"
 
 namespace corvane::ui {
 

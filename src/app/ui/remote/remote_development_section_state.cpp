@@ -10,7 +10,7 @@
 #include "remote/codeserver/code_servers.h"
 #include "remote/config/network_access_setting.h"
 #include "remote/tunnel/tunnel_status.h"
-#include "ui/window/main_window_notices.h"
+#include "ui/main_window_roles/main_window_notices.h"
 #include "workspace/requirements/project_tool_requirements.h"
 
 #include <algorithm>

@@ -7,8 +7,8 @@
 #include "remote/config/remote_development_config_service.h"
 #include "remote/tunnel/remote_development_tunnel_service.h"
 #include "session/auth_session_service.h"
+#include "ui/main_window_roles/app_services.h"
 #include "ui/widgets/project_icons.h"
-#include "ui/window/app_services.h"
 
 #include <QSysInfo>
 

@@ -14,7 +14,7 @@
 #include "remote/config/network_access_setting.h"
 #include "ui/kit/localized.h"
 #include "ui/kit/route_stack.h"
-#include "ui/window/main_window_notices.h"
+#include "ui/main_window_roles/main_window_notices.h"
 
 namespace corvane::ui {
 

@@ -12,11 +12,11 @@
 #include "ui/kit/localized.h"
 #include "ui/kit/route_stack.h"
 #include "ui/kit/themed_label.h"
+#include "ui/main_window_roles/app_routes.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/corvane_theme.h"
 #include "ui/widgets/corvane_brand_lockup.h"
 #include "ui/widgets/local_client_shell_background.h"
-#include "ui/window/app_routes.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

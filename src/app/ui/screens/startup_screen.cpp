@@ -5,10 +5,10 @@
 #include "ui/kit/localized.h"
 #include "ui/kit/notice_area.h"
 #include "ui/kit/route_stack.h"
+#include "ui/main_window_roles/app_routes.h"
 #include "ui/startup/startup_sequence.h"
 #include "ui/widgets/local_client_launch_body.h"
 #include "ui/widgets/version_check_result_dialog.h"
-#include "ui/window/app_routes.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -8,8 +8,8 @@
 #include "ui/kit/localized.h"
 #include "ui/kit/route_stack.h"
 #include "ui/kit/themed_label.h"
+#include "ui/main_window_roles/app_routes.h"
 #include "ui/theme/app_colors.h"
-#include "ui/window/app_routes.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "core/workspace_context_service.h"
 #include "remote/agent/workspace_agent_service.h"
 #include "session/auth_session_service.h"
-#include "ui/window/app_services.h"
+#include "ui/main_window_roles/app_services.h"
 #include "update/app_update_service.h"
 #include "update/app_version_check_service.h"
 #include "workspace/extension/editor_trust_settings_service.h"
