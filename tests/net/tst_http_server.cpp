@@ -333,19 +333,21 @@ private Q_SLOTS:
     }
 
     // At the cap, where no connection waits for a request, the one whose
-    // request comes in slowest (below the minimum rate once its grace is
-    // over) is cut for a newcomer, which waits for that grace; a request that
-    // keeps up keeps its place.
+    // request makes the least progress once its grace is over is cut for a
+    // newcomer, which waits for that grace, whatever its rate (the second
+    // one cut sends its head at kilobytes a second); a request that comes in
+    // fast keeps its place.
     void atTheCapTheSlowestRequestMakesRoom()
     {
-        auto server = makeServer({ .maxConnections = 3, .minReceiveBytesPerSecond = 1024, .receiveGraceMs = 300 });
+        auto server = makeServer({ .maxConnections = 3, .keptReceiveBytesPerSecond = 16 * 1024, .receiveGraceMs = 300 });
         const quint16 port = server->serverPort();
         // Each sends its head (the server asks for the body once it has read
-        // it); the upload then sends 8 KiB at once, the slow ones nothing.
+        // it); the upload then sends 256 KiB at once (fast for 16 s), the
+        // slow ones nothing.
         const auto startUpload = [port](RawHttpClient& client, const QByteArray& target, const QByteArray& pad) {
             if (!client.connectTo(port))
                 return false;
-            client.send("POST " + target + " HTTP/1.1\r\nHost: h\r\nContent-Length: 9000\r\nExpect: 100-continue\r\n"
+            client.send("POST " + target + " HTTP/1.1\r\nHost: h\r\nContent-Length: 300000\r\nExpect: 100-continue\r\n"
                 + pad + "\r\n");
             const QByteArray proceed = "HTTP/1.1 100 Continue\r\n\r\n";
             return waitFor([&client, &proceed] { return client.socket().bytesAvailable() >= proceed.size(); })
@@ -355,9 +357,9 @@ private Q_SLOTS:
         RawHttpClient slowest;
         RawHttpClient slow;
         QVERIFY(startUpload(keepsUp, "/keeps-up", {}));
-        keepsUp.send(QByteArray(8192, 'k'));
+        keepsUp.send(QByteArray(256 * 1024, 'k'));
         QVERIFY(startUpload(slowest, "/slowest", {}));
-        QVERIFY(startUpload(slow, "/slow-body", "X-Pad: " + QByteArray(64, 'p') + "\r\n"));
+        QVERIFY(startUpload(slow, "/slow-body", "X-Pad: " + QByteArray(2048, 'p') + "\r\n"));
 
         RawHttpClient first;
         QVERIFY(first.connectTo(port));
@@ -372,9 +374,9 @@ private Q_SLOTS:
         QTRY_COMPARE(m_gate->waiting(), 2);
         QVERIFY(slow.waitForClose());
 
-        // The upload keeps up and the others are at work: no room.
+        // The upload comes in fast and the others are at work: no room.
         QVERIFY(isRefused(port));
-        keepsUp.send(QByteArray(9000 - 8192, 'k'));
+        keepsUp.send(QByteArray(300000 - 256 * 1024, 'k'));
         const auto uploaded = keepsUp.read();
         QVERIFY(uploaded);
         QCOMPARE(uploaded->status, 200);

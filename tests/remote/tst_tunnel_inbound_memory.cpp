@@ -148,7 +148,9 @@ private Q_SLOTS:
     // while they add up to the mark. The memory stays within 64 MiB of its
     // start, every upload arrives whole, and once they are answered the
     // memory is given back. (An unbounded tunnel holds the bodies of all the
-    // uploads under way, 16 at once.)
+    // uploads under way, 16 at once; one that holds a 30 MiB upload's
+    // message twice while it puts it together goes beyond the bound at
+    // once.)
     void uploadsUnderWayHoldTheGatewayBack_data()
     {
         QTest::addColumn<int>("uploads");
@@ -156,6 +158,7 @@ private Q_SLOTS:
         // Multiples of 3, so that the Base64 has no padding.
         QTest::newRow("12 × 10 MiB") << 12 << qint64(10 * kMiB / 3 * 3);
         QTest::newRow("2 × 30 MiB") << 2 << qint64(30 * kMiB);
+        QTest::newRow("8 × 30 MiB") << 8 << qint64(30 * kMiB);
     }
     void uploadsUnderWayHoldTheGatewayBack()
     {
@@ -236,11 +239,12 @@ private Q_SLOTS:
             uploads, double(uploadBytes) / (1024 * 1024), double(held) / (1024 * 1024));
     }
     // A large message from the gateway, an upload of 30 MiB (one "http"
-    // message of 40 MiB), costs a few times its size and only while it is
-    // handled: the peak of its memory stays below three times the message, the
-    // agent gets the upload whole, and once its answer is back its memory is
-    // where it was before. The gateway writes the message as its socket
-    // takes it, so that what is measured is the app's.
+    // message of 40 MiB), is held about once and only while it is handled:
+    // its text, then its body decoded in the text's place, so the peak of its
+    // memory stays within 64 MiB of its start (its text held twice at once
+    // would be 80 MiB), the agent gets the upload whole, and once its answer
+    // is back its memory is where it was before. The gateway writes the
+    // message as its socket takes it, so that what is measured is the app's.
     void aLargeMessageCostsAFewTimesItsSize()
     {
         const UploadMessage upload(QStringLiteral("up"), QStringLiteral("/upload"), 30 * 1024 * 1024);
@@ -264,7 +268,7 @@ private Q_SLOTS:
         const qint64 peak = tunnel.grown();
         QCOMPARE(reply.value("status").toInt(), 200);
         QCOMPARE(unbase64(reply.value("body")), expected);
-        QVERIFY2(peak < 3 * messageBytes, QByteArray::number(peak).constData());
+        QVERIFY2(peak < 64 * kMiB, qPrintable(mibText(peak)));
         // What the agent's stand-in recorded goes; what the app kept stays.
         agent.peer.clearRequests();
         const auto left = [&tunnel] { return tunnel.left(); };

@@ -180,32 +180,34 @@ HttpServer::Room HttpServer::makeRoom()
     return room;
 }
 
-// The minimum rate of a request coming in, as mature servers keep it: the
-// bytes that came since its first byte, once its grace is over. Looked at
-// from the request that began first; one that keeps up goes to the back, so
-// that the next look finds the others.
+// The request that makes the least progress makes room: the fewest bytes
+// since its first byte, per second, once its grace is over, whatever its rate
+// (a client just above any minimum rate would hold its place for ever). Only
+// one that comes in fast keeps its place. Looked at from the request that
+// began first; one that comes in fast goes to the back, so that the next look
+// finds the others.
 HttpServer::Room HttpServer::cutSlowestRequest()
 {
-    const qint64 minRate = m_limits.minReceiveBytesPerSecond;
-    if (minRate <= 0)
+    const qint64 keptRate = m_limits.keptReceiveBytesPerSecond;
+    if (keptRate <= 0)
         return {};
     const qint64 graceMs = std::max(m_limits.receiveGraceMs, 0);
     constexpr int looks = 64;
     HttpConnection* slowest = nullptr;
-    qint64 slowestRate = minRate;
+    qint64 slowestRate = keptRate;
     std::optional<qint64> waitMs;
     m_receivingConnections->visit(
         [&](HttpConnection* connection) {
             const qint64 forMs = connection->receivingForMs();
             const qint64 bytes = connection->receivedBytes();
             if (forMs < graceMs) {
-                // Behind the rate so far: it may lag once its grace is over.
-                if (bytes * 1000 < minRate * graceMs)
+                // Not fast so far: it may make room once its grace is over.
+                if (bytes * 1000 < keptRate * graceMs)
                     waitMs = std::min(waitMs.value_or(graceMs), graceMs - forMs);
                 return ConnectionList::Visit::stay;
             }
             const qint64 rate = bytes * 1000 / std::max<qint64>(forMs, 1);
-            if (rate >= minRate)
+            if (rate >= keptRate)
                 return ConnectionList::Visit::toBack;
             if (rate < slowestRate) {
                 slowest = connection;

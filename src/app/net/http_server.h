@@ -47,10 +47,11 @@ namespace corvane::net {
 // At the connection cap a newcomer takes the place of the connection that
 // has waited longest for a request (kept alive after its answers, or silent
 // since its accept), which is closed. Where none waits, the connection whose
-// request comes in slowest, below minReceiveBytesPerSecond on average once
-// its grace (receiveGraceMs) has passed, is cut for it; where a request
-// comes in that slowly but is still in its grace, the newcomers wait in the
-// system's queue (and are taken in their order) until that grace is over.
+// request makes the least progress (the lowest rate on average once its
+// grace, receiveGraceMs, has passed) is cut for it, unless it comes in at
+// keptReceiveBytesPerSecond or faster; where a request that is not that fast
+// is still in its grace, the newcomers wait in the system's queue (and are
+// taken in their order) until that grace is over.
 // Where every connection is at work otherwise, the newcomer is closed at
 // once (with a cap below one the server does not listen at all). Beyond the cap of requests being handled at once, a
 // request gets 503 without reaching its route; proxied requests (their

@@ -27,11 +27,13 @@ struct HttpServerLimits {
     // (0 or less: no minimum).
     int bodyRateWindowMs = 10000;
     qsizetype minBodyBytesPerWindow = 16 * 1024;
-    // At the connection cap, a connection whose request comes in slower than
-    // this (bytes a second on average, from the request's first byte; the
-    // first request's from the accept) once its grace has passed makes room
-    // for a newcomer (0 or less: none does).
-    int minReceiveBytesPerSecond = 1024;
+    // At the connection cap, the connection whose request makes the least
+    // progress (the fewest bytes a second on average, from the request's
+    // first byte; the first request's from the accept) once its grace has
+    // passed makes room for a newcomer, whatever its rate; one that comes in
+    // at least this fast (an upload at network speed) keeps its place (0 or
+    // less: every request keeps its place).
+    int keptReceiveBytesPerSecond = 256 * 1024;
     int receiveGraceMs = 500;
     // Bytes of a streamed request body held for a handler that reads
     // slower than its client sends.

@@ -457,17 +457,21 @@ bool WebSocketClient::takePayload()
         // A message goes into pieces of a fixed size (the last frame's
         // last piece no larger than the rest of the frame), whatever the
         // size of its frames; a piece counts against the budget whole,
-        // before it is taken.
-        if (!control) {
+        // before it is taken. A message of one frame goes into one block of
+        // its size instead, counted a piece at a time: it is never copied
+        // into one block at its end (which held it twice at once), and the
+        // block takes memory only as its bytes come.
+        if (!control && m_piece.size() == m_pieceBytes) {
             if (m_piece.isEmpty()) {
-                m_pieceBytes
-                    = qsizetype(m_frame->fin ? std::min(kWebSocketMessagePiece, m_frameLeft) : kWebSocketMessagePiece);
-                if (!gather(m_message.size() + m_pieceBytes))
-                    return false;
-                m_piece.reserve(m_pieceBytes);
+                m_oneBlock = m_message.isEmpty() && m_frame->fin;
+                m_piece.reserve(qsizetype(m_oneBlock ? m_frameLeft : kWebSocketMessagePiece));
             }
-            bytes = std::min<qint64>(bytes, m_pieceBytes - m_piece.size());
+            m_pieceBytes += qsizetype(m_frame->fin ? std::min(kWebSocketMessagePiece, m_frameLeft) : kWebSocketMessagePiece);
+            if (!gather(m_message.size() + m_pieceBytes))
+                return false;
         }
+        if (!control)
+            bytes = std::min<qint64>(bytes, m_pieceBytes - m_piece.size());
         QByteArray& payload = control ? m_control : m_piece;
         const qsizetype at = payload.size();
         if (inInput > 0) {
@@ -481,8 +485,8 @@ bool WebSocketClient::takePayload()
         if (m_frame->masked)
             WebSocketFrames::applyMask(payload.data() + at, taken, m_frame->maskKey, m_frame->length - m_frameLeft);
         m_frameLeft -= taken;
-        if (!control && m_piece.size() == m_pieceBytes)
-            m_message.append(std::exchange(m_piece, {}));
+        if (!control && !m_oneBlock && m_piece.size() == m_pieceBytes)
+            takePiece();
         if (taken == 0)
             return true;
     }
@@ -558,9 +562,16 @@ bool WebSocketClient::handleControlFrame(quint8 opcode, const QByteArray& payloa
     return false;
 }
 
-bool WebSocketClient::deliver()
+void WebSocketClient::takePiece()
 {
     m_message.append(std::exchange(m_piece, {}));
+    m_pieceBytes = 0;
+    m_oneBlock = false;
+}
+
+bool WebSocketClient::deliver()
+{
+    takePiece();
     QByteArray message = m_message.takeAll();
     const quint8 opcode = std::exchange(m_messageOpcode, 0);
     m_gathered.release();
@@ -708,6 +719,8 @@ void WebSocketClient::dropMessage()
 {
     m_message.clear();
     m_piece = QByteArray();
+    m_pieceBytes = 0;
+    m_oneBlock = false;
     m_gathered.release();
 }
 

@@ -189,6 +189,8 @@ private:
     // paused).
     bool endFrame();
     bool handleControlFrame(quint8 opcode, const QByteArray& payload);
+    // The piece being filled joins the message's pieces.
+    void takePiece();
     bool deliver();
     // A control frame, at once (also between the frames of a message).
     bool sendFrame(quint8 opcode, QByteArrayView payload);
@@ -217,10 +219,12 @@ private:
     qint64 m_frameLeft = 0; // payload bytes of m_frame still to come
     QByteArray m_control; // a control frame's payload
     // The message being put together: its full pieces, and the one being
-    // filled, whose size is set.
+    // filled, whose size is set (for a message of one frame, the bytes
+    // counted against the budget so far of its one block).
     ByteQueue m_message;
     QByteArray m_piece;
     qsizetype m_pieceBytes = 0;
+    bool m_oneBlock = false; // m_piece holds the whole message
     quint8 m_messageOpcode = 0;
     ByteReservation m_gathered; // m_message, against the budget
     TextReceiver m_textReceiver;

@@ -2,7 +2,7 @@
 // connections that stay silent, connections left idle after one request, a
 // client that reopens every connection it loses, pipelined requests to a
 // code-server that never answers, and requests whose bodies or heads arrive a
-// few bytes at a time. Each takes what it can at the agent's
+// few bytes at a time or just above a minimum rate. Each takes what it can at the agent's
 // caps for open-file limits of 300 (14 connections) and 1024 (256); a fresh
 // client still gets /health at once.
 
@@ -70,6 +70,7 @@ public:
                 if (socket->state() == QAbstractSocket::ConnectedState)
                     socket->write(piece);
             }
+            ++m_drips;
         });
         m_dripTimer.start(intervalMs);
     }
@@ -88,6 +89,8 @@ public:
     }
 
     int opened() const { return int(m_sockets.size()); }
+    // Pieces sent so far on each connection open all along.
+    int drips() const { return m_drips; }
     int connected() const
     {
         return int(std::count_if(m_sockets.cbegin(), m_sockets.cend(),
@@ -147,6 +150,7 @@ private:
     bool m_reopen;
     std::vector<std::unique_ptr<QTcpSocket>> m_sockets;
     int m_closed = 0;
+    int m_drips = 0;
 };
 
 // Lines in a file.
@@ -174,15 +178,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<qint64>("openFileLimit");
         QTest::addColumn<Load>("load");
+        // For the dripping loads: the bytes each connection sends every
+        // quarter of a second.
+        QTest::addColumn<int>("dripBytes");
         for (const qint64 limit : { 300, 1024 }) {
             const int cap = WorkspaceAgentCodeServerProxy::serverLimits(limit).maxConnections;
             const QByteArray suffix = ", cap " + QByteArray::number(cap);
-            QTest::newRow("silent clients" + suffix) << limit << Load::silent;
-            QTest::newRow("one request, then idle" + suffix) << limit << Load::oneRequestThenIdle;
-            QTest::newRow("reopening" + suffix) << limit << Load::reopening;
-            QTest::newRow("pipelined to a silent code-server" + suffix) << limit << Load::pipelinedToSilentUpstream;
-            QTest::newRow("slow bodies at the cap" + suffix) << limit << Load::slowBodies;
-            QTest::newRow("slow heads at the cap, reopening" + suffix) << limit << Load::slowHeadsReopening;
+            QTest::newRow("silent clients" + suffix) << limit << Load::silent << 0;
+            QTest::newRow("one request, then idle" + suffix) << limit << Load::oneRequestThenIdle << 0;
+            QTest::newRow("reopening" + suffix) << limit << Load::reopening << 0;
+            QTest::newRow("pipelined to a silent code-server" + suffix) << limit << Load::pipelinedToSilentUpstream << 0;
+            QTest::newRow("slow bodies at the cap" + suffix) << limit << Load::slowBodies << 1;
+            QTest::newRow("bodies at 1.8 KiB/s at the cap" + suffix) << limit << Load::slowBodies << 450;
+            QTest::newRow("slow heads at the cap, reopening" + suffix) << limit << Load::slowHeadsReopening << 11;
+            QTest::newRow("heads at 1.2 KiB/s at the cap, reopening" + suffix)
+                << limit << Load::slowHeadsReopening << 310;
         }
     }
 
@@ -190,6 +200,7 @@ private Q_SLOTS:
     {
         QFETCH(qint64, openFileLimit);
         QFETCH(Load, load);
+        QFETCH(int, dripBytes);
         AgentTestWorld::Options options;
         options.workspaceMode = false;
         options.serverLimits = WorkspaceAgentCodeServerProxy::serverLimits(openFileLimit);
@@ -240,15 +251,20 @@ private Q_SLOTS:
             break;
         }
         case Load::slowBodies: {
-            // Every place taken by a start whose body comes a byte at a time,
-            // once the server has read its head (and asked for the body).
+            // Every place taken by a start whose body comes a few bytes at a
+            // time, once the server has read its head (and asked for the
+            // body).
             crowd = std::make_unique<Crowd>(world.port,
                 "POST /projects/shop/start HTTP/1.1\r\nHost: h\r\nContent-Type: application/json\r\n"
                 "Content-Length: 100000\r\nExpect: 100-continue\r\n\r\n",
                 false);
-            crowd->drip(" ", 250);
+            crowd->drip(QByteArray(dripBytes, ' '), 250);
             crowd->open(cap);
             QVERIFY(waitFor([&] { return crowd->openAndReceived("HTTP/1.1 100 Continue\r\n\r\n") == cap; }));
+            // Two seconds of the body: each connection's rate is the drip's.
+            const int drips = crowd->drips();
+            QVERIFY(waitFor([&] { return crowd->drips() >= drips + 8; }));
+            QCOMPARE(crowd->connected(), cap);
             break;
         }
         case Load::slowHeadsReopening: {
@@ -256,9 +272,11 @@ private Q_SLOTS:
             // cap, each one reopened as soon as the server closes it.
             const int extra = 4;
             crowd = std::make_unique<Crowd>(world.port, "GET /health HTTP/1.1\r\n", true);
-            crowd->drip("X-Drip: 1\r\n", 250);
+            crowd->drip("X-Drip: " + QByteArray(dripBytes - 10, 'd') + "\r\n", 250);
             crowd->open(cap + extra);
             QVERIFY(waitFor([&] { return crowd->closed() >= 2 * extra && crowd->connected() >= cap; }));
+            const int drips = crowd->drips();
+            QVERIFY(waitFor([&] { return crowd->drips() >= drips + 8; }));
             break;
         }
         }

@@ -7,6 +7,7 @@
 #include "remote/computer/developer_computer_registration.h"
 
 #include "core/async.h"
+#include "core/freed_memory.h"
 #include "core/json_reader.h"
 #include "core/qb_logger.h"
 #include "core/stack_trace.h"
@@ -28,6 +29,8 @@ constexpr qint64 kFirstBackoffMs = 1000;
 constexpr qint64 kLongestBackoffMs = 30000;
 constexpr qint64 kReplacedDelayMs = 15000;
 constexpr int kReplacedCloseCode = 4000;
+// A released body at least this large has the freed memory given back.
+constexpr qint64 kLargeBodyBytes = 1024 * 1024;
 
 QString tunnelBaseUrl(const QString& backendUrl)
 {
@@ -64,6 +67,9 @@ RemoteDevelopmentTunnelService::RemoteDevelopmentTunnelService(Settings settings
         &RemoteDevelopmentTunnelService::noteGatewayReading);
     m_reconnectTimer.setSingleShot(true);
     connect(&m_reconnectTimer, &QTimer::timeout, this, &RemoteDevelopmentTunnelService::connectTunnel);
+    m_returnFreedMemory.setSingleShot(true);
+    m_returnFreedMemory.setInterval(std::chrono::seconds(1));
+    connect(&m_returnFreedMemory, &QTimer::timeout, this, &core::returnFreedMemory);
     m_connectTimer.setSingleShot(true);
     connect(&m_connectTimer, &QTimer::timeout, this, [this] {
         if (m_socket && !m_socketOpen)
@@ -409,6 +415,11 @@ void RemoteDevelopmentTunnelService::releaseBody(qint64 bytes)
 {
     m_heldBodyBytes -= bytes;
     noteGatewayReading();
+    // The C library keeps a large body's room in its heap once it has let
+    // go of one such block (its threshold for blocks of their own rises):
+    // given back once the bodies of a burst are gone.
+    if (bytes >= kLargeBodyBytes && !m_returnFreedMemory.isActive())
+        m_returnFreedMemory.start();
 }
 
 void RemoteDevelopmentTunnelService::notePressure()

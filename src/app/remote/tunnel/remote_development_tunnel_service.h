@@ -144,6 +144,8 @@ private:
     bool m_socketOpen = false;
     QTimer m_reconnectTimer;
     QTimer m_connectTimer;
+    // Returns what the C library holds free once large bodies have gone.
+    QTimer m_returnFreedMemory;
     QString m_computerId;
     QString m_workspaceId;
     QString m_agentToken;
