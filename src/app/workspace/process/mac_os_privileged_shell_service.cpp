@@ -8,7 +8,6 @@
 #include "process_tree.h"
 #include "shell_word.h"
 
-#include "core/account_name.h"
 #include "core/apple_script_quote.h"
 #include "core/qb_logger.h"
 #include "core/shell_quote.h"
@@ -36,7 +35,7 @@ QCoro::Task<int> MacOsPrivilegedShellService::runElevatedShellScript(
         if (onLine)
             onLine(line);
     };
-    const QString user = core::accountNameFrom(m_context.environmentValue(QStringLiteral("USER")));
+    const QString user = m_context.accountName();
     if (user.isEmpty()) {
         tell(QStringLiteral("Kein macOS-Benutzername gefunden."));
         co_return 1;
