@@ -44,8 +44,8 @@ void addEnvironmentUserRows()
     QTest::newRow("USER not set") << std::optional<QString>();
     QTest::newRow("USER blank") << std::optional<QString>(QStringLiteral("  "));
     QTest::newRow("sudo's #0") << std::optional<QString>(QStringLiteral("#0"));
-    QTest::newRow("another account")
-        << std::optional<QString>(account == QLatin1String("root") ? QStringLiteral("nobody") : QStringLiteral("root"));
+    QTest::newRow("another account") << std::optional<QString>(
+        account == QLatin1String("root") ? QStringLiteral("nobody") : QStringLiteral("root"));
     QTest::newRow("shell characters") << std::optional<QString>(QStringLiteral("x'; touch \"$HOME/owned\" $(id) `id`"));
 }
 

@@ -13,13 +13,12 @@ QString removalCode(EditorRemoval removal)
 {
     switch (removal) {
     case EditorRemoval::removes:
-        return QStringLiteral(
-            "kept=()\n"
-            "while IFS= read -r line; do\n"
-            "  case \"${line,,}\" in \"${id,,}\"@*) ;; *) kept+=(\"$line\") ;; esac\n"
-            "done < \"$list\"\n"
-            "{ for line in \"${kept[@]}\"; do printf '%s\\n' \"$line\"; done; } > \"$list\"\n"
-            "echo \"Extension '$id' was successfully uninstalled!\"\n");
+        return QStringLiteral("kept=()\n"
+                              "while IFS= read -r line; do\n"
+                              "  case \"${line,,}\" in \"${id,,}\"@*) ;; *) kept+=(\"$line\") ;; esac\n"
+                              "done < \"$list\"\n"
+                              "{ for line in \"${kept[@]}\"; do printf '%s\\n' \"$line\"; done; } > \"$list\"\n"
+                              "echo \"Extension '$id' was successfully uninstalled!\"\n");
     case EditorRemoval::lies:
         return QStringLiteral("echo \"Extension '$id' was successfully uninstalled!\"\n");
     case EditorRemoval::fails:

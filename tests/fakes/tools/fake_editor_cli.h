@@ -17,7 +17,6 @@ enum class EditorRemoval { removes, lies, fails };
 // extension list ("id@version" lines) between calls: "--list-extensions"
 // prints the ids, with "--show-versions" the lines themselves. Options
 // before the command (such as "--extensions-dir DIR") change nothing.
-FakeTool& addFakeEditorCli(
-    FakeToolKit& kit, const QString& path, const QStringList& extensions, EditorRemoval removal);
+FakeTool& addFakeEditorCli(FakeToolKit& kit, const QString& path, const QStringList& extensions, EditorRemoval removal);
 
 } // namespace corvane::testing

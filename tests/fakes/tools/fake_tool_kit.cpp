@@ -41,8 +41,8 @@ FakeToolKit::FakeToolKit()
 {
     if (!m_folder.isValid())
         qFatal("FakeToolKit: no temporary folder");
-    for (const QString& folder :
-        { binFolder(), root(), home(), rootHome(), temporaryFolder(), m_folder.path() + QStringLiteral("/state/calls") })
+    for (const QString& folder : { binFolder(), root(), home(), rootHome(), temporaryFolder(),
+             m_folder.path() + QStringLiteral("/state/calls") })
         QDir().mkpath(folder);
     linkRealTools({ QStringLiteral("/bin/bash") });
 

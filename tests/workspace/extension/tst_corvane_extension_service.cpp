@@ -350,11 +350,12 @@ private Q_SLOTS:
 
     void uninstall()
     {
-        const QStringList listed { QStringLiteral("ms-python.python@2024.1.0"), QStringLiteral("Quelbrook.Corvane@1.0.0") };
+        const QStringList listed { QStringLiteral("ms-python.python@2024.1.0"),
+            QStringLiteral("Quelbrook.Corvane@1.0.0") };
         testing::addFakeEditorCli(*m_kit, m_kit->path(codePath), listed, testing::EditorRemoval::removes);
         addEditor(*m_kit, m_kit->path(QStringLiteral("/usr/local/bin/cursor")), QString());
-        testing::addFakeEditorCli(*m_kit, m_kit->home() + QStringLiteral("/.local/bin/code-server"), listed,
-            testing::EditorRemoval::fails);
+        testing::addFakeEditorCli(
+            *m_kit, m_kit->home() + QStringLiteral("/.local/bin/code-server"), listed, testing::EditorRemoval::fails);
 
         CorvaneExtensionService service(setup(CorvaneExtensionService::defaultEditors()));
         const QStringList results = awaitTask(

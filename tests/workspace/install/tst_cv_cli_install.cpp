@@ -482,8 +482,8 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
     QTest::newRow("an assignment for one command only")
         << QStringList { ".bash_profile", forOneCommand, ".bashrc", forOneCommand } << false;
     const QString reset = block + QStringLiteral("export PATH=/usr/bin:/bin\n");
-    QTest::newRow("a later line sets PATH without it") << QStringList { ".bash_profile", reset, ".bashrc", reset }
-                                                       << false;
+    QTest::newRow("a later line sets PATH without it")
+        << QStringList { ".bash_profile", reset, ".bashrc", reset } << false;
     const QString unset = block + QStringLiteral("unset PATH\n");
     QTest::newRow("a later unset PATH") << QStringList { ".bash_profile", unset, ".bashrc", unset } << false;
     const QString kept = block + QStringLiteral("export PATH=\"/opt/tools/bin:$PATH\"\nPATH=/usr/bin:/bin true\n");
@@ -503,8 +503,7 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
     QTest::newRow("after a here-document")
         << QStringList { ".bash_profile", afterHereDocument, ".bashrc", afterHereDocument } << true;
     const QString fiWord = QStringLiteral("if false; then\n  echo fi\n  ") + entry + QStringLiteral("fi\n");
-    QTest::newRow("the word fi inside if false")
-        << QStringList { ".bash_profile", fiWord, ".bashrc", fiWord } << false;
+    QTest::newRow("the word fi inside if false") << QStringList { ".bash_profile", fiWord, ".bashrc", fiWord } << false;
     const QString quotedFi = QStringLiteral("if false; then\n  echo \"a; fi\"\n  ") + entry + QStringLiteral("fi\n");
     QTest::newRow("a quoted fi inside if false")
         << QStringList { ".bash_profile", quotedFi, ".bashrc", quotedFi } << false;

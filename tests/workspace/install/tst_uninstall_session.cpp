@@ -2,9 +2,9 @@
 #include "support/test_environment.h"
 
 #include "support/await_task.h"
+#include "workspace/extension/corvane_extension_setup.h"
 #include "workspace/install/developer_installs.h"
 #include "workspace/install/uninstall_step_table.h"
-#include "workspace/extension/corvane_extension_setup.h"
 
 #include "fake_editor_cli.h"
 
@@ -397,7 +397,8 @@ void UninstallSessionTest::extensionRemovalChecksEveryEditor_data()
     QTest::addColumn<QList<EditorRemoval>>("removals"); // code's and cursor's
     QTest::addColumn<QStringList>("left"); // the editors that still list the extension
     QTest::addColumn<QString>("message");
-    const QString remains = QStringLiteral("Weiterhin installiert in %1: die Extension konnte dort nicht entfernt werden.");
+    const QString remains
+        = QStringLiteral("Weiterhin installiert in %1: die Extension konnte dort nicht entfernt werden.");
     QTest::newRow("both remove it") << QList<EditorRemoval> { EditorRemoval::removes, EditorRemoval::removes }
                                     << QStringList() << "Extension-Deinstallation abgeschlossen.";
     QTest::newRow("cursor says removed and keeps it")
@@ -430,9 +431,10 @@ void UninstallSessionTest::extensionRemovalChecksEveryEditor()
     // Each editor was asked to remove it, and its list was read afterwards.
     for (const QString& editor : editors) {
         const auto calls = f.kit.invocations(editor);
-        const auto removal = std::find_if(calls.cbegin(), calls.cend(), [](const corvane::testing::ToolInvocation& call) {
-            return call.arguments == QStringList { "--uninstall-extension", "quelbrook.corvane" };
-        });
+        const auto removal
+            = std::find_if(calls.cbegin(), calls.cend(), [](const corvane::testing::ToolInvocation& call) {
+                  return call.arguments == QStringList { "--uninstall-extension", "quelbrook.corvane" };
+              });
         QVERIFY(removal != calls.cend());
         QVERIFY(std::any_of(removal + 1, calls.cend(), [](const corvane::testing::ToolInvocation& call) {
             return call.arguments.contains(QStringLiteral("--list-extensions"));

@@ -78,14 +78,14 @@ private Q_SLOTS:
                            "echo '   padded   '\nprintf 'last without line end'")));
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.lines,
-            QStringList({ QStringLiteral("home=") + kit.path(QStringLiteral("/var/root")),
-                QStringLiteral("user=corvane-test"),
-                // The system's folders only: no Homebrew folder, nothing of
-                // the app's PATH.
-                QStringLiteral("path=%1:%2:%3:%4")
-                    .arg(kit.path(QStringLiteral("/usr/sbin")), kit.path(QStringLiteral("/sbin")),
-                        kit.path(QStringLiteral("/usr/bin")), kit.path(QStringLiteral("/bin"))),
-                QStringLiteral("padded"), QStringLiteral("last without line end") }));
+            QStringList(
+                { QStringLiteral("home=") + kit.path(QStringLiteral("/var/root")), QStringLiteral("user=corvane-test"),
+                    // The system's folders only: no Homebrew folder, nothing of
+                    // the app's PATH.
+                    QStringLiteral("path=%1:%2:%3:%4")
+                        .arg(kit.path(QStringLiteral("/usr/sbin")), kit.path(QStringLiteral("/sbin")),
+                            kit.path(QStringLiteral("/usr/bin")), kit.path(QStringLiteral("/bin"))),
+                    QStringLiteral("padded"), QStringLiteral("last without line end") }));
         QVERIFY2(run.firstLineWhileRunning, "lines arrive while the script runs");
         QCOMPARE(run.processCallbacks, 1);
 
@@ -293,8 +293,8 @@ private Q_SLOTS:
         const bool present = brew != QLatin1String("-");
         QProcess bash;
         bash.setProcessEnvironment(kit.environment());
-        bash.start(
-            QStringLiteral("/bin/bash"), { QStringLiteral("-c"), HomebrewShell(kit.systemPaths()).installedTest(kit.home()) });
+        bash.start(QStringLiteral("/bin/bash"),
+            { QStringLiteral("-c"), HomebrewShell(kit.systemPaths()).installedTest(kit.home()) });
         QVERIFY(bash.waitForFinished());
         QCOMPARE(bash.exitCode() == 0, present);
         QCOMPARE(QCoro::waitFor(ExecutableLookup(kit.processContext()).commandExists(QStringLiteral("brew"))), present);

@@ -576,14 +576,15 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
         QStringList folders;
         for (const QString& folder : definition.folders)
             folders << core::shellQuote(folder);
-        text += QStringLiteral("%1_has_assignment() {\n"
-                               "  local _lx_tab=$'\\t' _lx_cr=$'\\r' _lx_nl=$'\\n'\n"
-                               "  local _lx_first='[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]'\n"
-                               "  local _lx_raw _lx_val _lx_sub _lx_cmd _lx_ncmd _lx_complex _lx_open _lx_docs _lx_tabs "
-                               "_lx_parts\n"
-                               "  %1_read_assignment \"$1\"\n"
-                               "}\n")
-                    .arg(name)
+        text
+            += QStringLiteral("%1_has_assignment() {\n"
+                              "  local _lx_tab=$'\\t' _lx_cr=$'\\r' _lx_nl=$'\\n'\n"
+                              "  local _lx_first='[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]'\n"
+                              "  local _lx_raw _lx_val _lx_sub _lx_cmd _lx_ncmd _lx_complex _lx_open _lx_docs _lx_tabs "
+                              "_lx_parts\n"
+                              "  %1_read_assignment \"$1\"\n"
+                              "}\n")
+                   .arg(name)
             + QString::fromUtf8(posixReader)
                   .replace(QStringLiteral("@F@_has_assignment()"), QStringLiteral("@F@_read_assignment()"))
                   .replace(QStringLiteral("@FOLDERS@"), folders.join(QLatin1Char('|')))

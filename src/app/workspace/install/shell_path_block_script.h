@@ -18,9 +18,9 @@ namespace corvane::workspace {
 // file that already has the entry stays unchanged, so running the function
 // twice appends the block once; an entry counts as the app's own PATH tests
 // read it (shellStartupTextHasEntry: for bash, zsh and sh an assignment to
-// PATH that the shell surely runs and no later line undoes). The shell kind, the files and the markers are the ones those
-// tests use, so a file the function calls configured counts as configured in
-// the app too.
+// PATH that the shell surely runs and no later line undoes). The shell kind,
+// the files and the markers are the ones those tests use, so a file the
+// function calls configured counts as configured in the app too.
 class ShellPathBlockScript final {
 public:
     struct Definition {

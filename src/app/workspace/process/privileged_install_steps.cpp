@@ -76,8 +76,8 @@ QCoro::Task<int> PrivilegedInstallSteps::runMacOsPrivilegedWithTerminalFallback(
             // As the user: the script's own sudo calls need no password now.
             // USER names the account of the app's own user id, as in the
             // root routes, never the one the app's environment gives.
-            const QString asAccount = QStringLiteral("export USER=%1\n").arg(core::shellQuote(m_context.accountName()))
-                + script;
+            const QString asAccount
+                = QStringLiteral("export USER=%1\n").arg(core::shellQuote(m_context.accountName())) + script;
             exitCode = co_await m_runner.runShellScript(asAccount, onLine, onProcess);
         } else {
             tell(dialogNotice);

@@ -88,8 +88,9 @@ const ShellPathEntry& asdfShimsPathEntry()
     static const ShellPathEntry entry {
         { QStringLiteral("# asdf shims (Corvane)"), QStringLiteral("${ASDF_DATA_DIR:-$HOME/.asdf}/shims"),
             QStringLiteral(".asdf/shims"), QStringLiteral("$ASDF_DATA_DIR/shims") },
-        { QStringLiteral("${ASDF_DATA_DIR:-$HOME/.asdf}/shims"), QStringLiteral("${ASDF_DATA_DIR:-${HOME}/.asdf}/shims"),
-            QStringLiteral("${ASDF_DATA_DIR}/shims"), QStringLiteral("${HOME}/.asdf/shims") },
+        { QStringLiteral("${ASDF_DATA_DIR:-$HOME/.asdf}/shims"),
+            QStringLiteral("${ASDF_DATA_DIR:-${HOME}/.asdf}/shims"), QStringLiteral("${ASDF_DATA_DIR}/shims"),
+            QStringLiteral("${HOME}/.asdf/shims") },
     };
     return entry;
 }
@@ -211,7 +212,8 @@ ShellLine lexShellLine(const QString& text)
             line.commands.append(command);
         command.clear();
     };
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r'); };
+    const auto blank
+        = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r'); };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (blank(c) || c == QLatin1Char('\n')) {
@@ -232,7 +234,8 @@ ShellLine lexShellLine(const QString& text)
         if (c == QLatin1Char('<') || c == QLatin1Char('>')) {
             endWord();
             line.complex = true;
-            if (c == QLatin1Char('<') && text.mid(i, 2) == QLatin1String("<<") && text.mid(i, 3) != QLatin1String("<<<")) {
+            if (c == QLatin1Char('<') && text.mid(i, 2) == QLatin1String("<<")
+                && text.mid(i, 3) != QLatin1String("<<<")) {
                 i += 2;
                 bool tabs = false;
                 if (i < text.size() && text.at(i) == QLatin1Char('-')) {
@@ -367,15 +370,16 @@ bool posixStartupTextPutsFolderOnPath(const QString& text, const QStringList& fo
         = { QStringLiteral("fi"), QStringLiteral("done"), QStringLiteral("esac"), QStringLiteral("}") };
     static const QStringList leading = { QStringLiteral("then"), QStringLiteral("do"), QStringLiteral("else"),
         QStringLiteral("elif"), QStringLiteral("!") };
-    static const QStringList specialBuiltins = { QStringLiteral(":"), QStringLiteral("."), QStringLiteral("break"),
-        QStringLiteral("continue"), QStringLiteral("eval"), QStringLiteral("exec"), QStringLiteral("exit"),
-        QStringLiteral("export"), QStringLiteral("readonly"), QStringLiteral("return"), QStringLiteral("set"),
-        QStringLiteral("shift"), QStringLiteral("times"), QStringLiteral("trap"), QStringLiteral("unset"),
-        QStringLiteral("source") };
+    static const QStringList specialBuiltins
+        = { QStringLiteral(":"), QStringLiteral("."), QStringLiteral("break"), QStringLiteral("continue"),
+              QStringLiteral("eval"), QStringLiteral("exec"), QStringLiteral("exit"), QStringLiteral("export"),
+              QStringLiteral("readonly"), QStringLiteral("return"), QStringLiteral("set"), QStringLiteral("shift"),
+              QStringLiteral("times"), QStringLiteral("trap"), QStringLiteral("unset"), QStringLiteral("source") };
     if (deadLine)
         *deadLine = 0;
     const auto namesFolder = [&folders](const QStringList& parts) {
-        return std::any_of(parts.cbegin(), parts.cend(), [&folders](const QString& part) { return folders.contains(part); });
+        return std::any_of(
+            parts.cbegin(), parts.cend(), [&folders](const QString& part) { return folders.contains(part); });
     };
     const QStringList lines = text.split(QLatin1Char('\n'));
     bool set = false;
