@@ -37,11 +37,16 @@ QString processAccountName()
     return QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed();
 }
 
-void addMissingUserRows()
+void addEnvironmentUserRows()
 {
-    QTest::addColumn<bool>("blank");
-    QTest::newRow("USER not set") << false;
-    QTest::newRow("USER blank") << true;
+    QTest::addColumn<std::optional<QString>>("user");
+    const QString account = processAccountName();
+    QTest::newRow("USER not set") << std::optional<QString>();
+    QTest::newRow("USER blank") << std::optional<QString>(QStringLiteral("  "));
+    QTest::newRow("sudo's #0") << std::optional<QString>(QStringLiteral("#0"));
+    QTest::newRow("another account") << std::optional<QString>(
+        account == QLatin1String("root") ? QStringLiteral("nobody") : QStringLiteral("root"));
+    QTest::newRow("shell characters") << std::optional<QString>(QStringLiteral("x'; touch \"$HOME/owned\" $(id) `id`"));
 }
 
 } // namespace corvane::testing

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 // A test that links Qt Widgets runs under a QApplication, any other under a
 // QGuiApplication (the services paint images and read fonts, never a widget).
 #ifdef QT_WIDGETS_LIB
@@ -34,10 +36,11 @@ private:
 // The name of this process's account, as the system's "id -un" reads it
 // (empty when it finds none).
 QString processAccountName();
-// The rows of a test without a user name in the environment: the column
-// "blank" is true where USER holds blanks, false where it is not set
-// (FakeToolKit::leaveOutUser).
-void addMissingUserRows();
+// The rows of a test whose USER does not name the process's account: the
+// column "user" holds the value of USER, none where it is not set (blanks,
+// sudo's "#0" for user id 0, another account of this system, shell
+// characters).
+void addEnvironmentUserRows();
 
 } // namespace corvane::testing
 

@@ -8,9 +8,6 @@
 
 namespace corvane::core {
 
-namespace {
-
-// The name in the account entry of this process's user id, or empty.
 QString processAccountName()
 {
     const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -27,16 +24,6 @@ QString processAccountName()
             return QString();
         return QString::fromLocal8Bit(found->pw_name);
     }
-}
-
-} // namespace
-
-QString accountNameFrom(const std::optional<QString>& user)
-{
-    const QString given = user.value_or(QString()).trimmed();
-    if (!given.isEmpty())
-        return given;
-    return processAccountName();
 }
 
 } // namespace corvane::core

@@ -2,14 +2,12 @@
 
 #include <QString>
 
-#include <optional>
-
 namespace corvane::core {
 
-// The user's account name, by one rule everywhere: the value of USER,
-// trimmed, when it is set and not blank; else the name in the account entry
-// of this process's user id (USER is missing when a service manager, cron
-// or some launchers start the app); empty when neither gives one.
-QString accountNameFrom(const std::optional<QString>& user);
+// The name in the account entry of this process's real user id
+// (getpwuid(getuid())), empty when the id has no entry. The environment's
+// USER plays no part: any process of the user can set it to another
+// account's name (or to "#0", sudo's way of writing user id 0).
+QString processAccountName();
 
 } // namespace corvane::core

@@ -276,18 +276,25 @@ void FakeToolKit::removeEnvironmentValue(const QString& name)
     m_environment.remove(name);
 }
 
-void FakeToolKit::leaveOutUser(bool blank)
+void FakeToolKit::setUser(const std::optional<QString>& user)
 {
-    if (blank)
-        setEnvironmentValue(QStringLiteral("USER"), QStringLiteral("  "));
+    if (user)
+        setEnvironmentValue(QStringLiteral("USER"), *user);
     else
         removeEnvironmentValue(QStringLiteral("USER"));
 }
 
 workspace::ProcessContext FakeToolKit::processContext(std::chrono::milliseconds probeLimit) const
 {
+    // The kit's machine has the account its USER names.
     return workspace::ProcessContext(
-        systemPaths(), [this] { return environment(); }, probeLimit);
+        systemPaths(), [this] { return environment(); }, probeLimit)
+        .withAccountName(QStringLiteral("corvane-test"));
+}
+
+workspace::ProcessContext FakeToolKit::processContextOfOwnAccount() const
+{
+    return workspace::ProcessContext(systemPaths(), [this] { return environment(); });
 }
 
 bool FakeToolKit::processIsAlive(qint64 processId)

@@ -130,12 +130,16 @@ public:
     QProcessEnvironment environment() const;
     void setEnvironmentValue(const QString& name, const QString& value);
     void removeEnvironmentValue(const QString& name);
-    // USER left out of the children's environment, or (blank) set to blanks.
-    void leaveOutUser(bool blank);
+    // USER of the children's environment set to the value, or left out.
+    void setUser(const std::optional<QString>& user);
 
     // A process context for the components under test: these paths and this
-    // environment (read at each use), and the given probe limit.
+    // environment (read at each use), the given probe limit, and the kit's
+    // account "corvane-test" (the one USER names).
     workspace::ProcessContext processContext(std::chrono::milliseconds probeLimit = std::chrono::seconds(15)) const;
+    // The same context with the account of this process's own user id, as
+    // the app's context has it.
+    workspace::ProcessContext processContextOfOwnAccount() const;
 
     // A foreground wait (of a window's program, which counts as started when
     // it still runs after the wait) for fakes that end by themselves: it

@@ -1,3 +1,4 @@
+#include "fake_editor_cli.h"
 #include "fake_tool_kit.h"
 #include "fakes/http/fake_http_peer.h"
 #include "support/await_task.h"
@@ -349,13 +350,12 @@ private Q_SLOTS:
 
     void uninstall()
     {
-        addEditor(*m_kit, m_kit->path(codePath), QStringLiteral("1.0.0"));
+        const QStringList listed { QStringLiteral("ms-python.python@2024.1.0"),
+            QStringLiteral("Quelbrook.Corvane@1.0.0") };
+        testing::addFakeEditorCli(*m_kit, m_kit->path(codePath), listed, testing::EditorRemoval::removes);
         addEditor(*m_kit, m_kit->path(QStringLiteral("/usr/local/bin/cursor")), QString());
-        FakeTool& codeServer
-            = addEditor(*m_kit, m_kit->home() + QStringLiteral("/.local/bin/code-server"), QStringLiteral("1.0.0"),
-                { QStringLiteral("--extensions-dir"),
-                    m_kit->home() + QStringLiteral("/.config/corvane/code-server-extensions") });
-        codeServer.answers(1, {}, " boom \n");
+        testing::addFakeEditorCli(
+            *m_kit, m_kit->home() + QStringLiteral("/.local/bin/code-server"), listed, testing::EditorRemoval::fails);
 
         CorvaneExtensionService service(setup(CorvaneExtensionService::defaultEditors()));
         const QStringList results = awaitTask(
@@ -368,8 +368,8 @@ private Q_SLOTS:
                 "cursor: Suche Editor-CLI...", results.at(1), "antigravity: Suche Editor-CLI...",
                 "antigravity: Editor-CLI nicht gefunden.", "code-server: Suche Editor-CLI...",
                 "code-server: Entferne Extension...", results.at(2) }));
-        QCOMPARE(argumentsOf(m_kit->invocations(m_kit->path(codePath))).last(),
-            (QStringList { "--uninstall-extension", "quelbrook.corvane" }));
+        QVERIFY(argumentsOf(m_kit->invocations(m_kit->path(codePath)))
+                    .contains(QStringList { "--uninstall-extension", "quelbrook.corvane" }));
         // Removing needs no stop of the instances.
         QCOMPARE(m_stops, 0);
     }

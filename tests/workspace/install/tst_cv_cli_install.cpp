@@ -5,7 +5,9 @@
 #include "workspace/install/cv_cli_installation.h"
 #include "workspace/install/developer_installs.h"
 #include "workspace/install/install_step_table.h"
+#include "workspace/tools/asdf_shell_configuration.h"
 #include "workspace/tools/cv_cli_probe.h"
+#include "workspace/tools/default_shell_startup_files.h"
 #include "workspace/tools/developer_tools.h"
 
 #include <QDir>
@@ -476,6 +478,38 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
     QTest::newRow("inside if false") << QStringList { ".bash_profile", deadIf, ".bashrc", deadIf } << false;
     const QString afterReturn = QStringLiteral("return\n") + block;
     QTest::newRow("after a return") << QStringList { ".bash_profile", afterReturn, ".bashrc", afterReturn } << false;
+    const QString forOneCommand = QStringLiteral("PATH=\"$HOME/.local/bin:$PATH\" true\n");
+    QTest::newRow("an assignment for one command only")
+        << QStringList { ".bash_profile", forOneCommand, ".bashrc", forOneCommand } << false;
+    const QString reset = block + QStringLiteral("export PATH=/usr/bin:/bin\n");
+    QTest::newRow("a later line sets PATH without it")
+        << QStringList { ".bash_profile", reset, ".bashrc", reset } << false;
+    const QString unset = block + QStringLiteral("unset PATH\n");
+    QTest::newRow("a later unset PATH") << QStringList { ".bash_profile", unset, ".bashrc", unset } << false;
+    const QString kept = block + QStringLiteral("export PATH=\"/opt/tools/bin:$PATH\"\nPATH=/usr/bin:/bin true\n");
+    QTest::newRow("later lines that keep it") << QStringList { ".bash_profile", kept, ".bashrc", kept } << true;
+    const QString old = QStringLiteral("export PATH=\"$HOME/.local/bin.old:$PATH\"\n");
+    QTest::newRow("~/.local/bin.old") << QStringList { ".bash_profile", old, ".bashrc", old } << false;
+    const QString two = QStringLiteral("export PATH=~/.local/bin2:$PATH\n");
+    QTest::newRow("~/.local/bin2") << QStringList { ".bash_profile", two, ".bashrc", two } << false;
+    const QString quotedTilde = QStringLiteral("export PATH=\"~/.local/bin:$PATH\"\n");
+    QTest::newRow("a quoted ~") << QStringList { ".bash_profile", quotedTilde, ".bashrc", quotedTilde } << false;
+    const QString tilde = QStringLiteral("PATH=$PATH:~/.local/bin\n");
+    QTest::newRow("an unquoted ~ after $PATH") << QStringList { ".bash_profile", tilde, ".bashrc", tilde } << true;
+    const QString hereDocument = QStringLiteral("cat > /dev/null <<EOF\n") + entry + QStringLiteral("EOF\n");
+    QTest::newRow("inside a here-document")
+        << QStringList { ".bash_profile", hereDocument, ".bashrc", hereDocument } << false;
+    const QString afterHereDocument = QStringLiteral("cat > /dev/null <<-'EOF'\n\tPATH=/usr/bin\n\tEOF\n") + entry;
+    QTest::newRow("after a here-document")
+        << QStringList { ".bash_profile", afterHereDocument, ".bashrc", afterHereDocument } << true;
+    const QString fiWord = QStringLiteral("if false; then\n  echo fi\n  ") + entry + QStringLiteral("fi\n");
+    QTest::newRow("the word fi inside if false") << QStringList { ".bash_profile", fiWord, ".bashrc", fiWord } << false;
+    const QString quotedFi = QStringLiteral("if false; then\n  echo \"a; fi\"\n  ") + entry + QStringLiteral("fi\n");
+    QTest::newRow("a quoted fi inside if false")
+        << QStringList { ".bash_profile", quotedFi, ".bashrc", quotedFi } << false;
+    const QString openQuote = QStringLiteral(": 'one\nfi\n") + entry + QStringLiteral("'\n");
+    QTest::newRow("inside a string over several lines")
+        << QStringList { ".bash_profile", openQuote, ".bashrc", openQuote } << false;
 }
 
 void CvCliInstallTest::pathCheckAgreesWithBash()
@@ -493,8 +527,16 @@ void CvCliInstallTest::pathCheckAgreesWithBash()
     const CvCliProbe& probe = service.developerTools().cvCli();
     QCOMPARE(awaitTask(probe.cvCliDefaultShellPathIsConfigured()), setUp);
 
+    const QStringList read = service.developerTools().shellStartupFiles().paths();
     const InstallFixture::ScriptRun run = f.runStep(service.developerInstalls().steps().cvCli().ensureShellPathStep());
     QCOMPARE(run.exitCode, 0);
+    // The step's reader and the app's read each file alike.
+    for (const QString& file : read) {
+        const qsizetype index = files.indexOf(QFileInfo(file).fileName());
+        const QString before = index >= 0 ? files.at(index + 1) : QString();
+        QCOMPARE(run.lines.contains(QStringLiteral("cv CLI PATH bereits in ") + file),
+            shellStartupTextHasEntry(before, CvCliProbe::shellPathEntry(), AsdfManagedShell::bash));
+    }
     QVERIFY(bashFindsLocalBin(home, QStringLiteral("-lc")));
     QVERIFY(bashFindsLocalBin(home, QStringLiteral("-ic")));
     QVERIFY(awaitTask(probe.cvCliDefaultShellPathIsConfigured()));

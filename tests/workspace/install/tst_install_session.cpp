@@ -796,6 +796,9 @@ void InstallSessionTest::dockerEngineOnLinux()
         desktopLinks << link;
     }
     addLinuxDocker(f, QStringLiteral("docker"), docker, groups, programs);
+    // The app's environment names sudo's user id 0: every route still acts
+    // for the account of the app's user id (the kit's corvane-test).
+    f.kit.setUser(QStringLiteral("#0"));
     f.kit.addSudo(rights == QLatin1String("cached sudo"));
     if (rights == QLatin1String("dialog") || rights == QLatin1String("dismissed"))
         f.kit.addPkexec(rights == QLatin1String("dismissed"));

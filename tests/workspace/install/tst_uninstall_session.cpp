@@ -3,8 +3,11 @@
 #include "support/test_environment.h"
 
 #include "support/await_task.h"
+#include "workspace/extension/corvane_extension_setup.h"
 #include "workspace/install/developer_installs.h"
 #include "workspace/install/uninstall_step_table.h"
+
+#include "fake_editor_cli.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +18,7 @@ using corvane::core::shellQuote;
 using corvane::testing::awaitTask;
 using corvane::testing::collect;
 using corvane::testing::collectCancellingAt;
+using corvane::testing::EditorRemoval;
 using corvane::testing::InstallFixture;
 using corvane::testing::messages;
 using corvane::testing::startedSteps;
@@ -48,6 +52,8 @@ private Q_SLOTS:
     void cancelStopsTheRemoval();
     void extensionRemoval_data();
     void extensionRemoval();
+    void extensionRemovalChecksEveryEditor_data();
+    void extensionRemovalChecksEveryEditor();
 };
 
 void UninstallSessionTest::supportsToolUninstall_data()
@@ -418,7 +424,9 @@ void UninstallSessionTest::extensionRemoval_data()
                                << "Kein unterstützter Editor (VS Code, Cursor, Antigravity, Code-Server) gefunden.";
     QTest::newRow("every editor failed") << QStringList { "code: Extension-Deinstallation fehlgeschlagen (x)",
         "cursor: Extension-Deinstallation fehlgeschlagen" }
-                                         << State::failure << "Extension konnte in keinem Editor entfernt werden.";
+                                         << State::failure
+                                         << "Extension konnte in keinem Editor entfernt werden: weiterhin installiert "
+                                            "in code, cursor.";
     // The extension stays in Cursor: the removal says so.
     QTest::newRow("one removed, one failed")
         << QStringList { "code: Corvane-Extension entfernt.", "cursor: Extension-Deinstallation fehlgeschlagen" }
@@ -448,6 +456,60 @@ void UninstallSessionTest::extensionRemoval()
     QCOMPARE(events.last().state(), state);
     QCOMPARE(events.last().message(), message);
     QCOMPARE(f.extensions->removals, 1);
+}
+
+// The removal through the editors' own command-line tools (fakes that keep
+// their extension lists): every editor's list is read again after the
+// removal, so an editor that says it removed the extension and kept it
+// counts as failed.
+void UninstallSessionTest::extensionRemovalChecksEveryEditor_data()
+{
+    QTest::addColumn<QList<EditorRemoval>>("removals"); // code's and cursor's
+    QTest::addColumn<QStringList>("left"); // the editors that still list the extension
+    QTest::addColumn<QString>("message");
+    const QString remains
+        = QStringLiteral("Weiterhin installiert in %1: die Extension konnte dort nicht entfernt werden.");
+    QTest::newRow("both remove it") << QList<EditorRemoval> { EditorRemoval::removes, EditorRemoval::removes }
+                                    << QStringList() << "Extension-Deinstallation abgeschlossen.";
+    QTest::newRow("cursor says removed and keeps it")
+        << QList<EditorRemoval> { EditorRemoval::removes, EditorRemoval::lies } << QStringList { "cursor" }
+        << remains.arg(QStringLiteral("cursor"));
+    QTest::newRow("code fails, cursor removes it")
+        << QList<EditorRemoval> { EditorRemoval::fails, EditorRemoval::removes } << QStringList { "code" }
+        << remains.arg(QStringLiteral("code"));
+    QTest::newRow("both say removed and keep it")
+        << QList<EditorRemoval> { EditorRemoval::lies, EditorRemoval::lies } << QStringList { "code", "cursor" }
+        << "Extension konnte in keinem Editor entfernt werden: weiterhin installiert in code, cursor.";
+}
+
+void UninstallSessionTest::extensionRemovalChecksEveryEditor()
+{
+    QFETCH(QList<EditorRemoval>, removals);
+    QFETCH(QStringList, left);
+    QFETCH(QString, message);
+    InstallFixture f;
+    const QStringList editors { QStringLiteral("code"), QStringLiteral("cursor") };
+    const QStringList listed { QStringLiteral("ms-python.python@2024.1.0"), QStringLiteral("quelbrook.corvane@1.0.0") };
+    for (qsizetype i = 0; i < editors.size(); ++i)
+        corvane::testing::addFakeEditorCli(f.kit, editors.at(i), listed, removals.at(i));
+    f.setup.extensions = corvaneExtensionInstallations(f.kit.processContext(), {});
+    DeveloperWorkspaceService& service = f.build();
+
+    const QList<ToolInstallProgress> events = collect(service.uninstallTool(QStringLiteral("corvane-extension")));
+    QCOMPARE(events.last().message(), message);
+    QCOMPARE(events.last().state(), left.isEmpty() ? State::success : State::failure);
+    // Each editor was asked to remove it, and its list was read afterwards.
+    for (const QString& editor : editors) {
+        const auto calls = f.kit.invocations(editor);
+        const auto removal
+            = std::find_if(calls.cbegin(), calls.cend(), [](const corvane::testing::ToolInvocation& call) {
+                  return call.arguments == QStringList { "--uninstall-extension", "quelbrook.corvane" };
+              });
+        QVERIFY(removal != calls.cend());
+        QVERIFY(std::any_of(removal + 1, calls.cend(), [](const corvane::testing::ToolInvocation& call) {
+            return call.arguments.contains(QStringLiteral("--list-extensions"));
+        }));
+    }
 }
 
 CORVANE_TEST_MAIN(UninstallSessionTest)

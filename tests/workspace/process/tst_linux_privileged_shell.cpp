@@ -111,13 +111,14 @@ private Q_SLOTS:
         QCOMPARE(run.lines, lines.replaceInStrings(QStringLiteral("@"), kit.root()));
     }
 
-    // Without USER in the app's environment (a start from a service
-    // manager, cron, some launchers) the scripts run for the account of the
-    // app's own user id, through the dialog and in the terminal alike.
-    void withoutUserTheProcessAccountCounts_data() { corvane::testing::addMissingUserRows(); }
-    void withoutUserTheProcessAccountCounts()
+    // The scripts run for the account of the app's own user id, through the
+    // dialog and in the terminal alike, whatever the app's environment says
+    // USER is: unset (a start from a service manager, cron, some launchers),
+    // sudo's "#0", another account's name or shell characters.
+    void theScriptsNameTheProcessAccount_data() { corvane::testing::addEnvironmentUserRows(); }
+    void theScriptsNameTheProcessAccount()
     {
-        QFETCH(bool, blank);
+        QFETCH(std::optional<QString>, user);
         const QString account = corvane::testing::processAccountName();
         if (account.isEmpty())
             QSKIP("This process's user id has no account entry.");
@@ -126,12 +127,17 @@ private Q_SLOTS:
         kit.addPkexec();
         kit.addSudo(false);
         kit.addTerminal(QStringLiteral("/usr/bin/x-terminal-emulator"));
-        kit.leaveOutUser(blank);
-        LinuxPrivilegedShell shell(linuxContext(kit), HomebrewShell(kit.systemPaths()), untilTheFakeEnds);
+        kit.setUser(user);
+        LinuxPrivilegedShell shell(kit.processContextOfOwnAccount().withPlatform(ProcessContext::Platform::otherUnix),
+            HomebrewShell(kit.systemPaths()), untilTheFakeEnds);
 
         const ElevatedRun run = awaitTask(runElevated(shell, QStringLiteral("echo \"user=$USER\"")));
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.lines, QStringList { QStringLiteral("user=") + account });
+        QVERIFY(kit.invocations(QStringLiteral("/usr/bin/pkexec"))
+                    .first()
+                    .arguments.last()
+                    .contains(QStringLiteral("\nexport USER='%1'\n").arg(account)));
 
         QStringList lines;
         const LineCallback onLine = [&lines](const QString& line) { lines << line; };
@@ -139,6 +145,8 @@ private Q_SLOTS:
             QStringLiteral("touch \"$HOME/ran as $USER\""), QStringLiteral("not used"), onLine)));
         QTRY_VERIFY(QFileInfo::exists(kit.rootHome() + QStringLiteral("/ran as ") + account));
         QVERIFY(lines.isEmpty());
+        QVERIFY(!QFileInfo::exists(kit.home() + QStringLiteral("/owned")));
+        QVERIFY(!QFileInfo::exists(kit.rootHome() + QStringLiteral("/owned")));
     }
 
     void probes_data()

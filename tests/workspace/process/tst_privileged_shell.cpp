@@ -52,10 +52,15 @@ QStringList leftoverElevatedFiles()
         .entryList({ QStringLiteral("corvane-app-elevated-*") }, QDir::AllEntries | QDir::Hidden);
 }
 
-std::unique_ptr<MacOsPrivilegedShellService> shellFor(const FakeToolKit& kit)
+std::unique_ptr<MacOsPrivilegedShellService> shellFor(const FakeToolKit& kit, const ProcessContext& context)
 {
     return std::make_unique<MacOsPrivilegedShellService>(
-        kit.processContext(), HomebrewShell(kit.systemPaths()), std::chrono::milliseconds(20));
+        context, HomebrewShell(kit.systemPaths()), std::chrono::milliseconds(20));
+}
+
+std::unique_ptr<MacOsPrivilegedShellService> shellFor(const FakeToolKit& kit)
+{
+    return shellFor(kit, kit.processContext());
 }
 
 } // namespace
@@ -73,14 +78,14 @@ private Q_SLOTS:
                            "echo '   padded   '\nprintf 'last without line end'")));
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.lines,
-            QStringList({ QStringLiteral("home=") + kit.path(QStringLiteral("/var/root")),
-                QStringLiteral("user=corvane-test"),
-                // The system's folders only: no Homebrew folder, nothing of
-                // the app's PATH.
-                QStringLiteral("path=%1:%2:%3:%4")
-                    .arg(kit.path(QStringLiteral("/usr/sbin")), kit.path(QStringLiteral("/sbin")),
-                        kit.path(QStringLiteral("/usr/bin")), kit.path(QStringLiteral("/bin"))),
-                QStringLiteral("padded"), QStringLiteral("last without line end") }));
+            QStringList(
+                { QStringLiteral("home=") + kit.path(QStringLiteral("/var/root")), QStringLiteral("user=corvane-test"),
+                    // The system's folders only: no Homebrew folder, nothing of
+                    // the app's PATH.
+                    QStringLiteral("path=%1:%2:%3:%4")
+                        .arg(kit.path(QStringLiteral("/usr/sbin")), kit.path(QStringLiteral("/sbin")),
+                            kit.path(QStringLiteral("/usr/bin")), kit.path(QStringLiteral("/bin"))),
+                    QStringLiteral("padded"), QStringLiteral("last without line end") }));
         QVERIFY2(run.firstLineWhileRunning, "lines arrive while the script runs");
         QCOMPARE(run.processCallbacks, 1);
 
@@ -145,20 +150,21 @@ private Q_SLOTS:
         QVERIFY(leftoverElevatedFiles().isEmpty());
     }
 
-    // Without USER in the app's environment (a start from launchd, some
-    // launchers) the dialog's script runs for the account of the app's own
-    // user id.
-    void withoutUserTheProcessAccountCounts_data() { corvane::testing::addMissingUserRows(); }
-    void withoutUserTheProcessAccountCounts()
+    // The dialog's script runs for the account of the app's own user id,
+    // whatever the app's environment says USER is: unset (a start from
+    // launchd, some launchers), sudo's "#0", another account's name or shell
+    // characters.
+    void theScriptNamesTheProcessAccount_data() { corvane::testing::addEnvironmentUserRows(); }
+    void theScriptNamesTheProcessAccount()
     {
-        QFETCH(bool, blank);
+        QFETCH(std::optional<QString>, user);
         const QString account = corvane::testing::processAccountName();
         if (account.isEmpty())
             QSKIP("This process's user id has no account entry.");
         FakeToolKit kit;
         kit.addOsascript();
-        kit.leaveOutUser(blank);
-        const auto shell = shellFor(kit);
+        kit.setUser(user);
+        const auto shell = shellFor(kit, kit.processContextOfOwnAccount());
         const ElevatedRun run = QCoro::waitFor(runElevated(*shell, QStringLiteral("echo \"$USER\"")));
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.lines, QStringList { account });
@@ -166,6 +172,7 @@ private Q_SLOTS:
                     .first()
                     .arguments.at(1)
                     .contains(QStringLiteral(" user name \"%1\" ").arg(account)));
+        QVERIFY(!QFileInfo::exists(kit.home() + QStringLiteral("/owned")));
     }
 
     void awkwardUserNameAndHome()
@@ -174,9 +181,8 @@ private Q_SLOTS:
         kit.addOsascript();
         const QString user = QStringLiteral("o'brien \"x\" \\y $z");
         const QString home = kit.makeFolder(kit.home() + QStringLiteral("/it's \"my\" \\home"));
-        kit.setEnvironmentValue(QStringLiteral("USER"), user);
         kit.setEnvironmentValue(QStringLiteral("HOME"), home);
-        const auto shell = shellFor(kit);
+        const auto shell = shellFor(kit, kit.processContext().withAccountName(user));
         const ElevatedRun run = QCoro::waitFor(runElevated(*shell, QStringLiteral("echo \"$USER\"\necho \"$HOME\"")));
         QCOMPARE(run.exitCode, 0);
         // HOME stays root's.
@@ -287,8 +293,8 @@ private Q_SLOTS:
         const bool present = brew != QLatin1String("-");
         QProcess bash;
         bash.setProcessEnvironment(kit.environment());
-        bash.start(
-            QStringLiteral("/bin/bash"), { QStringLiteral("-c"), HomebrewShell(kit.systemPaths()).installedTest(kit.home()) });
+        bash.start(QStringLiteral("/bin/bash"),
+            { QStringLiteral("-c"), HomebrewShell(kit.systemPaths()).installedTest(kit.home()) });
         QVERIFY(bash.waitForFinished());
         QCOMPARE(bash.exitCode() == 0, present);
         QCOMPARE(QCoro::waitFor(ExecutableLookup(kit.processContext()).commandExists(QStringLiteral("brew"))), present);

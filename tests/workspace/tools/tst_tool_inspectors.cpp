@@ -619,7 +619,10 @@ private Q_SLOTS:
         ToolsFixture f;
         f.platform = ProcessContext::Platform::otherUnix;
         f.kit.linkRealTools({ QStringLiteral("timeout") });
+        // The probe names the account by its user id, not by USER.
+        f.kit.setUser(QStringLiteral("#0"));
         f.addSystemTool(QStringLiteral("/usr/bin/id"))
+            .answersTo({ QStringLiteral("-un") }, 0, "corvane-test\n")
             .answersTo({ QStringLiteral("-nG"), QStringLiteral("corvane-test") }, 0, groups.toUtf8() + '\n');
         if (packageManager)
             f.kit.addTool(QStringLiteral("apt-get"));

@@ -240,23 +240,39 @@ QCoro::Task<std::optional<QString>> CorvaneExtensionService::getInstalledExtensi
     co_return version;
 }
 
-QCoro::Task<bool> CorvaneExtensionService::isExtensionInstalled(QString path) const
+QCoro::Task<std::optional<bool>> CorvaneExtensionService::readExtensionListed(QString path) const
 {
-    const std::optional<QString> version = co_await getInstalledExtensionVersion(path);
-    if (version)
-        co_return true;
     try {
         const QStringList arguments { QStringLiteral("--list-extensions") };
         const ProcessResult shared = co_await m_runner.run(path, arguments, m_limits.listing, true);
         if (shared.exitCode == 0)
             co_return listsExtension(shared.standardOutput);
         if (!EditorCommandRunner::isCodeServerCli(path))
-            co_return false;
+            co_return std::nullopt;
         const ProcessResult own = co_await m_runner.run(path, arguments, m_limits.listing, false);
-        co_return own.exitCode == 0 && listsExtension(own.standardOutput);
+        if (own.exitCode == 0)
+            co_return listsExtension(own.standardOutput);
     } catch (...) {
-        co_return false;
     }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> CorvaneExtensionService::isExtensionInstalled(QString path) const
+{
+    const std::optional<QString> version = co_await getInstalledExtensionVersion(path);
+    if (version)
+        co_return true;
+    const std::optional<bool> listed = co_await readExtensionListed(path);
+    co_return listed.value_or(false);
+}
+
+QCoro::Task<bool> CorvaneExtensionService::isExtensionSurelyGone(QString path) const
+{
+    const std::optional<QString> version = co_await getInstalledExtensionVersion(path);
+    if (version)
+        co_return false;
+    const std::optional<bool> listed = co_await readExtensionListed(path);
+    co_return listed == false;
 }
 
 QCoro::Task<std::optional<CorvaneExtensionService::RemoteInstallInfo>>
@@ -304,9 +320,15 @@ QCoro::Task<QString> CorvaneExtensionService::uninstallForEditor(QString editor,
     try {
         const QStringList arguments { QStringLiteral("--uninstall-extension"), extensionId };
         const ProcessResult result = co_await m_runner.run(path, arguments, m_limits.uninstall);
-        if (result.exitCode == 0)
+        // The editor's word decides nothing: its list, read again, must no
+        // longer hold the extension (a list that cannot be read counts as
+        // holding it).
+        const bool gone = co_await isExtensionSurelyGone(path);
+        if (gone)
             co_return editor + QStringLiteral(": Corvane-Extension entfernt.");
-        co_return failed + failureDetail(result);
+        if (result.exitCode != 0)
+            co_return failed + failureDetail(result);
+        co_return failed + QStringLiteral(" (weiterhin in der Extension-Liste des Editors)");
     } catch (...) {
         failure = std::current_exception();
     }

@@ -101,7 +101,12 @@ private:
 
     QCoro::Task<std::optional<QString>> readInstalledExtensionVersion(QString path, bool useShared) const;
     QCoro::Task<std::optional<QString>> getInstalledExtensionVersion(QString path) const;
+    // Whether the editor's extension list holds the extension: none where
+    // no list can be read.
+    QCoro::Task<std::optional<bool>> readExtensionListed(QString path) const;
     QCoro::Task<bool> isExtensionInstalled(QString path) const;
+    // Neither list of the editor names the extension, and both were read.
+    QCoro::Task<bool> isExtensionSurelyGone(QString path) const;
     QCoro::Task<std::optional<RemoteInstallInfo>> fetchRemoteInstallInfo() const;
     QCoro::Task<QString> installForEditor(InstallTarget target, QString packagePath) const;
     QCoro::Task<QString> uninstallForEditor(QString editor, QString path) const;

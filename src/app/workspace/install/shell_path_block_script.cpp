@@ -37,6 +37,393 @@ QStringList bashProfileReadingProfile()
     });
 }
 
+// The reader of the files of bash, zsh and sh: posixStartupTextPutsFolderOnPath
+// in bash (3.2 and later), "@F@" standing for the function name and
+// "@FOLDERS@" for a case pattern of the folders. <name>_has_assignment FILE
+// succeeds where the file puts the folder on the search path; the number of
+// the line that ends the reading (return or exit outside every block) goes to
+// <name>_dead_line, 0 when there is none. What no reading can know reads
+// "?" in a value (the app's reader has another character there: neither
+// matches a folder).
+const char* const posixReader = R"SH(@F@_lex_expansion() {
+  local start="$i" next="${text:i+1:1}" open_c="" close_c="" level=0 end=0 ch=""
+  case "$next" in
+    '('|'{')
+      open_c="$next"
+      if [ "$next" = '(' ]; then close_c=')'; else close_c='}'; fi
+      i=$((i + 1))
+      while [ "$i" -lt "$n" ]; do
+        ch="${text:i:1}"
+        if [ "$ch" = "$open_c" ]; then
+          level=$((level + 1))
+        elif [ "$ch" = "$close_c" ]; then
+          level=$((level - 1))
+          [ "$level" = 0 ] && break
+        fi
+        i=$((i + 1))
+      done
+      if [ "$open_c" = '(' ]; then
+        sub=1
+        val="$val?"
+      else
+        val="$val${text:start:i-start+1}"
+      fi
+      raw="$raw${text:start:i-start+1}" ;;
+    $_lx_first)
+      end=$((i + 1))
+      while [ "$end" -lt "$n" ]; do
+        case "${text:end:1}" in
+          $_lx_first|[0123456789]) end=$((end + 1)) ;;
+          *) break ;;
+        esac
+      done
+      raw="$raw${text:start:end-start}"
+      val="$val\${${text:start+1:end-start-1}}"
+      i=$((end - 1)) ;;
+    *)
+      raw="$raw\$"
+      val="$val?" ;;
+  esac
+}
+@F@_lex_word() {
+  if [ "$in_word" = 1 ]; then
+    _lx_raw[${#_lx_raw[@]}]="$raw"
+    _lx_val[${#_lx_val[@]}]="$val"
+    _lx_sub[${#_lx_sub[@]}]="$sub"
+    _lx_cmd[${#_lx_cmd[@]}]="$_lx_ncmd"
+    words_in_cmd=1
+  fi
+  raw=""
+  val=""
+  sub=0
+  in_word=0
+}
+@F@_lex_command() {
+  @F@_lex_word
+  if [ "$words_in_cmd" = 1 ]; then
+    _lx_ncmd=$((_lx_ncmd + 1))
+  fi
+  words_in_cmd=0
+}
+@F@_lex() {
+  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 closed=0 tabs=0 delim="" rest="" inner=""
+  _lx_raw=()
+  _lx_val=()
+  _lx_sub=()
+  _lx_cmd=()
+  _lx_ncmd=0
+  _lx_complex=0
+  _lx_open=0
+  _lx_docs=()
+  _lx_tabs=()
+  while [ "$i" -lt "$n" ]; do
+    c="${text:i:1}"
+    case "$c" in
+      ' '|"$_lx_tab"|"$_lx_cr"|"$_lx_nl") @F@_lex_word ;;
+      '#')
+        [ "$in_word" = 1 ] || break
+        raw="$raw$c"
+        val="$val$c" ;;
+      ';') @F@_lex_command ;;
+      '&'|'|'|'('|')')
+        @F@_lex_command
+        _lx_complex=1 ;;
+      '<'|'>')
+        @F@_lex_word
+        _lx_complex=1
+        if [ "$c" = '<' ] && [ "${text:i:2}" = '<<' ] && [ "${text:i:3}" != '<<<' ]; then
+          i=$((i + 2))
+          tabs=0
+          if [ "${text:i:1}" = '-' ]; then
+            tabs=1
+            i=$((i + 1))
+          fi
+          while [ "$i" -lt "$n" ]; do
+            case "${text:i:1}" in
+              ' '|"$_lx_tab"|"$_lx_cr") i=$((i + 1)) ;;
+              *) break ;;
+            esac
+          done
+          delim=""
+          while [ "$i" -lt "$n" ]; do
+            d="${text:i:1}"
+            case "$d" in
+              ' '|"$_lx_tab"|"$_lx_cr"|"$_lx_nl"|';'|'&'|'|'|'<'|'>'|'('|')') break ;;
+              "'"|'"'|'\') ;;
+              *) delim="$delim$d" ;;
+            esac
+            i=$((i + 1))
+          done
+          i=$((i - 1))
+          _lx_docs[${#_lx_docs[@]}]="$delim"
+          _lx_tabs[${#_lx_tabs[@]}]="$tabs"
+        fi ;;
+      *)
+        in_word=1
+        case "$c" in
+          '\')
+            if [ $((i + 1)) -ge "$n" ]; then
+              _lx_open=1
+              break
+            fi
+            raw="$raw${text:i:2}"
+            i=$((i + 1))
+            val="$val${text:i:1}" ;;
+          "'")
+            rest="${text:i+1}"
+            case "$rest" in
+              *"'"*) ;;
+              *) _lx_open=1; break ;;
+            esac
+            inner="${rest%%\'*}"
+            raw="$raw'$inner'"
+            val="$val${inner//\$/?}"
+            i=$((i + ${#inner} + 1)) ;;
+          '"')
+            raw="$raw$c"
+            closed=0
+            i=$((i + 1))
+            while [ "$i" -lt "$n" ]; do
+              d="${text:i:1}"
+              case "$d" in
+                '"')
+                  raw="$raw$d"
+                  closed=1
+                  break ;;
+                '\')
+                  if [ $((i + 1)) -lt "$n" ]; then
+                    raw="$raw${text:i:2}"
+                    i=$((i + 1))
+                    e="${text:i:1}"
+                    case "$e" in
+                      '$'|'`'|'"'|'\'|"$_lx_nl") ;;
+                      *) val="$val$d" ;;
+                    esac
+                    val="$val$e"
+                  else
+                    raw="$raw$d"
+                    val="$val$d"
+                  fi ;;
+                '$') @F@_lex_expansion ;;
+                '`')
+                  sub=1
+                  raw="$raw$d"
+                  val="$val?" ;;
+                *)
+                  raw="$raw$d"
+                  val="$val$d" ;;
+              esac
+              i=$((i + 1))
+            done
+            if [ "$closed" = 0 ]; then
+              _lx_open=1
+              break
+            fi ;;
+          '$') @F@_lex_expansion ;;
+          '`')
+            sub=1
+            raw="$raw$c"
+            val="$val?" ;;
+          '~')
+            raw="$raw$c"
+            case "$raw" in
+              '~'|*'=~'|*':~')
+                case "${text:i+1:1}" in
+                  ''|'/'|':'|' '|"$_lx_tab"|"$_lx_cr"|';') val="$val\${HOME}" ;;
+                  *) val="$val$c" ;;
+                esac ;;
+              *) val="$val$c" ;;
+            esac ;;
+          *)
+            raw="$raw$c"
+            val="$val$c" ;;
+        esac ;;
+    esac
+    i=$((i + 1))
+  done
+  @F@_lex_command
+}
+@F@_parts() {
+  local value="$1" i=0 n="${#1}" level=0 part="" ch=""
+  _lx_parts=()
+  while [ "$i" -lt "$n" ]; do
+    ch="${value:i:1}"
+    if [ "$ch" = '$' ] && [ "${value:i+1:1}" = '{' ]; then
+      level=$((level + 1))
+    elif [ "$ch" = '}' ] && [ "$level" -gt 0 ]; then
+      level=$((level - 1))
+    fi
+    if [ "$ch" = ':' ] && [ "$level" = 0 ]; then
+      _lx_parts[${#_lx_parts[@]}]="$part"
+      part=""
+    else
+      part="$part$ch"
+    fi
+    i=$((i + 1))
+  done
+  _lx_parts[${#_lx_parts[@]}]="$part"
+}
+@F@_names_folder() {
+  local part
+  @F@_parts "$1"
+  for part in "${_lx_parts[@]}"; do
+    case "$part" in
+      @FOLDERS@) return 0 ;;
+    esac
+  done
+  return 1
+}
+@F@_keeps_folder() {
+  local part
+  @F@_parts "$1"
+  for part in "${_lx_parts[@]}"; do
+    case "$part" in
+      @FOLDERS@|'${PATH}') return 0 ;;
+    esac
+  done
+  return 1
+}
+@F@_is_assignment() {
+  local name="${1%%=*}"
+  [ "$name" != "$1" ] || return 1
+  name="${name%+}"
+  case "$name" in
+    ''|[0123456789]*|*[!abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*) return 1 ;;
+  esac
+  return 0
+}
+@F@_has_assignment() {
+  local line="" chunk="" idx=0 first=0 set=0 depth=0 w=0 k=0 j=0 c=0 start=0 skip=0 clean=0 exported=0 word="" command="" value=""
+  local lines docs tabs
+  @F@_dead_line=0
+  [ -f "$1" ] || return 1
+  lines=()
+  docs=()
+  tabs=()
+  while IFS= read -r line || [ -n "$line" ]; do
+    lines[${#lines[@]}]="$line"
+  done < "$1"
+  while [ "$idx" -lt "${#lines[@]}" ]; do
+    line="${lines[idx]}"
+    if [ "${#docs[@]}" -gt 0 ]; then
+      if [ "${tabs[0]}" = 1 ]; then
+        line="${line#"${line%%[!$_lx_tab]*}"}"
+      fi
+      if [ "$line" = "${docs[0]}" ]; then
+        docs=("${docs[@]:1}")
+        tabs=("${tabs[@]:1}")
+      fi
+      idx=$((idx + 1))
+      continue
+    fi
+    first="$idx"
+    chunk="$line"
+    @F@_lex "$chunk"
+    while [ "$_lx_open" = 1 ] && [ $((idx + 1)) -lt "${#lines[@]}" ]; do
+      idx=$((idx + 1))
+      chunk="$chunk$_lx_nl${lines[idx]}"
+      @F@_lex "$chunk"
+    done
+    [ "$_lx_open" = 0 ] || return 1
+    docs=()
+    tabs=()
+    if [ "${#_lx_docs[@]}" -gt 0 ]; then
+      docs=("${_lx_docs[@]}")
+      tabs=("${_lx_tabs[@]}")
+    fi
+    clean=0
+    if [ "$_lx_ncmd" = 1 ] && [ "$_lx_complex" = 0 ]; then
+      clean=1
+    fi
+    w=0
+    c=0
+    while [ "$c" -lt "$_lx_ncmd" ]; do
+      start="$w"
+      while [ "$w" -lt "${#_lx_raw[@]}" ] && [ "${_lx_cmd[w]}" = "$c" ]; do
+        w=$((w + 1))
+      done
+      k="$start"
+      skip=0
+      while [ "$k" -lt "$w" ]; do
+        case "${_lx_raw[k]}" in
+          if|while|until|'{') depth=$((depth + 1)) ;;
+          for|case|select)
+            depth=$((depth + 1))
+            skip=1 ;;
+          fi|done|esac|'}')
+            depth=$((depth - 1))
+            [ "$depth" -ge 0 ] || depth=0 ;;
+          function) k=$((k + 1)) ;;
+          then|do|else|elif|'!') ;;
+          *) break ;;
+        esac
+        k=$((k + 1))
+        [ "$skip" = 0 ] || break
+      done
+      if [ "$skip" = 1 ] || [ "$k" -ge "$w" ]; then
+        c=$((c + 1))
+        continue
+      fi
+      command="${_lx_raw[k]}"
+      if [ "$depth" = 0 ] && [ "$c" = 0 ]; then
+        case "$command" in
+          return|exit)
+            @F@_dead_line=$((first + 1))
+            [ "$set" = 1 ]
+            return ;;
+        esac
+      fi
+      case "$command" in
+        .|source|eval) set=0 ;;
+      esac
+      j="$k"
+      while [ "$j" -lt "$w" ] && @F@_is_assignment "${_lx_raw[j]}"; do
+        j=$((j + 1))
+      done
+      if [ "$j" -lt "$w" ]; then
+        case "${_lx_raw[j]}" in
+          :|.|break|continue|eval|exec|exit|export|readonly|return|set|shift|times|trap|unset|source) j="$k" ;;
+        esac
+      else
+        j="$k"
+      fi
+      while [ "$j" -lt "$w" ]; do
+        word="${_lx_raw[j]}"
+        if [ "$command" = unset ] && [ "$word" = PATH ]; then
+          set=0
+        fi
+        case "$word" in
+          PATH=*)
+            value="${_lx_val[j]#PATH=}"
+            if [ "${_lx_sub[j]}" = 1 ] || ! @F@_keeps_folder "$value"; then
+              set=0
+            fi ;;
+        esac
+        j=$((j + 1))
+      done
+      exported=0
+      if [ $((w - k)) = 2 ] && [ "$command" = export ]; then
+        exported=1
+      fi
+      if [ "$clean" = 1 ] && [ "$depth" = 0 ] && { [ $((w - k)) = 1 ] || [ "$exported" = 1 ]; }; then
+        j=$((k + exported))
+        value=""
+        case "${_lx_raw[j]}" in
+          PATH=*) value="${_lx_val[j]#PATH=}" ;;
+          PATH+=*) value="${_lx_val[j]#PATH+=}" ;;
+        esac
+        if [ -n "$value" ] && [ "${_lx_sub[j]}" = 0 ] && @F@_names_folder "$value"; then
+          set=1
+        fi
+      fi
+      c=$((c + 1))
+    done
+    idx=$((idx + 1))
+  done
+  [ "$set" = 1 ]
+}
+)SH";
+
 // A case pattern that matches a line beginning with one of the markers.
 QString markerLinePattern(const QStringList& markers)
 {
@@ -61,7 +448,8 @@ ShellPathBlockScript::Definition ShellPathBlockScript::cvCli()
     Definition definition;
     definition.functionName = QStringLiteral("_cv_cli_ensure_shell_path");
     definition.subject = QStringLiteral("cv CLI");
-    definition.markers = CvCliProbe::shellPathMarkers();
+    definition.markers = CvCliProbe::shellPathEntry().markers;
+    definition.folders = CvCliProbe::shellPathEntry().folders;
     definition.posixBlock = literalLines({
         QStringLiteral("# cv CLI (Corvane)"),
         QStringLiteral("export PATH=\"$HOME/.local/bin:$PATH\""),
@@ -85,7 +473,8 @@ ShellPathBlockScript::Definition ShellPathBlockScript::asdfShims()
     Definition definition;
     definition.functionName = QStringLiteral("_cv_asdf_ensure_shell_path");
     definition.subject = QStringLiteral("asdf shims");
-    definition.markers = asdfShimsPathMarkers();
+    definition.markers = asdfShimsPathEntry().markers;
+    definition.folders = asdfShimsPathEntry().folders;
     definition.posixBlock = literalLines({
         QStringLiteral("# asdf shims (Corvane)"),
         QStringLiteral("export PATH=\"${ASDF_DATA_DIR:-$HOME/.asdf}/shims:$PATH\""),
@@ -152,12 +541,7 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
     // part of a line before its comment (a "#" at the line's start or after
     // a blank) counts, where any marker that is not a comment is looked for;
     // a block's marker line counts when the line after it runs. The files of
-    // bash, zsh and sh: only an assignment to PATH that names one of the
-    // markers that are not comments counts, in the part of a line before its
-    // comment, outside every block (a line with if, case, for, while, until,
-    // select or braces, and what lies between such a line and its end), and
-    // before the first line outside a block that begins with return or exit
-    // (its number goes to <name>_dead_line, 0 when there is none).
+    // bash, zsh and sh, where the definition has folders: posixReader.
     QStringList commentMarkers;
     QStringList otherMarkers;
     for (const QString& marker : definition.markers)
@@ -188,63 +572,28 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                          "  return 1\n"
                          "}\n")
               .arg(blockCase, otherCase);
-    const QString assignmentCase = otherMarkers.isEmpty()
-        ? QString()
-        : QStringLiteral("          case \"$command\" in\n"
-                         "            %1) return 0 ;;\n"
-                         "          esac\n")
-              .arg(markerPattern(otherMarkers));
-    text += name
-        + QStringLiteral("_has_assignment() {\n"
-                         "  local line=\"\" trimmed=\"\" command=\"\" word=\"\" depth=0 change=0 block=0 number=0\n"
-                         "  local words\n"
-                         "  %1_dead_line=0\n"
-                         "  [ -f \"$1\" ] || return 1\n"
-                         "  while IFS= read -r line || [ -n \"$line\" ]; do\n"
-                         "    number=$((number + 1))\n"
-                         "    trimmed=\"${line#\"${line%%[![:space:]]*}\"}\"\n"
-                         "    case \"$trimmed\" in\n"
-                         "      '#'*) command=\"\" ;;\n"
-                         "      *) command=\"${trimmed%%[[:space:]]#*}\" ;;\n"
-                         "    esac\n"
-                         "    words=()\n"
-                         "    IFS=$' \\t\\r\\v\\f;' read -r -a words <<< \"$command\"\n"
-                         "    [ \"${#words[@]}\" -gt 0 ] || continue\n"
-                         "    if [ \"$depth\" = 0 ]; then\n"
-                         "      case \"${words[0]}\" in\n"
-                         "        return|exit) %1_dead_line=\"$number\"; return 1 ;;\n"
-                         "      esac\n"
-                         "    fi\n"
-                         "    change=0\n"
-                         "    block=0\n"
-                         "    for word in \"${words[@]}\"; do\n"
-                         "      case \"$word\" in\n"
-                         "        if|case|for|while|until|select|'{') change=$((change + 1)); block=1 ;;\n"
-                         "        fi|esac|done|'}') change=$((change - 1)); block=1 ;;\n"
-                         "      esac\n"
-                         "    done\n"
-                         "    if [ \"$depth\" = 0 ] && [ \"$block\" = 0 ]; then\n"
-                         "      case \"${words[0]}\" in\n"
-                         "        PATH=*) word=\"${words[0]}\" ;;\n"
-                         "        export) word=\"${words[1]:-}\" ;;\n"
-                         "        *) word=\"\" ;;\n"
-                         "      esac\n"
-                         "      case \"$word\" in\n"
-                         "        PATH=*)\n"
-                         "%2"
-                         "          ;;\n"
-                         "      esac\n"
-                         "    fi\n"
-                         "    depth=$((depth + change))\n"
-                         "    [ \"$depth\" -ge 0 ] || depth=0\n"
-                         "  done < \"$1\"\n"
-                         "  return 1\n"
-                         "}\n")
-              .arg(name, assignmentCase);
+    if (!definition.folders.isEmpty()) {
+        QStringList folders;
+        for (const QString& folder : definition.folders)
+            folders << core::shellQuote(folder);
+        text
+            += QStringLiteral("%1_has_assignment() {\n"
+                              "  local _lx_tab=$'\\t' _lx_cr=$'\\r' _lx_nl=$'\\n'\n"
+                              "  local _lx_first='[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]'\n"
+                              "  local _lx_raw _lx_val _lx_sub _lx_cmd _lx_ncmd _lx_complex _lx_open _lx_docs _lx_tabs "
+                              "_lx_parts\n"
+                              "  %1_read_assignment \"$1\"\n"
+                              "}\n")
+                   .arg(name)
+            + QString::fromUtf8(posixReader)
+                  .replace(QStringLiteral("@F@_has_assignment()"), QStringLiteral("@F@_read_assignment()"))
+                  .replace(QStringLiteral("@FOLDERS@"), folders.join(QLatin1Char('|')))
+                  .replace(QStringLiteral("@F@"), name);
+    }
     // A file of kind $2: an assignment for the POSIX shells where the
     // markers name a folder, else a marker.
     text += name
-        + (otherMarkers.isEmpty()
+        + (definition.folders.isEmpty()
                 ? QStringLiteral("_has_entry() {\n  %1_dead_line=0\n  %1_has_marker \"$1\"\n}\n")
                 : QStringLiteral("_has_entry() {\n"
                                  "  %1_dead_line=0\n"

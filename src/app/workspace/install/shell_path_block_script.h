@@ -17,10 +17,10 @@ namespace corvane::workspace {
 // read from SHELL, else from the account entry (getent, then /etc/passwd). A
 // file that already has the entry stays unchanged, so running the function
 // twice appends the block once; an entry counts as the app's own PATH tests
-// read it (shellStartupTextHasEntry: an assignment to PATH that the shell
-// surely runs). The shell kind, the files and the markers are the ones those
-// tests use, so a file the function calls configured counts as configured in
-// the app too.
+// read it (shellStartupTextHasEntry: for bash, zsh and sh an assignment to
+// PATH that the shell surely runs and no later line undoes). The shell kind,
+// the files and the markers are the ones those tests use, so a file the
+// function calls configured counts as configured in the app too.
 class ShellPathBlockScript final {
 public:
     struct Definition {
@@ -28,8 +28,12 @@ public:
         QString functionName;
         // What the messages name: "cv CLI", "asdf shims".
         QString subject;
-        // Fixed strings that show a file already has the entry.
+        // Fixed strings that show a file of fish or PowerShell (or, where
+        // there are no folders, of any shell) already has the entry.
         QStringList markers;
+        // The folder as a part of PATH's value in the files of bash, zsh and
+        // sh (ShellPathEntry::folders).
+        QStringList folders;
         // The blocks, line by line, each beginning with the marker line:
         // shell words, each of which gives one line when the function runs
         // (literalLines for fixed text).

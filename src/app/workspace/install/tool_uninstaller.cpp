@@ -84,7 +84,8 @@ QCoro::Task<> ToolUninstaller::runRemoval(QString toolId, ToolInstallReporter re
             left = co_await m_tools.installedLocation(toolId);
         }
         if (left && plugin)
-            reporter.fail(QStringLiteral("Weiterhin installiert unter %1: asdf konnte das Plugin nicht entfernen.").arg(*left));
+            reporter.fail(
+                QStringLiteral("Weiterhin installiert unter %1: asdf konnte das Plugin nicht entfernen.").arg(*left));
         else if (left)
             reporter.fail(QStringLiteral("Weiterhin installiert unter %1: diese Installation kann die App nicht "
                                          "entfernen (sie stammt aus den Paketen des Systems oder wurde anders "
@@ -125,15 +126,18 @@ QCoro::Task<> ToolUninstaller::runExtensionRemoval(ToolInstallReporter reporter)
                 QStringLiteral("Kein unterstützter Editor (VS Code, Cursor, Antigravity, Code-Server) gefunden."));
             co_return;
         }
+        // Where an editor failed, the extension is still installed there.
+        const QStringList failed = editorsThatFailed(results);
         if (allContain(results, "fehlgeschlagen")) {
-            reporter.fail(QStringLiteral("Extension konnte in keinem Editor entfernt werden."));
+            reporter.fail(
+                QStringLiteral("Extension konnte in keinem Editor entfernt werden: weiterhin installiert in %1.")
+                    .arg(failed.join(QStringLiteral(", "))));
             co_return;
         }
-        // Removed in one editor and not in another: it is still installed.
-        const QStringList failed = editorsThatFailed(results);
         if (!failed.isEmpty()) {
-            reporter.fail(QStringLiteral("Weiterhin installiert in %1: die Extension konnte dort nicht entfernt werden.")
-                              .arg(failed.join(QStringLiteral(", "))));
+            reporter.fail(
+                QStringLiteral("Weiterhin installiert in %1: die Extension konnte dort nicht entfernt werden.")
+                    .arg(failed.join(QStringLiteral(", "))));
             co_return;
         }
         reporter.succeed(QStringLiteral("Extension-Deinstallation abgeschlossen."));

@@ -76,7 +76,7 @@ QString DockerEngineScripts::asRootFunction() const
 
 QString DockerEngineScripts::inGroupTest() const
 {
-    return QStringLiteral("corvane_user=\"${USER:-$(%1 -un 2>/dev/null)}\"\n"
+    return QStringLiteral("corvane_user=\"$(%1 -un 2>/dev/null)\"\n"
                           "for corvane_group in $(%1 -nG \"$corvane_user\" 2>/dev/null); do\n"
                           "  [ \"$corvane_group\" = docker ] && exit 0\n"
                           "done\n"
@@ -149,7 +149,7 @@ QString DockerEngineScripts::stateScript(
     const std::optional<QString>& docker, std::chrono::milliseconds engineLimit) const
 {
     QString script = QStringLiteral(
-        "corvane_user=\"${USER:-$(%1 -un 2>/dev/null)}\"\n"
+        "corvane_user=\"$(%1 -un 2>/dev/null)\"\n"
         "corvane_docker_info() {\n"
         "  if command -v timeout >/dev/null 2>&1; then\n"
         "    timeout %2 docker info --format '{{.ServerVersion}}'\n"

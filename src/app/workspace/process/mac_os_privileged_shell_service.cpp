@@ -8,7 +8,6 @@
 #include "process_tree.h"
 #include "shell_word.h"
 
-#include "core/account_name.h"
 #include "core/apple_script_quote.h"
 #include "core/qb_logger.h"
 #include "core/shell_quote.h"
@@ -36,7 +35,7 @@ QCoro::Task<int> MacOsPrivilegedShellService::runElevatedShellScript(
         if (onLine)
             onLine(line);
     };
-    const QString user = core::accountNameFrom(m_context.environmentValue(QStringLiteral("USER")));
+    const QString user = m_context.accountName();
     if (user.isEmpty()) {
         tell(QStringLiteral("Kein macOS-Benutzername gefunden."));
         co_return 1;
@@ -53,11 +52,11 @@ QCoro::Task<int> MacOsPrivilegedShellService::runElevatedShellScript(
     // file of their choosing).
     const QString bash = m_context.path(QStringLiteral("/bin/bash"));
     const QString text = ElevatedScript::text(user, m_context.paths(), core::Platform::macOs, script);
-    const QString wrapper = QStringLiteral(
-        "set -o pipefail\n"
-        "\"$1\" -c \"$2\" 2>&1 | \"$3\" -n -u \"$4\" \"$1\" -c "
-        "'while IFS= read -r line || [ -n \"$line\" ]; do printf \"%s\\n\" \"$line\"; done >> \"$1\"' "
-        "corvane-log \"$5\"");
+    const QString wrapper
+        = QStringLiteral("set -o pipefail\n"
+                         "\"$1\" -c \"$2\" 2>&1 | \"$3\" -n -u \"$4\" \"$1\" -c "
+                         "'while IFS= read -r line || [ -n \"$line\" ]; do printf \"%s\\n\" \"$line\"; done >> \"$1\"' "
+                         "corvane-log \"$5\"");
     const QString command = QStringList { shellWord(m_context.path(QStringLiteral("/usr/bin/env"))),
         QStringLiteral("-i"), QStringLiteral("HOME=") + core::shellQuote(m_context.path(QStringLiteral("/var/root"))),
         shellWord(bash), QStringLiteral("-c"), core::shellQuote(wrapper), QStringLiteral("corvane-elevated"),

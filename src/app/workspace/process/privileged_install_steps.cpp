@@ -3,6 +3,7 @@
 #include "executable_lookup.h"
 
 #include "core/home_directory.h"
+#include "core/shell_quote.h"
 #include "core/signal_wait.h"
 
 #include <QDeadlineTimer>
@@ -73,7 +74,11 @@ QCoro::Task<int> PrivilegedInstallSteps::runMacOsPrivilegedWithTerminalFallback(
         int exitCode = 0;
         if (cachedSudo) {
             // As the user: the script's own sudo calls need no password now.
-            exitCode = co_await m_runner.runElevatingScript(script, onLine, onProcess);
+            // USER names the account of the app's own user id, as in the
+            // root routes, never the one the app's environment gives.
+            const QString asAccount
+                = QStringLiteral("export USER=%1\n").arg(core::shellQuote(m_context.accountName())) + script;
+            exitCode = co_await m_runner.runElevatingScript(asAccount, onLine, onProcess);
         } else {
             tell(dialogNotice);
             exitCode = co_await m_shell.runElevatedShellScript(script, onLine, onProcess);

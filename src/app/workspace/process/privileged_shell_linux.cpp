@@ -7,7 +7,6 @@
 #include "process_tree.h"
 #include "streaming_process.h"
 
-#include "core/account_name.h"
 #include "core/home_directory.h"
 
 #include <QFileInfo>
@@ -62,7 +61,7 @@ QCoro::Task<int> LinuxPrivilegedShell::runElevatedShellScript(
         tell(QStringLiteral("pkexec nicht gefunden (%1).").arg(pkexec));
         co_return pkexecNotAuthorized;
     }
-    const QString user = core::accountNameFrom(m_context.environmentValue(QStringLiteral("USER")));
+    const QString user = m_context.accountName();
     if (user.isEmpty()) {
         tell(QStringLiteral("Kein Benutzername gefunden."));
         co_return 1;
@@ -117,7 +116,7 @@ QCoro::Task<bool> LinuxPrivilegedShell::openElevatedTerminalScript(QString scrip
         tell(m_terminal.missingSystemTerminalText());
         co_return false;
     }
-    const QString user = core::accountNameFrom(m_context.environmentValue(QStringLiteral("USER")));
+    const QString user = m_context.accountName();
     const QString text = rootScript(user, script);
     // "-H": root's own HOME, also where sudo keeps the caller's.
     const QStringList run { sudo, QStringLiteral("-H"), m_context.path(QStringLiteral("/bin/bash")),

@@ -1,5 +1,7 @@
 #include "process_context.h"
 
+#include "core/account_name.h"
+
 #include <QStandardPaths>
 
 #include <utility>
@@ -18,6 +20,18 @@ ProcessContext ProcessContext::withPlatform(Platform platform) const
 {
     ProcessContext context = *this;
     context.m_platform = platform;
+    return context;
+}
+
+QString ProcessContext::accountName() const
+{
+    return m_accountName ? *m_accountName : core::processAccountName();
+}
+
+ProcessContext ProcessContext::withAccountName(QString name) const
+{
+    ProcessContext context = *this;
+    context.m_accountName = std::move(name);
     return context;
 }
 

@@ -41,6 +41,12 @@ public:
     bool isMacOs() const { return m_platform == Platform::macOs; }
     // The same context for another platform.
     ProcessContext withPlatform(Platform platform) const;
+    // The account the user's processes run as: the account entry of this
+    // process's real user id, never the environment's USER; empty when the
+    // id has no entry. A context for a machine made of fixtures names that
+    // machine's account instead (withAccountName).
+    QString accountName() const;
+    ProcessContext withAccountName(QString name) const;
 
     QProcessEnvironment environment() const;
     // None when the variable is not set (an empty value is set).
@@ -54,6 +60,7 @@ private:
     EnvironmentSource m_environment;
     std::chrono::milliseconds m_probeLimit;
     Platform m_platform = hostPlatform();
+    std::optional<QString> m_accountName;
 };
 
 } // namespace corvane::workspace

@@ -83,20 +83,21 @@ QStringList asdfShellRcAbsolutePaths(const QString& home, AsdfManagedShell shell
     return paths;
 }
 
-const QStringList& asdfShimsPathMarkers()
+const ShellPathEntry& asdfShimsPathEntry()
 {
-    static const QStringList markers = {
-        QStringLiteral("# asdf shims (Corvane)"),
-        QStringLiteral("${ASDF_DATA_DIR:-$HOME/.asdf}/shims"),
-        QStringLiteral(".asdf/shims"),
-        QStringLiteral("$ASDF_DATA_DIR/shims"),
+    static const ShellPathEntry entry {
+        { QStringLiteral("# asdf shims (Corvane)"), QStringLiteral("${ASDF_DATA_DIR:-$HOME/.asdf}/shims"),
+            QStringLiteral(".asdf/shims"), QStringLiteral("$ASDF_DATA_DIR/shims") },
+        { QStringLiteral("${ASDF_DATA_DIR:-$HOME/.asdf}/shims"),
+            QStringLiteral("${ASDF_DATA_DIR:-${HOME}/.asdf}/shims"), QStringLiteral("${ASDF_DATA_DIR}/shims"),
+            QStringLiteral("${HOME}/.asdf/shims") },
     };
-    return markers;
+    return entry;
 }
 
 bool asdfShimsPathIsConfigured(const QString& text, AsdfManagedShell shell)
 {
-    return shellStartupTextHasEntry(text, asdfShimsPathMarkers(), shell);
+    return shellStartupTextHasEntry(text, asdfShimsPathEntry(), shell);
 }
 
 namespace {
@@ -124,56 +125,362 @@ bool startupTextHasMarker(const QString& text, const QStringList& markers)
     return false;
 }
 
-// The rule of bash, zsh and sh: an assignment to PATH that surely runs.
-bool startupTextAssignsPath(const QString& text, const QStringList& markers)
+// One word of a line of a POSIX shell: its text as written, and its value
+// with the quotes resolved, where every expansion reads "${NAME}" or
+// "${...}" as written ("~" at the start of a part of a list reads
+// "${HOME}"), and what no reading can know (a command's output, "$1", a
+// "$" in single quotes) reads as the character U+0001.
+struct ShellWord {
+    QString raw;
+    QString value;
+    bool substitution = false;
+};
+
+// A line (or lines joined by an open quote or a backslash at the line's
+// end) split into commands and words.
+struct ShellLine {
+    QList<QList<ShellWord>> commands;
+    // Delimiters of the here-documents that begin on this line; with
+    // "<<-" the delimiter line may start with tabs.
+    QList<std::pair<QString, bool>> hereDocuments;
+    // "&", "|", "(", ")", a redirection or a here-document.
+    bool complex = false;
+    // A quote that the text does not close, or a backslash at its end.
+    bool open = false;
+};
+
+const QChar unknown(0x1);
+
+bool isNameCharacter(QChar c, bool first)
 {
-    static const QRegularExpression separators(QStringLiteral("[ \\t\\r\\v\\f;]+"));
-    static const QStringList opening = { QStringLiteral("if"), QStringLiteral("case"), QStringLiteral("for"),
-        QStringLiteral("while"), QStringLiteral("until"), QStringLiteral("select"), QStringLiteral("{") };
-    static const QStringList closing
-        = { QStringLiteral("fi"), QStringLiteral("esac"), QStringLiteral("done"), QStringLiteral("}") };
-    int depth = 0;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        const QString command = startupLineCommandPart(line).trimmed();
-        const QStringList words = command.split(separators, Qt::SkipEmptyParts);
-        if (words.isEmpty())
-            continue;
-        // What follows a return or exit of the file itself never runs.
-        if (depth == 0 && (words.first() == QLatin1String("return") || words.first() == QLatin1String("exit")))
-            return false;
-        int change = 0;
-        bool block = false;
-        for (const QString& word : words) {
-            if (opening.contains(word)) {
-                ++change;
-                block = true;
-            } else if (closing.contains(word)) {
-                --change;
-                block = true;
-            }
+    return c == QLatin1Char('_') || (c.isLetter() && c.unicode() < 128) || (!first && c.isDigit());
+}
+
+// Appends the expansion at text[i] ("$...") to the word; i ends on its last
+// character.
+void readExpansion(const QString& text, qsizetype& i, ShellWord& word)
+{
+    const qsizetype start = i;
+    const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
+    if (next == QLatin1Char('(') || next == QLatin1Char('{')) {
+        const QChar open = next;
+        const QChar close = next == QLatin1Char('(') ? QLatin1Char(')') : QLatin1Char('}');
+        int level = 0;
+        for (i = i + 1; i < text.size(); ++i) {
+            if (text.at(i) == open)
+                ++level;
+            else if (text.at(i) == close && --level == 0)
+                break;
         }
-        const bool assignsPath = words.first().startsWith(QLatin1String("PATH="))
-            || (words.first() == QLatin1String("export") && words.value(1).startsWith(QLatin1String("PATH=")));
-        if (depth == 0 && !block && assignsPath) {
-            for (const QString& marker : markers) {
-                if (!marker.startsWith(QLatin1Char('#')) && command.contains(marker))
-                    return true;
-            }
+        if (open == QLatin1Char('(')) {
+            word.substitution = true;
+            word.value += unknown;
+        } else {
+            word.value += text.mid(start, i - start + 1);
         }
-        depth = std::max(0, depth + change);
+        word.raw += text.mid(start, i - start + 1);
+        return;
     }
-    return false;
+    if (isNameCharacter(next, true)) {
+        qsizetype end = i + 1;
+        while (end < text.size() && isNameCharacter(text.at(end), false))
+            ++end;
+        word.raw += text.mid(start, end - start);
+        word.value += QStringLiteral("${") + text.mid(start + 1, end - start - 1) + QLatin1Char('}');
+        i = end - 1;
+        return;
+    }
+    word.raw += QLatin1Char('$');
+    word.value += unknown;
+}
+
+ShellLine lexShellLine(const QString& text)
+{
+    ShellLine line;
+    QList<ShellWord> command;
+    ShellWord word;
+    bool inWord = false;
+    const auto endWord = [&] {
+        if (inWord)
+            command.append(word);
+        word = ShellWord();
+        inWord = false;
+    };
+    const auto endCommand = [&] {
+        endWord();
+        if (!command.isEmpty())
+            line.commands.append(command);
+        command.clear();
+    };
+    const auto blank
+        = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r'); };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (blank(c) || c == QLatin1Char('\n')) {
+            endWord();
+            continue;
+        }
+        if (c == QLatin1Char('#') && !inWord)
+            break;
+        if (c == QLatin1Char(';')) {
+            endCommand();
+            continue;
+        }
+        if (c == QLatin1Char('&') || c == QLatin1Char('|') || c == QLatin1Char('(') || c == QLatin1Char(')')) {
+            endCommand();
+            line.complex = true;
+            continue;
+        }
+        if (c == QLatin1Char('<') || c == QLatin1Char('>')) {
+            endWord();
+            line.complex = true;
+            if (c == QLatin1Char('<') && text.mid(i, 2) == QLatin1String("<<")
+                && text.mid(i, 3) != QLatin1String("<<<")) {
+                i += 2;
+                bool tabs = false;
+                if (i < text.size() && text.at(i) == QLatin1Char('-')) {
+                    tabs = true;
+                    ++i;
+                }
+                while (i < text.size() && blank(text.at(i)))
+                    ++i;
+                QString delimiter;
+                while (i < text.size() && !blank(text.at(i)) && !QStringLiteral(";&|<>()\n").contains(text.at(i))) {
+                    if (text.at(i) != QLatin1Char('\'') && text.at(i) != QLatin1Char('"')
+                        && text.at(i) != QLatin1Char('\\'))
+                        delimiter += text.at(i);
+                    ++i;
+                }
+                --i;
+                line.hereDocuments.append({ delimiter, tabs });
+            }
+            continue;
+        }
+        inWord = true;
+        if (c == QLatin1Char('\\')) {
+            if (i + 1 >= text.size()) {
+                line.open = true;
+                break;
+            }
+            word.raw += text.mid(i, 2);
+            word.value += text.at(++i);
+        } else if (c == QLatin1Char('\'')) {
+            const qsizetype close = text.indexOf(QLatin1Char('\''), i + 1);
+            if (close < 0) {
+                line.open = true;
+                break;
+            }
+            const QString inner = text.mid(i + 1, close - i - 1);
+            word.raw += text.mid(i, close - i + 1);
+            word.value += QString(inner).replace(QLatin1Char('$'), unknown);
+            i = close;
+        } else if (c == QLatin1Char('"')) {
+            word.raw += c;
+            bool closed = false;
+            for (++i; i < text.size(); ++i) {
+                const QChar d = text.at(i);
+                if (d == QLatin1Char('"')) {
+                    word.raw += d;
+                    closed = true;
+                    break;
+                }
+                if (d == QLatin1Char('\\') && i + 1 < text.size()) {
+                    word.raw += text.mid(i, 2);
+                    const QChar escaped = text.at(++i);
+                    if (!QStringLiteral("$`\"\\\n").contains(escaped))
+                        word.value += d;
+                    word.value += escaped;
+                } else if (d == QLatin1Char('$')) {
+                    readExpansion(text, i, word);
+                } else if (d == QLatin1Char('`')) {
+                    word.substitution = true;
+                    word.raw += d;
+                    word.value += unknown;
+                } else {
+                    word.raw += d;
+                    word.value += d;
+                }
+            }
+            if (!closed) {
+                line.open = true;
+                break;
+            }
+        } else if (c == QLatin1Char('$')) {
+            readExpansion(text, i, word);
+        } else if (c == QLatin1Char('`')) {
+            word.substitution = true;
+            word.raw += c;
+            word.value += unknown;
+        } else if (c == QLatin1Char('~')
+            && (word.raw.isEmpty() || word.raw.endsWith(QLatin1Char('=')) || word.raw.endsWith(QLatin1Char(':')))
+            && (i + 1 >= text.size() || text.at(i + 1) == QLatin1Char('/') || text.at(i + 1) == QLatin1Char(':')
+                || blank(text.at(i + 1)) || text.at(i + 1) == QLatin1Char(';'))) {
+            word.raw += c;
+            word.value += QStringLiteral("${HOME}");
+        } else {
+            word.raw += c;
+            word.value += c;
+        }
+    }
+    endCommand();
+    return line;
+}
+
+// The parts of a value of PATH (split at the ":" outside "${...}").
+QStringList pathParts(const QString& value)
+{
+    QStringList parts;
+    QString part;
+    int level = 0;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == QLatin1Char('$') && i + 1 < value.size() && value.at(i + 1) == QLatin1Char('{'))
+            ++level;
+        else if (c == QLatin1Char('}') && level > 0)
+            --level;
+        if (c == QLatin1Char(':') && level == 0) {
+            parts << part;
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts << part;
+    return parts;
+}
+
+// "PATH=..." or "PATH+=...": the value, else none.
+std::optional<QString> pathAssignment(const ShellWord& word)
+{
+    for (const QLatin1String prefix : { QLatin1String("PATH="), QLatin1String("PATH+=") }) {
+        if (word.raw.startsWith(prefix))
+            return word.value.mid(prefix.size());
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
-bool shellStartupTextHasEntry(const QString& text, const QStringList& markers, AsdfManagedShell shell)
+bool posixStartupTextPutsFolderOnPath(const QString& text, const QStringList& folders, int* deadLine)
 {
-    const bool folderMarkers = std::any_of(markers.cbegin(), markers.cend(),
-        [](const QString& marker) { return !marker.startsWith(QLatin1Char('#')); });
-    if (shell == AsdfManagedShell::fish || shell == AsdfManagedShell::powershell || !folderMarkers)
-        return startupTextHasMarker(text, markers);
-    return startupTextAssignsPath(text, markers);
+    static const QStringList opening
+        = { QStringLiteral("if"), QStringLiteral("while"), QStringLiteral("until"), QStringLiteral("{") };
+    static const QStringList wholeBlock = { QStringLiteral("for"), QStringLiteral("case"), QStringLiteral("select") };
+    static const QStringList closing
+        = { QStringLiteral("fi"), QStringLiteral("done"), QStringLiteral("esac"), QStringLiteral("}") };
+    static const QStringList leading = { QStringLiteral("then"), QStringLiteral("do"), QStringLiteral("else"),
+        QStringLiteral("elif"), QStringLiteral("!") };
+    static const QStringList specialBuiltins
+        = { QStringLiteral(":"), QStringLiteral("."), QStringLiteral("break"), QStringLiteral("continue"),
+              QStringLiteral("eval"), QStringLiteral("exec"), QStringLiteral("exit"), QStringLiteral("export"),
+              QStringLiteral("readonly"), QStringLiteral("return"), QStringLiteral("set"), QStringLiteral("shift"),
+              QStringLiteral("times"), QStringLiteral("trap"), QStringLiteral("unset"), QStringLiteral("source") };
+    if (deadLine)
+        *deadLine = 0;
+    const auto namesFolder = [&folders](const QStringList& parts) {
+        return std::any_of(
+            parts.cbegin(), parts.cend(), [&folders](const QString& part) { return folders.contains(part); });
+    };
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    bool set = false;
+    int depth = 0;
+    QList<std::pair<QString, bool>> hereDocuments;
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        if (!hereDocuments.isEmpty()) {
+            QString line = lines.at(index);
+            if (hereDocuments.first().second) {
+                while (line.startsWith(QLatin1Char('\t')))
+                    line.remove(0, 1);
+            }
+            if (line == hereDocuments.first().first)
+                hereDocuments.removeFirst();
+            continue;
+        }
+        const qsizetype first = index;
+        QString chunk = lines.at(index);
+        ShellLine line = lexShellLine(chunk);
+        while (line.open && index + 1 < lines.size()) {
+            chunk += QLatin1Char('\n') + lines.at(++index);
+            line = lexShellLine(chunk);
+        }
+        // A quote that never closes: no reading can tell what runs.
+        if (line.open)
+            return false;
+        hereDocuments = line.hereDocuments;
+        const bool clean = line.commands.size() == 1 && !line.complex;
+        for (qsizetype c = 0; c < line.commands.size(); ++c) {
+            QList<ShellWord> words = line.commands.at(c);
+            bool skip = false;
+            while (!words.isEmpty() && !skip) {
+                const QString& word = words.first().raw;
+                if (opening.contains(word)) {
+                    ++depth;
+                } else if (wholeBlock.contains(word)) {
+                    ++depth;
+                    skip = true;
+                } else if (closing.contains(word)) {
+                    depth = std::max(0, depth - 1);
+                } else if (word == QLatin1String("function")) {
+                    words.removeFirst();
+                } else if (!leading.contains(word)) {
+                    break;
+                }
+                if (!words.isEmpty())
+                    words.removeFirst();
+            }
+            if (skip || words.isEmpty())
+                continue;
+            // "NAME=VALUE" words before a command's name set the variables
+            // for that command only (save for the special built-ins).
+            static const QRegularExpression assignmentWord(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\+?="));
+            qsizetype name = 0;
+            while (name < words.size() && assignmentWord.match(words.at(name).raw).hasMatch())
+                ++name;
+            const bool forOneCommand = name < words.size() && !specialBuiltins.contains(words.at(name).raw);
+            const QString command = words.first().raw;
+            // What follows a return or exit of the file itself never runs.
+            if (depth == 0 && c == 0 && (command == QLatin1String("return") || command == QLatin1String("exit"))) {
+                if (deadLine)
+                    *deadLine = int(first) + 1;
+                return set;
+            }
+            // What may take the folder off the path (or do anything).
+            if (command == QLatin1String(".") || command == QLatin1String("source") || command == QLatin1String("eval"))
+                set = false;
+            for (qsizetype w = forOneCommand ? name : 0; w < words.size(); ++w) {
+                const ShellWord& word = words.at(w);
+                if (command == QLatin1String("unset") && word.raw == QLatin1String("PATH"))
+                    set = false;
+                const std::optional<QString> value = pathAssignment(word);
+                if (!value || word.raw.startsWith(QLatin1String("PATH+=")))
+                    continue;
+                const QStringList parts = pathParts(*value);
+                if (word.substitution || !(namesFolder(parts) || parts.contains(QStringLiteral("${PATH}"))))
+                    set = false;
+            }
+            // "PATH=..." or "export PATH=..." alone on its line, outside
+            // every block; "PATH=... command" sets it for that command only.
+            const bool exported = words.size() == 2 && command == QLatin1String("export");
+            if (clean && depth == 0 && (words.size() == 1 || exported)) {
+                const ShellWord& assignment = words.at(exported ? 1 : 0);
+                const std::optional<QString> value = pathAssignment(assignment);
+                if (value && !assignment.substitution && namesFolder(pathParts(*value)))
+                    set = true;
+            }
+        }
+    }
+    return set;
+}
+
+namespace {
+
+} // namespace
+
+bool shellStartupTextHasEntry(const QString& text, const ShellPathEntry& entry, AsdfManagedShell shell)
+{
+    if (shell == AsdfManagedShell::fish || shell == AsdfManagedShell::powershell || entry.folders.isEmpty())
+        return startupTextHasMarker(text, entry.markers);
+    return posixStartupTextPutsFolderOnPath(text, entry.folders);
 }
 
 } // namespace corvane::workspace

@@ -21,30 +21,51 @@ AsdfManagedShell detectAsdfManagedShell(const std::optional<QString>& shell);
 // login shell reads), ~/.bash_profile when none does.
 QStringList asdfShellRcAbsolutePaths(const QString& home, AsdfManagedShell shell);
 
-// The texts that show a start-up file already puts the asdf shims folder on
-// the search path: the marker of the app's block and the usual spellings of
-// the folder. The shell set-up script of the install steps tests the same.
-const QStringList& asdfShimsPathMarkers();
+// What shows that a start-up file puts a folder on the search path.
+struct ShellPathEntry {
+    // Fish's and PowerShell's files: fixed strings; one that is a comment
+    // counts where a line begins with it and the line after it runs.
+    QStringList markers;
+    // The files of bash, zsh and sh: the folder as a part of PATH's value,
+    // as posixStartupTextPutsFolderOnPath reads the value ("${HOME}/..."):
+    // empty where the markers count there too.
+    QStringList folders;
+};
+
+// What shows the asdf shims folder: the marker of the app's block and the
+// usual spellings of the folder. The shell set-up script of the install
+// steps tests the same.
+const ShellPathEntry& asdfShimsPathEntry();
 
 // True when a start-up file of the shell puts the shims on the search path,
 // as shellStartupTextHasEntry reads it.
 bool asdfShimsPathIsConfigured(const QString& text, AsdfManagedShell shell);
 
-// Whether a start-up file of the shell already puts the folder that one of
-// the markers names on the search path. For bash, zsh and sh only an
-// assignment to PATH counts ("PATH=..." or "export PATH=..." naming a marker
-// that is not a comment), in the part of the line before its comment (up to
-// a "#" that begins a word: at the line's start or after a blank), and only
-// where the shell surely runs it: not inside a block (a line of if, case,
-// for, while, until, select or braces, or between such a line and its end,
-// such as "if false; then ... fi"), and not after a line of the file itself
-// that begins with return or exit; a block's marker line counts for nothing,
-// the block's PATH line does. For fish and PowerShell (and markers that are
-// all comments) a marker counts in the part of a line before its comment,
-// and a marker that is a comment itself where a line begins with it and the
-// line after it runs. Quotes are not followed: at worst a block is added to
-// a file that did not need it. The shell set-up scripts of the install steps
-// read the files by the same rules.
-bool shellStartupTextHasEntry(const QString& text, const QStringList& markers, AsdfManagedShell shell);
+// Whether a start-up file of the shell already puts the folder on the search
+// path. Fish and PowerShell (and an entry without folders): a marker in the
+// part of a line before its comment (up to a "#" that begins a word), or a
+// marker that is a comment itself where a line begins with it and the line
+// after it runs. Bash, zsh and sh: posixStartupTextPutsFolderOnPath.
+bool shellStartupTextHasEntry(const QString& text, const ShellPathEntry& entry, AsdfManagedShell shell);
+
+// Whether the folder is surely on the search path after a shell of the POSIX
+// kind ran the text, read without running it. The lines are read as the
+// shell splits them (quotes, backslashes, comments, here-documents, which
+// run nothing here; a quote left open makes the whole text count as not
+// setting the folder). The folder counts from a line that holds nothing but
+// "PATH=VALUE" or "export PATH=VALUE" outside every block (if, while, until,
+// for, case, select, braces, a function: reserved words count only where a
+// command begins) whose VALUE has the folder as one of its ":"-separated
+// parts: one of the folders, where an expansion reads "${NAME}" or "${...}"
+// as written and a "~" at the start of a part reads "${HOME}" (so
+// "~/.local/bin.old" or a quoted "~" is not the folder). It stops counting
+// after any later assignment to PATH (in a block or before a command
+// alike) whose value has neither the folder nor "${PATH}" among its parts,
+// after "unset PATH", and after ".", "source" or "eval" (which may do
+// anything). A line outside every block that begins with return or exit ends
+// the reading (its number, from 1, goes to deadLine; 0 when there is none).
+// The shell set-up scripts of the install steps read the files by the same
+// rules.
+bool posixStartupTextPutsFolderOnPath(const QString& text, const QStringList& folders, int* deadLine = nullptr);
 
 } // namespace corvane::workspace

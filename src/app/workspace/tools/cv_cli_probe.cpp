@@ -29,19 +29,18 @@ QCoro::Task<bool> CvCliProbe::cvCliIsInstalled() const
 QCoro::Task<bool> CvCliProbe::cvCliDefaultShellPathIsConfigured() const
 {
     co_return m_startupFiles.allHold([](const QString& text, AsdfManagedShell shell) {
-        return shellStartupTextHasEntry(text, shellPathMarkers(), shell);
+        return shellStartupTextHasEntry(text, shellPathEntry(), shell);
     });
 }
 
-const QStringList& CvCliProbe::shellPathMarkers()
+const ShellPathEntry& CvCliProbe::shellPathEntry()
 {
-    static const QStringList markers = {
-        QStringLiteral("# cv CLI (Corvane)"),
-        QStringLiteral("# added by Corvane local client"),
-        QStringLiteral("$HOME/.local/bin"),
-        QStringLiteral(".local/bin:"),
+    static const ShellPathEntry entry {
+        { QStringLiteral("# cv CLI (Corvane)"), QStringLiteral("# added by Corvane local client"),
+            QStringLiteral("$HOME/.local/bin"), QStringLiteral(".local/bin:") },
+        { QStringLiteral("${HOME}/.local/bin"), QStringLiteral("${HOME}/.local/bin/") },
     };
-    return markers;
+    return entry;
 }
 
 std::optional<QString> CvCliProbe::parseCvCliVersion(const QString& output)

@@ -8,6 +8,7 @@
 
 namespace corvane::workspace {
 
+struct ShellPathEntry;
 class CommandRunner;
 class DefaultShellStartupFiles;
 
@@ -25,13 +26,14 @@ public:
     QCoro::Task<std::optional<QString>> readCvCliVersionOutput() const;
     // The version output exists and is not blank.
     QCoro::Task<bool> cvCliIsInstalled() const;
-    // A start-up file of the default shell holds one of shellPathMarkers()
-    // (shellStartupTextHasEntry: a commented-out line does not count).
+    // Every start-up file of the default shell puts ~/.local/bin on the
+    // search path (shellStartupTextHasEntry with shellPathEntry()).
     QCoro::Task<bool> cvCliDefaultShellPathIsConfigured() const;
     // The cv PATH block's marker, the older marker, "$HOME/.local/bin" and
-    // ".local/bin:". The shell set-up script of the install steps tests the
-    // same, so that a repaired start-up file also counts as repaired here.
-    static const QStringList& shellPathMarkers();
+    // ".local/bin:"; the folder "${HOME}/.local/bin". The shell set-up script
+    // of the install steps tests the same, so that a repaired start-up file
+    // also counts as repaired here.
+    static const ShellPathEntry& shellPathEntry();
 
     // The version in the output's first line ("cv 1.4.2-17 (build abc)" gives
     // 1.4.2-17); the whole first line when it holds none; none for a blank
