@@ -478,19 +478,37 @@ private Q_SLOTS:
         QCOMPARE(world.request("GET", "/project/shop/static/x.js").head.status, 404);
     }
 
-    // A code-server that went away: the proxy's 502.
-    void upstreamDown()
+    // A code-server that ends while the agent runs reads as stopped at once
+    // (status, overview) and nothing is proxied to its port, also when
+    // another program serves it now; its stop signals nothing.
+    void codeServerEndedInTheRun_data()
     {
+        QTest::addColumn<bool>("otherOnThePort");
+        QTest::newRow("nothing on its port") << false;
+        QTest::newRow("another program on its port") << true;
+    }
+    void codeServerEndedInTheRun()
+    {
+        QFETCH(bool, otherOnThePort);
         AgentTestWorld world(localMode());
         world.startServing({ world.project("p-1", "shop") });
         const QJsonObject instance = jsonOf(world.request("POST", "/projects/shop/start"));
         const qint64 processId = instance.value("processId").toInteger();
         QVERIFY(processId > 0);
-        ::kill(static_cast<pid_t>(processId), SIGKILL);
+        ::kill(-static_cast<pid_t>(::getpgid(static_cast<pid_t>(processId))), SIGKILL);
         QTRY_VERIFY(!FakeToolKit::processIsAlive(processId));
-        const net::HttpClientResponse answer = world.request("GET", "/project/shop/x?folder=y");
-        QCOMPARE(answer.head.status, 502);
-        QCOMPARE(answer.body, QByteArray("Code-Server nicht erreichbar."));
+        std::unique_ptr<SignalNotingListener> other;
+        if (otherOnThePort)
+            other = std::make_unique<SignalNotingListener>(world.kit, quint16(instance.value("upstreamPort").toInt()));
+
+        const QJsonArray instances = jsonOf(world.request("GET", "/status")).value("instances").toArray();
+        QCOMPARE(instances.at(0)["status"].toString(), QStringLiteral("stopped"));
+        const QJsonArray overview = jsonOf(world.request("GET", "/api/overview/projects")).value("projects").toArray();
+        QCOMPARE(overview.at(0)["status"].toString(), QStringLiteral("stopped"));
+        QCOMPARE(world.request("GET", "/project/shop/x?folder=y").head.status, 404);
+        QCOMPARE(world.request("POST", "/projects/shop/stop").head.status, 200);
+        if (other)
+            QCOMPARE(other->signalsSoFar(), QStringList());
     }
 
     // Nothing happens for a request meant for another host or, as a POST,
