@@ -26,9 +26,11 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace corvane;
@@ -634,19 +636,125 @@ private Q_SLOTS:
         QCOMPARE(m_controller->listInstances().first().status, QStringLiteral("stopped"));
     }
 
-    // A code-server that never answers is ended again after the limit.
-    void silentCodeServerTimesOut()
+    // A start ends running only on a code-server that listens on the port
+    // itself (a process of its group holds the listening socket); one that
+    // never does is ended again: after the limit when it stays silent, at
+    // once when another program takes the port while it starts.
+    void startWithoutItsOwnListenerFails_data()
     {
-        codeServer().runs(QStringLiteral("exec /bin/sleep 30"));
+        QTest::addColumn<bool>("portTaken");
+        QTest::addColumn<QString>("error"); // "%1": the port
+        QTest::newRow("silent code-server") << false
+                                            << "Code-Server hat nicht rechtzeitig geantwortet (Port %1).";
+        QTest::newRow("another program takes the port during the start")
+            << true << "Code-Server kann nicht starten: Port %1 ist bereits belegt.";
+    }
+    void startWithoutItsOwnListenerFails()
+    {
+        QFETCH(bool, portTaken);
+        QFETCH(QString, error);
+        // code-server waits for a file that never comes, or that comes once
+        // the other program has taken the port, then tries to listen.
+        const QString flag = m_kit->temporaryFolder() + QStringLiteral("/port-taken");
+        codeServer().runs(QStringLiteral("while [ ! -e %1 ]; do sleep 0.05; done; ").arg(flag)
+            + SignalNotingListener::runsInPlace(*m_kit, m_codeServerSignals));
+        std::unique_ptr<SignalNotingListener> other;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+            if (!portTaken || other || codeServer().invocations().isEmpty())
+                return;
+            other = std::make_unique<SignalNotingListener>(*m_kit, quint16(m_base));
+            writeFile(flag, "1");
+        });
+        poll.start(20);
         CodeServerProcessLimits limits;
-        limits.readinessLimit = std::chrono::milliseconds(600);
+        limits.readinessLimit = std::chrono::milliseconds(portTaken ? 30000 : 600);
         makeController(limits);
         const QString project = m_kit->makeFolder(m_kit->home() + QStringLiteral("/p"));
-        QCOMPARE(startError(project),
-            QStringLiteral("Code-Server hat nicht rechtzeitig geantwortet (Port %1).").arg(m_base));
+        QCOMPARE(startError(project), error.arg(m_base));
+        QCOMPARE(bool(other), portTaken);
         QVERIFY(ends(codeServer().invocations().first().processId));
         // A new project that never ran leaves no entry.
         QVERIFY(m_controller->listInstances().isEmpty());
+        if (other)
+            QCOMPARE(other->signalsSoFar(), QStringList());
+    }
+
+    // Once code-server has ended, in this run, its instance reads as stopped
+    // (nothing shows or proxies what now has its port), and nothing of its
+    // record is ever signalled: not another program that serves its port,
+    // not a program that was given its group's id and left a child in that
+    // group (a daemon's double fork; that row needs a process-id namespace of
+    // its own, to give the id out).
+    void endedCodeServerEndsNothing_data()
+    {
+        QTest::addColumn<bool>("groupReused");
+        QTest::newRow("another program on its port") << false;
+        QTest::newRow("its group's id given to a daemon") << true;
+    }
+    void endedCodeServerEndsNothing()
+    {
+        QFETCH(bool, groupReused);
+        if (groupReused
+            && (!QFileInfo(QStringLiteral("/proc/sys/kernel/ns_last_pid")).isWritable() || ::getpid() > 1000))
+            QSKIP("needs a process-id namespace of its own (tst_code_server_controller_own_pid_namespace)");
+        const CodeServerInstance first
+            = start(QStringLiteral("p"), m_kit->makeFolder(m_kit->home() + QStringLiteral("/p")), QStringLiteral("p"));
+        const auto group = static_cast<pid_t>(*first.processGroupId);
+        ::kill(-group, SIGKILL);
+        QVERIFY(ends(*first.processId));
+        std::unique_ptr<SignalNotingListener> other;
+        qint64 daemon = 0;
+        const QString notes = m_kit->temporaryFolder() + QStringLiteral("/daemon-signals");
+        if (!groupReused) {
+            other = std::make_unique<SignalNotingListener>(*m_kit, quint16(first.upstreamPort));
+        } else {
+            // The group is gone; the next process id is the group's. The
+            // daemon leads a group of its own, starts a child in it and ends.
+            QVERIFY(testing::waitFor([group] { return ::kill(-group, 0) != 0; }));
+            writeFile(QStringLiteral("/proc/sys/kernel/ns_last_pid"), QByteArray::number(group - 1));
+            int channel[2];
+            QVERIFY(::pipe(channel) == 0);
+            const QByteArray script = "trap 'echo TERM >> " + notes.toUtf8() + "; exit 0' TERM; trap 'echo WINCH >> "
+                + notes.toUtf8() + "' WINCH; echo ready >> " + notes.toUtf8() + "; while :; do sleep 1; done";
+            const pid_t leader = ::fork();
+            if (leader == 0) {
+                ::setpgid(0, 0);
+                const pid_t child = ::fork();
+                if (child == 0) {
+                    ::close(channel[0]);
+                    ::close(channel[1]);
+                    ::execl("/bin/sh", "sh", "-c", script.constData(), static_cast<char*>(nullptr));
+                    ::_exit(1);
+                }
+                const qint64 id = child;
+                (void)!::write(channel[1], &id, sizeof id);
+                ::_exit(0);
+            }
+            ::close(channel[1]);
+            QVERIFY(::read(channel[0], &daemon, sizeof daemon) == sizeof daemon);
+            ::close(channel[0]);
+            ::waitpid(leader, nullptr, 0);
+            QCOMPARE(leader, group);
+            QCOMPARE(::getpgid(static_cast<pid_t>(daemon)), group);
+            QVERIFY(testing::waitFor([&] { return readFile(notes).contains("ready"); }));
+        }
+        const auto killDaemon = qScopeGuard([daemon] {
+            if (daemon > 0)
+                ::kill(static_cast<pid_t>(daemon), SIGKILL);
+        });
+
+        QCOMPARE(m_controller->listInstances().at(0).status, CodeServerInstance::stopped);
+        awaitTask(m_controller->stopLocal(std::nullopt, QStringLiteral("p")));
+        if (other)
+            QCOMPARE(other->signalsSoFar(), QStringList());
+        if (daemon > 0) {
+            // A signal sent now is noted after any the stop sent.
+            ::kill(static_cast<pid_t>(daemon), SIGWINCH);
+            QVERIFY(testing::waitFor([&] { return readFile(notes).contains("WINCH") || readFile(notes).contains("TERM"); }));
+            QCOMPARE(readFile(notes), QByteArray("ready\nWINCH\n"));
+            QVERIFY(FakeToolKit::processIsAlive(daemon));
+        }
     }
 
     void workspaceFolder()

@@ -478,19 +478,37 @@ private Q_SLOTS:
         QCOMPARE(world.request("GET", "/project/shop/static/x.js").head.status, 404);
     }
 
-    // A code-server that went away: the proxy's 502.
-    void upstreamDown()
+    // A code-server that ends while the agent runs reads as stopped at once
+    // (status, overview) and nothing is proxied to its port, also when
+    // another program serves it now; its stop signals nothing.
+    void codeServerEndedInTheRun_data()
     {
+        QTest::addColumn<bool>("otherOnThePort");
+        QTest::newRow("nothing on its port") << false;
+        QTest::newRow("another program on its port") << true;
+    }
+    void codeServerEndedInTheRun()
+    {
+        QFETCH(bool, otherOnThePort);
         AgentTestWorld world(localMode());
         world.startServing({ world.project("p-1", "shop") });
         const QJsonObject instance = jsonOf(world.request("POST", "/projects/shop/start"));
         const qint64 processId = instance.value("processId").toInteger();
         QVERIFY(processId > 0);
-        ::kill(static_cast<pid_t>(processId), SIGKILL);
+        ::kill(-static_cast<pid_t>(::getpgid(static_cast<pid_t>(processId))), SIGKILL);
         QTRY_VERIFY(!FakeToolKit::processIsAlive(processId));
-        const net::HttpClientResponse answer = world.request("GET", "/project/shop/x?folder=y");
-        QCOMPARE(answer.head.status, 502);
-        QCOMPARE(answer.body, QByteArray("Code-Server nicht erreichbar."));
+        std::unique_ptr<SignalNotingListener> other;
+        if (otherOnThePort)
+            other = std::make_unique<SignalNotingListener>(world.kit, quint16(instance.value("upstreamPort").toInt()));
+
+        const QJsonArray instances = jsonOf(world.request("GET", "/status")).value("instances").toArray();
+        QCOMPARE(instances.at(0)["status"].toString(), QStringLiteral("stopped"));
+        const QJsonArray overview = jsonOf(world.request("GET", "/api/overview/projects")).value("projects").toArray();
+        QCOMPARE(overview.at(0)["status"].toString(), QStringLiteral("stopped"));
+        QCOMPARE(world.request("GET", "/project/shop/x?folder=y").head.status, 404);
+        QCOMPARE(world.request("POST", "/projects/shop/stop").head.status, 200);
+        if (other)
+            QCOMPARE(other->signalsSoFar(), QStringList());
     }
 
     // Nothing happens for a request meant for another host or, as a POST,
@@ -1116,25 +1134,33 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QByteArray>("target"); // "%1": the request's number
+        QTest::addColumn<QByteArray>("body"); // "%1" as in the target
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("configFetches");
         QTest::addColumn<int>("projectLists");
         QTest::addColumn<int>("snapshotLoads");
-        QTest::addColumn<int>("statusReports");
+        QTest::addColumn<int>("statusReports"); // each of the known project "p-a1"
         QTest::newRow("starts of one unknown slug")
-            << QByteArray("POST") << QByteArray("/projects/nope/start") << 409 << 1 << 0 << 1 << 0;
+            << QByteArray("POST") << QByteArray("/projects/nope/start") << QByteArray() << 409 << 1 << 0 << 1 << 0;
         QTest::newRow("starts of unknown slugs")
-            << QByteArray("POST") << QByteArray("/projects/nope-%1/start") << 409 << 1 << 0 << 1 << 0;
+            << QByteArray("POST") << QByteArray("/projects/nope-%1/start") << QByteArray() << 409 << 1 << 0 << 1 << 0;
         QTest::newRow("stops of unknown slugs")
-            << QByteArray("POST") << QByteArray("/projects/nope-%1/stop") << 200 << 0 << 0 << 0 << 0;
-        QTest::newRow("overview pages") << QByteArray("GET") << QByteArray("/") << 200 << 0 << 0 << 0 << 0;
-        QTest::newRow("overview lists") << QByteArray("GET") << QByteArray("/api/overview/projects") << 200 << 0 << 0
-                                        << 0 << 0;
+            << QByteArray("POST") << QByteArray("/projects/nope-%1/stop") << QByteArray() << 200 << 0 << 0 << 0 << 0;
+        QTest::newRow("stops of a known slug never started, reported with the project's id")
+            << QByteArray("POST") << QByteArray("/projects/alpha-one/stop") << QByteArray() << 200 << 0 << 0 << 0 << 50;
+        QTest::newRow("stops of a known slug with made-up ids")
+            << QByteArray("POST") << QByteArray("/projects/alpha-one/stop") << QByteArray("{\"projectId\":\"nope-%1\"}")
+            << 200 << 0 << 0 << 0 << 0;
+        QTest::newRow("overview pages") << QByteArray("GET") << QByteArray("/") << QByteArray() << 200 << 0 << 0 << 0
+                                        << 0;
+        QTest::newRow("overview lists") << QByteArray("GET") << QByteArray("/api/overview/projects") << QByteArray()
+                                        << 200 << 0 << 0 << 0 << 0;
     }
     void backendRequestsPerLocalRequest()
     {
         QFETCH(QByteArray, method);
         QFETCH(QByteArray, target);
+        QFETCH(QByteArray, body);
         QFETCH(int, status);
         QFETCH(int, configFetches);
         QFETCH(int, projectLists);
@@ -1168,13 +1194,19 @@ private Q_SLOTS:
         constexpr int burst = 50;
         for (int i = 0; i < burst; ++i) {
             const QByteArray path = QByteArray(target).replace("%1", QByteArray::number(i));
-            QCOMPARE(world.request(method, path).head.status, status);
+            const QByteArray content = QByteArray(body).replace("%1", QByteArray::number(i));
+            const QList<std::pair<QByteArray, QByteArray>> headers = content.isEmpty()
+                ? QList<std::pair<QByteArray, QByteArray>> {}
+                : QList<std::pair<QByteArray, QByteArray>> { { "Content-Type", "application/json" } };
+            QCOMPARE(world.request(method, path, headers, content).head.status, status);
         }
         const std::array<int, 4> after = counts();
         QCOMPARE(after[0] - before[0], configFetches);
         QCOMPARE(after[1] - before[1], projectLists);
         QCOMPARE(after[2] - before[2], snapshotLoads);
         QCOMPARE(after[3] - before[3], statusReports);
+        for (const QJsonObject& report : world.session.backend.workspaceAgent().statusReports())
+            QCOMPARE(report.value("projectId").toString(), QStringLiteral("p-a1"));
         // Nothing made for the unknown projects.
         QVERIFY(!QFileInfo::exists(world.workspaceRoot() + "/nope"));
         QVERIFY(!QFileInfo::exists(world.workspaceRoot() + "/nope-0"));

@@ -26,14 +26,14 @@ QCoro::Task<HttpResponse> ProjectStop::steps()
 {
     // Known when it is a local project or has an instance; else when the
     // configuration names it, asked only then.
-    bool known = m_collaborators.projects->knowsProject(std::nullopt, m_projectId, m_slug);
+    std::optional<QString> known = m_collaborators.projects->knownProjectId(std::nullopt, m_projectId, m_slug);
     const CodeServerInstance instance = co_await m_collaborators.controller->stopLocal(m_projectId, m_slug);
     if (!known) {
         const std::optional<QJsonObject> config = co_await m_collaborators.reports->workspaceConfig();
-        known = m_collaborators.projects->knowsProject(config, m_projectId, m_slug);
+        known = m_collaborators.projects->knownProjectId(config, m_projectId, m_slug);
     }
     if (known)
-        co_await m_collaborators.reports->reportProjectStatus(instance.projectId, CodeServerInstance::stopped);
+        co_await m_collaborators.reports->reportProjectStatus(*known, CodeServerInstance::stopped);
     co_return AgentAnswers::json(instance.toJson());
 }
 

@@ -110,17 +110,31 @@ std::optional<WorkspaceProject> WorkspaceAgentProjects::localProjectForRequest(
     return localProjectBySlug(slug);
 }
 
-bool WorkspaceAgentProjects::knowsProject(
+std::optional<QString> WorkspaceAgentProjects::knownProjectId(
     const std::optional<QJsonObject>& config, const std::optional<QString>& projectId, const QString& slug) const
 {
     const QString id = projectId.value_or(QString()).trimmed();
-    if (localProjectForRequest(id, slug) || instanceFor(m_collaborators.controller->listInstances(), id, slug))
-        return true;
-    try {
-        return WorkspaceAgentConfig::projectEntryFromConfig(config, projectId, slug).has_value();
-    } catch (const core::JsonFormatError&) {
-        return false; // entries of the wrong kind name nothing
+    const QList<CodeServerInstance> instances = m_collaborators.controller->listInstances();
+    if (!id.isEmpty()) {
+        if (localProjectById(id) || instanceFor(instances, id, QString()))
+            return id;
+    } else if (const std::optional<WorkspaceProject> project = localProjectBySlug(slug)) {
+        return project->id();
+    } else if (const std::optional<CodeServerInstance> instance = instanceFor(instances, QString(), slug)) {
+        return instance->projectId;
     }
+    QString entryId;
+    try {
+        const std::optional<QJsonObject> entry = WorkspaceAgentConfig::projectEntryFromConfig(config, projectId, slug);
+        if (!entry)
+            return std::nullopt;
+        entryId = core::JsonReader(*entry).optionalTrimmedString(QStringLiteral("projectId")).value_or(slug);
+    } catch (const core::JsonFormatError&) {
+        return std::nullopt; // entries of the wrong kind name nothing
+    }
+    if (!id.isEmpty() && entryId != id)
+        return std::nullopt;
+    return entryId;
 }
 
 QStringList WorkspaceAgentProjects::projectRoots() const

@@ -66,10 +66,13 @@ public:
     std::optional<workspace::WorkspaceProject> localProjectById(const QString& id) const;
     std::optional<workspace::WorkspaceProject> localProjectBySlug(const QString& slug) const;
     std::optional<workspace::WorkspaceProject> localProjectForRequest(const QString& id, const QString& slug) const;
-    // A local project, a code-server instance or an entry of the
-    // configuration has the id (when given) or the slug. Entries of the
+    // The id of the project a request names, when the agent knows it: with
+    // an id, that id when a local project, a code-server instance or an
+    // entry of the configuration has it (the slug is not looked at then, so
+    // a made-up id next to a known slug names nothing); without one, the id
+    // of the local project, instance or entry with the slug. Entries of the
     // wrong JSON kind name nothing here.
-    bool knowsProject(
+    std::optional<QString> knownProjectId(
         const std::optional<QJsonObject>& config, const std::optional<QString>& projectId, const QString& slug) const;
     // The folders a project's folder must lie below: the snapshot's
     // workspace root (the home folder when there is none) and the home

@@ -5,6 +5,7 @@
 
 #include "core/app_exception.h"
 #include "core/invalid_argument_error.h"
+#include "core/qb_logger.h"
 #include "core/text_file.h"
 #include "remote/config/remote_development_config_service.h"
 
@@ -116,7 +117,7 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::startLocal(QString 
     // Wait until it answers, or end it again.
     std::exception_ptr failure;
     try {
-        co_await m_processes.waitForReady(port, process.processId);
+        co_await m_processes.waitForReady(port, process);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -191,11 +192,47 @@ QCoro::Task<> CodeServerControllerService::stopAllLocal()
 
 QList<CodeServerInstance> CodeServerControllerService::listInstances() const
 {
+    // A running instance whose code-server has ended (its process no longer
+    // has the recorded start time) reads as stopped at once: whatever has
+    // its port now is not shown or proxied. The table takes the change on
+    // the next turn of the event loop.
     QList<CodeServerInstance> instances;
     instances.reserve(m_order.size());
-    for (const QString& key : m_order)
-        instances.append(m_instances.value(key));
+    bool ended = false;
+    for (const QString& key : m_order) {
+        const CodeServerInstance& instance = m_instances[key];
+        const bool gone = instance.isRunning() && !CodeServerProcesses::isRunning(recordedProcess(instance));
+        instances.append(gone ? instance.stoppedCopy() : instance);
+        ended = ended || gone;
+    }
+    if (ended) {
+        // The listing is a view of this (non-const) controller.
+        auto* self = const_cast<CodeServerControllerService*>(this);
+        QMetaObject::invokeMethod(self, [self] { self->storeEndedInstances(); }, Qt::QueuedConnection);
+    }
     return instances;
+}
+
+void CodeServerControllerService::storeEndedInstances()
+{
+    bool ended = false;
+    for (const QString& key : std::as_const(m_order)) {
+        const CodeServerInstance instance = m_instances.value(key);
+        if (!instance.isRunning() || CodeServerProcesses::isRunning(recordedProcess(instance)))
+            continue;
+        core::QbLogger::info(QStringLiteral("[CodeServer] code-server of %1 has ended").arg(instance.projectSlug));
+        put(key, instance.stoppedCopy());
+        m_started.remove(key);
+        ended = true;
+    }
+    if (!ended)
+        return;
+    try {
+        persistState();
+    } catch (...) {
+        core::QbLogger::error(QStringLiteral("[CodeServer] state file not written"), std::current_exception());
+    }
+    Q_EMIT changed();
 }
 
 QCoro::Task<bool> CodeServerControllerService::isCodeServerInstalled() const

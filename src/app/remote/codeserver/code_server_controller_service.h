@@ -83,7 +83,8 @@ public:
     QCoro::Task<> stopAllLocal();
 
     // All instances, running and stopped, in the order their projects were
-    // first recorded.
+    // first recorded. An instance whose code-server has ended reads as
+    // stopped (and is stored so right after).
     QList<CodeServerInstance> listInstances() const override;
     QCoro::Task<bool> isCodeServerInstalled() const override;
     QCoro::Task<QString> sharedExtensionsDirectoryPath() const;
@@ -100,6 +101,8 @@ private:
     void put(const QString& key, const CodeServerInstance& instance);
     void persistState() const;
     static CodeServerProcess recordedProcess(const CodeServerInstance& instance);
+    // Stores each running instance whose code-server has ended as stopped.
+    void storeEndedInstances();
     QCoro::Task<> endFailedStart(QString key, CodeServerProcess process);
 
     workspace::ProcessContext m_context;

@@ -4,6 +4,7 @@
 #include "loopback_port_probe.h"
 
 #include "core/app_exception.h"
+#include "core/qb_logger.h"
 #include "core/signal_wait.h"
 #include "workspace/process/child_process.h"
 #include "workspace/process/detached_process.h"
@@ -61,11 +62,18 @@ CodeServerProcess CodeServerProcesses::startDetached(const QString& executable, 
 
 QCoro::Task<> CodeServerProcesses::end(CodeServerProcess process) const
 {
-    const bool same = isSameProcess(process);
-    if (process.groupId)
-        co_await workspace::endDetachedProcessGroup(*process.groupId, same ? process.processId : 0, m_limits.stopGrace);
-    else if (same)
-        ::kill(static_cast<pid_t>(process.processId), SIGTERM);
+    if (!isRunning(process)) {
+        core::QbLogger::info(QStringLiteral("[CodeServer] process %1 is no longer the code-server that was started; "
+                                            "nothing is ended")
+                .arg(process.processId));
+        co_return;
+    }
+    const bool ended = process.groupId
+        && co_await workspace::endDetachedProcessGroup(
+            *process.groupId, process.processId, *process.startTime, m_limits.stopGrace);
+    // Outside its recorded group: the process alone.
+    if (!ended)
+        workspace::signalProcess(process.processId, *process.startTime, SIGTERM);
 }
 
 QCoro::Task<bool> CodeServerProcesses::portAnswers(int port) const
@@ -75,9 +83,9 @@ QCoro::Task<bool> CodeServerProcesses::portAnswers(int port) const
 
 QCoro::Task<bool> CodeServerProcesses::stillServes(CodeServerProcess process, int port, QString folder) const
 {
-    if (!isCodeServerFor(process, port, folder))
-        co_return false;
-    co_return co_await portAnswers(port);
+    co_return isCodeServerFor(process, port, folder)
+        && workspace::loopbackPortListeners(*process.groupId, static_cast<quint16>(port))
+        == workspace::PortListeners::group;
 }
 
 QCoro::Task<bool> CodeServerProcesses::waitUntilPortIsFree(int port) const
@@ -94,17 +102,23 @@ QCoro::Task<bool> CodeServerProcesses::waitUntilPortIsFree(int port) const
     }
 }
 
-QCoro::Task<> CodeServerProcesses::waitForReady(int port, qint64 processId) const
+QCoro::Task<> CodeServerProcesses::waitForReady(int port, CodeServerProcess process) const
 {
     QElapsedTimer waited;
     waited.start();
     while (true) {
-        const bool answers = co_await portAnswers(port);
-        // The port was free before the start: an answer while the started
-        // process lives is that process's.
-        const bool alive = isAlive(processId);
-        if (answers && alive)
+        // Ready once the port's listener is code-server's own: a process of
+        // its group holds the listening socket, and nobody else listens there.
+        // (A code-server that cannot listen because another program took
+        // the port ends; the taken port is the cause then.)
+        const bool alive = isRunning(process);
+        const workspace::PortListeners listeners
+            = workspace::loopbackPortListeners(process.groupId.value_or(0), static_cast<quint16>(port));
+        if (alive && listeners == workspace::PortListeners::group && isRunning(process))
             co_return;
+        if (listeners == workspace::PortListeners::other)
+            throw core::StateError(
+                QStringLiteral("Code-Server kann nicht starten: Port %1 ist bereits belegt.").arg(port));
         if (!alive)
             throw core::StateError(QStringLiteral("Code-Server wurde beim Start beendet (Port %1).").arg(port));
         if (std::chrono::milliseconds(waited.elapsed()) >= m_limits.readinessLimit)
@@ -114,12 +128,7 @@ QCoro::Task<> CodeServerProcesses::waitForReady(int port, qint64 processId) cons
     }
 }
 
-bool CodeServerProcesses::isAlive(qint64 processId)
-{
-    return processId > 0 && (::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM);
-}
-
-bool CodeServerProcesses::isSameProcess(const CodeServerProcess& process)
+bool CodeServerProcesses::isRunning(const CodeServerProcess& process)
 {
     return process.processId > 0 && process.processId != QCoreApplication::applicationPid() && process.startTime
         && workspace::processStartTime(process.processId) == process.startTime;
@@ -129,7 +138,7 @@ bool CodeServerProcesses::isCodeServerFor(const CodeServerProcess& process, int 
 {
     if (!process.groupId || *process.groupId <= 1 || *process.groupId == ::getpgrp() || folder.isEmpty())
         return false;
-    if (!isSameProcess(process) || workspace::processGroupOf(process.processId) != process.groupId)
+    if (!isRunning(process) || workspace::processGroupOf(process.processId) != process.groupId)
         return false;
     // A process that has ended (a zombie) shows no arguments.
     const std::optional<QStringList> arguments = workspace::processArguments(process.processId);

@@ -50,14 +50,13 @@ public:
     // of its own: no shell, the context's environment, /dev/null as input
     // and output. Raises ProcessStartError when it cannot start.
     CodeServerProcess startDetached(const QString& executable, const QStringList& arguments) const;
-    // Ends a code-server the app started and everything it started: its
-    // process group gets SIGTERM and, after the stop grace, SIGKILL, each
-    // only while the group is still that code-server's
-    // (endDetachedProcessGroup). The process counts as the code-server only
-    // while it has the recorded start time; once it has ended, what is left
-    // of its group is ended while no process has the group's id. Without a
-    // group, SIGTERM to the process alone, and only while it has the
-    // recorded start time. Nothing else is ever signalled.
+    // Ends a code-server the app started and everything it started, only
+    // while the process is still that code-server (it has the recorded start
+    // time): its group's members get SIGTERM and, after the stop grace,
+    // SIGKILL, each by its id and start time (endDetachedProcessGroup);
+    // outside its recorded group, the process alone gets SIGTERM. Once the
+    // process has ended, nothing is signalled (and the log says so): what
+    // has its group's id or its port may be another program's.
     QCoro::Task<> end(CodeServerProcess process) const;
 
     // Whether something answers on the loopback port.
@@ -66,23 +65,24 @@ public:
     // the folder still serves, provably that one: its process has the
     // recorded start time, runs with "--bind-addr 127.0.0.1:<port>" and the
     // folder among its arguments, and in the recorded group (never the
-    // app's own); and something answers on the port. A record without the
-    // start time or the group proves nothing.
+    // app's own); and only processes of that group listen on the port
+    // (workspace::loopbackPortListeners). A record without the start time or
+    // the group proves nothing.
     QCoro::Task<bool> stillServes(CodeServerProcess process, int port, QString folder) const;
     // Waits until nothing answers on the port any more, at most for the
     // release limit. False when something still answers.
     QCoro::Task<bool> waitUntilPortIsFree(int port) const;
-    // Waits until the started process answers on the port. Raises
-    // core::StateError when the process ended first or the readiness limit
-    // passed.
-    QCoro::Task<> waitForReady(int port, qint64 processId) const;
+    // Waits until the started code-server listens on the port itself (a
+    // process of its group holds the listening socket, and nobody else
+    // listens there). Raises core::StateError when the process ended first,
+    // another program listens on the port, or the readiness limit passed.
+    QCoro::Task<> waitForReady(int port, CodeServerProcess process) const;
 
-    static bool isAlive(qint64 processId);
-
-private:
     // Whether the process with the recorded id is still the recorded one:
     // it has the recorded start time.
-    static bool isSameProcess(const CodeServerProcess& process);
+    static bool isRunning(const CodeServerProcess& process);
+
+private:
     static bool isCodeServerFor(const CodeServerProcess& process, int port, const QString& folder);
 
     QStringList unixCandidates() const;

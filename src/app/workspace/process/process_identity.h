@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QStringList>
+
+#include <QtGlobal>
 
 #include <optional>
 
@@ -10,11 +13,39 @@ namespace corvane::workspace {
 // its start time, fixed for the process's whole life (an exec keeps it), in
 // the system's own unit (Linux: clock ticks since boot; macOS: microseconds
 // since the epoch). Only compared with a value read earlier on the same
-// computer. None when there is no such process or it cannot be read.
+// computer. None when there is no such process, it has ended (and waits to
+// be reaped) or it cannot be read.
 std::optional<qint64> processStartTime(qint64 processId);
 
 // The arguments a process was run with (its program first), as it shows
 // them now; none when there is no such process or they cannot be read.
 std::optional<QStringList> processArguments(qint64 processId);
+
+// A process as seen at one moment: its id, its parent's id and its start
+// time (see processStartTime).
+struct ProcessMark {
+    qint64 processId = 0;
+    qint64 parentId = 0;
+    qint64 startTime = 0;
+};
+
+// The processes that run in the process group now (not those that have
+// ended and wait to be reaped).
+QList<ProcessMark> processesInGroup(qint64 group);
+
+// Sends the signal to the process while it is the one with the start time;
+// on Linux through a descriptor of the process (pidfd), so that the id
+// cannot pass to another process between the check and the signal. Answers
+// whether it was sent.
+bool signalProcess(qint64 processId, qint64 startTime, int signal);
+
+// Who holds the listening TCP sockets that take connections to
+// 127.0.0.1:port.
+enum class PortListeners {
+    none, // nobody listens there
+    group, // only processes of the group
+    other, // also a process outside the group
+};
+PortListeners loopbackPortListeners(qint64 group, quint16 port);
 
 } // namespace corvane::workspace

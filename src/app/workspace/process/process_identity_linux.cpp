@@ -3,8 +3,16 @@
 #include "process_identity.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QList>
+#include <QSet>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace corvane::workspace {
 
@@ -20,28 +28,151 @@ std::optional<QByteArray> procFile(qint64 processId, const char* name)
     return file.readAll();
 }
 
-} // namespace
-
-std::optional<qint64> processStartTime(qint64 processId)
+// The fields of /proc/<id>/stat from the state on (the 3rd field first):
+// "pid (name) state ppid pgrp ...", where the name may hold blanks and
+// parentheses, so the fields are counted after its last ")".
+std::optional<QList<QByteArray>> statFields(qint64 processId)
 {
-    // "pid (name) state ppid ...": the name may hold blanks and
-    // parentheses, so the fields are counted after its last ")". The start
-    // time is the 22nd field; the state, the 3rd, comes first there.
     const std::optional<QByteArray> stat = procFile(processId, "stat");
     if (!stat)
         return std::nullopt;
     const qsizetype nameEnd = stat->lastIndexOf(')');
     if (nameEnd < 0)
         return std::nullopt;
-    const QList<QByteArray> fields = stat->mid(nameEnd + 1).simplified().split(' ');
+    QList<QByteArray> fields = stat->mid(nameEnd + 1).simplified().split(' ');
     constexpr qsizetype startTimeField = 22 - 3;
     if (fields.size() <= startTimeField)
         return std::nullopt;
-    bool number = false;
-    const qint64 ticks = fields.at(startTimeField).toLongLong(&number);
-    if (!number)
+    return fields;
+}
+
+std::optional<qint64> field(const QList<QByteArray>& fields, qsizetype number)
+{
+    bool valid = false;
+    const qint64 value = fields.value(number - 3).toLongLong(&valid);
+    return valid ? std::optional<qint64>(value) : std::nullopt;
+}
+
+// A process that has ended and waits to be reaped (a zombie), or is being
+// taken down.
+bool hasEnded(const QList<QByteArray>& fields)
+{
+    const QByteArray state = fields.value(0);
+    return state == "Z" || state == "X" || state == "x";
+}
+
+// The inodes of the sockets the process holds.
+QSet<quint64> socketInodes(qint64 processId)
+{
+    QSet<quint64> inodes;
+    const QString folder = QStringLiteral("/proc/%1/fd").arg(processId);
+    const QStringList descriptors = QDir(folder).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& descriptor : descriptors) {
+        // "socket:[<inode>]".
+        char target[64] = {};
+        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + descriptor);
+        const ssize_t length = ::readlink(path.constData(), target, sizeof target - 1);
+        const QByteArray text(target, length > 0 ? length : 0);
+        if (!text.startsWith("socket:[") || !text.endsWith(']'))
+            continue;
+        bool valid = false;
+        const quint64 inode = text.mid(8, text.size() - 9).toULongLong(&valid);
+        if (valid)
+            inodes.insert(inode);
+    }
+    return inodes;
+}
+
+// The inodes of the listening TCP sockets that take connections to
+// 127.0.0.1:port: bound to it, to every IPv4 address, or (IPv6 sockets that
+// also take IPv4) to every address or to the mapped loopback address.
+QSet<quint64> loopbackListenerInodes(quint16 port)
+{
+    static const QSet<QByteArray> addresses { "0100007F", "00000000", "00000000000000000000000000000000",
+        "0000000000000000FFFF00000100007F", "0000000000000000FFFF000000000000" };
+    const QByteArray portText = QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    QSet<quint64> inodes;
+    for (const char* table : { "/proc/net/tcp", "/proc/net/tcp6" }) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // "sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode ..."
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (qsizetype at = 1; at < lines.size(); ++at) {
+            const QList<QByteArray> fields = lines.at(at).simplified().split(' ');
+            if (fields.size() < 10 || fields.at(3) != "0A")
+                continue;
+            const QList<QByteArray> local = fields.at(1).split(':');
+            if (local.size() != 2 || local.at(1) != portText || !addresses.contains(local.at(0)))
+                continue;
+            bool valid = false;
+            const quint64 inode = fields.at(9).toULongLong(&valid);
+            if (valid && inode != 0)
+                inodes.insert(inode);
+        }
+    }
+    return inodes;
+}
+
+} // namespace
+
+std::optional<qint64> processStartTime(qint64 processId)
+{
+    const std::optional<QList<QByteArray>> fields = statFields(processId);
+    if (!fields || hasEnded(*fields))
         return std::nullopt;
-    return ticks;
+    return field(*fields, 22);
+}
+
+QList<ProcessMark> processesInGroup(qint64 group)
+{
+    QList<ProcessMark> members;
+    if (group <= 0)
+        return members;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const qint64 processId = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        const std::optional<QList<QByteArray>> fields = statFields(processId);
+        if (!fields || hasEnded(*fields) || field(*fields, 5) != group)
+            continue;
+        const std::optional<qint64> parent = field(*fields, 4);
+        const std::optional<qint64> start = field(*fields, 22);
+        if (parent && start)
+            members.append(ProcessMark { processId, *parent, *start });
+    }
+    return members;
+}
+
+bool signalProcess(qint64 processId, qint64 startTime, int signal)
+{
+    if (processId <= 0)
+        return false;
+    // The descriptor stays with the process it was opened for, whatever
+    // later takes the id.
+    const long descriptor = ::syscall(SYS_pidfd_open, static_cast<pid_t>(processId), 0);
+    if (descriptor < 0) {
+        if (errno != ENOSYS)
+            return false;
+        return processStartTime(processId) == startTime && ::kill(static_cast<pid_t>(processId), signal) == 0;
+    }
+    const bool sent = processStartTime(processId) == startTime
+        && ::syscall(SYS_pidfd_send_signal, static_cast<int>(descriptor), signal, nullptr, 0) == 0;
+    ::close(static_cast<int>(descriptor));
+    return sent;
+}
+
+PortListeners loopbackPortListeners(qint64 group, quint16 port)
+{
+    QSet<quint64> listeners = loopbackListenerInodes(port);
+    if (listeners.isEmpty())
+        return PortListeners::none;
+    const QList<ProcessMark> members = processesInGroup(group);
+    for (const ProcessMark& member : members)
+        listeners.subtract(socketInodes(member.processId));
+    return listeners.isEmpty() ? PortListeners::group : PortListeners::other;
 }
 
 std::optional<QStringList> processArguments(qint64 processId)

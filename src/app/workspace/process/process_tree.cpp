@@ -1,12 +1,16 @@
 #include "process_tree.h"
 
+#include "process_identity.h"
+
 #include "core/signal_wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QProcess>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <sys/types.h>
@@ -29,8 +33,7 @@ bool signalGroup(pid_t leader, int signal)
     return errno == ESRCH && ::kill(leader, signal) == 0;
 }
 
-// Whether a group that our child led (or, for a detached program, our
-// program runs in) can still be ours. While our process runs in it, it is.
+// Whether a group that our child led can still be ours. While our process runs in it, it is.
 // Once that is gone, the group's id is free again unless another process
 // took it, and a process with that id now is someone else's; without one,
 // what is left of the group are our process's descendants.
@@ -39,11 +42,6 @@ bool groupCanBeOurs(pid_t group, bool oursRunsInIt)
     if (oursRunsInIt)
         return true;
     return !(::kill(group, 0) == 0 || errno == EPERM);
-}
-
-bool groupExists(pid_t group)
-{
-    return ::kill(-group, 0) == 0 || errno == EPERM;
 }
 
 } // namespace
@@ -96,25 +94,64 @@ void CancellableChild::take(QProcess* process)
         killProcessTree(process);
 }
 
-QCoro::Task<bool> endDetachedProcessGroup(qint64 group, qint64 program, std::chrono::milliseconds grace)
+QCoro::Task<bool> endDetachedProcessGroup(
+    qint64 group, qint64 program, qint64 programStartTime, std::chrono::milliseconds grace)
 {
     // Never the app's own group; and -1 would reach every process.
-    if (group <= 1 || group == ::getpgrp())
+    if (group <= 1 || group == ::getpgrp() || program <= 0)
         co_return false;
-    const auto id = static_cast<pid_t>(group);
-    const auto stillOurs
-        = [id, program] { return groupCanBeOurs(id, program > 0 && ::getpgid(static_cast<pid_t>(program)) == id); };
-    if (!stillOurs() || ::kill(-id, SIGTERM) != 0)
+    // The program's processes, by id and start time.
+    QHash<qint64, qint64> ours;
+    const auto programRunsInIt = [group, program, programStartTime] {
+        return processStartTime(program) == programStartTime && ::getpgid(static_cast<pid_t>(program)) == group;
+    };
+    const auto isOurs = [&ours](qint64 processId) {
+        return ours.contains(processId) && processStartTime(processId) == ours.value(processId);
+    };
+    // Adds the group's members that are provably the program's and answers
+    // the ones new to the list: every member while the program runs in the
+    // group before and after the look (a group's id is not given out again
+    // while it has members), else each child of one of ours.
+    const auto gather = [&] {
+        const bool before = programRunsInIt();
+        const QList<ProcessMark> members = processesInGroup(group);
+        const bool whole = before && programRunsInIt();
+        QList<ProcessMark> added;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const ProcessMark& member : members) {
+                if (ours.contains(member.processId) || !(whole || isOurs(member.parentId)))
+                    continue;
+                ours.insert(member.processId, member.startTime);
+                added.append(member);
+                grew = true;
+            }
+        }
+        return added;
+    };
+    const auto signalEach = [](const QList<ProcessMark>& processes, int signal) {
+        for (const ProcessMark& process : processes)
+            signalProcess(process.processId, process.startTime, signal);
+    };
+
+    signalEach(gather(), SIGTERM);
+    if (!ours.contains(program))
         co_return false;
     QElapsedTimer waited;
     waited.start();
-    while (groupExists(id)) {
+    while (true) {
+        co_await core::sleepFor(groupEndInterval);
+        signalEach(gather(), SIGTERM);
+        const bool left = std::any_of(ours.keyBegin(), ours.keyEnd(), isOurs);
+        if (!left)
+            break;
         if (std::chrono::milliseconds(waited.elapsed()) >= grace) {
-            if (stillOurs())
-                ::kill(-id, SIGKILL);
+            QList<ProcessMark> remaining;
+            for (auto process = ours.cbegin(); process != ours.cend(); ++process)
+                remaining.append(ProcessMark { process.key(), 0, process.value() });
+            signalEach(remaining, SIGKILL);
             break;
         }
-        co_await core::sleepFor(groupEndInterval);
     }
     co_return true;
 }

@@ -52,16 +52,18 @@ private:
 
 // Ends the process group of a detached program (startDetachedProcess) with
 // everything the program started in it: the termination signal now, then,
-// once the grace period has passed with some of the group left, the kill
-// signal. Waits (on the event loop) until the group is gone or the kill
-// signal went out. Each signal goes out only while the group is still the
-// program's: while the program runs in it, or, once the program is gone,
-// while no process has the group's id (a group's id is not given out again
-// while the group has members, so what is left are the program's
-// descendants; the short-lived process that led the group is gone from the
-// start). Never the app's own group. Answers whether the termination signal
-// was sent.
-QCoro::Task<bool> endDetachedProcessGroup(qint64 group, qint64 program, std::chrono::milliseconds grace);
+// once the grace period has passed with some of it left, the kill signal.
+// Waits (on the event loop) until it is gone or the kill signal went out.
+// Only what is provably the program's is signalled, each process by its id
+// and start time (signalProcess): the group's members while the program,
+// with its start time, runs in the group (a group's id is not given out
+// again while it has members), and the children these start. Nothing when
+// the program does not run in the group: a group whose members are all gone
+// may have been given to another program, and one without its leader (the
+// short-lived process that led it is gone from the start) is no proof.
+// Never the app's own group. Answers whether the program was found in it.
+QCoro::Task<bool> endDetachedProcessGroup(
+    qint64 group, qint64 program, qint64 programStartTime, std::chrono::milliseconds grace);
 
 // Marks a child whose work runs with administrator rights in a process the
 // app cannot signal (the root script behind the password dialog): stopping
