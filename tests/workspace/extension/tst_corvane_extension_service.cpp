@@ -373,6 +373,38 @@ private Q_SLOTS:
         // Removing needs no stop of the instances.
         QCOMPARE(m_stops, 0);
     }
+
+    // An earlier version installed the extension into code-server's own
+    // folder, and the move into the shared folder leaves that copy: a
+    // removal takes it from both, and afterwards the row finds it nowhere.
+    void codeServerRemovalEmptiesBothFolders()
+    {
+        const QString shared = m_kit->home() + QStringLiteral("/.config/corvane/code-server-extensions");
+        const QString own = m_kit->home() + QStringLiteral("/.local/share/code-server/extensions");
+        const QString extension = QStringLiteral("/quelbrook.corvane-1.0.0");
+        m_kit->makeFolder(shared + extension);
+        m_kit->makeFolder(own + extension);
+        const QString path = m_kit->home() + QStringLiteral("/.local/bin/code-server");
+        m_kit->addTool(path).runs(QStringLiteral(
+            "dir=%1\n"
+            "if [ \"$1\" = --extensions-dir ]; then dir=\"$2\"; shift 2; fi\n"
+            "case \"$1\" in\n"
+            "  --list-extensions) [ -d \"$dir/quelbrook.corvane-1.0.0\" ] || exit 0\n"
+            "      if [ \"$2\" = --show-versions ]; then echo quelbrook.corvane@1.0.0; else echo quelbrook.corvane; "
+            "fi; exit 0 ;;\n"
+            "  --uninstall-extension) [ -d \"$dir/quelbrook.corvane-1.0.0\" ] || { echo not installed >&2; exit 1; }\n"
+            "      /bin/rm -rf \"$dir/quelbrook.corvane-1.0.0\"; exit 0 ;;\n"
+            "esac\n")
+                                      .arg(core::shellQuote(own)));
+
+        CorvaneExtensionService service(setup({ QStringLiteral("code-server") }));
+        QCOMPARE(awaitTask(service.uninstallFromAvailableEditors({})),
+            QStringList { QStringLiteral("code-server: Corvane-Extension entfernt.") });
+        QVERIFY(!QFileInfo::exists(shared + extension));
+        QVERIFY(!QFileInfo::exists(own + extension));
+        QCOMPARE(awaitTask(service.inspectEditorExtensionStatuses()),
+            (QList<EditorExtensionStatus> { { "code-server", true, false, path } }));
+    }
 };
 
 CORVANE_TEST_MAIN(TestCorvaneExtensionService)

@@ -319,7 +319,16 @@ QCoro::Task<QString> CorvaneExtensionService::uninstallForEditor(QString editor,
     std::exception_ptr failure;
     try {
         const QStringList arguments { QStringLiteral("--uninstall-extension"), extensionId };
-        const ProcessResult result = co_await m_runner.run(path, arguments, m_limits.uninstall);
+        ProcessResult result = co_await m_runner.run(path, arguments, m_limits.uninstall);
+        // code-server's own folder may still hold the copy an earlier version
+        // installed there (the move into the shared folder leaves it), and
+        // its row counts that one too: it goes as well.
+        if (EditorCommandRunner::isCodeServerCli(path)
+            && (co_await readInstalledExtensionVersion(path, false)).has_value()) {
+            const ProcessResult own = co_await m_runner.run(path, arguments, m_limits.uninstall, false);
+            if (own.exitCode != 0)
+                result = own;
+        }
         // The editor's word decides nothing: its list, read again, must no
         // longer hold the extension (a list that cannot be read counts as
         // holding it).
