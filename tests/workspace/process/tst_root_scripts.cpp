@@ -17,7 +17,7 @@
 #include "support/await_task.h"
 #include "support/test_environment.h"
 
-#include "workspace/install/developer_mobile_setup_scripts.h"
+#include "workspace/install/install_step_table.h"
 #include "workspace/process/elevated_script.h"
 #include "workspace/process/executable_lookup.h"
 #include "workspace/process/homebrew_shell.h"
@@ -187,9 +187,12 @@ QCoro::Task<int> runDockerDesktop(const PrivilegedInstallSteps& steps)
     co_return co_await steps.runMacOsDockerInstallStep({}, {});
 }
 
-QCoro::Task<int> runScript(const ShellScriptRunner& runner, QString script)
+// A script step as the install runner runs it.
+QCoro::Task<int> runScriptStep(const ShellScriptRunner& runner, InstallStep step)
 {
-    co_return co_await runner.runShellScript(script, {}, {});
+    if (step.elevates)
+        co_return co_await runner.runElevatingScript(step.script, {}, {});
+    co_return co_await runner.runShellScript(step.script, {}, {});
 }
 
 QCoro::Task<int> runElevated(PrivilegedShell& shell, QString script)
@@ -326,11 +329,20 @@ private Q_SLOTS:
         // the name of the system's sudo (bash takes a path as a function
         // name): it must not stand in for the root calls of the Docker jobs.
         const QString redefined = kit.temporaryFolder() + QStringLiteral("/redefined-sudo-ran");
+        const QString definition = QStringLiteral("%1() { echo \"$*\" >> %2; }")
+                                       .arg(kit.path(QStringLiteral("/usr/bin/sudo")), shellQuote(redefined));
         if (!macOs && job.startsWith(QLatin1String("docker "))) {
-            const QString definition = QStringLiteral("%1() { echo \"$*\" >> %2; }")
-                                           .arg(kit.path(QStringLiteral("/usr/bin/sudo")), shellQuote(redefined));
             kit.addTool(kit.home() + QStringLiteral("/.linuxbrew/bin/brew"))
                 .runs(QStringLiteral("[ \"$1\" = shellenv ] && printf '%s\\n' %1\nexit 0").arg(shellQuote(definition)));
+        }
+        // The same from the user's Homebrew on macOS, where the Xcode step
+        // runs brew and then its root calls in one script.
+        if (macOs && job == QLatin1String("xcode")) {
+            const QString brew = kit.path(QStringLiteral("/opt/homebrew/bin/brew"));
+            kit.tool(brew).runs(
+                QStringLiteral(
+                    "[ \"$1\" = shellenv ] && { printf '%s\\n' %1; echo 'export PATH=%2:\"$PATH\"'; }\nexit 0")
+                    .arg(shellQuote(definition), shellQuote(kit.path(QStringLiteral("/opt/homebrew/bin")))));
         }
 
         // The user's own configuration: nothing run as root sees it, also
@@ -372,8 +384,10 @@ private Q_SLOTS:
         else if (job == QLatin1String("docker desktop"))
             result = awaitTask(runDockerDesktop(steps), std::chrono::seconds(90));
         else if (job == QLatin1String("xcode"))
-            result = awaitTask(
-                runScript(runner, DeveloperMobileSetupScripts::xcodeSetupScript(homebrew, kit.systemPaths())),
+            result = awaitTask(runScriptStep(runner,
+                                   InstallStepTable(homebrew, kit.systemPaths(), corvane::core::Platform::macOs, {})
+                                       .xcodeInstallationSteps()
+                                       .last()),
                 std::chrono::seconds(90));
         else
             result = awaitTask(runLinuxDocker(steps), std::chrono::seconds(90));

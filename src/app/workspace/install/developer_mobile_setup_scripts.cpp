@@ -285,7 +285,7 @@ QString DeveloperMobileSetupScripts::xcodeSetupScript(const HomebrewShell& homeb
     for (const QString& runtime : simulatorRuntimes)
         runtimes += QLatin1Char(' ') + shellQuote(runtime);
     QString script = QStringLiteral("set -euo pipefail\n");
-    script += homebrew.macOsEnvironmentLine() + QLatin1Char('\n');
+    script += homebrew.macOsSearchPathLine() + QLatin1Char('\n');
     // A root call runs in a subshell without the user's configuration
     // variables and with the system's search path, so that root's programs
     // read nothing of the user's and find nothing of Homebrew's.

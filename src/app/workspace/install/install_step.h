@@ -20,6 +20,10 @@ struct InstallStep {
     QString label;
     QString script;
     Runner runner = Runner::script;
+    // The script makes root calls of its own (sudo): it runs without the
+    // Homebrew line in front (bash -p, nothing of the user's evaluated in its
+    // shell), so that nothing the user's programs print stands in for them.
+    bool elevates = false;
     // The one platform the step is made for (macOS: a Homebrew cask,
     // anything under /Applications, open -a, osascript, hdiutil,
     // xcode-select, Docker Desktop); none: every platform.

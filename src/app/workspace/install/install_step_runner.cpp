@@ -65,7 +65,11 @@ QCoro::Task<InstallStepRunner::Outcome> InstallStepRunner::runSteps(InstallSteps
             exitCode = co_await m_privileged.runLinuxDockerEngineStep(onLine, onProcess, stopped, shownEngineState);
             break;
         case InstallStep::Runner::script:
-            exitCode = co_await m_scripts.runShellScript(step.script, onLine, onProcess);
+            // Two co_awaits in one conditional expression: GCC runs both.
+            if (step.elevates)
+                exitCode = co_await m_scripts.runElevatingScript(step.script, onLine, onProcess);
+            else
+                exitCode = co_await m_scripts.runShellScript(step.script, onLine, onProcess);
             break;
         }
         child->release();

@@ -230,10 +230,10 @@ InstallSteps InstallStepTable::xcodeInstallationSteps() const
 
 QList<InstallSteps> InstallStepTable::xcodeRoutes() const
 {
-    return { { ensureBrewStep(),
-        onlyOn(core::Platform::macOs,
-            { QStringLiteral("Xcode und iOS-Tools installieren"),
-                DeveloperMobileSetupScripts::xcodeSetupScript(m_homebrew, m_paths) }) } };
+    InstallStep xcode { QStringLiteral("Xcode und iOS-Tools installieren"),
+        DeveloperMobileSetupScripts::xcodeSetupScript(m_homebrew, m_paths) };
+    xcode.elevates = true;
+    return { { ensureBrewStep(), onlyOn(core::Platform::macOs, std::move(xcode)) } };
 }
 
 } // namespace corvane::workspace

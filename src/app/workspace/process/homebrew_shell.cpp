@@ -48,6 +48,13 @@ QString HomebrewShell::macOsEnvironmentLine() const
         .arg(word(QStringLiteral("/opt/homebrew/bin/brew")), word(QStringLiteral("/usr/local/bin/brew")));
 }
 
+QString HomebrewShell::macOsSearchPathLine() const
+{
+    return QStringLiteral("export PATH=%1:%2:%3:\"$PATH\"")
+        .arg(word(QStringLiteral("/opt/homebrew/bin")), word(QStringLiteral("/opt/homebrew/sbin")),
+            word(QStringLiteral("/usr/local/bin")));
+}
+
 QString HomebrewShell::installedTest(const QString& home) const
 {
     QString test = QStringLiteral("command -v brew >/dev/null 2>&1");

@@ -31,6 +31,11 @@ public:
     QString environmentLine() const;
     // The same for the two macOS installations only.
     QString macOsEnvironmentLine() const;
+    // The macOS installations' folders put first on the search path, read by
+    // nothing: for a script that later calls sudo, where Homebrew's own
+    // shellenv output (a program of the user's, evaluated in the script's
+    // shell) could define a function in the place of a root call.
+    QString macOsSearchPathLine() const;
     // The scripts below may run as root, whose HOME is its own: home is the
     // user's home folder, written into them as a literal.
 
