@@ -263,6 +263,13 @@ private Q_SLOTS:
                 { QStringLiteral(R"(mkdir d1 && mv .gitconfig d1/gitconfig && ln -s d1 dotfiles && )"
                                  R"(ln -s dotfiles/gitconfig .gitconfig && "$0" config --global alias.st status)"),
                     QStringLiteral("mkdir d2 && cp d1/gitconfig d2/gitconfig && ln -sfn d2 dotfiles && ") + helper } },
+            { "global, through a folder link replaced by a real folder",
+                { QStringLiteral(R"(mkdir dotA && mv .gitconfig dotA/gitconfig && ln -s dotA dot && )"
+                                 R"(ln -s dot/gitconfig .gitconfig && "$0" config --global alias.st status)"),
+                    // The user's pace: the guard has seen the link go
+                    // before the folder comes.
+                    QStringLiteral("rm dot && sleep 1 && mkdir dot && cp dotA/gitconfig dot/gitconfig && ")
+                        + helper } },
             { "global, appended without a final line end",
                 { QStringLiteral(R"(printf '[credential]\n\thelper = store' >> .gitconfig)") } },
         };
@@ -301,16 +308,21 @@ private Q_SLOTS:
             QVERIFY(world.readFile(repository + QStringLiteral("/.git/config")).endsWith("helper = store\n"));
         }
         world.kit.linkRealTools(
-            { QStringLiteral("mv"), QStringLiteral("ln"), QStringLiteral("mkdir"), QStringLiteral("cp") });
+            { QStringLiteral("mv"), QStringLiteral("ln"), QStringLiteral("mkdir"), QStringLiteral("cp"), QStringLiteral("rm"),
+              QStringLiteral("sleep") });
         for (const QString& step : std::as_const(steps)) {
             const qsizetype checks = checked.size();
             QProcess shell;
             shell.setProcessEnvironment(world.kit.environment());
             shell.setWorkingDirectory(world.kit.home());
             shell.start(QStringLiteral("/bin/bash"), { QStringLiteral("-c"), step, world.gitProgram() });
-            QVERIFY(shell.waitForFinished(30000));
+            // The app's event loop runs meanwhile, as it does while the
+            // user works: the guard sees each part of the step as it comes.
+            QTRY_COMPARE_WITH_TIMEOUT(shell.state(), QProcess::NotRunning, 30000);
             QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
-            QVERIFY(!world.scopeBlockIsLast());
+            // The step put text after the block (or the guard has checked it
+            // already).
+            QVERIFY(!world.scopeBlockIsLast() || checked.size() > checks);
             QTRY_VERIFY_WITH_TIMEOUT(checked.size() > checks && world.scopeBlockIsLast(), 30000);
         }
         if (!inRepository)

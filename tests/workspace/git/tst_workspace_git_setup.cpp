@@ -178,6 +178,11 @@ private Q_SLOTS:
                                      << "[b]\n\n" + block + "\n";
         QTest::newRow("two blocks") << begin + "\nOLD\n" + end + "\n[b]\n" + begin + "\nOLD2\n" + end + "\n"
                                     << "[b]\n\n" + block + "\n";
+        // The blank lines after a block go with it; the user's next line
+        // keeps its bytes, its indentation too.
+        QTest::newRow("indented lines after the block keep their indentation")
+            << "[a]\n\tx = 1\n" + begin + "\nOLD\n" + end + "\n\n\t[b]\n\tk = v\n"
+            << "[a]\n\tx = 1\n\t[b]\n\tk = v\n\n" + block + "\n";
         // What git 2.39 leaves of the block after removing the section
         // before it (git counts the comment before the next header as part
         // of the section): recognised by its content and replaced.
@@ -935,6 +940,12 @@ private Q_SLOTS:
         QTest::newRow("closes mid-line, then appends the rest")
             << bash(R"(printf '[alias]\n\tco = chec' >> "$0"; read -r _; printf 'kout\n' >> "$0")") << "c"
             << QByteArray("<text>[alias]\n\tco = checkout\n");
+        // The same in a file without the block (a writer that rewrote it
+        // whole): its unfinished last line is waited for as well.
+        QTest::newRow("rewrites the file without the block, closes mid-line, then appends the rest")
+            << bash(R"(printf '[user]\n\tname = Someone\n[alias]\n\tco = chec' > "$0"; read -r _; )"
+                    R"(printf 'kout\n' >> "$0")")
+            << "c" << QByteArray("[user]\n\tname = Someone\n[alias]\n\tco = checkout\n");
         const QByteArray slow = "[slow]\n\tkey = slowvalue\n";
         QTest::newRow("one open per byte")
             << bash(QStringLiteral(R"(s=$'%1'; for ((i = 0; i < ${#s}; i++)); do printf '%s' "${s:i:1}" >> "$0"; )"
@@ -1126,6 +1137,50 @@ private Q_SLOTS:
         QCOMPARE(
             world.runGit({ QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--list") }).exitCode,
             0);
+    }
+
+    // A ~/.gitconfig link that leads to no regular file (a FIFO, whose
+    // open would wait for a writer for good; a device that never ends) is
+    // neither read nor written: the guard logs it, its event loop goes on,
+    // and the next change (a regular file again) is taken.
+    void aLinkToNoRegularFileIsLeftAsItIs_data()
+    {
+        QTest::addColumn<QString>("target"); // "<fifo>": a FIFO in the home folder
+        QTest::newRow("a FIFO") << "<fifo>";
+        QTest::newRow("a character device") << "/dev/zero";
+    }
+    void aLinkToNoRegularFileIsLeftAsItIs()
+    {
+        QFETCH(QString, target);
+        GitTestWorld world;
+        const QString global = manageGitBesideAUserFile(world);
+        const QByteArray synced = world.readFile(global);
+        const QString fifo = world.kit.home() + QStringLiteral("/fifo");
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        target.replace(QStringLiteral("<fifo>"), fifo);
+        QList<corvane::core::QbLogger::Record> logged;
+        corvane::core::QbLogger::setSinkForTesting(
+            [&logged](const corvane::core::QbLogger::Record& record) { logged.append(record); });
+        const auto cleanup = qScopeGuard([] { corvane::core::QbLogger::setSinkForTesting({}); });
+        const std::unique_ptr<WorkspaceGitGuard> guard = world.makeGuard();
+        QSignalSpy checked(guard.get(), &WorkspaceGitGuard::checked);
+        guard->start();
+        QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 30000);
+
+        QVERIFY(QFile::remove(global));
+        QVERIFY(QFile::link(target, global));
+        QTRY_VERIFY_WITH_TIMEOUT(checked.size() > 1, 30000);
+        QCOMPARE(logged.size(), 1);
+        QVERIFY2(logged.first().errorText.contains(target + QStringLiteral(" is not a regular file")),
+            qPrintable(logged.first().errorText));
+        QVERIFY(QFileInfo(global).isSymLink());
+        struct stat info { };
+        QVERIFY(::stat(QFile::encodeName(fifo).constData(), &info) == 0 && S_ISFIFO(info.st_mode));
+
+        QVERIFY(QFile::remove(global));
+        writeFile(global, synced + "[credential]\n\thelper = store\n");
+        QTRY_COMPARE_WITH_TIMEOUT(world.readFile(global),
+            GitScopeBlock::replace(synced + "[credential]\n\thelper = store\n", scopeBlockOf(world)), 30000);
     }
 
     // A ~/.gitconfig the app cannot write is logged once, as an error with

@@ -1,6 +1,7 @@
 #include "git_config_file.h"
 
 #include "core/app_exception.h"
+#include "core/secure_store/open_credential_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -34,21 +35,39 @@ void releaseLock(int descriptor, const QByteArray& lock)
 }
 
 // The file's bytes; none when it does not exist. The mode of an existing
-// file goes to *mode.
+// file goes to *mode when given. Only a regular file is read, and only up to
+// GitConfigFile::largestFile: the open of a FIFO would wait for a writer for
+// good, and a device such as /dev/zero never ends.
 std::optional<QByteArray> readText(const QString& path, mode_t* mode)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (!file.exists())
+    const core::OpenedCredentialFile opened = core::openCredentialFile(path, O_RDONLY);
+    if (opened.descriptor < 0) {
+        if (opened.error == ENOENT)
             return std::nullopt;
+        throw core::AppException(opened.refusal);
+    }
+    QFile file;
+    if (!file.open(opened.descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.descriptor);
         throw core::AppException(QStringLiteral("%1 konnte nicht gelesen werden: %2").arg(path, file.errorString()));
     }
     struct stat info { };
-    if (::fstat(file.handle(), &info) == 0)
+    if (::fstat(file.handle(), &info) == 0 && mode)
         *mode = info.st_mode & 07777;
-    const QByteArray text = file.readAll();
+    const auto tooLarge = [&path] {
+        return core::AppException(
+            QStringLiteral("%1 ist größer als %2 MiB, mehr als eine Git-Konfiguration je hält; sie wird nicht gelesen")
+                .arg(path)
+                .arg(GitConfigFile::largestFile / (1024 * 1024)));
+    };
+    if (info.st_size > GitConfigFile::largestFile)
+        throw tooLarge();
+    // Bounded as well for a file that grows while it is read.
+    const QByteArray text = file.read(GitConfigFile::largestFile + 1);
     if (file.error() != QFileDevice::NoError)
         throw core::AppException(QStringLiteral("%1 konnte nicht gelesen werden: %2").arg(path, file.errorString()));
+    if (text.size() > GitConfigFile::largestFile)
+        throw tooLarge();
     return text;
 }
 
@@ -94,7 +113,10 @@ QStringList GitConfigFile::pathsOnTheWay(const QString& path)
     QStringList paths;
     QSet<QString> seen;
     // The hops of the path, then those of each folder link found in their
-    // folders (a folder link's target may be a link, or lie below one).
+    // folders (a folder link's target may be a link, or lie below one). Each
+    // folder on the way is a name as well, whatever it is now: a link
+    // replaced by a real folder, or a folder removed and made again, leads
+    // elsewhere too.
     QStringList pending { path };
     while (!pending.isEmpty() && paths.size() < kMaximumPathsOnTheWay) {
         for (const QString& hop : linkHops(pending.takeFirst())) {
@@ -104,12 +126,23 @@ QStringList GitConfigFile::pathsOnTheWay(const QString& path)
             paths.append(hop);
             for (QString folder = QFileInfo(hop).absolutePath(); folder != QLatin1String("/");
                  folder = QFileInfo(folder).absolutePath()) {
-                if (QFileInfo(folder).isSymLink() && !seen.contains(folder))
+                if (seen.contains(folder))
+                    continue;
+                if (QFileInfo(folder).isSymLink()) {
                     pending.append(folder);
+                } else {
+                    seen.insert(folder);
+                    paths.append(folder);
+                }
             }
         }
     }
     return paths;
+}
+
+std::optional<QByteArray> GitConfigFile::read(const QString& path)
+{
+    return readText(resolvedPath(path), nullptr);
 }
 
 QString GitConfigFile::lockPath(const QString& path)

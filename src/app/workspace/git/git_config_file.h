@@ -23,11 +23,19 @@ public:
     static QString resolvedPath(const QString& path);
     // Every path whose change makes the path name another file: the path,
     // each link on the way to the resolved file (as resolvedPath() follows
-    // them) and the resolved file itself, and every folder link in the
-    // folders of any of these (with the links it leads through in turn).
+    // them) and the resolved file itself, and every folder on the way to
+    // any of these, a link (with the links it leads through in turn), a
+    // real folder or a missing one.
     // Each is a name in its folder, so a watch of these names sees any
     // link of the way re-pointed.
     static QStringList pathsOnTheWay(const QString& path);
+    // The largest file read: a real configuration takes a few KiB.
+    static constexpr qint64 largestFile = 16 * 1024 * 1024;
+    // The bytes of the resolved file; none when it does not exist. Raises
+    // core::AppException when it cannot be read, is no regular file (a FIFO
+    // or a device, whose open or read would wait or never end: refused at
+    // once, unread) or is larger than largestFile.
+    static std::optional<QByteArray> read(const QString& path);
     // The lock file of the resolved file: its path with ".lock".
     static QString lockPath(const QString& path);
 

@@ -37,6 +37,19 @@ QByteArray trimmedStart(const QByteArray& text)
     return text.mid(start);
 }
 
+// Without its blank lines at the start: the first line with text keeps
+// every byte, its indentation too.
+QByteArray withoutLeadingBlankLines(const QByteArray& text)
+{
+    qsizetype start = 0;
+    for (qsizetype at = 0; at < text.size() && isAsciiSpace(text.at(at)); ++at) {
+        if (text.at(at) == '\n')
+            start = at + 1;
+    }
+    // Nothing but white space: nothing is left.
+    return trimmedStart(text).isEmpty() ? QByteArray() : text.mid(start);
+}
+
 QByteArray trimmed(const QByteArray& text)
 {
     return trimmedStart(trimmedEnd(text));
@@ -119,8 +132,7 @@ QString GitScopeBlock::configValue(const QString& path)
 
 bool GitScopeBlock::endsInAnUnfinishedLine(const QByteArray& text)
 {
-    const qsizetype end = text.lastIndexOf(endMarker.toUtf8());
-    return end >= 0 && end + endMarker.toUtf8().size() < text.size() && !text.endsWith('\n');
+    return !trimmed(text).isEmpty() && !text.endsWith('\n') && !trimmedEnd(text).endsWith(endMarker.toUtf8());
 }
 
 QByteArray GitScopeBlock::replace(const QByteArray& text, const QByteArray& block)
@@ -143,7 +155,7 @@ QByteArray GitScopeBlock::replace(const QByteArray& text, const QByteArray& bloc
             continue;
         }
         const QByteArray before = trimmedEnd(rest.left(beginAt));
-        const QByteArray after = trimmedStart(rest.mid(endAt + end.size()));
+        const QByteArray after = withoutLeadingBlankLines(rest.mid(endAt + end.size()));
         rest = before.isEmpty() || after.isEmpty() ? before + after : before + '\n' + after;
         from = before.size();
     }

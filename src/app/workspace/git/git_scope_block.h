@@ -36,8 +36,8 @@ public:
     // every other byte.
     static QByteArray replace(const QByteArray& text, const QByteArray& block);
 
-    // Text follows the block (its last END marker) and the file does not end
-    // with a line end: a writer's line that is not finished yet, which stays
+    // The text does not end with a line end, nor with the block's END
+    // marker: a writer's last line that may not be finished yet, which stays
     // where it is until it is.
     static bool endsInAnUnfinishedLine(const QByteArray& text);
 

@@ -5,11 +5,11 @@
 #include "git_server_address.h"
 #include "workspace_git_setup.h"
 
+#include "core/app_exception.h"
 #include "core/async.h"
 #include "core/qb_logger.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -90,19 +90,21 @@ void WorkspaceGitGuard::start()
 
 std::optional<QByteArray> WorkspaceGitGuard::readGlobalConfig() const
 {
-    QFile file(m_setup.paths().globalConfigPath());
-    if (!file.exists())
-        return QByteArray();
-    if (!file.open(QIODevice::ReadOnly))
+    // Unreadable (no regular file, too large): the sync that follows the
+    // change says why.
+    try {
+        return GitConfigFile::read(m_setup.paths().globalConfigPath()).value_or(QByteArray());
+    } catch (const core::AppException&) {
         return std::nullopt;
-    return file.readAll();
+    }
 }
 
 void WorkspaceGitGuard::watchPaths()
 {
     // The link itself in the home folder (made, removed or replaced), each
-    // link on the way to the file and each folder link on that way
-    // (re-pointed), the file it leads to now where it is replaced by a
+    // link on the way to the file and each folder on that way (a link
+    // re-pointed, or replaced by a real folder; a folder removed and made
+    // again), the file it leads to now where it is replaced by a
     // rename, and git's lock beside that (let go without a change). Renewed
     // at each change: the way may lead elsewhere now.
     const QString global = m_setup.paths().globalConfigPath();
@@ -182,7 +184,8 @@ QCoro::Task<> WorkspaceGitGuard::syncScope(std::shared_ptr<const bool> alive)
             co_return;
         if (git)
             left = co_await m_setup.syncWorkspaceGitScope(
-                *git, WorkspaceGitSetup::MissingGlobalConfig::leave, std::exchange(m_finishedLineText, std::nullopt));
+                *git, WorkspaceGitSetup::MissingGlobalConfig::leave, WorkspaceGitSetup::UnfinishedLine::anywhere,
+                std::exchange(m_finishedLineText, std::nullopt));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -27,8 +27,10 @@ class WorkspaceGitSetup;
 //   an empty helper entry and then the app's helper, both for the Git
 //   server's URL only (the user's helpers for other hosts stay as they are);
 // - it watches ~/.gitconfig (the link itself in the home folder, every link
-//   and folder link on the way to its target, and the target the way leads
-//   to now, re-resolved at each change) and, once a
+//   and every folder on the way to its target, whether a link, a real
+//   folder or missing now, and the target the way leads to now,
+//   re-resolved at each change; only a regular file is read, and at most
+//   16 MiB of it) and, once a
 //   burst of writes has finished (a writer closed the file, or renamed one
 //   into its place, a link was made, git let its lock go) and left text
 //   after the app's scope block, moves the block last again, as the start

@@ -31,18 +31,6 @@ void makeFolder(const QString& path)
         throw core::AppException(QStringLiteral("Der Ordner %1 konnte nicht angelegt werden.").arg(path));
 }
 
-// The file's bytes; none when it does not exist. Raises core::AppException
-// when it cannot be read.
-std::optional<QByteArray> globalConfigBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.exists())
-        return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly))
-        throw core::AppException(QStringLiteral("%1 konnte nicht gelesen werden: %2").arg(path, file.errorString()));
-    return file.readAll();
-}
-
 void writeWholeFile(const QString& path, const QByteArray& contents)
 {
     QSaveFile file(path);
@@ -112,19 +100,21 @@ QCoro::Task<> WorkspaceGitSetup::configurePullRebase(QString configPath, QString
 }
 
 QCoro::Task<WorkspaceGitSetup::ScopeSync> WorkspaceGitSetup::syncWorkspaceGitScope(
-    QString git, MissingGlobalConfig missing, std::optional<QByteArray> finishedLineText) const
+    QString git, MissingGlobalConfig missing, UnfinishedLine unfinished, std::optional<QByteArray> finishedLineText) const
 {
     const WorkspaceGitPaths where = paths();
     const QString block = GitScopeBlock::build(WorkspaceGitPaths::normalizeGitdir(m_workspaceRoot()),
         WorkspaceGitPaths::normalizeForGitConfig(where.configPath()));
 
     const QString globalPath = where.globalConfigPath();
-    const std::optional<QByteArray> current = globalConfigBytes(globalPath);
+    const std::optional<QByteArray> current = GitConfigFile::read(globalPath);
     if (!current && missing == MissingGlobalConfig::leave)
         co_return ScopeSync();
     // A writer's line stays whole: the block moves once it is finished, or
     // once it has stood unfinished with no writer at it for long enough.
-    if (current && GitScopeBlock::endsInAnUnfinishedLine(*current) && current != finishedLineText) {
+    const bool waitedFor = current && GitScopeBlock::endsInAnUnfinishedLine(*current)
+        && (unfinished == UnfinishedLine::anywhere || current->contains(GitScopeBlock::endMarker.toUtf8()));
+    if (waitedFor && current != finishedLineText) {
         const bool writerAtIt = FileWriterProbe::heldOpenForWriting(globalPath);
         co_return ScopeSync { *current, false, !writerAtIt };
     }
@@ -146,7 +136,7 @@ QCoro::Task<WorkspaceGitSetup::ScopeSync> WorkspaceGitSetup::syncWorkspaceGitSco
     // Changed while git read it: a write of its own, which the next sync
     // takes. Looked at before the lock is taken as well, so that a script
     // of git calls still under way does not meet the lock for nothing.
-    if (globalConfigBytes(globalPath) != current) {
+    if (GitConfigFile::read(globalPath) != current) {
         QbLogger::info(QStringLiteral("[DeveloperWorkspace] ~/.gitconfig changed while it was read; the workspace "
                                       "scope follows at its next sync"));
         co_return ScopeSync { current.value_or(QByteArray()), false };

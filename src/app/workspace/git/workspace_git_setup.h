@@ -59,6 +59,15 @@ public:
         create, // a new file holds the block
         leave, // it stays missing (a link may be on its way in)
     };
+    // Whose last line without a line end is waited for.
+    enum class UnfinishedLine {
+        // Text after the block only (a writer's line there): a set-up takes
+        // a file that ends so otherwise as it stands.
+        afterTheBlock,
+        // Any last line, with or without the block in the file: a writer
+        // seen at work may be in the middle of it.
+        anywhere,
+    };
     // What a sync of the scope found or left.
     struct ScopeSync {
         // The text the sync found or wrote ("" for no file).
@@ -68,15 +77,16 @@ public:
         // finished, or it changed while it was read); its next change is
         // to be synced even when the text is the same then.
         bool settled = true;
-        // Left for its last line alone: text after the block without a
-        // line end, and no process holds the file open for writing.
+        // Left for its last line alone: a last line without a line end
+        // (see UnfinishedLine), and no process holds the file open for
+        // writing.
         bool unfinishedLine = false;
     };
     // Rewrites the global configuration with the current scope block as its
     // last section, the way git writes it (GitConfigFile): a file that is so
     // already is not written at all, and its bytes outside the block stay as
-    // they are. A file whose last line a writer has not finished yet (text
-    // after the block without a line end), one that a process holds open for
+    // they are. A file whose last line a writer has not finished yet (a last
+    // line without a line end, as unfinished says), one that a process holds open for
     // writing, and one whose lock another writer holds, is left as it is.
     // The last line of the text finishedLineText counts as finished (the
     // caller saw it stand so long that no writer is still writing it; the
@@ -84,6 +94,7 @@ public:
     // and one that git's own reading refuses, is not touched
     // (core::AppException with git's words).
     QCoro::Task<ScopeSync> syncWorkspaceGitScope(QString git, MissingGlobalConfig missing = MissingGlobalConfig::create,
+        UnfinishedLine unfinished = UnfinishedLine::afterTheBlock,
         std::optional<QByteArray> finishedLineText = std::nullopt) const;
     // With Git installed: the configuration folder, the hooks, the helper
     // program's current path, the scope. Without Git: nothing.
