@@ -195,13 +195,14 @@ private Q_SLOTS:
         QVERIFY(lines.isEmpty());
         const QList<corvane::testing::ToolInvocation> sudo = kit.invocations(QStringLiteral("/usr/bin/sudo"));
         QCOMPARE(sudo.size(), 1);
-        QCOMPARE(sudo.first().arguments.mid(0, 3),
-            (QStringList { QStringLiteral("-H"), kit.path(QStringLiteral("/bin/bash")), QStringLiteral("-c") }));
+        QCOMPARE(sudo.first().arguments.mid(0, 4),
+            (QStringList { QStringLiteral("-H"), kit.path(QStringLiteral("/bin/bash")), QStringLiteral("-p"),
+                QStringLiteral("-c") }));
         QCOMPARE(kit.invocations(QStringLiteral("/usr/bin/x-terminal-emulator")).first().workingDirectory, kit.home());
     }
 
     // A BASH_ENV file of the user's cannot put a function in place of sudo
-    // in the terminal's wrapper.
+    // in the terminal's wrapper, nor run as root where sudo keeps it.
     void theUsersBashEnvironmentFileIsNotRead()
     {
         FakeToolKit kit;
@@ -213,7 +214,9 @@ private Q_SLOTS:
         const QString sudo = kit.path(QStringLiteral("/usr/bin/sudo"));
         QFile file(planted);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("%1() { echo \"$*\" > '%2.got'; }\n").arg(sudo, planted).toUtf8());
+        file.write(QStringLiteral("%1() { echo \"$*\" > '%2.got'; }\n[ -z \"$%3\" ] || echo read >> '%2.read'\n")
+                       .arg(sudo, planted, FakeToolKit::asRootVariable)
+                       .toUtf8());
         file.close();
         kit.setEnvironmentValue(QStringLiteral("BASH_ENV"), planted);
         LinuxPrivilegedShell shell(linuxContext(kit), HomebrewShell(kit.systemPaths()), untilTheFakeEnds);
@@ -221,6 +224,7 @@ private Q_SLOTS:
         QTRY_VERIFY(QFileInfo::exists(kit.rootHome() + QStringLiteral("/ran")));
         QCOMPARE(kit.invocations(QStringLiteral("/usr/bin/sudo")).size(), 1);
         QVERIFY(!QFileInfo::exists(planted + QStringLiteral(".got")));
+        QVERIFY(!QFileInfo::exists(planted + QStringLiteral(".read")));
     }
 
     void terminalHandOffSaysWhatIsMissing_data()

@@ -118,9 +118,11 @@ QCoro::Task<bool> LinuxPrivilegedShell::openElevatedTerminalScript(QString scrip
     }
     const QString user = m_context.accountName();
     const QString text = rootScript(user, script);
-    // "-H": root's own HOME, also where sudo keeps the caller's.
+    // "-H": root's own HOME, also where sudo keeps the caller's. "-p": root's
+    // shell reads no BASH_ENV file and imports no function, also where sudo
+    // keeps the caller's environment.
     const QStringList run { sudo, QStringLiteral("-H"), m_context.path(QStringLiteral("/bin/bash")),
-        QStringLiteral("-c"), text };
+        QStringLiteral("-p"), QStringLiteral("-c"), text };
     co_return co_await m_terminal.runInSystemWindow(home(), run);
 }
 
