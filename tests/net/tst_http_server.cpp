@@ -1277,11 +1277,20 @@ private Q_SLOTS:
             }
         };
         int pauses = 0;
+        int fixedSendBuffer = -1;
         QElapsedTimer clock;
         clock.start();
         while (!closed && !cut && clock.elapsed() < conditionWaitMs) {
             QCoreApplication::processEvents();
             const QList<QTcpSocket*> serving = server.findChildren<QTcpSocket*>();
+            // The server's send buffer stays small as well: the system would
+            // otherwise let it grow to megabytes as the answer flows, and the
+            // server could hand the rest over before the client's third pause.
+            if (serving.size() == 1 && serving.first()->socketDescriptor() >= 0
+                && fixedSendBuffer != serving.first()->socketDescriptor()) {
+                fixedSendBuffer = int(serving.first()->socketDescriptor());
+                QCOMPARE(::setsockopt(fixedSendBuffer, SOL_SOCKET, SO_SNDBUF, &window, sizeof window), 0);
+            }
             if (serving.size() != 1 || serving.first()->bytesToWrite() == 0) {
                 pollfd arriving { client, POLLIN, 0 };
                 ::poll(&arriving, 1, 10);
