@@ -51,12 +51,14 @@ quint16 freeLoopbackPort()
     // (32768 and up): a port from that range can be taken by some
     // connection's end between this probe and the listen, and a probe that
     // connects to it while nothing listens yet can meet its own end and
-    // count as an answer.
+    // count as an answer. Each pick is drawn anew: tests running in parallel
+    // pick from the same range, and two that counted up from nearby starts
+    // would keep picking each other's ports, one probing a port free while
+    // the other is about to listen there.
     constexpr int first = 20000;
     constexpr int count = 12000;
-    static int next = QRandomGenerator::global()->bounded(count);
     for (int tries = 0; tries < count; ++tries) {
-        const auto port = quint16(first + next++ % count);
+        const auto port = quint16(first + QRandomGenerator::global()->bounded(count));
         QTcpServer probe;
         if (probe.listen(QHostAddress::LocalHost, port))
             return port;
