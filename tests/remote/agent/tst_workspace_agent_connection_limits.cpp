@@ -232,7 +232,11 @@ private Q_SLOTS:
             if (load == Load::silent)
                 QVERIFY(waitFor([&] { return crowd->closed() >= extra && crowd->connected() <= cap; }));
             else if (load == Load::oneRequestThenIdle)
-                QVERIFY(waitFor([&] { return crowd->answeredAndOpen() == cap && crowd->connected() == cap; }));
+                QVERIFY2(waitFor([&] { return crowd->answeredAndOpen() == cap && crowd->connected() == cap; }),
+                    qPrintable(QStringLiteral("%1 connected, %2 answered and open, %3 closed")
+                            .arg(crowd->connected())
+                            .arg(crowd->answeredAndOpen())
+                            .arg(crowd->closed())));
             else
                 QVERIFY(waitFor([&] { return crowd->closed() >= 2 * extra && crowd->connected() >= cap - extra; }));
             break;
