@@ -1,3 +1,4 @@
+#include "daemon_on_reused_group_id.h"
 #include "fake_tool_kit.h"
 #include "signal_noting_listener.h"
 #include "support/await_task.h"
@@ -36,6 +37,7 @@
 using namespace corvane;
 using namespace corvane::remote;
 using corvane::testing::awaitTask;
+using corvane::testing::DaemonOnReusedGroupId;
 using corvane::testing::FakeTool;
 using corvane::testing::FakeToolKit;
 using corvane::testing::SignalNotingListener;
@@ -695,8 +697,7 @@ private Q_SLOTS:
     void endedCodeServerEndsNothing()
     {
         QFETCH(bool, groupReused);
-        if (groupReused
-            && (!QFileInfo(QStringLiteral("/proc/sys/kernel/ns_last_pid")).isWritable() || ::getpid() > 1000))
+        if (groupReused && !DaemonOnReusedGroupId::canGiveOutIds())
             QSKIP("needs a process-id namespace of its own (tst_code_server_controller_own_pid_namespace)");
         const CodeServerInstance first
             = start(QStringLiteral("p"), m_kit->makeFolder(m_kit->home() + QStringLiteral("/p")), QStringLiteral("p"));
@@ -704,57 +705,18 @@ private Q_SLOTS:
         ::kill(-group, SIGKILL);
         QVERIFY(ends(*first.processId));
         std::unique_ptr<SignalNotingListener> other;
-        qint64 daemon = 0;
-        const QString notes = m_kit->temporaryFolder() + QStringLiteral("/daemon-signals");
-        if (!groupReused) {
+        std::unique_ptr<DaemonOnReusedGroupId> daemon;
+        if (!groupReused)
             other = std::make_unique<SignalNotingListener>(*m_kit, quint16(first.upstreamPort));
-        } else {
-            // The group is gone; the next process id is the group's. The
-            // daemon leads a group of its own, starts a child in it and ends.
-            QVERIFY(testing::waitFor([group] { return ::kill(-group, 0) != 0; }));
-            writeFile(QStringLiteral("/proc/sys/kernel/ns_last_pid"), QByteArray::number(group - 1));
-            int channel[2];
-            QVERIFY(::pipe(channel) == 0);
-            const QByteArray script = "trap 'echo TERM >> " + notes.toUtf8() + "; exit 0' TERM; trap 'echo WINCH >> "
-                + notes.toUtf8() + "' WINCH; echo ready >> " + notes.toUtf8() + "; while :; do sleep 1; done";
-            const pid_t leader = ::fork();
-            if (leader == 0) {
-                ::setpgid(0, 0);
-                const pid_t child = ::fork();
-                if (child == 0) {
-                    ::close(channel[0]);
-                    ::close(channel[1]);
-                    ::execl("/bin/sh", "sh", "-c", script.constData(), static_cast<char*>(nullptr));
-                    ::_exit(1);
-                }
-                const qint64 id = child;
-                (void)!::write(channel[1], &id, sizeof id);
-                ::_exit(0);
-            }
-            ::close(channel[1]);
-            QVERIFY(::read(channel[0], &daemon, sizeof daemon) == sizeof daemon);
-            ::close(channel[0]);
-            ::waitpid(leader, nullptr, 0);
-            QCOMPARE(leader, group);
-            QCOMPARE(::getpgid(static_cast<pid_t>(daemon)), group);
-            QVERIFY(testing::waitFor([&] { return readFile(notes).contains("ready"); }));
-        }
-        const auto killDaemon = qScopeGuard([daemon] {
-            if (daemon > 0)
-                ::kill(static_cast<pid_t>(daemon), SIGKILL);
-        });
+        else
+            daemon = std::make_unique<DaemonOnReusedGroupId>(*m_kit, group, DaemonOnReusedGroupId::Leader::ends);
 
         QCOMPARE(m_controller->listInstances().at(0).status, CodeServerInstance::stopped);
         awaitTask(m_controller->stopLocal(std::nullopt, QStringLiteral("p")));
         if (other)
             QCOMPARE(other->signalsSoFar(), QStringList());
-        if (daemon > 0) {
-            // A signal sent now is noted after any the stop sent.
-            ::kill(static_cast<pid_t>(daemon), SIGWINCH);
-            QVERIFY(testing::waitFor([&] { return readFile(notes).contains("WINCH") || readFile(notes).contains("TERM"); }));
-            QCOMPARE(readFile(notes), QByteArray("ready\nWINCH\n"));
-            QVERIFY(FakeToolKit::processIsAlive(daemon));
-        }
+        if (daemon)
+            QCOMPARE(daemon->signalsSoFar(), QStringList());
     }
 
     void workspaceFolder()

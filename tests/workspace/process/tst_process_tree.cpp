@@ -1,6 +1,7 @@
 // Waiting for a child's end, and stopping a child and everything it
-// started: the late kill signal goes only to a group that is still ours.
+// started: the late kill signal goes only to what is provably still ours.
 
+#include "daemon_on_reused_group_id.h"
 #include "fake_tool_kit.h"
 #include "support/await_task.h"
 #include "support/test_environment.h"
@@ -9,7 +10,6 @@
 #include "workspace/process/process_tree.h"
 
 #include <QFile>
-#include <QPointer>
 #include <QProcess>
 #include <QtTest>
 
@@ -20,7 +20,10 @@
 
 using namespace corvane::workspace;
 using corvane::testing::awaitTask;
+using corvane::testing::DaemonOnReusedGroupId;
 using corvane::testing::FakeToolKit;
+
+Q_DECLARE_METATYPE(DaemonOnReusedGroupId::Leader)
 
 namespace {
 
@@ -99,31 +102,42 @@ private Q_SLOTS:
                 .arg(pidFile));
         QTRY_VERIFY(readPid(pidFile) > 0);
         const qint64 grandchild = readPid(pidFile);
-        const qint64 leader = child->processId();
-        const QPointer<QProcess> ours(child.get());
-        killProcessGroup(*child, SIGTERM);
+        std::optional<OwnedGroupMembers> members = terminateProcessTree(child.get());
+        QVERIFY(members);
         QVERIFY(awaitTask(awaitProcessEnd(*child, std::chrono::seconds(5))));
         QVERIFY(FakeToolKit::processIsAlive(grandchild));
 
-        QVERIFY(killGroupIfStillOurs(leader, ours));
+        QVERIFY(killWhatIsLeft(*members));
         QTRY_VERIFY(!FakeToolKit::processIsAlive(grandchild));
     }
 
-    // Our child has ended and its id now belongs to another process (here: a
-    // process that leads a group of its own stands in for the reused id):
-    // the late kill leaves it alone.
-    void lateKillSparesAReusedId()
+    // Our child ends in its grace, with all of its group, and the group's id
+    // is given to another program's group: to a process that leads it, or
+    // to one that started a daemon in it and ended (a daemon's double fork:
+    // no process has the id, but the group has members). The late kill
+    // leaves the other program alone. The rows need a process-id namespace
+    // of their own, to give the id out.
+    void lateKillSparesAGroupIdGivenOutAgain_data()
     {
+        QTest::addColumn<DaemonOnReusedGroupId::Leader>("leader");
+        QTest::newRow("its id given to another program's group leader") << DaemonOnReusedGroupId::Leader::isTheDaemon;
+        QTest::newRow("its group's id given to a daemon") << DaemonOnReusedGroupId::Leader::ends;
+    }
+    void lateKillSparesAGroupIdGivenOutAgain()
+    {
+        QFETCH(DaemonOnReusedGroupId::Leader, leader);
+        if (!DaemonOnReusedGroupId::canGiveOutIds())
+            QSKIP("needs a process-id namespace of its own (tst_process_tree_own_pid_namespace)");
         FakeToolKit kit;
-        ChildProcessHandle ended = startBash(kit, QStringLiteral("exit 0"));
-        QVERIFY(awaitTask(awaitProcessEnd(*ended, std::chrono::seconds(5))));
-        const QPointer<QProcess> ours(ended.get());
-        ChildProcessHandle other = startBash(kit, QStringLiteral("while :; do /bin/sleep 0.05; done"));
+        ChildProcessHandle child = startBash(kit, QStringLiteral("exec /bin/sleep 30"));
+        const qint64 group = child->processId();
+        std::optional<OwnedGroupMembers> members = terminateProcessTree(child.get());
+        QVERIFY(members);
+        QVERIFY(awaitTask(awaitProcessEnd(*child, std::chrono::seconds(5))));
+        const DaemonOnReusedGroupId other(kit, group, leader);
 
-        QVERIFY(!killGroupIfStillOurs(other->processId(), ours));
-        QVERIFY(!awaitTask(awaitProcessEnd(*other, std::chrono::milliseconds(300))));
-        killProcessGroup(*other, SIGKILL);
-        QVERIFY(awaitTask(awaitProcessEnd(*other, std::chrono::seconds(5))));
+        QVERIFY(!killWhatIsLeft(*members));
+        QCOMPARE(other.signalsSoFar(), QStringList());
     }
 };
 

@@ -1,16 +1,15 @@
 #include "process_tree.h"
 
+#include "owned_group_members.h"
 #include "process_identity.h"
 
 #include "core/signal_wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QProcess>
 #include <QTimer>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <sys/types.h>
@@ -33,17 +32,6 @@ bool signalGroup(pid_t leader, int signal)
     return errno == ESRCH && ::kill(leader, signal) == 0;
 }
 
-// Whether a group that our child led can still be ours. While our process runs in it, it is.
-// Once that is gone, the group's id is free again unless another process
-// took it, and a process with that id now is someone else's; without one,
-// what is left of the group are our process's descendants.
-bool groupCanBeOurs(pid_t group, bool oursRunsInIt)
-{
-    if (oursRunsInIt)
-        return true;
-    return !(::kill(group, 0) == 0 || errno == EPERM);
-}
-
 } // namespace
 
 void killProcessGroup(const QProcess& process, int signal)
@@ -53,31 +41,44 @@ void killProcessGroup(const QProcess& process, int signal)
         signalGroup(static_cast<pid_t>(id), signal);
 }
 
-bool killGroupIfStillOurs(qint64 leader, const QPointer<QProcess>& child)
+std::optional<OwnedGroupMembers> terminateProcessTree(QProcess* process)
 {
+    if (!process || process->state() == QProcess::NotRunning)
+        return std::nullopt;
+    const qint64 leader = process->processId();
     if (leader <= 0)
-        return false;
-    const auto id = static_cast<pid_t>(leader);
-    const bool childRuns = child && child->state() != QProcess::NotRunning && child->processId() == leader;
-    return groupCanBeOurs(id, childRuns) && ::kill(-id, SIGKILL) == 0;
+        return std::nullopt;
+    // Until the child is reaped, its id is not given out again, nor is the
+    // group's (the same id): every member of the group is ours.
+    OwnedGroupMembers members(leader, [leader, child = QPointer<QProcess>(process)] {
+        return child && child->state() != QProcess::NotRunning && child->processId() == leader;
+    });
+    members.gather();
+    if (!signalGroup(static_cast<pid_t>(leader), SIGTERM)) {
+        signalGroup(static_cast<pid_t>(leader), SIGKILL);
+        return std::nullopt;
+    }
+    return members;
+}
+
+bool killWhatIsLeft(OwnedGroupMembers& members)
+{
+    // The whole group at once, what was started meanwhile included.
+    if (members.groupIsOurs())
+        return signalGroup(static_cast<pid_t>(members.group()), SIGKILL);
+    members.gather();
+    return members.signalLeft(SIGKILL);
 }
 
 void killProcessTree(QProcess* process, std::chrono::milliseconds grace)
 {
-    if (!process || process->state() == QProcess::NotRunning)
+    std::optional<OwnedGroupMembers> members = terminateProcessTree(process);
+    if (!members)
         return;
-    const qint64 leader = process->processId();
-    if (leader <= 0)
-        return;
-    if (!signalGroup(static_cast<pid_t>(leader), SIGTERM)) {
-        signalGroup(static_cast<pid_t>(leader), SIGKILL);
-        return;
-    }
     // The group may outlive its leader (a grandchild that ignores SIGTERM),
     // so the follow-up is tied to the application, not to the process object.
     if (QCoreApplication* application = QCoreApplication::instance()) {
-        QTimer::singleShot(
-            grace, application, [leader, child = QPointer<QProcess>(process)] { killGroupIfStillOurs(leader, child); });
+        QTimer::singleShot(grace, application, [members = std::move(*members)]() mutable { killWhatIsLeft(members); });
     }
 }
 
@@ -100,56 +101,23 @@ QCoro::Task<bool> endDetachedProcessGroup(
     // Never the app's own group; and -1 would reach every process.
     if (group <= 1 || group == ::getpgrp() || program <= 0)
         co_return false;
-    // The program's processes, by id and start time.
-    QHash<qint64, qint64> ours;
-    const auto programRunsInIt = [group, program, programStartTime] {
-        return processStartTime(program) == programStartTime && ::getpgid(static_cast<pid_t>(program)) == group;
-    };
-    const auto isOurs = [&ours](qint64 processId) {
-        return ours.contains(processId) && processStartTime(processId) == ours.value(processId);
-    };
-    // Adds the group's members that are provably the program's and answers
-    // the ones new to the list: every member while the program runs in the
-    // group before and after the look (a group's id is not given out again
-    // while it has members), else each child of one of ours.
-    const auto gather = [&] {
-        const bool before = programRunsInIt();
-        const QList<ProcessMark> members = processesInGroup(group);
-        const bool whole = before && programRunsInIt();
-        QList<ProcessMark> added;
-        for (bool grew = true; grew;) {
-            grew = false;
-            for (const ProcessMark& member : members) {
-                if (ours.contains(member.processId) || !(whole || isOurs(member.parentId)))
-                    continue;
-                ours.insert(member.processId, member.startTime);
-                added.append(member);
-                grew = true;
-            }
-        }
-        return added;
-    };
-    const auto signalEach = [](const QList<ProcessMark>& processes, int signal) {
-        for (const ProcessMark& process : processes)
-            signalProcess(process.processId, process.startTime, signal);
-    };
-
-    signalEach(gather(), SIGTERM);
-    if (!ours.contains(program))
+    // The program, with its start time, keeps the group's id while it runs
+    // in the group.
+    OwnedGroupMembers members(group, [group, program, programStartTime] {
+        return ::getpgid(static_cast<pid_t>(program)) == group && processStartTime(program) == programStartTime;
+    });
+    OwnedGroupMembers::signalEach(members.gather(), SIGTERM);
+    if (!members.contains(program))
         co_return false;
     QElapsedTimer waited;
     waited.start();
     while (true) {
         co_await core::sleepFor(groupEndInterval);
-        signalEach(gather(), SIGTERM);
-        const bool left = std::any_of(ours.keyBegin(), ours.keyEnd(), isOurs);
-        if (!left)
+        OwnedGroupMembers::signalEach(members.gather(), SIGTERM);
+        if (!members.anyLeft())
             break;
         if (std::chrono::milliseconds(waited.elapsed()) >= grace) {
-            QList<ProcessMark> remaining;
-            for (auto process = ours.cbegin(); process != ours.cend(); ++process)
-                remaining.append(ProcessMark { process.key(), 0, process.value() });
-            signalEach(remaining, SIGKILL);
+            members.signalLeft(SIGKILL);
             break;
         }
     }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "owned_group_members.h"
+
 #include <QCoroTask>
 #include <QPointer>
 
 #include <chrono>
+#include <optional>
 
 class QProcess;
 
@@ -15,19 +18,26 @@ namespace corvane::workspace {
 void killProcessGroup(const QProcess& process, int signal);
 
 // Stops a running child and everything it started: the termination signal
-// now, the kill signal after the grace period (at once when the termination
-// signal could not be sent). The late kill signal goes out only while the
-// group is still ours (see killGroupIfStillOurs). Does nothing for a null or
-// ended process.
+// now (terminateProcessTree), the kill signal to what is left of it after the
+// grace period (killWhatIsLeft; at once when the termination signal could not
+// be sent). Does nothing for a null or ended process.
 void killProcessTree(QProcess* process, std::chrono::milliseconds grace = std::chrono::seconds(5));
 
-// The late kill signal of killProcessTree: sent to the group that our child
-// (leader) led, but only while that group can still be ours. While the child
-// runs, it is. Once it has ended and been reaped, its id is free again: a
-// process that now has that id is someone else's (the id was reused), and
-// its group must not be touched; without such a process, what is left of
-// the group are the child's own descendants. Answers whether it was sent.
-bool killGroupIfStillOurs(qint64 leader, const QPointer<QProcess>& child);
+// The first step of killProcessTree: notes the members of the group that the
+// running child leads (all ours while it runs), then sends the group the
+// termination signal, or the kill signal when that cannot be sent. Answers
+// the noted members for the late kill signal; none for a null or ended
+// process, or when the kill signal went out at once.
+std::optional<OwnedGroupMembers> terminateProcessTree(QProcess* process);
+
+// The late kill signal of killProcessTree. While our child runs, its group is
+// ours and gets it as a whole. Once the child has ended and been reaped, the
+// group's id is free again and may have been given to another program's
+// group (a daemon that leads a new group with it and whose first process has
+// ended); then only each noted process that still runs with its start time,
+// and what those started meanwhile, get it (OwnedGroupMembers), never the
+// group by its id. Answers whether it was sent.
+bool killWhatIsLeft(OwnedGroupMembers& members);
 
 // The child process of a cancellable operation while it runs, for the
 // operation's cancel. The runners hand a child over only once it runs (their
@@ -55,13 +65,13 @@ private:
 // once the grace period has passed with some of it left, the kill signal.
 // Waits (on the event loop) until it is gone or the kill signal went out.
 // Only what is provably the program's is signalled, each process by its id
-// and start time (signalProcess): the group's members while the program,
-// with its start time, runs in the group (a group's id is not given out
-// again while it has members), and the children these start. Nothing when
-// the program does not run in the group: a group whose members are all gone
-// may have been given to another program, and one without its leader (the
-// short-lived process that led it is gone from the start) is no proof.
-// Never the app's own group. Answers whether the program was found in it.
+// and start time (OwnedGroupMembers): the group's members while the program,
+// with its start time, or another of its noted processes runs in the group,
+// and the children these start. Nothing when the program does not run in
+// the group: a group whose members are all gone may have been given to
+// another program, and one without its leader (the short-lived process that
+// led it is gone from the start) is no proof. Never the app's own group.
+// Answers whether the program was found in it.
 QCoro::Task<bool> endDetachedProcessGroup(
     qint64 group, qint64 program, qint64 programStartTime, std::chrono::milliseconds grace);
 
