@@ -153,10 +153,12 @@ bool GitTestWorld::scopeBlockIsLast() const
     return readFile(setup.paths().globalConfigPath()).endsWith(workspace::GitScopeBlock::endMarker.toUtf8() + "\n");
 }
 
-std::unique_ptr<workspace::WorkspaceGitGuard> GitTestWorld::makeGuard(int depth, std::chrono::milliseconds settle)
+std::unique_ptr<workspace::WorkspaceGitGuard> GitTestWorld::makeGuard(
+    int depth, std::chrono::milliseconds settle, std::chrono::milliseconds unfinishedLineGrace)
 {
     return std::make_unique<workspace::WorkspaceGitGuard>(
-        git, setup, [this] { return gitlabConfig.knownWebOrigin(); }, [depth] { return depth; }, settle);
+        git, setup, [this] { return gitlabConfig.knownWebOrigin(); }, [depth] { return depth; }, settle, nullptr,
+        unfinishedLineGrace);
 }
 
 QStringList GitTestWorld::recordedGitArguments() const

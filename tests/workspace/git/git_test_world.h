@@ -74,9 +74,12 @@ public:
     // The guard of a running app on this world: the Git server of the
     // loaded settings; depth: the folder levels below the root that hold
     // repositories; settle: how long a burst of writes may pause (short
-    // here, so that each write of a slow writer is checked on its own).
-    std::unique_ptr<workspace::WorkspaceGitGuard> makeGuard(
-        int depth = 2, std::chrono::milliseconds settle = std::chrono::milliseconds(50));
+    // here, so that each write of a slow writer is checked on its own);
+    // unfinishedLineGrace: how long an unfinished line that may give a
+    // credential setting the last word is waited for.
+    std::unique_ptr<workspace::WorkspaceGitGuard> makeGuard(int depth = 2,
+        std::chrono::milliseconds settle = std::chrono::milliseconds(50),
+        std::chrono::milliseconds unfinishedLineGrace = workspace::WorkspaceGitGuard::defaultUnfinishedLineGrace);
 
     // Every argument of every git call the wrapper saw, in order.
     QStringList recordedGitArguments() const;

@@ -146,6 +146,11 @@ QByteArray scopeBlockOf(const GitTestWorld& world)
         .toUtf8();
 }
 
+// The grace the tests' guards give an unfinished last line that may give a
+// credential setting the last word (short, so that the rows that wait for
+// it stay quick; the writers that pause longer pause 3 s).
+constexpr std::chrono::milliseconds grace { 1000 };
+
 const QString noTokenAnswer = QStringLiteral("{\"patName\":\"corvane-test-host\",\"action\":\"unchanged\"}");
 
 } // namespace
@@ -909,9 +914,10 @@ private Q_SLOTS:
 
     // The guard acts on a finished write only, and never splits a line: a
     // writer that pauses with the file open, one that closes it in the
-    // middle of a line, and one that another writer's close comes between,
-    // lose no byte; git reads the writers' values exactly, and the block is
-    // last again (after a last line left without a line end too). The
+    // middle of a line (for however long), and one that another writer's
+    // close comes between, lose no byte; git reads the writers' values
+    // exactly, and the block is last again (after a credential helper's
+    // last line left without a line end too). The
     // writers are real programs (bash, perl) that wait for a line on their
     // standard input at each pause; the test goes on when the write before
     // the pause shows ('o', the file still open) or when the guard has
@@ -940,10 +946,20 @@ private Q_SLOTS:
         QTest::newRow("closes mid-line, then appends the rest")
             << bash(R"(printf '[alias]\n\tco = chec' >> "$0"; read -r _; printf 'kout\n' >> "$0")") << "c"
             << QByteArray("<text>[alias]\n\tco = checkout\n");
+        // A line that gives no credential setting the last word is waited
+        // for however long its writer pauses: here three times the grace
+        // after which a credential setting's line counts as finished.
+        QTest::newRow("closes mid-line, appends the rest three graces later")
+            << bash(R"(printf '[alias]\n\tco = chec' >> "$0"; read -r _; sleep 3; printf 'kout\n' >> "$0")") << "c"
+            << QByteArray("<text>[alias]\n\tco = checkout\n");
         // The same in a file without the block (a writer that rewrote it
         // whole): its unfinished last line is waited for as well.
         QTest::newRow("rewrites the file without the block, closes mid-line, then appends the rest")
             << bash(R"(printf '[user]\n\tname = Someone\n[alias]\n\tco = chec' > "$0"; read -r _; )"
+                    R"(printf 'kout\n' >> "$0")")
+            << "c" << QByteArray("[user]\n\tname = Someone\n[alias]\n\tco = checkout\n");
+        QTest::newRow("rewrites the file without the block, closes mid-line, appends the rest three graces later")
+            << bash(R"(printf '[user]\n\tname = Someone\n[alias]\n\tco = chec' > "$0"; read -r _; sleep 3; )"
                     R"(printf 'kout\n' >> "$0")")
             << "c" << QByteArray("[user]\n\tname = Someone\n[alias]\n\tco = checkout\n");
         const QByteArray slow = "[slow]\n\tkey = slowvalue\n";
@@ -952,8 +968,10 @@ private Q_SLOTS:
                                    R"(read -r _; done)")
                         .arg(QStringLiteral(R"([slow]\n\tkey = slowvalue\n)")))
             << QString(slow.size(), QLatin1Char('c')) << "<text>" + slow;
-        // A tool that writes no final line end: once nothing holds the file
-        // open and the line has stood so for a while, it counts as finished.
+        // A tool that writes no final line end, here a credential helper's:
+        // once nothing holds the file open and the line has stood so for
+        // the grace, it counts as finished (the helper must not keep the
+        // last word).
         QTest::newRow("appends a section without a final line end")
             << bash(R"(printf '[credential]\n\thelper = store' >> "$0")") << ""
             << QByteArray("<text>[credential]\n\thelper = store\n");
@@ -976,7 +994,8 @@ private Q_SLOTS:
         written.replace("<text>", original);
         writer.replaceInStrings(QStringLiteral("<file>"), global);
         writer.replaceInStrings(QStringLiteral("<text>"), QString::fromUtf8(original));
-        const std::unique_ptr<WorkspaceGitGuard> guard = world.makeGuard();
+        world.kit.linkRealTools({ QStringLiteral("sleep") });
+        const std::unique_ptr<WorkspaceGitGuard> guard = world.makeGuard(2, std::chrono::milliseconds(50), grace);
         QSignalSpy checked(guard.get(), &WorkspaceGitGuard::checked);
         guard->start();
         QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 30000);
@@ -1019,6 +1038,67 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(list(global), list(expected), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(world.scopeBlockIsLast(), 30000);
         QCOMPARE(list(global), list(expected));
+    }
+
+    // An unfinished last line is waited for without a time limit, unless
+    // what git reads after the block (in the whole file where the block is
+    // missing) may give a credential helper or its settings the last word:
+    // a credential key, or an include that may carry one. Only then does
+    // the guard take the line as finished after the grace, also where the
+    // file was so before the app started (the set-up leaves it as it is).
+    void anUnfinishedLineIsTimedOnlyWhereCredentialsMayFollow_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // before the block
+        QTest::addColumn<bool>("withBlock");
+        QTest::addColumn<QByteArray>("after"); // after it, without a final line end
+        QTest::addColumn<bool>("timed");
+        const QByteArray user = "[user]\n\tname = Someone\n";
+        const QByteArray helper = "[credential]\n\thelper = store";
+        const QByteArray alias = "[alias]\n\tco = chec";
+        QTest::newRow("an alias") << user << true << alias << false;
+        QTest::newRow("a credential helper") << user << true << helper << true;
+        QTest::newRow("a username for the server, the section in capitals")
+            << user << true << QByteArray("[Credential \"https://git.example.test\"]\n\tusername = dev") << true;
+        QTest::newRow("an include") << user << true << QByteArray("[include]\n\tpath = extra.gitconfig") << true;
+        QTest::newRow("a conditional include")
+            << user << true << QByteArray("[includeIf \"gitdir:~/\"]\n\tpath = extra.gitconfig") << true;
+        QTest::newRow("a path in the block's own section")
+            << user << true << QByteArray("\tpath = extra.gitconfig") << true;
+        QTest::newRow("a credential section's name continued into an alias value")
+            << user << true << QByteArray("[alias]\n\tx = y \\\n[credential]") << false;
+        QTest::newRow("a credential helper before the block, an alias after it") << user + helper + "\n"
+                                                                                 << true << alias << false;
+        QTest::newRow("a line git refuses") << user << true << QByteArray("[cre") << false;
+        QTest::newRow("no block, no credential setting") << user << false << alias << false;
+        QTest::newRow("no block, a credential helper before the last line") << user + helper + "\n"
+                                                                            << false << alias << true;
+    }
+    void anUnfinishedLineIsTimedOnlyWhereCredentialsMayFollow()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(bool, withBlock);
+        QFETCH(QByteArray, after);
+        QFETCH(bool, timed);
+        GitTestWorld world;
+        world.setup.ensureConfigDirectory();
+        writeFile(world.setup.paths().configPath(), "[user]\n\tname = Dev\n");
+        const QString global = world.setup.paths().globalConfigPath();
+        const QByteArray text = (withBlock ? before + "\n" + scopeBlockOf(world) + "\n" : before) + after;
+        writeFile(global, text);
+
+        const WorkspaceGitSetup::ScopeSync left = awaitTask(world.setup.syncWorkspaceGitScope(world.gitProgram(),
+            WorkspaceGitSetup::MissingGlobalConfig::leave, WorkspaceGitSetup::UnfinishedLine::anywhere));
+        QVERIFY(!left.settled);
+        QCOMPARE(left.unfinishedCredentialLine, timed);
+        QCOMPARE(world.readFile(global), text);
+        if (!timed)
+            return;
+        // An app started on the file: the line counts as finished after the
+        // grace, and the block follows it on a line of its own.
+        const std::unique_ptr<WorkspaceGitGuard> guard = world.makeGuard(2, std::chrono::milliseconds(50), grace);
+        guard->start();
+        QTRY_VERIFY_WITH_TIMEOUT(world.scopeBlockIsLast(), 30000);
+        QCOMPARE(world.readFile(global), GitScopeBlock::replace(text, scopeBlockOf(world)));
     }
 
     // Git's own writes of ~/.gitconfig while the app runs, each key a

@@ -94,8 +94,8 @@ QCoro::Task<> GitCommands::unsetGlobalValue(QString git, QString key, QString va
 
 QCoro::Task<std::optional<QString>> GitCommands::configRefusal(QString git, QByteArray text) const
 {
-    const QStringList arguments { QStringLiteral("config"), QStringLiteral("--file"), QStringLiteral("-"),
-        QStringLiteral("--list") };
+    const QStringList arguments { QStringLiteral("config"), QStringLiteral("--no-includes"), QStringLiteral("--file"),
+        QStringLiteral("-"), QStringLiteral("--list") };
     const ProcessRun result = co_await run(git, arguments, std::move(text));
     if (result.succeeded())
         co_return std::nullopt;
@@ -103,6 +103,19 @@ QCoro::Task<std::optional<QString>> GitCommands::configRefusal(QString git, QByt
     if (message.isEmpty())
         message = QStringLiteral("git config --list endete mit %1.").arg(result.exitCode);
     co_return message;
+}
+
+QCoro::Task<std::optional<QByteArrayList>> GitCommands::configKeys(QString git, QByteArray text) const
+{
+    const QStringList arguments { QStringLiteral("config"), QStringLiteral("--no-includes"), QStringLiteral("--file"),
+        QStringLiteral("-"), QStringLiteral("--list"), QStringLiteral("--name-only"), QStringLiteral("-z") };
+    const ProcessRun result = co_await run(git, arguments, std::move(text));
+    if (!result.succeeded())
+        co_return std::nullopt;
+    // Each name ends with a NUL.
+    QByteArrayList keys = result.standardOutput.split('\0');
+    keys.removeLast();
+    co_return keys;
 }
 
 QStringList GitCommands::configValueLines(const QByteArray& output)

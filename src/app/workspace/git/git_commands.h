@@ -3,6 +3,7 @@
 #include "workspace/process/child_process.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
@@ -69,10 +70,17 @@ public:
     QCoro::Task<> unsetGlobalValue(QString git, QString key, QString value) const;
 
     // How git's own reading takes the text as a configuration file
-    // ("config --file - --list", the text on its input; git reads its other
-    // configuration files as it always does): none when git reads it, else
-    // git's error ("fatal: bad config line 5 ..."). Raises as run() does.
+    // ("config --no-includes --file - --list", the text on its input; its
+    // includes are not followed: git refuses a relative one on its input,
+    // which it reads from a file): none when git reads it, else git's error
+    // ("fatal: bad config line 5 ..."). Raises as run() does.
     QCoro::Task<std::optional<QString>> configRefusal(QString git, QByteArray text) const;
+    // The key of every value git reads from the text as a configuration
+    // file, in order, as git names them ("config --no-includes --file -
+    // --list --name-only -z": section and key in lower case, a subsection
+    // as written; an include is listed, not followed); none when git
+    // refuses the text. Raises as run() does.
+    QCoro::Task<std::optional<QByteArrayList>> configKeys(QString git, QByteArray text) const;
 
 private:
     // The values git printed, one per line.

@@ -83,6 +83,15 @@ qsizetype remainsStart(const QByteArray& text, qsizetype endAt)
     return isPath && header.startsWith("[includeIf \"gitdir:") && header.endsWith("\"]") ? headerLine : -1;
 }
 
+// Where the block that the END marker at the position closes starts: the
+// nearest BEGIN before it at or after the position from, else the rest of a
+// block that lost its BEGIN; -1 for a lone END marker.
+qsizetype blockStart(const QByteArray& text, qsizetype endAt, qsizetype from)
+{
+    const qsizetype beginAt = text.lastIndexOf(GitScopeBlock::beginMarker.toUtf8(), endAt);
+    return beginAt >= from ? beginAt : remainsStart(text, endAt);
+}
+
 } // namespace
 
 QString GitScopeBlock::build(const QString& gitdirPath, const QString& configPath)
@@ -135,9 +144,21 @@ bool GitScopeBlock::endsInAnUnfinishedLine(const QByteArray& text)
     return !trimmed(text).isEmpty() && !text.endsWith('\n') && !trimmedEnd(text).endsWith(endMarker.toUtf8());
 }
 
+qsizetype GitScopeBlock::endOfTheBlock(const QByteArray& text)
+{
+    const QByteArray end = endMarker.toUtf8();
+    qsizetype blockEnd = 0;
+    qsizetype from = 0;
+    for (qsizetype endAt = text.indexOf(end, from); endAt >= 0; endAt = text.indexOf(end, from)) {
+        if (blockStart(text, endAt, from) >= 0)
+            blockEnd = endAt + end.size();
+        from = endAt + end.size();
+    }
+    return blockEnd;
+}
+
 QByteArray GitScopeBlock::replace(const QByteArray& text, const QByteArray& block)
 {
-    const QByteArray begin = beginMarker.toUtf8();
     const QByteArray end = endMarker.toUtf8();
     // Every complete block (an END and the nearest BEGIN before it), and
     // the rest of one that lost its BEGIN (an END right after an includeIf
@@ -147,9 +168,7 @@ QByteArray GitScopeBlock::replace(const QByteArray& text, const QByteArray& bloc
     QByteArray rest = text;
     qsizetype from = 0;
     for (qsizetype endAt = rest.indexOf(end, from); endAt >= 0; endAt = rest.indexOf(end, from)) {
-        qsizetype beginAt = rest.lastIndexOf(begin, endAt);
-        if (beginAt < from)
-            beginAt = remainsStart(rest, endAt);
+        const qsizetype beginAt = blockStart(rest, endAt, from);
         if (beginAt < 0) {
             from = endAt + end.size();
             continue;

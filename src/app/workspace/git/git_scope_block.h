@@ -41,6 +41,10 @@ public:
     // where it is until it is.
     static bool endsInAnUnfinishedLine(const QByteArray& text);
 
+    // Where the text after the last block (as replace() recognises one)
+    // starts: right after its END marker; 0 where the text holds none.
+    static qsizetype endOfTheBlock(const QByteArray& text);
+
     // A path as the gitdir pattern of an includeIf section name.
     static QString gitdirCondition(const QString& gitdirPath);
     // A path as a configuration value.

@@ -2,6 +2,7 @@
 
 #include "git_commands.h"
 #include "git_config_file.h"
+#include "git_scope_block.h"
 #include "git_server_address.h"
 #include "workspace_git_setup.h"
 
@@ -84,6 +85,10 @@ void WorkspaceGitGuard::start()
     m_started = true;
     watchPaths();
     m_seen = readGlobalConfig();
+    // The set-up leaves a last line without a line end after the block as
+    // it is: synced here, so that one that may give a credential setting
+    // the last word is timed as after a write.
+    m_syncPending = m_syncPending || (m_seen && GitScopeBlock::endsInAnUnfinishedLine(*m_seen));
     m_adoptPending = true;
     runChecks();
 }
@@ -207,9 +212,13 @@ QCoro::Task<> WorkspaceGitGuard::syncScope(std::shared_ptr<const bool> alive)
     // from it, and its event is taken; so is every next event where the file
     // was left to another writer.
     m_unsettled = left && !left->settled;
-    // A last line that no writer holds open: looked at again after the
-    // grace, when nothing changed meanwhile.
-    if (left && left->unfinishedLine) {
+    // An unfinished last line is waited for until it ends, however long its
+    // writer pauses, but one that may give a credential helper or its
+    // settings the last word (and that no writer holds open) is looked at
+    // again after the grace, and taken as finished when nothing changed
+    // meanwhile: the token reaching the user's helper weighs more than a
+    // line split in the rare writer that pauses longer than that.
+    if (left && left->unfinishedCredentialLine) {
         m_unfinishedText = left->text;
         m_unfinishedLine.start();
     } else {

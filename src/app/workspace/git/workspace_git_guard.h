@@ -37,9 +37,12 @@ class WorkspaceGitSetup;
 //   does, the way git writes the file (GitConfigFile); the file is left as
 //   it is while another writer holds git's lock or the file open for
 //   writing, or has not finished its last line, and looked at again after
-//   that writer's next step; a last line without a line end that no process
-//   holds open and that stays so for the unfinished-line grace counts as
-//   finished (a tool that writes no final line end); a file that git's own
+//   that writer's next step; only where what git reads after the block (all
+//   of the file without it) may give a credential helper or its settings
+//   the last word (a credential key, an include), a last line without a
+//   line end that no process holds open and that stays so for the
+//   unfinished-line grace counts as finished (a tool that writes no final
+//   line end); a file that git's own
 //   reading refuses stays as it is until its next change, and a missing one
 //   stays missing;
 // - at start and at each such change, every repository one or two folders
@@ -63,10 +66,11 @@ public:
     // writes: the block is moved once after the last one (a script of many
     // "git config" calls then meets the app's lock at most rarely).
     static constexpr std::chrono::milliseconds defaultSettleTime { 1000 };
-    // How long a last line without a line end must stand unchanged, with no
-    // process holding the file open for writing, before it counts as
-    // finished: clearly longer than a writer's pause between two opens of
-    // the file (a second or two).
+    // How long a last line without a line end that may give a credential
+    // setting the last word must stand unchanged, with no process holding
+    // the file open for writing, before it counts as finished: clearly
+    // longer than a writer's pause between two opens of the file (a second
+    // or two). Any other unfinished line is waited for until it ends.
     static constexpr std::chrono::milliseconds defaultUnfinishedLineGrace { 5000 };
 
     WorkspaceGitGuard(const GitCommands& git, const WorkspaceGitSetup& setup, OriginSource gitServerOrigin,
@@ -80,7 +84,8 @@ public:
     QList<ChildGitConfiguration::Entry> childEntries() const;
 
     // Starts (or, after HOME or the root changed, renews) the watch of
-    // ~/.gitconfig, takes its current text as seen, and adopts the
+    // ~/.gitconfig, takes its current text as seen (one that ends in an
+    // unfinished line is synced, as after a write), and adopts the
     // repositories below the root in the background.
     void start();
 
@@ -119,9 +124,10 @@ private:
     FinishedWriteWatch m_writes;
     // Restarted by each write of a burst; the sync follows its end.
     QTimer m_settle;
-    // Started when a sync left the file for its unfinished last line alone
-    // (its text then in m_unfinishedText); at its end, when the text is the
-    // same, the next sync takes that line as finished (m_finishedLineText).
+    // Started when a sync left the file for an unfinished last line that
+    // may give a credential setting the last word (its text then in
+    // m_unfinishedText); at its end, when the text is the same, the next
+    // sync takes that line as finished (m_finishedLineText).
     QTimer m_unfinishedLine;
     std::optional<QByteArray> m_unfinishedText;
     std::optional<QByteArray> m_finishedLineText;

@@ -110,13 +110,15 @@ QCoro::Task<WorkspaceGitSetup::ScopeSync> WorkspaceGitSetup::syncWorkspaceGitSco
     const std::optional<QByteArray> current = GitConfigFile::read(globalPath);
     if (!current && missing == MissingGlobalConfig::leave)
         co_return ScopeSync();
-    // A writer's line stays whole: the block moves once it is finished, or
-    // once it has stood unfinished with no writer at it for long enough.
+    // A writer's line stays whole: the block moves once it is finished, or,
+    // where it may give a credential setting the last word, once it has
+    // stood unfinished with no writer at it for long enough.
     const bool waitedFor = current && GitScopeBlock::endsInAnUnfinishedLine(*current)
         && (unfinished == UnfinishedLine::anywhere || current->contains(GitScopeBlock::endMarker.toUtf8()));
     if (waitedFor && current != finishedLineText) {
         const bool writerAtIt = FileWriterProbe::heldOpenForWriting(globalPath);
-        co_return ScopeSync { *current, false, !writerAtIt };
+        const bool credentials = !writerAtIt && co_await credentialsMayFollowTheBlock(git, *current);
+        co_return ScopeSync { *current, false, credentials };
     }
     const QByteArray updated = GitScopeBlock::replace(current.value_or(QByteArray()), block.toUtf8());
     if (current && updated == *current)
@@ -163,6 +165,34 @@ QCoro::Task<WorkspaceGitSetup::ScopeSync> WorkspaceGitSetup::syncWorkspaceGitSco
         break;
     }
     co_return ScopeSync { current.value_or(QByteArray()), false };
+}
+
+QCoro::Task<bool> WorkspaceGitSetup::credentialsMayFollowTheBlock(QString git, QByteArray text) const
+{
+    // Git itself reads the text, so that its own syntax decides (a section
+    // name in any case, a continued line, a comment). A text that git
+    // refuses gives nothing the last word: git reads no part of it, and the
+    // sync never writes it.
+    const std::optional<QByteArrayList> keys = co_await m_git.configKeys(git, text);
+    if (!keys)
+        co_return false;
+    // Git reads the text in order: the keys after the block follow those of
+    // the text up to the block's end.
+    qsizetype before = 0;
+    if (const qsizetype blockEnd = GitScopeBlock::endOfTheBlock(text); blockEnd > 0) {
+        const std::optional<QByteArrayList> upToTheBlock = co_await m_git.configKeys(git, text.left(blockEnd));
+        // Nothing tells which keys come after the block: taken as a credential's.
+        if (!upToTheBlock || upToTheBlock->size() > keys->size())
+            co_return true;
+        before = upToTheBlock->size();
+    }
+    // A credential key of any URL, or an include, which may carry one.
+    for (qsizetype at = before; at < keys->size(); ++at) {
+        const QByteArray& key = keys->at(at);
+        if (key.startsWith("credential.") || key.startsWith("include.") || key.startsWith("includeif."))
+            co_return true;
+    }
+    co_return false;
 }
 
 QCoro::Task<> WorkspaceGitSetup::ensureWorkspaceGitHooksConfigured() const

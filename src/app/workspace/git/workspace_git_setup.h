@@ -77,10 +77,14 @@ public:
         // finished, or it changed while it was read); its next change is
         // to be synced even when the text is the same then.
         bool settled = true;
-        // Left for its last line alone: a last line without a line end
-        // (see UnfinishedLine), and no process holds the file open for
-        // writing.
-        bool unfinishedLine = false;
+        // Left for its last line alone (a last line without a line end, see
+        // UnfinishedLine) while no process holds the file open for writing,
+        // and what git reads after the block (all of the file where the
+        // block is missing) may give a credential helper or its settings the
+        // last word: a credential key or an include. Such a line is to be
+        // taken as finished once it has stood so for a while; any other is
+        // waited for until it ends.
+        bool unfinishedCredentialLine = false;
     };
     // Rewrites the global configuration with the current scope block as its
     // last section, the way git writes it (GitConfigFile): a file that is so
@@ -89,8 +93,9 @@ public:
     // line without a line end, as unfinished says), one that a process holds open for
     // writing, and one whose lock another writer holds, is left as it is.
     // The last line of the text finishedLineText counts as finished (the
-    // caller saw it stand so long that no writer is still writing it; the
-    // block then comes after it on a line of its own). An unreadable file,
+    // caller saw a line that may give a credential setting the last word
+    // stand so long that no writer is still writing it; the block then
+    // comes after it on a line of its own). An unreadable file,
     // and one that git's own reading refuses, is not touched
     // (core::AppException with git's words).
     QCoro::Task<ScopeSync> syncWorkspaceGitScope(QString git, MissingGlobalConfig missing = MissingGlobalConfig::create,
@@ -128,6 +133,8 @@ public:
     static QString credentialOrigin(const QString& webOrigin);
 
 private:
+    QCoro::Task<bool> credentialsMayFollowTheBlock(QString git, QByteArray text) const;
+
     const GitCommands& m_git;
     QString m_helperProgram;
     RootSource m_workspaceRoot;
