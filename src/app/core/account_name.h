@@ -10,4 +10,8 @@ namespace corvane::core {
 // account's name (or to "#0", sudo's way of writing user id 0).
 QString processAccountName();
 
+// The home folder in the account entry of user id 0 (root), empty when there
+// is none.
+QString rootAccountHome();
+
 } // namespace corvane::core

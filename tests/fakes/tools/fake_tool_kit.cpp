@@ -163,7 +163,8 @@ FakeTool& FakeToolKit::addSudo(bool credentialsCached, SudoEnvironment environme
     // As root the command gets USER and LOGNAME root and the NAME=value
     // words; "-H" sets HOME to root's. The rest of the environment is the
     // caller's (sudo with HOME in env_keep, or without env_reset), or, when
-    // sudo resets it, HOME is root's and only PATH and the locale stay.
+    // sudo resets it, HOME is root's and only PATH and the locale stay. A
+    // command started through "env -i" is marked as root all the same.
     const QString asRoot = environment == SudoEnvironment::kept
         ? QStringLiteral("[ -n \"$fake_home\" ] && export HOME=\"$fake_home\"\n"
                          "exec /usr/bin/env %1=1 USER=root LOGNAME=root \"$@\"")
@@ -171,6 +172,10 @@ FakeTool& FakeToolKit::addSudo(bool credentialsCached, SudoEnvironment environme
         : QStringLiteral("exec /usr/bin/env -i %1=1 HOME=%2 USER=root LOGNAME=root PATH=\"$PATH\" "
                          "LANG=\"${LANG:-C.UTF-8}\" \"$@\"")
               .arg(asRootVariable, core::shellQuote(rootHome()));
+    // The system's env, through which the app starts root's commands from
+    // an empty environment.
+    if (!QFileInfo::exists(path(QStringLiteral("/usr/bin/env"))))
+        linkRealTools({ QStringLiteral("/usr/bin/env") });
     return addTool(QStringLiteral("/usr/bin/sudo"))
         .passesInput()
         .runs(QStringLiteral("if [ \"$*\" = '-n -v' ]; then exit %1; fi\n"
@@ -185,6 +190,9 @@ FakeTool& FakeToolKit::addSudo(bool credentialsCached, SudoEnvironment environme
                              "  unset %2 fake_as_root fake_home\n"
                              "  while [[ \"$1\" == [A-Za-z_]*=* ]]; do export \"$1\"; shift; done\n"
                              "  exec \"$@\"\n"
+                             "fi\n"
+                             "if [ \"${1##*/}\" = env ] && [ \"${2:-}\" = -i ]; then\n"
+                             "  set -- \"$1\" -i %2=1 \"${@:3}\"\n"
                              "fi\n")
                   .arg(credentialsCached ? 0 : 1)
                   .arg(asRootVariable, core::shellQuote(rootHome()))

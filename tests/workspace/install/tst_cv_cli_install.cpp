@@ -457,65 +457,101 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
 {
     QTest::addColumn<QStringList>("files"); // name, text, name, text, ...
     QTest::addColumn<bool>("setUp"); // what bash says
+    // Whether bash has the folder after the set-up: not where the file ends
+    // the shell itself (exit, exec, set -e), whatever it holds.
+    QTest::addColumn<bool>("repaired");
     const QString entry = QStringLiteral("export PATH=\"$HOME/.local/bin:$PATH\"\n");
     const QString block = QStringLiteral("# cv CLI (Corvane)\n") + entry;
     QTest::newRow("the block in ~/.bash_profile and ~/.bashrc")
-        << QStringList { ".bash_profile", block, ".bashrc", block } << true;
+        << QStringList { ".bash_profile", block, ".bashrc", block } << true << true;
     QTest::newRow("only in ~/.bashrc, a ~/.bash_profile that does not read it")
-        << QStringList { ".bash_profile", "export EDITOR=vi\n", ".bashrc", block } << false;
-    QTest::newRow("only in ~/.bash_profile") << QStringList { ".bash_profile", block } << false;
+        << QStringList { ".bash_profile", "export EDITOR=vi\n", ".bashrc", block } << false << true;
+    QTest::newRow("only in ~/.bash_profile") << QStringList { ".bash_profile", block } << false << true;
     QTest::newRow("~/.profile read at login, no ~/.bash_profile")
-        << QStringList { ".profile", block, ".bashrc", block } << true;
+        << QStringList { ".profile", block, ".bashrc", block } << true << true;
     QTest::newRow("~/.bash_login read at login, not ~/.profile")
-        << QStringList { ".bash_login", "export EDITOR=vi\n", ".profile", block, ".bashrc", block } << false;
+        << QStringList { ".bash_login", "export EDITOR=vi\n", ".profile", block, ".bashrc", block } << false << true;
     const QString markerOnly = QStringLiteral("# cv CLI (Corvane)\nexport EDITOR=vi\n");
     QTest::newRow("the marker followed by an unrelated line")
-        << QStringList { ".bash_profile", markerOnly, ".bashrc", markerOnly } << false;
+        << QStringList { ".bash_profile", markerOnly, ".bashrc", markerOnly } << false << true;
     const QString alias = QStringLiteral("alias lb=\"ls $HOME/.local/bin\"\n");
     QTest::newRow("a line that only names the folder")
-        << QStringList { ".bash_profile", alias, ".bashrc", alias } << false;
+        << QStringList { ".bash_profile", alias, ".bashrc", alias } << false << true;
     const QString deadIf = QStringLiteral("if false; then\n  ") + entry + QStringLiteral("fi\n");
-    QTest::newRow("inside if false") << QStringList { ".bash_profile", deadIf, ".bashrc", deadIf } << false;
+    QTest::newRow("inside if false") << QStringList { ".bash_profile", deadIf, ".bashrc", deadIf } << false << true;
     const QString afterReturn = QStringLiteral("return\n") + block;
-    QTest::newRow("after a return") << QStringList { ".bash_profile", afterReturn, ".bashrc", afterReturn } << false;
+    QTest::newRow("after a return") << QStringList { ".bash_profile", afterReturn, ".bashrc", afterReturn } << false
+                                    << true;
     const QString forOneCommand = QStringLiteral("PATH=\"$HOME/.local/bin:$PATH\" true\n");
     QTest::newRow("an assignment for one command only")
-        << QStringList { ".bash_profile", forOneCommand, ".bashrc", forOneCommand } << false;
+        << QStringList { ".bash_profile", forOneCommand, ".bashrc", forOneCommand } << false << true;
     const QString reset = block + QStringLiteral("export PATH=/usr/bin:/bin\n");
     QTest::newRow("a later line sets PATH without it")
-        << QStringList { ".bash_profile", reset, ".bashrc", reset } << false;
+        << QStringList { ".bash_profile", reset, ".bashrc", reset } << false << true;
     const QString unset = block + QStringLiteral("unset PATH\n");
-    QTest::newRow("a later unset PATH") << QStringList { ".bash_profile", unset, ".bashrc", unset } << false;
+    QTest::newRow("a later unset PATH") << QStringList { ".bash_profile", unset, ".bashrc", unset } << false << true;
     const QString kept = block + QStringLiteral("export PATH=\"/opt/tools/bin:$PATH\"\nPATH=/usr/bin:/bin true\n");
-    QTest::newRow("later lines that keep it") << QStringList { ".bash_profile", kept, ".bashrc", kept } << true;
+    QTest::newRow("later lines that keep it") << QStringList { ".bash_profile", kept, ".bashrc", kept } << true << true;
     const QString old = QStringLiteral("export PATH=\"$HOME/.local/bin.old:$PATH\"\n");
-    QTest::newRow("~/.local/bin.old") << QStringList { ".bash_profile", old, ".bashrc", old } << false;
+    QTest::newRow("~/.local/bin.old") << QStringList { ".bash_profile", old, ".bashrc", old } << false << true;
     const QString two = QStringLiteral("export PATH=~/.local/bin2:$PATH\n");
-    QTest::newRow("~/.local/bin2") << QStringList { ".bash_profile", two, ".bashrc", two } << false;
+    QTest::newRow("~/.local/bin2") << QStringList { ".bash_profile", two, ".bashrc", two } << false << true;
     const QString quotedTilde = QStringLiteral("export PATH=\"~/.local/bin:$PATH\"\n");
-    QTest::newRow("a quoted ~") << QStringList { ".bash_profile", quotedTilde, ".bashrc", quotedTilde } << false;
+    QTest::newRow("a quoted ~") << QStringList { ".bash_profile", quotedTilde, ".bashrc", quotedTilde } << false
+                                << true;
     const QString tilde = QStringLiteral("PATH=$PATH:~/.local/bin\n");
-    QTest::newRow("an unquoted ~ after $PATH") << QStringList { ".bash_profile", tilde, ".bashrc", tilde } << true;
+    QTest::newRow("an unquoted ~ after $PATH")
+        << QStringList { ".bash_profile", tilde, ".bashrc", tilde } << true << true;
     const QString hereDocument = QStringLiteral("cat > /dev/null <<EOF\n") + entry + QStringLiteral("EOF\n");
     QTest::newRow("inside a here-document")
-        << QStringList { ".bash_profile", hereDocument, ".bashrc", hereDocument } << false;
+        << QStringList { ".bash_profile", hereDocument, ".bashrc", hereDocument } << false << true;
     const QString afterHereDocument = QStringLiteral("cat > /dev/null <<-'EOF'\n\tPATH=/usr/bin\n\tEOF\n") + entry;
     QTest::newRow("after a here-document")
-        << QStringList { ".bash_profile", afterHereDocument, ".bashrc", afterHereDocument } << true;
+        << QStringList { ".bash_profile", afterHereDocument, ".bashrc", afterHereDocument } << true << true;
     const QString fiWord = QStringLiteral("if false; then\n  echo fi\n  ") + entry + QStringLiteral("fi\n");
-    QTest::newRow("the word fi inside if false") << QStringList { ".bash_profile", fiWord, ".bashrc", fiWord } << false;
+    QTest::newRow("the word fi inside if false")
+        << QStringList { ".bash_profile", fiWord, ".bashrc", fiWord } << false << true;
     const QString quotedFi = QStringLiteral("if false; then\n  echo \"a; fi\"\n  ") + entry + QStringLiteral("fi\n");
     QTest::newRow("a quoted fi inside if false")
-        << QStringList { ".bash_profile", quotedFi, ".bashrc", quotedFi } << false;
+        << QStringList { ".bash_profile", quotedFi, ".bashrc", quotedFi } << false << true;
     const QString openQuote = QStringLiteral(": 'one\nfi\n") + entry + QStringLiteral("'\n");
     QTest::newRow("inside a string over several lines")
-        << QStringList { ".bash_profile", openQuote, ".bashrc", openQuote } << false;
+        << QStringList { ".bash_profile", openQuote, ".bashrc", openQuote } << false << true;
+    // Lines before the entry that end the file, the shell, or change what
+    // the entry means: the answer is "not set up", and the set-up writes its
+    // block where it runs (before the first such line), or nowhere where
+    // the shell itself ends.
+    const auto before = [&block](const QString& lines) {
+        const QString text = lines + block;
+        return QStringList { QStringLiteral(".bash_profile"), text, QStringLiteral(".bashrc"), text };
+    };
+    QTest::newRow("a return in braces") << before(QStringLiteral("{ return; }\n")) << false << true;
+    QTest::newRow("a return after another command") << before(QStringLiteral("true; return\n")) << false << true;
+    QTest::newRow("a return after ||") << before(QStringLiteral("false || return\n")) << false << true;
+    QTest::newRow("a return inside if") << before(QStringLiteral("if true; then\n  return\nfi\n")) << false << true;
+    QTest::newRow("a return where the shell is not interactive")
+        << before(QStringLiteral("case $- in\n  *i*) ;;\n  *) return;;\nesac\n")) << false << true;
+    QTest::newRow("readonly PATH") << before(QStringLiteral("readonly PATH\n")) << false << true;
+    QTest::newRow("another HOME") << before(QStringLiteral("HOME=/nonexistent\n")) << false << true;
+    QTest::newRow("a function named export") << before(QStringLiteral("export() { :; }\n")) << false << true;
+    QTest::newRow("a function named export, bash's way")
+        << before(QStringLiteral("function export { :; }\n")) << false << true;
+    QTest::newRow("an alias named export") << before(QStringLiteral("alias export=:\n")) << false << true;
+    const QString crlf = QStringLiteral("# cv CLI (Corvane)\r\nexport PATH=\"$PATH:$HOME/.local/bin\"\r\n");
+    QTest::newRow("CRLF line ends") << QStringList { ".bash_profile", crlf, ".bashrc", crlf } << false << true;
+    QTest::newRow("exec bash --norc") << before(QStringLiteral("exec bash --norc\n")) << false << false;
+    QTest::newRow("set -e, then a command that fails") << before(QStringLiteral("set -e\nfalse\n")) << false << false;
+    QTest::newRow("exit 0") << before(QStringLiteral("exit 0\n")) << false << false;
+    const QString exitAfter = block + QStringLiteral("exit 0\n");
+    QTest::newRow("exit 0 after it") << QStringList { ".bash_profile", exitAfter, ".bashrc", exitAfter } << false
+                                     << false;
 }
 
 void CvCliInstallTest::pathCheckAgreesWithBash()
 {
     QFETCH(QStringList, files);
     QFETCH(bool, setUp);
+    QFETCH(bool, repaired);
     InstallFixture f;
     f.kit.setEnvironmentValue(QStringLiteral("SHELL"), QStringLiteral("/bin/bash"));
     for (qsizetype i = 0; i + 1 < files.size(); i += 2)
@@ -537,9 +573,18 @@ void CvCliInstallTest::pathCheckAgreesWithBash()
         QCOMPARE(run.lines.contains(QStringLiteral("cv CLI PATH bereits in ") + file),
             shellStartupTextHasEntry(before, CvCliProbe::shellPathEntry(), AsdfManagedShell::bash));
     }
-    QVERIFY(bashFindsLocalBin(home, QStringLiteral("-lc")));
-    QVERIFY(bashFindsLocalBin(home, QStringLiteral("-ic")));
-    QVERIFY(awaitTask(probe.cvCliDefaultShellPathIsConfigured()));
+    // The repair took where the shell runs to its command, and the app
+    // says what bash has.
+    QCOMPARE(
+        bashFindsLocalBin(home, QStringLiteral("-lc")) && bashFindsLocalBin(home, QStringLiteral("-ic")), repaired);
+    QCOMPARE(awaitTask(probe.cvCliDefaultShellPathIsConfigured()), repaired);
+    // A second run changes nothing more.
+    QByteArrayList written;
+    for (const QString& file : read)
+        written << f.readHomeFile(QFileInfo(file).fileName());
+    QCOMPARE(f.runStep(service.developerInstalls().steps().cvCli().ensureShellPathStep()).exitCode, 0);
+    for (qsizetype i = 0; i < read.size(); ++i)
+        QCOMPARE(f.readHomeFile(QFileInfo(read.at(i)).fileName()), written.at(i));
 }
 
 void CvCliInstallTest::ensureCvCliInstalled()

@@ -8,6 +8,7 @@
 #include "workspace/install/install_step_table.h"
 #include "workspace/install/tool_installer.h"
 #include "workspace/install/uninstall_step_table.h"
+#include "workspace/process/elevated_script.h"
 #include "workspace/process/homebrew_shell.h"
 #include "workspace/tools/asdf_preamble.h"
 #include "workspace/tools/asdf_shell_configuration.h"
@@ -832,13 +833,15 @@ void InstallStepsTest::xcodeSetup()
                 .contains({ QStringLiteral("install"), QStringLiteral("xcodes"), QStringLiteral("aria2"),
                     QStringLiteral("cocoapods") }));
     // sudo and what it runs by their system paths: sudo without secure_path
-    // would search the user's PATH, Homebrew's folders first; "-H" gives
-    // root its own HOME.
+    // would search the user's PATH, Homebrew's folders first; root's
+    // command starts from an empty environment with root's own HOME.
     const QList<QStringList> sudo = f.callsOf(QStringLiteral("/usr/bin/sudo"));
+    const QStringList asRoot = QStringList { QStringLiteral("-H") }
+        + ElevatedScript::emptyEnvironment(f.kit.systemPaths(), corvane::core::Platform::macOs);
     const QString xcodeSelect = f.kit.path(QStringLiteral("/usr/bin/xcode-select"));
     const QString xcodebuild = f.kit.path(QStringLiteral("/usr/bin/xcodebuild"));
-    QCOMPARE(sudo.contains({ QStringLiteral("-H"), xcodeSelect, QStringLiteral("-s"), developer }), xcodePresent);
-    QVERIFY(sudo.contains({ QStringLiteral("-H"), xcodebuild, QStringLiteral("-license"), QStringLiteral("accept") }));
+    QCOMPARE(sudo.contains(asRoot + QStringList { xcodeSelect, QStringLiteral("-s"), developer }), xcodePresent);
+    QVERIFY(sudo.contains(asRoot + QStringList { xcodebuild, QStringLiteral("-license"), QStringLiteral("accept") }));
 }
 
 // Every catalogue row on both platforms: the steps its install and its

@@ -6,6 +6,7 @@
 #include "support/await_task.h"
 #include "support/test_environment.h"
 
+#include "workspace/process/elevated_script.h"
 #include "workspace/process/executable_lookup.h"
 #include "workspace/process/homebrew_shell.h"
 #include "workspace/process/privileged_install_steps.h"
@@ -195,9 +196,12 @@ private Q_SLOTS:
         QVERIFY(lines.isEmpty());
         const QList<corvane::testing::ToolInvocation> sudo = kit.invocations(QStringLiteral("/usr/bin/sudo"));
         QCOMPARE(sudo.size(), 1);
-        QCOMPARE(sudo.first().arguments.mid(0, 4),
-            (QStringList { QStringLiteral("-H"), kit.path(QStringLiteral("/bin/bash")), QStringLiteral("-p"),
-                QStringLiteral("-c") }));
+        // Root's shell starts from an empty environment: literals only.
+        const QStringList environment = ElevatedScript::emptyEnvironment(
+            kit.systemPaths(), corvane::core::Platform::otherUnix, QStringLiteral("xterm"));
+        QCOMPARE(sudo.first().arguments.mid(0, environment.size() + 4),
+            (QStringList { QStringLiteral("-H") } + environment
+                + QStringList { kit.path(QStringLiteral("/bin/bash")), QStringLiteral("-p"), QStringLiteral("-c") }));
         QCOMPARE(kit.invocations(QStringLiteral("/usr/bin/x-terminal-emulator")).first().workingDirectory, kit.home());
     }
 

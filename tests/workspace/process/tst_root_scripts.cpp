@@ -221,12 +221,40 @@ void addUsersConfigurationVariables(FakeToolKit& kit)
     kit.setEnvironmentValue(QStringLiteral("CURL_HOME"), kit.home());
     kit.setEnvironmentValue(QStringLiteral("GIT_CONFIG_GLOBAL"), kit.home() + QStringLiteral("/.gitconfig"));
     kit.setEnvironmentValue(QStringLiteral("PYTHONUSERBASE"), kit.home() + QStringLiteral("/.local"));
+    // Libraries, key logs, proxies, locale and message catalogues, host
+    // aliases and the start-up code of perl, ruby and node.
+    const QString home = kit.home();
+    for (const auto& [name, value] : std::initializer_list<std::pair<const char*, QString>> {
+             { "OPENSSL_CONF", home + QStringLiteral("/.config/openssl.cnf") },
+             { "OPENSSL_MODULES", home + QStringLiteral("/.local/lib/ossl-modules") },
+             { "SSLKEYLOGFILE", home + QStringLiteral("/keylog") },
+             { "http_proxy", QStringLiteral("http://127.0.0.1:9") },
+             { "https_proxy", QStringLiteral("http://127.0.0.1:9") },
+             { "ALL_PROXY", QStringLiteral("socks5://127.0.0.1:9") },
+             { "GCONV_PATH", home + QStringLiteral("/.local/lib/gconv") },
+             { "HOSTALIASES", home + QStringLiteral("/.hosts") },
+             { "LOCPATH", home + QStringLiteral("/.local/share/locale") },
+             { "NLSPATH", home + QStringLiteral("/.local/share/nls/%N") },
+             { "PERL5LIB", home + QStringLiteral("/perl5") },
+             { "RUBYOPT", QStringLiteral("-r") + home + QStringLiteral("/planted.rb") },
+             { "NODE_OPTIONS", QStringLiteral("--require ") + home + QStringLiteral("/planted.js") } })
+        kit.setEnvironmentValue(QString::fromLatin1(name), value);
+}
+
+// The variables a command run as root may have: the literals that start it
+// (root's HOME, the root search path, USER, LOGNAME, LANG, TERM), those its
+// script sets itself, what bash keeps for every command, and the fakes' mark.
+bool isRootLiteral(const QString& name)
+{
+    static const QStringList literals = { "HOME", "PATH", "USER", "LOGNAME", "LANG", "TERM", "DEBIAN_FRONTEND", "PWD",
+        "OLDPWD", "SHLVL", "_", FakeToolKit::asRootVariable, "FAKE_TOOL_STATE" };
+    return literals.contains(name);
 }
 
 // Why a call as root took something of the user's environment: a HOME that
-// is not root's, or any variable that names a place of the user's (the home
-// or temporary folder; the working folders a shell keeps aside). Empty when
-// it took nothing.
+// is not root's, a variable beyond root's literals, or any variable that
+// names a place of the user's (the home or temporary folder; the working
+// folders a shell keeps aside). Empty when it took nothing.
 QString takenFromTheUser(const FakeToolKit& kit, const ToolInvocation& call)
 {
     QStringList taken;
@@ -236,7 +264,8 @@ QString takenFromTheUser(const FakeToolKit& kit, const ToolInvocation& call)
         if (entry.key() == QLatin1String("HOME") || entry.key() == QLatin1String("PWD")
             || entry.key() == QLatin1String("OLDPWD"))
             continue;
-        if (entry.value().contains(kit.home()) || entry.value().contains(kit.temporaryFolder()))
+        if (!isRootLiteral(entry.key()) || entry.value().contains(kit.home())
+            || entry.value().contains(kit.temporaryFolder()))
             taken << entry.key() + QLatin1Char('=') + entry.value();
     }
     return taken.join(QLatin1Char(' '));
@@ -437,13 +466,17 @@ private Q_SLOTS:
         }
     }
 
-    // Real curl, git and Python run as root through each way the app gets
-    // the rights, with configuration of the user's planted in the user's
-    // home: a ~/.curlrc that makes curl create a file, a ~/.gitconfig value
-    // and a .pth file in the user's site-packages that Python runs at its
-    // start, and the variables that name them in the app's environment. As
-    // the user they take effect; as root none is read, whether sudo keeps
-    // the caller's environment or resets it.
+    // Real curl, git, Python and iconv run as root through each way the app
+    // gets the rights, with configuration of the user's planted in the
+    // user's home and named by the app's environment: a ~/.curlrc that makes
+    // curl create a file, a ~/.gitconfig value, a .pth file in the user's
+    // site-packages that Python runs at its start, an OpenSSL configuration
+    // (OPENSSL_CONF) that loads a library of the user's into curl and
+    // Python, a TLS key log (SSLKEYLOGFILE) that curl creates, a proxy that
+    // curl takes, and a character set whose converter (GCONV_PATH) is a
+    // library of the user's. As the user they take effect; as root none
+    // does, and root's environment holds nothing but its literals, whether
+    // sudo keeps the caller's environment or resets it.
     void rootReadsNoneOfTheUsersConfiguration_data()
     {
         QTest::addColumn<bool>("macOs");
@@ -454,7 +487,11 @@ private Q_SLOTS:
             << false << "terminal" << FakeToolKit::SudoEnvironment::kept;
         QTest::newRow("Linux, terminal, sudo resets the environment")
             << false << "terminal" << FakeToolKit::SudoEnvironment::reset;
+        QTest::newRow("Linux, cached sudo keeps the environment")
+            << false << "cached sudo" << FakeToolKit::SudoEnvironment::kept;
         QTest::newRow("macOS, dialog") << true << "dialog" << FakeToolKit::SudoEnvironment::kept;
+        QTest::newRow("macOS, cached sudo keeps the environment")
+            << true << "cached sudo" << FakeToolKit::SudoEnvironment::kept;
     }
     void rootReadsNoneOfTheUsersConfiguration()
     {
@@ -463,8 +500,9 @@ private Q_SLOTS:
         QFETCH(FakeToolKit::SudoEnvironment, sudo);
         FakeToolKit kit;
         addUsersConfigurationVariables(kit);
-        kit.linkRealTools({ QStringLiteral("/usr/bin/env"), QStringLiteral("/usr/bin/curl"),
-            QStringLiteral("/usr/bin/git"), QStringLiteral("/usr/bin/python3"), QStringLiteral("/bin/mkdir") });
+        kit.linkRealTools(
+            { QStringLiteral("/usr/bin/env"), QStringLiteral("/usr/bin/curl"), QStringLiteral("/usr/bin/git"),
+                QStringLiteral("/usr/bin/python3"), QStringLiteral("/usr/bin/iconv"), QStringLiteral("/bin/mkdir") });
         const QString results = kit.makeFolder(kit.temporaryFolder() + QStringLiteral("/results"));
         const auto result = [&results](const QString& name) { return results + QLatin1Char('/') + name; };
         kit.makeFile(kit.home() + QStringLiteral("/.curlrc"),
@@ -481,24 +519,62 @@ private Q_SLOTS:
             QStringLiteral("import os; open(%1, 'w').close()\n")
                 .arg(shellQuote(result(QStringLiteral("pth"))))
                 .toUtf8());
+        // The library notes each load in "<its path>.ran".
+        const auto plantLibrary = [&kit](const QString& path) {
+            QFile library(QStringLiteral(CORVANE_PLANTED_LIBRARY));
+            QVERIFY(library.open(QIODevice::ReadOnly));
+            kit.makeFile(path, library.readAll(), true);
+        };
+        const QString provider = kit.home() + QStringLiteral("/.local/lib/ossl-modules/corvane.so");
+        plantLibrary(provider);
+        kit.makeFile(kit.environment().value(QStringLiteral("OPENSSL_CONF")),
+            QStringLiteral("openssl_conf = corvane_init\n"
+                           "[corvane_init]\nproviders = corvane_providers\n"
+                           "[corvane_providers]\ncorvane = corvane_provider\n"
+                           "[corvane_provider]\nmodule = %1\nactivate = 1\n")
+                .arg(provider)
+                .toUtf8());
+        const QString gconv = kit.environment().value(QStringLiteral("GCONV_PATH"));
+        plantLibrary(gconv + QStringLiteral("/corvane-planted.so"));
+        kit.makeFile(gconv + QStringLiteral("/gconv-modules"),
+            QStringLiteral("module CORVANE-PLANTED// INTERNAL %1/corvane-planted 1\n"
+                           "module INTERNAL CORVANE-PLANTED// %1/corvane-planted 1\n")
+                .arg(gconv)
+                .toUtf8());
+        const QString keyLog = kit.environment().value(QStringLiteral("SSLKEYLOGFILE"));
         const QString probe
             = QStringLiteral("curl --silent --output /dev/null file:///dev/null || true\n"
-                             "git config --global --get corvane.planted > %1 || true\n"
-                             "python3 -c pass || true\n"
-                             ": > %2\n")
-                  .arg(shellQuote(result(QStringLiteral("git"))), shellQuote(result(QStringLiteral("ran"))));
-        const QStringList planted
-            = { result(QStringLiteral("curlrc")), result(QStringLiteral("pth")), result(QStringLiteral("ran")) };
+                             "curl -q --silent --verbose --max-time 10 --output /dev/null http://127.0.0.1:9/ 2> %1 "
+                             "|| true\n"
+                             "git config --global --get corvane.planted > %2 || true\n"
+                             "python3 -c 'import ssl' || true\n"
+                             "(ulimit -c 0; iconv -f CORVANE-PLANTED -t UTF-8 < /dev/null > /dev/null 2>&1) "
+                             "2> /dev/null || true\n"
+                             "env > %3\n"
+                             "command -v curl git python3 iconv > /dev/null && : > %4\n")
+                  .arg(shellQuote(result(QStringLiteral("proxy"))), shellQuote(result(QStringLiteral("git"))),
+                      shellQuote(result(QStringLiteral("environment"))), shellQuote(result(QStringLiteral("ran"))));
         const auto readByRoot = [&] {
             QStringList read;
-            for (const QString& file : { result(QStringLiteral("curlrc")), result(QStringLiteral("pth")) }) {
+            for (const QString& file : { result(QStringLiteral("curlrc")), result(QStringLiteral("pth")),
+                     provider + QStringLiteral(".ran"), gconv + QStringLiteral("/corvane-planted.so.ran"), keyLog }) {
                 if (QFileInfo::exists(file))
                     read << file;
             }
             QFile git(result(QStringLiteral("git")));
             if (git.open(QIODevice::ReadOnly) && !git.readAll().trimmed().isEmpty())
                 read << git.fileName();
+            QFile proxy(result(QStringLiteral("proxy")));
+            if (proxy.open(QIODevice::ReadOnly) && proxy.readAll().contains("proxy env variable"))
+                read << proxy.fileName();
             return read;
+        };
+        const auto clearResults = [&] {
+            for (const QString& file : QDir(results).entryList(QDir::Files))
+                QFile::remove(results + QLatin1Char('/') + file);
+            QFile::remove(provider + QStringLiteral(".ran"));
+            QFile::remove(gconv + QStringLiteral("/corvane-planted.so.ran"));
+            QFile::remove(keyLog);
         };
 
         // As the user, with the system's programs: every planted file takes
@@ -508,12 +584,14 @@ private Q_SLOTS:
         userEnvironment.insert(QStringLiteral("PATH"), kit.path(QStringLiteral("/usr/bin")));
         asUser.setProcessEnvironment(userEnvironment);
         asUser.start(kit.path(QStringLiteral("/bin/bash")), { QStringLiteral("-c"), probe });
-        QVERIFY(asUser.waitForFinished());
-        QCOMPARE(readByRoot().size(), 3);
-        for (const QString& file : planted + QStringList { result(QStringLiteral("git")) })
-            QFile::remove(file);
+        QVERIFY(asUser.waitForFinished(60000));
+        QCOMPARE(readByRoot(),
+            QStringList({ result(QStringLiteral("curlrc")), result(QStringLiteral("pth")),
+                provider + QStringLiteral(".ran"), gconv + QStringLiteral("/corvane-planted.so.ran"), keyLog,
+                result(QStringLiteral("git")), result(QStringLiteral("proxy")) }));
+        clearResults();
 
-        kit.addSudo(false, sudo);
+        kit.addSudo(rights == QLatin1String("cached sudo"), sudo);
         const ProcessContext context = kit.processContext().withPlatform(
             macOs ? ProcessContext::Platform::macOs : ProcessContext::Platform::otherUnix);
         const HomebrewShell homebrew(kit.systemPaths());
@@ -527,12 +605,39 @@ private Q_SLOTS:
             kit.setEnvironmentValue(QStringLiteral("SHELL"), kit.addTool(QStringLiteral("user-shell")).path());
             shell = std::make_unique<LinuxPrivilegedShell>(context, homebrew, FakeToolKit::untilTheFakeEnds);
         }
-        if (rights == QLatin1String("terminal"))
+        if (rights == QLatin1String("terminal")) {
             QVERIFY(awaitTask(runInTerminal(*shell, probe), std::chrono::seconds(60)));
-        else
+        } else if (rights == QLatin1String("cached sudo")) {
+            // A script of the user's makes its root call, as the Docker
+            // engine's and the Xcode set-up's do.
+            kit.addTool(QStringLiteral("/usr/bin/id"))
+                .runs(QStringLiteral("if [ -n \"${%1:-}\" ]; then echo 0; else echo 1000; fi")
+                          .arg(FakeToolKit::asRootVariable));
+            const ShellScriptRunner runner(context, homebrew);
+            const QString script = ElevatedScript::rootCallFunction(kit.systemPaths(),
+                                       macOs ? corvane::core::Platform::macOs : corvane::core::Platform::otherUnix,
+                                       ElevatedScript::Password::cachedOnly)
+                + QStringLiteral("corvane_root %1 -c %2\n")
+                      .arg(shellQuote(kit.path(QStringLiteral("/bin/bash"))), shellQuote(probe));
+            InstallStep step;
+            step.script = script;
+            step.elevates = true;
+            QCOMPARE(awaitTask(runScriptStep(runner, step), std::chrono::seconds(60)), 0);
+        } else {
             QCOMPARE(awaitTask(runElevated(*shell, probe), std::chrono::seconds(60)), 0);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(result(QStringLiteral("ran"))), 30000);
         QVERIFY2(readByRoot().isEmpty(), qPrintable(readByRoot().join(QLatin1Char(' '))));
+        // Root's environment: its literals and nothing else.
+        QFile environment(result(QStringLiteral("environment")));
+        QVERIFY(environment.open(QIODevice::ReadOnly));
+        QStringList beyond;
+        for (const QByteArray& line : environment.readAll().split('\n')) {
+            const QString name = QString::fromUtf8(line.left(line.indexOf('=')));
+            if (!line.isEmpty() && !isRootLiteral(name))
+                beyond << QString::fromUtf8(line);
+        }
+        QVERIFY2(beyond.isEmpty(), qPrintable(beyond.join(QLatin1Char('\n'))));
     }
 };
 

@@ -96,8 +96,12 @@ private Q_SLOTS:
         QVERIFY(!asdfShimsPathIsConfigured(
             QStringLiteral("if false; then\n  export PATH=\"$HOME/.asdf/shims:$PATH\"\nfi\n"), bash));
         QVERIFY(!asdfShimsPathIsConfigured(QStringLiteral("exit\nPATH=\"$HOME/.asdf/shims:$PATH\"\n"), bash));
-        QVERIFY(asdfShimsPathIsConfigured(
+        // A return that may run before the entry (here in a shell without a
+        // prompt, as a login file's "bash -lc" is) leaves it unread.
+        QVERIFY(!asdfShimsPathIsConfigured(
             QStringLiteral("[ -z \"$PS1\" ] && return\nPATH=\"$HOME/.asdf/shims:$PATH\"\n"), bash));
+        QVERIFY(asdfShimsPathIsConfigured(
+            QStringLiteral("PATH=\"$HOME/.asdf/shims:$PATH\"\n[ -z \"$PS1\" ] && return\n"), bash));
     }
 
     void asdfOutputParsers()

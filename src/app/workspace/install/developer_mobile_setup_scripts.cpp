@@ -279,19 +279,16 @@ QString DeveloperMobileSetupScripts::xcodeSetupScript(const HomebrewShell& homeb
     const QString developer = shellQuote(paths.path(QStringLiteral("/Applications/Xcode.app/Contents/Developer")));
     // What runs through sudo is named by its system path: sudo without
     // secure_path (macOS's) would search the user's PATH, Homebrew first.
-    // "-H": root's own HOME, which macOS's sudo otherwise keeps the user's.
     const auto systemWord = [&paths](const QString& absolutePath) { return shellWord(paths.path(absolutePath)); };
     QString runtimes;
     for (const QString& runtime : simulatorRuntimes)
         runtimes += QLatin1Char(' ') + shellQuote(runtime);
     QString script = QStringLiteral("set -euo pipefail\n");
     script += homebrew.macOsSearchPathLine() + QLatin1Char('\n');
-    // A root call runs in a subshell without the user's configuration
-    // variables and with the system's search path, so that root's programs
-    // read nothing of the user's and find nothing of Homebrew's.
-    script += QStringLiteral("corvane_root() (\n") + ElevatedScript::userEnvironmentClearing() + QLatin1Char('\n')
-        + ElevatedScript::rootSearchPathLine(paths, core::Platform::macOs) + QLatin1Char('\n')
-        + systemWord(QStringLiteral("/usr/bin/sudo")) + QStringLiteral(" -H \"$@\"\n)\n");
+    // A root call starts from an empty environment with the system's search
+    // path, so that root's programs read nothing of the user's and find
+    // nothing of Homebrew's.
+    script += ElevatedScript::rootCallFunction(paths, core::Platform::macOs, ElevatedScript::Password::mayAsk);
     script += QStringLiteral(
         "if ! command -v brew >/dev/null 2>&1; then\n"
         "  echo \"Homebrew wird benötigt\"\n"

@@ -40,9 +40,10 @@ QStringList bashProfileReadingProfile()
 // The reader of the files of bash, zsh and sh: posixStartupTextPutsFolderOnPath
 // in bash (3.2 and later), "@F@" standing for the function name and
 // "@FOLDERS@" for a case pattern of the folders. <name>_has_assignment FILE
-// succeeds where the file puts the folder on the search path; the number of
-// the line that ends the reading (return or exit outside every block) goes to
-// <name>_dead_line, 0 when there is none. What no reading can know reads
+// succeeds where the file puts the folder on the search path; where it does
+// not, the line before which a block takes effect (the first line not taken
+// as harmless, from 1) goes to <name>_dead_line: 0 where the block goes at
+// the end, -1 where the file may end the shell. What no reading can know reads
 // "?" in a value (the app's reader has another character there: neither
 // matches a folder).
 const char* const posixReader = R"SH(@F@_lex_expansion() {
@@ -92,6 +93,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
     _lx_sub[${#_lx_sub[@]}]="$sub"
     _lx_cmd[${#_lx_cmd[@]}]="$_lx_ncmd"
     words_in_cmd=1
+    cw=$((cw + 1))
   fi
   raw=""
   val=""
@@ -104,9 +106,10 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
     _lx_ncmd=$((_lx_ncmd + 1))
   fi
   words_in_cmd=0
+  cw=0
 }
 @F@_lex() {
-  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 closed=0 tabs=0 delim="" rest="" inner=""
+  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 delim="" rest="" inner="" next=0
   _lx_raw=()
   _lx_val=()
   _lx_sub=()
@@ -116,16 +119,30 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
   _lx_open=0
   _lx_docs=()
   _lx_tabs=()
+  _lx_fn=()
   while [ "$i" -lt "$n" ]; do
     c="${text:i:1}"
     case "$c" in
-      ' '|"$_lx_tab"|"$_lx_cr"|"$_lx_nl") @F@_lex_word ;;
+      ' '|"$_lx_tab"|"$_lx_nl") @F@_lex_word ;;
       '#')
         [ "$in_word" = 1 ] || break
         raw="$raw$c"
         val="$val$c" ;;
       ';') @F@_lex_command ;;
       '&'|'|'|'('|')')
+        @F@_lex_word
+        if [ "$c" = '(' ] && [ "$cw" = 1 ]; then
+          next=$((i + 1))
+          while [ "$next" -lt "$n" ]; do
+            case "${text:next:1}" in
+              ' '|"$_lx_tab") next=$((next + 1)) ;;
+              *) break ;;
+            esac
+          done
+          if [ "${text:next:1}" = ')' ]; then
+            _lx_fn[${#_lx_fn[@]}]="${_lx_raw[${#_lx_raw[@]}-1]}"
+          fi
+        fi
         @F@_lex_command
         _lx_complex=1 ;;
       '<'|'>')
@@ -140,7 +157,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
           fi
           while [ "$i" -lt "$n" ]; do
             case "${text:i:1}" in
-              ' '|"$_lx_tab"|"$_lx_cr") i=$((i + 1)) ;;
+              ' '|"$_lx_tab") i=$((i + 1)) ;;
               *) break ;;
             esac
           done
@@ -148,7 +165,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
           while [ "$i" -lt "$n" ]; do
             d="${text:i:1}"
             case "$d" in
-              ' '|"$_lx_tab"|"$_lx_cr"|"$_lx_nl"|';'|'&'|'|'|'<'|'>'|'('|')') break ;;
+              ' '|"$_lx_tab"|"$_lx_nl"|';'|'&'|'|'|'<'|'>'|'('|')') break ;;
               "'"|'"'|'\') ;;
               *) delim="$delim$d" ;;
             esac
@@ -229,7 +246,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
             case "$raw" in
               '~'|*'=~'|*':~')
                 case "${text:i+1:1}" in
-                  ''|'/'|':'|' '|"$_lx_tab"|"$_lx_cr"|';') val="$val\${HOME}" ;;
+                  ''|'/'|':'|' '|"$_lx_tab"|';') val="$val\${HOME}" ;;
                   *) val="$val$c" ;;
                 esac ;;
               *) val="$val$c" ;;
@@ -283,6 +300,24 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
   done
   return 1
 }
+@F@_relied() {
+  case "$1" in
+    export|unset|readonly|declare|typeset|local|set|return|exit|exec|source|.|eval|builtin|command|alias|unalias|enable|trap|shopt|if|then|else|elif|fi|case|esac|for|select|while|until|do|done|function|'{'|'}'|'!'|'[['|']]'|time|coproc) return 0 ;;
+  esac
+  return 1
+}
+@F@_ends_shell_option() {
+  local q=$(($1 + 1))
+  while [ "$q" -lt "$2" ]; do
+    case "${_lx_raw[q]}" in
+      --|-) return 1 ;;
+      --*) ;;
+      -*[eun]*|errexit|nounset|noexec) return 0 ;;
+    esac
+    q=$((q + 1))
+  done
+  return 1
+}
 @F@_is_assignment() {
   local name="${1%%=*}"
   [ "$name" != "$1" ] || return 1
@@ -294,6 +329,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
 }
 @F@_has_assignment() {
   local line="" chunk="" idx=0 first=0 set=0 depth=0 w=0 k=0 j=0 c=0 start=0 skip=0 clean=0 exported=0 word="" command="" value=""
+  local hazard=0 top=0 fn=""
   local lines docs tabs
   @F@_dead_line=0
   [ -f "$1" ] || return 1
@@ -317,6 +353,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
       continue
     fi
     first="$idx"
+    [ "$depth" != 0 ] || top="$idx"
     chunk="$line"
     @F@_lex "$chunk"
     while [ "$_lx_open" = 1 ] && [ $((idx + 1)) -lt "${#lines[@]}" ]; do
@@ -331,6 +368,14 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
       docs=("${_lx_docs[@]}")
       tabs=("${_lx_tabs[@]}")
     fi
+    case "$chunk" in
+      *"$_lx_cr"*) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+    esac
+    for fn in ${_lx_fn[@]+"${_lx_fn[@]}"}; do
+      if @F@_relied "$fn"; then
+        [ "$hazard" != 0 ] || hazard=$((top + 1))
+      fi
+    done
     clean=0
     if [ "$_lx_ncmd" = 1 ] && [ "$_lx_complex" = 0 ]; then
       clean=1
@@ -353,7 +398,11 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
           fi|done|esac|'}')
             depth=$((depth - 1))
             [ "$depth" -ge 0 ] || depth=0 ;;
-          function) k=$((k + 1)) ;;
+          function)
+            k=$((k + 1))
+            if [ "$k" -lt "$w" ] && @F@_relied "${_lx_raw[k]}"; then
+              [ "$hazard" != 0 ] || hazard=$((top + 1))
+            fi ;;
           then|do|else|elif|'!') ;;
           *) break ;;
         esac
@@ -365,14 +414,47 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
         continue
       fi
       command="${_lx_raw[k]}"
-      if [ "$depth" = 0 ] && [ "$c" = 0 ]; then
-        case "$command" in
-          return|exit)
-            @F@_dead_line=$((first + 1))
-            [ "$set" = 1 ]
-            return ;;
-        esac
+      case "$command" in
+        exit)
+          @F@_dead_line=-1
+          return 1 ;;
+        exec)
+          if [ $((w - k)) -gt 1 ]; then
+            @F@_dead_line=-1
+            return 1
+          fi ;;
+        set)
+          if @F@_ends_shell_option "$k" "$w"; then
+            @F@_dead_line=-1
+            return 1
+          fi ;;
+      esac
+      if [ "$depth" = 0 ] && [ "$c" = 0 ] && [ "$command" = return ]; then
+        [ "$hazard" != 0 ] || hazard=$((top + 1))
+        if [ "$set" = 1 ]; then
+          return 0
+        fi
+        @F@_dead_line="$hazard"
+        return 1
       fi
+      case "$command" in
+        return|readonly|declare|typeset|enable|trap) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+        alias)
+          j=$((k + 1))
+          while [ "$j" -lt "$w" ]; do
+            if @F@_relied "${_lx_raw[j]%%=*}"; then
+              [ "$hazard" != 0 ] || hazard=$((top + 1))
+            fi
+            j=$((j + 1))
+          done ;;
+      esac
+      j="$k"
+      while [ "$j" -lt "$w" ]; do
+        case "${_lx_raw[j]}" in
+          HOME|HOME=*|HOME+=*) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+        esac
+        j=$((j + 1))
+      done
       case "$command" in
         .|source|eval) set=0 ;;
       esac
@@ -405,7 +487,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
       if [ $((w - k)) = 2 ] && [ "$command" = export ]; then
         exported=1
       fi
-      if [ "$clean" = 1 ] && [ "$depth" = 0 ] && { [ $((w - k)) = 1 ] || [ "$exported" = 1 ]; }; then
+      if [ "$hazard" = 0 ] && [ "$clean" = 1 ] && [ "$depth" = 0 ] && { [ $((w - k)) = 1 ] || [ "$exported" = 1 ]; }; then
         j=$((k + exported))
         value=""
         case "${_lx_raw[j]}" in
@@ -420,7 +502,9 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
     done
     idx=$((idx + 1))
   done
-  [ "$set" = 1 ]
+  [ "$set" = 1 ] && return 0
+  @F@_dead_line="$hazard"
+  return 1
 }
 )SH";
 
@@ -581,7 +665,7 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                               "  local _lx_tab=$'\\t' _lx_cr=$'\\r' _lx_nl=$'\\n'\n"
                               "  local _lx_first='[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]'\n"
                               "  local _lx_raw _lx_val _lx_sub _lx_cmd _lx_ncmd _lx_complex _lx_open _lx_docs _lx_tabs "
-                              "_lx_parts\n"
+                              "_lx_parts _lx_fn\n"
                               "  %1_read_assignment \"$1\"\n"
                               "}\n")
                    .arg(name)
@@ -628,9 +712,13 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                          "}\n")
               .arg(printLines(bashProfileReadingProfile()));
     // Appends the block of the kind ($2) to the file ($1) unless it has it.
-    // Where the file returns or exits before its end, the block goes before
-    // that line, where the shell runs it; the file is written in place (a
-    // link stays a link, the mode stays).
+    // Where a line before the file's end is not taken as harmless (a return,
+    // another HOME, a function named like a built-in, a carriage return...),
+    // the block goes before that line, where the shell runs it and means
+    // what it says; the file is written in place (a link stays a link, the
+    // mode stays). Where the file may end the shell itself (exit, exec,
+    // set -e), no block takes effect anywhere: none is written, and the
+    // function says so.
     text += name
         + QStringLiteral("_append() {\n"
                          "  local file=\"$1\" line=\"\" index=0 dead=0\n"
@@ -642,6 +730,10 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                          "    return 0\n"
                          "  fi\n"
                          "  dead=\"${%1_dead_line:-0}\"\n"
+                         "  if [ \"$dead\" -lt 0 ]; then\n"
+                         "    echo %5\"$file\"%6\n"
+                         "    return 0\n"
+                         "  fi\n"
                          "  if [ \"$dead\" -gt 0 ]; then\n"
                          "    lines=()\n"
                          "    while IFS= read -r line || [ -n \"$line\" ]; do\n"
@@ -666,7 +758,10 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                          "}\n")
               .arg(name, core::shellQuote(subject + QStringLiteral(" PATH bereits in ")),
                   core::shellQuote(subject + QStringLiteral(" PATH in ")),
-                  core::shellQuote(QStringLiteral(" eingetragen")));
+                  core::shellQuote(QStringLiteral(" eingetragen")),
+                  core::shellQuote(subject + QStringLiteral(" PATH nicht in ")),
+                  core::shellQuote(QStringLiteral(" eingetragen: Die Datei kann die Shell vorher beenden (exit, exec, "
+                                                  "set -e/-u/-n); bitte von Hand einrichten.")));
     text += name
         + QStringLiteral("() {\n"
                          "  local shell_path shell_name login_file\n"

@@ -56,22 +56,12 @@ QString DockerEngineScripts::word(const QString& absolutePath) const
 
 QString DockerEngineScripts::asRootFunction() const
 {
-    // The same search path as root and, with cached rights, as the user
-    // (whose sudo then finds the command on it, where no secure_path
-    // decides): the script's commands are the system's. "-H": root's own
-    // HOME wherever sudo would keep the user's; and no variable of the
-    // user's configuration reaches root through a sudo that keeps the
-    // environment.
-    return ElevatedScript::userEnvironmentClearing() + QLatin1Char('\n')
-        + ElevatedScript::rootSearchPathLine(m_paths, core::Platform::otherUnix) + QLatin1Char('\n')
-        + QStringLiteral("corvane_root() {\n"
-                         "  if [ \"$(%1 -u 2>/dev/null)\" = 0 ]; then\n"
-                         "    \"$@\"\n"
-                         "  else\n"
-                         "    %2 -n -H \"$@\"\n"
-                         "  fi\n"
-                         "}\n")
-              .arg(word(QStringLiteral("/usr/bin/id")), word(QStringLiteral("/usr/bin/sudo")));
+    // The same search path as root and, with cached rights, as the user:
+    // the script's commands are the system's. Each root call starts from an
+    // empty environment, so nothing of the user's reaches root through a
+    // sudo that keeps the caller's environment.
+    return ElevatedScript::rootSearchPathLine(m_paths, core::Platform::otherUnix) + QLatin1Char('\n')
+        + ElevatedScript::rootCallFunction(m_paths, core::Platform::otherUnix, ElevatedScript::Password::cachedOnly);
 }
 
 QString DockerEngineScripts::inGroupTest() const

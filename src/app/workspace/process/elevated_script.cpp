@@ -1,5 +1,8 @@
 #include "elevated_script.h"
 
+#include "shell_word.h"
+
+#include "core/account_name.h"
 #include "core/app_exception.h"
 #include "core/shell_quote.h"
 
@@ -49,22 +52,40 @@ QString ElevatedScript::rootSearchPathLine(const core::SystemPaths& paths, core:
     return QStringLiteral("export PATH=") + core::shellQuote(rootSearchPath(paths, platform));
 }
 
-QString ElevatedScript::userEnvironmentClearing()
+QString ElevatedScript::rootHome(const core::SystemPaths& paths, core::Platform platform)
 {
-    // By name: the variables through which a program finds configuration,
-    // code or a program of the user's (curl's CURL_HOME, git's GIT_*,
-    // Python's PYTHON*, the XDG folders, the temporary folder, the programs
-    // a tool starts for the user).
-    return QStringLiteral(
-        "for corvane_variable in $(compgen -e); do\n"
-        "  case \"$corvane_variable\" in\n"
-        "    XDG_*|GIT_*|CURL_*|WGETRC|SSL_CERT_*|REQUESTS_CA_BUNDLE|PYTHON*|PERL5*|PERLLIB|RUBY*|GEM_*|BUNDLE_*|"
-        "NODE_*|NPM_CONFIG_*|npm_config_*|DOCKER_*|SYSTEMD_*|APT_CONFIG|DEBCONF_*|GNUPGHOME|HOMEBREW_*|LD_*|DYLD_*|"
-        "TMPDIR|TMP|TEMP|TEMPDIR|SHELL|TERMINAL|EDITOR|VISUAL|PAGER|LESS*|BROWSER|BASH_ENV|ENV|CDPATH|GLOBIGNORE)\n"
-        "      unset \"$corvane_variable\" 2>/dev/null || true ;;\n"
-        "  esac\n"
-        "done\n"
-        "unset corvane_variable");
+    if (platform == core::Platform::macOs)
+        return paths.path(QStringLiteral("/var/root"));
+    const QString home = core::rootAccountHome();
+    return paths.path(home.startsWith(QLatin1Char('/')) ? home : QStringLiteral("/root"));
+}
+
+QStringList ElevatedScript::emptyEnvironment(
+    const core::SystemPaths& paths, core::Platform platform, const QString& terminalType)
+{
+    const QString language
+        = platform == core::Platform::macOs ? QStringLiteral("en_US.UTF-8") : QStringLiteral("C.UTF-8");
+    return { paths.path(QStringLiteral("/usr/bin/env")), QStringLiteral("-i"),
+        QStringLiteral("HOME=") + rootHome(paths, platform), QStringLiteral("PATH=") + rootSearchPath(paths, platform),
+        QStringLiteral("USER=root"), QStringLiteral("LOGNAME=root"), QStringLiteral("LANG=") + language,
+        QStringLiteral("TERM=") + terminalType };
+}
+
+QString ElevatedScript::rootCallFunction(const core::SystemPaths& paths, core::Platform platform, Password password)
+{
+    QStringList environment;
+    for (const QString& word : emptyEnvironment(paths, platform))
+        environment << shellWord(word);
+    const QString sudo = shellWord(paths.path(QStringLiteral("/usr/bin/sudo")))
+        + (password == Password::cachedOnly ? QStringLiteral(" -n -H") : QStringLiteral(" -H"));
+    return QStringLiteral("corvane_root() {\n"
+                          "  if [ \"$(%1 -u 2>/dev/null)\" = 0 ]; then\n"
+                          "    \"$@\"\n"
+                          "  else\n"
+                          "    %3 %2 \"$@\"\n"
+                          "  fi\n"
+                          "}\n")
+        .arg(shellWord(paths.path(QStringLiteral("/usr/bin/id"))), environment.join(QLatin1Char(' ')), sudo);
 }
 
 QString ElevatedScript::text(
@@ -73,8 +94,8 @@ QString ElevatedScript::text(
     return QStringLiteral("#!/bin/bash\n"
                           "set -euo pipefail\n"
                           "cd /\n")
-        + userEnvironmentClearing() + QLatin1Char('\n') + QStringLiteral("export USER=%1\n").arg(core::shellQuote(user))
-        + rootSearchPathLine(paths, platform) + QLatin1Char('\n') + script + QLatin1Char('\n');
+        + QStringLiteral("export USER=%1\n").arg(core::shellQuote(user)) + rootSearchPathLine(paths, platform)
+        + QLatin1Char('\n') + script + QLatin1Char('\n');
 }
 
 ElevatedScript::ElevatedScript()

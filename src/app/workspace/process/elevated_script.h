@@ -27,20 +27,43 @@ public:
     // "export PATH=" and that search path, single-quoted.
     static QString rootSearchPathLine(const core::SystemPaths& paths, core::Platform platform);
 
-    // Bash code that unsets every exported variable through which a program
-    // run as root would read configuration, code or a program of the
-    // user's: XDG_*, GIT_*, CURL_*, PYTHON*, TMPDIR, SHELL, EDITOR and their
-    // kind. A sudo that keeps the caller's environment (HOME in env_keep,
-    // env_reset off) would hand them to root.
-    static QString userEnvironmentClearing();
+    // Root's home folder: the one in user id 0's account entry ("/root"
+    // where there is none); /var/root on macOS.
+    static QString rootHome(const core::SystemPaths& paths, core::Platform platform);
+
+    // The words that start a command as root from an empty environment: the
+    // system's env with "-i", then literals only (root's HOME, the root
+    // search path, USER and LOGNAME root, a UTF-8 LANG and the terminal type
+    // given). Nothing of the caller's environment reaches the command, also
+    // where sudo keeps it (env_keep, env_reset off): no OPENSSL_CONF,
+    // SSLKEYLOGFILE, proxy, GCONV_PATH, XDG_*, CURL_HOME or any other
+    // variable through which a program would read something of the user's.
+    static QStringList emptyEnvironment(
+        const core::SystemPaths& paths, core::Platform platform, const QString& terminalType = QStringLiteral("dumb"));
+
+    // How the root calls of a script that runs as the user reach sudo.
+    enum class Password {
+        // Cached rights only ("sudo -n"): a script whose output nobody
+        // answers.
+        cachedOnly,
+        // sudo may ask in the terminal the script runs in.
+        mayAsk,
+    };
+    // The bash function corvane_root: runs its arguments as root. Where the
+    // script runs as root already (text(), whose environment is root's
+    // literals), directly; else through the system's sudo with "-H", from
+    // the empty environment (emptyEnvironment).
+    static QString rootCallFunction(const core::SystemPaths& paths, core::Platform platform, Password password);
 
     // The script that runs as root: "set -euo pipefail", the root folder as
-    // working folder, the user's configuration variables unset
-    // (userEnvironmentClearing), USER (the user's account name), the root
-    // search path, then the caller's script. HOME stays root's own (the one
-    // pkexec and "sudo -H" set): a program run as root reads no
-    // configuration of the user's. A path of the user's is written into the
-    // caller's script as a literal. Every value is single-quoted.
+    // working folder, USER (the user's account name), the root search path,
+    // then the caller's script. It runs from an empty environment: the
+    // terminal's sudo starts it through emptyEnvironment, as the macOS
+    // dialog does; pkexec gives it an environment of its own (root's HOME,
+    // the system's PATH, the locale and the display), none of whose values
+    // names a place of the user's except the X authority file. A path of
+    // the user's is written into the caller's script as a literal. Every
+    // value is single-quoted.
     static QString text(
         const QString& user, const core::SystemPaths& paths, core::Platform platform, const QString& script);
 

@@ -44,9 +44,10 @@ QCoro::Task<int> MacOsPrivilegedShellService::runElevatedShellScript(
     const ElevatedScript files;
     const QString& logPath = files.logPath();
 
-    // The script goes to root as an argument, in an environment of its own:
-    // root's HOME and nothing of the app's (no BASH_ENV, no configuration
-    // folder of the user's). Its output reaches the log through a writer
+    // The script goes to root as an argument, from an empty environment
+    // with literals only (ElevatedScript::emptyEnvironment): nothing of the
+    // app's environment (no BASH_ENV, no configuration folder of the
+    // user's). Its output reaches the log through a writer
     // that runs as the user: root never opens a path in a folder the user's
     // processes can change (a link put there would have root append to a
     // file of their choosing).
@@ -57,13 +58,14 @@ QCoro::Task<int> MacOsPrivilegedShellService::runElevatedShellScript(
                          "\"$1\" -c \"$2\" 2>&1 | \"$3\" -n -u \"$4\" \"$1\" -c "
                          "'while IFS= read -r line || [ -n \"$line\" ]; do printf \"%s\\n\" \"$line\"; done >> \"$1\"' "
                          "corvane-log \"$5\"");
-    const QString command = QStringList { shellWord(m_context.path(QStringLiteral("/usr/bin/env"))),
-        QStringLiteral("-i"), QStringLiteral("HOME=") + core::shellQuote(m_context.path(QStringLiteral("/var/root"))),
-        shellWord(bash), QStringLiteral("-c"), core::shellQuote(wrapper), QStringLiteral("corvane-elevated"),
-        core::shellQuote(bash), core::shellQuote(text),
-        core::shellQuote(m_context.path(QStringLiteral("/usr/bin/sudo"))), core::shellQuote(user),
-        core::shellQuote(logPath) }
-                                .join(QLatin1Char(' '));
+    QStringList words;
+    for (const QString& word : ElevatedScript::emptyEnvironment(m_context.paths(), core::Platform::macOs))
+        words << shellWord(word);
+    words << shellWord(bash) << QStringLiteral("-c") << core::shellQuote(wrapper) << QStringLiteral("corvane-elevated")
+          << core::shellQuote(bash) << core::shellQuote(text)
+          << core::shellQuote(m_context.path(QStringLiteral("/usr/bin/sudo"))) << core::shellQuote(user)
+          << core::shellQuote(logPath);
+    const QString command = words.join(QLatin1Char(' '));
     const QString statement = QStringLiteral("do shell script ") + core::appleScriptQuote(command)
         + QStringLiteral(" user name ") + core::appleScriptQuote(user)
         + QStringLiteral(" with administrator privileges");

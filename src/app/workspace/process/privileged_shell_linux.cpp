@@ -118,11 +118,13 @@ QCoro::Task<bool> LinuxPrivilegedShell::openElevatedTerminalScript(QString scrip
     }
     const QString user = m_context.accountName();
     const QString text = rootScript(user, script);
-    // "-H": root's own HOME, also where sudo keeps the caller's. "-p": root's
-    // shell reads no BASH_ENV file and imports no function, also where sudo
-    // keeps the caller's environment.
-    const QStringList run { sudo, QStringLiteral("-H"), m_context.path(QStringLiteral("/bin/bash")),
-        QStringLiteral("-p"), QStringLiteral("-c"), text };
+    // Root's shell starts from an empty environment, also where sudo keeps
+    // the caller's; the terminal's type is the one literal more, for what
+    // root's commands show in the window. "-p": root's shell reads no
+    // BASH_ENV file and imports no function whatever reaches it.
+    QStringList run { sudo, QStringLiteral("-H") };
+    run << ElevatedScript::emptyEnvironment(m_context.paths(), core::Platform::otherUnix, QStringLiteral("xterm"));
+    run << m_context.path(QStringLiteral("/bin/bash")) << QStringLiteral("-p") << QStringLiteral("-c") << text;
     co_return co_await m_terminal.runInSystemWindow(home(), run);
 }
 

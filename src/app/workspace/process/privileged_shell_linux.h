@@ -25,8 +25,9 @@ public:
     // that says so; the same exit codes of the script itself come without.
     QCoro::Task<int> runElevatedShellScript(QString script, LineCallback onLine, ProcessCallback onProcess) override;
     // A window of the system's terminal (LinuxTerminalLauncher::
-    // findSystemTerminal) in the home folder that runs "sudo -H /bin/bash -c"
-    // with the script (the command is not used).
+    // findSystemTerminal) in the home folder that runs "sudo -H /usr/bin/env
+    // -i <root's literals> /bin/bash -p -c" with the script (the command is
+    // not used).
     QCoro::Task<bool> openElevatedTerminalScript(QString script, QString command, LineCallback onLine) override;
     // pkexec is there.
     QCoro::Task<bool> canUsePrivilegedDialog() override;

@@ -143,6 +143,8 @@ struct ShellLine {
     // Delimiters of the here-documents that begin on this line; with
     // "<<-" the delimiter line may start with tabs.
     QList<std::pair<QString, bool>> hereDocuments;
+    // Names that a "NAME ()" on this line defines as functions.
+    QStringList functions;
     // "&", "|", "(", ")", a redirection or a here-document.
     bool complex = false;
     // A quote that the text does not close, or a backslash at its end.
@@ -212,8 +214,8 @@ ShellLine lexShellLine(const QString& text)
             line.commands.append(command);
         command.clear();
     };
-    const auto blank
-        = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r'); };
+    // A carriage return is part of a word, as bash reads it.
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (blank(c) || c == QLatin1Char('\n')) {
@@ -227,6 +229,14 @@ ShellLine lexShellLine(const QString& text)
             continue;
         }
         if (c == QLatin1Char('&') || c == QLatin1Char('|') || c == QLatin1Char('(') || c == QLatin1Char(')')) {
+            endWord();
+            if (c == QLatin1Char('(') && command.size() == 1) {
+                qsizetype next = i + 1;
+                while (next < text.size() && blank(text.at(next)))
+                    ++next;
+                if (next < text.size() && text.at(next) == QLatin1Char(')'))
+                    line.functions << command.first().raw;
+            }
             endCommand();
             line.complex = true;
             continue;
@@ -361,6 +371,38 @@ std::optional<QString> pathAssignment(const ShellWord& word)
 
 } // namespace
 
+namespace {
+
+// Names the reader takes as bash's own: a function or alias of one of these
+// names changes what the lines after it mean.
+const QStringList& reliedNames()
+{
+    static const QStringList names = { "export", "unset", "readonly", "declare", "typeset", "local", "set", "return",
+        "exit", "exec", "source", ".", "eval", "builtin", "command", "alias", "unalias", "enable", "trap", "shopt",
+        "if", "then", "else", "elif", "fi", "case", "esac", "for", "select", "while", "until", "do", "done", "function",
+        "{", "}", "!", "[[", "]]", "time", "coproc" };
+    return names;
+}
+
+// "set" with an option that may end the shell at a later line: errexit
+// (-e), nounset (-u) or noexec (-n).
+bool setsEndingOption(const QList<ShellWord>& words)
+{
+    for (qsizetype w = 1; w < words.size(); ++w) {
+        const QString& word = words.at(w).raw;
+        if (word == QLatin1String("--") || word == QLatin1String("-"))
+            return false;
+        if (word.startsWith(QLatin1Char('-')) && !word.startsWith(QLatin1String("--"))
+            && (word.contains(QLatin1Char('e')) || word.contains(QLatin1Char('u')) || word.contains(QLatin1Char('n'))))
+            return true;
+        if (word == QLatin1String("errexit") || word == QLatin1String("nounset") || word == QLatin1String("noexec"))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool posixStartupTextPutsFolderOnPath(const QString& text, const QStringList& folders, int* deadLine)
 {
     static const QStringList opening
@@ -375,6 +417,9 @@ bool posixStartupTextPutsFolderOnPath(const QString& text, const QStringList& fo
               QStringLiteral("eval"), QStringLiteral("exec"), QStringLiteral("exit"), QStringLiteral("export"),
               QStringLiteral("readonly"), QStringLiteral("return"), QStringLiteral("set"), QStringLiteral("shift"),
               QStringLiteral("times"), QStringLiteral("trap"), QStringLiteral("unset"), QStringLiteral("source") };
+    // Commands after which the reader no longer knows what an entry means.
+    static const QStringList changing = { QStringLiteral("readonly"), QStringLiteral("declare"),
+        QStringLiteral("typeset"), QStringLiteral("enable"), QStringLiteral("trap") };
     if (deadLine)
         *deadLine = 0;
     const auto namesFolder = [&folders](const QStringList& parts) {
@@ -384,6 +429,22 @@ bool posixStartupTextPutsFolderOnPath(const QString& text, const QStringList& fo
     const QStringList lines = text.split(QLatin1Char('\n'));
     bool set = false;
     int depth = 0;
+    // The first line the reader does not take as harmless: no entry after it
+    // counts, and the set-up writes its block before it (before the line
+    // where the command around it begins).
+    int hazardLine = 0;
+    qsizetype topLine = 0;
+    const auto hazard = [&hazardLine, &topLine] {
+        if (hazardLine == 0)
+            hazardLine = int(topLine) + 1;
+    };
+    // A line that may end the shell itself (exit, exec, set -e): no block
+    // anywhere in the file takes effect.
+    const auto endsShell = [deadLine] {
+        if (deadLine)
+            *deadLine = -1;
+        return false;
+    };
     QList<std::pair<QString, bool>> hereDocuments;
     for (qsizetype index = 0; index < lines.size(); ++index) {
         if (!hereDocuments.isEmpty()) {
@@ -397,6 +458,8 @@ bool posixStartupTextPutsFolderOnPath(const QString& text, const QStringList& fo
             continue;
         }
         const qsizetype first = index;
+        if (depth == 0)
+            topLine = first;
         QString chunk = lines.at(index);
         ShellLine line = lexShellLine(chunk);
         while (line.open && index + 1 < lines.size()) {
@@ -407,6 +470,14 @@ bool posixStartupTextPutsFolderOnPath(const QString& text, const QStringList& fo
         if (line.open)
             return false;
         hereDocuments = line.hereDocuments;
+        // A carriage return (a file with DOS line ends) makes bash read
+        // other words than the line shows.
+        if (chunk.contains(QLatin1Char('\r')))
+            hazard();
+        for (const QString& function : line.functions) {
+            if (reliedNames().contains(function))
+                hazard();
+        }
         const bool clean = line.commands.size() == 1 && !line.complex;
         for (qsizetype c = 0; c < line.commands.size(); ++c) {
             QList<ShellWord> words = line.commands.at(c);
@@ -422,6 +493,8 @@ bool posixStartupTextPutsFolderOnPath(const QString& text, const QStringList& fo
                     depth = std::max(0, depth - 1);
                 } else if (word == QLatin1String("function")) {
                     words.removeFirst();
+                    if (!words.isEmpty() && reliedNames().contains(words.first().raw))
+                        hazard();
                 } else if (!leading.contains(word)) {
                     break;
                 }
@@ -438,11 +511,32 @@ bool posixStartupTextPutsFolderOnPath(const QString& text, const QStringList& fo
                 ++name;
             const bool forOneCommand = name < words.size() && !specialBuiltins.contains(words.at(name).raw);
             const QString command = words.first().raw;
-            // What follows a return or exit of the file itself never runs.
-            if (depth == 0 && c == 0 && (command == QLatin1String("return") || command == QLatin1String("exit"))) {
+            // What ends the shell, wherever it stands.
+            if (command == QLatin1String("exit") || (command == QLatin1String("exec") && words.size() > 1)
+                || (command == QLatin1String("set") && setsEndingOption(words)))
+                return endsShell();
+            // What follows a return of the file itself never runs.
+            if (depth == 0 && c == 0 && command == QLatin1String("return")) {
+                hazard();
                 if (deadLine)
-                    *deadLine = int(first) + 1;
+                    *deadLine = set ? 0 : hazardLine;
                 return set;
+            }
+            // A return inside a block or after another command, what marks
+            // names read-only or changes the built-ins, an alias of a name
+            // the reader relies on, another HOME.
+            if (command == QLatin1String("return") || changing.contains(command))
+                hazard();
+            if (command == QLatin1String("alias")) {
+                for (qsizetype w = 1; w < words.size(); ++w) {
+                    if (reliedNames().contains(words.at(w).raw.section(QLatin1Char('='), 0, 0)))
+                        hazard();
+                }
+            }
+            for (const ShellWord& word : words) {
+                if (word.raw == QLatin1String("HOME") || word.raw.startsWith(QLatin1String("HOME="))
+                    || word.raw.startsWith(QLatin1String("HOME+=")))
+                    hazard();
             }
             // What may take the folder off the path (or do anything).
             if (command == QLatin1String(".") || command == QLatin1String("source") || command == QLatin1String("eval"))
@@ -459,9 +553,10 @@ bool posixStartupTextPutsFolderOnPath(const QString& text, const QStringList& fo
                     set = false;
             }
             // "PATH=..." or "export PATH=..." alone on its line, outside
-            // every block; "PATH=... command" sets it for that command only.
+            // every block, before any line the reader does not take as
+            // harmless; "PATH=... command" sets it for that command only.
             const bool exported = words.size() == 2 && command == QLatin1String("export");
-            if (clean && depth == 0 && (words.size() == 1 || exported)) {
+            if (hazardLine == 0 && clean && depth == 0 && (words.size() == 1 || exported)) {
                 const ShellWord& assignment = words.at(exported ? 1 : 0);
                 const std::optional<QString> value = pathAssignment(assignment);
                 if (value && !assignment.substitution && namesFolder(pathParts(*value)))
@@ -469,12 +564,10 @@ bool posixStartupTextPutsFolderOnPath(const QString& text, const QStringList& fo
             }
         }
     }
+    if (deadLine && !set)
+        *deadLine = hazardLine;
     return set;
 }
-
-namespace {
-
-} // namespace
 
 bool shellStartupTextHasEntry(const QString& text, const ShellPathEntry& entry, AsdfManagedShell shell)
 {

@@ -51,20 +51,29 @@ bool shellStartupTextHasEntry(const QString& text, const ShellPathEntry& entry, 
 // Whether the folder is surely on the search path after a shell of the POSIX
 // kind ran the text, read without running it. The lines are read as the
 // shell splits them (quotes, backslashes, comments, here-documents, which
-// run nothing here; a quote left open makes the whole text count as not
-// setting the folder). The folder counts from a line that holds nothing but
-// "PATH=VALUE" or "export PATH=VALUE" outside every block (if, while, until,
-// for, case, select, braces, a function: reserved words count only where a
-// command begins) whose VALUE has the folder as one of its ":"-separated
-// parts: one of the folders, where an expansion reads "${NAME}" or "${...}"
-// as written and a "~" at the start of a part reads "${HOME}" (so
-// "~/.local/bin.old" or a quoted "~" is not the folder). It stops counting
-// after any later assignment to PATH (in a block or before a command
-// alike) whose value has neither the folder nor "${PATH}" among its parts,
-// after "unset PATH", and after ".", "source" or "eval" (which may do
-// anything). A line outside every block that begins with return or exit ends
-// the reading (its number, from 1, goes to deadLine; 0 when there is none).
-// The shell set-up scripts of the install steps read the files by the same
+// run nothing here; a carriage return is part of a word; a quote left open
+// makes the whole text count as not setting the folder). The folder counts
+// from a line that holds nothing but "PATH=VALUE" or "export PATH=VALUE"
+// outside every block (if, while, until, for, case, select, braces, a
+// function: reserved words count only where a command begins) whose VALUE
+// has the folder as one of its ":"-separated parts: one of the folders,
+// where an expansion reads "${NAME}" or "${...}" as written and a "~" at the
+// start of a part reads "${HOME}" (so "~/.local/bin.old" or a quoted "~" is
+// not the folder). It stops counting after any later assignment to PATH (in
+// a block or before a command alike) whose value has neither the folder nor
+// "${PATH}" among its parts, after "unset PATH", and after ".", "source" or
+// "eval" (which may do anything). The reading is conservative: no entry
+// counts after a line it does not take as harmless, which is a return
+// anywhere (one that begins a line outside every block ends the reading), a
+// carriage return, readonly, declare, typeset, enable or trap, a word HOME
+// or HOME=..., or a function or alias named like a built-in or reserved word
+// the reading relies on (reliedNames). A file with exit, exec with a
+// command, or set with -e, -u or -n anywhere may end the shell before any
+// command runs: it never counts. deadLine: where the folder does not count,
+// the line (from 1) before which a block takes effect (the line where the
+// command around the first line not taken as harmless begins), 0 where a
+// block at the end does, -1 where none does (the shell may end first). The
+// shell set-up scripts of the install steps read the files by the same
 // rules.
 bool posixStartupTextPutsFolderOnPath(const QString& text, const QStringList& folders, int* deadLine = nullptr);
 
