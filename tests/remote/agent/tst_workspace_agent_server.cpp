@@ -395,6 +395,134 @@ private Q_SLOTS:
         QCOMPARE(world.request("GET", "/project/shop/static/x.js").head.status, 404);
     }
 
+    // A start names the project by its slug; a body's id must be the id
+    // the agent knows for that slug (a local project, an entry of the
+    // configuration). Without one (or a blank one) the project's own id is
+    // stored and reported, never the slug; another project's id or a
+    // made-up one is refused, and nothing is started.
+    void startsKeepToTheSlugsProject_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("no body") << QByteArray() << true;
+        QTest::newRow("a blank id") << QByteArray("{\"projectId\":\" \"}") << true;
+        QTest::newRow("the slug's id") << QByteArray("{\"projectId\":\"p-1\"}") << true;
+        QTest::newRow("another local project's id") << QByteArray("{\"projectId\":\"p-2\"}") << false;
+        QTest::newRow("another entry's id") << QByteArray("{\"projectId\":\"p-9\"}") << false;
+        QTest::newRow("a made-up id") << QByteArray("{\"projectId\":\"nope\"}") << false;
+        QTest::newRow("the slug as id") << QByteArray("{\"projectId\":\"shop\"}") << false;
+    }
+    void startsKeepToTheSlugsProject()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, started);
+        AgentTestWorld world;
+        world.session.backend.workspaceAgent().setConfig(
+            { { "projects", QJsonArray { QJsonObject { { "projectId", "p-9" }, { "projectSlug", "nine" } } } } });
+        world.startServing({ world.project("p-1", "shop"), world.project("p-2", "other") });
+        const qsizetype logged = world.records().size();
+        const net::HttpClientResponse answer
+            = world.request("POST", "/projects/shop/start", { { "Content-Type", "application/json" } }, body);
+        const QJsonArray instances = jsonOf(world.request("GET", "/status")).value("instances").toArray();
+        if (started) {
+            QCOMPARE(answer.head.status, 200);
+            QCOMPARE(jsonOf(answer).value("projectId").toString(), QStringLiteral("p-1"));
+            QCOMPARE(instances.size(), 1);
+            QCOMPARE(instances.at(0)["projectId"].toString(), QStringLiteral("p-1"));
+            QCOMPARE(instances.at(0)["workspacePath"].toString(), world.workspaceRoot() + "/shop");
+            QCOMPARE(world.session.backend.workspaceAgent().statusReports(),
+                (QList<QJsonObject> { QJsonObject { { "projectId", "p-1" }, { "status", "running" } } }));
+            QCOMPARE(listed(world), (QStringList { "p-9/nine", "p-1/shop", "p-2/other" }));
+        } else {
+            QCOMPARE(answer.head.status, 400);
+            QCOMPARE(QString::fromUtf8(answer.body), QStringLiteral("Die Projekt-ID gehört nicht zum Projekt shop."));
+            QVERIFY(loggedAsClientMistakes(world, logged, 1));
+            QVERIFY(instances.isEmpty());
+            QVERIFY(world.kit.invocations(world.kit.home() + "/.local/bin/code-server").isEmpty());
+            QVERIFY(world.session.backend.workspaceAgent().statusReports().isEmpty());
+        }
+    }
+
+    // A stop finds the slug's code-server whether it was started with the
+    // project's id, by the slug alone or, as earlier runs stored it, under
+    // the slug; an id that is not the slug's project's stops nothing and is
+    // refused, and "stopped" is reported only for what was stopped, with
+    // the project's id. A start of a project whose code-server runs under
+    // the slug ends that one: one code-server per slug.
+    void stopsFindTheSlugsCodeServer_data()
+    {
+        QTest::addColumn<QByteArray>("startBody"); // "<slug key>": started under the slug
+        QTest::addColumn<QByteArray>("stopSlug"); // empty: a second start instead of a stop
+        QTest::addColumn<QByteArray>("stopBody");
+        QTest::addColumn<int>("stopStatus");
+        const QByteArray byId("{\"projectId\":\"p-1\"}");
+        QTest::newRow("started by slug, stopped by id") << QByteArray() << QByteArray("shop") << byId << 200;
+        QTest::newRow("started by id, stopped by slug") << byId << QByteArray("shop") << QByteArray() << 200;
+        QTest::newRow("under the slug, stopped by id") << QByteArray("<slug key>") << QByteArray("shop") << byId << 200;
+        QTest::newRow("under the slug, stopped by slug")
+            << QByteArray("<slug key>") << QByteArray("shop") << QByteArray() << 200;
+        QTest::newRow("under the slug, started again") << QByteArray("<slug key>") << QByteArray() << byId << 200;
+        QTest::newRow("a made-up id") << byId << QByteArray("shop") << QByteArray("{\"projectId\":\"nope\"}") << 400;
+        QTest::newRow("its id at another slug") << byId << QByteArray("other") << byId << 400;
+        QTest::newRow("another project's id")
+            << byId << QByteArray("shop") << QByteArray("{\"projectId\":\"p-2\"}") << 400;
+    }
+    void stopsFindTheSlugsCodeServer()
+    {
+        QFETCH(QByteArray, startBody);
+        QFETCH(QByteArray, stopSlug);
+        QFETCH(QByteArray, stopBody);
+        QFETCH(int, stopStatus);
+        AgentTestWorld world;
+        const workspace::WorkspaceProject shop = world.project("p-1", "shop");
+        world.startServing({ shop, world.project("p-2", "other") });
+        const QList<QPair<QByteArray, QByteArray>> json { { "Content-Type", "application/json" } };
+        qint64 codeServer = 0;
+        if (startBody == "<slug key>") {
+            codeServer = awaitTask(
+                world.controller->startLocal(QString(), shop.localPath(), "shop", {}, world.workspaceRoot()))
+                             .processId.value_or(0);
+        } else {
+            const net::HttpClientResponse started = world.request("POST", "/projects/shop/start", json, startBody);
+            QCOMPARE(started.head.status, 200);
+            codeServer = jsonOf(started).value("processId").toInteger();
+        }
+        QVERIFY(codeServer > 0);
+        const auto runningIds = [&world] {
+            QStringList ids;
+            for (const QJsonValue& instance : jsonOf(world.request("GET", "/status")).value("instances").toArray()) {
+                if (instance["status"].toString() == QLatin1String("running"))
+                    ids.append(
+                        instance["projectId"].toString() + QLatin1Char('/') + instance["projectSlug"].toString());
+            }
+            return ids;
+        };
+        const qsizetype reportsBefore = world.session.backend.workspaceAgent().statusReports().size();
+
+        if (stopSlug.isEmpty()) {
+            QCOMPARE(world.request("POST", "/projects/shop/start", json, stopBody).head.status, 200);
+            QTRY_VERIFY(!FakeToolKit::processIsAlive(codeServer));
+            QCOMPARE(runningIds(), QStringList { "p-1/shop" });
+            return;
+        }
+        const net::HttpClientResponse stopped
+            = world.request("POST", "/projects/" + stopSlug + "/stop", json, stopBody);
+        QCOMPARE(stopped.head.status, stopStatus);
+        const QList<QJsonObject> reports = world.session.backend.workspaceAgent().statusReports().mid(reportsBefore);
+        if (stopStatus == 200) {
+            QCOMPARE(jsonOf(stopped).value("status").toString(), QStringLiteral("stopped"));
+            QTRY_VERIFY(!FakeToolKit::processIsAlive(codeServer));
+            QCOMPARE(runningIds(), QStringList());
+            QCOMPARE(reports, (QList<QJsonObject> { QJsonObject { { "projectId", "p-1" }, { "status", "stopped" } } }));
+        } else {
+            QCOMPARE(QString::fromUtf8(stopped.body),
+                QStringLiteral("Die Projekt-ID gehört nicht zum Projekt %1.").arg(QString::fromUtf8(stopSlug)));
+            QVERIFY(FakeToolKit::processIsAlive(codeServer));
+            QCOMPARE(runningIds(), QStringList { "p-1/shop" });
+            QVERIFY(reports.isEmpty());
+        }
+    }
+
     // code-server outlives the app: after a restart, one that is provably
     // the code-server an earlier run started (its process, start time,
     // arguments and group as recorded) is shown running and served (status,
@@ -1150,7 +1278,7 @@ private Q_SLOTS:
             << QByteArray("POST") << QByteArray("/projects/alpha-one/stop") << QByteArray() << 200 << 0 << 0 << 0 << 50;
         QTest::newRow("stops of a known slug with made-up ids")
             << QByteArray("POST") << QByteArray("/projects/alpha-one/stop") << QByteArray("{\"projectId\":\"nope-%1\"}")
-            << 200 << 0 << 0 << 0 << 0;
+            << 400 << 0 << 0 << 0 << 0;
         QTest::newRow("overview pages") << QByteArray("GET") << QByteArray("/") << QByteArray() << 200 << 0 << 0 << 0
                                         << 0;
         QTest::newRow("overview lists") << QByteArray("GET") << QByteArray("/api/overview/projects") << QByteArray()

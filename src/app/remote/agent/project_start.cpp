@@ -2,6 +2,7 @@
 
 #include "agent_answers.h"
 #include "agent_project_folders.h"
+#include "agent_request_error.h"
 #include "workspace_agent_config.h"
 #include "workspace_agent_projects.h"
 #include "workspace_agent_reports.h"
@@ -67,13 +68,21 @@ QCoro::Task<HttpResponse> ProjectStart::run()
 QCoro::Task<HttpResponse> ProjectStart::steps()
 {
     // The project: the local one, else after a reload (held to its
-    // interval) the local one or the one the configuration names.
+    // interval) the local one or the one the configuration names. An id in
+    // the body must be the slug's project's: one code-server per slug, and
+    // never another project's folder under this slug.
     std::optional<QJsonObject> config = co_await m_collaborators.reports->workspaceConfig();
-    std::optional<WorkspaceAgentProjects::StartTarget> target
-        = m_collaborators.projects->startTarget(config, m_bodyProjectId, m_slug, false);
+    const auto idFits = [this](const std::optional<QJsonObject>& names) {
+        return !m_bodyProjectId || m_collaborators.projects->knownProjectId(names, m_bodyProjectId, m_slug);
+    };
+    std::optional<WorkspaceAgentProjects::StartTarget> target;
+    if (idFits(config))
+        target = m_collaborators.projects->startTarget(config, m_bodyProjectId, m_slug, false);
     if (!target) {
         co_await m_collaborators.projects->refreshForUnknownProject();
         config = co_await m_collaborators.reports->workspaceConfig();
+        if (!idFits(config))
+            throw AgentRequestError::projectIdOfAnotherProject(m_slug);
         target = m_collaborators.projects->startTarget(config, m_bodyProjectId, m_slug, true);
     }
     if (!target)

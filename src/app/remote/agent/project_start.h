@@ -52,14 +52,15 @@ public:
     };
 
     // The slug is normalised already (ProjectSlug); the project id is the
-    // request body's; refusals are written in the language.
+    // request body's (trimmed, not blank); refusals are written in the
+    // language.
     ProjectStart(Collaborators collaborators, std::optional<QString> bodyProjectId, QString slug, QString language);
     ~ProjectStart();
     Q_DISABLE_COPY_MOVE(ProjectStart)
 
     // Never raises: a refusal answers 409 (400 for a folder outside the
-    // workspace), a failure 500 (logged); a start whose agent went while it
-    // waited answers 503.
+    // workspace or a body's id that is not the slug's project's), a failure
+    // 500 (logged); a start whose agent went while it waited answers 503.
     QCoro::Task<net::HttpResponse> run();
 
     // A clone session read to its end.

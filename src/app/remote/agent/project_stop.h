@@ -15,11 +15,13 @@ class CodeServers;
 class WorkspaceAgentProjects;
 class WorkspaceAgentReports;
 
-// The stop of a project's code-server that a request asks for: ends it
-// (code-server's group gets a grace period before it is killed), reports the
-// project as stopped when the agent knows it (anyone who reaches the agent
-// can name others) and answers with the stopped instance. Whoever runs it
-// holds it until it has answered.
+// The stop of a project's code-server that a request asks for: ends every
+// code-server of the slug, whether it was stored under the project's id or
+// under the slug (code-server's group gets a grace period before it is
+// killed), reports the project as stopped with its id when the agent knows
+// it (anyone who reaches the agent can name others) and answers with the
+// stopped instance. A body's id must be the slug's project's: any other
+// stops nothing. Whoever runs it holds it until it has answered.
 class ProjectStop final {
 public:
     struct Collaborators {
@@ -28,12 +30,14 @@ public:
         AgentLink<WorkspaceAgentReports> reports;
     };
 
-    // The slug is normalised already (ProjectSlug).
+    // The slug is normalised already (ProjectSlug); the project id is the
+    // request body's (trimmed, not blank).
     ProjectStop(Collaborators collaborators, std::optional<QString> projectId, QString slug);
     Q_DISABLE_COPY_MOVE(ProjectStop)
 
-    // Never raises: a failure answers 500 (and is logged); a stop whose
-    // agent went while it waited answers 503.
+    // Never raises: an id that is not the slug's project's answers 400, a
+    // failure 500 (and is logged); a stop whose agent went while it waited
+    // answers 503.
     QCoro::Task<net::HttpResponse> run();
 
 private:

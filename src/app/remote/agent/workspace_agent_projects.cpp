@@ -116,25 +116,39 @@ std::optional<QString> WorkspaceAgentProjects::knownProjectId(
     const QString id = projectId.value_or(QString()).trimmed();
     const QList<CodeServerInstance> instances = m_collaborators.controller->listInstances();
     if (!id.isEmpty()) {
-        if (localProjectById(id) || instanceFor(instances, id, QString()))
+        const std::optional<WorkspaceProject> project = localProjectById(id);
+        if (project && project->slug() == slug)
             return id;
+        for (const CodeServerInstance& instance : instances) {
+            if (instance.projectId == id && instance.projectSlug == slug)
+                return id;
+        }
     } else if (const std::optional<WorkspaceProject> project = localProjectBySlug(slug)) {
         return project->id();
-    } else if (const std::optional<CodeServerInstance> instance = instanceFor(instances, QString(), slug)) {
-        return instance->projectId;
+    } else {
+        // An instance stored under its slug names no id of its own.
+        for (const CodeServerInstance& instance : instances) {
+            if (instance.projectSlug == slug && !instance.projectId.isEmpty() && instance.projectId != slug)
+                return instance.projectId;
+        }
     }
-    QString entryId;
     try {
-        const std::optional<QJsonObject> entry = WorkspaceAgentConfig::projectEntryFromConfig(config, projectId, slug);
-        if (!entry)
+        const std::optional<QList<QJsonObject>> entries = WorkspaceAgentConfig::projectEntries(config);
+        if (!entries)
             return std::nullopt;
-        entryId = core::JsonReader(*entry).optionalTrimmedString(QStringLiteral("projectId")).value_or(slug);
+        for (const QJsonObject& entry : *entries) {
+            const core::JsonReader reader(entry);
+            if (reader.trimmedString(QStringLiteral("projectSlug")) != slug)
+                continue;
+            // An entry without an id has its slug for one.
+            const QString entryId = reader.optionalTrimmedString(QStringLiteral("projectId")).value_or(slug);
+            if (id.isEmpty() || entryId == id)
+                return entryId;
+        }
     } catch (const core::JsonFormatError&) {
         return std::nullopt; // entries of the wrong kind name nothing
     }
-    if (!id.isEmpty() && entryId != id)
-        return std::nullopt;
-    return entryId;
+    return std::nullopt;
 }
 
 QStringList WorkspaceAgentProjects::projectRoots() const
@@ -180,19 +194,18 @@ std::optional<WorkspaceAgentProjects::StartTarget> WorkspaceAgentProjects::start
 {
     StartTarget target;
     target.entry = WorkspaceAgentConfig::projectEntryFromConfig(config, bodyProjectId, slug);
-    target.projectId = slug;
-    if (bodyProjectId) {
-        target.projectId = *bodyProjectId;
-    } else if (target.entry) {
-        if (const std::optional<QString> id
-            = core::JsonReader(*target.entry).optionalTrimmedString(QStringLiteral("projectId")))
-            target.projectId = *id;
-    }
+    std::optional<QString> named = bodyProjectId;
+    if (!named && target.entry)
+        named = WorkspaceAgentConfig::nonBlankText(*target.entry, QStringLiteral("projectId"));
+    target.projectId = named.value_or(slug);
     std::optional<WorkspaceProject> project = localProjectForRequest(target.projectId, slug);
     if (!project && synthesize && target.entry)
         project = synthesizeLocalProjectFromConfig(config, target.entry, target.projectId, slug);
     if (!project)
         return std::nullopt;
+    // Named by its slug alone: the project's own id, never the slug.
+    if (!named && !project->id().trimmed().isEmpty())
+        target.projectId = project->id().trimmed();
     target.project = std::move(*project);
     return target;
 }

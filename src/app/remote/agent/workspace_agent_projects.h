@@ -68,10 +68,12 @@ public:
     std::optional<workspace::WorkspaceProject> localProjectForRequest(const QString& id, const QString& slug) const;
     // The id of the project a request names, when the agent knows it: with
     // an id, that id when a local project, a code-server instance or an
-    // entry of the configuration has it (the slug is not looked at then, so
-    // a made-up id next to a known slug names nothing); without one, the id
-    // of the local project, instance or entry with the slug. Entries of the
-    // wrong JSON kind name nothing here.
+    // entry of the configuration has it together with the slug (a made-up
+    // id, or another project's, next to a known slug names nothing);
+    // without one, the id of the local project with the slug, else of an
+    // instance with the slug not stored under the slug itself, else of the
+    // entry with the slug (its slug when it has no id). Entries of the wrong
+    // JSON kind name nothing here.
     std::optional<QString> knownProjectId(
         const std::optional<QJsonObject>& config, const std::optional<QString>& projectId, const QString& slug) const;
     // The folders a project's folder must lie below: the snapshot's
@@ -85,10 +87,11 @@ public:
     // Reloads the snapshot from the signed-in session; never raises.
     QCoro::Task<> refreshLocalProjectsFromSession();
     // The project a start names (the slug normalised already, the project
-    // id the request body's) after the configuration: its id is the body's,
-    // else that of its entry in the configuration, else the slug. The local
-    // project; with `synthesize`, else the one made from its entry. None
-    // when neither names it.
+    // id the request body's, not blank) after the configuration: its id is
+    // the body's, else that of its entry in the configuration, else the
+    // found project's own. The local project; with `synthesize`, else the
+    // one made from its entry. None when neither names it. Whether the
+    // body's id is the slug's project's is knownProjectId()'s to say.
     std::optional<StartTarget> startTarget(const std::optional<QJsonObject>& config,
         const std::optional<QString>& bodyProjectId, const QString& slug, bool synthesize) const;
     // For a start of a project that startTarget() does not find: reloads the

@@ -250,11 +250,16 @@ QJsonObject WorkspaceAgentRouter::readJsonBody(const HttpRequest& request)
 std::optional<QString> WorkspaceAgentRouter::projectIdOfBody(const HttpRequest& request)
 {
     const QJsonObject body = readJsonBody(request);
+    std::optional<QString> id;
     try {
-        return core::JsonReader(body).optionalString(QStringLiteral("projectId"));
+        id = core::JsonReader(body).optionalTrimmedString(QStringLiteral("projectId"));
     } catch (const core::JsonFormatError& error) {
         throw AgentRequestError(error.message());
     }
+    // A blank id names no project: the slug alone does.
+    if (id && id->isEmpty())
+        return std::nullopt;
+    return id;
 }
 
 WorkspaceAgentRouter::AgentRoute WorkspaceAgentRouter::agentRouteFor(const HttpRequest& head)

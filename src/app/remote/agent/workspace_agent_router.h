@@ -62,8 +62,9 @@ public:
     // The body as a JSON object: blank gives an empty one; malformed JSON or
     // UTF-8, or JSON that is not an object, raises AgentRequestError.
     static QJsonObject readJsonBody(const net::HttpRequest& request);
-    // The "projectId" of a start or stop body: a text or absent; another
-    // kind raises AgentRequestError, as readJsonBody does.
+    // The "projectId" of a start or stop body, trimmed: a text or absent
+    // (a blank one counts as absent); another kind raises
+    // AgentRequestError, as readJsonBody does.
     static std::optional<QString> projectIdOfBody(const net::HttpRequest& request);
 
 private:

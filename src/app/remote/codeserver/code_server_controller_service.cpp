@@ -93,8 +93,16 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::startLocal(QString 
     CodeServerSettingsFiles::writeWorkspaceFile(files.workspaceFile(storageName),
         CodeServerSettingsFiles::workspaceDisplayName(workspaceFolder, slug), workspaceFolder);
 
-    // End the earlier instance.
-    co_await stopLocal(key, slug);
+    // End the earlier instance, and any stored for the slug under another
+    // key (as a start without the project's id did): one code-server per
+    // slug, which "/project/<slug>/" reaches.
+    QStringList earlier { key };
+    for (const QString& other : std::as_const(m_order)) {
+        if (other != key && m_instances.value(other).projectSlug == slug)
+            earlier.append(other);
+    }
+    for (const QString& other : std::as_const(earlier))
+        co_await stopLocal(other, slug);
 
     // Start code-server on that port: it must be installed, and the port must
     // come free.

@@ -65,11 +65,12 @@ public:
     // process, group and start time; every other instance reads as stopped.
     QCoro::Task<> restorePersistedState();
 
-    // Stops the project's earlier instance, starts code-server and waits
-    // until it answers. Raises core::InvalidArgumentError for a blank slug,
-    // core::StateError when code-server is missing, its port is taken or it
-    // does not answer in time (it is then ended again), and the errors of
-    // writing the state file and creating the folders.
+    // Stops the project's earlier instance (and any other of the slug),
+    // starts code-server and waits until it answers. Raises
+    // core::InvalidArgumentError for a blank slug, core::StateError when
+    // code-server is missing, its port is taken or it does not answer in
+    // time (it is then ended again), and the errors of writing the state
+    // file and creating the folders.
     QCoro::Task<CodeServerInstance> startLocal(QString projectId, QString projectPath, QString projectSlug,
         QList<workspace::WorkspaceRepository> repositories, QString workspaceRoot,
         std::optional<int> upstreamPort = std::nullopt) override;
