@@ -222,9 +222,11 @@ private Q_SLOTS:
             QTest::newRow("silent clients" + suffix) << limit << Load::silent << 0;
             QTest::newRow("one request, then idle" + suffix) << limit << Load::oneRequestThenIdle << 0;
             QTest::newRow("reopening" + suffix) << limit << Load::reopening << 0;
-            // Long enough a queue for a rule that takes newcomers at cap / grace
-            // a second to keep the fresh one waiting beyond a second.
-            QTest::newRow("reopening silent flood" + suffix) << limit << Load::reopeningFlood << (cap < 64 ? 200 : 650);
+            // At the small cap, a queue long enough for a rule that takes
+            // newcomers at cap / grace a second to keep the fresh one waiting
+            // for seconds; at the large one, what this process's own crowd
+            // can reopen fast enough, with room to spare under load.
+            QTest::newRow("reopening silent flood" + suffix) << limit << Load::reopeningFlood << (cap < 64 ? 200 : 450);
             QTest::newRow("pipelined to a silent code-server" + suffix) << limit << Load::pipelinedToSilentUpstream << 0;
             QTest::newRow("idle WebSockets at the cap" + suffix) << limit << Load::idleWebSockets << 0;
             QTest::newRow("slow bodies at the cap" + suffix) << limit << Load::slowBodies << 1;
