@@ -335,15 +335,14 @@ private Q_SLOTS:
     // At the cap, where no connection waits for a request, the one whose
     // request makes the least progress once its grace is over is cut for a
     // newcomer, which waits for that grace, whatever its rate (the second
-    // one cut sends its head at kilobytes a second); a request that comes in
-    // fast keeps its place.
+    // one cut sends its head at kilobytes a second, the third its body at
+    // hundreds of kilobytes a second): no rate keeps a place for good.
     void atTheCapTheSlowestRequestMakesRoom()
     {
-        auto server = makeServer({ .maxConnections = 3, .keptReceiveBytesPerSecond = 16 * 1024, .receiveGraceMs = 300 });
+        auto server = makeServer({ .maxConnections = 3, .receiveGraceMs = 300 });
         const quint16 port = server->serverPort();
         // Each sends its head (the server asks for the body once it has read
-        // it); the upload then sends 256 KiB at once (fast for 16 s), the
-        // slow ones nothing.
+        // it); the upload then sends 256 KiB at once, the slow ones nothing.
         const auto startUpload = [port](RawHttpClient& client, const QByteArray& target, const QByteArray& pad) {
             if (!client.connectTo(port))
                 return false;
@@ -353,11 +352,11 @@ private Q_SLOTS:
             return waitFor([&client, &proceed] { return client.socket().bytesAvailable() >= proceed.size(); })
                 && client.socket().read(proceed.size()) == proceed;
         };
-        RawHttpClient keepsUp;
+        RawHttpClient fast;
         RawHttpClient slowest;
         RawHttpClient slow;
-        QVERIFY(startUpload(keepsUp, "/keeps-up", {}));
-        keepsUp.send(QByteArray(256 * 1024, 'k'));
+        QVERIFY(startUpload(fast, "/fast", {}));
+        fast.send(QByteArray(256 * 1024, 'k'));
         QVERIFY(startUpload(slowest, "/slowest", {}));
         QVERIFY(startUpload(slow, "/slow-body", "X-Pad: " + QByteArray(2048, 'p') + "\r\n"));
 
@@ -374,43 +373,97 @@ private Q_SLOTS:
         QTRY_COMPARE(m_gate->waiting(), 2);
         QVERIFY(slow.waitForClose());
 
-        // The upload comes in fast and the others are at work: no room.
+        // The upload alone is on its way in, the others are at work: it
+        // makes room, fast as it came.
+        RawHttpClient third;
+        QVERIFY(third.connectTo(port));
+        third.send(httpGet("/slow"));
+        QTRY_COMPARE(m_gate->waiting(), 3);
+        QVERIFY(fast.waitForClose());
+        QVERIFY(fast.pendingBytes().isEmpty());
+        // All at work: no room.
         QVERIFY(isRefused(port));
-        keepsUp.send(QByteArray(300000 - 256 * 1024, 'k'));
-        const auto uploaded = keepsUp.read();
-        QVERIFY(uploaded);
-        QCOMPARE(uploaded->status, 200);
         m_gate->open();
-        for (RawHttpClient* client : { &first, &second })
+        for (RawHttpClient* client : { &first, &second, &third })
             QVERIFY(client->read());
     }
 
+    // At the cap a connection silent since its accept keeps its place for
+    // its grace only while no newer one needs it: a newcomer with its
+    // request takes the place of the one silent longest at once.
+    void atTheCapASilentNewcomerMakesRoomWithinItsGrace()
+    {
+        auto server = makeServer({ .maxConnections = 2, .receiveGraceMs = 60000 });
+        const quint16 port = server->serverPort();
+        RawHttpClient older;
+        RawHttpClient newer;
+        for (RawHttpClient* silent : { &older, &newer })
+            QVERIFY(silent->connectTo(port));
+        QElapsedTimer took;
+        took.start();
+        QVERIFY(isServed(port));
+        QVERIFY2(took.elapsed() < 5000, qPrintable(QStringLiteral("served after %1 ms").arg(took.elapsed())));
+        QVERIFY(older.waitForClose());
+        QVERIFY(newer.isConnected());
+    }
+
     // A socket handed over for a WebSocket counts towards the cap until it
-    // goes away.
+    // goes away. At the cap, after the connections waiting for a request,
+    // the handed-over socket quiet longest (no bytes either way) makes room:
+    // it is reset, which its owner sees as the end of its connection.
     void handedOverSocketsCountTowardsTheCap()
     {
-        auto server = makeServer({ .maxConnections = 2 });
+        auto server = makeServer({ .maxConnections = 3 });
+        const quint16 port = server->serverPort();
         QList<QPointer<QTcpSocket>> handedOver;
-        handler().upgrade = [&handedOver](const HttpRequest&, QTcpSocket* socket) { handedOver.append(socket); };
-        RawHttpClient upgraded;
-        QVERIFY(upgraded.connectTo(server->serverPort()));
-        upgraded.send(httpGet("/ws",
-            "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
-            "Sec-WebSocket-Version: 13\r\n"));
-        QTRY_COMPARE(handedOver.size(), 1);
-        RawHttpClient served;
-        QVERIFY(served.connectTo(server->serverPort()));
-        served.send(httpGet("/slow"));
+        // Drops the upgrade request and echoes what comes after it.
+        handler().upgrade = [&handedOver](const HttpRequest&, QTcpSocket* socket) {
+            handedOver.append(socket);
+            socket->readAll();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->write(socket->readAll()); });
+        };
+        const auto echoes = [](RawHttpClient& client, const QByteArray& bytes) {
+            client.send(bytes);
+            return waitFor([&] { return client.socket().bytesAvailable() >= bytes.size(); })
+                && client.socket().readAll() == bytes;
+        };
+        RawHttpClient quiet;
+        RawHttpClient busy;
+        for (RawHttpClient* upgraded : { &quiet, &busy }) {
+            QVERIFY(upgraded->connectTo(port));
+            upgraded->send(httpGet("/ws",
+                "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                "Sec-WebSocket-Version: 13\r\n"));
+            QTRY_COMPARE(handedOver.size(), upgraded == &quiet ? 1 : 2);
+        }
+        RawHttpClient working;
+        QVERIFY(working.connectTo(port));
+        working.send(httpGet("/slow"));
         QTRY_COMPARE(m_gate->waiting(), 1);
+        QVERIFY(echoes(busy, "ping"));
 
-        QVERIFY(isRefused(server->serverPort()));
-
-        // The handed-over socket goes: there is room again.
-        upgraded.close();
+        RawHttpClient idle;
+        QVERIFY(idle.connectTo(port));
+        idle.send(httpGet("/open"));
+        QVERIFY(idle.read());
+        QVERIFY(quiet.waitForClose());
         QTRY_VERIFY(handedOver.first().isNull());
-        QVERIFY(isServed(server->serverPort()));
+        QVERIFY(echoes(busy, "pong"));
+
+        // A connection kept alive after its answer goes before a socket.
+        RawHttpClient later;
+        QVERIFY(later.connectTo(port));
+        later.send(httpGet("/slow"));
+        QTRY_COMPARE(m_gate->waiting(), 2);
+        QVERIFY(idle.waitForClose());
+        QVERIFY(echoes(busy, "ping"));
+
+        // Where everything else is at work, the socket goes, busy or not.
+        QVERIFY(isServed(port));
+        QVERIFY(busy.waitForClose());
         m_gate->open();
-        QVERIFY(served.read());
+        for (RawHttpClient* client : { &working, &later })
+            QVERIFY(client->read());
     }
 
     void requestsBeyondTheHandlerCapGet503()

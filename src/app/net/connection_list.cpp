@@ -35,12 +35,6 @@ void ConnectionList::Entry::unlink()
     m_next = nullptr;
 }
 
-void ConnectionList::Entry::moveToBack()
-{
-    unlink();
-    link();
-}
-
 HttpConnection* ConnectionList::oldest(const std::function<bool(HttpConnection*)>& takes, int looks) const
 {
     for (Entry* entry = m_front; entry && looks > 0; entry = entry->m_next, --looks) {
@@ -50,19 +44,10 @@ HttpConnection* ConnectionList::oldest(const std::function<bool(HttpConnection*)
     return nullptr;
 }
 
-void ConnectionList::visit(const std::function<Visit(HttpConnection*)>& visitor, int looks)
+void ConnectionList::visit(const std::function<void(HttpConnection*)>& visitor, int looks) const
 {
-    // The last one now: those sent to the back come after it.
-    const Entry* const last = m_back;
-    for (Entry* entry = m_front; entry && looks > 0; --looks) {
-        Entry* const next = entry->m_next;
-        const bool atLast = entry == last;
-        if (visitor(entry->m_connection) == Visit::toBack)
-            entry->moveToBack();
-        if (atLast)
-            break;
-        entry = next;
-    }
+    for (Entry* entry = m_front; entry && looks > 0; entry = entry->m_next, --looks)
+        visitor(entry->m_connection);
 }
 
 } // namespace corvane::net

@@ -28,8 +28,6 @@ public:
         // At the back, unless linked already (its place stays then).
         void link();
         void unlink();
-        // To the back, as if it had just come.
-        void moveToBack();
 
     private:
         friend class ConnectionList;
@@ -46,10 +44,9 @@ public:
     // The first connection from the front that the test takes, looking at
     // no more than `looks` of them; null when none.
     HttpConnection* oldest(const std::function<bool(HttpConnection*)>& takes, int looks) const;
-    enum class Visit { stay, toBack };
     // Shows the connections from the front to the visitor, no more than
-    // `looks` of them; one it sends to the back is not shown again.
-    void visit(const std::function<Visit(HttpConnection*)>& visitor, int looks);
+    // `looks` of them.
+    void visit(const std::function<void(HttpConnection*)>& visitor, int looks) const;
 
 private:
     Entry* m_front = nullptr;

@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace corvane::net {
@@ -20,6 +21,7 @@ HttpServer::HttpServer(HttpRequestHandler& handler, QObject* parent)
     , m_handler(handler)
     , m_acceptRetry(new QTimer(this))
 {
+    m_clock.start();
     m_acceptRetry->setSingleShot(true);
     connect(m_acceptRetry, &QTimer::timeout, this, &HttpServer::resumeAccepting);
 }
@@ -81,11 +83,11 @@ void HttpServer::close()
     const QList<HttpConnection*> connections = findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly);
     for (HttpConnection* connection : connections)
         connection->abort();
-    const QList<QPointer<QTcpSocket>> handedOver = std::exchange(m_handedOver, {});
+    const QList<HandedOver> handedOver = std::exchange(m_handedOver, {});
     m_handedOverAfterPrune = 0;
-    for (const QPointer<QTcpSocket>& socket : handedOver) {
-        if (socket)
-            socket->abort();
+    for (const HandedOver& known : handedOver) {
+        if (known.socket)
+            known.socket->abort();
     }
 }
 
@@ -98,6 +100,7 @@ void HttpServer::respondAndClose(QTcpSocket* socket, const HttpResponse& respons
 
 void HttpServer::acceptConnections()
 {
+    m_acceptPassStartMs = m_clock.elapsed();
     while (m_acceptNotifier) {
         // At the cap, room is made only for a newcomer that is there.
         Room room { true, {} };
@@ -109,7 +112,7 @@ void HttpServer::acceptConnections()
                 // The newcomers wait in the system's queue, in their order.
                 m_waitingForRoom = true;
                 m_acceptNotifier->setEnabled(false);
-                m_acceptRetry->start(int(std::max<qint64>(*room.waitMs, 1)));
+                m_acceptRetry->start(int(*room.waitMs));
                 return;
             }
         }
@@ -150,79 +153,99 @@ void HttpServer::acceptConnections()
 HttpServer::Room HttpServer::makeRoom()
 {
     const qint64 graceMs = std::max(m_limits.receiveGraceMs, 0);
+    const qint64 crowdedMs = std::clamp<qint64>(m_limits.crowdedGraceMs, 0, graceMs);
+    if (closeIdleConnection(graceMs, nullptr) || cutQuietestSocket(graceMs) || cutSlowestRequest(graceMs, nullptr))
+        return { true, {} };
+    // None is past its grace: the newcomers do not wait it out.
     std::optional<qint64> waitMs;
-    // A connection whose request has arrived but is not read yet is at
-    // work already, and one silent since its accept may have its request on
-    // the way, until its grace is over; a few are looked at, from the one
-    // idle longest.
+    if (closeIdleConnection(crowdedMs, &waitMs) || cutSlowestRequest(crowdedMs, &waitMs))
+        return { true, {} };
+    if (waitMs)
+        return { false, waitMs };
+    if (cutQuietestSocket(0))
+        return { true, {} };
+    return {};
+}
+
+// A connection whose request has arrived but is not read yet is at work
+// already; a few are looked at, from the one idle longest.
+bool HttpServer::closeIdleConnection(qint64 minSilentMs, std::optional<qint64>* waitMs)
+{
     constexpr int looks = 16;
+    const qint64 passMs = m_clock.elapsed() - m_acceptPassStartMs;
     HttpConnection* const idle = m_idleConnections->oldest(
         [&](HttpConnection* connection) {
-            if (!connection->waitsForRequest())
-                return false;
             const qint64 silentMs = connection->receivingForMs();
-            if (connection->isNewcomer() && silentMs < graceMs) {
-                waitMs = std::min(waitMs.value_or(graceMs), graceMs - silentMs);
+            // Taken in this same pass, its client (in this process, say) has
+            // had no turn of the event loop to send its request.
+            if (connection->isNewcomer() && (silentMs < minSilentMs || silentMs <= passMs)) {
+                if (waitMs && connection->waitsForRequest())
+                    *waitMs = std::min(waitMs->value_or(minSilentMs), std::max<qint64>(minSilentMs - silentMs, 0));
                 return false;
             }
-            return true;
+            return connection->waitsForRequest();
         },
         looks);
-    if (idle) {
-        idle->closeWhileIdle();
-        // Its place is free at once (destroyed() counts it out).
-        delete idle;
-        return { true, {} };
-    }
-    Room room = cutSlowestRequest();
-    if (!room.made && waitMs)
-        room.waitMs = std::min(room.waitMs.value_or(*waitMs), *waitMs);
-    return room;
+    if (!idle)
+        return false;
+    idle->closeWhileIdle();
+    // Its place is free at once (destroyed() counts it out).
+    delete idle;
+    return true;
 }
 
 // The request that makes the least progress makes room: the fewest bytes
-// since its first byte, per second, once its grace is over, whatever its rate
-// (a client just above any minimum rate would hold its place for ever). Only
-// one that comes in fast keeps its place. Looked at from the request that
-// began first; one that comes in fast goes to the back, so that the next look
-// finds the others.
-HttpServer::Room HttpServer::cutSlowestRequest()
+// since its first byte, per second, whatever its rate (a client just above
+// any rate would hold its place for ever, and a crowd of them every place).
+// Looked at from the request that began first.
+bool HttpServer::cutSlowestRequest(qint64 minReceivingMs, std::optional<qint64>* waitMs)
 {
-    const qint64 keptRate = m_limits.keptReceiveBytesPerSecond;
-    if (keptRate <= 0)
-        return {};
-    const qint64 graceMs = std::max(m_limits.receiveGraceMs, 0);
     constexpr int looks = 64;
     HttpConnection* slowest = nullptr;
-    qint64 slowestRate = keptRate;
-    std::optional<qint64> waitMs;
+    qint64 slowestRate = 0;
     m_receivingConnections->visit(
         [&](HttpConnection* connection) {
             const qint64 forMs = connection->receivingForMs();
-            const qint64 bytes = connection->receivedBytes();
-            if (forMs < graceMs) {
-                // Not fast so far: it may make room once its grace is over.
-                if (bytes * 1000 < keptRate * graceMs)
-                    waitMs = std::min(waitMs.value_or(graceMs), graceMs - forMs);
-                return ConnectionList::Visit::stay;
+            if (forMs < minReceivingMs) {
+                if (waitMs)
+                    *waitMs = std::min(waitMs->value_or(minReceivingMs), minReceivingMs - forMs);
+                return;
             }
-            const qint64 rate = bytes * 1000 / std::max<qint64>(forMs, 1);
-            if (rate >= keptRate)
-                return ConnectionList::Visit::toBack;
-            if (rate < slowestRate) {
+            const qint64 rate = connection->receivedBytes() * 1000 / std::max<qint64>(forMs, 1);
+            if (!slowest || rate < slowestRate) {
                 slowest = connection;
                 slowestRate = rate;
             }
-            return ConnectionList::Visit::stay;
         },
         looks);
     if (!slowest)
-        return { false, waitMs };
+        return false;
     slowest->abort();
     // Its place is free at once: counted out now, not when it is deleted.
     disconnect(slowest, &QObject::destroyed, this, nullptr);
     --m_servedConnections;
-    return { true, {} };
+    return true;
+}
+
+// A WebSocket's owner alone knows its frames, so no close frame can be put
+// between them here: the socket is reset (no lingering over unsent bytes),
+// and its owner sees its connection end.
+bool HttpServer::cutQuietestSocket(qint64 minQuietMs)
+{
+    qsizetype quietest = -1;
+    for (qsizetype i = 0; i < m_handedOver.size(); ++i) {
+        if (m_handedOver.at(i).socket
+            && (quietest < 0 || *m_handedOver.at(i).activeAtMs < *m_handedOver.at(quietest).activeAtMs))
+            quietest = i;
+    }
+    if (quietest < 0 || m_clock.elapsed() - *m_handedOver.at(quietest).activeAtMs < minQuietMs)
+        return false;
+    // Its place is free at once: out of the list before anything else.
+    const QPointer<QTcpSocket> socket = m_handedOver.takeAt(quietest).socket;
+    const ::linger reset { 1, 0 };
+    ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    socket->abort();
+    return true;
 }
 
 // No connection could be taken (typically: no descriptor left). Accepting
@@ -259,7 +282,7 @@ int HttpServer::openConnections()
 
 void HttpServer::pruneHandedOver()
 {
-    m_handedOver.removeIf([](const QPointer<QTcpSocket>& known) { return known.isNull(); });
+    m_handedOver.removeIf([](const HandedOver& known) { return known.socket.isNull(); });
     m_handedOverAfterPrune = m_handedOver.size();
 }
 
@@ -277,9 +300,14 @@ void HttpServer::handOver(
     // socket behind (a QWebSocket made from it tolerates this too).
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QObject::destroyed, this, &HttpServer::onConnectionClosed);
+    // Bytes either way, whoever reads and writes them.
+    auto activeAtMs = std::make_shared<qint64>(m_clock.elapsed());
+    const auto noteActivity = [this, activeAtMs] { *activeAtMs = m_clock.elapsed(); };
+    connect(socket, &QTcpSocket::readyRead, this, noteActivity);
+    connect(socket, &QTcpSocket::bytesWritten, this, noteActivity);
     if (m_handedOver.size() >= 2 * m_handedOverAfterPrune + 16)
         pruneHandedOver();
-    m_handedOver.append(socket);
+    m_handedOver.append({ socket, std::move(activeAtMs) });
 
     // From the event loop, so the route may close or delete this server.
     QMetaObject::invokeMethod(

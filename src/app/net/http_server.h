@@ -6,6 +6,7 @@
 #include "http_response.h"
 #include "http_server_limits.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -44,16 +45,25 @@ namespace corvane::net {
 // arrived). The bodies of routes that stream them reach the route at once
 // as a body stream that the client fills as the route reads it.
 //
-// At the connection cap a newcomer takes the place of the connection that
-// has waited longest for a request (kept alive after its answers, or silent
-// since its accept), which is closed. Where none waits, the connection whose
-// request makes the least progress (the lowest rate on average once its
-// grace, receiveGraceMs, has passed) is cut for it, unless it comes in at
-// keptReceiveBytesPerSecond or faster; where a request that is not that fast
-// is still in its grace, the newcomers wait in the system's queue (and are
-// taken in their order) until that grace is over.
-// Where every connection is at work otherwise, the newcomer is closed at
-// once (with a cap below one the server does not listen at all). Beyond the cap of requests being handled at once, a
+// At the connection cap a newcomer takes the place of another, which is
+// cut, in this order: the connection that has waited longest for a request
+// (kept alive after its answers, or silent since its accept for its grace,
+// receiveGraceMs); the handed-over socket (a WebSocket, which counts like a
+// connection) quiet longest, no bytes either way for at least that grace;
+// the connection whose request makes the least progress (the lowest rate on
+// average, once its grace has passed), whatever its rate. Where none of
+// those is past its grace, one that is crowdedGraceMs into it goes all the
+// same: the connection silent longest since its accept (never in the pass
+// of accepting that took it), or else the request with the least progress;
+// where one only has yet to get that far, the newcomers wait in the
+// system's queue (and are taken in their order) until it has. Otherwise the
+// handed-over socket quiet longest goes, however short its quiet. A socket
+// cut so is reset, not closed with a close frame (its frames are its
+// owner's). So no rate and no crowd of newcomers holds every place, and
+// accepting at the cap keeps pace with a flood. Where every connection is
+// at work otherwise (its request read, or its answer on the way out), the
+// newcomer is closed at once (with a cap below one the server does not
+// listen at all). Beyond the cap of requests being handled at once, a
 // request gets 503 without reaching its route; proxied requests (their
 // route says so) leave a reserve of those places to the others, since they
 // may wait long on another server. One connection's pipelined requests are
@@ -103,10 +113,19 @@ private:
     };
 
     void acceptConnections();
-    // At the cap: closes the connection that has waited longest for a
-    // request, or else the one whose request comes in slowest.
+    // At the cap: cuts a connection for a newcomer (see above).
     Room makeRoom();
-    Room cutSlowestRequest();
+    // Closes the connection that has waited longest for a request, one
+    // silent since its accept only once it has been for minSilentMs, and
+    // never in the pass of accepting that took it; the wait for the first
+    // that would be is noted in waitMs.
+    bool closeIdleConnection(qint64 minSilentMs, std::optional<qint64>* waitMs);
+    // Cuts the request with the least progress among those receiving for at
+    // least minReceivingMs; the wait for the first that would be is noted.
+    bool cutSlowestRequest(qint64 minReceivingMs, std::optional<qint64>* waitMs);
+    // Resets the handed-over socket quiet longest, when it has been quiet
+    // for at least minQuietMs.
+    bool cutQuietestSocket(qint64 minQuietMs);
     void onAcceptFailed(const QString& error);
     void resumeAccepting();
     // A connection served here, or a socket handed over, went away.
@@ -127,10 +146,17 @@ private:
     int m_acceptRetryMs = 0; // 0: accepting works
     bool m_waitingForRoom = false;
     QString m_errorString;
+    QElapsedTimer m_clock; // since the server was made
+    qint64 m_acceptPassStartMs = 0; // of the latest call of acceptConnections()
     int m_servedConnections = 0; // counted as they come and go
-    // The handed-over sockets (their new owner may drop any signal
-    // connection, so they are watched by guarded pointers).
-    QList<QPointer<QTcpSocket>> m_handedOver;
+    // A handed-over socket (its new owner may drop its own signal
+    // connections, so it is watched by a guarded pointer) and when bytes
+    // last went either way on it (m_clock's time).
+    struct HandedOver {
+        QPointer<QTcpSocket> socket;
+        std::shared_ptr<qint64> activeAtMs;
+    };
+    QList<HandedOver> m_handedOver;
     qsizetype m_handedOverAfterPrune = 0;
     // Routes answering on all connections; shared with them, since a route
     // may end after its connection and this server.

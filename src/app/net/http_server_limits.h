@@ -30,11 +30,13 @@ struct HttpServerLimits {
     // At the connection cap, the connection whose request makes the least
     // progress (the fewest bytes a second on average, from the request's
     // first byte; the first request's from the accept) once its grace has
-    // passed makes room for a newcomer, whatever its rate; one that comes in
-    // at least this fast (an upload at network speed) keeps its place (0 or
-    // less: every request keeps its place).
-    int keptReceiveBytesPerSecond = 256 * 1024;
+    // passed makes room for a newcomer, whatever its rate.
     int receiveGraceMs = 500;
+    // Where no connection at the cap is past its grace, one this far into it
+    // makes room all the same (a connection silent since its accept, or else
+    // the request with the least progress): a crowd of newcomers cannot hold
+    // the places by their grace alone.
+    int crowdedGraceMs = 10;
     // Bytes of a streamed request body held for a handler that reads
     // slower than its client sends.
     qsizetype streamedBodyBufferBytes = 256 * 1024;

@@ -1,8 +1,10 @@
 // The agent's server against clients that would lock everyone else out:
 // connections that stay silent, connections left idle after one request, a
-// client that reopens every connection it loses, pipelined requests to a
-// code-server that never answers, and requests whose bodies or heads arrive a
-// few bytes at a time or just above a minimum rate. Each takes what it can at the agent's
+// client that reopens every connection it loses (a few, or a flood of them),
+// pipelined requests to a code-server that never answers, idle WebSockets,
+// and requests whose bodies or heads arrive a few bytes at a time, just above
+// a minimum rate or at hundreds of KiB a second (start bodies and uploads to
+// code-server). Each takes what it can at the agent's
 // caps for open-file limits of 300 (14 connections) and 1024 (256); a fresh
 // client still gets /health at once.
 
@@ -30,7 +32,17 @@ using namespace corvane::testing;
 
 namespace {
 
-enum class Load { silent, oneRequestThenIdle, reopening, pipelinedToSilentUpstream, slowBodies, slowHeadsReopening };
+enum class Load {
+    silent,
+    oneRequestThenIdle,
+    reopening,
+    reopeningFlood,
+    pipelinedToSilentUpstream,
+    idleWebSockets,
+    slowBodies,
+    slowUploads,
+    slowHeadsReopening
+};
 
 // code-server that takes every connection and never answers; each
 // connection it takes is a line in the log.
@@ -48,6 +60,29 @@ const QByteArray kSilentCodeServer = "import sys, socket\n"
                                      "    held.append(connection)\n"
                                      "    log.write('taken\\n')\n"
                                      "    log.flush()\n";
+
+// code-server that accepts every WebSocket and then holds it, reading
+// whatever comes.
+const QByteArray kWebSocketCodeServer
+    = "import sys, base64, hashlib, http.server\n"
+      "args = sys.argv[1:]\n"
+      "host, port = args[args.index('--bind-addr') + 1].rsplit(':', 1)\n"
+      "class Handler(http.server.BaseHTTPRequestHandler):\n"
+      "    protocol_version = 'HTTP/1.1'\n"
+      "    def do_GET(self):\n"
+      "        key = self.headers['Sec-WebSocket-Key'] + '258EAFA5-E914-47DA-95CA-C5AB0DC85B11'\n"
+      "        self.send_response(101)\n"
+      "        self.send_header('Upgrade', 'websocket')\n"
+      "        self.send_header('Connection', 'Upgrade')\n"
+      "        self.send_header('Sec-WebSocket-Accept', base64.b64encode(hashlib.sha1(key.encode()).digest()).decode())\n"
+      "        self.end_headers()\n"
+      "        self.wfile.flush()\n"
+      "        while self.rfile.read(1):\n"
+      "            pass\n"
+      "    def log_message(self, *args):\n"
+      "        pass\n"
+      "http.server.ThreadingHTTPServer.request_queue_size = 1024\n"
+      "http.server.ThreadingHTTPServer((host, int(port)), Handler).serve_forever()\n";
 
 // The clients of one load. A reopening crowd opens a new connection for
 // each one the server closes. A dripping crowd sends its request's start at
@@ -179,7 +214,7 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("openFileLimit");
         QTest::addColumn<Load>("load");
         // For the dripping loads: the bytes each connection sends every
-        // quarter of a second.
+        // quarter of a second. For a flood: its clients.
         QTest::addColumn<int>("dripBytes");
         for (const qint64 limit : { 300, 1024 }) {
             const int cap = WorkspaceAgentCodeServerProxy::serverLimits(limit).maxConnections;
@@ -187,13 +222,25 @@ private Q_SLOTS:
             QTest::newRow("silent clients" + suffix) << limit << Load::silent << 0;
             QTest::newRow("one request, then idle" + suffix) << limit << Load::oneRequestThenIdle << 0;
             QTest::newRow("reopening" + suffix) << limit << Load::reopening << 0;
+            // At the small cap, a queue long enough for a rule that takes
+            // newcomers at cap / grace a second to keep the fresh one waiting
+            // for seconds; at the large one, what this process's own crowd
+            // can reopen fast enough, with room to spare under load.
+            QTest::newRow("reopening silent flood" + suffix) << limit << Load::reopeningFlood << (cap < 64 ? 200 : 450);
             QTest::newRow("pipelined to a silent code-server" + suffix) << limit << Load::pipelinedToSilentUpstream << 0;
+            QTest::newRow("idle WebSockets at the cap" + suffix) << limit << Load::idleWebSockets << 0;
             QTest::newRow("slow bodies at the cap" + suffix) << limit << Load::slowBodies << 1;
             QTest::newRow("bodies at 1.8 KiB/s at the cap" + suffix) << limit << Load::slowBodies << 450;
             QTest::newRow("slow heads at the cap, reopening" + suffix) << limit << Load::slowHeadsReopening << 11;
             QTest::newRow("heads at 1.2 KiB/s at the cap, reopening" + suffix)
                 << limit << Load::slowHeadsReopening << 310;
         }
+        // Start bodies and uploads to code-server at 320 KiB/s, above any
+        // rate that one could take for an upload at network speed.
+        const int cap = WorkspaceAgentCodeServerProxy::serverLimits(300).maxConnections;
+        const QByteArray suffix = ", cap " + QByteArray::number(cap);
+        QTest::newRow("bodies at 320 KiB/s at the cap" + suffix) << qint64(300) << Load::slowBodies << 80 * 1024;
+        QTest::newRow("uploads at 320 KiB/s at the cap" + suffix) << qint64(300) << Load::slowUploads << 80 * 1024;
     }
 
     void aFreshClientGetsHealthAtOnce()
@@ -206,8 +253,10 @@ private Q_SLOTS:
         options.serverLimits = WorkspaceAgentCodeServerProxy::serverLimits(openFileLimit);
         const int cap = options.serverLimits->maxConnections;
         QVERIFY(cap == 14 || cap == 256);
-        // Slow clients make room for a newcomer once their grace is over.
-        options.serverLimits->receiveGraceMs = 200;
+        // Slow clients make room for a newcomer once their grace is over (a
+        // flood meets the agent's own grace).
+        if (load != Load::reopeningFlood)
+            options.serverLimits->receiveGraceMs = 200;
         AgentTestWorld world(options);
         const QString upstreamLog = world.kit.temporaryFolder() + QStringLiteral("/code-server-connections");
         if (load == Load::pipelinedToSilentUpstream) {
@@ -215,6 +264,12 @@ private Q_SLOTS:
                 world.kit.temporaryFolder() + QStringLiteral("/silent_code_server.py"), kSilentCodeServer);
             world.runBeforeCodeServer(QStringLiteral("exec /usr/bin/python3 %1 %2 \"$@\"\n")
                                           .arg(core::shellQuote(script), core::shellQuote(upstreamLog)));
+        }
+        if (load == Load::idleWebSockets) {
+            const QString script = world.kit.makeFile(
+                world.kit.temporaryFolder() + QStringLiteral("/web_socket_code_server.py"), kWebSocketCodeServer);
+            world.runBeforeCodeServer(
+                QStringLiteral("exec /usr/bin/python3 %1 \"$@\"\n").arg(core::shellQuote(script)));
         }
         world.startServing({ world.project("p-1", "shop") });
 
@@ -254,13 +309,44 @@ private Q_SLOTS:
             QVERIFY(waitFor([&] { return linesIn(upstreamLog) >= before + 8; }));
             break;
         }
-        case Load::slowBodies: {
-            // Every place taken by a start whose body comes a few bytes at a
-            // time, once the server has read its head (and asked for the
-            // body).
+        case Load::reopeningFlood: {
+            // Many more silent clients than the cap, each reopened as soon as
+            // the server closes it: newcomers queue up before the fresh one.
+            const int clients = dripBytes;
+            crowd = std::make_unique<Crowd>(world.port, QByteArray(), true);
+            crowd->open(clients);
+            QVERIFY(waitFor([&] { return crowd->closed() >= clients; }));
+            break;
+        }
+        case Load::idleWebSockets: {
+            // Every place taken by a WebSocket to code-server that then sends
+            // nothing either way (the Origin a browser would send is any
+            // client's to send).
+            QCOMPARE(world.request("POST", "/projects/shop/start").head.status, 200);
+            const QByteArray host = "127.0.0.1:" + QByteArray::number(world.port);
             crowd = std::make_unique<Crowd>(world.port,
-                "POST /projects/shop/start HTTP/1.1\r\nHost: h\r\nContent-Type: application/json\r\n"
-                "Content-Length: 100000\r\nExpect: 100-continue\r\n\r\n",
+                "GET /project/shop/ws HTTP/1.1\r\nHost: " + host
+                    + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\nOrigin: http://"
+                    + host + "\r\n\r\n",
+                false);
+            crowd->open(cap);
+            QVERIFY(waitFor([&] { return crowd->openAndReceived("HTTP/1.1 101 ") == cap; }));
+            break;
+        }
+        case Load::slowBodies:
+        case Load::slowUploads: {
+            // Every place taken by a start (or an upload that streams to
+            // code-server) whose body comes a few bytes at a time, or fast,
+            // once the server has read its head (and asked for the body).
+            if (load == Load::slowUploads)
+                QCOMPARE(world.request("POST", "/projects/shop/start").head.status, 200);
+            crowd = std::make_unique<Crowd>(world.port,
+                load == Load::slowBodies
+                    ? "POST /projects/shop/start HTTP/1.1\r\nHost: h\r\nContent-Type: application/json\r\n"
+                      "Content-Length: 8000000\r\nExpect: 100-continue\r\n\r\n"
+                    : "PUT /project/shop/upload HTTP/1.1\r\nHost: h\r\nContent-Length: 1000000000\r\n"
+                      "Expect: 100-continue\r\n\r\n",
                 false);
             crowd->drip(QByteArray(dripBytes, ' '), 250);
             crowd->open(cap);
@@ -285,13 +371,16 @@ private Q_SLOTS:
         }
         }
 
-        // Fresh clients one after another, each on a connection of its own.
+        // Fresh clients one after another, each on a connection of its own,
+        // sending its request as soon as it is connected.
         for (int fresh = 0; fresh < 3; ++fresh) {
             QElapsedTimer took;
             took.start();
             RawHttpClient client;
-            QVERIFY(client.connectTo(world.port));
-            client.send(health);
+            QObject::connect(&client.socket(), &QTcpSocket::connected, &client.socket(), [&client, &health] {
+                client.send(health);
+            });
+            client.socket().connectToHost(QHostAddress::LocalHost, world.port);
             const std::optional<RawHttpClient::Answer> answer = client.read(false, 5000);
             const qint64 ms = took.elapsed();
             QVERIFY2(answer, "no answer");
