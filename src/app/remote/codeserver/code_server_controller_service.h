@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -97,13 +98,22 @@ private:
     const RemoteDevelopmentConfigService& config() const;
     CodeServerPaths paths() const;
     QString instanceKeyForSlug(const QString& slug) const;
-    QCoro::Task<int> allocateLocalPort() const;
+    // The ports that a start of the instance with the key may not take.
+    QSet<int> reservedPorts(const QString& key) const;
+    // The first free port from the first port on that is not reserved.
+    // Raises core::StateError when there is none.
+    int allocateLocalPort(const QString& key) const;
+    CodeServerProcess processOf(const QString& key) const;
     void put(const QString& key, const CodeServerInstance& instance);
     void persistState() const;
     static CodeServerProcess recordedProcess(const CodeServerInstance& instance);
     // Stores each running instance whose code-server has ended as stopped.
     void storeEndedInstances();
     QCoro::Task<> endFailedStart(QString key, CodeServerProcess process);
+    // Stores the instance with the key as stopped and ends its code-server
+    // (see stopLocal); an instance the table does not know is answered with
+    // a stopped record with the id and the slug.
+    QCoro::Task<CodeServerInstance> endInstance(QString key, QString id, QString slug);
 
     workspace::ProcessContext m_context;
     const RemoteDevelopmentConfigService* m_config;
@@ -117,6 +127,14 @@ private:
     QHash<QString, CodeServerInstance> m_instances;
     // The code-server processes this run of the app started.
     QHash<QString, CodeServerProcess> m_started;
+    // A start under way: the port it holds (0 until picked), and whether a
+    // stop has ended it.
+    struct StartUnderWay {
+        QString slug;
+        int port = 0;
+        bool stopped = false;
+    };
+    QHash<QString, std::shared_ptr<StartUnderWay>> m_starts;
 };
 
 } // namespace corvane::remote
