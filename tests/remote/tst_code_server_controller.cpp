@@ -442,8 +442,8 @@ private Q_SLOTS:
         QCOMPARE(QSet<int>({ a.upstreamPort, b.upstreamPort }), QSet<int>({ m_base, m_base + 1 }));
     }
 
-    // The stop of all, or of the project, while a new project's code-server
-    // starts ends that code-server, and the start does not end running even
+    // The stop of all, or of the project (by its slug), while a new
+    // project's code-server starts ends that code-server, and the start does not end running even
     // when code-server comes to listen afterwards.
     void stopDuringAStart_data()
     {
@@ -465,7 +465,7 @@ private Q_SLOTS:
             } catch (const core::StateError& error) {
                 *result = QStringLiteral("failed: ") + error.message();
             }
-        }(m_controller->startLocal(QStringLiteral("p"), project, QStringLiteral("p"), {}, QString(), std::nullopt),
+        }(m_controller->startLocal(QStringLiteral("p-1"), project, QStringLiteral("p"), {}, QString(), std::nullopt),
             outcome);
         QVERIFY(testing::waitFor([&] { return !codeServer().invocations().isEmpty(); }));
         const qint64 processId = codeServer().invocations().first().processId;

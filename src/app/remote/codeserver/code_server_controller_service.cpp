@@ -323,6 +323,11 @@ QString CodeServerControllerService::instanceKeyForSlug(const QString& slug) con
         if (m_instances.value(key).projectSlug == slug)
             return key;
     }
+    // A new project is listed only once it runs.
+    for (auto start = m_starts.cbegin(); start != m_starts.cend(); ++start) {
+        if (start.value()->slug == slug)
+            return start.key();
+    }
     return slug;
 }
 
