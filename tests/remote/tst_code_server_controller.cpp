@@ -403,8 +403,8 @@ private Q_SLOTS:
             awaitTask(m_controller->stopLocal(std::nullopt, QStringLiteral("p")));
         }
         const QHostAddress address = listener == QStringLiteral("127.0.0.1") ? QHostAddress(QHostAddress::LocalHost)
-            : listener == QStringLiteral("IPv6 only")                         ? QHostAddress(QHostAddress::AnyIPv6)
-                                                                              : QHostAddress(QHostAddress::Any);
+            : listener == QStringLiteral("IPv6 only")                        ? QHostAddress(QHostAddress::AnyIPv6)
+                                                                             : QHostAddress(QHostAddress::Any);
         QTcpServer other;
         QVERIFY(testing::waitFor([&] { return other.listen(address, quint16(m_base)); }));
         if (listener != QStringLiteral("127.0.0.1")) {
@@ -431,10 +431,10 @@ private Q_SLOTS:
     void concurrentStartsOfNewProjects()
     {
         const QString project = m_kit->makeFolder(m_kit->home() + QStringLiteral("/p"));
-        QCoro::Task<CodeServerInstance> first = m_controller->startLocal(
-            QStringLiteral("a"), project, QStringLiteral("a"), {}, QString(), std::nullopt);
-        QCoro::Task<CodeServerInstance> second = m_controller->startLocal(
-            QStringLiteral("b"), project, QStringLiteral("b"), {}, QString(), std::nullopt);
+        QCoro::Task<CodeServerInstance> first
+            = m_controller->startLocal(QStringLiteral("a"), project, QStringLiteral("a"), {}, QString(), std::nullopt);
+        QCoro::Task<CodeServerInstance> second
+            = m_controller->startLocal(QStringLiteral("b"), project, QStringLiteral("b"), {}, QString(), std::nullopt);
         const CodeServerInstance a = awaitTask(std::move(first));
         const CodeServerInstance b = awaitTask(std::move(second));
         QCOMPARE(a.status, CodeServerInstance::running);
@@ -458,14 +458,18 @@ private Q_SLOTS:
         codeServer().runs(QStringLiteral("while [ ! -e %1 ]; do sleep 0.05; done; ").arg(flag)
             + SignalNotingListener::runsInPlace(*m_kit, m_codeServerSignals));
         const QString project = m_kit->makeFolder(m_kit->home() + QStringLiteral("/p"));
+        // The start's status, or its error.
         auto outcome = std::make_shared<std::optional<QString>>();
-        [](QCoro::Task<CodeServerInstance> task, std::shared_ptr<std::optional<QString>> result) -> QCoro::Task<> {
+        const auto note = [](QCoro::Task<CodeServerInstance> task,
+                              std::shared_ptr<std::optional<QString>> result) -> QCoro::Task<> {
             try {
                 *result = (co_await std::move(task)).status;
             } catch (const core::StateError& error) {
                 *result = QStringLiteral("failed: ") + error.message();
             }
-        }(m_controller->startLocal(QStringLiteral("p-1"), project, QStringLiteral("p"), {}, QString(), std::nullopt),
+        };
+        [[maybe_unused]] const QCoro::Task<> starting = note(
+            m_controller->startLocal(QStringLiteral("p-1"), project, QStringLiteral("p"), {}, QString(), std::nullopt),
             outcome);
         QVERIFY(testing::waitFor([&] { return !codeServer().invocations().isEmpty(); }));
         const qint64 processId = codeServer().invocations().first().processId;

@@ -78,8 +78,8 @@ private Q_SLOTS:
         QFETCH(bool, ourGroup);
         QFETCH(PortListeners, expected);
         QTcpServer listener;
-        const QHostAddress host = address == QStringLiteral("::") ? QHostAddress(QHostAddress::AnyIPv6)
-                                                                  : QHostAddress(address);
+        const QHostAddress host
+            = address == QStringLiteral("::") ? QHostAddress(QHostAddress::AnyIPv6) : QHostAddress(address);
         QTcpServer portFinder;
         QVERIFY(portFinder.listen(QHostAddress::LocalHost));
         const quint16 port = portFinder.serverPort();

@@ -101,7 +101,8 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::startLocal(QString 
     // What the start awaits outlives the controller.
     const CodeServerProcesses processes = m_processes;
     const auto stopped = [&self, &start] { return !self || start->stopped; };
-    const auto stoppedError = [] { return core::StateError(QStringLiteral("Code-Server wurde während des Starts gestoppt.")); };
+    const auto stoppedError
+        = [] { return core::StateError(QStringLiteral("Code-Server wurde während des Starts gestoppt.")); };
 
     // End the earlier instance.
     const bool earlierRan = m_started.contains(key) || m_instances.value(key).isRunning();

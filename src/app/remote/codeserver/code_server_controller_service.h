@@ -66,11 +66,16 @@ public:
     // process, group and start time; every other instance reads as stopped.
     QCoro::Task<> restorePersistedState();
 
-    // Stops the project's earlier instance, starts code-server and waits
-    // until it answers. Raises core::InvalidArgumentError for a blank slug,
-    // core::StateError when code-server is missing, its port is taken or it
-    // does not answer in time (it is then ended again), and the errors of
-    // writing the state file and creating the folders.
+    // Stops the project's earlier instance (and an earlier start of it
+    // still under way), starts code-server and waits until it answers. The
+    // port: the one asked for, else the instance's earlier one while it is
+    // free, else the first free one that no other instance and no other
+    // start under way holds (CodeServerProcesses::portIsFree). Raises
+    // core::InvalidArgumentError for a blank slug, core::StateError when
+    // code-server is missing, the port asked for is taken, it does not
+    // answer in time or a stop ends the start (what it started is then
+    // ended), and the errors of writing the state file and creating the
+    // folders.
     QCoro::Task<CodeServerInstance> startLocal(QString projectId, QString projectPath, QString projectSlug,
         QList<workspace::WorkspaceRepository> repositories, QString workspaceRoot,
         std::optional<int> upstreamPort = std::nullopt) override;
@@ -79,8 +84,10 @@ public:
     // grace); answers once they are gone. Only a code-server this run
     // started or took over is ended: a stopped instance ends nothing. A
     // project the table does not know is answered with a stopped record on
-    // the first port and not stored.
+    // the first port and not stored. A start of the project under way
+    // fails, and the code-server it started is ended.
     QCoro::Task<CodeServerInstance> stopLocal(std::optional<QString> projectId, QString projectSlug) override;
+    // Stops every instance and every start under way.
     QCoro::Task<> stopAllLocal();
 
     // All instances, running and stopped, in the order their projects were

@@ -9,8 +9,8 @@
 #include <QSet>
 
 #include <cerrno>
-#include <string_view>
 #include <csignal>
+#include <string_view>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
