@@ -375,6 +375,135 @@ private Q_SLOTS:
         QVERIFY(m_controller->listInstances().isEmpty());
     }
 
+    // A port counts as taken only by a listener that takes connections to
+    // 127.0.0.1: another program there, or one on every address that also
+    // takes IPv4 (dual stack); an IPv6-only one leaves it free. A project's
+    // earlier port is a preference: taken while the project was stopped, the
+    // next free port is used.
+    void portWithAnotherListener_data()
+    {
+        QTest::addColumn<QString>("listener");
+        QTest::addColumn<bool>("restart"); // the project ran on the port before
+        QTest::addColumn<bool>("taken");
+        for (const bool restart : { false, true }) {
+            const char* project = restart ? "earlier port, " : "first port, ";
+            QTest::addRow("%s127.0.0.1", project) << "127.0.0.1" << restart << true;
+            QTest::addRow("%sIPv6 only", project) << "IPv6 only" << restart << false;
+            QTest::addRow("%sdual stack", project) << "dual stack" << restart << true;
+        }
+    }
+    void portWithAnotherListener()
+    {
+        QFETCH(QString, listener);
+        QFETCH(bool, restart);
+        QFETCH(bool, taken);
+        const QString project = m_kit->makeFolder(m_kit->home() + QStringLiteral("/p"));
+        if (restart) {
+            QCOMPARE(start(QStringLiteral("p"), project, QStringLiteral("p")).upstreamPort, m_base);
+            awaitTask(m_controller->stopLocal(std::nullopt, QStringLiteral("p")));
+        }
+        const QHostAddress address = listener == QStringLiteral("127.0.0.1") ? QHostAddress(QHostAddress::LocalHost)
+            : listener == QStringLiteral("IPv6 only")                        ? QHostAddress(QHostAddress::AnyIPv6)
+                                                                             : QHostAddress(QHostAddress::Any);
+        QTcpServer other;
+        QVERIFY(testing::waitFor([&] { return other.listen(address, quint16(m_base)); }));
+        if (listener != QStringLiteral("127.0.0.1")) {
+            // Skipped where IPv6 is off: the listener then is not what the row names.
+            QTcpServer loopback;
+            if (loopback.listen(QHostAddress::LocalHost, quint16(m_base)) == taken)
+                QSKIP("the listener on every address does not behave as named here (no IPv6?)");
+        }
+
+        CodeServerInstance instance;
+        try {
+            instance = start(QStringLiteral("p"), project, QStringLiteral("p"));
+        } catch (const core::StateError& error) {
+            QFAIL(qPrintable(error.message()));
+        }
+        QCOMPARE(instance.status, CodeServerInstance::running);
+        QCOMPARE(instance.upstreamPort, taken ? m_base + 1 : m_base);
+        QCOMPARE(codeServer().invocations().constLast().arguments.at(1),
+            QStringLiteral("127.0.0.1:") + QString::number(instance.upstreamPort));
+        QVERIFY(other.isListening());
+    }
+
+    // Two new projects started at once get ports of their own.
+    void concurrentStartsOfNewProjects()
+    {
+        const QString project = m_kit->makeFolder(m_kit->home() + QStringLiteral("/p"));
+        QCoro::Task<CodeServerInstance> first
+            = m_controller->startLocal(QStringLiteral("a"), project, QStringLiteral("a"), {}, QString(), std::nullopt);
+        QCoro::Task<CodeServerInstance> second
+            = m_controller->startLocal(QStringLiteral("b"), project, QStringLiteral("b"), {}, QString(), std::nullopt);
+        const CodeServerInstance a = awaitTask(std::move(first));
+        const CodeServerInstance b = awaitTask(std::move(second));
+        QCOMPARE(a.status, CodeServerInstance::running);
+        QCOMPARE(b.status, CodeServerInstance::running);
+        QCOMPARE(QSet<int>({ a.upstreamPort, b.upstreamPort }), QSet<int>({ m_base, m_base + 1 }));
+    }
+
+    // The stop of all, or of the project (by its slug), while a new
+    // project's code-server starts ends that code-server, and the start does not end running even
+    // when code-server comes to listen afterwards.
+    void stopDuringAStart_data()
+    {
+        QTest::addColumn<bool>("all");
+        QTest::newRow("stop of all") << true;
+        QTest::newRow("stop of the project") << false;
+    }
+    void stopDuringAStart()
+    {
+        QFETCH(bool, all);
+        const QString flag = m_kit->temporaryFolder() + QStringLiteral("/listen");
+        codeServer().runs(QStringLiteral("while [ ! -e %1 ]; do sleep 0.05; done; ").arg(flag)
+            + SignalNotingListener::runsInPlace(*m_kit, m_codeServerSignals));
+        const QString project = m_kit->makeFolder(m_kit->home() + QStringLiteral("/p"));
+        // The start's status, or its error.
+        auto outcome = std::make_shared<std::optional<QString>>();
+        const auto note = [](QCoro::Task<CodeServerInstance> task,
+                              std::shared_ptr<std::optional<QString>> result) -> QCoro::Task<> {
+            try {
+                *result = (co_await std::move(task)).status;
+            } catch (const core::StateError& error) {
+                *result = QStringLiteral("failed: ") + error.message();
+            }
+        };
+        [[maybe_unused]] const QCoro::Task<> starting = note(
+            m_controller->startLocal(QStringLiteral("p-1"), project, QStringLiteral("p"), {}, QString(), std::nullopt),
+            outcome);
+        QVERIFY(testing::waitFor([&] { return !codeServer().invocations().isEmpty(); }));
+        const qint64 processId = codeServer().invocations().first().processId;
+
+        if (all)
+            awaitTask(m_controller->stopAllLocal());
+        else
+            awaitTask(m_controller->stopLocal(std::nullopt, QStringLiteral("p")));
+        writeFile(flag, "1");
+        QVERIFY(testing::waitFor([&] { return outcome->has_value(); }));
+        QVERIFY2(outcome->value().startsWith(QStringLiteral("failed: ")), qPrintable(outcome->value()));
+        QVERIFY(ends(processId));
+        for (const CodeServerInstance& instance : m_controller->listInstances())
+            QCOMPARE(instance.status, CodeServerInstance::stopped);
+    }
+
+    // Where the processes or the sockets cannot be read from /proc (a
+    // process-id namespace that sees another one's /proc, a /proc without
+    // /proc/net: the namespace tests run this function there), a start
+    // still ends running once code-server answers, and its stop ends it.
+    void startAndStopWhereProcCannotBeRead()
+    {
+        const CodeServerInstance instance
+            = start(QStringLiteral("p"), m_kit->makeFolder(m_kit->home() + QStringLiteral("/p")), QStringLiteral("p"));
+        QCOMPARE(instance.status, CodeServerInstance::running);
+        QCOMPARE(m_controller->listInstances().at(0).status, CodeServerInstance::running);
+        QCOMPARE(codeServer().invocations().size(), 1);
+        const qint64 processId = codeServer().invocations().first().processId;
+        QVERIFY(FakeToolKit::processIsAlive(processId));
+        awaitTask(m_controller->stopLocal(std::nullopt, QStringLiteral("p")));
+        QVERIFY(ends(processId));
+        QCOMPARE(m_controller->listInstances().at(0).status, CodeServerInstance::stopped);
+    }
+
     void restoreReadsEverythingAsStopped()
     {
         writeFile(stateFile(),

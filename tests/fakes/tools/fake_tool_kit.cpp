@@ -8,6 +8,9 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace corvane::testing {
 
@@ -309,13 +312,16 @@ bool FakeToolKit::processIsAlive(qint64 processId)
 {
     if (processId <= 0)
         return false;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(processId));
-    if (!stat.open(QIODevice::ReadOnly))
+    // A descriptor of the process with the id in this process-id namespace
+    // (a /proc mounted for another namespace would name another process): it
+    // reads as readable once the process has ended, a zombie included.
+    const long descriptor = ::syscall(SYS_pidfd_open, static_cast<pid_t>(processId), 0);
+    if (descriptor < 0)
         return false;
-    // "pid (name) S ...": the state follows the closing parenthesis.
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close >= 0 && close + 2 < line.size() && line.at(close + 2) != 'Z' && line.at(close + 2) != 'X';
+    pollfd ended { static_cast<int>(descriptor), POLLIN, 0 };
+    const int ready = ::poll(&ended, 1, 0);
+    ::close(static_cast<int>(descriptor));
+    return ready == 0;
 }
 
 QString FakeToolKit::childIgnoringTerm(const QString& processIdFile)

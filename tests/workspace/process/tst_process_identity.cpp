@@ -4,6 +4,7 @@
 #include "workspace/process/process_identity.h"
 
 #include <QFile>
+#include <QTcpServer>
 #include <QtTest>
 
 #include <csignal>
@@ -53,6 +54,39 @@ private Q_SLOTS:
         QCOMPARE(processArguments(odd), std::nullopt);
         QCOMPARE(processStartTime(0), std::nullopt);
         QCOMPARE(processArguments(-1), std::nullopt);
+    }
+
+    // Who takes connections to 127.0.0.1 at a port: a listener of this
+    // process (of its group, or of another group's view of it), one on every
+    // IPv4 address too; an IPv6-only listener takes none of them, and an
+    // IPv6 listener on every address is not counted (its table does not say
+    // whether it takes IPv4).
+    void loopbackListeners_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("ourGroup");
+        QTest::addColumn<PortListeners>("expected");
+        QTest::newRow("nobody") << QString() << true << PortListeners::none;
+        QTest::newRow("127.0.0.1, the group's") << "127.0.0.1" << true << PortListeners::group;
+        QTest::newRow("127.0.0.1, another group's") << "127.0.0.1" << false << PortListeners::other;
+        QTest::newRow("every IPv4 address") << "0.0.0.0" << false << PortListeners::other;
+        QTest::newRow("IPv6 only") << "::" << false << PortListeners::none;
+    }
+    void loopbackListeners()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, ourGroup);
+        QFETCH(PortListeners, expected);
+        QTcpServer listener;
+        const QHostAddress host
+            = address == QStringLiteral("::") ? QHostAddress(QHostAddress::AnyIPv6) : QHostAddress(address);
+        QTcpServer portFinder;
+        QVERIFY(portFinder.listen(QHostAddress::LocalHost));
+        const quint16 port = portFinder.serverPort();
+        portFinder.close();
+        if (!address.isEmpty() && !listener.listen(host, port))
+            QSKIP("cannot listen there (no IPv6?)");
+        QCOMPARE(loopbackPortListeners(ourGroup ? ::getpgrp() : ::getpgrp() + 100000, port), expected);
     }
 };
 

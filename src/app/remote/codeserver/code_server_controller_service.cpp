@@ -12,6 +12,7 @@
 #include "platform/plugins/memory_preference_store.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <utility>
@@ -61,21 +62,13 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::startLocal(QString 
     QString projectSlug, QList<workspace::WorkspaceRepository> repositories, QString workspaceRoot,
     std::optional<int> upstreamPort)
 {
-    // Check the slug, make the instance's key and pick its port: the one asked
-    // for, else the instance's earlier one, else a free one.
+    // Check the slug and the port asked for, make the instance's key.
     const QString slug = projectSlug.trimmed();
     if (slug.isEmpty())
         throw core::InvalidArgumentError(QStringLiteral("projectSlug"), QStringLiteral("must not be empty"));
-    const QString key = CodeServerInstanceStore::keyOf(projectId, slug);
-    int port = 0;
     if (upstreamPort && (*upstreamPort < 1 || *upstreamPort > 65535))
         throw core::InvalidArgumentError(QStringLiteral("upstreamPort"), QStringLiteral("must be a TCP port"));
-    if (upstreamPort)
-        port = *upstreamPort;
-    else if (m_instances.contains(key))
-        port = m_instances.value(key).upstreamPort;
-    else
-        port = co_await allocateLocalPort();
+    const QString key = CodeServerInstanceStore::keyOf(projectId, slug);
 
     // Resolve the folder it opens and write the files code-server reads.
     const QString workspaceFolder
@@ -93,44 +86,99 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::startLocal(QString 
     CodeServerSettingsFiles::writeWorkspaceFile(files.workspaceFile(storageName),
         CodeServerSettingsFiles::workspaceDisplayName(workspaceFolder, slug), workspaceFolder);
 
+    // The start is under way from here: a stop of the project or of all
+    // ends it, and so does a later start of the project.
+    const auto start = std::make_shared<StartUnderWay>();
+    start->slug = slug;
+    if (const std::shared_ptr<StartUnderWay> earlierStart = m_starts.value(key))
+        earlierStart->stopped = true;
+    m_starts.insert(key, start);
+    const QPointer<CodeServerControllerService> self(this);
+    const auto finish = qScopeGuard([self, key, start] {
+        if (self && self->m_starts.value(key) == start)
+            self->m_starts.remove(key);
+    });
+    // What the start awaits outlives the controller.
+    const CodeServerProcesses processes = m_processes;
+    const auto stopped = [&self, &start] { return !self || start->stopped; };
+    const auto stoppedError
+        = [] { return core::StateError(QStringLiteral("Code-Server wurde während des Starts gestoppt.")); };
+
     // End the earlier instance, and any stored for the slug under another
     // key (as a start without the project's id did): one code-server per
     // slug, which "/project/<slug>/" reaches.
-    QStringList earlier { key };
+    const bool earlierRan = m_started.contains(key) || m_instances.value(key).isRunning();
+    co_await endInstance(key, key, slug);
+    if (stopped())
+        throw stoppedError();
+    QStringList others;
     for (const QString& other : std::as_const(m_order)) {
         if (other != key && m_instances.value(other).projectSlug == slug)
-            earlier.append(other);
+            others.append(other);
     }
-    for (const QString& other : std::as_const(earlier))
+    for (const QString& other : std::as_const(others)) {
         co_await stopLocal(other, slug);
+        if (stopped())
+            throw stoppedError();
+    }
 
-    // Start code-server on that port: it must be installed, and the port must
-    // come free.
-    const std::optional<QString> executable = co_await m_processes.resolveExecutable();
+    // code-server must be installed.
+    const std::optional<QString> executable = co_await processes.resolveExecutable();
+    if (stopped())
+        throw stoppedError();
     if (!executable)
         throw core::StateError(
             QStringLiteral("Code-Server ist nicht installiert. Bitte in der Corvane App unter Devtools installieren."));
-    const bool free = co_await m_processes.waitUntilPortIsFree(port);
-    if (!free)
-        throw core::StateError(QStringLiteral("Code-Server kann nicht starten: Port %1 ist bereits belegt.").arg(port));
+
+    // Pick the port and hold it for this start: the one asked for, which
+    // must come free; else the instance's earlier one while it is free (or
+    // comes free once the instance's own code-server has ended); else the
+    // next free one.
+    int port = upstreamPort.value_or(m_instances.contains(key) ? m_instances.value(key).upstreamPort : 0);
+    if (port != 0 && !upstreamPort && reservedPorts(key).contains(port))
+        port = 0;
+    if (port != 0) {
+        start->port = port;
+        const bool free = (upstreamPort || earlierRan) ? co_await processes.waitUntilPortIsFree(port)
+                                                       : CodeServerProcesses::portIsFree(port);
+        if (stopped())
+            throw stoppedError();
+        if (!free && upstreamPort)
+            throw core::StateError(
+                QStringLiteral("Code-Server kann nicht starten: Port %1 ist bereits belegt.").arg(port));
+        if (!free)
+            port = 0;
+    }
+    if (port == 0)
+        port = allocateLocalPort(key);
+    start->port = port;
+
+    // Start code-server on that port.
     QStringList arguments { QStringLiteral("--bind-addr"), QStringLiteral("127.0.0.1:") + QString::number(port),
         QStringLiteral("--auth"), QStringLiteral("none"), QStringLiteral("--disable-telemetry"),
         QStringLiteral("--disable-workspace-trust") };
     arguments << CodeServerSettingsFiles::trustedOriginArguments(config().overviewUrl());
     arguments << QStringLiteral("--extensions-dir") << files.sharedExtensionsDirectory()
               << QStringLiteral("--user-data-dir") << userData << workspaceFolder;
-    const CodeServerProcess process = m_processes.startDetached(*executable, arguments);
+    const CodeServerProcess process = processes.startDetached(*executable, arguments);
     m_started.insert(key, process);
 
-    // Wait until it answers, or end it again.
+    // Wait until it answers, or end it again. A stop meanwhile has taken it
+    // from the started processes and ends it; the start then fails.
     std::exception_ptr failure;
     try {
-        co_await m_processes.waitForReady(port, process);
+        co_await processes.waitForReady(port, process);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
+    if (!self) {
+        co_await processes.end(process);
+        throw stoppedError();
+    }
+    if (failure || start->stopped) {
         co_await endFailedStart(key, process);
+        if (start->stopped || !self)
+            throw stoppedError();
         std::rethrow_exception(failure);
     }
 
@@ -157,12 +205,30 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::stopLocal(
     const QString slug = projectSlug.trimmed();
     const QString id = projectId.value_or(QString()).trimmed();
     const QString key = id.isEmpty() ? instanceKeyForSlug(slug) : id;
+    // A start under way fails; what it started is ended here.
+    if (const std::shared_ptr<StartUnderWay> start = m_starts.value(key))
+        start->stopped = true;
+    co_return co_await endInstance(key, id.isEmpty() ? slug : id, slug);
+}
+
+QCoro::Task<CodeServerInstance> CodeServerControllerService::endInstance(QString key, QString id, QString slug)
+{
+    // Only a process of ours is ended: the one started in this run (also
+    // while its start is under way), else the running instance's, which an
+    // earlier run may have started and this one took over. A stopped
+    // instance ends nothing.
+    std::optional<CodeServerProcess> ours;
+    if (m_started.contains(key))
+        ours = m_started.take(key);
 
     if (!m_instances.contains(key)) {
-        // Nothing to stop. The agent passes slugs from URLs: an unknown one
-        // adds no entry, so the table and its file cannot grow from outside.
+        if (ours)
+            co_await m_processes.end(*ours);
+        // Nothing stored to stop. The agent passes slugs from URLs: an
+        // unknown one adds no entry, so the table and its file cannot grow
+        // from outside.
         CodeServerInstance unknown;
-        unknown.projectId = id.isEmpty() ? slug : id;
+        unknown.projectId = id;
         unknown.projectSlug = slug;
         unknown.upstreamPort = m_firstPort;
         unknown.status = CodeServerInstance::stopped;
@@ -170,15 +236,8 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::stopLocal(
         co_return unknown;
     }
 
-    // Only a process of ours is ended: the one started in this run (also
-    // while its start is under way), else the running instance's, which an
-    // earlier run may have started and this one took over. A stopped
-    // instance ends nothing.
     const CodeServerInstance instance = m_instances.value(key);
-    std::optional<CodeServerProcess> ours;
-    if (m_started.contains(key))
-        ours = m_started.take(key);
-    else if (instance.isRunning() && instance.processId)
+    if (!ours && instance.isRunning() && instance.processId)
         ours = recordedProcess(instance);
 
     const CodeServerInstance stopped = instance.stoppedCopy();
@@ -193,9 +252,16 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::stopLocal(
 
 QCoro::Task<> CodeServerControllerService::stopAllLocal()
 {
-    const QList<CodeServerInstance> snapshot = listInstances();
-    for (const CodeServerInstance& instance : snapshot)
-        co_await stopLocal(instance.projectId, instance.projectSlug);
+    // The starts under way too: a new project is listed only once it runs.
+    QList<QPair<QString, QString>> projects;
+    for (auto start = m_starts.cbegin(); start != m_starts.cend(); ++start)
+        projects.append({ start.key(), start.value()->slug });
+    for (const CodeServerInstance& instance : listInstances()) {
+        if (!m_starts.contains(instance.projectId))
+            projects.append({ instance.projectId, instance.projectSlug });
+    }
+    for (const auto& [key, slug] : std::as_const(projects))
+        co_await stopLocal(key, slug);
 }
 
 QList<CodeServerInstance> CodeServerControllerService::listInstances() const
@@ -209,7 +275,7 @@ QList<CodeServerInstance> CodeServerControllerService::listInstances() const
     bool ended = false;
     for (const QString& key : m_order) {
         const CodeServerInstance& instance = m_instances[key];
-        const bool gone = instance.isRunning() && !CodeServerProcesses::isRunning(recordedProcess(instance));
+        const bool gone = instance.isRunning() && !CodeServerProcesses::isRunning(processOf(key));
         instances.append(gone ? instance.stoppedCopy() : instance);
         ended = ended || gone;
     }
@@ -226,7 +292,7 @@ void CodeServerControllerService::storeEndedInstances()
     bool ended = false;
     for (const QString& key : std::as_const(m_order)) {
         const CodeServerInstance instance = m_instances.value(key);
-        if (!instance.isRunning() || CodeServerProcesses::isRunning(recordedProcess(instance)))
+        if (!instance.isRunning() || CodeServerProcesses::isRunning(processOf(key)))
             continue;
         core::QbLogger::info(QStringLiteral("[CodeServer] code-server of %1 has ended").arg(instance.projectSlug));
         put(key, instance.stoppedCopy());
@@ -270,21 +336,37 @@ QString CodeServerControllerService::instanceKeyForSlug(const QString& slug) con
         if (m_instances.value(key).projectSlug == slug)
             return key;
     }
+    // A new project is listed only once it runs.
+    for (auto start = m_starts.cbegin(); start != m_starts.cend(); ++start) {
+        if (start.value()->slug == slug)
+            return start.key();
+    }
     return slug;
 }
 
-QCoro::Task<int> CodeServerControllerService::allocateLocalPort() const
+QSet<int> CodeServerControllerService::reservedPorts(const QString& key) const
 {
+    // Every other instance keeps its port, and a start under way holds its
+    // own until it ends.
     QSet<int> reserved;
-    for (const CodeServerInstance& instance : m_instances)
-        reserved.insert(instance.upstreamPort);
+    for (auto instance = m_instances.cbegin(); instance != m_instances.cend(); ++instance) {
+        if (instance.key() != key)
+            reserved.insert(instance->upstreamPort);
+    }
+    for (auto start = m_starts.cbegin(); start != m_starts.cend(); ++start) {
+        if (start.key() != key && start.value()->port != 0)
+            reserved.insert(start.value()->port);
+    }
+    return reserved;
+}
+
+int CodeServerControllerService::allocateLocalPort(const QString& key) const
+{
+    const QSet<int> reserved = reservedPorts(key);
     for (int port = m_firstPort; port <= 65535; ++port) {
-        if (reserved.contains(port))
-            continue;
         // A port another program listens on is passed over.
-        const bool taken = co_await m_processes.portAnswers(port);
-        if (!taken)
-            co_return port;
+        if (!reserved.contains(port) && CodeServerProcesses::portIsFree(port))
+            return port;
     }
     throw core::StateError(QStringLiteral("Code-Server kann nicht starten: Es ist kein Port mehr frei."));
 }
@@ -304,6 +386,14 @@ void CodeServerControllerService::persistState() const
 CodeServerProcess CodeServerControllerService::recordedProcess(const CodeServerInstance& instance)
 {
     return CodeServerProcess { instance.processId.value_or(0), instance.processGroupId, instance.processStartTime };
+}
+
+CodeServerProcess CodeServerControllerService::processOf(const QString& key) const
+{
+    // The started process has a hold on it, which still tells where /proc
+    // cannot be read.
+    const auto started = m_started.constFind(key);
+    return started != m_started.cend() ? *started : recordedProcess(m_instances.value(key));
 }
 
 QCoro::Task<> CodeServerControllerService::endFailedStart(QString key, CodeServerProcess process)

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -65,12 +66,16 @@ public:
     // process, group and start time; every other instance reads as stopped.
     QCoro::Task<> restorePersistedState();
 
-    // Stops the project's earlier instance (and any other of the slug),
-    // starts code-server and waits until it answers. Raises
+    // Stops the project's earlier instance (and an earlier start of it
+    // still under way, and any other instance of the slug), starts code-server and waits until it answers. The
+    // port: the one asked for, else the instance's earlier one while it is
+    // free, else the first free one that no other instance and no other
+    // start under way holds (CodeServerProcesses::portIsFree). Raises
     // core::InvalidArgumentError for a blank slug, core::StateError when
-    // code-server is missing, its port is taken or it does not answer in
-    // time (it is then ended again), and the errors of writing the state
-    // file and creating the folders.
+    // code-server is missing, the port asked for is taken, it does not
+    // answer in time or a stop ends the start (what it started is then
+    // ended), and the errors of writing the state file and creating the
+    // folders.
     QCoro::Task<CodeServerInstance> startLocal(QString projectId, QString projectPath, QString projectSlug,
         QList<workspace::WorkspaceRepository> repositories, QString workspaceRoot,
         std::optional<int> upstreamPort = std::nullopt) override;
@@ -79,8 +84,10 @@ public:
     // grace); answers once they are gone. Only a code-server this run
     // started or took over is ended: a stopped instance ends nothing. A
     // project the table does not know is answered with a stopped record on
-    // the first port and not stored.
+    // the first port and not stored. A start of the project under way
+    // fails, and the code-server it started is ended.
     QCoro::Task<CodeServerInstance> stopLocal(std::optional<QString> projectId, QString projectSlug) override;
+    // Stops every instance and every start under way.
     QCoro::Task<> stopAllLocal();
 
     // All instances, running and stopped, in the order their projects were
@@ -98,13 +105,22 @@ private:
     const RemoteDevelopmentConfigService& config() const;
     CodeServerPaths paths() const;
     QString instanceKeyForSlug(const QString& slug) const;
-    QCoro::Task<int> allocateLocalPort() const;
+    // The ports that a start of the instance with the key may not take.
+    QSet<int> reservedPorts(const QString& key) const;
+    // The first free port from the first port on that is not reserved.
+    // Raises core::StateError when there is none.
+    int allocateLocalPort(const QString& key) const;
+    CodeServerProcess processOf(const QString& key) const;
     void put(const QString& key, const CodeServerInstance& instance);
     void persistState() const;
     static CodeServerProcess recordedProcess(const CodeServerInstance& instance);
     // Stores each running instance whose code-server has ended as stopped.
     void storeEndedInstances();
     QCoro::Task<> endFailedStart(QString key, CodeServerProcess process);
+    // Stores the instance with the key as stopped and ends its code-server
+    // (see stopLocal); an instance the table does not know is answered with
+    // a stopped record with the id and the slug.
+    QCoro::Task<CodeServerInstance> endInstance(QString key, QString id, QString slug);
 
     workspace::ProcessContext m_context;
     const RemoteDevelopmentConfigService* m_config;
@@ -118,6 +134,14 @@ private:
     QHash<QString, CodeServerInstance> m_instances;
     // The code-server processes this run of the app started.
     QHash<QString, CodeServerProcess> m_started;
+    // A start under way: the port it holds (0 until picked), and whether a
+    // stop has ended it.
+    struct StartUnderWay {
+        QString slug;
+        int port = 0;
+        bool stopped = false;
+    };
+    QHash<QString, std::shared_ptr<StartUnderWay>> m_starts;
 };
 
 } // namespace corvane::remote

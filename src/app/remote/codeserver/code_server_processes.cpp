@@ -57,6 +57,7 @@ CodeServerProcess CodeServerProcesses::startDetached(const QString& executable, 
     process.processId = workspace::startDetachedProcess(m_context, executable, arguments);
     process.groupId = workspace::processGroupOf(process.processId);
     process.startTime = workspace::processStartTime(process.processId);
+    process.handle = std::make_shared<const workspace::ProcessHandle>(process.processId);
     return process;
 }
 
@@ -68,6 +69,10 @@ QCoro::Task<> CodeServerProcesses::end(CodeServerProcess process) const
                 .arg(process.processId));
         co_return;
     }
+    if (!process.startTime || workspace::processStartTime(process.processId) != process.startTime) {
+        co_await endThroughHandle(process);
+        co_return;
+    }
     const bool ended = process.groupId
         && co_await workspace::endDetachedProcessGroup(
             *process.groupId, process.processId, *process.startTime, m_limits.stopGrace);
@@ -76,9 +81,35 @@ QCoro::Task<> CodeServerProcesses::end(CodeServerProcess process) const
         workspace::signalProcess(process.processId, *process.startTime, SIGTERM);
 }
 
+QCoro::Task<> CodeServerProcesses::endThroughHandle(CodeServerProcess process) const
+{
+    // The members of the group cannot be read one by one here. While the
+    // process runs in its group, the group's id is given to nobody else, so
+    // the group is signalled only then.
+    const auto signalBoth = [&process](int signal) {
+        if (!process.handle->isAlive())
+            return;
+        if (process.groupId && *process.groupId > 1 && *process.groupId != ::getpgrp()
+            && workspace::processGroupOf(process.processId) == process.groupId)
+            ::kill(static_cast<pid_t>(-*process.groupId), signal);
+        process.handle->signal(signal);
+    };
+    signalBoth(SIGTERM);
+    QElapsedTimer waited;
+    waited.start();
+    while (process.handle->isAlive() && std::chrono::milliseconds(waited.elapsed()) < m_limits.stopGrace)
+        co_await core::sleepFor(std::chrono::milliseconds(50));
+    signalBoth(SIGKILL);
+}
+
 QCoro::Task<bool> CodeServerProcesses::portAnswers(int port) const
 {
     co_return co_await loopbackPortAnswers(static_cast<quint16>(port), m_limits.connectLimit);
+}
+
+bool CodeServerProcesses::portIsFree(int port)
+{
+    return port > 0 && port <= 65535 && loopbackPortIsFree(static_cast<quint16>(port));
 }
 
 QCoro::Task<bool> CodeServerProcesses::stillServes(CodeServerProcess process, int port, QString folder) const
@@ -93,8 +124,7 @@ QCoro::Task<bool> CodeServerProcesses::waitUntilPortIsFree(int port) const
     QElapsedTimer waited;
     waited.start();
     while (true) {
-        const bool answers = co_await portAnswers(port);
-        if (!answers)
+        if (portIsFree(port))
             co_return true;
         if (std::chrono::milliseconds(waited.elapsed()) >= m_limits.portReleaseLimit)
             co_return false;
@@ -116,6 +146,13 @@ QCoro::Task<> CodeServerProcesses::waitForReady(int port, CodeServerProcess proc
             = workspace::loopbackPortListeners(process.groupId.value_or(0), static_cast<quint16>(port));
         if (alive && listeners == workspace::PortListeners::group && isRunning(process))
             co_return;
+        // Who listens cannot be read: the port answering while the started
+        // process runs has to do.
+        if (alive && listeners == workspace::PortListeners::unknown) {
+            const bool answers = co_await portAnswers(port);
+            if (answers && isRunning(process))
+                co_return;
+        }
         if (listeners == workspace::PortListeners::other)
             throw core::StateError(
                 QStringLiteral("Code-Server kann nicht starten: Port %1 ist bereits belegt.").arg(port));
@@ -130,8 +167,11 @@ QCoro::Task<> CodeServerProcesses::waitForReady(int port, CodeServerProcess proc
 
 bool CodeServerProcesses::isRunning(const CodeServerProcess& process)
 {
-    return process.processId > 0 && process.processId != QCoreApplication::applicationPid() && process.startTime
-        && workspace::processStartTime(process.processId) == process.startTime;
+    if (process.processId <= 0 || process.processId == QCoreApplication::applicationPid())
+        return false;
+    if (process.handle && process.handle->isValid())
+        return process.handle->isAlive();
+    return process.startTime && workspace::processStartTime(process.processId) == process.startTime;
 }
 
 bool CodeServerProcesses::isCodeServerFor(const CodeServerProcess& process, int port, const QString& folder)

@@ -5,6 +5,11 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace corvane::remote {
 
 QCoro::Task<bool> loopbackPortAnswers(quint16 port, std::chrono::milliseconds limit)
@@ -22,6 +27,22 @@ QCoro::Task<bool> loopbackPortAnswers(quint16 port, std::chrono::milliseconds li
     const bool answered = socket.state() == QAbstractSocket::ConnectedState;
     socket.abort();
     co_return answered;
+}
+
+bool loopbackPortIsFree(quint16 port)
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return false;
+    const int reuse = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool bound = ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(socket);
+    return bound;
 }
 
 } // namespace corvane::remote

@@ -39,12 +39,14 @@ QList<ProcessMark> processesInGroup(qint64 group);
 // whether it was sent.
 bool signalProcess(qint64 processId, qint64 startTime, int signal);
 
-// Who holds the listening TCP sockets that take connections to
-// 127.0.0.1:port.
+// Who holds the listening TCP sockets that surely take connections to
+// 127.0.0.1:port (Linux: an IPv6 socket on every address, which may take
+// IPv6 only, is not counted).
 enum class PortListeners {
     none, // nobody listens there
     group, // only processes of the group
     other, // also a process outside the group
+    unknown, // the sockets or their processes cannot be read (Linux: /proc)
 };
 PortListeners loopbackPortListeners(qint64 group, quint16 port);
 

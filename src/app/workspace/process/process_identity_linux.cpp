@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <string_view>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -18,9 +19,19 @@ namespace corvane::workspace {
 
 namespace {
 
+// Whether /proc shows this process-id namespace's processes: one mounted
+// for another namespace (a container that sees its host's /proc) names other
+// processes by the same ids, and none at all tells nothing.
+bool procShowsOurProcesses()
+{
+    char target[32] = {};
+    const ssize_t length = ::readlink("/proc/self", target, sizeof target - 1);
+    return length > 0 && QByteArray(target, length) == QByteArray::number(::getpid());
+}
+
 std::optional<QByteArray> procFile(qint64 processId, const char* name)
 {
-    if (processId <= 0)
+    if (processId <= 0 || !procShowsOurProcesses())
         return std::nullopt;
     QFile file(QStringLiteral("/proc/%1/%2").arg(processId).arg(QLatin1String(name)));
     if (!file.open(QIODevice::ReadOnly))
@@ -83,19 +94,28 @@ QSet<quint64> socketInodes(qint64 processId)
     return inodes;
 }
 
-// The inodes of the listening TCP sockets that take connections to
-// 127.0.0.1:port: bound to it, to every IPv4 address, or (IPv6 sockets that
-// also take IPv4) to every address or to the mapped loopback address.
-QSet<quint64> loopbackListenerInodes(quint16 port)
+// The inodes of the listening TCP sockets that surely take connections to
+// 127.0.0.1:port: bound to it or to every IPv4 address, or IPv6 sockets bound
+// to the mapped loopback or mapped "any" address. An IPv6 socket on every
+// address ("::") is not among them: /proc/net/tcp6 does not tell whether it
+// also takes IPv4 (dual stack) or not (IPV6_V6ONLY). A dual-stack one leaves
+// no room for another listener on 127.0.0.1:port, so beside a listener of
+// these it takes none of their connections either. None when /proc/net
+// cannot be read.
+std::optional<QSet<quint64>> loopbackListenerInodes(quint16 port)
 {
-    static const QSet<QByteArray> addresses { "0100007F", "00000000", "00000000000000000000000000000000",
-        "0000000000000000FFFF00000100007F", "0000000000000000FFFF000000000000" };
+    static const QSet<QByteArray> addresses { "0100007F", "00000000", "0000000000000000FFFF00000100007F",
+        "0000000000000000FFFF000000000000" };
     const QByteArray portText = QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
     QSet<quint64> inodes;
     for (const char* table : { "/proc/net/tcp", "/proc/net/tcp6" }) {
         QFile file(QString::fromLatin1(table));
-        if (!file.open(QIODevice::ReadOnly))
+        if (!file.open(QIODevice::ReadOnly)) {
+            // A system without IPv6 has no tcp6 table.
+            if (table == std::string_view("/proc/net/tcp"))
+                return std::nullopt;
             continue;
+        }
         // "sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode ..."
         const QList<QByteArray> lines = file.readAll().split('\n');
         for (qsizetype at = 1; at < lines.size(); ++at) {
@@ -128,6 +148,8 @@ QList<ProcessMark> processesInGroup(qint64 group)
 {
     QList<ProcessMark> members;
     if (group <= 0)
+        return members;
+    if (!procShowsOurProcesses())
         return members;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
@@ -166,9 +188,14 @@ bool signalProcess(qint64 processId, qint64 startTime, int signal)
 
 PortListeners loopbackPortListeners(qint64 group, quint16 port)
 {
-    QSet<quint64> listeners = loopbackListenerInodes(port);
+    std::optional<QSet<quint64>> found = loopbackListenerInodes(port);
+    if (!found)
+        return PortListeners::unknown;
+    QSet<quint64> listeners = *std::move(found);
     if (listeners.isEmpty())
         return PortListeners::none;
+    if (!procShowsOurProcesses())
+        return PortListeners::unknown;
     const QList<ProcessMark> members = processesInGroup(group);
     for (const ProcessMark& member : members)
         listeners.subtract(socketInodes(member.processId));

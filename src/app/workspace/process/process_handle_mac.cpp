@@ -1,0 +1,33 @@
+// macOS: there is no process descriptor; the start time read when the hold
+// is taken tells the process apart from a later one with its id.
+
+#include "process_handle.h"
+
+#include "process_identity.h"
+
+namespace corvane::workspace {
+
+ProcessHandle::ProcessHandle(qint64 processId)
+    : m_processId(processId)
+    , m_hold(processStartTime(processId).value_or(-1))
+{
+}
+
+ProcessHandle::~ProcessHandle() = default;
+
+bool ProcessHandle::isValid() const
+{
+    return m_hold >= 0;
+}
+
+bool ProcessHandle::isAlive() const
+{
+    return m_hold >= 0 && processStartTime(m_processId) == m_hold;
+}
+
+bool ProcessHandle::signal(int signal) const
+{
+    return m_hold >= 0 && signalProcess(m_processId, m_hold, signal);
+}
+
+} // namespace corvane::workspace
