@@ -95,9 +95,23 @@ const ShellPathEntry& asdfShimsPathEntry()
     return entry;
 }
 
-bool asdfShimsPathIsConfigured(const QString& text, AsdfManagedShell shell)
+bool asdfShimsPathIsConfigured(const QString& text, AsdfManagedShell shell, bool interactiveOnly)
 {
-    return shellStartupTextHasEntry(text, asdfShimsPathEntry(), shell);
+    return shellStartupTextHasEntry(text, asdfShimsPathEntry(), shell, interactiveOnly);
+}
+
+const QString& interactiveShellGuardPattern()
+{
+    static const QString pattern = QStringLiteral(
+        "^(case[[:space:]]+(\"\\$-\"|\\$-)[[:space:]]+in[[:space:]]+\\(?\\*i\\*\\)[[:space:]]*;;[[:space:]]*"
+        "\\(?\\*\\)[[:space:]]*return[[:space:]]*;;[[:space:]]*esac"
+        "|(\\[[[:space:]]+-z[[:space:]]+(\"\\$PS1\"|\\$PS1)[[:space:]]+\\]"
+        "|test[[:space:]]+-z[[:space:]]+(\"\\$PS1\"|\\$PS1)"
+        "|\\[\\[[[:space:]]+(\"\\$-\"|\\$-)[[:space:]]+!=[[:space:]]+\\*i\\*[[:space:]]+\\]\\])"
+        "[[:space:]]*&&[[:space:]]*return"
+        "|\\[\\[[[:space:]]+(\"\\$-\"|\\$-)[[:space:]]+==?[[:space:]]+\\*i\\*[[:space:]]+\\]\\]"
+        "[[:space:]]*\\|\\|[[:space:]]*return)[[:space:]]*$");
+    return pattern;
 }
 
 namespace {
@@ -403,8 +417,10 @@ bool setsEndingOption(const QList<ShellWord>& words)
 
 } // namespace
 
-bool posixStartupTextPutsFolderOnPath(const QString& text, const QStringList& folders, int* deadLine)
+bool posixStartupTextPutsFolderOnPath(
+    const QString& text, const QStringList& folders, int* deadLine, bool interactiveOnly)
 {
+    static const QRegularExpression guard(interactiveShellGuardPattern());
     static const QStringList opening
         = { QStringLiteral("if"), QStringLiteral("while"), QStringLiteral("until"), QStringLiteral("{") };
     static const QStringList wholeBlock = { QStringLiteral("for"), QStringLiteral("case"), QStringLiteral("select") };
@@ -456,6 +472,21 @@ bool posixStartupTextPutsFolderOnPath(const QString& text, const QStringList& fo
             if (line == hereDocuments.first().first)
                 hereDocuments.removeFirst();
             continue;
+        }
+        // The guard of an interactive shell's file runs nothing there.
+        if (interactiveOnly && depth == 0) {
+            QString guardText;
+            qsizetype end = index;
+            for (; end < lines.size() && end < index + 5 && !lines.at(end).contains(QLatin1Char('\r')); ++end) {
+                guardText += lines.at(end);
+                if (guard.match(guardText).hasMatch())
+                    break;
+                guardText += QLatin1Char('\n');
+            }
+            if (end < lines.size() && end < index + 5 && guard.match(guardText).hasMatch()) {
+                index = end;
+                continue;
+            }
         }
         const qsizetype first = index;
         if (depth == 0)
@@ -569,11 +600,12 @@ bool posixStartupTextPutsFolderOnPath(const QString& text, const QStringList& fo
     return set;
 }
 
-bool shellStartupTextHasEntry(const QString& text, const ShellPathEntry& entry, AsdfManagedShell shell)
+bool shellStartupTextHasEntry(
+    const QString& text, const ShellPathEntry& entry, AsdfManagedShell shell, bool interactiveOnly)
 {
     if (shell == AsdfManagedShell::fish || shell == AsdfManagedShell::powershell || entry.folders.isEmpty())
         return startupTextHasMarker(text, entry.markers);
-    return posixStartupTextPutsFolderOnPath(text, entry.folders);
+    return posixStartupTextPutsFolderOnPath(text, entry.folders, nullptr, interactiveOnly);
 }
 
 } // namespace corvane::workspace
