@@ -551,6 +551,23 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
     const QString exitAfter = block + QStringLiteral("exit 0\n");
     QTest::newRow("exit 0 after it") << QStringList { ".bash_profile", exitAfter, ".bashrc", exitAfter } << false
                                      << false;
+    const auto twice = [](const QString& text) {
+        return QStringList { QStringLiteral(".bash_profile"), text, QStringLiteral(".bashrc"), text };
+    };
+    // Lines after the block that take PATH in ways the reader does not
+    // follow: not set up, and no second block.
+    for (const QString& after : { QStringLiteral("builtin eval 'PATH=/usr/bin:/bin'\n"),
+             QStringLiteral("read -r PATH < /dev/null\n"), QStringLiteral("printf -v PATH %s /usr/bin:/bin\n"),
+             QStringLiteral("for PATH in /usr/bin:/bin; do :; done\n"),
+             QStringLiteral("command eval 'PATH=/usr/bin:/bin'\n"), QStringLiteral("shopt -s -o errexit\nfalse\n") })
+        QTest::newRow(qPrintable(QStringLiteral("after the block: ") + after.trimmed())) << twice(block + after)
+                                                                                    << false << false;
+    // An entry inside a subshell, a command substitution or an array over
+    // several lines runs nowhere that counts; the block goes after them.
+    for (const QString& open : { QStringLiteral("(\n"), QStringLiteral("x=$(\n"), QStringLiteral("a=(\n"),
+             QStringLiteral("f() (\n") })
+        QTest::newRow(qPrintable(QStringLiteral("an entry inside ") + open.trimmed()))
+            << twice(open + entry + QStringLiteral(")\n")) << false << true;
     // Debian's files of a new account: ~/.bashrc ends at once where the
     // shell is not interactive, then reads other files; ~/.profile reads
     // ~/.bashrc.
@@ -579,9 +596,6 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
     }
     // A later line takes the folder off again wherever the block would go:
     // the set-up writes nothing and says so.
-    const auto twice = [](const QString& text) {
-        return QStringList { QStringLiteral(".bash_profile"), text, QStringLiteral(".bashrc"), text };
-    };
     QTest::newRow("declare, then PATH set again")
         << twice(QStringLiteral("declare -x EDITOR=vim\nexport PATH=/usr/local/bin:/usr/bin:/bin\n")) << false << false;
     QTest::newRow("trap, then PATH set again")

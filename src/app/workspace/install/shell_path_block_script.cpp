@@ -110,7 +110,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
   cw=0
 }
 @F@_lex() {
-  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 delim="" rest="" inner="" next=0
+  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 delim="" rest="" inner="" next=0 parens=0
   _lx_raw=()
   _lx_val=()
   _lx_sub=()
@@ -132,6 +132,11 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
       ';') @F@_lex_command ;;
       '&'|'|'|'('|')')
         @F@_lex_word
+        if [ "$c" = '(' ]; then
+          parens=$((parens + 1))
+        elif [ "$c" = ')' ] && [ "$parens" -gt 0 ]; then
+          parens=$((parens - 1))
+        fi
         if [ "$c" = '(' ] && [ "$cw" = 1 ]; then
           next=$((i + 1))
           while [ "$next" -lt "$n" ]; do
@@ -237,7 +242,12 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
               _lx_open=1
               break
             fi ;;
-          '$') @F@_lex_expansion ;;
+          '$')
+            @F@_lex_expansion
+            if [ "$i" -ge "$n" ]; then
+              _lx_open=1
+              break
+            fi ;;
           '`')
             sub=1
             raw="$raw$c"
@@ -260,6 +270,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
     i=$((i + 1))
   done
   @F@_lex_command
+  [ "$parens" = 0 ] || _lx_open=1
 }
 @F@_parts() {
   local value="$1" i=0 n="${#1}" level=0 part="" ch=""
@@ -318,6 +329,19 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
     q=$((q + 1))
   done
   return 1
+}
+@F@_ends_shell_shopt() {
+  local q=$(($1 + 1)) setting=0 shell_option=0 ending=0
+  while [ "$q" -lt "$2" ]; do
+    case "${_lx_raw[q]}" in
+      -*)
+        case "${_lx_raw[q]}" in *s*) setting=1 ;; esac
+        case "${_lx_raw[q]}" in *o*) shell_option=1 ;; esac ;;
+      errexit|nounset|noexec) ending=1 ;;
+    esac
+    q=$((q + 1))
+  done
+  [ "$setting" = 1 ] && [ "$shell_option" = 1 ] && [ "$ending" = 1 ]
 }
 @F@_is_assignment() {
   local name="${1%%=*}"
@@ -411,6 +435,10 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
         case "${_lx_raw[k]}" in
           if|while|until|'{') depth=$((depth + 1)) ;;
           for|case|select)
+            if [ $((k + 1)) -lt "$w" ] && [ "${_lx_raw[k+1]}" = PATH ]; then
+              set=0
+              [ "$hazard" != 0 ] || hazard=$((top + 1))
+            fi
             depth=$((depth + 1))
             skip=1 ;;
           fi|done|esac|'}')
@@ -446,6 +474,11 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
             @F@_dead_line=-1
             return 1
           fi ;;
+        shopt)
+          if @F@_ends_shell_shopt "$k" "$w"; then
+            @F@_dead_line=-1
+            return 1
+          fi ;;
       esac
       if [ "$depth" = 0 ] && [ "$c" = 0 ] && [ "$command" = return ]; then
         [ "$hazard" != 0 ] || hazard=$((top + 1))
@@ -457,6 +490,21 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
       fi
       case "$command" in
         return|readonly|declare|typeset|enable|trap) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+        builtin)
+          set=0
+          [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+        command)
+          j=$((k + 1))
+          while [ "$j" -lt "$w" ]; do
+            case "${_lx_raw[j]}" in
+              -*) j=$((j + 1)) ;;
+              *) break ;;
+            esac
+          done
+          if [ "$j" -lt "$w" ] && @F@_relied "${_lx_raw[j]}"; then
+            set=0
+            [ "$hazard" != 0 ] || hazard=$((top + 1))
+          fi ;;
         alias)
           j=$((k + 1))
           while [ "$j" -lt "$w" ]; do
@@ -470,6 +518,15 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
       while [ "$j" -lt "$w" ]; do
         case "${_lx_raw[j]}" in
           HOME|HOME=*|HOME+=*) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+          PATH)
+            if [ "$j" -gt "$k" ]; then
+              case "$command" in
+                export|unset|readonly|declare|typeset|local) ;;
+                *)
+                  set=0
+                  [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+              esac
+            fi ;;
         esac
         j=$((j + 1))
       done
