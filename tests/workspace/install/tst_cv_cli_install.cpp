@@ -15,6 +15,8 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace corvane::workspace;
 using corvane::testing::awaitTask;
 using corvane::testing::collect;
@@ -481,15 +483,15 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
     QTest::newRow("inside if false") << QStringList { ".bash_profile", deadIf, ".bashrc", deadIf } << false << true;
     const QString afterReturn = QStringLiteral("return\n") + block;
     QTest::newRow("after a return") << QStringList { ".bash_profile", afterReturn, ".bashrc", afterReturn } << false
-                                    << true;
+                                    << false;
     const QString forOneCommand = QStringLiteral("PATH=\"$HOME/.local/bin:$PATH\" true\n");
     QTest::newRow("an assignment for one command only")
         << QStringList { ".bash_profile", forOneCommand, ".bashrc", forOneCommand } << false << true;
     const QString reset = block + QStringLiteral("export PATH=/usr/bin:/bin\n");
     QTest::newRow("a later line sets PATH without it")
-        << QStringList { ".bash_profile", reset, ".bashrc", reset } << false << true;
+        << QStringList { ".bash_profile", reset, ".bashrc", reset } << false << false;
     const QString unset = block + QStringLiteral("unset PATH\n");
-    QTest::newRow("a later unset PATH") << QStringList { ".bash_profile", unset, ".bashrc", unset } << false << true;
+    QTest::newRow("a later unset PATH") << QStringList { ".bash_profile", unset, ".bashrc", unset } << false << false;
     const QString kept = block + QStringLiteral("export PATH=\"/opt/tools/bin:$PATH\"\nPATH=/usr/bin:/bin true\n");
     QTest::newRow("later lines that keep it") << QStringList { ".bash_profile", kept, ".bashrc", kept } << true << true;
     const QString old = QStringLiteral("export PATH=\"$HOME/.local/bin.old:$PATH\"\n");
@@ -518,33 +520,91 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
     QTest::newRow("inside a string over several lines")
         << QStringList { ".bash_profile", openQuote, ".bashrc", openQuote } << false << true;
     // Lines before the entry that end the file, the shell, or change what
-    // the entry means: the answer is "not set up", and the set-up writes its
-    // block where it runs (before the first such line), or nowhere where
-    // the shell itself ends.
-    const auto before = [&block](const QString& lines) {
-        const QString text = lines + block;
-        return QStringList { QStringLiteral(".bash_profile"), text, QStringLiteral(".bashrc"), text };
+    // the entry means: the answer is "not set up". A file that already holds
+    // the block after such a line gets no second one; without it, the set-up
+    // writes its block where it runs (before the first such line), or
+    // nowhere where the shell itself ends.
+    const auto before = [&block](const char* name, const QString& lines, bool repaired) {
+        for (const bool withBlock : { true, false }) {
+            const QString text = withBlock ? lines + block : lines + QStringLiteral("export EDITOR=vi\n");
+            QTest::newRow(withBlock ? name : qPrintable(QLatin1String(name) + QStringLiteral(", no block yet")))
+                << QStringList { QStringLiteral(".bash_profile"), text, QStringLiteral(".bashrc"), text } << false
+                << (repaired && !withBlock);
+        }
     };
-    QTest::newRow("a return in braces") << before(QStringLiteral("{ return; }\n")) << false << true;
-    QTest::newRow("a return after another command") << before(QStringLiteral("true; return\n")) << false << true;
-    QTest::newRow("a return after ||") << before(QStringLiteral("false || return\n")) << false << true;
-    QTest::newRow("a return inside if") << before(QStringLiteral("if true; then\n  return\nfi\n")) << false << true;
-    QTest::newRow("a return where the shell is not interactive")
-        << before(QStringLiteral("case $- in\n  *i*) ;;\n  *) return;;\nesac\n")) << false << true;
-    QTest::newRow("readonly PATH") << before(QStringLiteral("readonly PATH\n")) << false << true;
-    QTest::newRow("another HOME") << before(QStringLiteral("HOME=/nonexistent\n")) << false << true;
-    QTest::newRow("a function named export") << before(QStringLiteral("export() { :; }\n")) << false << true;
-    QTest::newRow("a function named export, bash's way")
-        << before(QStringLiteral("function export { :; }\n")) << false << true;
-    QTest::newRow("an alias named export") << before(QStringLiteral("alias export=:\n")) << false << true;
+    before("a return in braces", QStringLiteral("{ return; }\n"), true);
+    before("a return after another command", QStringLiteral("true; return\n"), true);
+    before("a return after ||", QStringLiteral("false || return\n"), true);
+    before("a return inside if", QStringLiteral("if true; then\n  return\nfi\n"), true);
+    before("a return where the shell is not interactive", QStringLiteral("case $- in\n  *i*) ;;\n  *) return;;\nesac\n"),
+        true);
+    before("readonly PATH", QStringLiteral("readonly PATH\n"), true);
+    before("another HOME", QStringLiteral("HOME=/nonexistent\n"), true);
+    before("a function named export", QStringLiteral("export() { :; }\n"), true);
+    before("a function named export, bash's way", QStringLiteral("function export { :; }\n"), true);
+    before("an alias named export", QStringLiteral("alias export=:\n"), true);
     const QString crlf = QStringLiteral("# cv CLI (Corvane)\r\nexport PATH=\"$PATH:$HOME/.local/bin\"\r\n");
     QTest::newRow("CRLF line ends") << QStringList { ".bash_profile", crlf, ".bashrc", crlf } << false << true;
-    QTest::newRow("exec bash --norc") << before(QStringLiteral("exec bash --norc\n")) << false << false;
-    QTest::newRow("set -e, then a command that fails") << before(QStringLiteral("set -e\nfalse\n")) << false << false;
-    QTest::newRow("exit 0") << before(QStringLiteral("exit 0\n")) << false << false;
+    before("exec bash --norc", QStringLiteral("exec bash --norc\n"), false);
+    before("set -e, then a command that fails", QStringLiteral("set -e\nfalse\n"), false);
+    before("exit 0", QStringLiteral("exit 0\n"), false);
     const QString exitAfter = block + QStringLiteral("exit 0\n");
     QTest::newRow("exit 0 after it") << QStringList { ".bash_profile", exitAfter, ".bashrc", exitAfter } << false
                                      << false;
+    const auto twice = [](const QString& text) {
+        return QStringList { QStringLiteral(".bash_profile"), text, QStringLiteral(".bashrc"), text };
+    };
+    // Lines after the block that take PATH in ways the reader does not
+    // follow: not set up, and no second block.
+    for (const QString& after : { QStringLiteral("builtin eval 'PATH=/usr/bin:/bin'\n"),
+             QStringLiteral("read -r PATH < /dev/null\n"), QStringLiteral("printf -v PATH %s /usr/bin:/bin\n"),
+             QStringLiteral("for PATH in /usr/bin:/bin; do :; done\n"),
+             QStringLiteral("command eval 'PATH=/usr/bin:/bin'\n"), QStringLiteral("shopt -s -o errexit\nfalse\n") })
+        QTest::newRow(qPrintable(QStringLiteral("after the block: ") + after.trimmed())) << twice(block + after)
+                                                                                    << false << false;
+    // An entry inside a subshell, a command substitution or an array over
+    // several lines runs nowhere that counts; the block goes after them.
+    for (const QString& open : { QStringLiteral("(\n"), QStringLiteral("x=$(\n"), QStringLiteral("a=(\n"),
+             QStringLiteral("f() (\n") })
+        QTest::newRow(qPrintable(QStringLiteral("an entry inside ") + open.trimmed()))
+            << twice(open + entry + QStringLiteral(")\n")) << false << true;
+    // Debian's files of a new account: ~/.bashrc ends at once where the
+    // shell is not interactive, then reads other files; ~/.profile reads
+    // ~/.bashrc.
+    const auto skel = [](const char* name) {
+        QFile file(QStringLiteral(DEBIAN_SKEL_DIR "/") + QLatin1String(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const QString skelProfile = skel("profile");
+    const QString skelBashrc = skel("bashrc");
+    QVERIFY(skelBashrc.contains(QLatin1String("*) return;;")));
+    QTest::newRow("Debian's files") << QStringList { ".profile", skelProfile, ".bashrc", skelBashrc } << false << true;
+    QTest::newRow("Debian's files, the block at their end")
+        << QStringList { ".profile", skelProfile + QLatin1Char('\n') + block, ".bashrc",
+               skelBashrc + QLatin1Char('\n') + block }
+        << true << true;
+    // The usual guards of an interactive shell's file: harmless there, a
+    // return for a login shell that is not interactive.
+    for (const QString& guard : { QStringLiteral("[ -z \"$PS1\" ] && return\n"),
+             QStringLiteral("[[ $- != *i* ]] && return\n"),
+             QStringLiteral("case $- in *i*) ;; *) return;; esac\n") }) {
+        QTest::newRow(qPrintable(QStringLiteral("guard in ~/.bashrc: ") + guard.trimmed()))
+            << QStringList { ".bash_profile", block, ".bashrc", guard + block } << true << true;
+        QTest::newRow(qPrintable(QStringLiteral("guard in ~/.bash_profile: ") + guard.trimmed()))
+            << QStringList { ".bash_profile", guard + QStringLiteral("export EDITOR=vi\n"), ".bashrc", block } << false
+            << true;
+    }
+    // A later line takes the folder off again wherever the block would go:
+    // the set-up writes nothing and says so.
+    QTest::newRow("declare, then PATH set again")
+        << twice(QStringLiteral("declare -x EDITOR=vim\nexport PATH=/usr/local/bin:/usr/bin:/bin\n")) << false << false;
+    QTest::newRow("trap, then PATH set again")
+        << twice(QStringLiteral("trap \"echo bye\" EXIT\nPATH=/usr/local/bin:/usr/bin:/bin\n")) << false << false;
+    QTest::newRow("CRLF line ends, then PATH set again")
+        << twice(QStringLiteral("export EDITOR=vi\r\nexport PATH=/usr/local/bin:/usr/bin:/bin\r\n")) << false
+        << false;
+    QTest::newRow("the block, then declare -x PATH")
+        << twice(block + QStringLiteral("declare -x PATH=/usr/bin:/bin\n")) << false << false;
 }
 
 void CvCliInstallTest::pathCheckAgreesWithBash()
@@ -571,7 +631,19 @@ void CvCliInstallTest::pathCheckAgreesWithBash()
         const qsizetype index = files.indexOf(QFileInfo(file).fileName());
         const QString before = index >= 0 ? files.at(index + 1) : QString();
         QCOMPARE(run.lines.contains(QStringLiteral("cv CLI PATH bereits in ") + file),
-            shellStartupTextHasEntry(before, CvCliProbe::shellPathEntry(), AsdfManagedShell::bash));
+            shellStartupTextHasEntry(before, CvCliProbe::shellPathEntry(), AsdfManagedShell::bash,
+                file.endsWith(QLatin1String("/.bashrc"))));
+        // Where no block takes, none is written, and the step says so.
+        if (!repaired) {
+            QCOMPARE(f.readHomeFile(QFileInfo(file).fileName()), before.toUtf8());
+            QVERIFY2(std::any_of(run.lines.cbegin(), run.lines.cend(),
+                         [&file](const QString& line) {
+                             return line == QStringLiteral("cv CLI PATH bereits in ") + file
+                                 || line.startsWith(QStringLiteral("cv CLI PATH nicht in ") + file
+                                     + QStringLiteral(" eingetragen: "));
+                         }),
+                qPrintable(run.lines.join(QLatin1Char('\n'))));
+        }
     }
     // The repair took where the shell runs to its command, and the app
     // says what bash has.

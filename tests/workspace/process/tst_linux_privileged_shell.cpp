@@ -205,6 +205,42 @@ private Q_SLOTS:
         QCOMPARE(kit.invocations(QStringLiteral("/usr/bin/x-terminal-emulator")).first().workingDirectory, kit.home());
     }
 
+    // The system's terminal may itself look up programs (Debian's
+    // x-terminal-emulator is a script that runs gnome-terminal by name): it
+    // starts with the system's search path and none of the variables through
+    // which a program loads code of the user's, so a gnome-terminal of the
+    // user's earlier on the app's PATH never gets the root step.
+    void theRootTerminalStartsWithTheSystemsPath()
+    {
+        FakeToolKit kit;
+        kit.addSudo(false);
+        kit.setEnvironmentValue(QStringLiteral("SHELL"), kit.addTool(QStringLiteral("user-shell")).path());
+        kit.makeFile(kit.path(QStringLiteral("/usr/bin/x-terminal-emulator")),
+            "#!/bin/sh\n[ \"$1\" != -e ] || shift\nexec gnome-terminal -- \"$@\"\n", true);
+        const QString system = kit.addTerminal(kit.path(QStringLiteral("/usr/bin/gnome-terminal"))).path();
+        const QString planted = kit.addTerminal(kit.home() + QStringLiteral("/.local/bin/gnome-terminal")).path();
+        kit.setEnvironmentValue(
+            QStringLiteral("PATH"), kit.home() + QStringLiteral("/.local/bin:") + kit.binFolder());
+        kit.setEnvironmentValue(QStringLiteral("PERL5OPT"), QStringLiteral("-Mplanted"));
+        kit.setEnvironmentValue(QStringLiteral("LD_PRELOAD"), kit.home() + QStringLiteral("/planted.so"));
+        kit.setEnvironmentValue(QStringLiteral("DISPLAY"), QStringLiteral(":7"));
+        kit.setEnvironmentValue(QStringLiteral("LC_TIME"), QStringLiteral("de_DE.UTF-8"));
+        LinuxPrivilegedShell shell(linuxContext(kit), HomebrewShell(kit.systemPaths()), untilTheFakeEnds);
+        const bool opened = awaitTask(shell.openElevatedTerminalScript(QStringLiteral("true"), QString(), {}));
+        QVERIFY2(kit.invocations(planted).isEmpty(), "the user's gnome-terminal got the root step");
+        QVERIFY(opened);
+        QTRY_COMPARE(kit.invocations(system).size(), 1);
+        QVERIFY(kit.invocations(planted).isEmpty());
+        const QHash<QString, QString> environment = kit.invocations(system).first().environment;
+        QCOMPARE(environment.value(QStringLiteral("PATH")),
+            ElevatedScript::rootSearchPath(kit.systemPaths(), corvane::core::Platform::otherUnix));
+        QVERIFY(!environment.contains(QStringLiteral("PERL5OPT")));
+        QVERIFY(!environment.contains(QStringLiteral("LD_PRELOAD")));
+        QCOMPARE(environment.value(QStringLiteral("DISPLAY")), QStringLiteral(":7"));
+        QCOMPARE(environment.value(QStringLiteral("LC_TIME")), QStringLiteral("de_DE.UTF-8"));
+        QCOMPARE(environment.value(QStringLiteral("HOME")), kit.home());
+    }
+
     // A BASH_ENV file of the user's cannot put a function in place of sudo
     // in the terminal's wrapper, nor run as root where sudo keeps it.
     void theUsersBashEnvironmentFileIsNotRead()

@@ -43,7 +43,8 @@ QStringList bashProfileReadingProfile()
 // succeeds where the file puts the folder on the search path; where it does
 // not, the line before which a block takes effect (the first line not taken
 // as harmless, from 1) goes to <name>_dead_line: 0 where the block goes at
-// the end, -1 where the file may end the shell. What no reading can know reads
+// the end, -1 where the file may end the shell. FILE's kind "interactive"
+// (read by interactive shells only) passes the guard of such a file. What no reading can know reads
 // "?" in a value (the app's reader has another character there: neither
 // matches a folder).
 const char* const posixReader = R"SH(@F@_lex_expansion() {
@@ -109,7 +110,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
   cw=0
 }
 @F@_lex() {
-  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 delim="" rest="" inner="" next=0
+  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 delim="" rest="" inner="" next=0 parens=0
   _lx_raw=()
   _lx_val=()
   _lx_sub=()
@@ -131,6 +132,11 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
       ';') @F@_lex_command ;;
       '&'|'|'|'('|')')
         @F@_lex_word
+        if [ "$c" = '(' ]; then
+          parens=$((parens + 1))
+        elif [ "$c" = ')' ] && [ "$parens" -gt 0 ]; then
+          parens=$((parens - 1))
+        fi
         if [ "$c" = '(' ] && [ "$cw" = 1 ]; then
           next=$((i + 1))
           while [ "$next" -lt "$n" ]; do
@@ -236,7 +242,12 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
               _lx_open=1
               break
             fi ;;
-          '$') @F@_lex_expansion ;;
+          '$')
+            @F@_lex_expansion
+            if [ "$i" -ge "$n" ]; then
+              _lx_open=1
+              break
+            fi ;;
           '`')
             sub=1
             raw="$raw$c"
@@ -259,6 +270,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
     i=$((i + 1))
   done
   @F@_lex_command
+  [ "$parens" = 0 ] || _lx_open=1
 }
 @F@_parts() {
   local value="$1" i=0 n="${#1}" level=0 part="" ch=""
@@ -318,6 +330,19 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
   done
   return 1
 }
+@F@_ends_shell_shopt() {
+  local q=$(($1 + 1)) setting=0 shell_option=0 ending=0
+  while [ "$q" -lt "$2" ]; do
+    case "${_lx_raw[q]}" in
+      -*)
+        case "${_lx_raw[q]}" in *s*) setting=1 ;; esac
+        case "${_lx_raw[q]}" in *o*) shell_option=1 ;; esac ;;
+      errexit|nounset|noexec) ending=1 ;;
+    esac
+    q=$((q + 1))
+  done
+  [ "$setting" = 1 ] && [ "$shell_option" = 1 ] && [ "$ending" = 1 ]
+}
 @F@_is_assignment() {
   local name="${1%%=*}"
   [ "$name" != "$1" ] || return 1
@@ -341,6 +366,23 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
   done < "$1"
   while [ "$idx" -lt "${#lines[@]}" ]; do
     line="${lines[idx]}"
+    if [ "${#docs[@]}" = 0 ] && [ "$depth" = 0 ] && [ "${2:-}" = interactive ]; then
+      k=0
+      chunk=""
+      while [ "$k" -lt 5 ] && [ $((idx + k)) -lt "${#lines[@]}" ]; do
+        chunk="$chunk${lines[idx+k]}"
+        case "$chunk" in
+          *"$_lx_cr"*) break ;;
+        esac
+        [[ $chunk =~ $_lx_guard ]] && break
+        chunk="$chunk$_lx_nl"
+        k=$((k + 1))
+      done
+      if [ "$k" -lt 5 ] && [[ $chunk =~ $_lx_guard ]]; then
+        idx=$((idx + k + 1))
+        continue
+      fi
+    fi
     if [ "${#docs[@]}" -gt 0 ]; then
       if [ "${tabs[0]}" = 1 ]; then
         line="${line#"${line%%[!$_lx_tab]*}"}"
@@ -393,6 +435,10 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
         case "${_lx_raw[k]}" in
           if|while|until|'{') depth=$((depth + 1)) ;;
           for|case|select)
+            if [ $((k + 1)) -lt "$w" ] && [ "${_lx_raw[k+1]}" = PATH ]; then
+              set=0
+              [ "$hazard" != 0 ] || hazard=$((top + 1))
+            fi
             depth=$((depth + 1))
             skip=1 ;;
           fi|done|esac|'}')
@@ -428,6 +474,11 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
             @F@_dead_line=-1
             return 1
           fi ;;
+        shopt)
+          if @F@_ends_shell_shopt "$k" "$w"; then
+            @F@_dead_line=-1
+            return 1
+          fi ;;
       esac
       if [ "$depth" = 0 ] && [ "$c" = 0 ] && [ "$command" = return ]; then
         [ "$hazard" != 0 ] || hazard=$((top + 1))
@@ -439,6 +490,21 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
       fi
       case "$command" in
         return|readonly|declare|typeset|enable|trap) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+        builtin)
+          set=0
+          [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+        command)
+          j=$((k + 1))
+          while [ "$j" -lt "$w" ]; do
+            case "${_lx_raw[j]}" in
+              -*) j=$((j + 1)) ;;
+              *) break ;;
+            esac
+          done
+          if [ "$j" -lt "$w" ] && @F@_relied "${_lx_raw[j]}"; then
+            set=0
+            [ "$hazard" != 0 ] || hazard=$((top + 1))
+          fi ;;
         alias)
           j=$((k + 1))
           while [ "$j" -lt "$w" ]; do
@@ -452,6 +518,15 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
       while [ "$j" -lt "$w" ]; do
         case "${_lx_raw[j]}" in
           HOME|HOME=*|HOME+=*) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+          PATH)
+            if [ "$j" -gt "$k" ]; then
+              case "$command" in
+                export|unset|readonly|declare|typeset|local) ;;
+                *)
+                  set=0
+                  [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+              esac
+            fi ;;
         esac
         j=$((j + 1))
       done
@@ -664,11 +739,12 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
             += QStringLiteral("%1_has_assignment() {\n"
                               "  local _lx_tab=$'\\t' _lx_cr=$'\\r' _lx_nl=$'\\n'\n"
                               "  local _lx_first='[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]'\n"
+                              "  local _lx_guard=%2\n"
                               "  local _lx_raw _lx_val _lx_sub _lx_cmd _lx_ncmd _lx_complex _lx_open _lx_docs _lx_tabs "
                               "_lx_parts _lx_fn\n"
-                              "  %1_read_assignment \"$1\"\n"
+                              "  %1_read_assignment \"$1\" \"${2:-}\"\n"
                               "}\n")
-                   .arg(name)
+                   .arg(name, core::shellQuote(interactiveShellGuardPattern()))
             + QString::fromUtf8(posixReader)
                   .replace(QStringLiteral("@F@_has_assignment()"), QStringLiteral("@F@_read_assignment()"))
                   .replace(QStringLiteral("@FOLDERS@"), folders.join(QLatin1Char('|')))
@@ -682,7 +758,7 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                 : QStringLiteral("_has_entry() {\n"
                                  "  %1_dead_line=0\n"
                                  "  if [ \"${2:-posix}\" = posix ]; then\n"
-                                 "    %1_has_assignment \"$1\"\n"
+                                 "    %1_has_assignment \"$1\" \"${3:-}\"\n"
                                  "  else\n"
                                  "    %1_has_marker \"$1\"\n"
                                  "  fi\n"
@@ -719,13 +795,24 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
     // mode stays). Where the file may end the shell itself (exit, exec,
     // set -e), no block takes effect anywhere: none is written, and the
     // function says so.
+    // Appends the block of the kind ($2) to the file ($1, read by
+    // interactive shells only where $3 is "interactive") unless it has it.
+    // Where a line before the file's end is not taken as harmless (a return,
+    // another HOME, a function named like a built-in, a carriage return...),
+    // the block goes before that line, where the shell runs it and means
+    // what it says. The new text is written (in place: a link stays a link,
+    // the mode stays) only where the reader then finds the entry; where it
+    // still would not (a later line sets PATH again...), where the file
+    // already holds the block, or where the file may end the shell itself
+    // (exit, exec, set -e), the file stays as it is and the function says
+    // so.
     text += name
         + QStringLiteral("_append() {\n"
-                         "  local file=\"$1\" line=\"\" index=0 dead=0\n"
+                         "  local file=\"$1\" line=\"\" index=0 dead=0 staged=\"\" current=\"\" block=\"\" nl=$'\\n'\n"
                          "  local lines\n"
                          "  mkdir -p \"${file%/*}\" || return 1\n"
                          "  [ -e \"$file\" ] || : > \"$file\" || return 1\n"
-                         "  if %1_has_entry \"$file\" \"$2\"; then\n"
+                         "  if %1_has_entry \"$file\" \"$2\" \"${3:-}\"; then\n"
                          "    echo %2\"$file\"\n"
                          "    return 0\n"
                          "  fi\n"
@@ -734,11 +821,19 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                          "    echo %5\"$file\"%6\n"
                          "    return 0\n"
                          "  fi\n"
+                         "  lines=()\n"
+                         "  while IFS= read -r line || [ -n \"$line\" ]; do\n"
+                         "    lines[${#lines[@]}]=\"$line\"\n"
+                         "  done < \"$file\" || return 1\n"
+                         "  current=\"$(printf '%s\\n' ${lines[@]+\"${lines[@]}\"})\"\n"
+                         "  block=\"$(%1_block_\"$2\")\"\n"
+                         "  case \"$nl$current$nl\" in\n"
+                         "    *\"$nl$block$nl\"*)\n"
+                         "      echo %5\"$file\"%8\n"
+                         "      return 0 ;;\n"
+                         "  esac\n"
+                         "  staged=\"$(mktemp \"${TMPDIR:-/tmp}/corvane-shell-path.XXXXXX\")\" || return 1\n"
                          "  if [ \"$dead\" -gt 0 ]; then\n"
-                         "    lines=()\n"
-                         "    while IFS= read -r line || [ -n \"$line\" ]; do\n"
-                         "      lines[${#lines[@]}]=\"$line\"\n"
-                         "    done < \"$file\" || return 1\n"
                          "    {\n"
                          "      while [ \"$index\" -lt $((dead - 1)) ]; do\n"
                          "        printf '%s\\n' \"${lines[index]}\"\n"
@@ -750,10 +845,17 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                          "        printf '%s\\n' \"${lines[index]}\"\n"
                          "        index=$((index + 1))\n"
                          "      done\n"
-                         "    } > \"$file\" || return 1\n"
+                         "    } > \"$staged\" || { rm -f \"$staged\"; return 1; }\n"
                          "  else\n"
-                         "    { printf '\\n'; %1_block_\"$2\"; } >> \"$file\" || return 1\n"
+                         "    { cat \"$file\"; printf '\\n'; %1_block_\"$2\"; } > \"$staged\" || { rm -f \"$staged\"; return 1; }\n"
                          "  fi\n"
+                         "  if ! %1_has_entry \"$staged\" \"$2\" \"${3:-}\"; then\n"
+                         "    rm -f \"$staged\"\n"
+                         "    echo %5\"$file\"%7\n"
+                         "    return 0\n"
+                         "  fi\n"
+                         "  cat \"$staged\" > \"$file\" || { rm -f \"$staged\"; return 1; }\n"
+                         "  rm -f \"$staged\"\n"
                          "  echo %3\"$file\"%4\n"
                          "}\n")
               .arg(name, core::shellQuote(subject + QStringLiteral(" PATH bereits in ")),
@@ -761,7 +863,11 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                   core::shellQuote(QStringLiteral(" eingetragen")),
                   core::shellQuote(subject + QStringLiteral(" PATH nicht in ")),
                   core::shellQuote(QStringLiteral(" eingetragen: Die Datei kann die Shell vorher beenden (exit, exec, "
-                                                  "set -e/-u/-n); bitte von Hand einrichten.")));
+                                                  "set -e/-u/-n); bitte von Hand einrichten.")),
+                  core::shellQuote(QStringLiteral(" eingetragen: Eine spätere Zeile der Datei nähme den Eintrag "
+                                                  "wieder zurück; bitte von Hand einrichten.")),
+                  core::shellQuote(QStringLiteral(" eingetragen: Der Eintrag steht schon in der Datei, wirkt dort "
+                                                  "aber nicht; bitte von Hand einrichten.")));
     text += name
         + QStringLiteral("() {\n"
                          "  local shell_path shell_name login_file\n"
@@ -771,7 +877,7 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                          "  case \"$shell_name\" in\n"
                          "    *zsh*)\n"
                          "      %2\n"
-                         "      %1_append \"$HOME/.zshrc\" posix ;;\n"
+                         "      %1_append \"$HOME/.zshrc\" posix interactive ;;\n"
                          "    *fish*)\n"
                          "      %3\n"
                          "      %1_append \"$HOME/.config/fish/config.fish\" fish ;;\n"
@@ -781,7 +887,7 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                          "    *bash*|'')\n"
                          "      login_file=\"$(%1_bash_login_file)\" || return 1\n"
                          "      echo %5\"~/${login_file##*/}\"%8\n"
-                         "      %1_append \"$login_file\" posix && %1_append \"$HOME/.bashrc\" posix ;;\n"
+                         "      %1_append \"$login_file\" posix && %1_append \"$HOME/.bashrc\" posix interactive ;;\n"
                          "    *)\n"
                          "      echo %6\"$shell_name\"%7\n"
                          "      %1_append \"$HOME/.profile\" posix ;;\n"

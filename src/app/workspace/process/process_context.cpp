@@ -23,6 +23,13 @@ ProcessContext ProcessContext::withPlatform(Platform platform) const
     return context;
 }
 
+ProcessContext ProcessContext::withEnvironment(EnvironmentSource environment) const
+{
+    ProcessContext context = *this;
+    context.m_environment = std::move(environment);
+    return context;
+}
+
 QString ProcessContext::accountName() const
 {
     return m_accountName ? *m_accountName : core::processAccountName();

@@ -41,6 +41,8 @@ public:
     bool isMacOs() const { return m_platform == Platform::macOs; }
     // The same context for another platform.
     ProcessContext withPlatform(Platform platform) const;
+    // The same context whose children inherit another environment.
+    ProcessContext withEnvironment(EnvironmentSource environment) const;
     // The account the user's processes run as: the account entry of this
     // process's real user id, never the environment's USER; empty when the
     // id has no entry. A context for a machine made of fixtures names that

@@ -1,5 +1,6 @@
 #include "terminal_launcher_linux.h"
 
+#include "elevated_script.h"
 #include "foreground_launch.h"
 
 #include <QFileInfo>
@@ -135,9 +136,36 @@ QCoro::Task<bool> LinuxTerminalLauncher::runInWindow(QString folder, QStringList
     co_return co_await launch(findTerminal(), std::move(folder), withShellAfter(command));
 }
 
+// The environment of the system's terminal for a root step: what a window
+// needs to show (the display, the session bus, the home folder, the account,
+// the language) and the system's search path, since the terminal may itself
+// run programs by name (Debian's x-terminal-emulator runs gnome-terminal so);
+// nothing else of the app's environment, through which a program would load
+// code of the user's (PERL5OPT, PERL5LIB, GTK_MODULES, GTK_PATH,
+// QT_PLUGIN_PATH, LD_PRELOAD...).
+static QProcessEnvironment systemTerminalEnvironment(const ProcessContext& context)
+{
+    static const QStringList kept = { QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
+        QStringLiteral("XAUTHORITY"), QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("XDG_RUNTIME_DIR"),
+        QStringLiteral("HOME"), QStringLiteral("USER"), QStringLiteral("LOGNAME"), QStringLiteral("SHELL"),
+        QStringLiteral("LANG"), QStringLiteral("LANGUAGE") };
+    const QProcessEnvironment environment = context.environment();
+    QProcessEnvironment system;
+    for (const QString& name : environment.keys()) {
+        if (kept.contains(name) || name.startsWith(QLatin1String("LC_")))
+            system.insert(name, environment.value(name));
+    }
+    system.insert(
+        QStringLiteral("PATH"), ElevatedScript::rootSearchPath(context.paths(), ProcessContext::Platform::otherUnix));
+    return system;
+}
+
 QCoro::Task<bool> LinuxTerminalLauncher::runInSystemWindow(QString folder, QStringList command) const
 {
-    co_return co_await launch(findSystemTerminal(), std::move(folder), withShellAfter(command));
+    const LinuxTerminalLauncher system(
+        m_context.withEnvironment([context = m_context] { return systemTerminalEnvironment(context); }),
+        m_foregroundWait);
+    co_return co_await system.launch(findSystemTerminal(), std::move(folder), system.withShellAfter(command));
 }
 
 QCoro::Task<bool> LinuxTerminalLauncher::launch(QString terminal, QString folder, QStringList command) const

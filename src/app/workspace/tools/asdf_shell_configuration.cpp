@@ -95,9 +95,23 @@ const ShellPathEntry& asdfShimsPathEntry()
     return entry;
 }
 
-bool asdfShimsPathIsConfigured(const QString& text, AsdfManagedShell shell)
+bool asdfShimsPathIsConfigured(const QString& text, AsdfManagedShell shell, bool interactiveOnly)
 {
-    return shellStartupTextHasEntry(text, asdfShimsPathEntry(), shell);
+    return shellStartupTextHasEntry(text, asdfShimsPathEntry(), shell, interactiveOnly);
+}
+
+const QString& interactiveShellGuardPattern()
+{
+    static const QString pattern = QStringLiteral(
+        "^(case[[:space:]]+(\"\\$-\"|\\$-)[[:space:]]+in[[:space:]]+\\(?\\*i\\*\\)[[:space:]]*;;[[:space:]]*"
+        "\\(?\\*\\)[[:space:]]*return[[:space:]]*;;[[:space:]]*esac"
+        "|(\\[[[:space:]]+-z[[:space:]]+(\"\\$PS1\"|\\$PS1)[[:space:]]+\\]"
+        "|test[[:space:]]+-z[[:space:]]+(\"\\$PS1\"|\\$PS1)"
+        "|\\[\\[[[:space:]]+(\"\\$-\"|\\$-)[[:space:]]+!=[[:space:]]+\\*i\\*[[:space:]]+\\]\\])"
+        "[[:space:]]*&&[[:space:]]*return"
+        "|\\[\\[[[:space:]]+(\"\\$-\"|\\$-)[[:space:]]+==?[[:space:]]+\\*i\\*[[:space:]]+\\]\\]"
+        "[[:space:]]*\\|\\|[[:space:]]*return)[[:space:]]*$");
+    return pattern;
 }
 
 namespace {
@@ -202,6 +216,9 @@ ShellLine lexShellLine(const QString& text)
     QList<ShellWord> command;
     ShellWord word;
     bool inWord = false;
+    // "(" not yet closed: a subshell, an array or a function body that goes
+    // on over the next lines.
+    int parentheses = 0;
     const auto endWord = [&] {
         if (inWord)
             command.append(word);
@@ -230,6 +247,10 @@ ShellLine lexShellLine(const QString& text)
         }
         if (c == QLatin1Char('&') || c == QLatin1Char('|') || c == QLatin1Char('(') || c == QLatin1Char(')')) {
             endWord();
+            if (c == QLatin1Char('('))
+                ++parentheses;
+            else if (c == QLatin1Char(')'))
+                parentheses = std::max(0, parentheses - 1);
             if (c == QLatin1Char('(') && command.size() == 1) {
                 qsizetype next = i + 1;
                 while (next < text.size() && blank(text.at(next)))
@@ -316,7 +337,12 @@ ShellLine lexShellLine(const QString& text)
                 break;
             }
         } else if (c == QLatin1Char('$')) {
+            // A "$(" or "${" that this line does not close goes on.
             readExpansion(text, i, word);
+            if (i >= text.size()) {
+                line.open = true;
+                break;
+            }
         } else if (c == QLatin1Char('`')) {
             word.substitution = true;
             word.raw += c;
@@ -333,6 +359,8 @@ ShellLine lexShellLine(const QString& text)
         }
     }
     endCommand();
+    if (parentheses > 0)
+        line.open = true;
     return line;
 }
 
@@ -384,6 +412,24 @@ const QStringList& reliedNames()
     return names;
 }
 
+// "shopt -s -o" (or "-so") with errexit, nounset or noexec: as set does.
+bool shoptSetsEndingOption(const QList<ShellWord>& words)
+{
+    bool setting = false;
+    bool shellOption = false;
+    bool ending = false;
+    for (qsizetype w = 1; w < words.size(); ++w) {
+        const QString& word = words.at(w).raw;
+        if (word.startsWith(QLatin1Char('-'))) {
+            setting = setting || word.contains(QLatin1Char('s'));
+            shellOption = shellOption || word.contains(QLatin1Char('o'));
+        }
+        ending = ending || word == QLatin1String("errexit") || word == QLatin1String("nounset")
+            || word == QLatin1String("noexec");
+    }
+    return setting && shellOption && ending;
+}
+
 // "set" with an option that may end the shell at a later line: errexit
 // (-e), nounset (-u) or noexec (-n).
 bool setsEndingOption(const QList<ShellWord>& words)
@@ -403,8 +449,10 @@ bool setsEndingOption(const QList<ShellWord>& words)
 
 } // namespace
 
-bool posixStartupTextPutsFolderOnPath(const QString& text, const QStringList& folders, int* deadLine)
+bool posixStartupTextPutsFolderOnPath(
+    const QString& text, const QStringList& folders, int* deadLine, bool interactiveOnly)
 {
+    static const QRegularExpression guard(interactiveShellGuardPattern());
     static const QStringList opening
         = { QStringLiteral("if"), QStringLiteral("while"), QStringLiteral("until"), QStringLiteral("{") };
     static const QStringList wholeBlock = { QStringLiteral("for"), QStringLiteral("case"), QStringLiteral("select") };
@@ -457,6 +505,21 @@ bool posixStartupTextPutsFolderOnPath(const QString& text, const QStringList& fo
                 hereDocuments.removeFirst();
             continue;
         }
+        // The guard of an interactive shell's file runs nothing there.
+        if (interactiveOnly && depth == 0) {
+            QString guardText;
+            qsizetype end = index;
+            for (; end < lines.size() && end < index + 5 && !lines.at(end).contains(QLatin1Char('\r')); ++end) {
+                guardText += lines.at(end);
+                if (guard.match(guardText).hasMatch())
+                    break;
+                guardText += QLatin1Char('\n');
+            }
+            if (end < lines.size() && end < index + 5 && guard.match(guardText).hasMatch()) {
+                index = end;
+                continue;
+            }
+        }
         const qsizetype first = index;
         if (depth == 0)
             topLine = first;
@@ -487,6 +550,11 @@ bool posixStartupTextPutsFolderOnPath(const QString& text, const QStringList& fo
                 if (opening.contains(word)) {
                     ++depth;
                 } else if (wholeBlock.contains(word)) {
+                    // "for PATH in ..." sets PATH.
+                    if (words.size() > 1 && words.at(1).raw == QLatin1String("PATH")) {
+                        set = false;
+                        hazard();
+                    }
                     ++depth;
                     skip = true;
                 } else if (closing.contains(word)) {
@@ -513,7 +581,8 @@ bool posixStartupTextPutsFolderOnPath(const QString& text, const QStringList& fo
             const QString command = words.first().raw;
             // What ends the shell, wherever it stands.
             if (command == QLatin1String("exit") || (command == QLatin1String("exec") && words.size() > 1)
-                || (command == QLatin1String("set") && setsEndingOption(words)))
+                || (command == QLatin1String("set") && setsEndingOption(words))
+                || (command == QLatin1String("shopt") && shoptSetsEndingOption(words)))
                 return endsShell();
             // What follows a return of the file itself never runs.
             if (depth == 0 && c == 0 && command == QLatin1String("return")) {
@@ -527,6 +596,30 @@ bool posixStartupTextPutsFolderOnPath(const QString& text, const QStringList& fo
             // the reader relies on, another HOME.
             if (command == QLatin1String("return") || changing.contains(command))
                 hazard();
+            // What may set PATH in a way the reading does not follow: "builtin"
+            // or "command" with one of bash's own names (eval, exit...), a
+            // command that names PATH (read, printf -v, mapfile...; export,
+            // unset and what only marks the name, readonly and its kind, are
+            // read elsewhere).
+            bool mayChangePath = command == QLatin1String("builtin");
+            if (command == QLatin1String("command")) {
+                for (qsizetype w = 1; w < words.size(); ++w) {
+                    if (words.at(w).raw.startsWith(QLatin1Char('-')))
+                        continue;
+                    mayChangePath = reliedNames().contains(words.at(w).raw);
+                    break;
+                }
+            }
+            static const QStringList marking = { QStringLiteral("export"), QStringLiteral("unset"),
+                QStringLiteral("readonly"), QStringLiteral("declare"), QStringLiteral("typeset"), QStringLiteral("local") };
+            if (!marking.contains(command)) {
+                for (qsizetype w = 1; w < words.size(); ++w)
+                    mayChangePath = mayChangePath || words.at(w).raw == QLatin1String("PATH");
+            }
+            if (mayChangePath) {
+                set = false;
+                hazard();
+            }
             if (command == QLatin1String("alias")) {
                 for (qsizetype w = 1; w < words.size(); ++w) {
                     if (reliedNames().contains(words.at(w).raw.section(QLatin1Char('='), 0, 0)))
@@ -569,11 +662,12 @@ bool posixStartupTextPutsFolderOnPath(const QString& text, const QStringList& fo
     return set;
 }
 
-bool shellStartupTextHasEntry(const QString& text, const ShellPathEntry& entry, AsdfManagedShell shell)
+bool shellStartupTextHasEntry(
+    const QString& text, const ShellPathEntry& entry, AsdfManagedShell shell, bool interactiveOnly)
 {
     if (shell == AsdfManagedShell::fish || shell == AsdfManagedShell::powershell || entry.folders.isEmpty())
         return startupTextHasMarker(text, entry.markers);
-    return posixStartupTextPutsFolderOnPath(text, entry.folders);
+    return posixStartupTextPutsFolderOnPath(text, entry.folders, nullptr, interactiveOnly);
 }
 
 } // namespace corvane::workspace

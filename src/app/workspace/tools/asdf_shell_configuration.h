@@ -39,14 +39,17 @@ const ShellPathEntry& asdfShimsPathEntry();
 
 // True when a start-up file of the shell puts the shims on the search path,
 // as shellStartupTextHasEntry reads it.
-bool asdfShimsPathIsConfigured(const QString& text, AsdfManagedShell shell);
+bool asdfShimsPathIsConfigured(const QString& text, AsdfManagedShell shell, bool interactiveOnly = false);
 
 // Whether a start-up file of the shell already puts the folder on the search
 // path. Fish and PowerShell (and an entry without folders): a marker in the
 // part of a line before its comment (up to a "#" that begins a word), or a
 // marker that is a comment itself where a line begins with it and the line
 // after it runs. Bash, zsh and sh: posixStartupTextPutsFolderOnPath.
-bool shellStartupTextHasEntry(const QString& text, const ShellPathEntry& entry, AsdfManagedShell shell);
+// interactiveOnly: the file is read by interactive shells only (~/.bashrc,
+// ~/.zshrc), as posixStartupTextPutsFolderOnPath takes it.
+bool shellStartupTextHasEntry(
+    const QString& text, const ShellPathEntry& entry, AsdfManagedShell shell, bool interactiveOnly = false);
 
 // Whether the folder is surely on the search path after a shell of the POSIX
 // kind ran the text, read without running it. The lines are read as the
@@ -74,7 +77,19 @@ bool shellStartupTextHasEntry(const QString& text, const ShellPathEntry& entry, 
 // command around the first line not taken as harmless begins), 0 where a
 // block at the end does, -1 where none does (the shell may end first). The
 // shell set-up scripts of the install steps read the files by the same
-// rules.
-bool posixStartupTextPutsFolderOnPath(const QString& text, const QStringList& folders, int* deadLine = nullptr);
+// rules. interactiveOnly: the file is read by interactive shells only; there
+// the usual guard at its top level that ends a shell that is not
+// interactive (interactiveShellGuardPattern) runs nothing and counts as
+// harmless. Elsewhere (a login shell's file) it is a return like any other,
+// as it is for a login shell that is not interactive.
+bool posixStartupTextPutsFolderOnPath(
+    const QString& text, const QStringList& folders, int* deadLine = nullptr, bool interactiveOnly = false);
+
+// An extended regular expression (POSIX ERE, and the same in Perl's kind)
+// for the whole text of one to five lines that form the usual guard of an
+// interactive shell's file: "case $- in *i*) ;; *) return;; esac",
+// "[ -z "$PS1" ] && return", "[[ $- != *i* ]] && return" and close
+// variants.
+const QString& interactiveShellGuardPattern();
 
 } // namespace corvane::workspace

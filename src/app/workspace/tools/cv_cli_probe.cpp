@@ -28,8 +28,8 @@ QCoro::Task<bool> CvCliProbe::cvCliIsInstalled() const
 
 QCoro::Task<bool> CvCliProbe::cvCliDefaultShellPathIsConfigured() const
 {
-    co_return m_startupFiles.allHold([](const QString& text, AsdfManagedShell shell) {
-        return shellStartupTextHasEntry(text, shellPathEntry(), shell);
+    co_return m_startupFiles.allHold([](const QString& text, AsdfManagedShell shell, bool interactiveOnly) {
+        return shellStartupTextHasEntry(text, shellPathEntry(), shell, interactiveOnly);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "default_shell_startup_files.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace corvane::workspace {
 
@@ -20,13 +21,15 @@ QStringList DefaultShellStartupFiles::paths() const
 }
 
 bool DefaultShellStartupFiles::allHold(
-    const std::function<bool(const QString& text, AsdfManagedShell shell)>& test) const
+    const std::function<bool(const QString& text, AsdfManagedShell shell, bool interactiveOnly)>& test) const
 {
     const AsdfManagedShell kind = shell();
     const QStringList files = paths();
     for (const QString& path : files) {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || !test(QString::fromUtf8(file.readAll()), kind))
+        const QString name = QFileInfo(path).fileName();
+        const bool interactiveOnly = name == QLatin1String(".bashrc") || name == QLatin1String(".zshrc");
+        if (!file.open(QIODevice::ReadOnly) || !test(QString::fromUtf8(file.readAll()), kind, interactiveOnly))
             return false;
     }
     return !files.isEmpty();

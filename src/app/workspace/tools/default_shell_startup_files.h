@@ -24,7 +24,10 @@ public:
     QStringList paths() const;
     // True when the whole text of every one of these files satisfies the
     // test: a file that is missing or cannot be read does not.
-    bool allHold(const std::function<bool(const QString& text, AsdfManagedShell shell)>& test) const;
+    // interactiveOnly: the file is read by interactive shells only
+    // (~/.bashrc, ~/.zshrc).
+    bool allHold(
+        const std::function<bool(const QString& text, AsdfManagedShell shell, bool interactiveOnly)>& test) const;
 
 private:
     const ExecutableLookup& m_lookup;
