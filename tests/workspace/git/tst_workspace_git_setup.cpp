@@ -146,6 +146,26 @@ QByteArray scopeBlockOf(const GitTestWorld& world)
         .toUtf8();
 }
 
+// A started guard of the world, with every record logged from its start
+// on while it lives.
+class LoggedGuard final {
+public:
+    explicit LoggedGuard(GitTestWorld& world)
+        : guard(world.makeGuard())
+        , checked(guard.get(), &WorkspaceGitGuard::checked)
+    {
+        corvane::core::QbLogger::setSinkForTesting(
+            [this](const corvane::core::QbLogger::Record& record) { logged.append(record); });
+        guard->start();
+    }
+    ~LoggedGuard() { corvane::core::QbLogger::setSinkForTesting({}); }
+    Q_DISABLE_COPY_MOVE(LoggedGuard)
+
+    const std::unique_ptr<WorkspaceGitGuard> guard;
+    QSignalSpy checked;
+    QList<corvane::core::QbLogger::Record> logged;
+};
+
 // The grace the tests' guards give an unfinished last line that may give a
 // credential setting the last word (short, so that the rows that wait for
 // it stay quick; the writers that pause longer pause 3 s).
@@ -1189,14 +1209,8 @@ private Q_SLOTS:
         writeFile(global, "[user]\n\tname = Someone\n");
         awaitTask(world.setup.ensureWorkspaceGitHooksConfigured());
         const QByteArray synced = world.readFile(global);
-        QList<corvane::core::QbLogger::Record> logged;
-        corvane::core::QbLogger::setSinkForTesting(
-            [&logged](const corvane::core::QbLogger::Record& record) { logged.append(record); });
-        const auto cleanup = qScopeGuard([] { corvane::core::QbLogger::setSinkForTesting({}); });
-        const std::unique_ptr<WorkspaceGitGuard> guard = world.makeGuard();
-        QSignalSpy checked(guard.get(), &WorkspaceGitGuard::checked);
-        guard->start();
-        QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 30000);
+        const LoggedGuard started(world);
+        QTRY_COMPARE_WITH_TIMEOUT(started.checked.size(), 1, 30000);
 
         const auto append = [&global](const QByteArray& text) {
             QFile file(global);
@@ -1204,12 +1218,13 @@ private Q_SLOTS:
             QCOMPARE(file.write(text), text.size());
         };
         append("[cre\n");
-        QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(started.checked.size(), 2, 30000);
         QCOMPARE(world.readFile(global), synced + "[cre\n");
-        QCOMPARE(logged.size(), 1);
-        QVERIFY2(logged.first().message.contains(QStringLiteral(".gitconfig")), qPrintable(logged.first().message));
-        QVERIFY2(
-            logged.first().errorText.contains(QStringLiteral("bad config line")), qPrintable(logged.first().errorText));
+        QCOMPARE(started.logged.size(), 1);
+        QVERIFY2(started.logged.first().message.contains(QStringLiteral(".gitconfig")),
+            qPrintable(started.logged.first().message));
+        QVERIFY2(started.logged.first().errorText.contains(QStringLiteral("bad config line")),
+            qPrintable(started.logged.first().errorText));
 
         writeFile(global, synced + "[credential]\n\thelper = store\n");
         QTRY_COMPARE_WITH_TIMEOUT(world.readFile(global),
@@ -1238,21 +1253,15 @@ private Q_SLOTS:
         const QString fifo = world.kit.home() + QStringLiteral("/fifo");
         QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
         target.replace(QStringLiteral("<fifo>"), fifo);
-        QList<corvane::core::QbLogger::Record> logged;
-        corvane::core::QbLogger::setSinkForTesting(
-            [&logged](const corvane::core::QbLogger::Record& record) { logged.append(record); });
-        const auto cleanup = qScopeGuard([] { corvane::core::QbLogger::setSinkForTesting({}); });
-        const std::unique_ptr<WorkspaceGitGuard> guard = world.makeGuard();
-        QSignalSpy checked(guard.get(), &WorkspaceGitGuard::checked);
-        guard->start();
-        QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 30000);
+        const LoggedGuard started(world);
+        QTRY_COMPARE_WITH_TIMEOUT(started.checked.size(), 1, 30000);
 
         QVERIFY(QFile::remove(global));
         QVERIFY(QFile::link(target, global));
-        QTRY_VERIFY_WITH_TIMEOUT(checked.size() > 1, 30000);
-        QCOMPARE(logged.size(), 1);
-        QVERIFY2(logged.first().errorText.contains(target + QStringLiteral(" is not a regular file")),
-            qPrintable(logged.first().errorText));
+        QTRY_VERIFY_WITH_TIMEOUT(started.checked.size() > 1, 30000);
+        QCOMPARE(started.logged.size(), 1);
+        QVERIFY2(started.logged.first().errorText.contains(target + QStringLiteral(" is not a regular file")),
+            qPrintable(started.logged.first().errorText));
         QVERIFY(QFileInfo(global).isSymLink());
         struct stat info { };
         QVERIFY(::stat(QFile::encodeName(fifo).constData(), &info) == 0 && S_ISFIFO(info.st_mode));

@@ -507,6 +507,9 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
     const QString hereDocument = QStringLiteral("cat > /dev/null <<EOF\n") + entry + QStringLiteral("EOF\n");
     QTest::newRow("inside a here-document")
         << QStringList { ".bash_profile", hereDocument, ".bashrc", hereDocument } << false << true;
+    const QString spacedHereDocument = QStringLiteral("cat > /dev/null << \t'EOF'\nPATH=/usr/bin\nEOF\n") + entry;
+    QTest::newRow("after a here-document whose word follows blanks")
+        << QStringList { ".bash_profile", spacedHereDocument, ".bashrc", spacedHereDocument } << true << true;
     const QString afterHereDocument = QStringLiteral("cat > /dev/null <<-'EOF'\n\tPATH=/usr/bin\n\tEOF\n") + entry;
     QTest::newRow("after a here-document")
         << QStringList { ".bash_profile", afterHereDocument, ".bashrc", afterHereDocument } << true << true;
@@ -541,6 +544,7 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
     before("readonly PATH", QStringLiteral("readonly PATH\n"), true);
     before("another HOME", QStringLiteral("HOME=/nonexistent\n"), true);
     before("a function named export", QStringLiteral("export() { :; }\n"), true);
+    before("a function named export, blanks inside its ( )", QStringLiteral("export ( \t) { :; }\n"), true);
     before("a function named export, bash's way", QStringLiteral("function export { :; }\n"), true);
     before("an alias named export", QStringLiteral("alias export=:\n"), true);
     const QString crlf = QStringLiteral("# cv CLI (Corvane)\r\nexport PATH=\"$PATH:$HOME/.local/bin\"\r\n");

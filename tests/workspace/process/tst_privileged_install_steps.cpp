@@ -256,8 +256,19 @@ private Q_SLOTS:
         QVERIFY(kit.invocations(QStringLiteral("/usr/bin/osascript")).isEmpty());
     }
 
+    // Root removes Docker's old links and completions below the two
+    // Homebrew prefixes of macOS only, whatever the user's brew names as its
+    // prefix: a brew that prints another folder has root delete nothing
+    // there.
+    void dockerMissingIsInstalledThroughTheDialog_data()
+    {
+        QTest::addColumn<QString>("printedPrefix");
+        QTest::newRow("brew prints its own prefix") << "/opt/homebrew";
+        QTest::newRow("brew prints another folder") << "/Library/Elsewhere";
+    }
     void dockerMissingIsInstalledThroughTheDialog()
     {
+        QFETCH(QString, printedPrefix);
         FakeToolKit kit;
         // As root the script finds its programs in the system's folders.
         kit.linkRealTools({ QStringLiteral("sleep"), QStringLiteral("/bin/mkdir"), QStringLiteral("/bin/rm"),
@@ -284,10 +295,13 @@ private Q_SLOTS:
                            "  'install --cask docker') /bin/mkdir -p %2; echo 'docker was installed' ;;\n"
                            "  *) exit 1 ;;\n"
                            "esac")
-                .arg(shellQuote(kit.path(QStringLiteral("/opt/homebrew"))), shellQuote(app)));
-        const QString oldLink = kit.makeFile(QStringLiteral("/usr/local/bin/docker-compose"));
-        const QString oldPrefixLink = kit.makeFile(QStringLiteral("/opt/homebrew/bin/docker"));
-        const QString completion = kit.makeFile(QStringLiteral("/usr/local/etc/bash_completion.d/docker"));
+                .arg(shellQuote(kit.path(printedPrefix)), shellQuote(app)));
+        const QStringList removed = { kit.makeFile(QStringLiteral("/usr/local/bin/docker-compose")),
+            kit.makeFile(QStringLiteral("/opt/homebrew/bin/docker")),
+            kit.makeFile(QStringLiteral("/usr/local/etc/bash_completion.d/docker")),
+            kit.makeFile(QStringLiteral("/opt/homebrew/share/zsh/site-functions/_docker")) };
+        const QStringList elsewhere = { kit.makeFile(QStringLiteral("/Library/Elsewhere/bin/docker")),
+            kit.makeFile(QStringLiteral("/Library/Elsewhere/share/zsh/site-functions/_docker")) };
         const Steps steps(kit);
 
         const StepRun run = QCoro::waitFor(runDocker(steps.steps()));
@@ -304,9 +318,10 @@ private Q_SLOTS:
             at = found;
         }
         QVERIFY(QFileInfo(kit.path(QStringLiteral("/usr/local/cli-plugins"))).isDir());
-        QVERIFY(!QFileInfo::exists(oldLink));
-        QVERIFY(!QFileInfo::exists(oldPrefixLink));
-        QVERIFY(!QFileInfo::exists(completion));
+        for (const QString& file : elsewhere)
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        for (const QString& file : removed)
+            QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
 
         QStringList brewCalls;
         // Besides the environment that the user's scripts load.
@@ -330,8 +345,7 @@ private Q_SLOTS:
         QCOMPARE(brewCalls,
             QStringList({ QStringLiteral("uninstall docker"), QStringLiteral("uninstall docker-compose"),
                 QStringLiteral("uninstall docker-completion"), QStringLiteral("uninstall --cask docker --force"),
-                QStringLiteral("cleanup"), QStringLiteral("autoremove"), QStringLiteral("--prefix"),
-                QStringLiteral("install --cask docker") }));
+                QStringLiteral("cleanup"), QStringLiteral("autoremove"), QStringLiteral("install --cask docker") }));
     }
 
     void dockerInstallFailureEndsTheStep()

@@ -56,6 +56,29 @@ private Q_SLOTS:
         QCOMPARE(processArguments(-1), std::nullopt);
     }
 
+    // A signal reaches a process only under the start time it was recorded
+    // with: another start time (the id given to a later process) is refused
+    // and the process runs on; an ended process or no id gets none.
+    void signalsOnlyTheProcessWithItsStartTime()
+    {
+        FakeToolKit kit;
+        const qint64 sleeper
+            = startDetachedProcess(kit.processContext(), QStringLiteral("/bin/sleep"), { QStringLiteral("30") });
+        const auto killSleeper = qScopeGuard([sleeper] { ::kill(static_cast<pid_t>(sleeper), SIGKILL); });
+        const std::optional<qint64> start = processStartTime(sleeper);
+        QVERIFY(start);
+
+        QVERIFY(!signalProcess(sleeper, *start + 1, SIGKILL));
+        QVERIFY(!signalProcess(sleeper, *start - 1, SIGKILL));
+        QVERIFY(signalProcess(sleeper, *start, 0));
+        QVERIFY(FakeToolKit::processIsAlive(sleeper));
+
+        QVERIFY(signalProcess(sleeper, *start, SIGKILL));
+        QTRY_VERIFY(!FakeToolKit::processIsAlive(sleeper));
+        QVERIFY(!signalProcess(sleeper, *start, SIGKILL));
+        QVERIFY(!signalProcess(0, *start, SIGKILL));
+    }
+
     // Who takes connections to 127.0.0.1 at a port: a listener of this
     // process (of its group, or of another group's view of it), one on every
     // IPv4 address too; an IPv6-only listener takes none of them, and an

@@ -475,8 +475,9 @@ private Q_SLOTS:
     // Python, a TLS key log (SSLKEYLOGFILE) that curl creates, a proxy that
     // curl takes, and a character set whose converter (GCONV_PATH) is a
     // library of the user's. As the user they take effect; as root none
-    // does, and root's environment holds nothing but its literals, whether
-    // sudo keeps the caller's environment or resets it.
+    // does, root's environment holds nothing but its literals, whether sudo
+    // keeps the caller's environment or resets it, and root works in the
+    // root folder.
     void rootReadsNoneOfTheUsersConfiguration_data()
     {
         QTest::addColumn<bool>("macOs");
@@ -551,9 +552,11 @@ private Q_SLOTS:
                              "(ulimit -c 0; iconv -f CORVANE-PLANTED -t UTF-8 < /dev/null > /dev/null 2>&1) "
                              "2> /dev/null || true\n"
                              "env > %3\n"
+                             "pwd > %5\n"
                              "command -v curl git python3 iconv > /dev/null && : > %4\n")
                   .arg(shellQuote(result(QStringLiteral("proxy"))), shellQuote(result(QStringLiteral("git"))),
-                      shellQuote(result(QStringLiteral("environment"))), shellQuote(result(QStringLiteral("ran"))));
+                      shellQuote(result(QStringLiteral("environment"))), shellQuote(result(QStringLiteral("ran"))),
+                      shellQuote(result(QStringLiteral("folder"))));
         const auto readByRoot = [&] {
             QStringList read;
             for (const QString& file : { result(QStringLiteral("curlrc")), result(QStringLiteral("pth")),
@@ -638,6 +641,10 @@ private Q_SLOTS:
                 beyond << QString::fromUtf8(line);
         }
         QVERIFY2(beyond.isEmpty(), qPrintable(beyond.join(QLatin1Char('\n'))));
+        // Root's working folder is the root folder, not the app's.
+        QFile folder(result(QStringLiteral("folder")));
+        QVERIFY(folder.open(QIODevice::ReadOnly));
+        QCOMPARE(folder.readAll(), QByteArray("/\n"));
     }
 };
 

@@ -44,9 +44,10 @@ QStringList bashProfileReadingProfile()
 // not, the line before which a block takes effect (the first line not taken
 // as harmless, from 1) goes to <name>_dead_line: 0 where the block goes at
 // the end, -1 where the file may end the shell. FILE's kind "interactive"
-// (read by interactive shells only) passes the guard of such a file. What no reading can know reads
-// "?" in a value (the app's reader has another character there: neither
-// matches a folder).
+// (read by interactive shells only) passes the guard of such a file. What
+// no reading can know reads "?" in a value (the app's reader has another
+// character there: neither matches a folder). @F@_lex_blanks FROM sets next
+// to the first place of the text from FROM on that holds no blank or tab.
 const char* const posixReader = R"SH(@F@_lex_expansion() {
   local start="$i" next="${text:i+1:1}" open_c="" close_c="" level=0 end=0 ch=""
   case "$next" in
@@ -109,6 +110,15 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
   words_in_cmd=0
   cw=0
 }
+@F@_lex_blanks() {
+  next="$1"
+  while [ "$next" -lt "$n" ]; do
+    case "${text:next:1}" in
+      ' '|"$_lx_tab") next=$((next + 1)) ;;
+      *) break ;;
+    esac
+  done
+}
 @F@_lex() {
   local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 delim="" rest="" inner="" next=0 parens=0
   _lx_raw=()
@@ -138,13 +148,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
           parens=$((parens - 1))
         fi
         if [ "$c" = '(' ] && [ "$cw" = 1 ]; then
-          next=$((i + 1))
-          while [ "$next" -lt "$n" ]; do
-            case "${text:next:1}" in
-              ' '|"$_lx_tab") next=$((next + 1)) ;;
-              *) break ;;
-            esac
-          done
+          @F@_lex_blanks $((i + 1))
           if [ "${text:next:1}" = ')' ]; then
             _lx_fn[${#_lx_fn[@]}]="${_lx_raw[${#_lx_raw[@]}-1]}"
           fi
@@ -161,12 +165,8 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
             tabs=1
             i=$((i + 1))
           fi
-          while [ "$i" -lt "$n" ]; do
-            case "${text:i:1}" in
-              ' '|"$_lx_tab") i=$((i + 1)) ;;
-              *) break ;;
-            esac
-          done
+          @F@_lex_blanks "$i"
+          i="$next"
           delim=""
           while [ "$i" -lt "$n" ]; do
             d="${text:i:1}"

@@ -105,9 +105,11 @@ QString DockerDesktopScripts::waitScript() const
 QString DockerDesktopScripts::installScript(const QString& home) const
 {
     // As administrator, only the links in the system folders are handled
-    // here, with the system's programs; every Homebrew command runs as the
-    // user (Homebrew refuses root, and its caches in the home folder must
-    // stay the user's), and nothing of Homebrew's runs before.
+    // here, with the system's programs, below the two Homebrew prefixes of
+    // macOS written as literals (never a prefix a program of the user's
+    // names); every Homebrew command runs as the user (Homebrew refuses
+    // root, and its caches in the home folder must stay the user's), and
+    // nothing of Homebrew's runs before.
     return m_homebrew.runAsUserFunction(home) + QLatin1Char('\n')
         + QStringLiteral("mkdir -p %1 2>/dev/null || true\n"
                          "echo \"Entferne konfliktierende Docker-CLI-Formeln...\"\n"
@@ -117,20 +119,18 @@ QString DockerDesktopScripts::installScript(const QString& home) const
                          "corvane_as_user brew uninstall --cask docker --force || true\n"
                          "corvane_as_user brew cleanup || true\n"
                          "corvane_as_user brew autoremove || true\n"
-                         "prefix=\"$(corvane_as_user brew --prefix 2>/dev/null || true)\"\n"
-                         "[ -n \"$prefix\" ] || prefix=%2\n"
-                         "for name in docker docker-compose docker-credential-desktop docker-credential-osxkeychain "
+                         "for base in %2 %3; do\n"
+                         "  for name in docker docker-compose docker-credential-desktop docker-credential-osxkeychain "
                          "docker-credential-ecr-login com.docker.cli hub-tool kubectl.docker docker-index; do\n"
-                         "  rm -f %3/\"$name\" \"$prefix/bin/$name\" 2>/dev/null || true\n"
-                         "done\n"
-                         "for base in \"$prefix\" %2; do\n"
+                         "    rm -f \"$base/bin/$name\" 2>/dev/null || true\n"
+                         "  done\n"
                          "  rm -f \"$base/etc/bash_completion.d/docker\" \"$base/share/zsh/site-functions/_docker\" "
                          "\"$base/share/fish/vendor_completions.d/docker.fish\" 2>/dev/null || true\n"
                          "done\n"
                          "echo \"Installiere Docker Desktop...\"\n"
                          "corvane_as_user brew install --cask docker\n")
-              .arg(word(QStringLiteral("/usr/local/cli-plugins")), word(QStringLiteral("/usr/local")),
-                  word(QStringLiteral("/usr/local/bin")));
+              .arg(word(QStringLiteral("/usr/local/cli-plugins")), word(QStringLiteral("/opt/homebrew")),
+                  word(QStringLiteral("/usr/local")));
 }
 
 QString DockerDesktopScripts::terminalCommand() const

@@ -82,7 +82,7 @@ QString ElevatedScript::rootCallFunction(const core::SystemPaths& paths, core::P
                           "  if [ \"$(%1 -u 2>/dev/null)\" = 0 ]; then\n"
                           "    \"$@\"\n"
                           "  else\n"
-                          "    %3 %2 \"$@\"\n"
+                          "    (cd / && exec %3 %2 \"$@\")\n"
                           "  fi\n"
                           "}\n")
         .arg(shellWord(paths.path(QStringLiteral("/usr/bin/id"))), environment.join(QLatin1Char(' ')), sudo);

@@ -52,7 +52,8 @@ public:
     // The bash function corvane_root: runs its arguments as root. Where the
     // script runs as root already (text(), whose environment is root's
     // literals), directly; else through the system's sudo with "-H", from
-    // the empty environment (emptyEnvironment).
+    // the empty environment (emptyEnvironment) and the root folder as
+    // working folder (not the app's).
     static QString rootCallFunction(const core::SystemPaths& paths, core::Platform platform, Password password);
 
     // The script that runs as root: "set -euo pipefail", the root folder as

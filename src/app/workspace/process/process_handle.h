@@ -12,7 +12,8 @@ namespace corvane::workspace {
 class ProcessHandle final {
 public:
     // Takes a hold on the process with the id; none (isValid() false) when
-    // there is no such process or no hold can be taken.
+    // there is no such process or no hold can be taken (Linux: errno then
+    // tells why; ENOSYS where the kernel has no process descriptors).
     explicit ProcessHandle(qint64 processId);
     ~ProcessHandle();
     Q_DISABLE_COPY_MOVE(ProcessHandle)

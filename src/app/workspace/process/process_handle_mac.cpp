@@ -5,6 +5,9 @@
 
 #include "process_identity.h"
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace corvane::workspace {
 
 ProcessHandle::ProcessHandle(qint64 processId)
@@ -27,7 +30,8 @@ bool ProcessHandle::isAlive() const
 
 bool ProcessHandle::signal(int signal) const
 {
-    return m_hold >= 0 && signalProcess(m_processId, m_hold, signal);
+    // The start time is checked right before the signal.
+    return isAlive() && ::kill(static_cast<pid_t>(m_processId), signal) == 0;
 }
 
 } // namespace corvane::workspace

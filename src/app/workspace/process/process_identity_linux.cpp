@@ -2,6 +2,8 @@
 
 #include "process_identity.h"
 
+#include "process_handle.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -11,7 +13,6 @@
 #include <cerrno>
 #include <csignal>
 #include <string_view>
-#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -172,18 +173,16 @@ bool signalProcess(qint64 processId, qint64 startTime, int signal)
 {
     if (processId <= 0)
         return false;
-    // The descriptor stays with the process it was opened for, whatever
-    // later takes the id.
-    const long descriptor = ::syscall(SYS_pidfd_open, static_cast<pid_t>(processId), 0);
-    if (descriptor < 0) {
-        if (errno != ENOSYS)
-            return false;
-        return processStartTime(processId) == startTime && ::kill(static_cast<pid_t>(processId), signal) == 0;
-    }
-    const bool sent = processStartTime(processId) == startTime
-        && ::syscall(SYS_pidfd_send_signal, static_cast<int>(descriptor), signal, nullptr, 0) == 0;
-    ::close(static_cast<int>(descriptor));
-    return sent;
+    // The hold is taken before the start time is read: it stays with the
+    // process it was taken on, whatever later takes the id, so the process
+    // checked is the one signalled.
+    const ProcessHandle process(processId);
+    if (process.isValid())
+        return processStartTime(processId) == startTime && process.signal(signal);
+    // A kernel without process descriptors (before Linux 5.3): the start
+    // time is checked right before the signal.
+    return errno == ENOSYS && processStartTime(processId) == startTime
+        && ::kill(static_cast<pid_t>(processId), signal) == 0;
 }
 
 PortListeners loopbackPortListeners(qint64 group, quint16 port)

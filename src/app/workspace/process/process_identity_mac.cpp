@@ -3,6 +3,8 @@
 
 #include "process_identity.h"
 
+#include "process_handle.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QVector>
@@ -96,10 +98,10 @@ QList<ProcessMark> processesInGroup(qint64 group)
 
 bool signalProcess(qint64 processId, qint64 startTime, int signal)
 {
-    // macOS has no process descriptor to signal through: the start time is
-    // checked right before the signal.
-    return processId > 0 && processStartTime(processId) == startTime
-        && ::kill(static_cast<pid_t>(processId), signal) == 0;
+    // macOS has no process descriptor to signal through: the hold checks
+    // the start time it read again right before the signal.
+    const ProcessHandle process(processId);
+    return processStartTime(processId) == startTime && process.signal(signal);
 }
 
 PortListeners loopbackPortListeners(qint64 group, quint16 port)
