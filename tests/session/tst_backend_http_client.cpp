@@ -5,6 +5,7 @@
 #include "session/backend_http_client.h"
 #include "session/backend_transport_error.h"
 #include "support/await_task.h"
+#include "support/network_threads.h"
 #include "support/test_environment.h"
 
 #include <QElapsedTimer>
@@ -160,6 +161,35 @@ private Q_SLOTS:
         } else {
             QVERIFY_THROWS_EXCEPTION(BackendTransportError, awaitTask(client.send("GET", server.url(), {})));
         }
+    }
+
+    // The client's network manager, and with it Qt's network thread of it,
+    // goes with the last of the client and its requests, with no further turn
+    // of the event loop: none comes when the app ends, and a thread left
+    // running crashes the process at its exit.
+    void theNetworkThreadEndsWithTheClientAndItsRequests_data()
+    {
+        QTest::addColumn<bool>("clientGoesFirst");
+        QTest::newRow("the client goes after the answer") << false;
+        QTest::newRow("the client goes while its request runs") << true;
+    }
+    void theNetworkThreadEndsWithTheClientAndItsRequests()
+    {
+        QFETCH(bool, clientGoesFirst);
+        FakeHttpPeer backend;
+        backend.reply("GET", QStringLiteral("/ping"), net::HttpResponse::text(200, QStringLiteral("pong")));
+        const QSet<qint64> before = networkThreads();
+
+        auto client = std::make_unique<BackendHttpClient>(5s);
+        QCoro::Task<session::BackendAnswer> call = client->send("GET", backend.url(QStringLiteral("/ping")), {});
+        if (clientGoesFirst)
+            client.reset();
+        QCOMPARE(awaitTask(std::move(call)).body, QByteArray("pong"));
+        if (client) {
+            QCOMPARE(networkThreads().subtract(before).size(), 1);
+            client.reset();
+        }
+        QVERIFY(waitForThreadsToEnd(networkThreads().subtract(before), 5s));
     }
 
     void theDefaultCapIs16MiB() { QCOMPARE(BackendHttpClient::defaultMaxAnswerBytes, 16 * 1024 * 1024); }

@@ -2,6 +2,7 @@
 #include "fakes/http/fake_http_peer.h"
 #include "fakes/http/raw_loopback_peer.h"
 #include "support/await_task.h"
+#include "support/network_threads.h"
 #include "support/test_environment.h"
 
 #include "core/shell_quote.h"
@@ -25,7 +26,9 @@ using namespace corvane::update;
 using corvane::testing::awaitTask;
 using corvane::testing::FakeHttpPeer;
 using corvane::testing::FakeToolKit;
+using corvane::testing::networkThreads;
 using corvane::testing::RawLoopbackPeer;
+using corvane::testing::waitForThreadsToEnd;
 
 namespace {
 
@@ -520,10 +523,12 @@ private Q_SLOTS:
     }
 
     // The service can go (the app quits) while a download runs: the session
-    // still ends, and nothing runs on the freed service.
+    // still ends, nothing runs on the freed service, and the network manager
+    // goes with the install, with no further turn of the event loop.
     void aServiceClosedDuringTheDownloadEndsItsSession()
     {
         makeService(std::chrono::milliseconds(300), std::chrono::milliseconds(100));
+        const QSet<qint64> before = networkThreads();
         const QByteArray body = randomBytes(2000);
         RawLoopbackPeer peer("HTTP/1.1 200 OK\r\nContent-Length: 2000\r\n\r\n" + body.left(700), false);
         AppUpdateSession session = m_service->install(asset(peer.url(), body));
@@ -535,6 +540,23 @@ private Q_SLOTS:
         QCOMPARE(events.last().state, AppUpdateState::failed);
         QVERIFY(m_exits.isEmpty());
         session.cancel();
+        QVERIFY(waitForThreadsToEnd(networkThreads().subtract(before), std::chrono::seconds(5)));
+    }
+
+    // The service's network manager, and with it Qt's network thread of it,
+    // goes with the service once no install runs, with no further turn of
+    // the event loop: none comes when the app ends, and a thread left
+    // running crashes the process at its exit.
+    void theNetworkThreadEndsWithTheService()
+    {
+        m_server->reply("GET", QStringLiteral("/missing.dmg"), { 404, {}, "not here" });
+        const QSet<qint64> before = networkThreads();
+        const QList<AppUpdateProgress> events = awaitTask(
+            readEvents(m_service->install(asset(m_server->url(QStringLiteral("/missing.dmg")).toString(), "image"))));
+        QCOMPARE(events.last().state, AppUpdateState::failed);
+        QCOMPARE(networkThreads().subtract(before).size(), 1);
+        m_service.reset();
+        QVERIFY(waitForThreadsToEnd(networkThreads().subtract(before), std::chrono::seconds(5)));
     }
 
     void aStalledDownloadFails_data()

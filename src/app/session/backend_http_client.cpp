@@ -43,7 +43,7 @@ const QByteArray BackendHttpClient::patch = QByteArrayLiteral("PATCH");
 
 BackendHttpClient::BackendHttpClient(std::chrono::milliseconds timeLimit, qint64 maxAnswerBytes, QObject* parent)
     : QObject(parent)
-    , m_network(new QNetworkAccessManager, core::DeleteLater())
+    , m_network(std::make_shared<QNetworkAccessManager>())
     , m_timeLimit(timeLimit)
     , m_maxAnswerBytes(maxAnswerBytes)
 {

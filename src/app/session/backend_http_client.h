@@ -48,6 +48,12 @@ private:
     // Shared with the requests in flight: a request that outlives its client
     // (the session service went away meanwhile) still ends by its answer or
     // its deadline, and its caller finds out then that nobody waits.
+    // The last of them deletes the manager at once, and with it Qt's network
+    // thread of the manager: a deletion left to a later turn of the event
+    // loop never comes when the app ends, and the thread then runs on into
+    // the process's exit. None of them lets go inside a signal of the
+    // manager or of one of its replies (a request resumes from the event
+    // loop once its reply has ended).
     std::shared_ptr<QNetworkAccessManager> m_network;
     std::chrono::milliseconds m_timeLimit;
     qint64 m_maxAnswerBytes;

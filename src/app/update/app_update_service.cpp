@@ -3,7 +3,6 @@
 #include "app_update_exception.h"
 #include "mac_os_update_script.h"
 
-#include "core/delete_later.h"
 #include "core/qb_logger.h"
 #include "core/signal_wait.h"
 #include "platform/plugins/preference_store.h"
@@ -65,7 +64,7 @@ struct AppUpdateService::Control {
 AppUpdateService::AppUpdateService(Setup setup, QObject* parent)
     : QObject(parent)
     , m_setup(std::move(setup))
-    , m_network(new QNetworkAccessManager, core::DeleteLater())
+    , m_network(std::make_shared<QNetworkAccessManager>())
 {
 }
 

@@ -103,6 +103,9 @@ private:
 
     Setup m_setup;
     // Shared with the download of the moment, which can outlive the service.
+    // The last of the two deletes it at once, so that Qt's network thread of
+    // it ends before the app does; an install lets go of it where it ends,
+    // never inside a signal of the manager or of one of its replies.
     std::shared_ptr<QNetworkAccessManager> m_network;
 };
 
