@@ -15,27 +15,9 @@ cmake --build build/sanitize
 # silent under the sanitizers, so only an optimised build without them sees
 # them. A Release build of everything costs as much as the build above; this
 # one compiles what ships and the Git workspace tests, and runs nothing.
-# It compiles at the lowest priority while the tests run: they wait on their
-# peers, child processes and timers for about half of their time, and the
-# compiler takes only what they leave.
 cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release ${CORVANE_CMAKE_ARGS:-} >/dev/null
-release_log=build/release-check/build.log
-nice -n 19 ninja -C build/release-check -j "$(nproc)" corvane-app corvane_app corvane_platform \
-  corvane-git-credential tst_workspace_git_setup tst_git_token tst_git_token_keyring >"$release_log" 2>&1 &
-release_build=$!
-# ninja ends the compilers it started when it is told to stop.
-trap 'kill "$release_build" 2>/dev/null || true' EXIT
+cmake --build build/release-check --target corvane-app corvane_app corvane_platform corvane-git-credential \
+  tst_workspace_git_setup tst_git_token tst_git_token_keyring
 # The tests wait on their peers, child processes and timers for about half
 # of their time: two more at once than there are cores keep the cores busy.
-tests_status=0
-ctest --test-dir build/sanitize --output-on-failure --timeout 300 -j "$(($(nproc) + 2))" || tests_status=$?
-release_status=0
-wait "$release_build" || release_status=$?
-trap - EXIT
-if [ "$release_status" -ne 0 ]; then
-  cat "$release_log"
-  echo "The Release check failed (exit status $release_status)." >&2
-else
-  tail -n 1 "$release_log"
-fi
-[ "$tests_status" -eq 0 ] && [ "$release_status" -eq 0 ]
+ctest --test-dir build/sanitize --output-on-failure --timeout 300 -j "$(($(nproc) + 2))"
