@@ -20,4 +20,6 @@ cmake --build build/release-check --target corvane-app corvane_app corvane_platf
   tst_workspace_git_setup tst_git_token tst_git_token_keyring
 # The tests wait on their peers, child processes and timers for about half
 # of their time: two more at once than there are cores keep the cores busy.
-ctest --test-dir build/sanitize --output-on-failure --timeout 300 -j "$(($(nproc) + 2))"
+# The longest tests take about five minutes on two cores of a busy machine;
+# the limit only catches a test that hangs.
+ctest --test-dir build/sanitize --output-on-failure --timeout 900 -j "$(($(nproc) + 2))"
