@@ -112,7 +112,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
   cw=0
 }
 @F@_lex() {
-  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 delim="" rest="" inner="" next=0 parens=0 cont=0
+  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 delim="" rest="" inner="" next=0 parens=0 cont=0 follow=""
   _lx_raw=()
   _lx_val=()
   _lx_sub=()
@@ -149,9 +149,9 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
         @F@_lex_command
         cont=0 ;;
       '&'|'|'|'('|')')
-        next="${text:i+1:1}"
-        if [ "$c" = '|' ] || { [ "$c" = '&' ] && [ "$next" = '&' ]; }; then
-          if [ "$next" = '&' ] || { [ "$c" = '|' ] && [ "$next" = '|' ]; }; then
+        follow="${text:i+1:1}"
+        if [ "$c" = '|' ] || { [ "$c" = '&' ] && [ "$follow" = '&' ]; }; then
+          if [ "$follow" = '&' ] || { [ "$c" = '|' ] && [ "$follow" = '|' ]; }; then
             i=$((i + 1))
           fi
           cont=1
