@@ -35,6 +35,9 @@ FakeTool& addFakeEditorCli(FakeToolKit& kit, const QString& path, const QStringL
     QString initial;
     for (const QString& extension : extensions)
         initial += extension + QLatin1Char('\n');
+    const QString listFailure = removal == EditorRemoval::unreadableList
+        ? QStringLiteral("    echo 'cannot read extensions.json' >&2\n    exit 1\n")
+        : QString();
     return kit.addTool(path).runs(QStringLiteral("list=\"$FAKE_TOOL_STATE/extensions\"\n"
                                                  "[ -e \"$list\" ] || printf '%s' %1 > \"$list\"\n"
                                                  "command='' id='' versions=0\n"
@@ -57,10 +60,7 @@ FakeTool& addFakeEditorCli(FakeToolKit& kit, const QString& path, const QStringL
                                                  "%2"
                                                  "    ;;\n"
                                                  "esac\n")
-                                      .arg(core::shellQuote(initial), removalCode(removal),
-                                          removal == EditorRemoval::unreadableList
-                                              ? QStringLiteral("    echo 'cannot read extensions.json' >&2\n    exit 1\n")
-                                              : QString()));
+                                      .arg(core::shellQuote(initial), removalCode(removal), listFailure));
 }
 
 } // namespace corvane::testing

@@ -573,8 +573,8 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
     // entry does not count and into which no block goes; where the command
     // needs a block before it, the block goes before its first line, and the
     // rest of the file still runs.
-    for (const QString& open : { QStringLiteral("false &&\n"), QStringLiteral("true ||\n"),
-             QStringLiteral("true |\n"), QStringLiteral("false && # a comment\n"), QStringLiteral("false && \\\n") })
+    for (const QString& open : { QStringLiteral("false &&\n"), QStringLiteral("true ||\n"), QStringLiteral("true |\n"),
+             QStringLiteral("false && # a comment\n"), QStringLiteral("false && \\\n") })
         QTest::newRow(qPrintable(QStringLiteral("an entry after ") + open.trimmed()))
             << twice(open + entry) << false << true;
     const QString splitGuard = QStringLiteral("[ -n \"$PS1\" ] ||\n  return\nalias ll=\"ls -l\"\n");
