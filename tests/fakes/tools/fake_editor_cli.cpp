@@ -13,6 +13,7 @@ QString removalCode(EditorRemoval removal)
 {
     switch (removal) {
     case EditorRemoval::removes:
+    case EditorRemoval::unreadableList:
         return QStringLiteral("kept=()\n"
                               "while IFS= read -r line; do\n"
                               "  case \"${line,,}\" in \"${id,,}\"@*) ;; *) kept+=(\"$line\") ;; esac\n"
@@ -34,6 +35,9 @@ FakeTool& addFakeEditorCli(FakeToolKit& kit, const QString& path, const QStringL
     QString initial;
     for (const QString& extension : extensions)
         initial += extension + QLatin1Char('\n');
+    const QString listFailure = removal == EditorRemoval::unreadableList
+        ? QStringLiteral("    echo 'cannot read extensions.json' >&2\n    exit 1\n")
+        : QString();
     return kit.addTool(path).runs(QStringLiteral("list=\"$FAKE_TOOL_STATE/extensions\"\n"
                                                  "[ -e \"$list\" ] || printf '%s' %1 > \"$list\"\n"
                                                  "command='' id='' versions=0\n"
@@ -47,6 +51,7 @@ FakeTool& addFakeEditorCli(FakeToolKit& kit, const QString& path, const QStringL
                                                  "done\n"
                                                  "case \"$command\" in\n"
                                                  "  --list-extensions)\n"
+                                                 "%3"
                                                  "    while IFS= read -r line; do\n"
                                                  "      if [ \"$versions\" = 1 ]; then printf '%s\\n' \"$line\"; "
                                                  "else printf '%s\\n' \"${line%%@*}\"; fi\n"
@@ -55,7 +60,7 @@ FakeTool& addFakeEditorCli(FakeToolKit& kit, const QString& path, const QStringL
                                                  "%2"
                                                  "    ;;\n"
                                                  "esac\n")
-                                      .arg(core::shellQuote(initial), removalCode(removal)));
+                                      .arg(core::shellQuote(initial), removalCode(removal), listFailure));
 }
 
 } // namespace corvane::testing

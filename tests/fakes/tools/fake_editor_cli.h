@@ -10,8 +10,9 @@ class FakeToolKit;
 
 // What a fake editor's "--uninstall-extension ID" does: removes the
 // extension and says so; says so and keeps it (exit code 0); or fails
-// (exit code 1, "boom" on standard error).
-enum class EditorRemoval { removes, lies, fails };
+// (exit code 1, "boom" on standard error). unreadableList: it removes the
+// extension, and its list cannot be read ("--list-extensions" fails).
+enum class EditorRemoval { removes, lies, fails, unreadableList };
 
 // A fake editor command-line tool (code, cursor, code-server) that keeps its
 // extension list ("id@version" lines) between calls: "--list-extensions"

@@ -572,6 +572,37 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
              QStringLiteral("f() (\n") })
         QTest::newRow(qPrintable(QStringLiteral("an entry inside ") + open.trimmed()))
             << twice(open + entry + QStringLiteral(")\n")) << false << true;
+    // A line that ends in "&&", "||" or "|" (also before a comment) or in a
+    // backslash goes on in the next line: the two form one command, whose
+    // entry does not count and into which no block goes; where the command
+    // needs a block before it, the block goes before its first line, and the
+    // rest of the file still runs.
+    for (const QString& open : { QStringLiteral("false &&\n"), QStringLiteral("true ||\n"), QStringLiteral("true |\n"),
+             QStringLiteral("false && # a comment\n"), QStringLiteral("false && \\\n") })
+        QTest::newRow(qPrintable(QStringLiteral("an entry after ") + open.trimmed()))
+            << twice(open + entry) << false << true;
+    const QString splitGuard = QStringLiteral("[ -n \"$PS1\" ] ||\n  return\nalias ll=\"ls -l\"\n");
+    QTest::newRow("split guard ||, Linux (~/.profile)")
+        << QStringList { ".bashrc", splitGuard, ".profile", "export EDITOR=vi\n" } << false << true;
+    QTest::newRow("split guard ||, macOS (~/.bash_profile)")
+        << QStringList { ".bashrc", splitGuard, ".bash_profile", "export EDITOR=vi\n" } << false << true;
+    QTest::newRow("false &&, then readonly PATH on the next line")
+        << twice(QStringLiteral("false &&\n  readonly PATH\nexport EDITOR=vi\n")) << false << true;
+    QTest::newRow("true |, then return on the next line")
+        << twice(QStringLiteral("true |\n  return\nexport EDITOR=vi\n")) << false << true;
+    before("a return after && and a comment", QStringLiteral("true && # leave\n  return\n"), true);
+    before("a return after && and a backslash", QStringLiteral("true && \\\n  return\n"), true);
+    // What ends a login shell that is not interactive: logout, and an
+    // expansion that fails where the name is unset.
+    before("logout", QStringLiteral("logout\n"), false);
+    before("${EDITOR:?}", QStringLiteral(": ${EDITOR:?set EDITOR first}\n"), false);
+    before("${x?}", QStringLiteral("echo ${x?}\n"), false);
+    // Bash reads a byte order mark as part of the first word: a first line
+    // that begins with one is no assignment (and a comment there no comment).
+    const QString mark(QChar(0xFEFF));
+    QTest::newRow("a byte order mark before the entry") << twice(mark + entry) << false << true;
+    QTest::newRow("a byte order mark before a comment")
+        << twice(mark + QStringLiteral("# settings\n") + entry) << true << true;
     // Debian's files of a new account: ~/.bashrc ends at once where the
     // shell is not interactive, then reads other files; ~/.profile reads
     // ~/.bashrc.

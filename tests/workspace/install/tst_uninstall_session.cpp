@@ -465,7 +465,7 @@ void UninstallSessionTest::extensionRemoval()
 void UninstallSessionTest::extensionRemovalChecksEveryEditor_data()
 {
     QTest::addColumn<QList<EditorRemoval>>("removals"); // code's and cursor's
-    QTest::addColumn<QStringList>("left"); // the editors that still list the extension
+    QTest::addColumn<QStringList>("left"); // the editors named as still holding the extension
     QTest::addColumn<QString>("message");
     const QString remains
         = QStringLiteral("Weiterhin installiert in %1: die Extension konnte dort nicht entfernt werden.");
@@ -477,6 +477,11 @@ void UninstallSessionTest::extensionRemovalChecksEveryEditor_data()
     QTest::newRow("code fails, cursor removes it")
         << QList<EditorRemoval> { EditorRemoval::fails, EditorRemoval::removes } << QStringList { "code" }
         << remains.arg(QStringLiteral("code"));
+    // An editor whose list cannot be read may still hold it: it is asked to
+    // remove it, and is named as long as its list cannot be read.
+    QTest::newRow("cursor's list cannot be read")
+        << QList<EditorRemoval> { EditorRemoval::removes, EditorRemoval::unreadableList } << QStringList { "cursor" }
+        << remains.arg(QStringLiteral("cursor"));
     QTest::newRow("both say removed and keep it")
         << QList<EditorRemoval> { EditorRemoval::lies, EditorRemoval::lies } << QStringList { "code", "cursor" }
         << "Extension konnte in keinem Editor entfernt werden: weiterhin installiert in code, cursor.";

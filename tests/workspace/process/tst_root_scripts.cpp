@@ -391,6 +391,12 @@ private Q_SLOTS:
             kit.setEnvironmentValue(QStringLiteral("SHELL"), kit.addTool(QStringLiteral("user-shell")).path());
         }
 
+        // The app runs in a folder of the user's (its current folder is
+        // whatever started it).
+        const QString appFolder = QDir::currentPath();
+        const auto backToAppFolder = qScopeGuard([&appFolder] { QDir::setCurrent(appFolder); });
+        QVERIFY(QDir::setCurrent(kit.home()));
+
         const ProcessContext context = kit.processContext().withPlatform(
             macOs ? ProcessContext::Platform::macOs : ProcessContext::Platform::otherUnix);
         const HomebrewShell homebrew(kit.systemPaths());
@@ -450,10 +456,13 @@ private Q_SLOTS:
             QVERIFY(kit.invocations(QStringLiteral("x-terminal-emulator")).isEmpty());
             QVERIFY(kit.invocations(kit.home() + QStringLiteral("/.local/bin/my-terminal")).isEmpty());
         }
-        // Root keeps its own HOME and takes no place of the user's.
+        // Root keeps its own HOME and takes no place of the user's: it
+        // starts in the root folder, never in the app's current folder.
         QStringList taken;
         for (const ToolInvocation& call : kit.allInvocations()) {
-            const QString fromUser = FakeToolKit::ranAsRoot(call) ? takenFromTheUser(kit, call) : QString();
+            QString fromUser = FakeToolKit::ranAsRoot(call) ? takenFromTheUser(kit, call) : QString();
+            if (FakeToolKit::ranAsRoot(call) && call.workingDirectory != QLatin1String("/"))
+                fromUser += QStringLiteral(" working folder ") + call.workingDirectory;
             if (!fromUser.isEmpty())
                 taken << call.tool + QStringLiteral(": ") + fromUser;
         }

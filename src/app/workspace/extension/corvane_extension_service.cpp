@@ -180,12 +180,14 @@ QCoro::Task<QStringList> CorvaneExtensionService::uninstallFromAvailableEditors(
             continue;
         }
         QString line;
-        const bool installed = co_await isExtensionInstalled(*cli);
-        if (installed) {
+        // A list that cannot be read may hold it: the removal runs there too,
+        // and its check afterwards decides.
+        const std::optional<bool> present = co_await readExtensionPresence(*cli);
+        if (present == false) {
+            line = editor + QStringLiteral(": Corvane-Extension nicht installiert.");
+        } else {
             report(onProgress, editor + QStringLiteral(": Entferne Extension..."));
             line = co_await uninstallForEditor(editor, *cli);
-        } else {
-            line = editor + QStringLiteral(": Corvane-Extension nicht installiert.");
         }
         results.append(line);
         report(onProgress, line);
@@ -257,22 +259,19 @@ QCoro::Task<std::optional<bool>> CorvaneExtensionService::readExtensionListed(QS
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> CorvaneExtensionService::isExtensionInstalled(QString path) const
+QCoro::Task<std::optional<bool>> CorvaneExtensionService::readExtensionPresence(QString path) const
 {
     const std::optional<QString> version = co_await getInstalledExtensionVersion(path);
     if (version)
         co_return true;
     const std::optional<bool> listed = co_await readExtensionListed(path);
-    co_return listed.value_or(false);
+    co_return listed;
 }
 
-QCoro::Task<bool> CorvaneExtensionService::isExtensionSurelyGone(QString path) const
+QCoro::Task<bool> CorvaneExtensionService::isExtensionInstalled(QString path) const
 {
-    const std::optional<QString> version = co_await getInstalledExtensionVersion(path);
-    if (version)
-        co_return false;
-    const std::optional<bool> listed = co_await readExtensionListed(path);
-    co_return listed == false;
+    const std::optional<bool> present = co_await readExtensionPresence(path);
+    co_return present.value_or(false);
 }
 
 QCoro::Task<std::optional<CorvaneExtensionService::RemoteInstallInfo>>
@@ -332,11 +331,13 @@ QCoro::Task<QString> CorvaneExtensionService::uninstallForEditor(QString editor,
         // The editor's word decides nothing: its list, read again, must no
         // longer hold the extension (a list that cannot be read counts as
         // holding it).
-        const bool gone = co_await isExtensionSurelyGone(path);
-        if (gone)
+        const std::optional<bool> present = co_await readExtensionPresence(path);
+        if (present == false)
             co_return editor + QStringLiteral(": Corvane-Extension entfernt.");
         if (result.exitCode != 0)
             co_return failed + failureDetail(result);
+        if (!present)
+            co_return failed + QStringLiteral(" (Extension-Liste des Editors nicht lesbar)");
         co_return failed + QStringLiteral(" (weiterhin in der Extension-Liste des Editors)");
     } catch (...) {
         failure = std::current_exception();

@@ -104,9 +104,10 @@ private:
     // Whether the editor's extension list holds the extension: none where
     // no list can be read.
     QCoro::Task<std::optional<bool>> readExtensionListed(QString path) const;
+    // Whether the editor holds the extension: a version in its list, else
+    // its id in the plain list; none where no list can be read.
+    QCoro::Task<std::optional<bool>> readExtensionPresence(QString path) const;
     QCoro::Task<bool> isExtensionInstalled(QString path) const;
-    // Neither list of the editor names the extension, and both were read.
-    QCoro::Task<bool> isExtensionSurelyGone(QString path) const;
     QCoro::Task<std::optional<RemoteInstallInfo>> fetchRemoteInstallInfo() const;
     QCoro::Task<QString> installForEditor(InstallTarget target, QString packagePath) const;
     QCoro::Task<QString> uninstallForEditor(QString editor, QString path) const;

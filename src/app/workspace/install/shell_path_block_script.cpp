@@ -69,6 +69,8 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
         sub=1
         val="$val?"
       else
+        inner="${text:start+2:i-start-2}"
+        [[ $inner =~ $_lx_unset ]] && _lx_ends=1
         val="$val${text:start:i-start+1}"
       fi
       raw="$raw${text:start:i-start+1}" ;;
@@ -120,7 +122,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
   done
 }
 @F@_lex() {
-  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 delim="" rest="" inner="" next=0 parens=0
+  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 delim="" rest="" inner="" next=0 parens=0 cont=0 follow=""
   _lx_raw=()
   _lx_val=()
   _lx_sub=()
@@ -128,19 +130,44 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
   _lx_ncmd=0
   _lx_complex=0
   _lx_open=0
+  _lx_ends=0
   _lx_docs=()
   _lx_tabs=()
   _lx_fn=()
   while [ "$i" -lt "$n" ]; do
     c="${text:i:1}"
+    if [ "$c" = '\' ] && [ "${text:i+1:1}" = "$_lx_nl" ]; then
+      i=$((i + 2))
+      continue
+    fi
     case "$c" in
       ' '|"$_lx_tab"|"$_lx_nl") @F@_lex_word ;;
       '#')
-        [ "$in_word" = 1 ] || break
-        raw="$raw$c"
-        val="$val$c" ;;
-      ';') @F@_lex_command ;;
+        if [ "$in_word" = 0 ]; then
+          rest="${text:i}"
+          case "$rest" in
+            *"$_lx_nl"*) ;;
+            *) break ;;
+          esac
+          rest="${rest%%"$_lx_nl"*}"
+          i=$((i + ${#rest} - 1))
+        else
+          raw="$raw$c"
+          val="$val$c"
+        fi ;;
+      ';')
+        @F@_lex_command
+        cont=0 ;;
       '&'|'|'|'('|')')
+        follow="${text:i+1:1}"
+        if [ "$c" = '|' ] || { [ "$c" = '&' ] && [ "$follow" = '&' ]; }; then
+          if [ "$follow" = '&' ] || { [ "$c" = '|' ] && [ "$follow" = '|' ]; }; then
+            i=$((i + 1))
+          fi
+          cont=1
+        else
+          cont=0
+        fi
         @F@_lex_word
         if [ "$c" = '(' ]; then
           parens=$((parens + 1))
@@ -157,6 +184,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
         _lx_complex=1 ;;
       '<'|'>')
         @F@_lex_word
+        cont=0
         _lx_complex=1
         if [ "$c" = '<' ] && [ "${text:i:2}" = '<<' ] && [ "${text:i:3}" != '<<<' ]; then
           i=$((i + 2))
@@ -183,6 +211,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
         fi ;;
       *)
         in_word=1
+        cont=0
         case "$c" in
           '\')
             if [ $((i + 1)) -ge "$n" ]; then
@@ -271,6 +300,9 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
   done
   @F@_lex_command
   [ "$parens" = 0 ] || _lx_open=1
+  if [ "$cont" = 1 ] && [ "${#_lx_docs[@]}" = 0 ]; then
+    _lx_open=1
+  fi
 }
 @F@_parts() {
   local value="$1" i=0 n="${#1}" level=0 part="" ch=""
@@ -404,6 +436,10 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
       @F@_lex "$chunk"
     done
     [ "$_lx_open" = 0 ] || return 1
+    if [ "$_lx_ends" = 1 ]; then
+      @F@_dead_line=-1
+      return 1
+    fi
     docs=()
     tabs=()
     if [ "${#_lx_docs[@]}" -gt 0 ]; then
@@ -461,7 +497,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
       fi
       command="${_lx_raw[k]}"
       case "$command" in
-        exit)
+        exit|logout)
           @F@_dead_line=-1
           return 1 ;;
         exec)
@@ -740,7 +776,9 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                               "  local _lx_tab=$'\\t' _lx_cr=$'\\r' _lx_nl=$'\\n'\n"
                               "  local _lx_first='[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]'\n"
                               "  local _lx_guard=%2\n"
-                              "  local _lx_raw _lx_val _lx_sub _lx_cmd _lx_ncmd _lx_complex _lx_open _lx_docs _lx_tabs "
+                              "  local _lx_unset='^([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
+                              "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*|[0123456789]+):?[?]'\n"
+                              "  local _lx_raw _lx_val _lx_sub _lx_cmd _lx_ncmd _lx_complex _lx_open _lx_ends _lx_docs _lx_tabs "
                               "_lx_parts _lx_fn\n"
                               "  %1_read_assignment \"$1\" \"${2:-}\"\n"
                               "}\n")
@@ -862,8 +900,8 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                   core::shellQuote(subject + QStringLiteral(" PATH in ")),
                   core::shellQuote(QStringLiteral(" eingetragen")),
                   core::shellQuote(subject + QStringLiteral(" PATH nicht in ")),
-                  core::shellQuote(QStringLiteral(" eingetragen: Die Datei kann die Shell vorher beenden (exit, exec, "
-                                                  "set -e/-u/-n); bitte von Hand einrichten.")),
+                  core::shellQuote(QStringLiteral(" eingetragen: Die Datei kann die Shell vorher beenden (exit, logout, "
+                                                  "exec, set -e/-u/-n, ${NAME?}); bitte von Hand einrichten.")),
                   core::shellQuote(QStringLiteral(" eingetragen: Eine spätere Zeile der Datei nähme den Eintrag "
                                                   "wieder zurück; bitte von Hand einrichten.")),
                   core::shellQuote(QStringLiteral(" eingetragen: Der Eintrag steht schon in der Datei, wirkt dort "

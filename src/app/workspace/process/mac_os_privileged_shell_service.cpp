@@ -54,7 +54,8 @@ QCoro::Task<int> MacOsPrivilegedShellService::runElevatedShellScript(
     const QString bash = m_context.path(QStringLiteral("/bin/bash"));
     const QString text = ElevatedScript::text(user, m_context.paths(), core::Platform::macOs, script);
     const QString wrapper
-        = QStringLiteral("set -o pipefail\n"
+        = QStringLiteral("cd / || exit 1\n"
+                         "set -o pipefail\n"
                          "\"$1\" -c \"$2\" 2>&1 | \"$3\" -n -u \"$4\" \"$1\" -c "
                          "'while IFS= read -r line || [ -n \"$line\" ]; do printf \"%s\\n\" \"$line\"; done >> \"$1\"' "
                          "corvane-log \"$5\"");

@@ -29,7 +29,8 @@ public:
     // before its root calls: no Homebrew line (whose output, the user's to
     // change, could define a function under the name of the system's sudo),
     // and bash in privileged mode (-p: no BASH_ENV file, no function from
-    // the environment).
+    // the environment), started in the root folder, where its root calls
+    // start too.
     QCoro::Task<int> runElevatingScript(QString script, LineCallback onLine, ProcessCallback onProcess) const;
 
 private:

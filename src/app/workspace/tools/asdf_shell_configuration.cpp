@@ -148,6 +148,9 @@ struct ShellWord {
     QString raw;
     QString value;
     bool substitution = false;
+    // "${NAME?...}" or "${NAME:?...}": a shell that is not interactive ends
+    // there where NAME is unset (or empty).
+    bool endsShellWhereUnset = false;
 };
 
 // A line (or lines joined by an open quote or a backslash at the line's
@@ -161,8 +164,12 @@ struct ShellLine {
     QStringList functions;
     // "&", "|", "(", ")", a redirection or a here-document.
     bool complex = false;
-    // A quote that the text does not close, or a backslash at its end.
+    // A quote that the text does not close, a backslash at its end, or an
+    // "&&", "||" or "|" after which the command goes on in the next line.
     bool open = false;
+    // A word that ends a shell that is not interactive where a name is unset
+    // (ShellWord::endsShellWhereUnset).
+    bool endsShellWhereUnset = false;
 };
 
 const QChar unknown(0x1);
@@ -192,6 +199,9 @@ void readExpansion(const QString& text, qsizetype& i, ShellWord& word)
             word.substitution = true;
             word.value += unknown;
         } else {
+            static const QRegularExpression failsWhereUnset(QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*|[0-9]+):?\\?"));
+            word.endsShellWhereUnset
+                = word.endsShellWhereUnset || failsWhereUnset.match(text.mid(start + 2, i - start - 2)).hasMatch();
             word.value += text.mid(start, i - start + 1);
         }
         word.raw += text.mid(start, i - start + 1);
@@ -219,7 +229,10 @@ ShellLine lexShellLine(const QString& text)
     // "(" not yet closed: a subshell, an array or a function body that goes
     // on over the next lines.
     int parentheses = 0;
+    // The last operator was "&&", "||" or "|" and no word followed it.
+    bool continues = false;
     const auto endWord = [&] {
+        line.endsShellWhereUnset = line.endsShellWhereUnset || word.endsShellWhereUnset;
         if (inWord)
             command.append(word);
         word = ShellWord();
@@ -235,17 +248,38 @@ ShellLine lexShellLine(const QString& text)
     const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
+        // A backslash before the line's end joins the two lines.
+        if (c == QLatin1Char('\\') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
+            ++i;
+            continue;
+        }
         if (blank(c) || c == QLatin1Char('\n')) {
             endWord();
             continue;
         }
-        if (c == QLatin1Char('#') && !inWord)
-            break;
+        // A comment runs to the line's end.
+        if (c == QLatin1Char('#') && !inWord) {
+            const qsizetype end = text.indexOf(QLatin1Char('\n'), i);
+            if (end < 0)
+                break;
+            i = end - 1;
+            continue;
+        }
         if (c == QLatin1Char(';')) {
             endCommand();
+            continues = false;
             continue;
         }
         if (c == QLatin1Char('&') || c == QLatin1Char('|') || c == QLatin1Char('(') || c == QLatin1Char(')')) {
+            const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
+            if (c == QLatin1Char('|') || (c == QLatin1Char('&') && next == QLatin1Char('&'))) {
+                // "&&", "||", "|&" or "|".
+                if (next == QLatin1Char('&') || (c == QLatin1Char('|') && next == QLatin1Char('|')))
+                    ++i;
+                continues = true;
+            } else {
+                continues = false;
+            }
             endWord();
             if (c == QLatin1Char('('))
                 ++parentheses;
@@ -264,6 +298,7 @@ ShellLine lexShellLine(const QString& text)
         }
         if (c == QLatin1Char('<') || c == QLatin1Char('>')) {
             endWord();
+            continues = false;
             line.complex = true;
             if (c == QLatin1Char('<') && text.mid(i, 2) == QLatin1String("<<")
                 && text.mid(i, 3) != QLatin1String("<<<")) {
@@ -288,6 +323,7 @@ ShellLine lexShellLine(const QString& text)
             continue;
         }
         inWord = true;
+        continues = false;
         if (c == QLatin1Char('\\')) {
             if (i + 1 >= text.size()) {
                 line.open = true;
@@ -359,7 +395,10 @@ ShellLine lexShellLine(const QString& text)
         }
     }
     endCommand();
-    if (parentheses > 0)
+    // A pipeline or list that goes on in the next line (where a
+    // here-document begins, its text comes first: that line is left as it
+    // is).
+    if (parentheses > 0 || (continues && line.hereDocuments.isEmpty()))
         line.open = true;
     return line;
 }
@@ -532,6 +571,9 @@ bool posixStartupTextPutsFolderOnPath(
         // A quote that never closes: no reading can tell what runs.
         if (line.open)
             return false;
+        // "${NAME?}" or "${NAME:?}" ends a login shell where NAME is unset.
+        if (line.endsShellWhereUnset)
+            return endsShell();
         hereDocuments = line.hereDocuments;
         // A carriage return (a file with DOS line ends) makes bash read
         // other words than the line shows.
@@ -580,7 +622,8 @@ bool posixStartupTextPutsFolderOnPath(
             const bool forOneCommand = name < words.size() && !specialBuiltins.contains(words.at(name).raw);
             const QString command = words.first().raw;
             // What ends the shell, wherever it stands.
-            if (command == QLatin1String("exit") || (command == QLatin1String("exec") && words.size() > 1)
+            if (command == QLatin1String("exit") || command == QLatin1String("logout")
+                || (command == QLatin1String("exec") && words.size() > 1)
                 || (command == QLatin1String("set") && setsEndingOption(words))
                 || (command == QLatin1String("shopt") && shoptSetsEndingOption(words)))
                 return endsShell();

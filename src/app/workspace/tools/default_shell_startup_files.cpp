@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 namespace corvane::workspace {
 
@@ -29,7 +30,13 @@ bool DefaultShellStartupFiles::allHold(
         QFile file(path);
         const QString name = QFileInfo(path).fileName();
         const bool interactiveOnly = name == QLatin1String(".bashrc") || name == QLatin1String(".zshrc");
-        if (!file.open(QIODevice::ReadOnly) || !test(QString::fromUtf8(file.readAll()), kind, interactiveOnly))
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        // A byte order mark stays in the text, as the shell reads it: part
+        // of the first word.
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        const QString text = decoder.decode(file.readAll());
+        if (!test(text, kind, interactiveOnly))
             return false;
     }
     return !files.isEmpty();
