@@ -107,10 +107,19 @@ private Q_SLOTS:
     void shellPathBlockPerShell();
     void pathRepairAgreesWithTheAppsTest_data();
     void pathRepairAgreesWithTheAppsTest();
+    // The PATH check against bash: where the entry stands, lines before it
+    // that end the file or the shell, and commands over several lines.
     void pathCheckAgreesWithBash_data();
-    void pathCheckAgreesWithBash();
+    void pathCheckAgreesWithBash() { checkPathAgainstBash(); }
+    void pathCheckStopsWhereBashStops_data();
+    void pathCheckStopsWhereBashStops() { checkPathAgainstBash(); }
+    void pathCheckJoinsLinesAsBashDoes_data();
+    void pathCheckJoinsLinesAsBashDoes() { checkPathAgainstBash(); }
     void ensureCvCliInstalled();
     void autoInstallCvCliIfNeeded();
+
+private:
+    static void checkPathAgainstBash();
 };
 
 void CvCliInstallTest::downloadsTheManifestsAddress_data()
@@ -455,15 +464,46 @@ bool bashFindsLocalBin(const QString& home, const QString& mode)
 // The app calls ~/.local/bin set up for bash where a new login shell and a
 // new interactive shell both have it, and only there; its repair makes both
 // have it. Each row's files go into a throw-away home folder.
-void CvCliInstallTest::pathCheckAgreesWithBash_data()
+namespace {
+
+const QString pathEntry = QStringLiteral("export PATH=\"$HOME/.local/bin:$PATH\"\n");
+const QString pathBlock = QStringLiteral("# cv CLI (Corvane)\n") + pathEntry;
+
+void addPathCheckColumns()
 {
     QTest::addColumn<QStringList>("files"); // name, text, name, text, ...
     QTest::addColumn<bool>("setUp"); // what bash says
     // Whether bash has the folder after the set-up: not where the file ends
     // the shell itself (exit, exec, set -e), whatever it holds.
     QTest::addColumn<bool>("repaired");
-    const QString entry = QStringLiteral("export PATH=\"$HOME/.local/bin:$PATH\"\n");
-    const QString block = QStringLiteral("# cv CLI (Corvane)\n") + entry;
+}
+
+QStringList inBothFiles(const QString& text)
+{
+    return QStringList { QStringLiteral(".bash_profile"), text, QStringLiteral(".bashrc"), text };
+}
+
+// Lines before the entry that end the file, the shell, or change what
+// the entry means: the answer is "not set up". A file that already holds
+// the block after such a line gets no second one; without it, the set-up
+// writes its block where it runs (before the first such line), or
+// nowhere where the shell itself ends.
+void addRowsWithLinesBefore(const char* name, const QString& lines, bool repaired)
+{
+    for (const bool withBlock : { true, false }) {
+        const QString text = withBlock ? lines + pathBlock : lines + QStringLiteral("export EDITOR=vi\n");
+        QTest::newRow(withBlock ? name : qPrintable(QLatin1String(name) + QStringLiteral(", no block yet")))
+            << inBothFiles(text) << false << (repaired && !withBlock);
+    }
+}
+
+} // namespace
+
+void CvCliInstallTest::pathCheckAgreesWithBash_data()
+{
+    addPathCheckColumns();
+    const QString& entry = pathEntry;
+    const QString& block = pathBlock;
     QTest::newRow("the block in ~/.bash_profile and ~/.bashrc")
         << QStringList { ".bash_profile", block, ".bashrc", block } << true << true;
     QTest::newRow("only in ~/.bashrc, a ~/.bash_profile that does not read it")
@@ -522,87 +562,8 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
     const QString openQuote = QStringLiteral(": 'one\nfi\n") + entry + QStringLiteral("'\n");
     QTest::newRow("inside a string over several lines")
         << QStringList { ".bash_profile", openQuote, ".bashrc", openQuote } << false << true;
-    // Lines before the entry that end the file, the shell, or change what
-    // the entry means: the answer is "not set up". A file that already holds
-    // the block after such a line gets no second one; without it, the set-up
-    // writes its block where it runs (before the first such line), or
-    // nowhere where the shell itself ends.
-    const auto before = [&block](const char* name, const QString& lines, bool repaired) {
-        for (const bool withBlock : { true, false }) {
-            const QString text = withBlock ? lines + block : lines + QStringLiteral("export EDITOR=vi\n");
-            QTest::newRow(withBlock ? name : qPrintable(QLatin1String(name) + QStringLiteral(", no block yet")))
-                << QStringList { QStringLiteral(".bash_profile"), text, QStringLiteral(".bashrc"), text } << false
-                << (repaired && !withBlock);
-        }
-    };
-    before("a return in braces", QStringLiteral("{ return; }\n"), true);
-    before("a return after another command", QStringLiteral("true; return\n"), true);
-    before("a return after ||", QStringLiteral("false || return\n"), true);
-    before("a return inside if", QStringLiteral("if true; then\n  return\nfi\n"), true);
-    before("a return where the shell is not interactive", QStringLiteral("case $- in\n  *i*) ;;\n  *) return;;\nesac\n"),
-        true);
-    before("readonly PATH", QStringLiteral("readonly PATH\n"), true);
-    before("another HOME", QStringLiteral("HOME=/nonexistent\n"), true);
-    before("a function named export", QStringLiteral("export() { :; }\n"), true);
-    before("a function named export, blanks inside its ( )", QStringLiteral("export ( \t) { :; }\n"), true);
-    before("a function named export, bash's way", QStringLiteral("function export { :; }\n"), true);
-    before("an alias named export", QStringLiteral("alias export=:\n"), true);
     const QString crlf = QStringLiteral("# cv CLI (Corvane)\r\nexport PATH=\"$PATH:$HOME/.local/bin\"\r\n");
     QTest::newRow("CRLF line ends") << QStringList { ".bash_profile", crlf, ".bashrc", crlf } << false << true;
-    before("exec bash --norc", QStringLiteral("exec bash --norc\n"), false);
-    before("set -e, then a command that fails", QStringLiteral("set -e\nfalse\n"), false);
-    before("exit 0", QStringLiteral("exit 0\n"), false);
-    const QString exitAfter = block + QStringLiteral("exit 0\n");
-    QTest::newRow("exit 0 after it") << QStringList { ".bash_profile", exitAfter, ".bashrc", exitAfter } << false
-                                     << false;
-    const auto twice = [](const QString& text) {
-        return QStringList { QStringLiteral(".bash_profile"), text, QStringLiteral(".bashrc"), text };
-    };
-    // Lines after the block that take PATH in ways the reader does not
-    // follow: not set up, and no second block.
-    for (const QString& after : { QStringLiteral("builtin eval 'PATH=/usr/bin:/bin'\n"),
-             QStringLiteral("read -r PATH < /dev/null\n"), QStringLiteral("printf -v PATH %s /usr/bin:/bin\n"),
-             QStringLiteral("for PATH in /usr/bin:/bin; do :; done\n"),
-             QStringLiteral("command eval 'PATH=/usr/bin:/bin'\n"), QStringLiteral("shopt -s -o errexit\nfalse\n") })
-        QTest::newRow(qPrintable(QStringLiteral("after the block: ") + after.trimmed())) << twice(block + after)
-                                                                                    << false << false;
-    // An entry inside a subshell, a command substitution or an array over
-    // several lines runs nowhere that counts; the block goes after them.
-    for (const QString& open : { QStringLiteral("(\n"), QStringLiteral("x=$(\n"), QStringLiteral("a=(\n"),
-             QStringLiteral("f() (\n") })
-        QTest::newRow(qPrintable(QStringLiteral("an entry inside ") + open.trimmed()))
-            << twice(open + entry + QStringLiteral(")\n")) << false << true;
-    // A line that ends in "&&", "||" or "|" (also before a comment) or in a
-    // backslash goes on in the next line: the two form one command, whose
-    // entry does not count and into which no block goes; where the command
-    // needs a block before it, the block goes before its first line, and the
-    // rest of the file still runs.
-    for (const QString& open : { QStringLiteral("false &&\n"), QStringLiteral("true ||\n"), QStringLiteral("true |\n"),
-             QStringLiteral("false && # a comment\n"), QStringLiteral("false && \\\n") })
-        QTest::newRow(qPrintable(QStringLiteral("an entry after ") + open.trimmed()))
-            << twice(open + entry) << false << true;
-    const QString splitGuard = QStringLiteral("[ -n \"$PS1\" ] ||\n  return\nalias ll=\"ls -l\"\n");
-    QTest::newRow("split guard ||, Linux (~/.profile)")
-        << QStringList { ".bashrc", splitGuard, ".profile", "export EDITOR=vi\n" } << false << true;
-    QTest::newRow("split guard ||, macOS (~/.bash_profile)")
-        << QStringList { ".bashrc", splitGuard, ".bash_profile", "export EDITOR=vi\n" } << false << true;
-    QTest::newRow("false &&, then readonly PATH on the next line")
-        << twice(QStringLiteral("false &&\n  readonly PATH\nexport EDITOR=vi\n")) << false << true;
-    QTest::newRow("true |, then return on the next line")
-        << twice(QStringLiteral("true |\n  return\nexport EDITOR=vi\n")) << false << true;
-    before("a return after && and a comment", QStringLiteral("true && # leave\n  return\n"), true);
-    before("a return after && and a backslash", QStringLiteral("true && \\\n  return\n"), true);
-    // What ends a login shell that is not interactive: logout, and an
-    // expansion that fails where the name is unset.
-    before("logout", QStringLiteral("logout\n"), false);
-    before("${EDITOR:?}", QStringLiteral(": ${EDITOR:?set EDITOR first}\n"), false);
-    before("${x?}", QStringLiteral("echo ${x?}\n"), false);
-    // Bash reads a byte order mark as part of the first word: a first line
-    // that begins with one is no assignment (and a comment there no comment).
-    const QString mark(QChar(0xFEFF));
-    QTest::newRow("a byte order mark before the entry") << twice(mark + entry) << false << true;
-    QTest::newRow("a byte order mark before a comment")
-        << twice(mark + QStringLiteral("# settings\n") + entry) << true << true;
     // Debian's files of a new account: ~/.bashrc ends at once where the
     // shell is not interactive, then reads other files; ~/.profile reads
     // ~/.bashrc.
@@ -614,15 +575,13 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
     const QString skelBashrc = skel("bashrc");
     QVERIFY(skelBashrc.contains(QLatin1String("*) return;;")));
     QTest::newRow("Debian's files") << QStringList { ".profile", skelProfile, ".bashrc", skelBashrc } << false << true;
-    QTest::newRow("Debian's files, the block at their end")
-        << QStringList { ".profile", skelProfile + QLatin1Char('\n') + block, ".bashrc",
-               skelBashrc + QLatin1Char('\n') + block }
-        << true << true;
+    QTest::newRow("Debian's files, the block at their end") << QStringList { ".profile",
+        skelProfile + QLatin1Char('\n') + block, ".bashrc", skelBashrc + QLatin1Char('\n') + block }
+                                                            << true << true;
     // The usual guards of an interactive shell's file: harmless there, a
     // return for a login shell that is not interactive.
     for (const QString& guard : { QStringLiteral("[ -z \"$PS1\" ] && return\n"),
-             QStringLiteral("[[ $- != *i* ]] && return\n"),
-             QStringLiteral("case $- in *i*) ;; *) return;; esac\n") }) {
+             QStringLiteral("[[ $- != *i* ]] && return\n"), QStringLiteral("case $- in *i*) ;; *) return;; esac\n") }) {
         QTest::newRow(qPrintable(QStringLiteral("guard in ~/.bashrc: ") + guard.trimmed()))
             << QStringList { ".bash_profile", block, ".bashrc", guard + block } << true << true;
         QTest::newRow(qPrintable(QStringLiteral("guard in ~/.bash_profile: ") + guard.trimmed()))
@@ -632,17 +591,95 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
     // A later line takes the folder off again wherever the block would go:
     // the set-up writes nothing and says so.
     QTest::newRow("declare, then PATH set again")
-        << twice(QStringLiteral("declare -x EDITOR=vim\nexport PATH=/usr/local/bin:/usr/bin:/bin\n")) << false << false;
+        << inBothFiles(QStringLiteral("declare -x EDITOR=vim\nexport PATH=/usr/local/bin:/usr/bin:/bin\n")) << false
+        << false;
     QTest::newRow("trap, then PATH set again")
-        << twice(QStringLiteral("trap \"echo bye\" EXIT\nPATH=/usr/local/bin:/usr/bin:/bin\n")) << false << false;
+        << inBothFiles(QStringLiteral("trap \"echo bye\" EXIT\nPATH=/usr/local/bin:/usr/bin:/bin\n")) << false << false;
     QTest::newRow("CRLF line ends, then PATH set again")
-        << twice(QStringLiteral("export EDITOR=vi\r\nexport PATH=/usr/local/bin:/usr/bin:/bin\r\n")) << false
+        << inBothFiles(QStringLiteral("export EDITOR=vi\r\nexport PATH=/usr/local/bin:/usr/bin:/bin\r\n")) << false
         << false;
     QTest::newRow("the block, then declare -x PATH")
-        << twice(block + QStringLiteral("declare -x PATH=/usr/bin:/bin\n")) << false << false;
+        << inBothFiles(block + QStringLiteral("declare -x PATH=/usr/bin:/bin\n")) << false << false;
 }
 
-void CvCliInstallTest::pathCheckAgreesWithBash()
+void CvCliInstallTest::pathCheckStopsWhereBashStops_data()
+{
+    addPathCheckColumns();
+    const QString& entry = pathEntry;
+    const QString& block = pathBlock;
+    addRowsWithLinesBefore("a return in braces", QStringLiteral("{ return; }\n"), true);
+    addRowsWithLinesBefore("a return after another command", QStringLiteral("true; return\n"), true);
+    addRowsWithLinesBefore("a return after ||", QStringLiteral("false || return\n"), true);
+    addRowsWithLinesBefore("a return inside if", QStringLiteral("if true; then\n  return\nfi\n"), true);
+    addRowsWithLinesBefore("a return where the shell is not interactive",
+        QStringLiteral("case $- in\n  *i*) ;;\n  *) return;;\nesac\n"), true);
+    addRowsWithLinesBefore("readonly PATH", QStringLiteral("readonly PATH\n"), true);
+    addRowsWithLinesBefore("another HOME", QStringLiteral("HOME=/nonexistent\n"), true);
+    addRowsWithLinesBefore("a function named export", QStringLiteral("export() { :; }\n"), true);
+    addRowsWithLinesBefore(
+        "a function named export, blanks inside its ( )", QStringLiteral("export ( \t) { :; }\n"), true);
+    addRowsWithLinesBefore("a function named export, bash's way", QStringLiteral("function export { :; }\n"), true);
+    addRowsWithLinesBefore("an alias named export", QStringLiteral("alias export=:\n"), true);
+    addRowsWithLinesBefore("exec bash --norc", QStringLiteral("exec bash --norc\n"), false);
+    addRowsWithLinesBefore("set -e, then a command that fails", QStringLiteral("set -e\nfalse\n"), false);
+    addRowsWithLinesBefore("exit 0", QStringLiteral("exit 0\n"), false);
+    const QString exitAfter = block + QStringLiteral("exit 0\n");
+    QTest::newRow("exit 0 after it") << QStringList { ".bash_profile", exitAfter, ".bashrc", exitAfter } << false
+                                     << false;
+    // Lines after the block that take PATH in ways the reader does not
+    // follow: not set up, and no second block.
+    for (const QString& after : { QStringLiteral("builtin eval 'PATH=/usr/bin:/bin'\n"),
+             QStringLiteral("read -r PATH < /dev/null\n"), QStringLiteral("printf -v PATH %s /usr/bin:/bin\n"),
+             QStringLiteral("for PATH in /usr/bin:/bin; do :; done\n"),
+             QStringLiteral("command eval 'PATH=/usr/bin:/bin'\n"), QStringLiteral("shopt -s -o errexit\nfalse\n") })
+        QTest::newRow(qPrintable(QStringLiteral("after the block: ") + after.trimmed()))
+            << inBothFiles(block + after) << false << false;
+    // What ends a login shell that is not interactive: logout, and an
+    // expansion that fails where the name is unset.
+    addRowsWithLinesBefore("logout", QStringLiteral("logout\n"), false);
+    addRowsWithLinesBefore("${EDITOR:?}", QStringLiteral(": ${EDITOR:?set EDITOR first}\n"), false);
+    addRowsWithLinesBefore("${x?}", QStringLiteral("echo ${x?}\n"), false);
+    // Bash reads a byte order mark as part of the first word: a first line
+    // that begins with one is no assignment (and a comment there no comment).
+    const QString mark(QChar(0xFEFF));
+    QTest::newRow("a byte order mark before the entry") << inBothFiles(mark + entry) << false << true;
+    QTest::newRow("a byte order mark before a comment")
+        << inBothFiles(mark + QStringLiteral("# settings\n") + entry) << true << true;
+}
+
+void CvCliInstallTest::pathCheckJoinsLinesAsBashDoes_data()
+{
+    addPathCheckColumns();
+    const QString& entry = pathEntry;
+    // An entry inside a subshell, a command substitution or an array over
+    // several lines runs nowhere that counts; the block goes after them.
+    for (const QString& open :
+        { QStringLiteral("(\n"), QStringLiteral("x=$(\n"), QStringLiteral("a=(\n"), QStringLiteral("f() (\n") })
+        QTest::newRow(qPrintable(QStringLiteral("an entry inside ") + open.trimmed()))
+            << inBothFiles(open + entry + QStringLiteral(")\n")) << false << true;
+    // A line that ends in "&&", "||" or "|" (also before a comment) or in a
+    // backslash goes on in the next line: the two form one command, whose
+    // entry does not count and into which no block goes; where the command
+    // needs a block before it, the block goes before its first line, and the
+    // rest of the file still runs.
+    for (const QString& open : { QStringLiteral("false &&\n"), QStringLiteral("true ||\n"), QStringLiteral("true |\n"),
+             QStringLiteral("false && # a comment\n"), QStringLiteral("false && \\\n") })
+        QTest::newRow(qPrintable(QStringLiteral("an entry after ") + open.trimmed()))
+            << inBothFiles(open + entry) << false << true;
+    const QString splitGuard = QStringLiteral("[ -n \"$PS1\" ] ||\n  return\nalias ll=\"ls -l\"\n");
+    QTest::newRow("split guard ||, Linux (~/.profile)")
+        << QStringList { ".bashrc", splitGuard, ".profile", "export EDITOR=vi\n" } << false << true;
+    QTest::newRow("split guard ||, macOS (~/.bash_profile)")
+        << QStringList { ".bashrc", splitGuard, ".bash_profile", "export EDITOR=vi\n" } << false << true;
+    QTest::newRow("false &&, then readonly PATH on the next line")
+        << inBothFiles(QStringLiteral("false &&\n  readonly PATH\nexport EDITOR=vi\n")) << false << true;
+    QTest::newRow("true |, then return on the next line")
+        << inBothFiles(QStringLiteral("true |\n  return\nexport EDITOR=vi\n")) << false << true;
+    addRowsWithLinesBefore("a return after && and a comment", QStringLiteral("true && # leave\n  return\n"), true);
+    addRowsWithLinesBefore("a return after && and a backslash", QStringLiteral("true && \\\n  return\n"), true);
+}
+
+void CvCliInstallTest::checkPathAgainstBash()
 {
     QFETCH(QStringList, files);
     QFETCH(bool, setUp);
@@ -674,8 +711,8 @@ void CvCliInstallTest::pathCheckAgreesWithBash()
             QVERIFY2(std::any_of(run.lines.cbegin(), run.lines.cend(),
                          [&file](const QString& line) {
                              return line == QStringLiteral("cv CLI PATH bereits in ") + file
-                                 || line.startsWith(QStringLiteral("cv CLI PATH nicht in ") + file
-                                     + QStringLiteral(" eingetragen: "));
+                                 || line.startsWith(
+                                     QStringLiteral("cv CLI PATH nicht in ") + file + QStringLiteral(" eingetragen: "));
                          }),
                 qPrintable(run.lines.join(QLatin1Char('\n'))));
         }
