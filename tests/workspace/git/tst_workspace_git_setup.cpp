@@ -843,29 +843,80 @@ private Q_SLOTS:
 
     // While the app runs, a change that puts text after the block moves the
     // block last again: once per change (the app's own write starts no
-    // further one), also after the file was replaced, and through a link.
+    // further one), also after the file was replaced, and through a link,
+    // made before the start or while the app runs. The file the app writes,
+    // its lock and its watch are git's: through a link whose target goes
+    // through ".." after a folder link (git and the kernel take ".." from
+    // where the folder link leads), another file at the path that ".."
+    // cleaned up as text would name stays untouched (or is never made). A
+    // lock that git holds leaves the file to git; its release is a change.
     void theBlockStaysLastWhileTheAppRuns_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::addColumn<bool>("linked");
-        QTest::newRow("git config --global") << "git" << false;
-        QTest::newRow("an editor writing in place") << "in place" << false;
-        QTest::newRow("an editor replacing the file") << "rename" << false;
-        QTest::newRow("git config --global through a link") << "git" << true;
-        QTest::newRow("an editor replacing the link's target") << "rename" << true;
+        // "": ~/.gitconfig itself; "link": a link to dotfiles/gitconfig;
+        // "..": a link to dotfiles/gitconfig, dotfiles a link to
+        // Sync/dotfiles, and in it gitconfig a link to ../shared/gitconfig.
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<bool>("linkedWhileRunning");
+        // A file of the user's at ~/shared/gitconfig, the path ".." cleaned
+        // up as text names.
+        QTest::addColumn<bool>("otherFile");
+        QTest::newRow("git config --global") << "git" << "" << false << false;
+        QTest::newRow("an editor writing in place") << "in place" << "" << false << false;
+        QTest::newRow("an editor replacing the file") << "rename" << "" << false << false;
+        QTest::newRow("git config --global through a link") << "git" << "link" << false << false;
+        QTest::newRow("an editor replacing the link's target") << "rename" << "link" << false << false;
+        QTest::newRow("git config --global through a link made while the app runs")
+            << "git" << "link" << true << false;
+        QTest::newRow("git config --global through .. after a folder link") << "git" << ".." << false << false;
+        QTest::newRow("git config --global through .. after a folder link, another file where .. cleaned up leads")
+            << "git" << ".." << false << true;
+        QTest::newRow("git config --global through .. after a folder link made while the app runs, another file "
+                      "where .. cleaned up leads")
+            << "git" << ".." << true << true;
+        QTest::newRow("an editor replacing the target through .. after a folder link made while the app runs")
+            << "rename" << ".." << true << false;
     }
     void theBlockStaysLastWhileTheAppRuns()
     {
         QFETCH(QString, change);
-        QFETCH(bool, linked);
+        QFETCH(QString, layout);
+        QFETCH(bool, linkedWhileRunning);
+        QFETCH(bool, otherFile);
         GitTestWorld world;
+        const QString home = world.kit.home();
         const QString global = world.setup.paths().globalConfigPath();
+        const QByteArray userText = "[user]\n\tname = Someone\n";
+        const QString cleanedUp = home + QStringLiteral("/shared/gitconfig");
+        const QByteArray otherText = "[notes]\n\tthis = another file of the user\n";
+        if (otherFile)
+            writeFile(cleanedUp, otherText);
+        // The file git writes.
         QString target = global;
-        if (linked) {
-            target = world.kit.home() + QStringLiteral("/dotfiles/gitconfig");
-            writeFile(target, "[user]\n\tname = Someone\n");
-            QVERIFY(QFile::link(target, global));
-        }
+        if (layout == QLatin1String("link"))
+            target = home + QStringLiteral("/dotfiles/gitconfig");
+        else if (layout == QLatin1String(".."))
+            target = home + QStringLiteral("/Sync/shared/gitconfig");
+        // The file moved to the target, and the link put in its place at
+        // once (renamed over it).
+        const auto makeLayout = [&] {
+            if (layout.isEmpty())
+                return;
+            writeFile(target, world.readFile(global));
+            if (layout == QLatin1String("..")) {
+                QVERIFY(QDir().mkpath(home + QStringLiteral("/Sync/dotfiles")));
+                QVERIFY(QFile::link(
+                    QStringLiteral("../shared/gitconfig"), home + QStringLiteral("/Sync/dotfiles/gitconfig")));
+                QVERIFY(QFile::link(QStringLiteral("Sync/dotfiles"), home + QStringLiteral("/dotfiles")));
+            }
+            QVERIFY(QFile::link(QStringLiteral("dotfiles/gitconfig"), global + QStringLiteral(".link")));
+            QCOMPARE(::rename(QFile::encodeName(global + QStringLiteral(".link")).constData(),
+                         QFile::encodeName(global).constData()),
+                0);
+        };
+        writeFile(global, userText);
+        if (!linkedWhileRunning)
+            makeLayout();
         world.setup.ensureConfigDirectory();
         writeFile(world.setup.paths().configPath(), "[user]\n\tname = Dev\n");
         world.syncScope();
@@ -873,7 +924,19 @@ private Q_SLOTS:
         QSignalSpy checked(guard.get(), &WorkspaceGitGuard::checked);
         guard->start();
         QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 30000); // the start's adoption
+        if (linkedWhileRunning)
+            makeLayout();
+        QCOMPARE(world.runGit({ QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("user.name") })
+                     .output(),
+            QStringLiteral("Someone"));
 
+        // Git's last word in the file it reads: the block's include.
+        const auto gitReadsTheBlockLast = [&] {
+            const GitTestWorld::GitResult read
+                = world.runGit({ QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--list") });
+            return read.exitCode == 0
+                && read.output().split(QLatin1Char('\n')).last().startsWith(QStringLiteral("includeif.gitdir:"));
+        };
         const auto addHelper = [&](const QString& key) {
             const QByteArray added = "[credential]\n\thelper = store\n";
             if (change == QLatin1String("git")) {
@@ -900,8 +963,9 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(checked.size(), checks + 1, 30000);
             const QByteArray text = world.readFile(target);
             QVERIFY2(text.indexOf("store") < text.indexOf(GitScopeBlock::beginMarker.toUtf8()), text.constData());
-            QVERIFY(text.startsWith("[user]\n\tname = Someone\n") || !linked);
-            QCOMPARE(QFileInfo(global).isSymLink(), linked);
+            QVERIFY(text.startsWith(userText));
+            QVERIFY(gitReadsTheBlockLast());
+            QCOMPARE(QFileInfo(global).isSymLink(), !layout.isEmpty());
         }
         // The app's own write started no further check, and nothing more
         // is written.
@@ -910,6 +974,28 @@ private Q_SLOTS:
         QTest::qWait(1000);
         QCOMPARE(int(checked.size()), checks);
         QCOMPARE(fileInode(target), inode);
+
+        // Git's lock, beside the file git writes, held: the file is git's
+        // until the lock goes.
+        const QByteArray lock = QFile::encodeName(target + QStringLiteral(".lock"));
+        const int held = ::open(lock.constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        QVERIFY(held >= 0);
+        ::close(held);
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write("[alias]\n\tst = status\n");
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(int(checked.size()), checks + 1, 30000);
+        QVERIFY(world.readFile(target).endsWith("st = status\n"));
+        QCOMPARE(::unlink(lock.constData()), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(world.scopeBlockIsLast(), 30000);
+        QVERIFY(gitReadsTheBlockLast());
+
+        if (otherFile)
+            QCOMPARE(world.readFile(cleanedUp), otherText);
+        else
+            QVERIFY(!QFileInfo::exists(home + QStringLiteral("/shared")));
     }
 
     // The guard acts on a finished write only, and never splits a line: a
