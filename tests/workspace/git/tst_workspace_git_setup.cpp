@@ -11,6 +11,7 @@
 #include "core/app_exception.h"
 #include "core/build_settings.h"
 #include "core/qb_logger.h"
+#include "workspace/git/git_config_file.h"
 #include "workspace/git/git_identity_configurator.h"
 #include "workspace/git/git_scope_block.h"
 #include "workspace/git/workspace_git_guard.h"
@@ -22,6 +23,7 @@
 
 #include <QCoroTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -1185,6 +1187,49 @@ private Q_SLOTS:
         guard->start();
         QTRY_VERIFY_WITH_TIMEOUT(world.scopeBlockIsLast(), 30000);
         QCOMPARE(world.readFile(global), GitScopeBlock::replace(text, scopeBlockOf(world)));
+    }
+
+    // A git that finds ~/.gitconfig.lock taken fails at once ("could not
+    // lock config file"): the app holds it for the few steps of its write
+    // only, reading no more of the file than it holds. A write of a
+    // typical file, from the lock's create to the rename, takes a few
+    // milliseconds here (sanitizer build); it took about 100 ms while the
+    // read's buffer was the size of the largest file read.
+    void theLockIsHeldBriefly()
+    {
+        GitTestWorld world;
+        const QString global = world.setup.paths().globalConfigPath();
+        QByteArray text = "[user]\n\tname = Someone\n\temail = someone@example.test\n[alias]\n\tst = status\n";
+        writeFile(global, text);
+        std::vector<qint64> held;
+        for (int write = 0; write < 21; ++write) {
+            const QByteArray next = text + "[p" + QByteArray::number(write % 2) + "]\n\tk = v\n";
+            QElapsedTimer timer;
+            timer.start();
+            QCOMPARE(GitConfigFile::replace(global, text, next), GitConfigFile::Outcome::written);
+            held.push_back(timer.elapsed());
+            text = next;
+        }
+        QCOMPARE(world.readFile(global), text);
+        QVERIFY(!QFileInfo::exists(global + QStringLiteral(".lock")));
+        std::nth_element(held.begin(), held.begin() + 10, held.end());
+        QVERIFY2(held[10] < 30, qPrintable(QStringLiteral("median %1 ms").arg(held[10])));
+    }
+
+    // A file up to the largest size read is read whole; a larger one is
+    // refused unread, the lock let go and the file as it was.
+    void aFileLargerThanAnyConfigurationIsRefused()
+    {
+        GitTestWorld world;
+        const QString global = world.setup.paths().globalConfigPath();
+        writeFile(global, "[user]\n\tname = Someone\n");
+        QVERIFY(QFile::resize(global, GitConfigFile::largestFile));
+        QCOMPARE(GitConfigFile::read(global).value_or(QByteArray()).size(), GitConfigFile::largestFile);
+        QVERIFY(QFile::resize(global, GitConfigFile::largestFile + 1));
+        QVERIFY_THROWS_EXCEPTION(corvane::core::AppException, GitConfigFile::read(global));
+        QVERIFY_THROWS_EXCEPTION(corvane::core::AppException, GitConfigFile::replace(global, QByteArray(), "[a]\n"));
+        QVERIFY(!QFileInfo::exists(global + QStringLiteral(".lock")));
+        QCOMPARE(QFileInfo(global).size(), GitConfigFile::largestFile + 1);
     }
 
     // Git's own writes of ~/.gitconfig while the app runs, each key a

@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
+#include <QScopeGuard>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -40,7 +42,10 @@ void releaseLock(int descriptor, const QByteArray& lock)
 // The file's bytes; none when it does not exist. The mode of an existing
 // file goes to *mode when given. Only a regular file is read, and only up to
 // GitConfigFile::largestFile: the open of a FIFO would wait for a writer for
-// good, and a device such as /dev/zero never ends.
+// good, and a device such as /dev/zero never ends. Under git's lock this is
+// all that happens between the lock's create and the write into it: the
+// buffer is the size fstat gives, one byte more to see a file that grows
+// meanwhile (one that does is read on to its end, within the bound).
 std::optional<QByteArray> readText(const QString& path, mode_t* mode)
 {
     const core::OpenedCredentialFile opened = core::openCredentialFile(path, O_RDONLY);
@@ -49,28 +54,42 @@ std::optional<QByteArray> readText(const QString& path, mode_t* mode)
             return std::nullopt;
         throw core::AppException(opened.refusal);
     }
-    QFile file;
-    if (!file.open(opened.descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(opened.descriptor);
-        throw core::AppException(QStringLiteral("%1 konnte nicht gelesen werden: %2").arg(path, file.errorString()));
-    }
-    struct stat info { };
-    if (::fstat(file.handle(), &info) == 0 && mode)
-        *mode = info.st_mode & 07777;
+    const int descriptor = opened.descriptor;
+    const auto closeFile = qScopeGuard([descriptor] { ::close(descriptor); });
+    const auto unreadable = [&path](int error) {
+        return core::AppException(QStringLiteral("%1 konnte nicht gelesen werden: %2").arg(path, systemError(error)));
+    };
     const auto tooLarge = [&path] {
         return core::AppException(
             QStringLiteral("%1 ist größer als %2 MiB, mehr als eine Git-Konfiguration je hält; sie wird nicht gelesen")
                 .arg(path)
                 .arg(GitConfigFile::largestFile / (1024 * 1024)));
     };
+    struct stat info { };
+    if (::fstat(descriptor, &info) != 0)
+        throw unreadable(errno);
+    if (mode)
+        *mode = info.st_mode & 07777;
     if (info.st_size > GitConfigFile::largestFile)
         throw tooLarge();
-    // Bounded as well for a file that grows while it is read.
-    const QByteArray text = file.read(GitConfigFile::largestFile + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw core::AppException(QStringLiteral("%1 konnte nicht gelesen werden: %2").arg(path, file.errorString()));
-    if (text.size() > GitConfigFile::largestFile)
-        throw tooLarge();
+    QByteArray text(qsizetype(info.st_size) + 1, Qt::Uninitialized);
+    qsizetype done = 0;
+    for (;;) {
+        if (done == text.size()) {
+            if (done > GitConfigFile::largestFile)
+                throw tooLarge();
+            text.resize(std::min<qsizetype>(text.size() * 2, qsizetype(GitConfigFile::largestFile) + 1));
+        }
+        const ssize_t length = ::read(descriptor, text.data() + done, size_t(text.size() - done));
+        if (length < 0 && errno == EINTR)
+            continue;
+        if (length < 0)
+            throw unreadable(errno);
+        if (length == 0)
+            break;
+        done += length;
+    }
+    text.truncate(done);
     return text;
 }
 
