@@ -230,7 +230,8 @@ private Q_SLOTS:
     // globally, for the Git server's URL, in the repository's own file
     // after the include, globally after moving ~/.gitconfig into a dotfiles
     // folder and linking it back (as dotfile managers do), through a chain
-    // of links re-pointed in its middle or a folder link re-pointed, or
+    // of links re-pointed in its middle or a folder link re-pointed, through
+    // a link whose target goes through ".." after a folder link, or
     // appended without a final line end (as some tools and editors write);
     // in a repository the app cloned and in one the user made. The steps
     // run in a shell in the home folder ($0: git), one after the other once
@@ -270,6 +271,12 @@ private Q_SLOTS:
                     // before the folder comes.
                     QStringLiteral("rm dot && sleep 1 && mkdir dot && cp dotA/gitconfig dot/gitconfig && ")
                         + helper } },
+            { "global, through .. after a folder link, made while the app runs",
+                { QStringLiteral("mkdir -p Sync/dotfiles Sync/shared && ln -s Sync/dotfiles dotfiles && "
+                                 "mv .gitconfig Sync/shared/gitconfig && "
+                                 "ln -s ../shared/gitconfig Sync/dotfiles/gitconfig && "
+                                 "ln -s dotfiles/gitconfig .gitconfig && ")
+                    + helper } },
             { "global, appended without a final line end",
                 { QStringLiteral(R"(printf '[credential]\n\thelper = store' >> .gitconfig)") } },
         };

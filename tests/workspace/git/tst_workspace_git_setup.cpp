@@ -11,6 +11,7 @@
 #include "core/app_exception.h"
 #include "core/build_settings.h"
 #include "core/qb_logger.h"
+#include "workspace/git/git_config_file.h"
 #include "workspace/git/git_identity_configurator.h"
 #include "workspace/git/git_scope_block.h"
 #include "workspace/git/workspace_git_guard.h"
@@ -22,6 +23,7 @@
 
 #include <QCoroTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -863,29 +865,80 @@ private Q_SLOTS:
 
     // While the app runs, a change that puts text after the block moves the
     // block last again: once per change (the app's own write starts no
-    // further one), also after the file was replaced, and through a link.
+    // further one), also after the file was replaced, and through a link,
+    // made before the start or while the app runs. The file the app writes,
+    // its lock and its watch are git's: through a link whose target goes
+    // through ".." after a folder link (git and the kernel take ".." from
+    // where the folder link leads), another file at the path that ".."
+    // cleaned up as text would name stays untouched (or is never made). A
+    // lock that git holds leaves the file to git; its release is a change.
     void theBlockStaysLastWhileTheAppRuns_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::addColumn<bool>("linked");
-        QTest::newRow("git config --global") << "git" << false;
-        QTest::newRow("an editor writing in place") << "in place" << false;
-        QTest::newRow("an editor replacing the file") << "rename" << false;
-        QTest::newRow("git config --global through a link") << "git" << true;
-        QTest::newRow("an editor replacing the link's target") << "rename" << true;
+        // "": ~/.gitconfig itself; "link": a link to dotfiles/gitconfig;
+        // "..": a link to dotfiles/gitconfig, dotfiles a link to
+        // Sync/dotfiles, and in it gitconfig a link to ../shared/gitconfig.
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<bool>("linkedWhileRunning");
+        // A file of the user's at ~/shared/gitconfig, the path ".." cleaned
+        // up as text names.
+        QTest::addColumn<bool>("otherFile");
+        QTest::newRow("git config --global") << "git" << "" << false << false;
+        QTest::newRow("an editor writing in place") << "in place" << "" << false << false;
+        QTest::newRow("an editor replacing the file") << "rename" << "" << false << false;
+        QTest::newRow("git config --global through a link") << "git" << "link" << false << false;
+        QTest::newRow("an editor replacing the link's target") << "rename" << "link" << false << false;
+        QTest::newRow("git config --global through a link made while the app runs")
+            << "git" << "link" << true << false;
+        QTest::newRow("git config --global through .. after a folder link") << "git" << ".." << false << false;
+        QTest::newRow("git config --global through .. after a folder link, another file where .. cleaned up leads")
+            << "git" << ".." << false << true;
+        QTest::newRow("git config --global through .. after a folder link made while the app runs, another file "
+                      "where .. cleaned up leads")
+            << "git" << ".." << true << true;
+        QTest::newRow("an editor replacing the target through .. after a folder link made while the app runs")
+            << "rename" << ".." << true << false;
     }
     void theBlockStaysLastWhileTheAppRuns()
     {
         QFETCH(QString, change);
-        QFETCH(bool, linked);
+        QFETCH(QString, layout);
+        QFETCH(bool, linkedWhileRunning);
+        QFETCH(bool, otherFile);
         GitTestWorld world;
+        const QString home = world.kit.home();
         const QString global = world.setup.paths().globalConfigPath();
+        const QByteArray userText = "[user]\n\tname = Someone\n";
+        const QString cleanedUp = home + QStringLiteral("/shared/gitconfig");
+        const QByteArray otherText = "[notes]\n\tthis = another file of the user\n";
+        if (otherFile)
+            writeFile(cleanedUp, otherText);
+        // The file git writes.
         QString target = global;
-        if (linked) {
-            target = world.kit.home() + QStringLiteral("/dotfiles/gitconfig");
-            writeFile(target, "[user]\n\tname = Someone\n");
-            QVERIFY(QFile::link(target, global));
-        }
+        if (layout == QLatin1String("link"))
+            target = home + QStringLiteral("/dotfiles/gitconfig");
+        else if (layout == QLatin1String(".."))
+            target = home + QStringLiteral("/Sync/shared/gitconfig");
+        // The file moved to the target, and the link put in its place at
+        // once (renamed over it).
+        const auto makeLayout = [&] {
+            if (layout.isEmpty())
+                return;
+            writeFile(target, world.readFile(global));
+            if (layout == QLatin1String("..")) {
+                QVERIFY(QDir().mkpath(home + QStringLiteral("/Sync/dotfiles")));
+                QVERIFY(QFile::link(
+                    QStringLiteral("../shared/gitconfig"), home + QStringLiteral("/Sync/dotfiles/gitconfig")));
+                QVERIFY(QFile::link(QStringLiteral("Sync/dotfiles"), home + QStringLiteral("/dotfiles")));
+            }
+            QVERIFY(QFile::link(QStringLiteral("dotfiles/gitconfig"), global + QStringLiteral(".link")));
+            QCOMPARE(::rename(QFile::encodeName(global + QStringLiteral(".link")).constData(),
+                         QFile::encodeName(global).constData()),
+                0);
+        };
+        writeFile(global, userText);
+        if (!linkedWhileRunning)
+            makeLayout();
         world.setup.ensureConfigDirectory();
         writeFile(world.setup.paths().configPath(), "[user]\n\tname = Dev\n");
         world.syncScope();
@@ -893,7 +946,19 @@ private Q_SLOTS:
         QSignalSpy checked(guard.get(), &WorkspaceGitGuard::checked);
         guard->start();
         QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 30000); // the start's adoption
+        if (linkedWhileRunning)
+            makeLayout();
+        QCOMPARE(world.runGit({ QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("user.name") })
+                     .output(),
+            QStringLiteral("Someone"));
 
+        // Git's last word in the file it reads: the block's include.
+        const auto gitReadsTheBlockLast = [&] {
+            const GitTestWorld::GitResult read
+                = world.runGit({ QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--list") });
+            return read.exitCode == 0
+                && read.output().split(QLatin1Char('\n')).last().startsWith(QStringLiteral("includeif.gitdir:"));
+        };
         const auto addHelper = [&](const QString& key) {
             const QByteArray added = "[credential]\n\thelper = store\n";
             if (change == QLatin1String("git")) {
@@ -920,8 +985,9 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(checked.size(), checks + 1, 30000);
             const QByteArray text = world.readFile(target);
             QVERIFY2(text.indexOf("store") < text.indexOf(GitScopeBlock::beginMarker.toUtf8()), text.constData());
-            QVERIFY(text.startsWith("[user]\n\tname = Someone\n") || !linked);
-            QCOMPARE(QFileInfo(global).isSymLink(), linked);
+            QVERIFY(text.startsWith(userText));
+            QVERIFY(gitReadsTheBlockLast());
+            QCOMPARE(QFileInfo(global).isSymLink(), !layout.isEmpty());
         }
         // The app's own write started no further check, and nothing more
         // is written.
@@ -930,6 +996,28 @@ private Q_SLOTS:
         QTest::qWait(1000);
         QCOMPARE(int(checked.size()), checks);
         QCOMPARE(fileInode(target), inode);
+
+        // Git's lock, beside the file git writes, held: the file is git's
+        // until the lock goes.
+        const QByteArray lock = QFile::encodeName(target + QStringLiteral(".lock"));
+        const int held = ::open(lock.constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        QVERIFY(held >= 0);
+        ::close(held);
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write("[alias]\n\tst = status\n");
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(int(checked.size()), checks + 1, 30000);
+        QVERIFY(world.readFile(target).endsWith("st = status\n"));
+        QCOMPARE(::unlink(lock.constData()), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(world.scopeBlockIsLast(), 30000);
+        QVERIFY(gitReadsTheBlockLast());
+
+        if (otherFile)
+            QCOMPARE(world.readFile(cleanedUp), otherText);
+        else
+            QVERIFY(!QFileInfo::exists(home + QStringLiteral("/shared")));
     }
 
     // The guard acts on a finished write only, and never splits a line: a
@@ -1119,6 +1207,49 @@ private Q_SLOTS:
         guard->start();
         QTRY_VERIFY_WITH_TIMEOUT(world.scopeBlockIsLast(), 30000);
         QCOMPARE(world.readFile(global), GitScopeBlock::replace(text, scopeBlockOf(world)));
+    }
+
+    // A git that finds ~/.gitconfig.lock taken fails at once ("could not
+    // lock config file"): the app holds it for the few steps of its write
+    // only, reading no more of the file than it holds. A write of a
+    // typical file, from the lock's create to the rename, takes a few
+    // milliseconds here (sanitizer build); it took about 100 ms while the
+    // read's buffer was the size of the largest file read.
+    void theLockIsHeldBriefly()
+    {
+        GitTestWorld world;
+        const QString global = world.setup.paths().globalConfigPath();
+        QByteArray text = "[user]\n\tname = Someone\n\temail = someone@example.test\n[alias]\n\tst = status\n";
+        writeFile(global, text);
+        std::vector<qint64> held;
+        for (int write = 0; write < 21; ++write) {
+            const QByteArray next = text + "[p" + QByteArray::number(write % 2) + "]\n\tk = v\n";
+            QElapsedTimer timer;
+            timer.start();
+            QCOMPARE(GitConfigFile::replace(global, text, next), GitConfigFile::Outcome::written);
+            held.push_back(timer.elapsed());
+            text = next;
+        }
+        QCOMPARE(world.readFile(global), text);
+        QVERIFY(!QFileInfo::exists(global + QStringLiteral(".lock")));
+        std::nth_element(held.begin(), held.begin() + 10, held.end());
+        QVERIFY2(held[10] < 30, qPrintable(QStringLiteral("median %1 ms").arg(held[10])));
+    }
+
+    // A file up to the largest size read is read whole; a larger one is
+    // refused unread, the lock let go and the file as it was.
+    void aFileLargerThanAnyConfigurationIsRefused()
+    {
+        GitTestWorld world;
+        const QString global = world.setup.paths().globalConfigPath();
+        writeFile(global, "[user]\n\tname = Someone\n");
+        QVERIFY(QFile::resize(global, GitConfigFile::largestFile));
+        QCOMPARE(GitConfigFile::read(global).value_or(QByteArray()).size(), GitConfigFile::largestFile);
+        QVERIFY(QFile::resize(global, GitConfigFile::largestFile + 1));
+        QVERIFY_THROWS_EXCEPTION(corvane::core::AppException, GitConfigFile::read(global));
+        QVERIFY_THROWS_EXCEPTION(corvane::core::AppException, GitConfigFile::replace(global, QByteArray(), "[a]\n"));
+        QVERIFY(!QFileInfo::exists(global + QStringLiteral(".lock")));
+        QCOMPARE(QFileInfo(global).size(), GitConfigFile::largestFile + 1);
     }
 
     // Git's own writes of ~/.gitconfig while the app runs, each key a

@@ -17,17 +17,24 @@ namespace corvane::workspace {
 // all in one go (no wait of the event loop in between).
 class GitConfigFile final {
 public:
-    // The file the path names, its links followed as git follows them (at
-    // most five, a relative one read from its link's folder): the one that
-    // is written, and beside which the lock lies.
+    // The file the path names, its links followed as git's lock follows
+    // them (at most five; a relative one put in the place of the last part
+    // of the path before it, its text kept: a ".." in it is the kernel's to
+    // resolve, from the folder the way really leads to): the one that is
+    // written, and beside which the lock lies.
     static QString resolvedPath(const QString& path);
+    // The resolved file with its folder as the kernel finds it: no link and
+    // no ".." in it (a missing folder and those below it as they stand).
+    // "" where the kernel finds no folder for it (a ".." after a missing
+    // folder, links in a circle).
+    static QString physicalPath(const QString& path);
     // Every path whose change makes the path name another file: the path,
     // each link on the way to the resolved file (as resolvedPath() follows
-    // them) and the resolved file itself, and every folder on the way to
-    // any of these, a link (with the links it leads through in turn), a
-    // real folder or a missing one.
-    // Each is a name in its folder, so a watch of these names sees any
-    // link of the way re-pointed.
+    // them) and the resolved file itself, and every name the kernel looks
+    // up on the way to any of these, a link (followed in turn), a real
+    // folder or a missing one. Each is a name in the folder it really lies
+    // in (no link and no ".." before it), so a watch of these names sees
+    // any link of the way re-pointed.
     static QStringList pathsOnTheWay(const QString& path);
     // The largest file read: a real configuration takes a few KiB.
     static constexpr qint64 largestFile = 16 * 1024 * 1024;
@@ -36,7 +43,8 @@ public:
     // or a device, whose open or read would wait or never end: refused at
     // once, unread) or is larger than largestFile.
     static std::optional<QByteArray> read(const QString& path);
-    // The lock file of the resolved file: its path with ".lock".
+    // The lock file beside the resolved file: its physical path with
+    // ".lock"; "" where it has none.
     static QString lockPath(const QString& path);
 
     enum class Outcome {

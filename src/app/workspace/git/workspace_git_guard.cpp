@@ -114,7 +114,8 @@ void WorkspaceGitGuard::watchPaths()
     // at each change: the way may lead elsewhere now.
     const QString global = m_setup.paths().globalConfigPath();
     QStringList files = GitConfigFile::pathsOnTheWay(global);
-    files.append(GitConfigFile::lockPath(global));
+    if (const QString lock = GitConfigFile::lockPath(global); !lock.isEmpty())
+        files.append(lock);
     m_writes.watch(files);
 }
 

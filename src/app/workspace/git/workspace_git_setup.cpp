@@ -150,7 +150,10 @@ QCoro::Task<WorkspaceGitSetup::ScopeSync> WorkspaceGitSetup::syncWorkspaceGitSco
                                       "the workspace scope follows once it is closed"));
         co_return ScopeSync { current.value_or(QByteArray()), false };
     }
-    makeFolder(QFileInfo(GitConfigFile::resolvedPath(globalPath)).absolutePath());
+    // The folder of the file git writes, as the kernel finds it (none: the
+    // write below says why).
+    if (const QString file = GitConfigFile::physicalPath(globalPath); !file.isEmpty())
+        makeFolder(QFileInfo(file).absolutePath());
     switch (GitConfigFile::replace(globalPath, current, updated)) {
     case GitConfigFile::Outcome::written:
         co_return ScopeSync { updated, true };
