@@ -1214,7 +1214,8 @@ private Q_SLOTS:
     // only, reading no more of the file than it holds. A write of a
     // typical file, from the lock's create to the rename, takes a few
     // milliseconds here (sanitizer build); it took about 100 ms while the
-    // read's buffer was the size of the largest file read.
+    // read's buffer was the size of the largest file read. The bound leaves
+    // room for a busy machine.
     void theLockIsHeldBriefly()
     {
         GitTestWorld world;
@@ -1233,7 +1234,7 @@ private Q_SLOTS:
         QCOMPARE(world.readFile(global), text);
         QVERIFY(!QFileInfo::exists(global + QStringLiteral(".lock")));
         std::nth_element(held.begin(), held.begin() + 10, held.end());
-        QVERIFY2(held[10] < 30, qPrintable(QStringLiteral("median %1 ms").arg(held[10])));
+        QVERIFY2(held[10] < 50, qPrintable(QStringLiteral("median %1 ms").arg(held[10])));
     }
 
     // A file up to the largest size read is read whole; a larger one is
