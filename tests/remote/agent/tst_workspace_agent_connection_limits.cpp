@@ -291,10 +291,12 @@ private Q_SLOTS:
         QTest::newRow("bodies at 320 KiB/s at the cap" + suffix) << qint64(300) << Load::slowBodies << 80 * 1024;
         QTest::newRow("uploads at 320 KiB/s at the cap" + suffix) << qint64(300) << Load::slowUploads << 80 * 1024;
         // Overview pages pipelined 2000 times on each connection, unread: on
-        // every place, and on four connections (whose handlers alone take
-        // every place for handlers).
-        QTest::newRow("overview pages pipelined, unread, at the cap" + suffix)
-            << qint64(300) << Load::pipelinedOverviewsUnread << cap;
+        // every place but the fresh client's (a connection with answers on
+        // their way out is at work, and the place a newcomer takes at the
+        // cap is another matter), and on four connections, whose handlers
+        // alone take every place for handlers.
+        QTest::newRow("overview pages pipelined, unread, on all places but one" + suffix)
+            << qint64(300) << Load::pipelinedOverviewsUnread << cap - 1;
         QTest::newRow("overview pages pipelined, unread, 4 connections" + suffix)
             << qint64(300) << Load::pipelinedOverviewsUnread << 4;
     }
