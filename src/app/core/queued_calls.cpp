@@ -1,6 +1,9 @@
 #include "queued_calls.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <iterator>
 
 #include <utility>
 
@@ -25,9 +28,22 @@ void QueuedCalls::runAll()
     // Calls queued while these run wait for the next turn.
     std::vector<Call> calls;
     calls.swap(m_calls);
-    for (Call& call : calls) {
+    QElapsedTimer turn;
+    turn.start();
+    std::size_t done = 0;
+    while (done < calls.size() && (done == 0 || turn.elapsed() < turnSliceMs)) {
+        Call& call = calls[done++];
         if (call.context)
             call.run();
+    }
+    if (done < calls.size()) {
+        // The rest waits for the next turn, ahead of the calls queued
+        // meanwhile (which have posted their event already, if any).
+        if (m_calls.empty())
+            QMetaObject::invokeMethod(this, &QueuedCalls::runAll, Qt::QueuedConnection);
+        m_calls.insert(m_calls.begin(), std::make_move_iterator(calls.begin() + qsizetype(done)),
+            std::make_move_iterator(calls.end()));
+        return;
     }
     // The list's memory serves the next turn.
     calls.clear();

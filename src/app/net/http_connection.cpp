@@ -424,9 +424,11 @@ void HttpConnection::startRequest(HttpRequest request, quint64 id, std::shared_p
     request.connection = this;
 
     // Too many handlers at work on this server: refused, in its turn. A
-    // proxied request leaves the reserve to the others. A request without a
-    // route (its handler raised) is answered as a failed one.
-    const std::shared_ptr<int> active = m_settings.activeRequests;
+    // proxied request leaves the reserve to the others; one answered at once
+    // takes no place. A request without a route (its handler raised) is
+    // answered as a failed one.
+    const bool atOnce = route && route->answersAtOnce();
+    const std::shared_ptr<int> active = atOnce ? std::shared_ptr<int>() : m_settings.activeRequests;
     const bool proxied = route && route->isProxied();
     const int places = m_settings.limits.maxActiveRequests - (proxied ? m_settings.limits.reservedActiveRequests : 0);
     if (!route || (active && *active >= places)) {
@@ -443,6 +445,13 @@ void HttpConnection::startRequest(HttpRequest request, quint64 id, std::shared_p
     // The body's bytes stay counted until its handler is done with it.
     auto body = std::make_shared<ByteReservation>(std::move(m_bodyReservation));
     m_bodyReservation = ByteReservation(m_settings.bufferedBodyBytes);
+    if (atOnce) {
+        // It neither waits nor touches the server: answered here, not behind
+        // the handlers queued for the next turns of the event loop.
+        core::spawnDetached(
+            serve(QPointer<HttpConnection>(this), std::move(route), std::move(request), id, active, std::move(*body)));
+        return;
+    }
     // The handler starts from the event loop, never inside this connection's
     // own call stack: whatever it does (close the server, even delete it)
     // cannot pull the connection away under a running member function.

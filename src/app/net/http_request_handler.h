@@ -30,6 +30,14 @@ public:
         // long: it leaves the places the server reserves to the others
         // (HttpServerLimits::reservedActiveRequests).
         virtual bool isProxied() const { return false; }
+        // Whether handle() answers at once, from what the route holds: it
+        // waits on nothing and touches nothing of the server. The server
+        // then runs it as soon as the request has arrived, not from the
+        // event loop, and it takes none of the places for requests being
+        // handled at once (HttpServerLimits::maxActiveRequests): slow
+        // requests holding every place, or queued before it, cannot keep it
+        // from answering.
+        virtual bool answersAtOnce() const { return false; }
         // Whether a WebSocket upgrade request ("Upgrade: websocket") is
         // handed over to upgrade() rather than answered by handle().
         virtual bool takesUpgrade() const { return false; }

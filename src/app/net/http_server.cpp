@@ -154,11 +154,18 @@ HttpServer::Room HttpServer::makeRoom()
 {
     const qint64 graceMs = std::max(m_limits.receiveGraceMs, 0);
     const qint64 crowdedMs = std::clamp<qint64>(m_limits.crowdedGraceMs, 0, graceMs);
-    if (closeIdleConnection(graceMs, nullptr) || cutQuietestSocket(graceMs) || cutSlowestRequest(graceMs, nullptr))
+    // Connections waiting for a request go first, newcomers silent since
+    // their accept as soon as they are crowdedMs into their grace: a burst of
+    // them cuts none of the connections at work, however quiet or slow.
+    std::optional<qint64> waitMs;
+    if (closeIdleConnection(graceMs, nullptr) || closeIdleConnection(crowdedMs, &waitMs))
+        return { true, {} };
+    if (waitMs)
+        return { false, waitMs };
+    if (cutQuietestSocket(graceMs) || cutSlowestRequest(graceMs, nullptr))
         return { true, {} };
     // None is past its grace: the newcomers do not wait it out.
-    std::optional<qint64> waitMs;
-    if (closeIdleConnection(crowdedMs, &waitMs) || cutSlowestRequest(crowdedMs, &waitMs))
+    if (cutSlowestRequest(crowdedMs, &waitMs))
         return { true, {} };
     if (waitMs)
         return { false, waitMs };

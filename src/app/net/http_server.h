@@ -48,16 +48,19 @@ namespace corvane::net {
 // At the connection cap a newcomer takes the place of another, which is
 // cut, in this order: the connection that has waited longest for a request
 // (kept alive after its answers, or silent since its accept for its grace,
-// receiveGraceMs); the handed-over socket (a WebSocket, which counts like a
-// connection) quiet longest, no bytes either way for at least that grace;
-// the connection whose request makes the least progress (the lowest rate on
-// average, once its grace has passed), whatever its rate. Where none of
-// those is past its grace, one that is crowdedGraceMs into it goes all the
-// same: the connection silent longest since its accept (never in the pass
-// of accepting that took it), or else the request with the least progress;
-// where one only has yet to get that far, the newcomers wait in the
-// system's queue (and are taken in their order) until it has. Otherwise the
-// handed-over socket quiet longest goes, however short its quiet. A socket
+// receiveGraceMs); the one silent longest since its accept once it is
+// crowdedGraceMs into that grace (never in the pass of accepting that took
+// it; where one only has yet to get that far, the newcomers wait for it), so
+// that a burst of silent newcomers cuts no connection at work; the
+// handed-over socket (a WebSocket, which counts like a connection) quiet
+// longest, no bytes either way for at least the grace; the connection whose
+// request makes the least progress (the lowest rate on average, once its
+// grace has passed), whatever its rate. Where none of those is past its
+// grace, the request with the least progress that is crowdedGraceMs into it
+// goes all the same; where one only has yet to get that far, the newcomers
+// wait in the system's queue (and are taken in their order) until it has.
+// Otherwise the handed-over socket quiet longest goes, however short its
+// quiet. A socket
 // cut so is reset, not closed with a close frame (its frames are its
 // owner's). So no rate and no crowd of newcomers holds every place, and
 // accepting at the cap keeps pace with a flood. Where every connection is

@@ -32,10 +32,11 @@ struct HttpServerLimits {
     // first byte; the first request's from the accept) once its grace has
     // passed makes room for a newcomer, whatever its rate.
     int receiveGraceMs = 500;
-    // Where no connection at the cap is past its grace, one this far into it
-    // makes room all the same (a connection silent since its accept, or else
-    // the request with the least progress): a crowd of newcomers cannot hold
-    // the places by their grace alone.
+    // A connection silent since its accept makes room this far into its
+    // grace, before any connection at work; where no connection at the cap
+    // is past its grace, the request with the least progress this far into
+    // it goes all the same: a crowd of newcomers cannot hold the places by
+    // their grace alone.
     int crowdedGraceMs = 10;
     // Bytes of a streamed request body held for a handler that reads
     // slower than its client sends.

@@ -4,9 +4,11 @@
 // pipelined requests to a code-server that never answers, idle WebSockets,
 // and requests whose bodies or heads arrive a few bytes at a time, just above
 // a minimum rate or at hundreds of KiB a second (start bodies and uploads to
-// code-server). Each takes what it can at the agent's
+// code-server), and overview pages pipelined by the thousand and never read.
+// Each takes what it can at the agent's
 // caps for open-file limits of 300 (14 connections) and 1024 (256); a fresh
-// client still gets /health at once.
+// client still gets /health at once. And a burst of silent newcomers at the
+// cap cuts no client at work (a quiet WebSocket, an upload under way).
 
 #include "../../net/raw_http_client.h"
 #include "agent_test_world.h"
@@ -41,8 +43,12 @@ enum class Load {
     idleWebSockets,
     slowBodies,
     slowUploads,
-    slowHeadsReopening
+    slowHeadsReopening,
+    pipelinedOverviewsUnread
 };
+
+// A client at work when the silent newcomers come.
+enum class BusyClient { quietWebSocket, upload };
 
 // code-server that takes every connection and never answers; each
 // connection it takes is a line in the log.
@@ -95,6 +101,8 @@ public:
         , m_reopen(reopen)
     {
     }
+    // Its clients read (next to) nothing of the answers.
+    void readNothing() { m_readNothing = true; }
     Q_DISABLE_COPY_MOVE(Crowd)
     ~Crowd() { stop(); }
 
@@ -141,6 +149,13 @@ public:
                 && socket->property("received").toByteArray().contains(text);
         }));
     }
+    // Connections still open that hold bytes of an answer unread.
+    int holdingUnread() const
+    {
+        return int(std::count_if(m_sockets.cbegin(), m_sockets.cend(), [](const auto& socket) {
+            return socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() > 0;
+        }));
+    }
     // Connections still open whose answers all came.
     int answeredAndOpen() const
     {
@@ -159,10 +174,13 @@ private:
                 return;
             raw->write(m_request);
         });
-        QObject::connect(raw, &QTcpSocket::readyRead, raw, [raw] {
-            raw->setProperty("received", raw->property("received").toByteArray() + raw->readAll());
-            raw->setProperty("answered", raw->property("received").toByteArray().contains("\r\n\r\n"));
-        });
+        if (m_readNothing)
+            raw->setReadBufferSize(1);
+        else
+            QObject::connect(raw, &QTcpSocket::readyRead, raw, [raw] {
+                raw->setProperty("received", raw->property("received").toByteArray() + raw->readAll());
+                raw->setProperty("answered", raw->property("received").toByteArray().contains("\r\n\r\n"));
+            });
         QObject::connect(raw, &QTcpSocket::disconnected, raw, [this] {
             ++m_closed;
             if (m_reopen)
@@ -183,6 +201,7 @@ private:
     quint16 m_port;
     QByteArray m_request;
     bool m_reopen;
+    bool m_readNothing = false;
     std::vector<std::unique_ptr<QTcpSocket>> m_sockets;
     int m_closed = 0;
     int m_drips = 0;
@@ -195,9 +214,39 @@ int linesIn(const QString& path)
     return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
 }
 
+// A fresh client, on a connection of its own, sends /health as soon as it is
+// connected: it is answered within a second.
+void checkFreshHealth(quint16 port)
+{
+    QElapsedTimer took;
+    took.start();
+    RawHttpClient client;
+    QObject::connect(
+        &client.socket(), &QTcpSocket::connected, &client.socket(), [&client] { client.send(httpGet("/health")); });
+    client.socket().connectToHost(QHostAddress::LocalHost, port);
+    const std::optional<RawHttpClient::Answer> answer = client.read(false, 5000);
+    const qint64 ms = took.elapsed();
+    QVERIFY2(answer, "no answer");
+    QCOMPARE(answer->status, 200);
+    QCOMPARE(answer->body, QByteArray("{\"ok\":true}"));
+    QVERIFY2(ms < 1000, qPrintable(QStringLiteral("/health after %1 ms").arg(ms)));
+}
+
+// The head of a WebSocket upgrade to the project's code-server (the Origin a
+// browser would send is any client's to send).
+QByteArray webSocketUpgrade(quint16 port)
+{
+    const QByteArray host = "127.0.0.1:" + QByteArray::number(port);
+    return "GET /project/shop/ws HTTP/1.1\r\nHost: " + host
+        + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+          "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\nOrigin: http://"
+        + host + "\r\n\r\n";
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Load)
+Q_DECLARE_METATYPE(BusyClient)
 
 class TestWorkspaceAgentConnectionLimits : public QObject {
     Q_OBJECT
@@ -241,6 +290,15 @@ private Q_SLOTS:
         const QByteArray suffix = ", cap " + QByteArray::number(cap);
         QTest::newRow("bodies at 320 KiB/s at the cap" + suffix) << qint64(300) << Load::slowBodies << 80 * 1024;
         QTest::newRow("uploads at 320 KiB/s at the cap" + suffix) << qint64(300) << Load::slowUploads << 80 * 1024;
+        // Overview pages pipelined 2000 times on each connection, unread: on
+        // every place but the fresh client's (a connection with answers on
+        // their way out is at work, and the place a newcomer takes at the
+        // cap is another matter), and on four connections, whose handlers
+        // alone take every place for handlers.
+        QTest::newRow("overview pages pipelined, unread, on all places but one" + suffix)
+            << qint64(300) << Load::pipelinedOverviewsUnread << cap - 1;
+        QTest::newRow("overview pages pipelined, unread, 4 connections" + suffix)
+            << qint64(300) << Load::pipelinedOverviewsUnread << 4;
     }
 
     void aFreshClientGetsHealthAtOnce()
@@ -320,16 +378,9 @@ private Q_SLOTS:
         }
         case Load::idleWebSockets: {
             // Every place taken by a WebSocket to code-server that then sends
-            // nothing either way (the Origin a browser would send is any
-            // client's to send).
+            // nothing either way.
             QCOMPARE(world.request("POST", "/projects/shop/start").head.status, 200);
-            const QByteArray host = "127.0.0.1:" + QByteArray::number(world.port);
-            crowd = std::make_unique<Crowd>(world.port,
-                "GET /project/shop/ws HTTP/1.1\r\nHost: " + host
-                    + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\nOrigin: http://"
-                    + host + "\r\n\r\n",
-                false);
+            crowd = std::make_unique<Crowd>(world.port, webSocketUpgrade(world.port), false);
             crowd->open(cap);
             QVERIFY(waitFor([&] { return crowd->openAndReceived("HTTP/1.1 101 ") == cap; }));
             break;
@@ -369,26 +420,110 @@ private Q_SLOTS:
             QVERIFY(waitFor([&] { return crowd->drips() >= drips + 8; }));
             break;
         }
+        case Load::pipelinedOverviewsUnread: {
+            // Each connection sends the overview page's request thousands of
+            // times at once and reads nothing of the answers: the pages keep
+            // every place for handlers busy (four a connection), and more
+            // wait queued.
+            crowd = std::make_unique<Crowd>(world.port, httpGet("/").repeated(2000), false);
+            crowd->readNothing();
+            crowd->open(dripBytes);
+            QVERIFY(waitFor([&] { return crowd->holdingUnread() == dripBytes; }));
+            break;
+        }
         }
 
-        // Fresh clients one after another, each on a connection of its own,
-        // sending its request as soon as it is connected.
+        // Fresh clients one after another.
         for (int fresh = 0; fresh < 3; ++fresh) {
-            QElapsedTimer took;
-            took.start();
-            RawHttpClient client;
-            QObject::connect(&client.socket(), &QTcpSocket::connected, &client.socket(), [&client, &health] {
-                client.send(health);
-            });
-            client.socket().connectToHost(QHostAddress::LocalHost, world.port);
-            const std::optional<RawHttpClient::Answer> answer = client.read(false, 5000);
-            const qint64 ms = took.elapsed();
-            QVERIFY2(answer, "no answer");
-            QCOMPARE(answer->status, 200);
-            QCOMPARE(answer->body, QByteArray("{\"ok\":true}"));
-            QVERIFY2(ms < 1000, qPrintable(QStringLiteral("/health after %1 ms").arg(ms)));
+            checkFreshHealth(world.port);
+            if (QTest::currentTestFailed())
+                return;
         }
         crowd->stop();
+    }
+
+    void aBusyClientKeepsItsPlaceAgainstSilentNewcomers_data()
+    {
+        QTest::addColumn<BusyClient>("busy");
+        QTest::newRow("a live WebSocket quiet for a second") << BusyClient::quietWebSocket;
+        QTest::newRow("an upload at 2.5 MiB/s") << BusyClient::upload;
+    }
+
+    // At the cap (14 connections), a burst of silent newcomers, one more than
+    // the cap: they make room among themselves.
+    void aBusyClientKeepsItsPlaceAgainstSilentNewcomers()
+    {
+        QFETCH(BusyClient, busy);
+        AgentTestWorld::Options options;
+        options.workspaceMode = false;
+        options.serverLimits = WorkspaceAgentCodeServerProxy::serverLimits(300);
+        const int cap = options.serverLimits->maxConnections;
+        QCOMPARE(cap, 14);
+        AgentTestWorld world(options);
+        if (busy == BusyClient::quietWebSocket) {
+            const QString script = world.kit.makeFile(
+                world.kit.temporaryFolder() + QStringLiteral("/web_socket_code_server.py"), kWebSocketCodeServer);
+            world.runBeforeCodeServer(
+                QStringLiteral("exec /usr/bin/python3 %1 \"$@\"\n").arg(core::shellQuote(script)));
+        }
+        world.startServing({ world.project("p-1", "shop") });
+        QCOMPARE(world.request("POST", "/projects/shop/start").head.status, 200);
+
+        QTcpSocket client;
+        QByteArray received;
+        bool cut = false;
+        QObject::connect(&client, &QTcpSocket::readyRead, &client, [&] { received += client.readAll(); });
+        QObject::connect(&client, &QTcpSocket::disconnected, &client, [&] { cut = true; });
+        client.connectToHost(QHostAddress::LocalHost, world.port);
+        QVERIFY(waitFor([&] { return client.state() == QAbstractSocket::ConnectedState; }));
+        // An upload of 8 MiB in pieces of 64 KiB every 25 ms.
+        constexpr qint64 uploadBytes = 8 * 1024 * 1024;
+        qint64 sent = 0;
+        QTimer pump;
+        QObject::connect(&pump, &QTimer::timeout, &client, [&] {
+            const qint64 piece = std::min<qint64>(64 * 1024, uploadBytes - sent);
+            if (piece > 0 && client.state() == QAbstractSocket::ConnectedState) {
+                client.write(QByteArray(piece, 'u'));
+                sent += piece;
+            }
+        });
+        if (busy == BusyClient::quietWebSocket) {
+            client.write(webSocketUpgrade(world.port));
+            QVERIFY(waitFor([&] { return received.startsWith("HTTP/1.1 101 "); }));
+            // Quiet for a second, as a terminal waiting for its user: longer
+            // than any grace at the cap.
+            QElapsedTimer quiet;
+            quiet.start();
+            QVERIFY(waitFor([&] { return quiet.elapsed() >= 1000; }));
+        } else {
+            client.write("PUT /project/shop/upload HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(world.port)
+                + "\r\nContent-Length: " + QByteArray::number(uploadBytes) + "\r\n\r\n");
+            pump.start(25);
+            QVERIFY(waitFor([&] { return sent >= 2 * 1024 * 1024; }));
+        }
+
+        // Every place but the busy client's taken, and two more newcomers:
+        // each makes room once the crowd has closed a place for it.
+        Crowd newcomers(world.port, QByteArray(), false);
+        newcomers.open(cap + 1);
+        QVERIFY(waitFor([&] { return newcomers.closed() >= 2 || cut; }));
+        if (busy == BusyClient::quietWebSocket) {
+            // A round trip through the server after that room was made: a cut
+            // would have reached the client by then.
+            checkFreshHealth(world.port);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY2(!cut, "the quiet WebSocket was cut");
+            QVERIFY(client.state() == QAbstractSocket::ConnectedState);
+        } else {
+            QVERIFY(waitFor([&] { return received.contains("\r\n\r\n") || cut; }));
+            QVERIFY2(!cut || received.contains("\r\n\r\n"),
+                qPrintable(QStringLiteral("the upload was cut after %1 bytes").arg(sent)));
+            QVERIFY2(received.startsWith("HTTP/1.1 200 "), received.constData());
+            QVERIFY2(
+                received.endsWith("code-server PUT /upload " + QByteArray::number(uploadBytes)), received.constData());
+        }
+        newcomers.stop();
     }
 };
 

@@ -80,6 +80,10 @@ public:
     {
     }
 
+    // /health answers from nothing but itself: it needs none of the places
+    // that slow requests may hold.
+    bool answersAtOnce() const override { return m_route == AgentRoute::health; }
+
 private:
     // Each answer uses the router only before its one wait: the agent may go
     // meanwhile.
