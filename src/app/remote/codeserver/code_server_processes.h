@@ -86,9 +86,11 @@ public:
     QCoro::Task<bool> waitUntilPortIsFree(int port) const;
     // Waits until the started code-server listens on the port itself (a
     // process of its group holds the listening socket, and nobody else
-    // listens there). Where the listeners cannot be read (no /proc/net, or
-    // no /proc of this namespace) it is ready once the port answers while
-    // the started process runs. Raises core::StateError when the process
+    // listens there); where /proc is another process-id namespace's, its
+    // hold names the process and its group as that /proc does. Where the
+    // listeners cannot be read (no /proc/net, or no /proc that shows the
+    // process) it is ready once the port answers while the started process
+    // runs. Raises core::StateError when the process
     // ended first, another program listens on the port, or the readiness
     // limit passed.
     QCoro::Task<> waitForReady(int port, CodeServerProcess process) const;

@@ -30,4 +30,9 @@ bool ProcessHandle::signal(int signal) const
     return m_hold >= 0 && signalProcess(m_processId, m_hold, signal);
 }
 
+std::optional<qint64> ProcessHandle::procProcessId() const
+{
+    return isAlive() ? std::optional<qint64>(m_processId) : std::nullopt;
+}
+
 } // namespace corvane::workspace
