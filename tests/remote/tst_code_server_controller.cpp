@@ -777,8 +777,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("portTaken");
         QTest::addColumn<bool>("codeServerTriesToListen");
         QTest::addColumn<QString>("error"); // "%1": the port
-        QTest::newRow("silent code-server") << false << false
-                                            << "Code-Server hat nicht rechtzeitig geantwortet (Port %1).";
+        QTest::newRow("silent code-server")
+            << false << false << "Code-Server hat nicht rechtzeitig geantwortet (Port %1).";
         QTest::newRow("another program takes the port during the start")
             << true << true << "Code-Server kann nicht starten: Port %1 ist bereits belegt.";
         QTest::newRow("another program answers on the port while code-server boots")

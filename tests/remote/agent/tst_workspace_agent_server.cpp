@@ -742,9 +742,9 @@ private Q_SLOTS:
         QVERIFY(world.kit.invocations(world.kit.home() + "/.local/bin/code-server").isEmpty());
     }
 
-    // A stop ends everything code-server started, also a child that ignores
-    // SIGTERM (as its extension host may): through the stop route and when
-    // the agent shuts down.
+    // A stop ends what code-server started in its group, also a child that
+    // ignores SIGTERM (as its extension host may): through the stop route
+    // and when the agent shuts down.
     void stopEndsWhatCodeServerStarted_data()
     {
         QTest::addColumn<bool>("shutdown");

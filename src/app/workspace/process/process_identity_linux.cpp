@@ -229,8 +229,7 @@ PortListeners loopbackPortListeners(const ProcessHandle& member, quint16 port)
     // The process and its group as /proc names them. The process runs on
     // after they were read, so its id was not given to another meanwhile.
     const std::optional<qint64> processId = member.procProcessId();
-    const std::optional<QList<QByteArray>> fields
-        = processId ? statFields(*processId, IdsOf::proc) : std::nullopt;
+    const std::optional<QList<QByteArray>> fields = processId ? statFields(*processId, IdsOf::proc) : std::nullopt;
     const std::optional<qint64> group = fields ? field(*fields, 5) : std::nullopt;
     if (!group || *group <= 0)
         return PortListeners::unknown;
