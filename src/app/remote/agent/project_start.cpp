@@ -146,7 +146,7 @@ QCoro::Task<HttpResponse> ProjectStart::steps()
         start->failIfStopped();
         if (!signedIn)
             co_return AgentAnswers::refusal(m_messages->local_remote_agent_not_authenticated());
-        const CloneOutcome outcome = co_await clone(*project);
+        const CloneOutcome outcome = co_await clone(*project, *start);
         start->failIfStopped();
         if (!outcome.success)
             co_return AgentAnswers::refusal(outcome.message);
@@ -162,16 +162,20 @@ QCoro::Task<HttpResponse> ProjectStart::steps()
     co_return AgentAnswers::json(instance.toJson());
 }
 
-QCoro::Task<ProjectStart::CloneOutcome> ProjectStart::clone(workspace::WorkspaceProject project)
+QCoro::Task<ProjectStart::CloneOutcome> ProjectStart::clone(
+    workspace::WorkspaceProject project, const CodeServerStart& start)
 {
     // The same clone session as the main window's, once the projects are
-    // reloaded and the user may clone this one with a Git token.
+    // reloaded and the user may clone this one with a Git token. A stop
+    // before the clone begins ends the start; one during it, once it ends.
     co_await m_collaborators.session->refreshProjectsForSelectedOrganization();
+    start.failIfStopped();
     if (!workspace::canCloneWorkspaceProject(project, m_collaborators.session->projects()))
         co_return CloneOutcome { false, m_messages->local_clone_membership_required_body(project.name()) };
     const std::optional<session::AuthenticatedUser> user = m_collaborators.session->user();
     const QString email = user ? user->email.trimmed() : QString();
     const std::optional<QString> token = co_await m_collaborators.workspace->resolveGitAccessTokenForOperations(email);
+    start.failIfStopped();
     if (!token || token->trimmed().isEmpty())
         co_return CloneOutcome { false, m_messages->local_clone_git_token_missing() };
     const CloneOutcome outcome

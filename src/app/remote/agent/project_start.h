@@ -25,6 +25,7 @@ class DeveloperWorkspaceService;
 
 namespace corvane::remote {
 
+class CodeServerStart;
 class CodeServers;
 class WorkspaceAgentProjects;
 class WorkspaceAgentReports;
@@ -89,8 +90,9 @@ private:
         std::function<bool(const std::optional<QJsonObject>&)> found);
     // Refusals (not a member, no Git token, a clone that failed or was
     // cancelled) come back with their text; a failed reload of the projects,
-    // a failure to read the token and errors of the clone session raise.
-    QCoro::Task<CloneOutcome> clone(workspace::WorkspaceProject project);
+    // a failure to read the token, errors of the clone session and a stop of
+    // the start before the clone begins raise.
+    QCoro::Task<CloneOutcome> clone(workspace::WorkspaceProject project, const CodeServerStart& start);
 
     Collaborators m_collaborators;
     std::optional<QString> m_bodyProjectId;
