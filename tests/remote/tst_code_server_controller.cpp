@@ -770,19 +770,24 @@ private Q_SLOTS:
     // A start ends running only on a code-server that listens on the port
     // itself (a process of its group holds the listening socket); one that
     // never does is ended again: after the limit when it stays silent, at
-    // once when another program takes the port while it starts.
+    // once when another program takes the port while it starts (and then
+    // tries to listen, or still boots while the other program answers).
     void startWithoutItsOwnListenerFails_data()
     {
         QTest::addColumn<bool>("portTaken");
+        QTest::addColumn<bool>("codeServerTriesToListen");
         QTest::addColumn<QString>("error"); // "%1": the port
-        QTest::newRow("silent code-server") << false
-                                            << "Code-Server hat nicht rechtzeitig geantwortet (Port %1).";
+        QTest::newRow("silent code-server")
+            << false << false << "Code-Server hat nicht rechtzeitig geantwortet (Port %1).";
         QTest::newRow("another program takes the port during the start")
-            << true << "Code-Server kann nicht starten: Port %1 ist bereits belegt.";
+            << true << true << "Code-Server kann nicht starten: Port %1 ist bereits belegt.";
+        QTest::newRow("another program answers on the port while code-server boots")
+            << true << false << "Code-Server kann nicht starten: Port %1 ist bereits belegt.";
     }
     void startWithoutItsOwnListenerFails()
     {
         QFETCH(bool, portTaken);
+        QFETCH(bool, codeServerTriesToListen);
         QFETCH(QString, error);
         // code-server waits for a file that never comes, or that comes once
         // the other program has taken the port, then tries to listen.
@@ -795,7 +800,8 @@ private Q_SLOTS:
             if (!portTaken || other || codeServer().invocations().isEmpty())
                 return;
             other = std::make_unique<SignalNotingListener>(*m_kit, quint16(m_base));
-            writeFile(flag, "1");
+            if (codeServerTriesToListen)
+                writeFile(flag, "1");
         });
         poll.start(20);
         CodeServerProcessLimits limits;

@@ -742,9 +742,9 @@ private Q_SLOTS:
         QVERIFY(world.kit.invocations(world.kit.home() + "/.local/bin/code-server").isEmpty());
     }
 
-    // A stop ends everything code-server started, also a child that ignores
-    // SIGTERM (as its extension host may): through the stop route and when
-    // the agent shuts down.
+    // A stop ends what code-server started in its group, also a child that
+    // ignores SIGTERM (as its extension host may): through the stop route
+    // and when the agent shuts down.
     void stopEndsWhatCodeServerStarted_data()
     {
         QTest::addColumn<bool>("shutdown");
@@ -959,13 +959,24 @@ private Q_SLOTS:
     }
 
     // Two starts of one project at once: one runs, the other waits for it
-    // and gives its answer.
+    // and gives its answer. A second start with another project's id is
+    // checked as a new one would be: refused, and it changes nothing.
+    void oneStartPerProject_data()
+    {
+        QTest::addColumn<QByteArray>("secondBody");
+        QTest::addColumn<int>("secondStatus");
+        QTest::newRow("the same project") << QByteArray() << 200;
+        QTest::newRow("the same project by its id") << QByteArray("{\"projectId\":\"p-1\"}") << 200;
+        QTest::newRow("another project's id") << QByteArray("{\"projectId\":\"p-2\"}") << 400;
+    }
     void oneStartPerProject()
     {
+        QFETCH(QByteArray, secondBody);
+        QFETCH(int, secondStatus);
         AgentTestWorld::Options options;
         options.configCacheTime = std::chrono::milliseconds(0); // every start fetches it
         AgentTestWorld world(options);
-        world.startServing({ world.project("p-1", "shop") });
+        world.startServing({ world.project("p-1", "shop"), world.project("p-2", "other") });
         AnswerGate gate;
         world.session.backend.workspaceAgent().setGate(QStringLiteral("config"), &gate);
         net::HttpClient client;
@@ -974,17 +985,103 @@ private Q_SLOTS:
         request.port = world.port;
         request.target = "/api/agent/projects/shop/start";
         auto first = client.fetch(request, 1 << 20);
-        auto second = client.fetch(request, 1 << 20);
         QTRY_COMPARE(gate.waiting(), 1);
-        QTest::qWait(200);
-        QCOMPARE(gate.waiting(), 1);
+        request.headers = { { "Content-Type", "application/json" } };
+        request.body = secondBody;
+        auto second = client.fetch(request, 1 << 20);
+        if (secondBody.isEmpty()) {
+            QTest::qWait(200);
+            QCOMPARE(gate.waiting(), 1);
+        }
         gate.open();
         const net::HttpClientResponse one = awaitTask(std::move(first));
         const net::HttpClientResponse two = awaitTask(std::move(second));
         QCOMPARE(one.head.status, 200);
-        QCOMPARE(two.body, one.body);
+        QCOMPARE(two.head.status, secondStatus);
+        if (secondStatus == 200)
+            QCOMPARE(two.body, one.body);
+        else
+            QCOMPARE(QString::fromUtf8(two.body), QStringLiteral("Die Projekt-ID gehört nicht zum Projekt shop."));
         QCOMPARE(world.kit.invocations(world.kit.home() + "/.local/bin/code-server").size(), 1);
-        QCOMPARE(world.session.backend.workspaceAgent().statusReports().size(), 1);
+        QCOMPARE(world.session.backend.workspaceAgent().statusReports(),
+            (QList<QJsonObject> { QJsonObject { { "projectId", "p-1" }, { "status", "running" } } }));
+    }
+
+    // A stop of the project (by its slug or its id, also while an earlier
+    // run's record of it lies under the slug) or of all, during a step of a
+    // start (the configuration's fetch, code-server's boot), ends the start:
+    // the stop answers "stopped", the start fails and ends what it started,
+    // nothing runs afterwards and "running" is never reported.
+    void aStopDuringAStartEndsIt_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QByteArray>("stop"); // the stop route's body, or "all"
+        QTest::addColumn<bool>("storedUnderTheSlug");
+        const QByteArray byId("{\"projectId\":\"p-1\"}");
+        for (const char* step : { "configuration", "code-server" }) {
+            QTest::addRow("%s, stop by slug", step) << step << QByteArray() << false;
+            QTest::addRow("%s, stop by id", step) << step << byId << false;
+            QTest::addRow("%s, stop of all", step) << step << QByteArray("all") << false;
+            QTest::addRow("%s, stop by slug, stored under the slug", step) << step << QByteArray() << true;
+            QTest::addRow("%s, stop by id, stored under the slug", step) << step << byId << true;
+        }
+    }
+    void aStopDuringAStartEndsIt()
+    {
+        QFETCH(QString, step);
+        QFETCH(QByteArray, stop);
+        QFETCH(bool, storedUnderTheSlug);
+        AgentTestWorld::Options options;
+        options.configCacheTime = std::chrono::milliseconds(0); // every start fetches it
+        AgentTestWorld world(options);
+        const workspace::WorkspaceProject shop = world.project("p-1", "shop");
+        world.startServing({ shop });
+        const QString codeServer = world.kit.home() + "/.local/bin/code-server";
+        if (storedUnderTheSlug) {
+            // As an earlier version stored it: a stopped record under the slug.
+            awaitTask(world.controller->startLocal(QString(), shop.localPath(), "shop", {}, world.workspaceRoot()));
+            awaitTask(world.controller->stopLocal(QStringLiteral("shop"), "shop"));
+        }
+        const qsizetype startedBefore = world.kit.invocations(codeServer).size();
+        // code-server listens once the test lets it.
+        const QString listen = world.kit.temporaryFolder() + "/listen";
+        world.runBeforeCodeServer(QStringLiteral("while [ ! -e %1 ]; do sleep 0.05; done\n").arg(listen));
+        AnswerGate gate;
+        if (step == QLatin1String("configuration"))
+            world.session.backend.workspaceAgent().setGate(QStringLiteral("config"), &gate);
+
+        net::HttpClient client;
+        net::HttpClientRequest request;
+        request.method = "POST";
+        request.port = world.port;
+        request.target = "/projects/shop/start";
+        auto start = client.fetch(request, 1 << 20);
+        if (step == QLatin1String("configuration"))
+            QTRY_COMPARE(gate.waiting(), 1);
+        else
+            QTRY_COMPARE(world.kit.invocations(codeServer).size(), startedBefore + 1);
+        if (stop == "all") {
+            awaitTask(world.controller->stopAllLocal());
+        } else {
+            const net::HttpClientResponse stopped
+                = world.request("POST", "/projects/shop/stop", { { "Content-Type", "application/json" } }, stop);
+            QCOMPARE(stopped.head.status, 200);
+            QCOMPARE(jsonOf(stopped).value("status").toString(), QStringLiteral("stopped"));
+        }
+        gate.open();
+        AgentTestWorld::writeFile(listen, "1");
+
+        const net::HttpClientResponse started = awaitTask(std::move(start));
+        QCOMPARE(started.head.status, 500);
+        QCOMPARE(QString::fromUtf8(started.body), QStringLiteral("Code-Server wurde während des Starts gestoppt."));
+        const QList<ToolInvocation> invocations = world.kit.invocations(codeServer);
+        QCOMPARE(invocations.size(), startedBefore + (step == QLatin1String("configuration") ? 0 : 1));
+        for (const ToolInvocation& invocation : invocations)
+            QTRY_VERIFY(!FakeToolKit::processIsAlive(invocation.processId));
+        for (const QJsonValue& instance : jsonOf(world.request("GET", "/status")).value("instances").toArray())
+            QCOMPARE(instance["status"].toString(), QStringLiteral("stopped"));
+        for (const QJsonObject& report : world.session.backend.workspaceAgent().statusReports())
+            QCOMPARE(report.value("status").toString(), QStringLiteral("stopped"));
     }
 
     // The overview's list: the configuration's entries first, then the

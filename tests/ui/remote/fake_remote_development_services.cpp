@@ -110,8 +110,8 @@ QCoro::Task<bool> FakeRemoteDevelopmentServices::isCodeServerInstalled() const
     co_return codeServerInstalled;
 }
 
-QCoro::Task<remote::CodeServerInstance> FakeRemoteDevelopmentServices::startLocal(
-    QString, QString, QString projectSlug, QList<workspace::WorkspaceRepository>, QString, std::optional<int>)
+QCoro::Task<remote::CodeServerInstance> FakeRemoteDevelopmentServices::startLocal(QString, QString, QString projectSlug,
+    QList<workspace::WorkspaceRepository>, QString, std::optional<int>, std::shared_ptr<remote::CodeServerStart>)
 {
     calls.append(QStringLiteral("startCodeServer ") + projectSlug);
     co_await answer(QStringLiteral("startCodeServer"));

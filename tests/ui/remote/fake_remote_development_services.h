@@ -78,8 +78,12 @@ public:
     QList<remote::CodeServerInstance> listInstances() const override { return instances; }
     QCoro::Task<bool> isCodeServerInstalled() const override;
     QCoro::Task<remote::CodeServerInstance> startLocal(QString projectId, QString projectPath, QString projectSlug,
-        QList<workspace::WorkspaceRepository> repositories, QString workspaceRoot,
-        std::optional<int> upstreamPort) override;
+        QList<workspace::WorkspaceRepository> repositories, QString workspaceRoot, std::optional<int> upstreamPort,
+        std::shared_ptr<remote::CodeServerStart> start) override;
+    std::shared_ptr<remote::CodeServerStart> beginStart(QString projectSlug, std::optional<QString>) override
+    {
+        return std::make_shared<remote::CodeServerStart>(projectSlug);
+    }
     QCoro::Task<remote::CodeServerInstance> stopLocal(std::optional<QString> projectId, QString projectSlug) override;
     QMetaObject::Connection onInstancesChanged(QObject*, std::function<void()>) override { return {}; }
 

@@ -1,6 +1,7 @@
 #include "project_start.h"
 
 #include "agent_answers.h"
+#include "agent_presence.h"
 #include "agent_project_folders.h"
 #include "agent_request_error.h"
 #include "workspace_agent_config.h"
@@ -65,26 +66,57 @@ QCoro::Task<HttpResponse> ProjectStart::run()
     return AgentAnswers::ofSteps(steps());
 }
 
+QCoro::Task<std::optional<HttpResponse>> ProjectStart::refusalToJoin()
+{
+    if (!m_bodyProjectId)
+        co_return std::nullopt;
+    std::exception_ptr failure;
+    try {
+        (void)co_await configNamingTheProject(nullptr);
+        co_return std::nullopt;
+    } catch (const AgentGone&) {
+        co_return AgentAnswers::agentGone();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return AgentAnswers::failure(failure);
+}
+
+bool ProjectStart::idFits(const std::optional<QJsonObject>& config) const
+{
+    return !m_bodyProjectId || m_collaborators.projects->knownProjectId(config, m_bodyProjectId, m_slug);
+}
+
+QCoro::Task<std::optional<QJsonObject>> ProjectStart::configNamingTheProject(
+    std::function<bool(const std::optional<QJsonObject>&)> found)
+{
+    std::optional<QJsonObject> config = co_await m_collaborators.reports->workspaceConfig();
+    if (idFits(config) && (!found || found(config)))
+        co_return config;
+    co_await m_collaborators.projects->refreshForUnknownProject();
+    config = co_await m_collaborators.reports->workspaceConfig();
+    if (!idFits(config))
+        throw AgentRequestError::projectIdOfAnotherProject(m_slug);
+    co_return config;
+}
+
 QCoro::Task<HttpResponse> ProjectStart::steps()
 {
+    // Under way from here: a stop of the slug or of all ends the start at
+    // its next step.
+    const std::shared_ptr<CodeServerStart> start = m_collaborators.controller->beginStart(m_slug, m_bodyProjectId);
+
     // The project: the local one, else after a reload (held to its
     // interval) the local one or the one the configuration names. An id in
     // the body must be the slug's project's: one code-server per slug, and
     // never another project's folder under this slug.
-    std::optional<QJsonObject> config = co_await m_collaborators.reports->workspaceConfig();
-    const auto idFits = [this](const std::optional<QJsonObject>& names) {
-        return !m_bodyProjectId || m_collaborators.projects->knownProjectId(names, m_bodyProjectId, m_slug);
+    const auto found = [this](const std::optional<QJsonObject>& config) {
+        return m_collaborators.projects->startTarget(config, m_bodyProjectId, m_slug, false).has_value();
     };
-    std::optional<WorkspaceAgentProjects::StartTarget> target;
-    if (idFits(config))
-        target = m_collaborators.projects->startTarget(config, m_bodyProjectId, m_slug, false);
-    if (!target) {
-        co_await m_collaborators.projects->refreshForUnknownProject();
-        config = co_await m_collaborators.reports->workspaceConfig();
-        if (!idFits(config))
-            throw AgentRequestError::projectIdOfAnotherProject(m_slug);
-        target = m_collaborators.projects->startTarget(config, m_bodyProjectId, m_slug, true);
-    }
+    const std::optional<QJsonObject> config = co_await configNamingTheProject(found);
+    start->failIfStopped();
+    const std::optional<WorkspaceAgentProjects::StartTarget> target
+        = m_collaborators.projects->startTarget(config, m_bodyProjectId, m_slug, true);
     if (!target)
         co_return AgentAnswers::refusal(m_messages->local_remote_agent_missing_project_info());
     const std::optional<workspace::WorkspaceProject> project = target->project;
@@ -100,6 +132,7 @@ QCoro::Task<HttpResponse> ProjectStart::steps()
 
     // The tools it needs.
     const QStringList missing = co_await m_collaborators.projects->missingDependencyLabelsForProject(project);
+    start->failIfStopped();
     if (!missing.isEmpty())
         co_return AgentAnswers::refusal(
             m_messages->local_remote_agent_missing_tools(missing.join(QStringLiteral(", "))));
@@ -110,9 +143,11 @@ QCoro::Task<HttpResponse> ProjectStart::steps()
     CreatedFolder createdFolder(folderWasThere ? QString() : folder);
     if (m_collaborators.projects->projectNeedsClone(*project)) {
         const bool signedIn = co_await m_collaborators.signIn->ensureAuthenticated();
+        start->failIfStopped();
         if (!signedIn)
             co_return AgentAnswers::refusal(m_messages->local_remote_agent_not_authenticated());
-        const CloneOutcome outcome = co_await clone(*project);
+        const CloneOutcome outcome = co_await clone(*project, *start);
+        start->failIfStopped();
         if (!outcome.success)
             co_return AgentAnswers::refusal(outcome.message);
     }
@@ -121,22 +156,26 @@ QCoro::Task<HttpResponse> ProjectStart::steps()
     // controller, never from the request.
     const std::optional<int> port = WorkspaceAgentConfig::upstreamPort(target->entry);
     const CodeServerInstance instance = co_await m_collaborators.controller->startLocal(
-        projectId, project->localPath(), m_slug, project->repositories(), root, port);
+        projectId, project->localPath(), m_slug, project->repositories(), root, port, start);
     createdFolder.keep();
     co_await m_collaborators.reports->reportProjectStatus(instance.projectId, CodeServerInstance::running);
     co_return AgentAnswers::json(instance.toJson());
 }
 
-QCoro::Task<ProjectStart::CloneOutcome> ProjectStart::clone(workspace::WorkspaceProject project)
+QCoro::Task<ProjectStart::CloneOutcome> ProjectStart::clone(
+    workspace::WorkspaceProject project, const CodeServerStart& start)
 {
     // The same clone session as the main window's, once the projects are
-    // reloaded and the user may clone this one with a Git token.
+    // reloaded and the user may clone this one with a Git token. A stop
+    // before the clone begins ends the start; one during it, once it ends.
     co_await m_collaborators.session->refreshProjectsForSelectedOrganization();
+    start.failIfStopped();
     if (!workspace::canCloneWorkspaceProject(project, m_collaborators.session->projects()))
         co_return CloneOutcome { false, m_messages->local_clone_membership_required_body(project.name()) };
     const std::optional<session::AuthenticatedUser> user = m_collaborators.session->user();
     const QString email = user ? user->email.trimmed() : QString();
     const std::optional<QString> token = co_await m_collaborators.workspace->resolveGitAccessTokenForOperations(email);
+    start.failIfStopped();
     if (!token || token->trimmed().isEmpty())
         co_return CloneOutcome { false, m_messages->local_clone_git_token_missing() };
     const CloneOutcome outcome

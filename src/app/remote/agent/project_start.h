@@ -7,8 +7,10 @@
 #include "workspace/progress/tool_install_session.h"
 
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace corvane::l10n {
@@ -23,6 +25,7 @@ class DeveloperWorkspaceService;
 
 namespace corvane::remote {
 
+class CodeServerStart;
 class CodeServers;
 class WorkspaceAgentProjects;
 class WorkspaceAgentReports;
@@ -33,7 +36,9 @@ class WorkspaceAgentSignIn;
 // (the agent's list, else the backend's workspace configuration), keeps its
 // folder below the workspace root or the home folder, checks the tools it
 // needs, signs in and clones when needed, starts code-server and reports the
-// project as running. Whoever runs it holds it until it has answered.
+// project as running. It is under way from its first step: a stop of the
+// slug (by its slug or its id) or of all meanwhile ends it at its next step.
+// Whoever runs it holds it until it has answered.
 class ProjectStart final {
 public:
     struct Collaborators {
@@ -60,18 +65,34 @@ public:
 
     // Never raises: a refusal answers 409 (400 for a folder outside the
     // workspace or a body's id that is not the slug's project's), a failure
-    // 500 (logged); a start whose agent went while it waited answers 503.
+    // 500 (logged; a stop during the start is one); a start whose agent went
+    // while it waited answers 503.
     QCoro::Task<net::HttpResponse> run();
+    // For a start that would join another one of its slug under way instead
+    // of running: the answer that refuses a body's id that is not the slug's
+    // project's (400), as run() would; none lets it join. Never raises (503
+    // when the agent went).
+    QCoro::Task<std::optional<net::HttpResponse>> refusalToJoin();
 
     // A clone session read to its end.
     static QCoro::Task<CloneOutcome> readCloneSession(workspace::ToolInstallSession session);
 
 private:
     QCoro::Task<net::HttpResponse> steps();
+    // Whether the body names no id or the slug's project's by the
+    // configuration (WorkspaceAgentProjects::knownProjectId).
+    bool idFits(const std::optional<QJsonObject>& config) const;
+    // The configuration, in which the body's id fits and, when given, the
+    // project is found; else the one after a reload (held to its
+    // interval), which may not name the project. Raises AgentRequestError
+    // for a body's id that is not the slug's project's.
+    QCoro::Task<std::optional<QJsonObject>> configNamingTheProject(
+        std::function<bool(const std::optional<QJsonObject>&)> found);
     // Refusals (not a member, no Git token, a clone that failed or was
     // cancelled) come back with their text; a failed reload of the projects,
-    // a failure to read the token and errors of the clone session raise.
-    QCoro::Task<CloneOutcome> clone(workspace::WorkspaceProject project);
+    // a failure to read the token, errors of the clone session and a stop of
+    // the start before the clone begins raise.
+    QCoro::Task<CloneOutcome> clone(workspace::WorkspaceProject project, const CodeServerStart& start);
 
     Collaborators m_collaborators;
     std::optional<QString> m_bodyProjectId;

@@ -1,5 +1,7 @@
 #include "project_start_flights.h"
 
+#include "agent_answers.h"
+
 namespace corvane::remote {
 
 namespace {
@@ -17,11 +19,22 @@ QCoro::Task<net::HttpResponse> answeredStart(ProjectStartFlights::Start start)
 
 } // namespace
 
-QCoro::Task<net::HttpResponse> ProjectStartFlights::run(QString key, Start start)
+QCoro::Task<net::HttpResponse> ProjectStartFlights::run(QString key, Start start, Admission admission)
 {
     const Start answered = [start] { return answeredStart(start); };
-    QCoro::Task<net::HttpResponse> answer = m_flights.get(std::move(key), answered);
-    co_return co_await std::move(answer);
+    const AgentLink<Flights> flights = m_presence.link(m_flights);
+    if (admission && m_flights.isRunning(key)) {
+        if (std::optional<net::HttpResponse> refusal = co_await admission())
+            co_return *std::move(refusal);
+    }
+    // The running start may have ended meanwhile: this one then runs.
+    std::optional<QCoro::Task<net::HttpResponse>> answer;
+    try {
+        answer.emplace(flights->get(std::move(key), answered));
+    } catch (const AgentGone&) {
+        co_return AgentAnswers::agentGone();
+    }
+    co_return co_await std::move(*answer);
 }
 
 } // namespace corvane::remote

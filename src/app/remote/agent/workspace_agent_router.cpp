@@ -143,12 +143,13 @@ private:
             co_return co_await stop.run();
         }
         // One start per project at a time; a start asked for meanwhile
-        // gets the running one's answer. The start holds itself until it
-        // has answered.
+        // gets the running one's answer once its id is checked as for a
+        // start of its own. The start holds itself until it has answered.
         const auto operation = std::make_shared<ProjectStart>(
             m_router.m_collaborators.start, projectId, slug, languageForRequest(request));
         ProjectStartFlights::Start run = [operation] { return operation->run(); };
-        co_return co_await m_router.m_starts.run(slug, std::move(run));
+        ProjectStartFlights::Admission admission = [operation] { return operation->refusalToJoin(); };
+        co_return co_await m_router.m_starts.run(slug, std::move(run), std::move(admission));
     }
 
     HttpResponse instances() const

@@ -12,7 +12,6 @@
 #include "platform/plugins/memory_preference_store.h"
 
 #include <QPointer>
-#include <QScopeGuard>
 #include <QSet>
 
 #include <utility>
@@ -58,9 +57,18 @@ QCoro::Task<> CodeServerControllerService::restorePersistedState()
     Q_EMIT changed();
 }
 
+std::shared_ptr<CodeServerStart> CodeServerControllerService::beginStart(
+    QString projectSlug, std::optional<QString> projectId)
+{
+    m_starts.removeIf([](const std::weak_ptr<CodeServerStart>& start) { return start.expired(); });
+    auto start = std::make_shared<CodeServerStart>(projectSlug.trimmed(), projectId.value_or(QString()).trimmed());
+    m_starts.append(start);
+    return start;
+}
+
 QCoro::Task<CodeServerInstance> CodeServerControllerService::startLocal(QString projectId, QString projectPath,
     QString projectSlug, QList<workspace::WorkspaceRepository> repositories, QString workspaceRoot,
-    std::optional<int> upstreamPort)
+    std::optional<int> upstreamPort, std::shared_ptr<CodeServerStart> start)
 {
     // Check the slug and the port asked for, make the instance's key.
     const QString slug = projectSlug.trimmed();
@@ -69,6 +77,10 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::startLocal(QString 
     if (upstreamPort && (*upstreamPort < 1 || *upstreamPort > 65535))
         throw core::InvalidArgumentError(QStringLiteral("upstreamPort"), QStringLiteral("must be a TCP port"));
     const QString key = CodeServerInstanceStore::keyOf(projectId, slug);
+    if (!start)
+        start = beginStart(slug, key);
+    start->failIfStopped();
+    start->setKey(key);
 
     // Resolve the folder it opens and write the files code-server reads.
     const QString workspaceFolder
@@ -86,23 +98,14 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::startLocal(QString 
     CodeServerSettingsFiles::writeWorkspaceFile(files.workspaceFile(storageName),
         CodeServerSettingsFiles::workspaceDisplayName(workspaceFolder, slug), workspaceFolder);
 
-    // The start is under way from here: a stop of the project or of all
-    // ends it, and so does a later start of the project.
-    const auto start = std::make_shared<StartUnderWay>();
-    start->slug = slug;
-    if (const std::shared_ptr<StartUnderWay> earlierStart = m_starts.value(key))
-        earlierStart->stopped = true;
-    m_starts.insert(key, start);
+    // A stop of the project or of all ends the start, and so does a later
+    // start of the slug; it ends every earlier one still under way.
+    stopStarts(slug, key, start.get());
     const QPointer<CodeServerControllerService> self(this);
-    const auto finish = qScopeGuard([self, key, start] {
-        if (self && self->m_starts.value(key) == start)
-            self->m_starts.remove(key);
-    });
     // What the start awaits outlives the controller.
     const CodeServerProcesses processes = m_processes;
-    const auto stopped = [&self, &start] { return !self || start->stopped; };
-    const auto stoppedError
-        = [] { return core::StateError(QStringLiteral("Code-Server wurde während des Starts gestoppt.")); };
+    const auto stopped = [&self, &start] { return !self || start->isStopped(); };
+    const auto stoppedError = [] { return core::StateError(CodeServerStart::stoppedMessage()); };
 
     // End the earlier instance, and any stored for the slug under another
     // key (as a start without the project's id did): one code-server per
@@ -117,7 +120,7 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::startLocal(QString 
             others.append(other);
     }
     for (const QString& other : std::as_const(others)) {
-        co_await stopLocal(other, slug);
+        co_await endInstance(other, other, slug);
         if (stopped())
             throw stoppedError();
     }
@@ -138,7 +141,7 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::startLocal(QString 
     if (port != 0 && !upstreamPort && reservedPorts(key).contains(port))
         port = 0;
     if (port != 0) {
-        start->port = port;
+        start->setPort(port);
         const bool free = (upstreamPort || earlierRan) ? co_await processes.waitUntilPortIsFree(port)
                                                        : CodeServerProcesses::portIsFree(port);
         if (stopped())
@@ -151,7 +154,7 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::startLocal(QString 
     }
     if (port == 0)
         port = allocateLocalPort(key);
-    start->port = port;
+    start->setPort(port);
 
     // Start code-server on that port.
     QStringList arguments { QStringLiteral("--bind-addr"), QStringLiteral("127.0.0.1:") + QString::number(port),
@@ -175,9 +178,9 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::startLocal(QString 
         co_await processes.end(process);
         throw stoppedError();
     }
-    if (failure || start->stopped) {
+    if (failure || start->isStopped()) {
         co_await endFailedStart(key, process);
-        if (start->stopped || !self)
+        if (start->isStopped() || !self)
             throw stoppedError();
         std::rethrow_exception(failure);
     }
@@ -205,9 +208,9 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::stopLocal(
     const QString slug = projectSlug.trimmed();
     const QString id = projectId.value_or(QString()).trimmed();
     const QString key = id.isEmpty() ? instanceKeyForSlug(slug) : id;
-    // A start under way fails; what it started is ended here.
-    if (const std::shared_ptr<StartUnderWay> start = m_starts.value(key))
-        start->stopped = true;
+    // Every start of the slug under way fails, whatever key it runs under;
+    // what it started is ended here.
+    stopStarts(slug, key, nullptr);
     co_return co_await endInstance(key, id.isEmpty() ? slug : id, slug);
 }
 
@@ -252,12 +255,19 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::endInstance(QString
 
 QCoro::Task<> CodeServerControllerService::stopAllLocal()
 {
-    // The starts under way too: a new project is listed only once it runs.
+    // The starts under way too, at whatever step: a new project is listed
+    // only once it runs.
     QList<QPair<QString, QString>> projects;
-    for (auto start = m_starts.cbegin(); start != m_starts.cend(); ++start)
-        projects.append({ start.key(), start.value()->slug });
+    QSet<QString> keys;
+    for (const std::shared_ptr<CodeServerStart>& start : startsUnderWay()) {
+        start->stop();
+        if (!start->key().isEmpty() && !keys.contains(start->key())) {
+            keys.insert(start->key());
+            projects.append({ start->key(), start->slug() });
+        }
+    }
     for (const CodeServerInstance& instance : listInstances()) {
-        if (!m_starts.contains(instance.projectId))
+        if (!keys.contains(instance.projectId))
             projects.append({ instance.projectId, instance.projectSlug });
     }
     for (const auto& [key, slug] : std::as_const(projects))
@@ -337,11 +347,29 @@ QString CodeServerControllerService::instanceKeyForSlug(const QString& slug) con
             return key;
     }
     // A new project is listed only once it runs.
-    for (auto start = m_starts.cbegin(); start != m_starts.cend(); ++start) {
-        if (start.value()->slug == slug)
-            return start.key();
+    for (const std::shared_ptr<CodeServerStart>& start : startsUnderWay()) {
+        if (start->slug() == slug && !start->key().isEmpty())
+            return start->key();
     }
     return slug;
+}
+
+QList<std::shared_ptr<CodeServerStart>> CodeServerControllerService::startsUnderWay() const
+{
+    QList<std::shared_ptr<CodeServerStart>> starts;
+    for (const std::weak_ptr<CodeServerStart>& held : m_starts) {
+        if (std::shared_ptr<CodeServerStart> start = held.lock())
+            starts.append(std::move(start));
+    }
+    return starts;
+}
+
+void CodeServerControllerService::stopStarts(const QString& slug, const QString& key, const CodeServerStart* except)
+{
+    for (const std::shared_ptr<CodeServerStart>& start : startsUnderWay()) {
+        if (start.get() != except && (start->slug() == slug || (!key.isEmpty() && start->key() == key)))
+            start->stop();
+    }
 }
 
 QSet<int> CodeServerControllerService::reservedPorts(const QString& key) const
@@ -353,9 +381,9 @@ QSet<int> CodeServerControllerService::reservedPorts(const QString& key) const
         if (instance.key() != key)
             reserved.insert(instance->upstreamPort);
     }
-    for (auto start = m_starts.cbegin(); start != m_starts.cend(); ++start) {
-        if (start.key() != key && start.value()->port != 0)
-            reserved.insert(start.value()->port);
+    for (const std::shared_ptr<CodeServerStart>& start : startsUnderWay()) {
+        if (start->key() != key && start->port() != 0)
+            reserved.insert(start->port());
     }
     return reserved;
 }

@@ -41,8 +41,9 @@ struct CodeServerControllerOptions {
 // arguments naming the project's port and folder, in the recorded group)
 // and answers on its port is running again; any other reads as stopped, and
 // nothing is signalled for it. A process is never looked for by its port.
-// Each code-server runs in a process group of its own with everything it
-// starts (its extension host); a stop ends that group.
+// Each code-server runs in a process group of its own, with what it starts
+// (its extension host) unless that leaves the group (setsid); a stop ends
+// that group.
 //
 // code-server runs without a password of its own. It listens on the loopback
 // address in every network-access mode: the overview page and the gateway
@@ -66,26 +67,31 @@ public:
     // process, group and start time; every other instance reads as stopped.
     QCoro::Task<> restorePersistedState();
 
-    // Stops the project's earlier instance (and an earlier start of it
-    // still under way, and any other instance of the slug), starts code-server and waits until it answers. The
-    // port: the one asked for, else the instance's earlier one while it is
-    // free, else the first free one that no other instance and no other
-    // start under way holds (CodeServerProcesses::portIsFree). Raises
-    // core::InvalidArgumentError for a blank slug, core::StateError when
-    // code-server is missing, the port asked for is taken, it does not
-    // answer in time or a stop ends the start (what it started is then
-    // ended), and the errors of writing the state file and creating the
-    // folders.
+    // Registers a start under way (see CodeServerStart) while a copy of
+    // it is held.
+    std::shared_ptr<CodeServerStart> beginStart(QString projectSlug, std::optional<QString> projectId) override;
+    // Stops the project's earlier instance (and every other start of the
+    // slug still under way, and any other instance of the slug), starts
+    // code-server and waits until it answers. The port: the one asked for,
+    // else the instance's earlier one while it is free, else the first free
+    // one that no other instance and no other start under way holds
+    // (CodeServerProcesses::portIsFree). The start begun for it goes on
+    // here; none: one begins now. Raises core::InvalidArgumentError for a
+    // blank slug, core::StateError when code-server is missing, the port
+    // asked for is taken, it does not answer in time or a stop ends the
+    // start (what it started is then ended), and the errors of writing the
+    // state file and creating the folders.
     QCoro::Task<CodeServerInstance> startLocal(QString projectId, QString projectPath, QString projectSlug,
         QList<workspace::WorkspaceRepository> repositories, QString workspaceRoot,
-        std::optional<int> upstreamPort = std::nullopt) override;
+        std::optional<int> upstreamPort = std::nullopt, std::shared_ptr<CodeServerStart> start = nullptr) override;
     // Stores the stopped copy and ends the code-server with its group
     // (CodeServerProcesses::end: SIGTERM, then SIGKILL after the stop
     // grace); answers once they are gone. Only a code-server this run
     // started or took over is ended: a stopped instance ends nothing. A
     // project the table does not know is answered with a stopped record on
-    // the first port and not stored. A start of the project under way
-    // fails, and the code-server it started is ended.
+    // the first port and not stored. Every start of the slug (or under the
+    // project's key) under way fails, whatever step it is at, and the
+    // code-server it started is ended.
     QCoro::Task<CodeServerInstance> stopLocal(std::optional<QString> projectId, QString projectSlug) override;
     // Stops every instance and every start under way.
     QCoro::Task<> stopAllLocal();
@@ -105,6 +111,10 @@ private:
     const RemoteDevelopmentConfigService& config() const;
     CodeServerPaths paths() const;
     QString instanceKeyForSlug(const QString& slug) const;
+    // The starts under way now.
+    QList<std::shared_ptr<CodeServerStart>> startsUnderWay() const;
+    // Marks the starts of the slug, or under the key, stopped; all but one.
+    void stopStarts(const QString& slug, const QString& key, const CodeServerStart* except);
     // The ports that a start of the instance with the key may not take.
     QSet<int> reservedPorts(const QString& key) const;
     // The first free port from the first port on that is not reserved.
@@ -134,14 +144,8 @@ private:
     QHash<QString, CodeServerInstance> m_instances;
     // The code-server processes this run of the app started.
     QHash<QString, CodeServerProcess> m_started;
-    // A start under way: the port it holds (0 until picked), and whether a
-    // stop has ended it.
-    struct StartUnderWay {
-        QString slug;
-        int port = 0;
-        bool stopped = false;
-    };
-    QHash<QString, std::shared_ptr<StartUnderWay>> m_starts;
+    // The starts under way, each while a copy of it is held.
+    QList<std::weak_ptr<CodeServerStart>> m_starts;
 };
 
 } // namespace corvane::remote

@@ -142,12 +142,16 @@ QCoro::Task<> CodeServerProcesses::waitForReady(int port, CodeServerProcess proc
         // (A code-server that cannot listen because another program took
         // the port ends; the taken port is the cause then.)
         const bool alive = isRunning(process);
-        const workspace::PortListeners listeners
+        workspace::PortListeners listeners
             = workspace::loopbackPortListeners(process.groupId.value_or(0), static_cast<quint16>(port));
+        // Where /proc is another process-id namespace's, the started
+        // process's hold names it and its group there.
+        if (listeners == workspace::PortListeners::unknown && process.handle && process.handle->isValid())
+            listeners = workspace::loopbackPortListeners(*process.handle, static_cast<quint16>(port));
         if (alive && listeners == workspace::PortListeners::group && isRunning(process))
             co_return;
-        // Who listens cannot be read: the port answering while the started
-        // process runs has to do.
+        // Who listens cannot be read (no /proc/net): the port answering
+        // while the started process runs has to do.
         if (alive && listeners == workspace::PortListeners::unknown) {
             const bool answers = co_await portAnswers(port);
             if (answers && isRunning(process))

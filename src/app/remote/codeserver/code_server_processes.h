@@ -27,7 +27,8 @@ struct CodeServerProcessLimits {
 };
 
 // A code-server the app started: its process, the process group that it
-// and everything it starts (its extension host) run in, and the process's
+// and what it starts (its extension host) run in, unless they leave it
+// (setsid), and the process's
 // start time (workspace::processStartTime), which tells it apart from a
 // later process given the same id; the group and the start time are none
 // when it ended before they were read (or, from an older state file, when
@@ -55,7 +56,7 @@ public:
     // of its own: no shell, the context's environment, /dev/null as input
     // and output. Raises ProcessStartError when it cannot start.
     CodeServerProcess startDetached(const QString& executable, const QStringList& arguments) const;
-    // Ends a code-server the app started and everything it started, only
+    // Ends a code-server the app started and what it started in its group, only
     // while the process is still that code-server (it has the recorded start
     // time): its group's members get SIGTERM and, after the stop grace,
     // SIGKILL, each by its id and start time (endDetachedProcessGroup);
@@ -86,9 +87,11 @@ public:
     QCoro::Task<bool> waitUntilPortIsFree(int port) const;
     // Waits until the started code-server listens on the port itself (a
     // process of its group holds the listening socket, and nobody else
-    // listens there). Where the listeners cannot be read (no /proc/net, or
-    // no /proc of this namespace) it is ready once the port answers while
-    // the started process runs. Raises core::StateError when the process
+    // listens there); where /proc is another process-id namespace's, its
+    // hold names the process and its group as that /proc does. Where the
+    // listeners cannot be read (no /proc/net, or no /proc that shows the
+    // process) it is ready once the port answers while the started process
+    // runs. Raises core::StateError when the process
     // ended first, another program listens on the port, or the readiness
     // limit passed.
     QCoro::Task<> waitForReady(int port, CodeServerProcess process) const;

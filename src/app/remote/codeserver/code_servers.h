@@ -1,6 +1,7 @@
 #pragma once
 
 #include "code_server_instance.h"
+#include "code_server_start.h"
 
 #include "workspace/models/workspace_repository.h"
 
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QObject;
@@ -25,10 +27,14 @@ public:
     // All instances, running and stopped.
     virtual QList<CodeServerInstance> listInstances() const = 0;
     virtual QCoro::Task<bool> isCodeServerInstalled() const = 0;
-    // Raise what fails.
+    // A start of the slug's code-server (with the project's id, when known)
+    // under way from here, before it reaches startLocal(): a stop of the
+    // slug or of all meanwhile marks it stopped.
+    virtual std::shared_ptr<CodeServerStart> beginStart(QString projectSlug, std::optional<QString> projectId) = 0;
+    // Raise what fails. The start begun for it, when one was.
     virtual QCoro::Task<CodeServerInstance> startLocal(QString projectId, QString projectPath, QString projectSlug,
         QList<workspace::WorkspaceRepository> repositories, QString workspaceRoot,
-        std::optional<int> upstreamPort = std::nullopt)
+        std::optional<int> upstreamPort = std::nullopt, std::shared_ptr<CodeServerStart> start = nullptr)
         = 0;
     virtual QCoro::Task<CodeServerInstance> stopLocal(std::optional<QString> projectId, QString projectSlug) = 0;
     // Calls back after every change while the receiver lives.

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <optional>
+
 namespace corvane::workspace {
 
 // A hold on one running process that no later process given the same id can
@@ -25,6 +27,12 @@ public:
     // was sent.
     bool signal(int signal) const;
     qint64 processId() const { return m_processId; }
+    // The process's id as /proc names it while it runs (Linux: the "Pid:"
+    // line of the descriptor's /proc/self/fdinfo entry, which names it in
+    // the process-id namespace of that /proc, also another namespace's than
+    // this process's); none when it has ended or that /proc does not show
+    // it. macOS: its id.
+    std::optional<qint64> procProcessId() const;
 
 private:
     qint64 m_processId = 0;

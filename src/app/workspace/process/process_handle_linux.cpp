@@ -2,6 +2,9 @@
 
 #include "process_handle.h"
 
+#include <QByteArray>
+#include <QFile>
+
 #include <poll.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -39,6 +42,26 @@ bool ProcessHandle::isAlive() const
 bool ProcessHandle::signal(int signal) const
 {
     return isAlive() && ::syscall(SYS_pidfd_send_signal, static_cast<int>(m_hold), signal, nullptr, 0) == 0;
+}
+
+std::optional<qint64> ProcessHandle::procProcessId() const
+{
+    if (!isAlive())
+        return std::nullopt;
+    // "Pid:\t<id>": 0 where that /proc's namespace does not hold the
+    // process, -1 once it has ended.
+    QFile info(QStringLiteral("/proc/self/fdinfo/%1").arg(m_hold));
+    if (!info.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> lines = info.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        if (!line.startsWith("Pid:"))
+            continue;
+        bool valid = false;
+        const qint64 processId = line.mid(4).trimmed().toLongLong(&valid);
+        return valid && processId > 0 ? std::optional<qint64>(processId) : std::nullopt;
+    }
+    return std::nullopt;
 }
 
 } // namespace corvane::workspace

@@ -34,4 +34,9 @@ bool ProcessHandle::signal(int signal) const
     return isAlive() && ::kill(static_cast<pid_t>(m_processId), signal) == 0;
 }
 
+std::optional<qint64> ProcessHandle::procProcessId() const
+{
+    return isAlive() ? std::optional<qint64>(m_processId) : std::nullopt;
+}
+
 } // namespace corvane::workspace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "process_handle.h"
+
 #include <QList>
 #include <QStringList>
 
@@ -49,5 +51,10 @@ enum class PortListeners {
     unknown, // the sockets or their processes cannot be read (Linux: /proc)
 };
 PortListeners loopbackPortListeners(qint64 group, quint16 port);
+// The same for the group the held process runs in now, found through the
+// hold (ProcessHandle::procProcessId), so that it tells also where /proc
+// belongs to another process-id namespace; unknown where the process has
+// ended or /proc does not show it.
+PortListeners loopbackPortListeners(const ProcessHandle& member, quint16 port);
 
 } // namespace corvane::workspace

@@ -30,9 +30,13 @@ bool procShowsOurProcesses()
     return length > 0 && QByteArray(target, length) == QByteArray::number(::getpid());
 }
 
-std::optional<QByteArray> procFile(qint64 processId, const char* name)
+// How a process id is read: as this process's namespace names it (only
+// where /proc shows that namespace), or as /proc names it.
+enum class IdsOf { ours, proc };
+
+std::optional<QByteArray> procFile(qint64 processId, const char* name, IdsOf ids = IdsOf::ours)
 {
-    if (processId <= 0 || !procShowsOurProcesses())
+    if (processId <= 0 || (ids == IdsOf::ours && !procShowsOurProcesses()))
         return std::nullopt;
     QFile file(QStringLiteral("/proc/%1/%2").arg(processId).arg(QLatin1String(name)));
     if (!file.open(QIODevice::ReadOnly))
@@ -43,9 +47,9 @@ std::optional<QByteArray> procFile(qint64 processId, const char* name)
 // The fields of /proc/<id>/stat from the state on (the 3rd field first):
 // "pid (name) state ppid pgrp ...", where the name may hold blanks and
 // parentheses, so the fields are counted after its last ")".
-std::optional<QList<QByteArray>> statFields(qint64 processId)
+std::optional<QList<QByteArray>> statFields(qint64 processId, IdsOf ids = IdsOf::ours)
 {
-    const std::optional<QByteArray> stat = procFile(processId, "stat");
+    const std::optional<QByteArray> stat = procFile(processId, "stat", ids);
     if (!stat)
         return std::nullopt;
     const qsizetype nameEnd = stat->lastIndexOf(')');
@@ -135,6 +139,39 @@ std::optional<QSet<quint64>> loopbackListenerInodes(quint16 port)
     return inodes;
 }
 
+// The processes of the group, ids as /proc names them.
+QList<ProcessMark> procGroupMembers(qint64 group)
+{
+    QList<ProcessMark> members;
+    if (group <= 0)
+        return members;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const qint64 processId = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        const std::optional<QList<QByteArray>> fields = statFields(processId, IdsOf::proc);
+        if (!fields || hasEnded(*fields) || field(*fields, 5) != group)
+            continue;
+        const std::optional<qint64> parent = field(*fields, 4);
+        const std::optional<qint64> start = field(*fields, 22);
+        if (parent && start)
+            members.append(ProcessMark { processId, *parent, *start });
+    }
+    return members;
+}
+
+// Who holds the listening sockets of the inodes: only the group's
+// processes, or another one too (ids as /proc names them).
+PortListeners listenersBeside(QSet<quint64> listeners, qint64 group)
+{
+    const QList<ProcessMark> members = procGroupMembers(group);
+    for (const ProcessMark& member : members)
+        listeners.subtract(socketInodes(member.processId));
+    return listeners.isEmpty() ? PortListeners::group : PortListeners::other;
+}
+
 } // namespace
 
 std::optional<qint64> processStartTime(qint64 processId)
@@ -147,26 +184,9 @@ std::optional<qint64> processStartTime(qint64 processId)
 
 QList<ProcessMark> processesInGroup(qint64 group)
 {
-    QList<ProcessMark> members;
-    if (group <= 0)
-        return members;
     if (!procShowsOurProcesses())
-        return members;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        bool number = false;
-        const qint64 processId = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        const std::optional<QList<QByteArray>> fields = statFields(processId);
-        if (!fields || hasEnded(*fields) || field(*fields, 5) != group)
-            continue;
-        const std::optional<qint64> parent = field(*fields, 4);
-        const std::optional<qint64> start = field(*fields, 22);
-        if (parent && start)
-            members.append(ProcessMark { processId, *parent, *start });
-    }
-    return members;
+        return {};
+    return procGroupMembers(group);
 }
 
 bool signalProcess(qint64 processId, qint64 startTime, int signal)
@@ -195,10 +215,25 @@ PortListeners loopbackPortListeners(qint64 group, quint16 port)
         return PortListeners::none;
     if (!procShowsOurProcesses())
         return PortListeners::unknown;
-    const QList<ProcessMark> members = processesInGroup(group);
-    for (const ProcessMark& member : members)
-        listeners.subtract(socketInodes(member.processId));
-    return listeners.isEmpty() ? PortListeners::group : PortListeners::other;
+    return listenersBeside(std::move(listeners), group);
+}
+
+PortListeners loopbackPortListeners(const ProcessHandle& member, quint16 port)
+{
+    std::optional<QSet<quint64>> found = loopbackListenerInodes(port);
+    if (!found)
+        return PortListeners::unknown;
+    if (found->isEmpty())
+        return PortListeners::none;
+    // The process and its group as /proc names them. The process runs on
+    // after they were read, so its id was not given to another meanwhile.
+    const std::optional<qint64> processId = member.procProcessId();
+    const std::optional<QList<QByteArray>> fields = processId ? statFields(*processId, IdsOf::proc) : std::nullopt;
+    const std::optional<qint64> group = fields ? field(*fields, 5) : std::nullopt;
+    if (!group || *group <= 0)
+        return PortListeners::unknown;
+    const PortListeners listeners = listenersBeside(*std::move(found), *group);
+    return member.isAlive() ? listeners : PortListeners::unknown;
 }
 
 std::optional<QStringList> processArguments(qint64 processId)

@@ -123,6 +123,15 @@ PortListeners loopbackPortListeners(qint64 group, quint16 port)
     return ours ? PortListeners::group : PortListeners::none;
 }
 
+PortListeners loopbackPortListeners(const ProcessHandle& member, quint16 port)
+{
+    const std::optional<proc_bsdinfo> info = bsdInfo(member.processId());
+    if (!info || !member.isAlive())
+        return PortListeners::unknown;
+    const PortListeners listeners = loopbackPortListeners(static_cast<qint64>(info->pbi_pgid), port);
+    return member.isAlive() ? listeners : PortListeners::unknown;
+}
+
 std::optional<QStringList> processArguments(qint64 processId)
 {
     if (processId <= 0)
