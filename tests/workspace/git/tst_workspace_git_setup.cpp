@@ -1253,6 +1253,25 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(global).size(), GitConfigFile::largestFile + 1);
     }
 
+    // ~/.gitconfig a link whose target's folder is missing (a drive not
+    // mounted, a dotfiles clone still to come): git writes nothing and makes
+    // no folder, and neither does the set-up; its sync fails and says why.
+    void aLinkIntoAMissingFolderIsLeftAsGitLeavesIt()
+    {
+        GitTestWorld world;
+        const QString global = world.setup.paths().globalConfigPath();
+        const QString home = QFileInfo(global).absolutePath();
+        QFile::remove(global);
+        QVERIFY(QFile::link(home + QStringLiteral("/media/usb/dotfiles/gitconfig"), global));
+        QCOMPARE(world.runGit({ QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("x.y"),
+                                  QStringLiteral("z") })
+                     .exitCode,
+            255);
+        QVERIFY_THROWS_EXCEPTION(corvane::core::AppException, world.syncScope());
+        QVERIFY(!QFileInfo::exists(home + QStringLiteral("/media")));
+        QCOMPARE(QFileInfo(global).symLinkTarget(), home + QStringLiteral("/media/usb/dotfiles/gitconfig"));
+    }
+
     // Git's own writes of ~/.gitconfig while the app runs, each key a
     // section of its own (so that each one puts text after the block), with
     // busy processes beside the app: every call succeeds and every key is

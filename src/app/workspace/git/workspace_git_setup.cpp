@@ -150,10 +150,12 @@ QCoro::Task<WorkspaceGitSetup::ScopeSync> WorkspaceGitSetup::syncWorkspaceGitSco
                                       "the workspace scope follows once it is closed"));
         co_return ScopeSync { current.value_or(QByteArray()), false };
     }
-    // The folder of the file git writes, as the kernel finds it (none: the
-    // write below says why).
-    if (const QString file = GitConfigFile::physicalPath(globalPath); !file.isEmpty())
-        makeFolder(QFileInfo(file).absolutePath());
+    // The file's own folder. Through a link whose target's folder is
+    // missing (a drive not mounted, a clone of the user's dotfiles still to
+    // come) git writes nothing and makes no folder; neither does the app:
+    // the write below says why.
+    if (!QFileInfo(globalPath).isSymLink())
+        makeFolder(QFileInfo(globalPath).absolutePath());
     switch (GitConfigFile::replace(globalPath, current, updated)) {
     case GitConfigFile::Outcome::written:
         co_return ScopeSync { updated, true };
