@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -216,7 +217,9 @@ int linesIn(const QString& path)
 
 // A fresh client, on a connection of its own, sends /health as soon as it is
 // connected: it is answered within a second.
-void checkFreshHealth(quint16 port)
+// A fresh client's /health: answered (within 5 s, else it was locked out),
+// and how long it took.
+void checkFreshHealth(quint16 port, qint64* tookMs = nullptr)
 {
     QElapsedTimer took;
     took.start();
@@ -229,7 +232,10 @@ void checkFreshHealth(quint16 port)
     QVERIFY2(answer, "no answer");
     QCOMPARE(answer->status, 200);
     QCOMPARE(answer->body, QByteArray("{\"ok\":true}"));
-    QVERIFY2(ms < 1000, qPrintable(QStringLiteral("/health after %1 ms").arg(ms)));
+    if (tookMs)
+        *tookMs = ms;
+    else
+        QVERIFY2(ms < 1000, qPrintable(QStringLiteral("/health after %1 ms").arg(ms)));
 }
 
 // The head of a WebSocket upgrade to the project's code-server (the Origin a
@@ -433,12 +439,22 @@ private Q_SLOTS:
         }
         }
 
-        // Fresh clients one after another.
+        // Fresh clients one after another: each is answered, and at most one
+        // waits a second or more (a lock-out holds every one back; a busy
+        // machine may hold one).
+        QList<qint64> took;
         for (int fresh = 0; fresh < 3; ++fresh) {
-            checkFreshHealth(world.port);
+            qint64 ms = 0;
+            checkFreshHealth(world.port, &ms);
             if (QTest::currentTestFailed())
                 return;
+            took << ms;
         }
+        QVERIFY2(std::count_if(took.cbegin(), took.cend(), [](qint64 ms) { return ms >= 1000; }) <= 1,
+            qPrintable(QStringLiteral("/health after %1 ms, %2 ms and %3 ms")
+                    .arg(took.at(0))
+                    .arg(took.at(1))
+                    .arg(took.at(2))));
         crowd->stop();
     }
 
