@@ -74,6 +74,22 @@ QByteArray upgradeAnswer(quint16 port, const QByteArray& target, const QByteArra
     return answer;
 }
 
+// A start request (POST to the start route given), sent now and answered
+// later; a body goes as JSON.
+QCoro::Task<net::HttpClientResponse> sendStart(
+    net::HttpClient& client, const AgentTestWorld& world, const QByteArray& target, const QByteArray& body = {})
+{
+    net::HttpClientRequest request;
+    request.method = "POST";
+    request.port = world.port;
+    request.target = target;
+    if (!body.isEmpty()) {
+        request.headers = { { "Content-Type", "application/json" } };
+        request.body = body;
+    }
+    return client.fetch(std::move(request), 1 << 20);
+}
+
 // The (projectId, projectSlug) pairs of the overview API.
 QStringList listed(AgentTestWorld& world)
 {
@@ -980,15 +996,9 @@ private Q_SLOTS:
         AnswerGate gate;
         world.session.backend.workspaceAgent().setGate(QStringLiteral("config"), &gate);
         net::HttpClient client;
-        net::HttpClientRequest request;
-        request.method = "POST";
-        request.port = world.port;
-        request.target = "/api/agent/projects/shop/start";
-        auto first = client.fetch(request, 1 << 20);
+        auto first = sendStart(client, world, "/api/agent/projects/shop/start");
         QTRY_COMPARE(gate.waiting(), 1);
-        request.headers = { { "Content-Type", "application/json" } };
-        request.body = secondBody;
-        auto second = client.fetch(request, 1 << 20);
+        auto second = sendStart(client, world, "/api/agent/projects/shop/start", secondBody);
         if (secondBody.isEmpty()) {
             QTest::qWait(200);
             QCOMPARE(gate.waiting(), 1);
@@ -1009,16 +1019,17 @@ private Q_SLOTS:
 
     // A stop of the project (by its slug or its id, also while an earlier
     // run's record of it lies under the slug) or of all, during a step of a
-    // start (the configuration's fetch, code-server's boot), ends the start:
-    // the stop answers "stopped", the start fails and ends what it started,
-    // nothing runs afterwards and "running" is never reported.
+    // start (the configuration's fetch, the check of the tools it needs,
+    // code-server's boot), ends the start: the stop answers "stopped", the
+    // start fails and ends what it started, nothing runs afterwards and
+    // "running" is never reported.
     void aStopDuringAStartEndsIt_data()
     {
         QTest::addColumn<QString>("step");
         QTest::addColumn<QByteArray>("stop"); // the stop route's body, or "all"
         QTest::addColumn<bool>("storedUnderTheSlug");
         const QByteArray byId("{\"projectId\":\"p-1\"}");
-        for (const char* step : { "configuration", "code-server" }) {
+        for (const char* step : { "configuration", "tools", "code-server" }) {
             QTest::addRow("%s, stop by slug", step) << step << QByteArray() << false;
             QTest::addRow("%s, stop by id", step) << step << byId << false;
             QTest::addRow("%s, stop of all", step) << step << QByteArray("all") << false;
@@ -1049,15 +1060,20 @@ private Q_SLOTS:
         AnswerGate gate;
         if (step == QLatin1String("configuration"))
             world.session.backend.workspaceAgent().setGate(QStringLiteral("config"), &gate);
+        if (step == QLatin1String("tools")) {
+            // code-server is looked for on PATH, by a which that answers once
+            // the test lets it.
+            QVERIFY(QFile::remove(codeServer));
+            world.kit.addTool(QStringLiteral("which"))
+                .runs(QStringLiteral("while [ ! -e %1 ]; do /bin/sleep 0.05; done\nexit 1\n").arg(listen));
+        }
 
         net::HttpClient client;
-        net::HttpClientRequest request;
-        request.method = "POST";
-        request.port = world.port;
-        request.target = "/projects/shop/start";
-        auto start = client.fetch(request, 1 << 20);
+        auto start = sendStart(client, world, "/projects/shop/start");
         if (step == QLatin1String("configuration"))
             QTRY_COMPARE(gate.waiting(), 1);
+        else if (step == QLatin1String("tools"))
+            QTRY_COMPARE(world.kit.invocations(QStringLiteral("which")).size(), 1);
         else
             QTRY_COMPARE(world.kit.invocations(codeServer).size(), startedBefore + 1);
         if (stop == "all") {
@@ -1075,7 +1091,7 @@ private Q_SLOTS:
         QCOMPARE(started.head.status, 500);
         QCOMPARE(QString::fromUtf8(started.body), QStringLiteral("Code-Server wurde während des Starts gestoppt."));
         const QList<ToolInvocation> invocations = world.kit.invocations(codeServer);
-        QCOMPARE(invocations.size(), startedBefore + (step == QLatin1String("configuration") ? 0 : 1));
+        QCOMPARE(invocations.size(), startedBefore + (step == QLatin1String("code-server") ? 1 : 0));
         for (const ToolInvocation& invocation : invocations)
             QTRY_VERIFY(!FakeToolKit::processIsAlive(invocation.processId));
         for (const QJsonValue& instance : jsonOf(world.request("GET", "/status")).value("instances").toArray())
@@ -1462,13 +1478,8 @@ private Q_SLOTS:
         AnswerGate gate;
         world.session.backend.setGate(QStringLiteral("/my/local-app/projects/p-a1/clone-repositories"), &gate);
         net::HttpClient client;
-        net::HttpClientRequest request;
-        request.method = "POST";
-        request.port = world.port;
-        request.target = "/api/agent/projects/unknown-1/start";
-        auto first = client.fetch(request, 1 << 20);
-        request.target = "/api/agent/projects/unknown-2/start";
-        auto second = client.fetch(request, 1 << 20);
+        auto first = sendStart(client, world, "/api/agent/projects/unknown-1/start");
+        auto second = sendStart(client, world, "/api/agent/projects/unknown-2/start");
         QTRY_COMPARE(gate.waiting(), 1);
         QTest::qWait(200);
         QCOMPARE(gate.waiting(), 1);
