@@ -19,6 +19,7 @@
 #include "remote/agent/workspace_agent_projects.h"
 #include "remote/agent/workspace_agent_service.h"
 #include "remote/codeserver/code_server_controller_service.h"
+#include "workspace/git/git_credential_vault.h"
 #include "workspace/process/detached_process.h"
 #include "workspace/process/process_identity.h"
 #include "workspace/service/developer_workspace_service.h"
@@ -88,6 +89,19 @@ QCoro::Task<net::HttpClientResponse> sendStart(
         request.body = body;
     }
     return client.fetch(std::move(request), 1 << 20);
+}
+
+// A stop of the project shop: by its stop route with that body, or of all
+// ("all"). Whether it answered "stopped".
+bool stopShop(AgentTestWorld& world, const QByteArray& stop)
+{
+    if (stop == "all") {
+        awaitTask(world.controller->stopAllLocal());
+        return true;
+    }
+    const net::HttpClientResponse answer
+        = world.request("POST", "/projects/shop/stop", { { "Content-Type", "application/json" } }, stop);
+    return answer.head.status == 200 && jsonOf(answer).value("status").toString() == QLatin1String("stopped");
 }
 
 // The (projectId, projectSlug) pairs of the overview API.
@@ -1076,14 +1090,7 @@ private Q_SLOTS:
             QTRY_COMPARE(world.kit.invocations(QStringLiteral("which")).size(), 1);
         else
             QTRY_COMPARE(world.kit.invocations(codeServer).size(), startedBefore + 1);
-        if (stop == "all") {
-            awaitTask(world.controller->stopAllLocal());
-        } else {
-            const net::HttpClientResponse stopped
-                = world.request("POST", "/projects/shop/stop", { { "Content-Type", "application/json" } }, stop);
-            QCOMPARE(stopped.head.status, 200);
-            QCOMPARE(jsonOf(stopped).value("status").toString(), QStringLiteral("stopped"));
-        }
+        QVERIFY(stopShop(world, stop));
         gate.open();
         AgentTestWorld::writeFile(listen, "1");
 
@@ -1096,6 +1103,99 @@ private Q_SLOTS:
             QTRY_VERIFY(!FakeToolKit::processIsAlive(invocation.processId));
         for (const QJsonValue& instance : jsonOf(world.request("GET", "/status")).value("instances").toArray())
             QCOMPARE(instance["status"].toString(), QStringLiteral("stopped"));
+        for (const QJsonObject& report : world.session.backend.workspaceAgent().statusReports())
+            QCOMPARE(report.value("status").toString(), QStringLiteral("stopped"));
+    }
+
+    // A stop of the project (by its slug or its id) or of all while its
+    // start clones it ends the clone at once: git and what it started are
+    // gone when the start answers with the stop's message, long before the
+    // clone would have ended; the folders the clone made go with it, and the
+    // project folder too when the start made it, while a folder that was
+    // there before stays as it was.
+    void aStopDuringTheCloneEndsIt_data()
+    {
+        QTest::addColumn<QByteArray>("stop"); // the stop route's body, or "all"
+        QTest::addColumn<bool>("folderWasThere");
+        QTest::newRow("stop by slug") << QByteArray() << false;
+        QTest::newRow("stop by id") << QByteArray("{\"projectId\":\"p-1\"}") << false;
+        QTest::newRow("stop of all") << QByteArray("all") << false;
+        QTest::newRow("stop by slug, the folder there before") << QByteArray() << true;
+    }
+    void aStopDuringTheCloneEndsIt()
+    {
+        QFETCH(QByteArray, stop);
+        QFETCH(bool, folderWasThere);
+        AgentTestWorld world;
+        world.session.backend.setProjects(QStringLiteral("org-a"),
+            { QJsonObject {
+                { "id", "p-1" }, { "name", "Shop" }, { "slug", "shop" }, { "accessLevel", "developer" } } });
+        world.signIn();
+        awaitTask(world.auth->selectOrganization(QStringLiteral("org-a")));
+        world.session.backend.peer().reply("GET", "/auth/gitlab/config",
+            net::HttpResponse::json(200,
+                QJsonDocument(QJsonObject { { "webOrigin", "https://git.example.test" },
+                    { "apiBaseUrl", "https://git.example.test/api/v4" } })));
+        // The user's Git token is stored already.
+        workspace::GitCredentialVault vault(*world.session.credentials);
+        awaitTask(vault.write(QStringLiteral("https"), QStringLiteral("git.example.test"),
+            { QStringLiteral("dev@example.test"), QStringLiteral("glpat-local") }));
+        // A package repository first, whose folder lies a few levels down.
+        world.session.backend.setCloneRepositories(QStringLiteral("p-1"),
+            { { "gitlabGroupPath", "alpha/shop" },
+                { "repositories",
+                    QJsonArray { QJsonObject { { "name", "ui" }, { "source", "component" },
+                                     { "gitlabPath", "libs/packages/npm/ui" }, { "componentType", "package" },
+                                     { "techStack", "npm" } },
+                        QJsonObject { { "name", "api" }, { "source", "component" } } } } });
+        // The clone's git makes the repository's folder, starts a child and
+        // would take five minutes; it writes its own and its child's ids.
+        const QString ids = world.kit.temporaryFolder() + "/clone.ids";
+        world.kit.linkRealTools({ QStringLiteral("which"), QStringLiteral("mkdir") });
+        world.kit.addTool(QStringLiteral("git"))
+            .runs(QStringLiteral(
+                "case \" $* \" in *\" clone \"*)\n"
+                "  target=\"${@: -1}\"; /bin/mkdir -p \"$target/.git\"; echo partial > \"$target/.git/HEAD\"\n"
+                "  /bin/sleep 300 &\n"
+                "  echo \"$$ $!\" > %1.part; /bin/mv %1.part %1\n"
+                "  wait ;;\n"
+                "esac\n")
+                      .arg(ids));
+        // The project as the session lists it, in the workspace folder; its
+        // folder may have come since the agent looked at it.
+        QVERIFY(awaitTask(world.workspace->setWorkspaceRoot(world.workspaceRoot())));
+        const QString folder = world.workspaceRoot() + "/alpha/shop";
+        world.startServing({});
+        if (folderWasThere)
+            AgentTestWorld::writeFile(folder + "/notes.txt", "mine\n");
+
+        net::HttpClient client;
+        auto start = sendStart(client, world, "/projects/shop/start");
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ids), 20000);
+        QFile idsFile(ids);
+        QVERIFY(idsFile.open(QIODevice::ReadOnly));
+        const QList<QByteArray> clone = idsFile.readAll().trimmed().split(' ');
+        QCOMPARE(clone.size(), 2);
+        QVERIFY(FakeToolKit::processIsAlive(clone.at(0).toLongLong()));
+        QVERIFY(FakeToolKit::processIsAlive(clone.at(1).toLongLong()));
+        QVERIFY(QFileInfo(folder + "/packages").isDir());
+
+        QElapsedTimer stopped;
+        stopped.start();
+        QVERIFY(stopShop(world, stop));
+        const net::HttpClientResponse started = awaitTask(std::move(start), std::chrono::seconds(30));
+        QVERIFY2(stopped.elapsed() < 20000, qPrintable(QString::number(stopped.elapsed())));
+        QCOMPARE(started.head.status, 500);
+        QCOMPARE(QString::fromUtf8(started.body), QStringLiteral("Code-Server wurde während des Starts gestoppt."));
+        for (const QByteArray& id : clone)
+            QVERIFY2(!FakeToolKit::processIsAlive(id.toLongLong()), id.constData());
+        if (folderWasThere) {
+            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                QStringList { "notes.txt" });
+        } else {
+            QVERIFY(!QFileInfo::exists(folder));
+        }
+        QVERIFY(world.kit.invocations(world.kit.home() + "/.local/bin/code-server").isEmpty());
         for (const QJsonObject& report : world.session.backend.workspaceAgent().statusReports())
             QCOMPARE(report.value("status").toString(), QStringLiteral("stopped"));
     }

@@ -339,21 +339,30 @@ private Q_SLOTS:
     // The cancel stops the script and the git it started at once; nothing
     // follows the cancelled event. A cancel that comes while the script is
     // starting (its start not yet reported) stops it too, as soon as it runs.
+    // Once git has ended, the folders the script made are gone: the project
+    // folder when the script made it, else the repository's folder, while
+    // what was there before stays.
     void cancelDuringTheScript_data()
     {
         QTest::addColumn<bool>("whileStarting");
-        QTest::newRow("while git runs") << false;
-        QTest::newRow("while the script starts") << true;
+        QTest::addColumn<bool>("folderWasThere");
+        QTest::newRow("while git runs") << false << false;
+        QTest::newRow("while git runs, the project folder there before") << false << true;
+        QTest::newRow("while the script starts") << true << false;
     }
     void cancelDuringTheScript()
     {
         QFETCH(bool, whileStarting);
+        QFETCH(bool, folderWasThere);
         CloneWorld clone;
         clone.setRepositories({ repo(QStringLiteral("api")) }, QStringLiteral("g"));
+        if (folderWasThere)
+            writeFile(clone.projectPath() + QStringLiteral("/notes.txt"));
         const QString pidFile = clone.world.kit.root() + QStringLiteral("/hanging.pid");
         const QString ranToItsEnd = clone.world.kit.root() + QStringLiteral("/git-ended");
         clone.world.kit.makeFile(clone.world.kit.binFolder() + QStringLiteral("/git"),
-            QStringLiteral("#!/bin/bash\n[ -e '%1' ] && exit 0\necho $$ > '%1'\n/bin/sleep 30\necho > '%2'\n")
+            QStringLiteral("#!/bin/bash\n[ -e '%1' ] && exit 0\n/bin/mkdir -p \"${@: -1}/.git\"\necho $$ > '%1'\n"
+                           "/bin/sleep 30\necho > '%2'\n")
                 .arg(pidFile, ranToItsEnd)
                 .toUtf8(),
             true);
@@ -388,7 +397,13 @@ private Q_SLOTS:
         if (QFile::exists(pidFile)) {
             const qint64 hanging = clone.world.readFile(pidFile).trimmed().toLongLong();
             QVERIFY(hanging > 0);
-            QTRY_VERIFY(!FakeToolKit::processIsAlive(hanging));
+            QVERIFY(!FakeToolKit::processIsAlive(hanging));
+        }
+        if (folderWasThere) {
+            QCOMPARE(QDir(clone.projectPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                QStringList { QStringLiteral("notes.txt") });
+        } else {
+            QVERIFY(!QFileInfo::exists(clone.projectPath()));
         }
         QCOMPARE(clone.cvCalls, 0);
     }

@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace corvane::remote {
 
@@ -162,12 +163,13 @@ QCoro::Task<HttpResponse> ProjectStart::steps()
     co_return AgentAnswers::json(instance.toJson());
 }
 
-QCoro::Task<ProjectStart::CloneOutcome> ProjectStart::clone(
-    workspace::WorkspaceProject project, const CodeServerStart& start)
+QCoro::Task<ProjectStart::CloneOutcome> ProjectStart::clone(workspace::WorkspaceProject project, CodeServerStart& start)
 {
     // The same clone session as the main window's, once the projects are
     // reloaded and the user may clone this one with a Git token. A stop
-    // before the clone begins ends the start; one during it, once it ends.
+    // before the clone begins ends the start; one during it cancels the
+    // clone, whose session ends once git has ended and the folders it made
+    // are gone.
     co_await m_collaborators.session->refreshProjectsForSelectedOrganization();
     start.failIfStopped();
     if (!workspace::canCloneWorkspaceProject(project, m_collaborators.session->projects()))
@@ -178,8 +180,11 @@ QCoro::Task<ProjectStart::CloneOutcome> ProjectStart::clone(
     start.failIfStopped();
     if (!token || token->trimmed().isEmpty())
         co_return CloneOutcome { false, m_messages->local_clone_git_token_missing() };
-    const CloneOutcome outcome
-        = co_await readCloneSession(m_collaborators.workspace->cloneProjectGroup(project, *token, *m_messages));
+    const workspace::ToolInstallSession session
+        = m_collaborators.workspace->cloneProjectGroup(project, *token, *m_messages);
+    start.setStopAction(session.cancelAction());
+    const auto noLongerCancels = qScopeGuard([&start] { start.setStopAction(nullptr); });
+    const CloneOutcome outcome = co_await readCloneSession(session);
     if (outcome.success || !outcome.message.isEmpty())
         co_return outcome;
     co_return CloneOutcome { false, m_messages->local_remote_agent_clone_failed() };

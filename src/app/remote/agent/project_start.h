@@ -37,7 +37,8 @@ class WorkspaceAgentSignIn;
 // folder below the workspace root or the home folder, checks the tools it
 // needs, signs in and clones when needed, starts code-server and reports the
 // project as running. It is under way from its first step: a stop of the
-// slug (by its slug or its id) or of all meanwhile ends it at its next step.
+// slug (by its slug or its id) or of all meanwhile ends it at its next step,
+// and cancels the clone under way.
 // Whoever runs it holds it until it has answered.
 class ProjectStart final {
 public:
@@ -91,8 +92,9 @@ private:
     // Refusals (not a member, no Git token, a clone that failed or was
     // cancelled) come back with their text; a failed reload of the projects,
     // a failure to read the token, errors of the clone session and a stop of
-    // the start before the clone begins raise.
-    QCoro::Task<CloneOutcome> clone(workspace::WorkspaceProject project, const CodeServerStart& start);
+    // the start before the clone begins raise. A stop while it clones
+    // cancels the clone.
+    QCoro::Task<CloneOutcome> clone(workspace::WorkspaceProject project, CodeServerStart& start);
 
     Collaborators m_collaborators;
     std::optional<QString> m_bodyProjectId;

@@ -12,6 +12,22 @@ CodeServerStart::CodeServerStart(QString slug, QString key)
 {
 }
 
+void CodeServerStart::stop()
+{
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    if (const std::function<void()> action = std::exchange(m_stopAction, nullptr))
+        action();
+}
+
+void CodeServerStart::setStopAction(std::function<void()> action)
+{
+    m_stopAction = std::move(action);
+    if (m_stopped && m_stopAction)
+        std::exchange(m_stopAction, nullptr)();
+}
+
 void CodeServerStart::failIfStopped() const
 {
     if (m_stopped)

@@ -17,6 +17,8 @@
 #include "workspace/process/process_tree.h"
 #include "workspace/process/shell_script_runner.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 
@@ -56,6 +58,51 @@ void setStep(const ToolInstallReporter& reporter, const QString& id, Status stat
             step = step.withStatus(status);
     }
     reporter.setSteps(std::move(steps));
+}
+
+// The folders the clone script makes on its way, that were not there
+// before: the project folder when it is missing, else for each repository
+// the first missing folder on its path.
+QStringList foldersTheScriptMakes(const QString& projectPath, const QStringList& relativePaths)
+{
+    const auto missing = [](const QString& path) {
+        const QFileInfo info(path);
+        return !info.exists() && !info.isSymLink();
+    };
+    if (missing(projectPath))
+        return { projectPath };
+    QStringList made;
+    for (const QString& relativePath : relativePaths) {
+        QString path = projectPath;
+        for (const QString& part : relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            path += QLatin1Char('/') + part;
+            if (missing(path)) {
+                if (!made.contains(path))
+                    made.append(path);
+                break;
+            }
+        }
+    }
+    return made;
+}
+
+// Removes the folders a cancelled script made, with what it wrote into
+// them: a partial repository would pass for a cloned one. A link in their
+// place is not the script's and stays, and links inside are removed, never
+// followed.
+void removeFoldersOfACancelledScript(const QStringList& folders, const QString& slug)
+{
+    for (const QString& folder : folders) {
+        const QFileInfo info(folder);
+        if (!info.isDir() || info.isSymLink())
+            continue;
+        if (QDir(folder).removeRecursively())
+            QbLogger::info(
+                QStringLiteral("[DeveloperWorkspace] Abgebrochener Klon von %1: %2 entfernt").arg(slug, folder));
+        else
+            QbLogger::error(QStringLiteral("[DeveloperWorkspace] Abgebrochener Klon von %1: %2 nicht ganz entfernt")
+                                .arg(slug, folder));
+    }
 }
 
 // Running events stop with a cancel: the cancelled event is the last one.
@@ -304,10 +351,17 @@ QCoro::Task<bool> ProjectCloner::runCloneScript(ToolInstallReporter reporter, st
         reporter.emitProgress(trimmed);
     };
     ProcessCallback onProcess = [script = run->script](QProcess* process) { script->take(process); };
+    const QStringList made = foldersTheScriptMakes(run->project.localPath(), run->relativePaths);
     const int exitCode = co_await m_runner.runShellScript(script, std::move(onLine), std::move(onProcess));
     run->script->release();
-    if (reporter.isCancelled())
+    if (reporter.isCancelled()) {
+        // Once nothing of the script writes any more (git ends after the
+        // shell that ran it), the folders it made go again; this clone
+        // still holds the project folder.
+        co_await run->script->untilStopped();
+        removeFoldersOfACancelledScript(made, slug);
         co_return false;
+    }
 
     bool failed = exitCode != 0;
     QList<InstallProgressStep> steps = reporter.steps();

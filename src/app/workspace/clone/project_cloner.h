@@ -51,8 +51,11 @@ public:
     Q_DISABLE_COPY_MOVE(ProjectCloner)
 
     // Returns at once; the session's cancel stops the running script with
-    // everything it started (git included). The messages come from the
-    // given table's language.
+    // everything it started (git included), and once that has ended the
+    // folders the script made go again (the project folder, when it made
+    // it; else each repository's first folder that was not there); the
+    // session ends after that. The messages come from the given table's
+    // language.
     ToolInstallSession cloneProjectGroup(
         WorkspaceProject project, QString gitToken, const l10n::AppLocalizations& localizations);
 

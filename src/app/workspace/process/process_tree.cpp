@@ -70,29 +70,64 @@ bool killWhatIsLeft(OwnedGroupMembers& members)
     return members.signalLeft(SIGKILL);
 }
 
-void killProcessTree(QProcess* process, std::chrono::milliseconds grace)
+namespace {
+
+// The default grace period of killProcessTree.
+constexpr std::chrono::milliseconds defaultGrace = std::chrono::seconds(5);
+
+// killProcessTree, answering the members it signalled (none when it sent
+// nothing or the kill signal at once).
+std::shared_ptr<OwnedGroupMembers> stopProcessTree(QProcess* process, std::chrono::milliseconds grace)
 {
-    std::optional<OwnedGroupMembers> members = terminateProcessTree(process);
-    if (!members)
-        return;
+    std::optional<OwnedGroupMembers> terminated = terminateProcessTree(process);
+    if (!terminated)
+        return nullptr;
+    auto members = std::make_shared<OwnedGroupMembers>(std::move(*terminated));
     // The group may outlive its leader (a grandchild that ignores SIGTERM),
     // so the follow-up is tied to the application, not to the process object.
-    if (QCoreApplication* application = QCoreApplication::instance()) {
-        QTimer::singleShot(grace, application, [members = std::move(*members)]() mutable { killWhatIsLeft(members); });
-    }
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QTimer::singleShot(grace, application, [members] { killWhatIsLeft(*members); });
+    return members;
+}
+
+} // namespace
+
+void killProcessTree(QProcess* process, std::chrono::milliseconds grace)
+{
+    (void)stopProcessTree(process, grace);
 }
 
 void CancellableChild::cancel()
 {
     m_cancelled = true;
-    killProcessTree(m_process.data());
+    stop(m_process.data());
 }
 
 void CancellableChild::take(QProcess* process)
 {
     m_process = process;
     if (m_cancelled)
-        killProcessTree(process);
+        stop(process);
+}
+
+void CancellableChild::stop(QProcess* process)
+{
+    if (std::shared_ptr<OwnedGroupMembers> members = stopProcessTree(process, defaultGrace))
+        m_stopped = std::move(members);
+}
+
+QCoro::Task<> CancellableChild::untilStopped() const
+{
+    const std::shared_ptr<OwnedGroupMembers> members = m_stopped;
+    if (!members)
+        co_return;
+    // A process the kill signal cannot end at once (in uninterruptible
+    // sleep) is not waited for much beyond it.
+    const std::chrono::milliseconds limit = defaultGrace + std::chrono::seconds(2);
+    QElapsedTimer waited;
+    waited.start();
+    while (members->anyLeft() && std::chrono::milliseconds(waited.elapsed()) < limit)
+        co_await core::sleepFor(groupEndInterval);
 }
 
 QCoro::Task<bool> endDetachedProcessGroup(

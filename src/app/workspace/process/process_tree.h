@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class QProcess;
@@ -54,10 +55,20 @@ public:
     void take(QProcess* process);
     // The child has ended.
     void release() { m_process = nullptr; }
+    // Waits (on the event loop) until what the cancel stopped has ended: the
+    // child and everything it started, as noted when the termination signal
+    // went out (the child may end before what it started). Bounded by the
+    // kill signal that follows the grace period; at once when nothing was
+    // stopped.
+    QCoro::Task<> untilStopped() const;
 
 private:
+    void stop(QProcess* process);
+
     QPointer<QProcess> m_process;
     bool m_cancelled = false;
+    // What the last stop signalled.
+    std::shared_ptr<OwnedGroupMembers> m_stopped;
 };
 
 // Ends the process group of a detached program (startDetachedProcess) with
