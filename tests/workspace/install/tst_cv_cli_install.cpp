@@ -655,14 +655,17 @@ void CvCliInstallTest::pathCheckStopsWhereBashStops_data()
     // A syntax error: bash reads the file no further, in a login shell and
     // an interactive one alike. No block goes anywhere; what ran before the
     // error stays.
-    for (const QString& error :
-        { QStringLiteral("fi\n"), QStringLiteral("done\n"), QStringLiteral("}\n"), QStringLiteral("true\n;;\n"),
-            QStringLiteral("true\n&& :\n"), QStringLiteral("false;&&\n"), QStringLiteral("if true; then\n  :\ndone\n"),
-            QStringLiteral("while true; do\n  break\nfi\n"), QStringLiteral("else\n") })
+    for (const QString& error : { QStringLiteral("fi\n"), QStringLiteral("done\n"), QStringLiteral("}\n"),
+             QStringLiteral("true\n;;\n"), QStringLiteral("true\n&& :\n"), QStringLiteral("false;&&\n"),
+             QStringLiteral("if true; then\n  :\ndone\n"), QStringLiteral("while true; do\n  break\nfi\n"),
+             QStringLiteral("else\n"), QStringLiteral(": a )\n"), QStringLiteral("if then fi\n"),
+             QStringLiteral("if true; then fi\n"), QStringLiteral("f() { }\n"), QStringLiteral("while do :; done\n") })
         addRowsWithLinesBefore(qPrintable(QStringLiteral("a syntax error: ")
                                    + QString(error).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed()),
             error, false);
     QTest::newRow("a syntax error after the block") << inBothFiles(block + QStringLiteral("fi\n")) << true << true;
+    QTest::newRow("a case without items, then the block")
+        << inBothFiles(QStringLiteral("case x in esac\nif case x in esac; then :; fi\n") + block) << true << true;
     QTest::newRow("an if without fi") << inBothFiles(QStringLiteral("if true; then\n  export EDITOR=vi\n")) << false
                                       << false;
 }

@@ -128,7 +128,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
   done
 }
 @F@_lex() {
-  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 quoted=0 delim="" rest="" inner="" next=0 parens=0 cont=0 follow="" start_cmd=1
+  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 quoted=0 delim="" rest="" inner="" next=0 parens=0 cont=0 follow="" start_cmd=1 stray=0
   _lx_raw=()
   _lx_val=()
   _lx_sub=()
@@ -206,10 +206,13 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
           '(') start_cmd=1 ;;
           *) start_cmd=0 ;;
         esac
+        stray=0
         if [ "$c" = '(' ]; then
           parens=$((parens + 1))
         elif [ "$c" = ')' ] && [ "$parens" -gt 0 ]; then
           parens=$((parens - 1))
+        elif [ "$c" = ')' ]; then
+          stray=1
         fi
         if [ "$c" = '(' ] && [ "$cw" = 1 ]; then
           @F@_lex_blanks $((i + 1))
@@ -218,6 +221,13 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
           fi
         fi
         @F@_lex_command
+        if [ "$stray" = 1 ]; then
+          _lx_raw[${#_lx_raw[@]}]=')'
+          _lx_val[${#_lx_val[@]}]=')'
+          _lx_sub[${#_lx_sub[@]}]=0
+          _lx_cmd[${#_lx_cmd[@]}]="$_lx_ncmd"
+          _lx_ncmd=$((_lx_ncmd + 1))
+        fi
         _lx_complex=1 ;;
       '<'|'>')
         @F@_lex_word
@@ -476,7 +486,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
   return 1
 }
 @F@_has_assignment() {
-  local line="" chunk="" idx=0 set=0 blocks="" kind="" w=0 k=0 j=0 c=0 start=0 skip=0 clean=0 exported=0 word="" command="" value=""
+  local line="" chunk="" idx=0 set=0 blocks="" kind="" needs=0 w=0 k=0 j=0 c=0 start=0 skip=0 clean=0 exported=0 word="" command="" value=""
   local hazard=0 top=0 fn="" read_docs=0 unended=0
   local lines
   @F@_dead_line=0
@@ -563,24 +573,31 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
       skip=0
       while [ "$k" -lt "$w" ]; do
         case "${_lx_raw[k]}" in
-          ';;')
+          ';;'|')')
             case "$blocks" in
               *c) ;;
               *) @F@_unreadable; return ;;
             esac ;;
-          if) blocks="${blocks}i" ;;
-          while|until) blocks="${blocks}l" ;;
-          '{') blocks="${blocks}b" ;;
+          if)
+            blocks="${blocks}i"
+            needs=1 ;;
+          while|until)
+            blocks="${blocks}l"
+            needs=1 ;;
+          '{')
+            blocks="${blocks}b"
+            needs=1 ;;
           for|case|select)
             if [ $((k + 1)) -lt "$w" ] && [ "${_lx_raw[k+1]}" = PATH ]; then
               set=0
               [ "$hazard" != 0 ] || hazard=$((top + 1))
             fi
-            if [ "${_lx_raw[k]}" = case ]; then
-              blocks="${blocks}c"
-            else
+            if [ "${_lx_raw[k]}" != case ]; then
               blocks="${blocks}l"
+            elif [ $((k + 3)) -ge "$w" ] || [ "${_lx_raw[k+3]}" != esac ]; then
+              blocks="${blocks}c"
             fi
+            needs=0
             skip=1 ;;
           fi|done|esac|'}')
             case "${_lx_raw[k]}" in
@@ -589,8 +606,8 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
               'esac') kind=c ;;
               *) kind=b ;;
             esac
-            case "$blocks" in
-              *"$kind") blocks="${blocks%?}" ;;
+            case "$needs$blocks" in
+              0*"$kind") blocks="${blocks%?}" ;;
               *) @F@_unreadable; return ;;
             esac ;;
           function)
@@ -599,13 +616,13 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
               [ "$hazard" != 0 ] || hazard=$((top + 1))
             fi ;;
           then|else|elif)
-            case "$blocks" in
-              *i) ;;
+            case "$needs$blocks" in
+              0*i) needs=1 ;;
               *) @F@_unreadable; return ;;
             esac ;;
           do)
-            case "$blocks" in
-              *l) ;;
+            case "$needs$blocks" in
+              0*l) needs=1 ;;
               *) @F@_unreadable; return ;;
             esac ;;
           '!') ;;
@@ -618,6 +635,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
         c=$((c + 1))
         continue
       fi
+      needs=0
       command="${_lx_raw[k]}"
       case "$command" in
         exit|logout)

@@ -168,7 +168,8 @@ struct HereDocument {
 // words. The text of the here-documents begun in it is not part of it.
 struct ShellLine {
     // A case item's end (";;", ";&", ";;&") stands as a command of its own
-    // whose one word is ";;".
+    // whose one word is ";;", a ")" that closes no "(" (a case item's
+    // pattern) as one whose one word is ")".
     QList<QList<ShellWord>> commands;
     // The here-documents begun in the text, in order: their text follows the
     // line on which each begins.
@@ -339,6 +340,9 @@ ShellLine lexShellLine(const QString& text)
                 operatorHere();
             else
                 commandStart = c == QLatin1Char('(');
+            // A ")" that closes no "(" of the text: a case item's pattern,
+            // else a syntax error.
+            const bool unmatched = c == QLatin1Char(')') && parentheses == 0;
             if (c == QLatin1Char('('))
                 ++parentheses;
             else if (c == QLatin1Char(')'))
@@ -351,6 +355,11 @@ ShellLine lexShellLine(const QString& text)
                     line.functions << command.first().raw;
             }
             endCommand();
+            if (unmatched) {
+                ShellWord pattern;
+                pattern.raw = QStringLiteral(")");
+                line.commands.append({ pattern });
+            }
             line.complex = true;
             continue;
         }
@@ -639,6 +648,9 @@ bool posixStartupTextPutsFolderOnPath(
     // The blocks the line is in, innermost last: "i" (if), "l" (while,
     // until, for, select), "c" (case), "b" (braces).
     QString blocks;
+    // The part of a block begun last (a condition, a body) holds no command
+    // yet.
+    bool needsCommand = false;
     const auto kind = [](const QString& word) {
         if (word == QLatin1String("if") || word == QLatin1String("fi"))
             return QLatin1Char('i');
@@ -711,23 +723,28 @@ bool posixStartupTextPutsFolderOnPath(
             bool skip = false;
             while (!words.isEmpty() && !skip) {
                 const QString& word = words.first().raw;
-                // A reserved word outside the block it belongs to, or a case
-                // item's end outside a case, is a syntax error.
-                if (word == QLatin1String(";;")) {
+                // A reserved word outside the block it belongs to or where
+                // the part before it holds no command, or a case item's
+                // pattern or end outside a case, is a syntax error.
+                if (word == QLatin1String(";;") || word == QLatin1String(")")) {
                     if (!blocks.endsWith(QLatin1Char('c')))
                         return unreadable();
                 } else if (opening.contains(word)) {
                     blocks += kind(word);
+                    needsCommand = true;
                 } else if (wholeBlock.contains(word)) {
                     // "for PATH in ..." sets PATH.
                     if (words.size() > 1 && words.at(1).raw == QLatin1String("PATH")) {
                         set = false;
                         hazard();
                     }
-                    blocks += kind(word);
+                    // "case WORD in esac" ends where it begins.
+                    if (word != QLatin1String("case") || words.value(3).raw != QLatin1String("esac"))
+                        blocks += kind(word);
+                    needsCommand = false;
                     skip = true;
                 } else if (closing.contains(word)) {
-                    if (!blocks.endsWith(kind(word)))
+                    if (!blocks.endsWith(kind(word)) || needsCommand)
                         return unreadable();
                     blocks.chop(1);
                 } else if (word == QLatin1String("function")) {
@@ -735,9 +752,12 @@ bool posixStartupTextPutsFolderOnPath(
                     if (!words.isEmpty() && reliedNames().contains(words.first().raw))
                         hazard();
                 } else if (leading.contains(word)) {
-                    if (word != QLatin1String("!")
-                        && !blocks.endsWith(word == QLatin1String("do") ? QLatin1Char('l') : QLatin1Char('i')))
-                        return unreadable();
+                    if (word != QLatin1String("!")) {
+                        if (needsCommand
+                            || !blocks.endsWith(word == QLatin1String("do") ? QLatin1Char('l') : QLatin1Char('i')))
+                            return unreadable();
+                        needsCommand = true;
+                    }
                 } else {
                     break;
                 }
@@ -746,6 +766,7 @@ bool posixStartupTextPutsFolderOnPath(
             }
             if (skip || words.isEmpty())
                 continue;
+            needsCommand = false;
             // "NAME=VALUE" words before a command's name set the variables
             // for that command only (save for the special built-ins).
             static const QRegularExpression assignmentWord(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\+?="));
