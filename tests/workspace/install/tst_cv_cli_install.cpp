@@ -526,6 +526,10 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
     const QString afterReturn = QStringLiteral("return\n") + block;
     QTest::newRow("after a return") << QStringList { ".bash_profile", afterReturn, ".bashrc", afterReturn } << false
                                     << false;
+    // A long file of comments and blank lines before the block.
+    const QString comments = QStringLiteral("# a comment\n  \t# an indented one\n\n").repeated(1000);
+    QTest::newRow("3,000 lines of comments and blanks before the block")
+        << inBothFiles(comments + block) << true << true;
     const QString forOneCommand = QStringLiteral("PATH=\"$HOME/.local/bin:$PATH\" true\n");
     QTest::newRow("an assignment for one command only")
         << QStringList { ".bash_profile", forOneCommand, ".bashrc", forOneCommand } << false << true;

@@ -45,7 +45,11 @@ QStringList bashProfileReadingProfile()
 // as harmless, from 1) goes to <name>_dead_line: 0 where the block goes at
 // the end, -1 where the file may end the shell, -2 where bash stops reading
 // it at a syntax error. FILE's kind "interactive" (read by interactive
-// shells only) passes the guard of such a file. What no reading can know
+// shells only) passes the guard of such a file. A line that holds only
+// blanks or a comment (and no carriage return) is passed without lexing
+// it, and the guard's pattern (which bash compiles anew at each match) is
+// tried only on a line that begins as a guard does: a long file of
+// comments then reads in a second, not in minutes. What no reading can know
 // reads "?" in a value (the app's reader has another character there:
 // neither matches a folder). @F@_lex_blanks FROM sets next to the first
 // place of the text from FROM on that holds no blank or tab. @F@_doc_end
@@ -487,7 +491,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
 }
 @F@_has_assignment() {
   local line="" chunk="" idx=0 set=0 blocks="" kind="" needs=0 w=0 k=0 j=0 c=0 start=0 skip=0 clean=0 exported=0 word="" command="" value=""
-  local hazard=0 top=0 fn="" read_docs=0 unended=0
+  local hazard=0 top=0 fn="" read_docs=0 unended=0 guard=0
   local lines
   @F@_dead_line=0
   [ -f "$1" ] || return 1
@@ -497,7 +501,20 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
   done < "$1"
   while [ "$idx" -lt "${#lines[@]}" ]; do
     line="${lines[idx]}"
-    if [ -z "$blocks" ] && [ "${2:-}" = interactive ]; then
+    case "$line" in
+      *"$_lx_cr"*) ;;
+      *)
+        case "${line#"${line%%[! $_lx_tab]*}"}" in
+          ''|'#'*)
+            idx=$((idx + 1))
+            continue ;;
+        esac ;;
+    esac
+    guard=0
+    case "$line" in
+      case*|'['*|test*) guard=1 ;;
+    esac
+    if [ "$guard" = 1 ] && [ -z "$blocks" ] && [ "${2:-}" = interactive ]; then
       k=0
       chunk=""
       while [ "$k" -lt 5 ] && [ $((idx + k)) -lt "${#lines[@]}" ]; do
