@@ -52,7 +52,8 @@ QStringList bashProfileReadingProfile()
 // comments then reads in a second, not in minutes. What no reading can know
 // reads "?" in a value (the app's reader has another character there:
 // neither matches a folder). @F@_lex_blanks FROM sets next to the first
-// place of the text from FROM on that holds no blank or tab. @F@_doc_end
+// place of the text from FROM on that holds no blank or tab. @F@_lex_mark
+// WORD adds a command whose one word is WORD (";;" or ")"). @F@_doc_end
 // FROM WORD TABS QUOTED sets _lx_end to the line of lines that ends a
 // here-document whose text begins at FROM, and fails where the file ends
 // first.
@@ -122,6 +123,13 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
   words_in_cmd=0
   cw=0
 }
+@F@_lex_mark() {
+  _lx_raw[${#_lx_raw[@]}]="$1"
+  _lx_val[${#_lx_val[@]}]="$1"
+  _lx_sub[${#_lx_sub[@]}]=0
+  _lx_cmd[${#_lx_cmd[@]}]="$_lx_ncmd"
+  _lx_ncmd=$((_lx_ncmd + 1))
+}
 @F@_lex_blanks() {
   next="$1"
   while [ "$next" -lt "$n" ]; do
@@ -181,13 +189,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
           else
             i=$((i + 1))
           fi
-          if [ "$parens" = 0 ]; then
-            _lx_raw[${#_lx_raw[@]}]=';;'
-            _lx_val[${#_lx_val[@]}]=';;'
-            _lx_sub[${#_lx_sub[@]}]=0
-            _lx_cmd[${#_lx_cmd[@]}]="$_lx_ncmd"
-            _lx_ncmd=$((_lx_ncmd + 1))
-          fi
+          [ "$parens" != 0 ] || @F@_lex_mark ';;'
         else
           [ "$start_cmd" = 0 ] || [ "$parens" != 0 ] || _lx_syntax=1
         fi
@@ -225,13 +227,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
           fi
         fi
         @F@_lex_command
-        if [ "$stray" = 1 ]; then
-          _lx_raw[${#_lx_raw[@]}]=')'
-          _lx_val[${#_lx_val[@]}]=')'
-          _lx_sub[${#_lx_sub[@]}]=0
-          _lx_cmd[${#_lx_cmd[@]}]="$_lx_ncmd"
-          _lx_ncmd=$((_lx_ncmd + 1))
-        fi
+        [ "$stray" = 0 ] || @F@_lex_mark ')'
         _lx_complex=1 ;;
       '<'|'>')
         @F@_lex_word

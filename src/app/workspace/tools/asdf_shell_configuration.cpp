@@ -284,6 +284,12 @@ ShellLine lexShellLine(const QString& text)
             line.commands.append(command);
         command.clear();
     };
+    // A command whose one word marks an operator (ShellLine::commands).
+    const auto markCommand = [&line](const QString& mark) {
+        ShellWord word;
+        word.raw = mark;
+        line.commands.append({ word });
+    };
     // A carriage return is part of a word, as bash reads it.
     const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -314,11 +320,8 @@ ShellLine lexShellLine(const QString& text)
             if (next == QLatin1Char(';') || next == QLatin1Char('&')) {
                 // ";;", ";&" or ";;&": the end of a case item.
                 i += next == QLatin1Char(';') && text.mid(i + 2, 1) == QLatin1String("&") ? 2 : 1;
-                if (parentheses == 0) {
-                    ShellWord end;
-                    end.raw = QStringLiteral(";;");
-                    line.commands.append({ end });
-                }
+                if (parentheses == 0)
+                    markCommand(QStringLiteral(";;"));
                 commandStart = true;
             } else {
                 operatorHere();
@@ -355,11 +358,8 @@ ShellLine lexShellLine(const QString& text)
                     line.functions << command.first().raw;
             }
             endCommand();
-            if (unmatched) {
-                ShellWord pattern;
-                pattern.raw = QStringLiteral(")");
-                line.commands.append({ pattern });
-            }
+            if (unmatched)
+                markCommand(QStringLiteral(")"));
             line.complex = true;
             continue;
         }
