@@ -455,10 +455,12 @@ bool bashFindsLocalBin(const QString& home, const QString& mode)
     bash.setProcessEnvironment(environment);
     bash.setWorkingDirectory(home);
     bash.setStandardInputFile(QProcess::nullDevice());
-    bash.start(QStringLiteral("/bin/bash"), { mode, QStringLiteral("printf '%s' \"$PATH\"") });
+    // PATH on a line of its own after what the files print.
+    bash.start(QStringLiteral("/bin/bash"), { mode, QStringLiteral("printf '\\n%s' \"$PATH\"") });
     if (!bash.waitForFinished(30000))
         return false;
-    return QString::fromUtf8(bash.readAllStandardOutput()).split(QLatin1Char(':')).contains(folder);
+    const QString output = QString::fromUtf8(bash.readAllStandardOutput());
+    return output.mid(output.lastIndexOf(QLatin1Char('\n')) + 1).split(QLatin1Char(':')).contains(folder);
 }
 
 // The app calls ~/.local/bin set up for bash where a new login shell and a
@@ -524,6 +526,10 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
     const QString afterReturn = QStringLiteral("return\n") + block;
     QTest::newRow("after a return") << QStringList { ".bash_profile", afterReturn, ".bashrc", afterReturn } << false
                                     << false;
+    // A long file of comments and blank lines before the block.
+    const QString comments = QStringLiteral("# a comment\n  \t# an indented one\n\n").repeated(1000);
+    QTest::newRow("3,000 lines of comments and blanks before the block")
+        << inBothFiles(comments + block) << true << true;
     const QString forOneCommand = QStringLiteral("PATH=\"$HOME/.local/bin:$PATH\" true\n");
     QTest::newRow("an assignment for one command only")
         << QStringList { ".bash_profile", forOneCommand, ".bashrc", forOneCommand } << false << true;
@@ -645,6 +651,27 @@ void CvCliInstallTest::pathCheckStopsWhereBashStops_data()
     QTest::newRow("a byte order mark before the entry") << inBothFiles(mark + entry) << false << true;
     QTest::newRow("a byte order mark before a comment")
         << inBothFiles(mark + QStringLiteral("# settings\n") + entry) << true << true;
+    // ${NAME?} nested in another expansion or in arithmetic ends the shell
+    // as well; in a command substitution it ends only the subshell.
+    addRowsWithLinesBefore("${x?} inside ${y-...}", QStringLiteral(": ${y-${x?}}\n"), false);
+    addRowsWithLinesBefore("${x:?} inside $(( ))", QStringLiteral(": $(( ${x:?} + 1 ))\n"), false);
+    QTest::newRow("${x?} inside $( )") << inBothFiles(QStringLiteral(": $(echo ${x?})\n") + block) << true << true;
+    // A syntax error: bash reads the file no further, in a login shell and
+    // an interactive one alike. No block goes anywhere; what ran before the
+    // error stays.
+    for (const QString& error : { QStringLiteral("fi\n"), QStringLiteral("done\n"), QStringLiteral("}\n"),
+             QStringLiteral("true\n;;\n"), QStringLiteral("true\n&& :\n"), QStringLiteral("false;&&\n"),
+             QStringLiteral("if true; then\n  :\ndone\n"), QStringLiteral("while true; do\n  break\nfi\n"),
+             QStringLiteral("else\n"), QStringLiteral(": a )\n"), QStringLiteral("if then fi\n"),
+             QStringLiteral("if true; then fi\n"), QStringLiteral("f() { }\n"), QStringLiteral("while do :; done\n") })
+        addRowsWithLinesBefore(qPrintable(QStringLiteral("a syntax error: ")
+                                   + QString(error).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed()),
+            error, false);
+    QTest::newRow("a syntax error after the block") << inBothFiles(block + QStringLiteral("fi\n")) << true << true;
+    QTest::newRow("a case without items, then the block")
+        << inBothFiles(QStringLiteral("case x in esac\nif case x in esac; then :; fi\n") + block) << true << true;
+    QTest::newRow("an if without fi") << inBothFiles(QStringLiteral("if true; then\n  export EDITOR=vi\n")) << false
+                                      << false;
 }
 
 void CvCliInstallTest::pathCheckJoinsLinesAsBashDoes_data()
@@ -677,6 +704,34 @@ void CvCliInstallTest::pathCheckJoinsLinesAsBashDoes_data()
         << inBothFiles(QStringLiteral("true |\n  return\nexport EDITOR=vi\n")) << false << true;
     addRowsWithLinesBefore("a return after && and a comment", QStringLiteral("true && # leave\n  return\n"), true);
     addRowsWithLinesBefore("a return after && and a backslash", QStringLiteral("true && \\\n  return\n"), true);
+    // A here-document begun on a line that ends in "&&", "||" or "|": its
+    // text comes first, and the command goes on in the line after it.
+    for (const QString& open : { QStringLiteral("false <<EOF &&\n"), QStringLiteral("true <<EOF |\n") })
+        QTest::newRow(qPrintable(QStringLiteral("an entry after a here-document begun on: ") + open.trimmed()))
+            << inBothFiles(open + QStringLiteral("body\nEOF\n") + entry) << false << true;
+    QTest::newRow("a return after a here-document begun on: false <<EOF &&")
+        << inBothFiles(QStringLiteral("false <<EOF &&\nbody\nEOF\n  return\nexport EDITOR=vi\n")) << false << true;
+    // In a here-document whose word is not quoted, a line that ends in a
+    // backslash goes on in the next line, so an "EOF" there ends nothing; a
+    // here-document without its end runs to the end of the file.
+    const QString backslashBody = QStringLiteral("cat >/dev/null <<EOF\nfoo \\\nEOF\n");
+    QTest::newRow("an entry in a here-document, after a line ending in a backslash")
+        << inBothFiles(backslashBody + entry + QStringLiteral("EOF\n")) << false << true;
+    QTest::newRow("a return in a here-document, after a line ending in a backslash")
+        << inBothFiles(backslashBody + QStringLiteral("return\nEOF\nexport EDITOR=vi\n")) << false << true;
+    QTest::newRow("a here-document without its end")
+        << inBothFiles(backslashBody + QStringLiteral("export EDITOR=vi\n")) << false << true;
+    QTest::newRow("a here-document with a quoted word, a line ending in a backslash")
+        << inBothFiles(QStringLiteral("cat >/dev/null <<'EOF'\nfoo \\\nEOF\n") + entry) << true << true;
+    QTest::newRow("a here-document, a line ending in two backslashes")
+        << inBothFiles(QStringLiteral("cat >/dev/null <<EOF\nfoo \\\\\nEOF\n") + entry) << true << true;
+    // In $'...', \' is a quote inside the string, not its end.
+    QTest::newRow("an entry inside $'...' after \\'")
+        << inBothFiles(QStringLiteral("echo $'a\\'\n") + entry + QStringLiteral("'\n")) << false << true;
+    QTest::newRow("a return inside $'...' after \\'")
+        << inBothFiles(QStringLiteral("echo $'a\\'\nreturn\n'\nexport EDITOR=vi\n")) << false << true;
+    QTest::newRow("an entry after $'a\\' b'")
+        << inBothFiles(QStringLiteral("echo $'a\\' b'\n") + entry) << true << true;
 }
 
 void CvCliInstallTest::checkPathAgainstBash()

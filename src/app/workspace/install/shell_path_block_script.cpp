@@ -43,11 +43,20 @@ QStringList bashProfileReadingProfile()
 // succeeds where the file puts the folder on the search path; where it does
 // not, the line before which a block takes effect (the first line not taken
 // as harmless, from 1) goes to <name>_dead_line: 0 where the block goes at
-// the end, -1 where the file may end the shell. FILE's kind "interactive"
-// (read by interactive shells only) passes the guard of such a file. What
-// no reading can know reads "?" in a value (the app's reader has another
-// character there: neither matches a folder). @F@_lex_blanks FROM sets next
-// to the first place of the text from FROM on that holds no blank or tab.
+// the end, -1 where the file may end the shell, -2 where bash stops reading
+// it at a syntax error. FILE's kind "interactive" (read by interactive
+// shells only) passes the guard of such a file. A line that holds only
+// blanks or a comment (and no carriage return) is passed without lexing
+// it, and the guard's pattern (which bash compiles anew at each match) is
+// tried only on a line that begins as a guard does: a long file of
+// comments then reads in a second, not in minutes. What no reading can know
+// reads "?" in a value (the app's reader has another character there:
+// neither matches a folder). @F@_lex_blanks FROM sets next to the first
+// place of the text from FROM on that holds no blank or tab. @F@_lex_mark
+// WORD adds a command whose one word is WORD (";;" or ")"). @F@_doc_end
+// FROM WORD TABS QUOTED sets _lx_end to the line of lines that ends a
+// here-document whose text begins at FROM, and fails where the file ends
+// first.
 const char* const posixReader = R"SH(@F@_lex_expansion() {
   local start="$i" next="${text:i+1:1}" open_c="" close_c="" level=0 end=0 ch=""
   case "$next" in
@@ -65,15 +74,17 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
         fi
         i=$((i + 1))
       done
+      inner="${text:start:i-start+1}"
+      case "$inner" in
+        '${'*|'$(('*) [[ $inner =~ $_lx_unset ]] && _lx_ends=1 ;;
+      esac
       if [ "$open_c" = '(' ]; then
         sub=1
         val="$val?"
       else
-        inner="${text:start+2:i-start-2}"
-        [[ $inner =~ $_lx_unset ]] && _lx_ends=1
-        val="$val${text:start:i-start+1}"
+        val="$val$inner"
       fi
-      raw="$raw${text:start:i-start+1}" ;;
+      raw="$raw$inner" ;;
     $_lx_first)
       end=$((i + 1))
       while [ "$end" -lt "$n" ]; do
@@ -112,6 +123,13 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
   words_in_cmd=0
   cw=0
 }
+@F@_lex_mark() {
+  _lx_raw[${#_lx_raw[@]}]="$1"
+  _lx_val[${#_lx_val[@]}]="$1"
+  _lx_sub[${#_lx_sub[@]}]=0
+  _lx_cmd[${#_lx_cmd[@]}]="$_lx_ncmd"
+  _lx_ncmd=$((_lx_ncmd + 1))
+}
 @F@_lex_blanks() {
   next="$1"
   while [ "$next" -lt "$n" ]; do
@@ -122,7 +140,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
   done
 }
 @F@_lex() {
-  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 delim="" rest="" inner="" next=0 parens=0 cont=0 follow=""
+  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 quoted=0 delim="" rest="" inner="" next=0 parens=0 cont=0 follow="" start_cmd=1 stray=0
   _lx_raw=()
   _lx_val=()
   _lx_sub=()
@@ -130,9 +148,12 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
   _lx_ncmd=0
   _lx_complex=0
   _lx_open=0
+  _lx_cont=0
   _lx_ends=0
+  _lx_syntax=0
   _lx_docs=()
   _lx_tabs=()
+  _lx_quoted=()
   _lx_fn=()
   while [ "$i" -lt "$n" ]; do
     c="${text:i:1}"
@@ -141,7 +162,10 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
       continue
     fi
     case "$c" in
-      ' '|"$_lx_tab"|"$_lx_nl") @F@_lex_word ;;
+      ' '|"$_lx_tab") @F@_lex_word ;;
+      "$_lx_nl")
+        @F@_lex_word
+        start_cmd=1 ;;
       '#')
         if [ "$in_word" = 0 ]; then
           rest="${text:i}"
@@ -157,7 +181,19 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
         fi ;;
       ';')
         @F@_lex_command
-        cont=0 ;;
+        cont=0
+        follow="${text:i+1:1}"
+        if [ "$follow" = ';' ] || [ "$follow" = '&' ]; then
+          if [ "$follow" = ';' ] && [ "${text:i+2:1}" = '&' ]; then
+            i=$((i + 2))
+          else
+            i=$((i + 1))
+          fi
+          [ "$parens" != 0 ] || @F@_lex_mark ';;'
+        else
+          [ "$start_cmd" = 0 ] || [ "$parens" != 0 ] || _lx_syntax=1
+        fi
+        start_cmd=1 ;;
       '&'|'|'|'('|')')
         follow="${text:i+1:1}"
         if [ "$c" = '|' ] || { [ "$c" = '&' ] && [ "$follow" = '&' ]; }; then
@@ -169,10 +205,20 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
           cont=0
         fi
         @F@_lex_word
+        case "$c" in
+          '&'|'|')
+            [ "$start_cmd" = 0 ] || [ "$parens" != 0 ] || _lx_syntax=1
+            start_cmd=1 ;;
+          '(') start_cmd=1 ;;
+          *) start_cmd=0 ;;
+        esac
+        stray=0
         if [ "$c" = '(' ]; then
           parens=$((parens + 1))
         elif [ "$c" = ')' ] && [ "$parens" -gt 0 ]; then
           parens=$((parens - 1))
+        elif [ "$c" = ')' ]; then
+          stray=1
         fi
         if [ "$c" = '(' ] && [ "$cw" = 1 ]; then
           @F@_lex_blanks $((i + 1))
@@ -181,10 +227,12 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
           fi
         fi
         @F@_lex_command
+        [ "$stray" = 0 ] || @F@_lex_mark ')'
         _lx_complex=1 ;;
       '<'|'>')
         @F@_lex_word
         cont=0
+        start_cmd=0
         _lx_complex=1
         if [ "$c" = '<' ] && [ "${text:i:2}" = '<<' ] && [ "${text:i:3}" != '<<<' ]; then
           i=$((i + 2))
@@ -196,11 +244,12 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
           @F@_lex_blanks "$i"
           i="$next"
           delim=""
+          quoted=0
           while [ "$i" -lt "$n" ]; do
             d="${text:i:1}"
             case "$d" in
               ' '|"$_lx_tab"|"$_lx_nl"|';'|'&'|'|'|'<'|'>'|'('|')') break ;;
-              "'"|'"'|'\') ;;
+              "'"|'"'|'\') quoted=1 ;;
               *) delim="$delim$d" ;;
             esac
             i=$((i + 1))
@@ -208,10 +257,12 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
           i=$((i - 1))
           _lx_docs[${#_lx_docs[@]}]="$delim"
           _lx_tabs[${#_lx_tabs[@]}]="$tabs"
+          _lx_quoted[${#_lx_quoted[@]}]="$quoted"
         fi ;;
       *)
         in_word=1
         cont=0
+        start_cmd=0
         case "$c" in
           '\')
             if [ $((i + 1)) -ge "$n" ]; then
@@ -272,10 +323,28 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
               break
             fi ;;
           '$')
-            @F@_lex_expansion
-            if [ "$i" -ge "$n" ]; then
-              _lx_open=1
-              break
+            if [ "${text:i+1:1}" = "'" ]; then
+              next=$((i + 2))
+              while [ "$next" -lt "$n" ]; do
+                case "${text:next:1}" in
+                  "'") break ;;
+                  '\') next=$((next + 2)) ;;
+                  *) next=$((next + 1)) ;;
+                esac
+              done
+              if [ "$next" -ge "$n" ]; then
+                _lx_open=1
+                break
+              fi
+              raw="$raw${text:i:next-i+1}"
+              val="$val?"
+              i="$next"
+            else
+              @F@_lex_expansion
+              if [ "$i" -ge "$n" ]; then
+                _lx_open=1
+                break
+              fi
             fi ;;
           '`')
             sub=1
@@ -299,9 +368,8 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
     i=$((i + 1))
   done
   @F@_lex_command
-  [ "$parens" = 0 ] || _lx_open=1
-  if [ "$cont" = 1 ] && [ "${#_lx_docs[@]}" = 0 ]; then
-    _lx_open=1
+  if [ "$parens" != 0 ] || [ "$cont" = 1 ]; then
+    _lx_cont=1
   fi
 }
 @F@_parts() {
@@ -384,21 +452,65 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
   esac
   return 0
 }
+@F@_doc_end() {
+  local from="$1" joined="" part=""
+  while [ "$from" -lt "${#lines[@]}" ]; do
+    joined="$joined${lines[from]}"
+    if [ "$4" = 0 ]; then
+      part="$joined"
+      while [ "${part%\\}" != "$part" ]; do
+        part="${part%\\}"
+      done
+      if [ $(((${#joined} - ${#part}) % 2)) = 1 ]; then
+        joined="${joined%\\}"
+        from=$((from + 1))
+        continue
+      fi
+    fi
+    part="$joined"
+    if [ "$3" = 1 ]; then
+      part="${part#"${part%%[!$_lx_tab]*}"}"
+    fi
+    if [ "$part" = "$2" ]; then
+      _lx_end="$from"
+      return 0
+    fi
+    joined=""
+    from=$((from + 1))
+  done
+  return 1
+}
+@F@_unreadable() {
+  [ "$set" = 1 ] && return 0
+  @F@_dead_line=-2
+  return 1
+}
 @F@_has_assignment() {
-  local line="" chunk="" idx=0 first=0 set=0 depth=0 w=0 k=0 j=0 c=0 start=0 skip=0 clean=0 exported=0 word="" command="" value=""
-  local hazard=0 top=0 fn=""
-  local lines docs tabs
+  local line="" chunk="" idx=0 set=0 blocks="" kind="" needs=0 w=0 k=0 j=0 c=0 start=0 skip=0 clean=0 exported=0 word="" command="" value=""
+  local hazard=0 top=0 fn="" read_docs=0 unended=0 guard=0
+  local lines
   @F@_dead_line=0
   [ -f "$1" ] || return 1
   lines=()
-  docs=()
-  tabs=()
   while IFS= read -r line || [ -n "$line" ]; do
     lines[${#lines[@]}]="$line"
   done < "$1"
   while [ "$idx" -lt "${#lines[@]}" ]; do
     line="${lines[idx]}"
-    if [ "${#docs[@]}" = 0 ] && [ "$depth" = 0 ] && [ "${2:-}" = interactive ]; then
+    case "$line" in
+      *"$_lx_cr"*) ;;
+      *)
+        case "${line#"${line%%[! $_lx_tab]*}"}" in
+          ''|'#'*)
+            idx=$((idx + 1))
+            continue ;;
+        esac ;;
+    esac
+    guard=0
+    case "$line" in
+      case*|'['*|test*) guard=1 ;;
+    esac
+    if [ "$guard" = 1 ] && [ -z "$blocks" ] && [ "${2:-}" = interactive ]; then
       k=0
       chunk=""
       while [ "$k" -lt 5 ] && [ $((idx + k)) -lt "${#lines[@]}" ]; do
@@ -415,36 +527,41 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
         continue
       fi
     fi
-    if [ "${#docs[@]}" -gt 0 ]; then
-      if [ "${tabs[0]}" = 1 ]; then
-        line="${line#"${line%%[!$_lx_tab]*}"}"
-      fi
-      if [ "$line" = "${docs[0]}" ]; then
-        docs=("${docs[@]:1}")
-        tabs=("${tabs[@]:1}")
-      fi
-      idx=$((idx + 1))
-      continue
-    fi
-    first="$idx"
-    [ "$depth" != 0 ] || top="$idx"
+    [ -n "$blocks" ] || top="$idx"
     chunk="$line"
     @F@_lex "$chunk"
-    while [ "$_lx_open" = 1 ] && [ $((idx + 1)) -lt "${#lines[@]}" ]; do
+    read_docs=0
+    unended=0
+    while :; do
+      if [ "$_lx_open" = 0 ]; then
+        while [ "$read_docs" -lt "${#_lx_docs[@]}" ] && [ "$unended" = 0 ]; do
+          if @F@_doc_end $((idx + 1)) "${_lx_docs[read_docs]}" "${_lx_tabs[read_docs]}" "${_lx_quoted[read_docs]}"; then
+            idx="$_lx_end"
+          else
+            unended=1
+            idx=$((${#lines[@]} - 1))
+          fi
+          read_docs=$((read_docs + 1))
+        done
+        if [ "$_lx_cont" = 0 ] || [ "$unended" = 1 ]; then
+          break
+        fi
+      fi
+      [ $((idx + 1)) -lt "${#lines[@]}" ] || break
       idx=$((idx + 1))
       chunk="$chunk$_lx_nl${lines[idx]}"
       @F@_lex "$chunk"
     done
-    [ "$_lx_open" = 0 ] || return 1
+    if [ "$_lx_open" = 1 ] || [ "$_lx_cont" = 1 ] || [ "$_lx_syntax" = 1 ]; then
+      @F@_unreadable
+      return
+    fi
     if [ "$_lx_ends" = 1 ]; then
       @F@_dead_line=-1
       return 1
     fi
-    docs=()
-    tabs=()
-    if [ "${#_lx_docs[@]}" -gt 0 ]; then
-      docs=("${_lx_docs[@]}")
-      tabs=("${_lx_tabs[@]}")
+    if [ "$unended" = 1 ]; then
+      [ "$hazard" != 0 ] || hazard=$((top + 1))
     fi
     case "$chunk" in
       *"$_lx_cr"*) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
@@ -469,23 +586,59 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
       skip=0
       while [ "$k" -lt "$w" ]; do
         case "${_lx_raw[k]}" in
-          if|while|until|'{') depth=$((depth + 1)) ;;
+          ';;'|')')
+            case "$blocks" in
+              *c) ;;
+              *) @F@_unreadable; return ;;
+            esac ;;
+          if)
+            blocks="${blocks}i"
+            needs=1 ;;
+          while|until)
+            blocks="${blocks}l"
+            needs=1 ;;
+          '{')
+            blocks="${blocks}b"
+            needs=1 ;;
           for|case|select)
             if [ $((k + 1)) -lt "$w" ] && [ "${_lx_raw[k+1]}" = PATH ]; then
               set=0
               [ "$hazard" != 0 ] || hazard=$((top + 1))
             fi
-            depth=$((depth + 1))
+            if [ "${_lx_raw[k]}" != case ]; then
+              blocks="${blocks}l"
+            elif [ $((k + 3)) -ge "$w" ] || [ "${_lx_raw[k+3]}" != esac ]; then
+              blocks="${blocks}c"
+            fi
+            needs=0
             skip=1 ;;
           fi|done|esac|'}')
-            depth=$((depth - 1))
-            [ "$depth" -ge 0 ] || depth=0 ;;
+            case "${_lx_raw[k]}" in
+              fi) kind=i ;;
+              done) kind=l ;;
+              'esac') kind=c ;;
+              *) kind=b ;;
+            esac
+            case "$needs$blocks" in
+              0*"$kind") blocks="${blocks%?}" ;;
+              *) @F@_unreadable; return ;;
+            esac ;;
           function)
             k=$((k + 1))
             if [ "$k" -lt "$w" ] && @F@_relied "${_lx_raw[k]}"; then
               [ "$hazard" != 0 ] || hazard=$((top + 1))
             fi ;;
-          then|do|else|elif|'!') ;;
+          then|else|elif)
+            case "$needs$blocks" in
+              0*i) needs=1 ;;
+              *) @F@_unreadable; return ;;
+            esac ;;
+          do)
+            case "$needs$blocks" in
+              0*l) needs=1 ;;
+              *) @F@_unreadable; return ;;
+            esac ;;
+          '!') ;;
           *) break ;;
         esac
         k=$((k + 1))
@@ -495,6 +648,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
         c=$((c + 1))
         continue
       fi
+      needs=0
       command="${_lx_raw[k]}"
       case "$command" in
         exit|logout)
@@ -516,7 +670,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
             return 1
           fi ;;
       esac
-      if [ "$depth" = 0 ] && [ "$c" = 0 ] && [ "$command" = return ]; then
+      if [ -z "$blocks" ] && [ "$c" = 0 ] && [ "$command" = return ]; then
         [ "$hazard" != 0 ] || hazard=$((top + 1))
         if [ "$set" = 1 ]; then
           return 0
@@ -598,7 +752,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
       if [ $((w - k)) = 2 ] && [ "$command" = export ]; then
         exported=1
       fi
-      if [ "$hazard" = 0 ] && [ "$clean" = 1 ] && [ "$depth" = 0 ] && { [ $((w - k)) = 1 ] || [ "$exported" = 1 ]; }; then
+      if [ "$hazard" = 0 ] && [ "$clean" = 1 ] && [ -z "$blocks" ] && { [ $((w - k)) = 1 ] || [ "$exported" = 1 ]; }; then
         j=$((k + exported))
         value=""
         case "${_lx_raw[j]}" in
@@ -613,6 +767,10 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
     done
     idx=$((idx + 1))
   done
+  if [ -n "$blocks" ]; then
+    @F@_unreadable
+    return
+  fi
   [ "$set" = 1 ] && return 0
   @F@_dead_line="$hazard"
   return 1
@@ -772,16 +930,17 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
         for (const QString& folder : definition.folders)
             folders << core::shellQuote(folder);
         text
-            += QStringLiteral("%1_has_assignment() {\n"
-                              "  local _lx_tab=$'\\t' _lx_cr=$'\\r' _lx_nl=$'\\n'\n"
-                              "  local _lx_first='[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]'\n"
-                              "  local _lx_guard=%2\n"
-                              "  local _lx_unset='^([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
-                              "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*|[0123456789]+):?[?]'\n"
-                              "  local _lx_raw _lx_val _lx_sub _lx_cmd _lx_ncmd _lx_complex _lx_open _lx_ends _lx_docs _lx_tabs "
-                              "_lx_parts _lx_fn\n"
-                              "  %1_read_assignment \"$1\" \"${2:-}\"\n"
-                              "}\n")
+            += QStringLiteral(
+                   "%1_has_assignment() {\n"
+                   "  local _lx_tab=$'\\t' _lx_cr=$'\\r' _lx_nl=$'\\n'\n"
+                   "  local _lx_first='[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]'\n"
+                   "  local _lx_guard=%2\n"
+                   "  local _lx_unset='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
+                   "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*|[0123456789]+):?[?]'\n"
+                   "  local _lx_raw _lx_val _lx_sub _lx_cmd _lx_ncmd _lx_complex _lx_open _lx_cont _lx_ends _lx_syntax "
+                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_end\n"
+                   "  %1_read_assignment \"$1\" \"${2:-}\"\n"
+                   "}\n")
                    .arg(name, core::shellQuote(interactiveShellGuardPattern()))
             + QString::fromUtf8(posixReader)
                   .replace(QStringLiteral("@F@_has_assignment()"), QStringLiteral("@F@_read_assignment()"))
@@ -825,14 +984,6 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                          "  printf '%s\\n' \"$HOME/.bash_profile\"\n"
                          "}\n")
               .arg(printLines(bashProfileReadingProfile()));
-    // Appends the block of the kind ($2) to the file ($1) unless it has it.
-    // Where a line before the file's end is not taken as harmless (a return,
-    // another HOME, a function named like a built-in, a carriage return...),
-    // the block goes before that line, where the shell runs it and means
-    // what it says; the file is written in place (a link stays a link, the
-    // mode stays). Where the file may end the shell itself (exit, exec,
-    // set -e), no block takes effect anywhere: none is written, and the
-    // function says so.
     // Appends the block of the kind ($2) to the file ($1, read by
     // interactive shells only where $3 is "interactive") unless it has it.
     // Where a line before the file's end is not taken as harmless (a return,
@@ -841,71 +992,80 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
     // what it says. The new text is written (in place: a link stays a link,
     // the mode stays) only where the reader then finds the entry; where it
     // still would not (a later line sets PATH again...), where the file
-    // already holds the block, or where the file may end the shell itself
-    // (exit, exec, set -e), the file stays as it is and the function says
-    // so.
+    // already holds the block, where the file may end the shell itself
+    // (exit, exec, set -e) or where bash stops reading it at a syntax error,
+    // the file stays as it is and the function says so.
     text += name
-        + QStringLiteral("_append() {\n"
-                         "  local file=\"$1\" line=\"\" index=0 dead=0 staged=\"\" current=\"\" block=\"\" nl=$'\\n'\n"
-                         "  local lines\n"
-                         "  mkdir -p \"${file%/*}\" || return 1\n"
-                         "  [ -e \"$file\" ] || : > \"$file\" || return 1\n"
-                         "  if %1_has_entry \"$file\" \"$2\" \"${3:-}\"; then\n"
-                         "    echo %2\"$file\"\n"
-                         "    return 0\n"
-                         "  fi\n"
-                         "  dead=\"${%1_dead_line:-0}\"\n"
-                         "  if [ \"$dead\" -lt 0 ]; then\n"
-                         "    echo %5\"$file\"%6\n"
-                         "    return 0\n"
-                         "  fi\n"
-                         "  lines=()\n"
-                         "  while IFS= read -r line || [ -n \"$line\" ]; do\n"
-                         "    lines[${#lines[@]}]=\"$line\"\n"
-                         "  done < \"$file\" || return 1\n"
-                         "  current=\"$(printf '%s\\n' ${lines[@]+\"${lines[@]}\"})\"\n"
-                         "  block=\"$(%1_block_\"$2\")\"\n"
-                         "  case \"$nl$current$nl\" in\n"
-                         "    *\"$nl$block$nl\"*)\n"
-                         "      echo %5\"$file\"%8\n"
-                         "      return 0 ;;\n"
-                         "  esac\n"
-                         "  staged=\"$(mktemp \"${TMPDIR:-/tmp}/corvane-shell-path.XXXXXX\")\" || return 1\n"
-                         "  if [ \"$dead\" -gt 0 ]; then\n"
-                         "    {\n"
-                         "      while [ \"$index\" -lt $((dead - 1)) ]; do\n"
-                         "        printf '%s\\n' \"${lines[index]}\"\n"
-                         "        index=$((index + 1))\n"
-                         "      done\n"
-                         "      %1_block_\"$2\"\n"
-                         "      printf '\\n'\n"
-                         "      while [ \"$index\" -lt \"${#lines[@]}\" ]; do\n"
-                         "        printf '%s\\n' \"${lines[index]}\"\n"
-                         "        index=$((index + 1))\n"
-                         "      done\n"
-                         "    } > \"$staged\" || { rm -f \"$staged\"; return 1; }\n"
-                         "  else\n"
-                         "    { cat \"$file\"; printf '\\n'; %1_block_\"$2\"; } > \"$staged\" || { rm -f \"$staged\"; return 1; }\n"
-                         "  fi\n"
-                         "  if ! %1_has_entry \"$staged\" \"$2\" \"${3:-}\"; then\n"
-                         "    rm -f \"$staged\"\n"
-                         "    echo %5\"$file\"%7\n"
-                         "    return 0\n"
-                         "  fi\n"
-                         "  cat \"$staged\" > \"$file\" || { rm -f \"$staged\"; return 1; }\n"
-                         "  rm -f \"$staged\"\n"
-                         "  echo %3\"$file\"%4\n"
-                         "}\n")
+        + QStringLiteral(
+            "_append() {\n"
+            "  local file=\"$1\" line=\"\" index=0 dead=0 staged=\"\" current=\"\" block=\"\" nl=$'\\n'\n"
+            "  local lines\n"
+            "  mkdir -p \"${file%/*}\" || return 1\n"
+            "  [ -e \"$file\" ] || : > \"$file\" || return 1\n"
+            "  if %1_has_entry \"$file\" \"$2\" \"${3:-}\"; then\n"
+            "    echo %2\"$file\"\n"
+            "    return 0\n"
+            "  fi\n"
+            "  dead=\"${%1_dead_line:-0}\"\n"
+            "  if [ \"$dead\" = -2 ]; then\n"
+            "    echo %5\"$file\"%9\n"
+            "    return 0\n"
+            "  fi\n"
+            "  if [ \"$dead\" -lt 0 ]; then\n"
+            "    echo %5\"$file\"%6\n"
+            "    return 0\n"
+            "  fi\n"
+            "  lines=()\n"
+            "  while IFS= read -r line || [ -n \"$line\" ]; do\n"
+            "    lines[${#lines[@]}]=\"$line\"\n"
+            "  done < \"$file\" || return 1\n"
+            "  current=\"$(printf '%s\\n' ${lines[@]+\"${lines[@]}\"})\"\n"
+            "  block=\"$(%1_block_\"$2\")\"\n"
+            "  case \"$nl$current$nl\" in\n"
+            "    *\"$nl$block$nl\"*)\n"
+            "      echo %5\"$file\"%8\n"
+            "      return 0 ;;\n"
+            "  esac\n"
+            "  staged=\"$(mktemp \"${TMPDIR:-/tmp}/corvane-shell-path.XXXXXX\")\" || return 1\n"
+            "  if [ \"$dead\" -gt 0 ]; then\n"
+            "    {\n"
+            "      while [ \"$index\" -lt $((dead - 1)) ]; do\n"
+            "        printf '%s\\n' \"${lines[index]}\"\n"
+            "        index=$((index + 1))\n"
+            "      done\n"
+            "      %1_block_\"$2\"\n"
+            "      printf '\\n'\n"
+            "      while [ \"$index\" -lt \"${#lines[@]}\" ]; do\n"
+            "        printf '%s\\n' \"${lines[index]}\"\n"
+            "        index=$((index + 1))\n"
+            "      done\n"
+            "    } > \"$staged\" || { rm -f \"$staged\"; return 1; }\n"
+            "  else\n"
+            "    { cat \"$file\"; printf '\\n'; %1_block_\"$2\"; } > \"$staged\" || { rm -f \"$staged\"; return 1; }\n"
+            "  fi\n"
+            "  if ! %1_has_entry \"$staged\" \"$2\" \"${3:-}\"; then\n"
+            "    rm -f \"$staged\"\n"
+            "    echo %5\"$file\"%7\n"
+            "    return 0\n"
+            "  fi\n"
+            "  cat \"$staged\" > \"$file\" || { rm -f \"$staged\"; return 1; }\n"
+            "  rm -f \"$staged\"\n"
+            "  echo %3\"$file\"%4\n"
+            "}\n")
               .arg(name, core::shellQuote(subject + QStringLiteral(" PATH bereits in ")),
                   core::shellQuote(subject + QStringLiteral(" PATH in ")),
                   core::shellQuote(QStringLiteral(" eingetragen")),
                   core::shellQuote(subject + QStringLiteral(" PATH nicht in ")),
-                  core::shellQuote(QStringLiteral(" eingetragen: Die Datei kann die Shell vorher beenden (exit, logout, "
-                                                  "exec, set -e/-u/-n, ${NAME?}); bitte von Hand einrichten.")),
+                  core::shellQuote(
+                      QStringLiteral(" eingetragen: Die Datei kann die Shell vorher beenden (exit, logout, "
+                                     "exec, set -e/-u/-n, ${NAME?}); bitte von Hand einrichten.")),
                   core::shellQuote(QStringLiteral(" eingetragen: Eine spätere Zeile der Datei nähme den Eintrag "
                                                   "wieder zurück; bitte von Hand einrichten.")),
                   core::shellQuote(QStringLiteral(" eingetragen: Der Eintrag steht schon in der Datei, wirkt dort "
-                                                  "aber nicht; bitte von Hand einrichten.")));
+                                                  "aber nicht; bitte von Hand einrichten.")),
+                  core::shellQuote(QStringLiteral(" eingetragen: Bash liest die Datei nur bis zu einer Zeile, die es "
+                                                  "nicht einordnen kann (ein Syntaxfehler wie ein fi ohne if oder "
+                                                  "eine Zeile, die mit && beginnt); bitte von Hand einrichten.")));
     text += name
         + QStringLiteral("() {\n"
                          "  local shell_path shell_name login_file\n"

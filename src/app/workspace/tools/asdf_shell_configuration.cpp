@@ -153,24 +153,52 @@ struct ShellWord {
     bool endsShellWhereUnset = false;
 };
 
-// A line (or lines joined by an open quote or a backslash at the line's
-// end) split into commands and words.
+// A here-document: the word that ends it; with "<<-" the line of that
+// word may start with tabs. Where the word is quoted, its text is taken as
+// it stands; else a line of it that ends in a backslash goes on in the
+// next line, as bash reads it.
+struct HereDocument {
+    QString delimiter;
+    bool tabs = false;
+    bool quoted = false;
+};
+
+// A line (or lines joined by an open quote, a backslash at the line's end
+// or an operator after which the command goes on) split into commands and
+// words. The text of the here-documents begun in it is not part of it.
 struct ShellLine {
+    // A case item's end (";;", ";&", ";;&") stands as a command of its own
+    // whose one word is ";;", a ")" that closes no "(" (a case item's
+    // pattern) as one whose one word is ")".
     QList<QList<ShellWord>> commands;
-    // Delimiters of the here-documents that begin on this line; with
-    // "<<-" the delimiter line may start with tabs.
-    QList<std::pair<QString, bool>> hereDocuments;
+    // The here-documents begun in the text, in order: their text follows the
+    // line on which each begins.
+    QList<HereDocument> hereDocuments;
     // Names that a "NAME ()" on this line defines as functions.
     QStringList functions;
     // "&", "|", "(", ")", a redirection or a here-document.
     bool complex = false;
-    // A quote that the text does not close, a backslash at its end, or an
-    // "&&", "||" or "|" after which the command goes on in the next line.
+    // A quote or an expansion that the text does not close, or a backslash
+    // at its end: the next line belongs to the same words.
     bool open = false;
+    // An "&&", "||" or "|" with no command after it yet, or a "(" not yet
+    // closed (a subshell, an array or a function body): the command goes on
+    // in the next line (after the text of a here-document begun before).
+    bool continues = false;
     // A word that ends a shell that is not interactive where a name is unset
     // (ShellWord::endsShellWhereUnset).
     bool endsShellWhereUnset = false;
+    // An operator where bash takes none ("&&", "|", ";" or "&" where no
+    // command precedes it): bash reads the file no further.
+    bool syntaxError = false;
 };
+
+// "${NAME?...}" or "${NAME:?...}" anywhere in an expansion's text.
+const QRegularExpression& failsWhereUnset()
+{
+    static const QRegularExpression expression(QStringLiteral("\\$\\{([A-Za-z_][A-Za-z0-9_]*|[0-9]+):?\\?"));
+    return expression;
+}
 
 const QChar unknown(0x1);
 
@@ -195,14 +223,17 @@ void readExpansion(const QString& text, qsizetype& i, ShellWord& word)
             else if (text.at(i) == close && --level == 0)
                 break;
         }
+        // "${NAME?}" ends the shell also inside another expansion or in
+        // arithmetic; in a command substitution it ends only the subshell.
+        const QString expansion = text.mid(start, i - start + 1);
+        if ((open == QLatin1Char('{') || expansion.startsWith(QLatin1String("$((")))
+            && failsWhereUnset().match(expansion).hasMatch())
+            word.endsShellWhereUnset = true;
         if (open == QLatin1Char('(')) {
             word.substitution = true;
             word.value += unknown;
         } else {
-            static const QRegularExpression failsWhereUnset(QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*|[0-9]+):?\\?"));
-            word.endsShellWhereUnset
-                = word.endsShellWhereUnset || failsWhereUnset.match(text.mid(start + 2, i - start - 2)).hasMatch();
-            word.value += text.mid(start, i - start + 1);
+            word.value += expansion;
         }
         word.raw += text.mid(start, i - start + 1);
         return;
@@ -231,6 +262,15 @@ ShellLine lexShellLine(const QString& text)
     int parentheses = 0;
     // The last operator was "&&", "||" or "|" and no word followed it.
     bool continues = false;
+    // No word or redirection since the text's start, the last operator or
+    // the last line's end: an operator here is a syntax error (outside
+    // parentheses, where "for ((;;))" has its own grammar).
+    bool commandStart = true;
+    const auto operatorHere = [&] {
+        if (commandStart && parentheses == 0)
+            line.syntaxError = true;
+        commandStart = true;
+    };
     const auto endWord = [&] {
         line.endsShellWhereUnset = line.endsShellWhereUnset || word.endsShellWhereUnset;
         if (inWord)
@@ -244,6 +284,12 @@ ShellLine lexShellLine(const QString& text)
             line.commands.append(command);
         command.clear();
     };
+    // A command whose one word marks an operator (ShellLine::commands).
+    const auto markCommand = [&line](const QString& mark) {
+        ShellWord word;
+        word.raw = mark;
+        line.commands.append({ word });
+    };
     // A carriage return is part of a word, as bash reads it.
     const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -255,6 +301,8 @@ ShellLine lexShellLine(const QString& text)
         }
         if (blank(c) || c == QLatin1Char('\n')) {
             endWord();
+            if (c == QLatin1Char('\n'))
+                commandStart = true;
             continue;
         }
         // A comment runs to the line's end.
@@ -268,6 +316,16 @@ ShellLine lexShellLine(const QString& text)
         if (c == QLatin1Char(';')) {
             endCommand();
             continues = false;
+            const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
+            if (next == QLatin1Char(';') || next == QLatin1Char('&')) {
+                // ";;", ";&" or ";;&": the end of a case item.
+                i += next == QLatin1Char(';') && text.mid(i + 2, 1) == QLatin1String("&") ? 2 : 1;
+                if (parentheses == 0)
+                    markCommand(QStringLiteral(";;"));
+                commandStart = true;
+            } else {
+                operatorHere();
+            }
             continue;
         }
         if (c == QLatin1Char('&') || c == QLatin1Char('|') || c == QLatin1Char('(') || c == QLatin1Char(')')) {
@@ -281,6 +339,13 @@ ShellLine lexShellLine(const QString& text)
                 continues = false;
             }
             endWord();
+            if (c == QLatin1Char('&') || c == QLatin1Char('|'))
+                operatorHere();
+            else
+                commandStart = c == QLatin1Char('(');
+            // A ")" that closes no "(" of the text: a case item's pattern,
+            // else a syntax error.
+            const bool unmatched = c == QLatin1Char(')') && parentheses == 0;
             if (c == QLatin1Char('('))
                 ++parentheses;
             else if (c == QLatin1Char(')'))
@@ -293,12 +358,15 @@ ShellLine lexShellLine(const QString& text)
                     line.functions << command.first().raw;
             }
             endCommand();
+            if (unmatched)
+                markCommand(QStringLiteral(")"));
             line.complex = true;
             continue;
         }
         if (c == QLatin1Char('<') || c == QLatin1Char('>')) {
             endWord();
             continues = false;
+            commandStart = false;
             line.complex = true;
             if (c == QLatin1Char('<') && text.mid(i, 2) == QLatin1String("<<")
                 && text.mid(i, 3) != QLatin1String("<<<")) {
@@ -310,20 +378,24 @@ ShellLine lexShellLine(const QString& text)
                 }
                 while (i < text.size() && blank(text.at(i)))
                     ++i;
-                QString delimiter;
+                HereDocument document;
+                document.tabs = tabs;
                 while (i < text.size() && !blank(text.at(i)) && !QStringLiteral(";&|<>()\n").contains(text.at(i))) {
                     if (text.at(i) != QLatin1Char('\'') && text.at(i) != QLatin1Char('"')
                         && text.at(i) != QLatin1Char('\\'))
-                        delimiter += text.at(i);
+                        document.delimiter += text.at(i);
+                    else
+                        document.quoted = true;
                     ++i;
                 }
                 --i;
-                line.hereDocuments.append({ delimiter, tabs });
+                line.hereDocuments.append(document);
             }
             continue;
         }
         inWord = true;
         continues = false;
+        commandStart = false;
         if (c == QLatin1Char('\\')) {
             if (i + 1 >= text.size()) {
                 line.open = true;
@@ -372,6 +444,18 @@ ShellLine lexShellLine(const QString& text)
                 line.open = true;
                 break;
             }
+        } else if (c == QLatin1Char('$') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\'')) {
+            // $'...': a backslash quotes the next character, "\'" too.
+            qsizetype close = i + 2;
+            while (close < text.size() && text.at(close) != QLatin1Char('\''))
+                close += text.at(close) == QLatin1Char('\\') ? 2 : 1;
+            if (close >= text.size()) {
+                line.open = true;
+                break;
+            }
+            word.raw += text.mid(i, close - i + 1);
+            word.value += unknown;
+            i = close;
         } else if (c == QLatin1Char('$')) {
             // A "$(" or "${" that this line does not close goes on.
             readExpansion(text, i, word);
@@ -395,11 +479,7 @@ ShellLine lexShellLine(const QString& text)
         }
     }
     endCommand();
-    // A pipeline or list that goes on in the next line (where a
-    // here-document begins, its text comes first: that line is left as it
-    // is).
-    if (parentheses > 0 || (continues && line.hereDocuments.isEmpty()))
-        line.open = true;
+    line.continues = parentheses > 0 || continues;
     return line;
 }
 
@@ -424,6 +504,32 @@ QStringList pathParts(const QString& value)
     }
     parts << part;
     return parts;
+}
+
+// The line that ends the here-document whose text begins at lines[from],
+// or -1 where the file ends first.
+qsizetype hereDocumentEnd(const QStringList& lines, qsizetype from, const HereDocument& document)
+{
+    QString line;
+    for (qsizetype index = from; index < lines.size(); ++index) {
+        line += lines.at(index);
+        if (!document.quoted) {
+            qsizetype backslashes = 0;
+            while (backslashes < line.size() && line.at(line.size() - 1 - backslashes) == QLatin1Char('\\'))
+                ++backslashes;
+            if (backslashes % 2 == 1) {
+                line.chop(1);
+                continue;
+            }
+        }
+        qsizetype start = 0;
+        while (document.tabs && start < line.size() && line.at(start) == QLatin1Char('\t'))
+            ++start;
+        if (QStringView(line).mid(start) == document.delimiter)
+            return index;
+        line.clear();
+    }
+    return -1;
 }
 
 // "PATH=..." or "PATH+=...": the value, else none.
@@ -515,7 +621,6 @@ bool posixStartupTextPutsFolderOnPath(
     };
     const QStringList lines = text.split(QLatin1Char('\n'));
     bool set = false;
-    int depth = 0;
     // The first line the reader does not take as harmless: no entry after it
     // counts, and the set-up writes its block before it (before the line
     // where the command around it begins).
@@ -532,20 +637,32 @@ bool posixStartupTextPutsFolderOnPath(
             *deadLine = -1;
         return false;
     };
-    QList<std::pair<QString, bool>> hereDocuments;
+    // A syntax error, or a file that ends inside a command: bash reads no
+    // further. What ran before stays; no block goes anywhere, as the reader
+    // cannot place the line.
+    const auto unreadable = [deadLine, &set] {
+        if (deadLine)
+            *deadLine = set ? 0 : -2;
+        return set;
+    };
+    // The blocks the line is in, innermost last: "i" (if), "l" (while,
+    // until, for, select), "c" (case), "b" (braces).
+    QString blocks;
+    // The part of a block begun last (a condition, a body) holds no command
+    // yet.
+    bool needsCommand = false;
+    const auto kind = [](const QString& word) {
+        if (word == QLatin1String("if") || word == QLatin1String("fi"))
+            return QLatin1Char('i');
+        if (word == QLatin1String("case") || word == QLatin1String("esac"))
+            return QLatin1Char('c');
+        if (word == QLatin1String("{") || word == QLatin1String("}"))
+            return QLatin1Char('b');
+        return QLatin1Char('l');
+    };
     for (qsizetype index = 0; index < lines.size(); ++index) {
-        if (!hereDocuments.isEmpty()) {
-            QString line = lines.at(index);
-            if (hereDocuments.first().second) {
-                while (line.startsWith(QLatin1Char('\t')))
-                    line.remove(0, 1);
-            }
-            if (line == hereDocuments.first().first)
-                hereDocuments.removeFirst();
-            continue;
-        }
         // The guard of an interactive shell's file runs nothing there.
-        if (interactiveOnly && depth == 0) {
+        if (interactiveOnly && blocks.isEmpty()) {
             QString guardText;
             qsizetype end = index;
             for (; end < lines.size() && end < index + 5 && !lines.at(end).contains(QLatin1Char('\r')); ++end) {
@@ -559,22 +676,39 @@ bool posixStartupTextPutsFolderOnPath(
                 continue;
             }
         }
-        const qsizetype first = index;
-        if (depth == 0)
-            topLine = first;
+        if (blocks.isEmpty())
+            topLine = index;
         QString chunk = lines.at(index);
         ShellLine line = lexShellLine(chunk);
-        while (line.open && index + 1 < lines.size()) {
+        // The command goes on in the next line: where the line is not open
+        // (the next line is not part of its words), the text of the
+        // here-documents begun so far comes first.
+        qsizetype documentsRead = 0;
+        bool unended = false;
+        for (;;) {
+            if (!line.open) {
+                for (; documentsRead < line.hereDocuments.size() && !unended; ++documentsRead) {
+                    const qsizetype end = hereDocumentEnd(lines, index + 1, line.hereDocuments.at(documentsRead));
+                    unended = end < 0;
+                    index = unended ? lines.size() - 1 : end;
+                }
+                if (!line.continues || unended)
+                    break;
+            }
+            if (index + 1 >= lines.size())
+                break;
             chunk += QLatin1Char('\n') + lines.at(++index);
             line = lexShellLine(chunk);
         }
-        // A quote that never closes: no reading can tell what runs.
-        if (line.open)
-            return false;
+        if (line.open || line.continues || line.syntaxError)
+            return unreadable();
         // "${NAME?}" or "${NAME:?}" ends a login shell where NAME is unset.
         if (line.endsShellWhereUnset)
             return endsShell();
-        hereDocuments = line.hereDocuments;
+        // A here-document that the file ends in takes the rest of it: a block
+        // goes before its command.
+        if (unended)
+            hazard();
         // A carriage return (a file with DOS line ends) makes bash read
         // other words than the line shows.
         if (chunk.contains(QLatin1Char('\r')))
@@ -589,23 +723,42 @@ bool posixStartupTextPutsFolderOnPath(
             bool skip = false;
             while (!words.isEmpty() && !skip) {
                 const QString& word = words.first().raw;
-                if (opening.contains(word)) {
-                    ++depth;
+                // A reserved word outside the block it belongs to or where
+                // the part before it holds no command, or a case item's
+                // pattern or end outside a case, is a syntax error.
+                if (word == QLatin1String(";;") || word == QLatin1String(")")) {
+                    if (!blocks.endsWith(QLatin1Char('c')))
+                        return unreadable();
+                } else if (opening.contains(word)) {
+                    blocks += kind(word);
+                    needsCommand = true;
                 } else if (wholeBlock.contains(word)) {
                     // "for PATH in ..." sets PATH.
                     if (words.size() > 1 && words.at(1).raw == QLatin1String("PATH")) {
                         set = false;
                         hazard();
                     }
-                    ++depth;
+                    // "case WORD in esac" ends where it begins.
+                    if (word != QLatin1String("case") || words.value(3).raw != QLatin1String("esac"))
+                        blocks += kind(word);
+                    needsCommand = false;
                     skip = true;
                 } else if (closing.contains(word)) {
-                    depth = std::max(0, depth - 1);
+                    if (!blocks.endsWith(kind(word)) || needsCommand)
+                        return unreadable();
+                    blocks.chop(1);
                 } else if (word == QLatin1String("function")) {
                     words.removeFirst();
                     if (!words.isEmpty() && reliedNames().contains(words.first().raw))
                         hazard();
-                } else if (!leading.contains(word)) {
+                } else if (leading.contains(word)) {
+                    if (word != QLatin1String("!")) {
+                        if (needsCommand
+                            || !blocks.endsWith(word == QLatin1String("do") ? QLatin1Char('l') : QLatin1Char('i')))
+                            return unreadable();
+                        needsCommand = true;
+                    }
+                } else {
                     break;
                 }
                 if (!words.isEmpty())
@@ -613,6 +766,7 @@ bool posixStartupTextPutsFolderOnPath(
             }
             if (skip || words.isEmpty())
                 continue;
+            needsCommand = false;
             // "NAME=VALUE" words before a command's name set the variables
             // for that command only (save for the special built-ins).
             static const QRegularExpression assignmentWord(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\+?="));
@@ -628,7 +782,7 @@ bool posixStartupTextPutsFolderOnPath(
                 || (command == QLatin1String("shopt") && shoptSetsEndingOption(words)))
                 return endsShell();
             // What follows a return of the file itself never runs.
-            if (depth == 0 && c == 0 && command == QLatin1String("return")) {
+            if (blocks.isEmpty() && c == 0 && command == QLatin1String("return")) {
                 hazard();
                 if (deadLine)
                     *deadLine = set ? 0 : hazardLine;
@@ -692,7 +846,7 @@ bool posixStartupTextPutsFolderOnPath(
             // every block, before any line the reader does not take as
             // harmless; "PATH=... command" sets it for that command only.
             const bool exported = words.size() == 2 && command == QLatin1String("export");
-            if (hazardLine == 0 && clean && depth == 0 && (words.size() == 1 || exported)) {
+            if (hazardLine == 0 && clean && blocks.isEmpty() && (words.size() == 1 || exported)) {
                 const ShellWord& assignment = words.at(exported ? 1 : 0);
                 const std::optional<QString> value = pathAssignment(assignment);
                 if (value && !assignment.substitution && namesFolder(pathParts(*value)))
@@ -700,6 +854,9 @@ bool posixStartupTextPutsFolderOnPath(
             }
         }
     }
+    // A block that the file does not close.
+    if (!blocks.isEmpty())
+        return unreadable();
     if (deadLine && !set)
         *deadLine = hazardLine;
     return set;

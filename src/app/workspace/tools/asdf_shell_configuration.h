@@ -53,9 +53,11 @@ bool shellStartupTextHasEntry(
 
 // Whether the folder is surely on the search path after a shell of the POSIX
 // kind ran the text, read without running it. The lines are read as the
-// shell splits them (quotes, backslashes, comments, here-documents, which
-// run nothing here; a carriage return is part of a word; a quote left open
-// makes the whole text count as not setting the folder). The folder counts
+// shell splits them (quotes, $'...', backslashes, comments, here-documents,
+// which run nothing here and whose text comes after the line they begin on,
+// also where the command goes on after it; in one whose word is not quoted,
+// a line ending in a backslash goes on in the next; a carriage return is
+// part of a word). The folder counts
 // from a line that holds nothing but "PATH=VALUE" or "export PATH=VALUE"
 // outside every block (if, while, until, for, case, select, braces, a
 // function: reserved words count only where a command begins) whose VALUE
@@ -75,7 +77,11 @@ bool shellStartupTextHasEntry(
 // command runs: it never counts. deadLine: where the folder does not count,
 // the line (from 1) before which a block takes effect (the line where the
 // command around the first line not taken as harmless begins), 0 where a
-// block at the end does, -1 where none does (the shell may end first). The
+// block at the end does, -1 where none does (the shell may end first), -2
+// where bash stops reading the file at a syntax error before it (a reserved
+// word outside its block, an operator where no command precedes it, a case
+// item's end outside a case, a quote, block or command the file does not
+// close): what ran before stays, no block is placed. The
 // shell set-up scripts of the install steps read the files by the same
 // rules. interactiveOnly: the file is read by interactive shells only; there
 // the usual guard at its top level that ends a shell that is not
