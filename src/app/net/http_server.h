@@ -126,9 +126,14 @@ private:
     // Cuts the request with the least progress among those receiving for at
     // least minReceivingMs; the wait for the first that would be is noted.
     bool cutSlowestRequest(qint64 minReceivingMs, std::optional<qint64>* waitMs);
+    // Cuts the connection whose answers have waited unsent longest without
+    // progress, when that is at least minStalledMs.
+    bool cutStalledAnswer(qint64 minStalledMs);
     // Resets the handed-over socket quiet longest, when it has been quiet
     // for at least minQuietMs.
     bool cutQuietestSocket(qint64 minQuietMs);
+    // Aborts a served connection; its place is free at once.
+    void cut(HttpConnection* connection);
     void onAcceptFailed(const QString& error);
     void resumeAccepting();
     // A connection served here, or a socket handed over, went away.
@@ -167,11 +172,12 @@ private:
     // Bytes of request bodies held, on all connections; shared like the
     // handlers' count.
     std::shared_ptr<qint64> m_bufferedBodyBytes = std::make_shared<qint64>(0);
-    // The connections waiting for a request, and those whose request is on
-    // its way in; shared with them, since they leave the lists as they go,
-    // after this server too.
+    // The connections waiting for a request, those whose request is on its
+    // way in, and those whose answers wait unsent; shared with them, since
+    // they leave the lists as they go, after this server too.
     std::shared_ptr<ConnectionList> m_idleConnections = std::make_shared<ConnectionList>();
     std::shared_ptr<ConnectionList> m_receivingConnections = std::make_shared<ConnectionList>();
+    std::shared_ptr<ConnectionList> m_sendingConnections = std::make_shared<ConnectionList>();
 };
 
 } // namespace corvane::net
