@@ -161,8 +161,7 @@ private:
             const qsizetype headEnd = m_received.indexOf("\r\n\r\n", m_at);
             if (headEnd < 0)
                 break;
-            const QByteArray expectedHead
-                = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(kChildPageBytes);
+            const QByteArray expectedHead = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(kChildPageBytes);
             const qsizetype bodyStart = headEnd + 4;
             if (m_received.size() < bodyStart + kChildPageBytes)
                 break;
@@ -729,9 +728,10 @@ private Q_SLOTS:
     // hold the server back, each connection by a bounded amount: it reads a
     // connection's next request only while little of its answers waits
     // unsent. Fourteen of them (as many as the agent's cap at an open-file
-    // limit of 300) on the server in a child process, for a few seconds and until their
-    // sending stands still: its resident memory stays within a few MiB of
-    // its start (the answers, 12 MiB a connection, were all held before).
+    // limit of 300) on the server in a child process, for a few seconds and
+    // until their requests stand still: its resident memory stays within a
+    // few MiB of its start (it held every answer before, 12 MiB a
+    // connection: +159 MiB).
     // Then the clients read, and every answer comes, whole and in turn.
     void clientsThatReadNothingHoldThePipelineBack()
     {
@@ -757,9 +757,8 @@ private Q_SLOTS:
         for (int i = 0; i < connections; ++i)
             clients.push_back(std::make_unique<PagePipeliner>(child.port, requests));
         QVERIFY(waitFor([&] {
-            return std::all_of(clients.cbegin(), clients.cend(), [](const auto& client) {
-                return client->isConnected();
-            });
+            return std::all_of(
+                clients.cbegin(), clients.cend(), [](const auto& client) { return client->isConnected(); });
         }));
         // Three seconds at least, and until the requests stand still (six
         // checks 50 ms apart): what the clients have not sent yet and what
@@ -781,11 +780,7 @@ private Q_SLOTS:
         QVERIFY(waitFor([&] { return stillChecks >= 6 && attack.elapsed() >= 3000; }));
         check.stop();
         const qint64 grown = residentBytes(pid, "VmHWM") - atStart;
-        qInfo("the server's resident memory grew by %.1f MiB at most, %d of %d connections' requests held back",
-            double(grown) / 1024 / 1024,
-            int(std::count_if(
-                clients.cbegin(), clients.cend(), [](const auto& client) { return client->unsent() > 0; })),
-            connections);
+        qInfo("the server's resident memory grew by %.1f MiB at most", double(grown) / 1024 / 1024);
         // A few hundred KiB a connection: its answers unsent, the requests
         // read ahead, the sanitizer's share and the allocators' margin.
         constexpr qint64 bound = 24 * 1024 * 1024;
