@@ -8,6 +8,7 @@
 #include "net/open_file_limit.h"
 #include "raw_http_client.h"
 #include "support/condition_wait.h"
+#include "support/system_measures.h"
 #include "support/test_environment.h"
 #include "support/wait_until.h"
 
@@ -22,10 +23,12 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
 #include <QtTest>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <memory>
@@ -35,6 +38,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -46,10 +50,23 @@ using net::HttpServer;
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
 
-// The child process of the descriptor tests (a server whose open-file
-// limit is low; see descriptor_exhaustion_server.cpp), with the test's HOME
-// and a PATH of its own (it runs nothing).
-struct ExhaustionServer {
+// The size of the child's pages (http_server_child.cpp).
+constexpr qsizetype kChildPageBytes = 4096;
+
+// The child's page of that number.
+QByteArray childPage(int number)
+{
+    QByteArray page = QByteArray::number(number) + '\n';
+    page.resize(kChildPageBytes, 'p');
+    return page;
+}
+
+// The child process of the descriptor and memory tests (a server whose
+// open-file limit is low; see http_server_child.cpp), with the test's HOME
+// and a PATH of its own (it runs nothing). Its sanitizer keeps a small
+// quarantine of freed memory and gives free pages back soon, as a release
+// build does, so that its resident memory is the server's.
+struct ServerChild {
     QProcess process;
     QByteArray errors;
     QByteArray firstLine; // "port <n>", or "refused <reason>"
@@ -61,13 +78,16 @@ struct ExhaustionServer {
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("PATH"), QDir::homePath() + QStringLiteral("/no-programs"));
+        const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+            asan + (asan.isEmpty() ? "" : ":") + "quarantine_size_mb=1:allocator_release_to_os_interval_ms=200");
         process.setProcessEnvironment(environment);
         QObject::connect(
             &process, &QProcess::readyReadStandardError, context, [this] { errors += process.readAllStandardError(); });
         QStringList arguments { QString::number(retryMinMs), QString::number(retryMaxMs) };
         if (openFileLimit)
             arguments.append(QString::number(*openFileLimit));
-        process.start(QStringLiteral(CORVANE_DESCRIPTOR_EXHAUSTION_SERVER), arguments);
+        process.start(QStringLiteral(CORVANE_HTTP_SERVER_CHILD), arguments);
         if (!process.waitForStarted())
             return false;
         firstLine = readLine("");
@@ -99,6 +119,70 @@ struct ExhaustionServer {
         errors += process.readAllStandardError();
         return ended;
     }
+};
+
+// A client that pipelines numbered requests for the child's pages and
+// reads the answers only once told to: each must be its request's page,
+// whole and in turn. Each request carries some padding, so that the
+// system's buffers cannot take them all at once: a server that reads no
+// further holds the client's sending back.
+class PagePipeliner final {
+public:
+    PagePipeliner(quint16 port, int requests)
+    {
+        QByteArray all;
+        for (int i = 0; i < requests; ++i)
+            all += httpGet("/page/" + QByteArray::number(i), "X-Pad: " + QByteArray(400, 'x') + "\r\n");
+        // Reads nothing (a byte at most) until told to.
+        m_socket.setReadBufferSize(1);
+        QObject::connect(&m_socket, &QTcpSocket::connected, &m_socket, [this, all] { m_socket.write(all); });
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+    Q_DISABLE_COPY_MOVE(PagePipeliner)
+
+    // Requests not yet taken by the system.
+    qint64 unsent() const { return m_socket.bytesToWrite(); }
+    bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    void startReading()
+    {
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_socket, [this] { take(); });
+        m_socket.setReadBufferSize(0);
+        take();
+    }
+    int answered() const { return m_answered; }
+    // The first answer that was not the page due; empty while there is none.
+    const QByteArray& fault() const { return m_fault; }
+
+private:
+    void take()
+    {
+        m_received += m_socket.readAll();
+        while (m_fault.isEmpty()) {
+            const qsizetype headEnd = m_received.indexOf("\r\n\r\n", m_at);
+            if (headEnd < 0)
+                break;
+            const QByteArray expectedHead = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(kChildPageBytes);
+            const qsizetype bodyStart = headEnd + 4;
+            if (m_received.size() < bodyStart + kChildPageBytes)
+                break;
+            const QByteArray page = childPage(m_answered);
+            if (m_received.mid(m_at, headEnd - m_at) != expectedHead
+                || QByteArrayView(m_received).sliced(bodyStart, kChildPageBytes) != page) {
+                m_fault = QByteArray::number(m_answered) + ": " + m_received.mid(m_at, 80);
+                break;
+            }
+            m_at = bodyStart + kChildPageBytes;
+            ++m_answered;
+        }
+        m_received.remove(0, m_at);
+        m_at = 0;
+    }
+
+    QTcpSocket m_socket;
+    QByteArray m_received;
+    qsizetype m_at = 0;
+    int m_answered = 0;
+    QByteArray m_fault;
 };
 
 class TestHttpServer : public QObject {
@@ -638,6 +722,83 @@ private Q_SLOTS:
         const auto big = client.read();
         QVERIFY(big);
         QCOMPARE(big->body, "PUT /big" + body);
+    }
+
+    // Clients that pipeline ordinary requests and read none of the answers
+    // hold the server back, each connection by a bounded amount: it reads a
+    // connection's next request only while little of its answers waits
+    // unsent. Fourteen of them (as many as the agent's cap at an open-file
+    // limit of 300) on the server in a child process, for a few seconds and
+    // until their requests stand still: its resident memory stays within a
+    // few MiB of its start (it held every answer before, 12 MiB a
+    // connection: +159 MiB).
+    // Then the clients read, and every answer comes, whole and in turn.
+    void clientsThatReadNothingHoldThePipelineBack()
+    {
+        ServerChild child;
+        QVERIFY(child.start(this, 50, 1000));
+        {
+            // The paths of a page are resident before the measure begins.
+            RawHttpClient warm;
+            QVERIFY(warm.connectTo(child.port));
+            warm.send(httpGet("/page/7"));
+            const auto answer = warm.read();
+            QVERIFY(answer);
+            QCOMPARE(answer->body, childPage(7));
+        }
+        const qint64 pid = child.process.processId();
+        resetResidentPeak(pid);
+        const qint64 atStart = residentBytes(pid, "VmRSS");
+        QVERIFY(atStart > 0);
+
+        constexpr int connections = 14;
+        constexpr int requests = 3000;
+        std::vector<std::unique_ptr<PagePipeliner>> clients;
+        for (int i = 0; i < connections; ++i)
+            clients.push_back(std::make_unique<PagePipeliner>(child.port, requests));
+        QVERIFY(waitFor([&] {
+            return std::all_of(
+                clients.cbegin(), clients.cend(), [](const auto& client) { return client->isConnected(); });
+        }));
+        // Three seconds at least, and until the requests stand still (six
+        // checks 50 ms apart): what the clients have not sent yet and what
+        // the server's system holds for it unread. The server is done with
+        // every request then, or holds the rest back.
+        QElapsedTimer attack;
+        attack.start();
+        QList<qint64> last;
+        int stillChecks = 0;
+        QTimer check;
+        connect(&check, &QTimer::timeout, this, [&] {
+            QList<qint64> now { unreadBytesAt(child.port) };
+            for (const auto& client : clients)
+                now.append(client->unsent());
+            stillChecks = now == last ? stillChecks + 1 : 0;
+            last = now;
+        });
+        check.start(50);
+        QVERIFY(waitFor([&] { return stillChecks >= 6 && attack.elapsed() >= 3000; }));
+        check.stop();
+        const qint64 grown = residentBytes(pid, "VmHWM") - atStart;
+        qInfo("the server's resident memory grew by %.1f MiB at most", double(grown) / 1024 / 1024);
+        // A few hundred KiB a connection: its answers unsent, the requests
+        // read ahead, the sanitizer's share and the allocators' margin.
+        constexpr qint64 bound = 24 * 1024 * 1024;
+        QVERIFY2(grown < bound, qPrintable(QStringLiteral("%1 MiB").arg(double(grown) / 1024 / 1024)));
+
+        for (const auto& client : clients)
+            client->startReading();
+        QVERIFY(waitFor([&] {
+            return std::all_of(clients.cbegin(), clients.cend(), [](const auto& client) {
+                return client->answered() == requests || !client->fault().isEmpty() || !client->isConnected();
+            });
+        }));
+        for (const auto& client : clients) {
+            QVERIFY2(client->fault().isEmpty(), client->fault().constData());
+            QCOMPARE(client->answered(), requests);
+        }
+        clients.clear();
+        QVERIFY(child.finish());
     }
 
     void closeCutsOpenConnections_data()
@@ -1369,7 +1530,7 @@ private Q_SLOTS:
     // meanwhile is answered. (In a child process, whose limit is lowered.)
     void acceptingResumesWhenDescriptorsAreFree()
     {
-        ExhaustionServer child;
+        ServerChild child;
         QVERIFY(child.start(this, 20, 200));
         child.process.write("exhaust\n");
         QVERIFY(child.readLine("exhausted").startsWith("exhausted"));
@@ -1393,7 +1554,7 @@ private Q_SLOTS:
     // once, without waiting for the back-off (ten minutes here).
     void acceptingResumesWhenAConnectionCloses()
     {
-        ExhaustionServer child;
+        ServerChild child;
         QVERIFY(child.start(this, 600000, 600000));
         RawHttpClient first;
         QVERIFY(first.connectTo(child.port));
@@ -1419,7 +1580,7 @@ private Q_SLOTS:
     // until something else finds no descriptor and the process aborts.
     void theAgentsServerRefusesBelowItsReserve()
     {
-        ExhaustionServer child;
+        ServerChild child;
         QVERIFY(!child.start(this, 50, 1000, 32));
         QVERIFY2(child.firstLine.startsWith("refused "), child.firstLine.constData());
         QVERIFY(child.firstLine.contains("open-file limit"));

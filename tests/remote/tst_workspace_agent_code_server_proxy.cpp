@@ -1,4 +1,5 @@
 #include "support/await_task.h"
+#include "support/system_measures.h"
 #include "support/test_environment.h"
 #include "support/wait_until.h"
 
@@ -79,43 +80,6 @@ QByteArray webSocketUpgrade(const QByteArray& target, const QByteArray& extraHea
         + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
         + extraHeaders + "\r\n";
-}
-
-// A process's resident memory, now ("VmRSS") or at its most ("VmHWM"), in
-// bytes; 0 when it cannot be read.
-qint64 residentBytes(qint64 pid, const char* field)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return 0;
-}
-
-// Bytes that connections to a local port have received and their program
-// has not read yet, as the system lists its IPv4 TCP sockets.
-qint64 unreadBytesAt(quint16 port)
-{
-    QFile table(QStringLiteral("/proc/net/tcp"));
-    if (!table.open(QIODevice::ReadOnly))
-        return -1;
-    qint64 unread = 0;
-    const QByteArray listening = "0A";
-    for (const QByteArray& line : table.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        // "sl local_address rem_address st tx_queue:rx_queue ..."
-        if (fields.size() < 5 || fields.at(3) == listening)
-            continue;
-        bool isNumber = false;
-        const uint localPort = fields.at(1).split(':').value(1).toUInt(&isNumber, 16);
-        if (isNumber && localPort == port)
-            unread += fields.at(4).split(':').value(1).toLongLong(nullptr, 16);
-    }
-    return unread;
 }
 
 // A browser's WebSocket through the proxy that sends one binary message and

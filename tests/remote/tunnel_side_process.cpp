@@ -1,10 +1,10 @@
 #include "tunnel_side_process.h"
 
 #include "remote/tunnel_test_peers.h"
+#include "support/system_measures.h"
 #include "support/wait_until.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QTimer>
@@ -12,24 +12,6 @@
 namespace corvane::testing {
 
 using namespace std::chrono_literals;
-
-namespace {
-
-// A value of /proc/<pid>/status, in bytes ("VmRSS", "VmHWM"); -1 when the
-// process is gone.
-qint64 statusBytes(qint64 pid, QByteArrayView key)
-{
-    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith(key) && line.mid(key.size()).startsWith(':'))
-            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
-} // namespace
 
 TunnelSideProcess::TunnelSideProcess(const QString& gatewayUrl, quint16 port,
     const remote::RemoteDevelopmentTunnelService::Settings& settings, bool proxy)
@@ -59,21 +41,18 @@ TunnelSideProcess::~TunnelSideProcess()
 
 void TunnelSideProcess::markStart()
 {
-    QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(pid()));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-    clear.close();
-    m_start = statusBytes(pid(), "VmRSS");
+    resetResidentPeak(pid());
+    m_start = residentBytes(pid(), "VmRSS");
 }
 
 qint64 TunnelSideProcess::grown() const
 {
-    return m_grownAtEnd ? *m_grownAtEnd : statusBytes(pid(), "VmHWM") - m_start;
+    return m_grownAtEnd ? *m_grownAtEnd : residentBytes(pid(), "VmHWM") - m_start;
 }
 
 qint64 TunnelSideProcess::left() const
 {
-    return m_leftAtEnd ? *m_leftAtEnd : statusBytes(pid(), "VmRSS") - m_start;
+    return m_leftAtEnd ? *m_leftAtEnd : residentBytes(pid(), "VmRSS") - m_start;
 }
 
 bool TunnelSideProcess::end()

@@ -35,6 +35,14 @@ void ConnectionList::Entry::unlink()
     m_next = nullptr;
 }
 
+void ConnectionList::Entry::moveToBack()
+{
+    if (!m_linked || m_list.m_back == this)
+        return;
+    unlink();
+    link();
+}
+
 HttpConnection* ConnectionList::oldest(const std::function<bool(HttpConnection*)>& takes, int looks) const
 {
     for (Entry* entry = m_front; entry && looks > 0; entry = entry->m_next, --looks) {

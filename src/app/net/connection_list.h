@@ -10,10 +10,11 @@ class HttpConnection;
 
 // Connections of a server in one state, in the order they came into it, the
 // first at the front: the ones waiting for a request (at the connection cap
-// the one idle longest makes room for a newcomer), or the ones whose request
-// is on its way in (there the slowest makes room). A connection links itself
-// in when it enters the state, and out when it leaves it or ends; the list
-// allocates nothing.
+// the one idle longest makes room for a newcomer), the ones whose request is
+// on its way in (there the slowest makes room), or the ones whose answers
+// wait unsent (there, in the order of their last progress out, the one
+// stalled longest). A connection links itself in when it enters the state,
+// and out when it leaves it or ends; the list allocates nothing.
 class ConnectionList final {
 public:
     // The place of one connection in the list; it leaves the list when it
@@ -28,6 +29,8 @@ public:
         // At the back, unless linked already (its place stays then).
         void link();
         void unlink();
+        // At the back, when linked.
+        void moveToBack();
 
     private:
         friend class ConnectionList;

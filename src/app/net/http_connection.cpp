@@ -43,6 +43,7 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     , m_settings(std::move(settings))
     , m_idleEntry(*m_settings.idleConnections, this)
     , m_receivingEntry(*m_settings.receivingConnections, this)
+    , m_sendingEntry(*m_settings.sendingConnections, this)
     , m_parser(m_settings.limits.maxHeaderBytes, m_settings.limits.maxBodyBytes)
     , m_peerAddress(socket->peerAddress())
     , m_peerPort(socket->peerPort())
@@ -61,13 +62,7 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     // of them should wait for the client's acknowledgement.
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readInput);
-    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
-        // Also while the connection closes: a client that still takes the
-        // last answer is not idle.
-        restartIdleTimer();
-        if (!m_exchanges.empty() && m_exchanges.front().stream && m_exchanges.front().headWritten)
-            writeAnswers();
-    });
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &HttpConnection::onBytesWritten);
     connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnection::onDisconnected);
 
     m_idleTimer.setSingleShot(true);
@@ -144,7 +139,17 @@ void HttpConnection::abort()
 bool HttpConnection::isIdle() const
 {
     return !m_ended && m_input == Input::reading && m_exchanges.empty() && !m_uploading && m_parser.inHead()
-        && m_heldHeadBytes == 0;
+        && m_heldHeadBytes == 0 && m_socket->bytesToWrite() == 0;
+}
+
+qint64 HttpConnection::unsentAnswerBytes() const
+{
+    qint64 unsent = m_socket ? m_socket->bytesToWrite() : 0;
+    for (const Exchange& exchange : m_exchanges) {
+        if (exchange.answer && !exchange.headWritten)
+            unsent += exchange.answer->size() + exchange.body.size();
+    }
+    return unsent;
 }
 
 bool HttpConnection::receivesRequest() const
@@ -154,6 +159,17 @@ bool HttpConnection::receivesRequest() const
 
 void HttpConnection::noteState()
 {
+    if (m_leftLists)
+        return;
+    // Also while the connection closes after its last answer: a client that
+    // takes none of it holds a place like any other.
+    if (m_socket && m_socket->bytesToWrite() > 0) {
+        if (!m_sendingEntry.isLinked())
+            m_sendingClock.start();
+        m_sendingEntry.link();
+    } else {
+        m_sendingEntry.unlink();
+    }
     if (isIdle())
         m_idleEntry.link();
     else
@@ -166,8 +182,29 @@ void HttpConnection::noteState()
 
 void HttpConnection::leaveLists()
 {
+    m_leftLists = true;
     m_idleEntry.unlink();
     m_receivingEntry.unlink();
+    m_sendingEntry.unlink();
+}
+
+void HttpConnection::onBytesWritten()
+{
+    // Also while the connection closes: a client that still takes the last
+    // answer is not idle.
+    restartIdleTimer();
+    if (m_sendingEntry.isLinked()) {
+        m_sendingEntry.moveToBack();
+        m_sendingClock.start();
+    }
+    noteState();
+    if (m_heldByAnswers && unsentAnswerBytes() < m_settings.limits.maxUnsentAnswerBytes) {
+        m_heldByAnswers = false;
+        // Not from inside this signal, which a write of an answer may send.
+        QMetaObject::invokeMethod(this, &HttpConnection::readInput, Qt::QueuedConnection);
+    }
+    if (!m_exchanges.empty() && m_exchanges.front().stream && m_exchanges.front().headWritten)
+        writeAnswers();
 }
 
 qint64 HttpConnection::receivingForMs() const
@@ -217,12 +254,23 @@ void HttpConnection::readInput()
         // that wait for their turn stay unread.
         if (m_parser.inHead() && (m_exchanges.size() >= maxOpenExchanges || m_runningHandlers >= share))
             return;
+        // Before a request's first byte: one whose head has begun comes in
+        // whole (its deadline runs).
+        if (m_parser.inHead() && m_heldHeadBytes == 0
+            && unsentAnswerBytes() >= m_settings.limits.maxUnsentAnswerBytes) {
+            m_heldByAnswers = true;
+            return;
+        }
         const qint64 available = m_socket->bytesAvailable();
         if (available <= m_heldHeadBytes)
             return;
 
         // Copied into memory of our own: a small request stays on the stack.
-        data.resize(std::min<qint64>(available, m_heldHeadBytes + readChunk));
+        // A byte more than the socket holds, where it fits: the socket stops
+        // reading from the system while its buffer is full, and reads on
+        // only once a read goes beyond what it holds; a head left in it
+        // would otherwise wait for the rest of its bytes until its deadline.
+        data.resize(std::min<qint64>(available + 1, m_heldHeadBytes + readChunk));
         data.resize(std::max<qint64>(m_socket->peek(data.data(), data.size()), 0));
         qsizetype used = 0;
         const HttpRequestParser::Result result
@@ -713,7 +761,7 @@ void HttpConnection::handOverSocket(HttpRequest request, std::shared_ptr<Route> 
 void HttpConnection::closeAfterWriting()
 {
     m_ended = true;
-    leaveLists();
+    noteState();
     m_headTimer.stop();
     m_input = Input::discarding;
     // A handler that answered before the end of its streamed body gets no

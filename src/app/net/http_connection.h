@@ -28,7 +28,11 @@ namespace corvane::net {
 // handed over from its first byte. A streamed body is written while the
 // client takes it: the stream is read only while the socket holds less than
 // a few pieces unsent. A streamed request body is read from the client only
-// while its stream has room.
+// while its stream has room. The next pipelined request is read only while
+// less than maxUnsentAnswerBytes of the answers waits unsent (in the socket,
+// or queued behind an earlier answer); reading resumes as the socket's
+// bytes go out, and the requests not read meanwhile wait in the system's
+// buffers.
 class HttpConnection final : public QObject {
     Q_OBJECT
 public:
@@ -44,10 +48,12 @@ public:
         std::shared_ptr<int> activeRequests;
         // Request body bytes held on every connection of the server.
         std::shared_ptr<qint64> bufferedBodyBytes;
-        // The server's connections waiting for a request, and those whose
-        // request is on its way in; never null.
+        // The server's connections waiting for a request, those whose
+        // request is on its way in, and those whose answers wait unsent;
+        // never null.
         std::shared_ptr<ConnectionList> idleConnections;
         std::shared_ptr<ConnectionList> receivingConnections;
+        std::shared_ptr<ConnectionList> sendingConnections;
     };
 
     HttpConnection(QTcpSocket* socket, Settings settings, QObject* parent);
@@ -72,6 +78,10 @@ public:
     // last held the client back), and its bytes that came in that time.
     qint64 receivingForMs() const;
     qint64 receivedBytes() const { return m_requestBytes; }
+    // Answers wait unsent in the socket (in the server's list of sending
+    // connections): how long since the client last took any of them (or
+    // since they began to wait).
+    qint64 stalledForMs() const { return m_sendingClock.elapsed(); }
 
 private:
     // One request and its answer, in the order of the requests.
@@ -104,11 +114,17 @@ private:
     // The route of the head just read, resolved once for its request; none
     // when the handler raised.
     std::shared_ptr<Route> routeFor(const HttpRequest& head);
-    // Links the connection into the server's idle and receiving ones, or
-    // out.
+    // Links the connection into the server's idle, receiving and sending
+    // ones, or out.
     void noteState();
+    // Out of those lists for good: the connection ends.
     void leaveLists();
     bool isIdle() const;
+    // Bytes of answers not yet handed to the system: in the socket, and
+    // given but queued behind an earlier answer.
+    qint64 unsentAnswerBytes() const;
+    // The client took bytes of the answers.
+    void onBytesWritten();
     // A request is coming in, and the client is not held back by the
     // server.
     bool receivesRequest() const;
@@ -150,6 +166,8 @@ private:
     Settings m_settings;
     ConnectionList::Entry m_idleEntry;
     ConnectionList::Entry m_receivingEntry;
+    ConnectionList::Entry m_sendingEntry;
+    QElapsedTimer m_sendingClock; // since the last progress out, while answers wait unsent
     HttpRequestParser m_parser;
     // The route of the request being read, from its head on.
     std::shared_ptr<Route> m_route;
@@ -174,6 +192,9 @@ private:
     bool m_uploadWaits = false; // its stream is full: the client is held back
     ByteReservation m_bodyReservation;
     Input m_input = Input::reading;
+    // The next request waits unread until enough of the answers is out.
+    bool m_heldByAnswers = false;
+    bool m_leftLists = false;
     bool m_ended = false; // no further answer is written
     bool m_writing = false; // inside writeAnswers()
 };

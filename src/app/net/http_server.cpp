@@ -140,7 +140,8 @@ void HttpServer::acceptConnections()
             [this](const HttpRequest& request, QTcpSocket* upgraded, std::shared_ptr<HttpRequestHandler::Route> route) {
                 handOver(request, upgraded, std::move(route));
             },
-            m_limits, m_activeRequests, m_bufferedBodyBytes, m_idleConnections, m_receivingConnections };
+            m_limits, m_activeRequests, m_bufferedBodyBytes, m_idleConnections, m_receivingConnections,
+            m_sendingConnections };
         auto* connection = new HttpConnection(socket, std::move(settings), this);
         ++m_servedConnections;
         connect(connection, &QObject::destroyed, this, [this] {
@@ -162,7 +163,7 @@ HttpServer::Room HttpServer::makeRoom()
         return { true, {} };
     if (waitMs)
         return { false, waitMs };
-    if (cutQuietestSocket(graceMs) || cutSlowestRequest(graceMs, nullptr))
+    if (cutStalledAnswer(graceMs) || cutQuietestSocket(graceMs) || cutSlowestRequest(graceMs, nullptr))
         return { true, {} };
     // None is past its grace: the newcomers do not wait it out.
     if (cutSlowestRequest(crowdedMs, &waitMs))
@@ -227,11 +228,29 @@ bool HttpServer::cutSlowestRequest(qint64 minReceivingMs, std::optional<qint64>*
         looks);
     if (!slowest)
         return false;
-    slowest->abort();
-    // Its place is free at once: counted out now, not when it is deleted.
-    disconnect(slowest, &QObject::destroyed, this, nullptr);
-    --m_servedConnections;
+    cut(slowest);
     return true;
+}
+
+// The list is in the order of the connections' last progress out: the one
+// at its front has been stalled longest. A client that takes its answers
+// slowly but steadily keeps its place.
+bool HttpServer::cutStalledAnswer(qint64 minStalledMs)
+{
+    HttpConnection* const stalled = m_sendingConnections->oldest(
+        [minStalledMs](HttpConnection* connection) { return connection->stalledForMs() >= minStalledMs; }, 1);
+    if (!stalled)
+        return false;
+    cut(stalled);
+    return true;
+}
+
+void HttpServer::cut(HttpConnection* connection)
+{
+    connection->abort();
+    // Its place is free at once: counted out now, not when it is deleted.
+    disconnect(connection, &QObject::destroyed, this, nullptr);
+    --m_servedConnections;
 }
 
 // A WebSocket's owner alone knows its frames, so no close frame can be put

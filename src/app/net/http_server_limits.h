@@ -38,6 +38,14 @@ struct HttpServerLimits {
     // it goes all the same: a crowd of newcomers cannot hold the places by
     // their grace alone.
     int crowdedGraceMs = 10;
+    // A connection reads its next request only while less than this of its
+    // answers waits unsent (in the socket, or given and queued behind an
+    // earlier one): a client that pipelines requests and reads none of the
+    // answers holds about this much of the server's memory, and the rest of
+    // its requests waits in the system's buffers. A few ordinary answers fit,
+    // so a client that reads goes on without a pause; the system's own send
+    // buffer carries the pace.
+    qint64 maxUnsentAnswerBytes = 256 * 1024;
     // Bytes of a streamed request body held for a handler that reads
     // slower than its client sends.
     qsizetype streamedBodyBufferBytes = 256 * 1024;

@@ -4,7 +4,8 @@
 // pipelined requests to a code-server that never answers, idle WebSockets,
 // and requests whose bodies or heads arrive a few bytes at a time, just above
 // a minimum rate or at hundreds of KiB a second (start bodies and uploads to
-// code-server), and overview pages pipelined by the thousand and never read.
+// code-server), overview pages pipelined by the thousand and never read, and
+// overview pages pipelined without end on every place, never read.
 // Each takes what it can at the agent's
 // caps for open-file limits of 300 (14 connections) and 1024 (256); a fresh
 // client still gets /health at once. And a burst of silent newcomers at the
@@ -14,6 +15,7 @@
 #include "agent_test_world.h"
 #include "support/condition_wait.h"
 #include "support/test_environment.h"
+#include "support/wait_until.h"
 
 #include "core/shell_quote.h"
 #include "net/open_file_limit.h"
@@ -32,6 +34,7 @@
 using namespace corvane;
 using namespace corvane::remote;
 using namespace corvane::testing;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -45,7 +48,8 @@ enum class Load {
     slowBodies,
     slowUploads,
     slowHeadsReopening,
-    pipelinedOverviewsUnread
+    pipelinedOverviewsUnread,
+    pipelinedWithoutEndUnread
 };
 
 // A client at work when the silent newcomers come.
@@ -119,6 +123,30 @@ public:
         m_dripTimer.start(intervalMs);
     }
 
+    // Every interval, each connection that has sent what it was given is
+    // given the batch again: a client that pipelines for as long as the
+    // server reads. Its system takes little of the answers (a small receive
+    // window), so that what the server's system takes is soon full too.
+    void pipeline(const QByteArray& batch, int intervalMs)
+    {
+        m_smallWindow = true;
+        QObject::connect(&m_dripTimer, &QTimer::timeout, &m_context, [this, batch] {
+            bool allBackedUp = true;
+            for (const auto& socket : m_sockets) {
+                if (socket->state() != QAbstractSocket::ConnectedState)
+                    continue;
+                allBackedUp = allBackedUp && socket->bytesToWrite() > 0;
+                if (socket->bytesToWrite() == 0)
+                    socket->write(batch);
+            }
+            m_backedUpIntervals = allBackedUp ? m_backedUpIntervals + 1 : 0;
+        });
+        m_dripTimer.start(intervalMs);
+    }
+    // Intervals in a row in which no connection had sent what it was
+    // given: the server reads none of them.
+    int backedUpIntervals() const { return m_backedUpIntervals; }
+
     void open(int count)
     {
         for (int i = 0; i < count; ++i)
@@ -171,6 +199,8 @@ private:
         auto socket = std::make_unique<QTcpSocket>();
         QTcpSocket* raw = socket.get();
         QObject::connect(raw, &QTcpSocket::connected, raw, [this, raw] {
+            if (m_smallWindow)
+                raw->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
             if (m_request.isEmpty())
                 return;
             raw->write(m_request);
@@ -203,9 +233,11 @@ private:
     QByteArray m_request;
     bool m_reopen;
     bool m_readNothing = false;
+    bool m_smallWindow = false;
     std::vector<std::unique_ptr<QTcpSocket>> m_sockets;
     int m_closed = 0;
     int m_drips = 0;
+    int m_backedUpIntervals = 0;
 };
 
 // Lines in a file.
@@ -305,6 +337,12 @@ private Q_SLOTS:
             << qint64(300) << Load::pipelinedOverviewsUnread << cap - 1;
         QTest::newRow("overview pages pipelined, unread, 4 connections" + suffix)
             << qint64(300) << Load::pipelinedOverviewsUnread << 4;
+        // Overview pages pipelined for as long as the agent reads them, on
+        // every place, none read: each connection is held back with its
+        // answers unsent (the agent reads no further), and those make no
+        // progress out.
+        QTest::newRow("overview pages pipelined without end, unread, at the cap" + suffix)
+            << qint64(300) << Load::pipelinedWithoutEndUnread << cap;
     }
 
     void aFreshClientGetsHealthAtOnce()
@@ -437,6 +475,29 @@ private Q_SLOTS:
             QVERIFY(waitFor([&] { return crowd->holdingUnread() == dripBytes; }));
             break;
         }
+        case Load::pipelinedWithoutEndUnread: {
+            crowd = std::make_unique<Crowd>(world.port, QByteArray(), false);
+            crowd->readNothing();
+            // Requests of 64 bytes: a whole number of them fills each of the
+            // agent's buffers.
+            QByteArray request = httpGet("/", "X-Pad: \r\n");
+            request = httpGet("/", "X-Pad: " + QByteArray(64 - request.size(), 'p') + "\r\n");
+            QCOMPARE(request.size(), 64);
+            crowd->pipeline(request.repeated(200), 25);
+            crowd->open(dripBytes);
+            QVERIFY(waitFor([&] { return crowd->holdingUnread() == dripBytes; }));
+            // The agent holds every one back (it reads from none of them for
+            // eight intervals in a row; under the sanitizer it takes a while
+            // to answer the requests that come before), then a second more:
+            // well past the grace.
+            QVERIFY2(waitUntil([&] { return crowd->backedUpIntervals() >= 8; }, 90s),
+                "the agent reads the pipelined requests on, however many answers wait unsent");
+            QElapsedTimer heldBack;
+            heldBack.start();
+            QVERIFY(waitFor([&] { return heldBack.elapsed() >= 1000; }));
+            QCOMPARE(crowd->connected(), cap);
+            break;
+        }
         }
 
         // Fresh clients one after another: each is answered, and at most one
@@ -455,6 +516,19 @@ private Q_SLOTS:
                     .arg(took.at(0))
                     .arg(took.at(1))
                     .arg(took.at(2))));
+        if (load == Load::pipelinedWithoutEndUnread) {
+            // An ordinary page too, which takes a place among the handlers.
+            QElapsedTimer pageTook;
+            pageTook.start();
+            RawHttpClient client;
+            QVERIFY(client.connectTo(world.port));
+            client.send(httpGet("/"));
+            const std::optional<RawHttpClient::Answer> page = client.read(false, 5000);
+            QVERIFY2(page, "no page");
+            QCOMPARE(page->status, 200);
+            QVERIFY2(
+                pageTook.elapsed() < 1000, qPrintable(QStringLiteral("the page after %1 ms").arg(pageTook.elapsed())));
+        }
         crowd->stop();
     }
 

@@ -1,5 +1,6 @@
 // A child process of tst_http_server: an HTTP server that answers
-// GET /health, in a process whose open-file limit is low. Its standard input
+// GET /health, and GET /page/<n> with a page of kPageBytes that begins with
+// "<n>\n", in a process whose open-file limit is low. Its standard input
 // drives it: "exhaust" opens descriptors until none is left, "free" closes
 // them again. It prints "port <n>", "exhausted", "freed"; the server's log
 // goes to standard error. Arguments: the shortest and the longest back-off
@@ -40,6 +41,8 @@ extern "C" const char* __asan_default_options()
 namespace {
 
 constexpr rlim_t kLowOpenFileLimit = 64;
+// tst_http_server knows it too.
+constexpr qsizetype kPageBytes = 4096;
 
 void say(const char* line)
 {
@@ -47,23 +50,28 @@ void say(const char* line)
     std::fflush(stdout);
 }
 
-// "/health" answers, every other path gets 404.
-class HealthRoute final : public net::HttpRequestHandler::Route {
+// "/health" and "/page/<n>" answer, every other path gets 404.
+class ChildRoute final : public net::HttpRequestHandler::Route {
 public:
     QCoro::Task<net::HttpResponse> handle(net::HttpRequest request) override
     {
         if (request.path == QLatin1String("/health"))
             co_return net::HttpResponse { 200, {}, QByteArrayLiteral("{\"ok\":true}") };
+        if (request.path.startsWith(QLatin1String("/page/"))) {
+            QByteArray page = request.path.mid(6).toLatin1() + '\n';
+            page.resize(kPageBytes, 'p');
+            co_return net::HttpResponse { 200, {}, page };
+        }
         co_return net::HttpResponse { 404, {}, {} };
     }
 };
 
-class HealthOnly final : public net::HttpRequestHandler {
+class ChildHandler final : public net::HttpRequestHandler {
 public:
     std::shared_ptr<Route> route(const net::HttpRequest&) override { return m_route; }
 
 private:
-    std::shared_ptr<Route> m_route = std::make_shared<HealthRoute>();
+    std::shared_ptr<Route> m_route = std::make_shared<ChildRoute>();
 };
 
 } // namespace
@@ -90,7 +98,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%lld ms: %s\n", static_cast<long long>(clock.elapsed()), qPrintable(record.message));
         std::fflush(stderr);
     });
-    HealthOnly handler;
+    ChildHandler handler;
     net::HttpServer server(handler);
     net::HttpServer::Limits limits;
     if (agentOpenFiles > 0)

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QtGlobal>
+
+// What the system tells of a process or a port.
+namespace corvane::testing {
+
+// A process's resident memory from /proc/<pid>/status, in bytes: "VmRSS"
+// (now) or "VmHWM" (at its most); -1 when the process is gone.
+qint64 residentBytes(qint64 pid, QByteArrayView field);
+// Starts the process's peak ("VmHWM") anew from its memory now.
+void resetResidentPeak(qint64 pid);
+// Bytes that the connections to a local port (IPv4) have received and their
+// program has not read yet; -1 when the system's table cannot be read.
+qint64 unreadBytesAt(quint16 port);
+
+} // namespace corvane::testing
