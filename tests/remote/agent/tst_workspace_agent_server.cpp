@@ -1499,6 +1499,84 @@ private Q_SLOTS:
         QVERIFY(!outcome.success);
         QCOMPARE(outcome.message, QStringLiteral("Klone api"));
     }
+
+    // A stop of the project ends the code-server of a start under way,
+    // under whichever key the start runs (the project's id while an earlier
+    // record lies under the slug): at the stop, not once the readiness
+    // limit has passed, and the start answers with the stop's message.
+    void aStopEndsTheCodeServerOfAStartUnderAnyKey_data()
+    {
+        QTest::addColumn<QByteArray>("stop"); // the stop route's body, or "all"
+        QTest::addColumn<bool>("storedUnderTheSlug");
+        const QByteArray byId("{\"projectId\":\"p-1\"}");
+        QTest::newRow("stop by slug, stored under the slug") << QByteArray() << true;
+        QTest::newRow("stop by id, stored under the slug") << byId << true;
+        QTest::newRow("stop of all, stored under the slug") << QByteArray("all") << true;
+        QTest::newRow("stop by slug") << QByteArray() << false;
+    }
+    void aStopEndsTheCodeServerOfAStartUnderAnyKey()
+    {
+        QFETCH(QByteArray, stop);
+        QFETCH(bool, storedUnderTheSlug);
+        AgentTestWorld world;
+        const workspace::WorkspaceProject shop = world.project("p-1", "shop");
+        world.startServing({ shop });
+        if (storedUnderTheSlug) {
+            awaitTask(world.controller->startLocal(QString(), shop.localPath(), "shop", {}, world.workspaceRoot()));
+            awaitTask(world.controller->stopLocal(QStringLiteral("shop"), "shop"));
+        }
+        const QString codeServer = world.kit.home() + "/.local/bin/code-server";
+        const qsizetype startedBefore = world.kit.invocations(codeServer).size();
+        // code-server that never listens.
+        world.runBeforeCodeServer(QStringLiteral("exec /bin/sleep 60\n"));
+        net::HttpClient client;
+        auto start = startRequest(client, world.port, "{\"projectId\":\"p-1\"}");
+        QTRY_COMPARE(world.kit.invocations(codeServer).size(), startedBefore + 1);
+        const qint64 processId = world.kit.invocations(codeServer).constLast().processId;
+
+        QElapsedTimer sinceTheStop;
+        sinceTheStop.start();
+        if (stop == "all") {
+            awaitTask(world.controller->stopAllLocal());
+        } else {
+            const net::HttpClientResponse stopped
+                = world.request("POST", "/projects/shop/stop", { { "Content-Type", "application/json" } }, stop);
+            QCOMPARE(stopped.head.status, 200);
+            QCOMPARE(jsonOf(stopped).value("status").toString(), QStringLiteral("stopped"));
+        }
+        // Well within the readiness limit (10 s).
+        QTRY_VERIFY_WITH_TIMEOUT(!FakeToolKit::processIsAlive(processId), 4000);
+        const net::HttpClientResponse started = awaitTask(std::move(start));
+        QCOMPARE(started.head.status, 500);
+        QCOMPARE(QString::fromUtf8(started.body), QStringLiteral("Code-Server wurde während des Starts gestoppt."));
+        QVERIFY2(sinceTheStop.elapsed() < 4000, qPrintable(QString::number(sinceTheStop.elapsed())));
+        for (const QJsonObject& report : world.session.backend.workspaceAgent().statusReports())
+            QCOMPARE(report.value("status").toString(), QStringLiteral("stopped"));
+    }
+
+private:
+    static QCoro::Task<net::HttpClientResponse> startRequest(
+        net::HttpClient& client, quint16 port, QByteArray body = {})
+    {
+        return projectRequest(client, port, "/projects/shop/start", std::move(body));
+    }
+    static QCoro::Task<net::HttpClientResponse> stopRequest(net::HttpClient& client, quint16 port)
+    {
+        return projectRequest(client, port, "/projects/shop/stop", {});
+    }
+    static QCoro::Task<net::HttpClientResponse> projectRequest(
+        net::HttpClient& client, quint16 port, QByteArray target, QByteArray body)
+    {
+        net::HttpClientRequest request;
+        request.method = "POST";
+        request.port = port;
+        request.target = std::move(target);
+        if (!body.isEmpty()) {
+            request.headers = { { "Content-Type", "application/json" } };
+            request.body = std::move(body);
+        }
+        return client.fetch(request, 1 << 20);
+    }
 };
 
 CORVANE_TEST_MAIN(TestWorkspaceAgentServer)
