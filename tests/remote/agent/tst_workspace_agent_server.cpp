@@ -1554,6 +1554,42 @@ private Q_SLOTS:
             QCOMPARE(report.value("status").toString(), QStringLiteral("stopped"));
     }
 
+    // A start asked while a stop still waits out code-server's grace (a
+    // process of its group ignores SIGTERM): the backend's last report of
+    // the project is the start's "running", as code-server runs.
+    void aStopsReportDoesNotOvertakeALaterStart()
+    {
+        AgentTestWorld::Options options;
+        options.stopGrace = std::chrono::seconds(3);
+        AgentTestWorld world(options);
+        world.startServing({ world.project("p-1", "shop") });
+        const QString codeServer = world.kit.home() + "/.local/bin/code-server";
+        world.runBeforeCodeServer(FakeToolKit::childIgnoringTerm(world.kit.temporaryFolder() + "/child.pid"));
+        QCOMPARE(world.request("POST", "/projects/shop/start").head.status, 200);
+        const qint64 firstProcess = world.kit.invocations(codeServer).constLast().processId;
+        world.runBeforeCodeServer(QString());
+
+        net::HttpClient stopClient;
+        net::HttpClient startClient;
+        auto stop = stopRequest(stopClient, world.port);
+        // code-server itself has ended; the stop waits out the grace for
+        // the rest of its group.
+        QTRY_VERIFY(!FakeToolKit::processIsAlive(firstProcess));
+        auto start = startRequest(startClient, world.port);
+        const net::HttpClientResponse started = awaitTask(std::move(start));
+        const net::HttpClientResponse stopped = awaitTask(std::move(stop));
+        QCOMPARE(started.head.status, 200);
+        QCOMPARE(stopped.head.status, 200);
+
+        const QJsonArray instances = jsonOf(world.request("GET", "/status")).value("instances").toArray();
+        QCOMPARE(instances.size(), 1);
+        QCOMPARE(instances.at(0)["status"].toString(), QStringLiteral("running"));
+        QCOMPARE(world.session.backend.workspaceAgent().statusReports(),
+            (QList<QJsonObject> { QJsonObject { { "projectId", "p-1" }, { "status", "running" } },
+                QJsonObject { { "projectId", "p-1" }, { "status", "stopped" } },
+                QJsonObject { { "projectId", "p-1" }, { "status", "running" } } }));
+    }
+
 private:
     static QCoro::Task<net::HttpClientResponse> startRequest(
         net::HttpClient& client, quint16 port, QByteArray body = {})
