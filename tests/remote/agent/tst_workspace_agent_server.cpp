@@ -1500,6 +1500,76 @@ private Q_SLOTS:
         QCOMPARE(outcome.message, QStringLiteral("Klone api"));
     }
 
+    // A start asked once a stop of a start under way has answered starts
+    // the project afresh: it does not join the stopped start, which still
+    // fails as it does, and nothing is reported after "running".
+    void aStartAfterAStopStartsAfresh_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("storedUnderTheSlug");
+        QTest::newRow("configuration") << "configuration" << false;
+        QTest::newRow("code-server boots") << "code-server" << false;
+        QTest::newRow("code-server boots, stored under the slug") << "code-server" << true;
+    }
+    void aStartAfterAStopStartsAfresh()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, storedUnderTheSlug);
+        AgentTestWorld::Options options;
+        options.configCacheTime = std::chrono::milliseconds(0); // every start fetches it
+        AgentTestWorld world(options);
+        const workspace::WorkspaceProject shop = world.project("p-1", "shop");
+        world.startServing({ shop });
+        const QString codeServer = world.kit.home() + "/.local/bin/code-server";
+        if (storedUnderTheSlug) {
+            awaitTask(world.controller->startLocal(QString(), shop.localPath(), "shop", {}, world.workspaceRoot()));
+            awaitTask(world.controller->stopLocal(QStringLiteral("shop"), "shop"));
+        }
+        const qsizetype startedBefore = world.kit.invocations(codeServer).size();
+        const QString listen = world.kit.temporaryFolder() + "/listen";
+        world.runBeforeCodeServer(QStringLiteral("while [ ! -e %1 ]; do sleep 0.05; done\n").arg(listen));
+        AnswerGate gate;
+        const bool atTheConfiguration = step == QLatin1String("configuration");
+        if (atTheConfiguration)
+            world.session.backend.workspaceAgent().setGate(QStringLiteral("config"), &gate);
+
+        net::HttpClient firstClient;
+        net::HttpClient secondClient;
+        auto first = startRequest(firstClient, world.port);
+        if (atTheConfiguration)
+            QTRY_COMPARE(gate.waiting(), 1);
+        else
+            QTRY_COMPARE(world.kit.invocations(codeServer).size(), startedBefore + 1);
+        const net::HttpClientResponse stopped = world.request("POST", "/projects/shop/stop");
+        QCOMPARE(stopped.head.status, 200);
+        // The new start runs steps of its own: it shares the fetch of the
+        // configuration under way, and starts code-server itself.
+        auto second = startRequest(secondClient, world.port);
+        if (atTheConfiguration)
+            QTest::qWait(200); // the second start reaches the agent
+        else
+            QTRY_COMPARE(world.kit.invocations(codeServer).size(), startedBefore + 2);
+        gate.open();
+        AgentTestWorld::writeFile(listen, "1");
+
+        const net::HttpClientResponse one = awaitTask(std::move(first));
+        const net::HttpClientResponse two = awaitTask(std::move(second));
+        QCOMPARE(one.head.status, 500);
+        QCOMPARE(QString::fromUtf8(one.body), QStringLiteral("Code-Server wurde während des Starts gestoppt."));
+        QCOMPARE(two.head.status, 200);
+        QCOMPARE(jsonOf(two).value("status").toString(), QStringLiteral("running"));
+        const QJsonArray instances = jsonOf(world.request("GET", "/status")).value("instances").toArray();
+        QVERIFY(std::any_of(instances.begin(), instances.end(),
+            [](const QJsonValue& instance) { return instance["status"].toString() == QLatin1String("running"); }));
+        QCOMPARE(world.session.backend.workspaceAgent().statusReports().constLast(),
+            (QJsonObject { { "projectId", "p-1" }, { "status", "running" } }));
+        // The first start's code-server has ended, the second's runs.
+        const QList<ToolInvocation> invocations = world.kit.invocations(codeServer);
+        for (qsizetype index = startedBefore; index + 1 < invocations.size(); ++index)
+            QTRY_VERIFY(!FakeToolKit::processIsAlive(invocations.at(index).processId));
+        QVERIFY(FakeToolKit::processIsAlive(invocations.constLast().processId));
+    }
+
     // A stop of the project ends the code-server of a start under way,
     // under whichever key the start runs (the project's id while an earlier
     // record lies under the slug): at the stop, not once the readiness
@@ -1588,6 +1658,47 @@ private Q_SLOTS:
             (QList<QJsonObject> { QJsonObject { { "projectId", "p-1" }, { "status", "running" } },
                 QJsonObject { { "projectId", "p-1" }, { "status", "stopped" } },
                 QJsonObject { { "projectId", "p-1" }, { "status", "running" } } }));
+    }
+
+    // A start that joins another start of the slug gets an answer for its
+    // own id: when the running start is refused for its id (another
+    // project's, a made-up one), the joiner with the slug's project's id
+    // (or none) starts the project after it.
+    void joinedStartsGetAnAnswerForTheirOwnId_data()
+    {
+        QTest::addColumn<QByteArray>("firstBody");
+        QTest::addColumn<QByteArray>("secondBody");
+        const QByteArray own("{\"projectId\":\"p-1\"}");
+        QTest::newRow("another project's id, then the own") << QByteArray("{\"projectId\":\"p-2\"}") << own;
+        QTest::newRow("another project's id, then none") << QByteArray("{\"projectId\":\"p-2\"}") << QByteArray();
+        QTest::newRow("a made-up id, then the own") << QByteArray("{\"projectId\":\"zzz\"}") << own;
+    }
+    void joinedStartsGetAnAnswerForTheirOwnId()
+    {
+        QFETCH(QByteArray, firstBody);
+        QFETCH(QByteArray, secondBody);
+        AgentTestWorld::Options options;
+        options.configCacheTime = std::chrono::milliseconds(0); // every start fetches it
+        AgentTestWorld world(options);
+        world.startServing({ world.project("p-1", "shop"), world.project("p-2", "other") });
+        AnswerGate gate;
+        world.session.backend.workspaceAgent().setGate(QStringLiteral("config"), &gate);
+        net::HttpClient firstClient;
+        net::HttpClient secondClient;
+        auto first = startRequest(firstClient, world.port, firstBody);
+        QTRY_COMPARE(gate.waiting(), 1);
+        auto second = startRequest(secondClient, world.port, secondBody);
+        QTest::qWait(200); // the second start reaches the agent and joins
+        gate.open();
+        const net::HttpClientResponse one = awaitTask(std::move(first));
+        const net::HttpClientResponse two = awaitTask(std::move(second));
+        QCOMPARE(one.head.status, 400);
+        QCOMPARE(QString::fromUtf8(one.body), QStringLiteral("Die Projekt-ID gehört nicht zum Projekt shop."));
+        QCOMPARE(two.head.status, 200);
+        QCOMPARE(jsonOf(two).value("projectId").toString(), QStringLiteral("p-1"));
+        QCOMPARE(world.kit.invocations(world.kit.home() + "/.local/bin/code-server").size(), 1);
+        QCOMPARE(world.session.backend.workspaceAgent().statusReports(),
+            (QList<QJsonObject> { QJsonObject { { "projectId", "p-1" }, { "status", "running" } } }));
     }
 
 private:
