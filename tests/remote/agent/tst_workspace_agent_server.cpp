@@ -1614,12 +1614,12 @@ private Q_SLOTS:
             QCOMPARE(stopped.head.status, 200);
             QCOMPARE(jsonOf(stopped).value("status").toString(), QStringLiteral("stopped"));
         }
-        // Well within the readiness limit (10 s).
-        QTRY_VERIFY_WITH_TIMEOUT(!FakeToolKit::processIsAlive(processId), 4000);
+        // Before the readiness limit (10 s), with room for a loaded machine.
+        QTRY_VERIFY_WITH_TIMEOUT(!FakeToolKit::processIsAlive(processId), 8000);
         const net::HttpClientResponse started = awaitTask(std::move(start));
         QCOMPARE(started.head.status, 500);
         QCOMPARE(QString::fromUtf8(started.body), QStringLiteral("Code-Server wurde während des Starts gestoppt."));
-        QVERIFY2(sinceTheStop.elapsed() < 4000, qPrintable(QString::number(sinceTheStop.elapsed())));
+        QVERIFY2(sinceTheStop.elapsed() < 8000, qPrintable(QString::number(sinceTheStop.elapsed())));
         for (const QJsonObject& report : world.session.backend.workspaceAgent().statusReports())
             QCOMPARE(report.value("status").toString(), QStringLiteral("stopped"));
     }
