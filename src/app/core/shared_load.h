@@ -70,6 +70,10 @@ public:
         return get(Key(), std::move(load));
     }
 
+    // Leaves the running load of the key: those who joined it still get its
+    // result, and the next caller starts a new load.
+    void forget(const Key& key) { m_outcomes->erase(key); }
+
     bool isRunning(const Key& key) const
     {
         const auto found = m_outcomes->find(key);

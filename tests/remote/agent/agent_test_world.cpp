@@ -140,7 +140,7 @@ AgentTestWorld::AgentTestWorld(Options worldOptions)
     limits.readinessLimit = std::chrono::seconds(10);
     limits.readinessInterval = std::chrono::milliseconds(50);
     limits.portReleaseLimit = std::chrono::milliseconds(300);
-    limits.stopGrace = std::chrono::milliseconds(300);
+    limits.stopGrace = options.stopGrace;
     if (options.beforeRestore)
         options.beforeRestore(kit);
     auto controllerService = std::make_unique<remote::CodeServerControllerService>(

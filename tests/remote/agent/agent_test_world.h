@@ -67,6 +67,8 @@ public:
         std::optional<std::chrono::milliseconds> configCacheTime;
         // The limits of the agent's server; none: the agent's own.
         std::optional<net::HttpServer::Limits> serverLimits;
+        // How long a stopped code-server's group has before SIGKILL.
+        std::chrono::milliseconds stopGrace { 300 };
     };
 
     static inline const QString workspaceId = QStringLiteral("ws-1");

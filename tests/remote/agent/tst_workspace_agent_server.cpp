@@ -1610,6 +1610,231 @@ private Q_SLOTS:
         QVERIFY(!outcome.success);
         QCOMPARE(outcome.message, QStringLiteral("Klone api"));
     }
+
+    // A start asked once a stop of a start under way has answered starts
+    // the project afresh: it does not join the stopped start, which still
+    // fails as it does, and nothing is reported after "running".
+    void aStartAfterAStopStartsAfresh_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("storedUnderTheSlug");
+        QTest::newRow("configuration") << "configuration" << false;
+        QTest::newRow("code-server boots") << "code-server" << false;
+        QTest::newRow("code-server boots, stored under the slug") << "code-server" << true;
+    }
+    void aStartAfterAStopStartsAfresh()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, storedUnderTheSlug);
+        AgentTestWorld::Options options;
+        options.configCacheTime = std::chrono::milliseconds(0); // every start fetches it
+        AgentTestWorld world(options);
+        const workspace::WorkspaceProject shop = world.project("p-1", "shop");
+        world.startServing({ shop });
+        const QString codeServer = world.kit.home() + "/.local/bin/code-server";
+        if (storedUnderTheSlug) {
+            awaitTask(world.controller->startLocal(QString(), shop.localPath(), "shop", {}, world.workspaceRoot()));
+            awaitTask(world.controller->stopLocal(QStringLiteral("shop"), "shop"));
+        }
+        const qsizetype startedBefore = world.kit.invocations(codeServer).size();
+        const QString listen = world.kit.temporaryFolder() + "/listen";
+        world.runBeforeCodeServer(QStringLiteral("while [ ! -e %1 ]; do sleep 0.05; done\n").arg(listen));
+        AnswerGate gate;
+        const bool atTheConfiguration = step == QLatin1String("configuration");
+        if (atTheConfiguration)
+            world.session.backend.workspaceAgent().setGate(QStringLiteral("config"), &gate);
+
+        net::HttpClient firstClient;
+        net::HttpClient secondClient;
+        auto first = startRequest(firstClient, world.port);
+        if (atTheConfiguration)
+            QTRY_COMPARE(gate.waiting(), 1);
+        else
+            QTRY_COMPARE(world.kit.invocations(codeServer).size(), startedBefore + 1);
+        const net::HttpClientResponse stopped = world.request("POST", "/projects/shop/stop");
+        QCOMPARE(stopped.head.status, 200);
+        // The new start runs steps of its own: it shares the fetch of the
+        // configuration under way, and starts code-server itself.
+        auto second = startRequest(secondClient, world.port);
+        if (atTheConfiguration)
+            QTest::qWait(200); // the second start reaches the agent
+        else
+            QTRY_COMPARE(world.kit.invocations(codeServer).size(), startedBefore + 2);
+        gate.open();
+        AgentTestWorld::writeFile(listen, "1");
+
+        const net::HttpClientResponse one = awaitTask(std::move(first));
+        const net::HttpClientResponse two = awaitTask(std::move(second));
+        QCOMPARE(one.head.status, 500);
+        QCOMPARE(QString::fromUtf8(one.body), QStringLiteral("Code-Server wurde während des Starts gestoppt."));
+        QCOMPARE(two.head.status, 200);
+        QCOMPARE(jsonOf(two).value("status").toString(), QStringLiteral("running"));
+        const QJsonArray instances = jsonOf(world.request("GET", "/status")).value("instances").toArray();
+        QVERIFY(std::any_of(instances.begin(), instances.end(),
+            [](const QJsonValue& instance) { return instance["status"].toString() == QLatin1String("running"); }));
+        QCOMPARE(world.session.backend.workspaceAgent().statusReports().constLast(),
+            (QJsonObject { { "projectId", "p-1" }, { "status", "running" } }));
+        // The first start's code-server has ended, the second's runs.
+        const QList<ToolInvocation> invocations = world.kit.invocations(codeServer);
+        for (qsizetype index = startedBefore; index + 1 < invocations.size(); ++index)
+            QTRY_VERIFY(!FakeToolKit::processIsAlive(invocations.at(index).processId));
+        QVERIFY(FakeToolKit::processIsAlive(invocations.constLast().processId));
+    }
+
+    // A stop of the project ends the code-server of a start under way,
+    // under whichever key the start runs (the project's id while an earlier
+    // record lies under the slug): at the stop, not once the readiness
+    // limit has passed, and the start answers with the stop's message.
+    void aStopEndsTheCodeServerOfAStartUnderAnyKey_data()
+    {
+        QTest::addColumn<QByteArray>("stop"); // the stop route's body, or "all"
+        QTest::addColumn<bool>("storedUnderTheSlug");
+        const QByteArray byId("{\"projectId\":\"p-1\"}");
+        QTest::newRow("stop by slug, stored under the slug") << QByteArray() << true;
+        QTest::newRow("stop by id, stored under the slug") << byId << true;
+        QTest::newRow("stop of all, stored under the slug") << QByteArray("all") << true;
+        QTest::newRow("stop by slug") << QByteArray() << false;
+    }
+    void aStopEndsTheCodeServerOfAStartUnderAnyKey()
+    {
+        QFETCH(QByteArray, stop);
+        QFETCH(bool, storedUnderTheSlug);
+        AgentTestWorld world;
+        const workspace::WorkspaceProject shop = world.project("p-1", "shop");
+        world.startServing({ shop });
+        if (storedUnderTheSlug) {
+            awaitTask(world.controller->startLocal(QString(), shop.localPath(), "shop", {}, world.workspaceRoot()));
+            awaitTask(world.controller->stopLocal(QStringLiteral("shop"), "shop"));
+        }
+        const QString codeServer = world.kit.home() + "/.local/bin/code-server";
+        const qsizetype startedBefore = world.kit.invocations(codeServer).size();
+        // code-server that never listens.
+        world.runBeforeCodeServer(QStringLiteral("exec /bin/sleep 60\n"));
+        net::HttpClient client;
+        auto start = startRequest(client, world.port, "{\"projectId\":\"p-1\"}");
+        QTRY_COMPARE(world.kit.invocations(codeServer).size(), startedBefore + 1);
+        const qint64 processId = world.kit.invocations(codeServer).constLast().processId;
+
+        QElapsedTimer sinceTheStop;
+        sinceTheStop.start();
+        if (stop == "all") {
+            awaitTask(world.controller->stopAllLocal());
+        } else {
+            const net::HttpClientResponse stopped
+                = world.request("POST", "/projects/shop/stop", { { "Content-Type", "application/json" } }, stop);
+            QCOMPARE(stopped.head.status, 200);
+            QCOMPARE(jsonOf(stopped).value("status").toString(), QStringLiteral("stopped"));
+        }
+        // Before the readiness limit (10 s), with room for a loaded machine.
+        QTRY_VERIFY_WITH_TIMEOUT(!FakeToolKit::processIsAlive(processId), 8000);
+        const net::HttpClientResponse started = awaitTask(std::move(start));
+        QCOMPARE(started.head.status, 500);
+        QCOMPARE(QString::fromUtf8(started.body), QStringLiteral("Code-Server wurde während des Starts gestoppt."));
+        QVERIFY2(sinceTheStop.elapsed() < 8000, qPrintable(QString::number(sinceTheStop.elapsed())));
+        for (const QJsonObject& report : world.session.backend.workspaceAgent().statusReports())
+            QCOMPARE(report.value("status").toString(), QStringLiteral("stopped"));
+    }
+
+    // A start asked while a stop still waits out code-server's grace (a
+    // process of its group ignores SIGTERM): the backend's last report of
+    // the project is the start's "running", as code-server runs.
+    void aStopsReportDoesNotOvertakeALaterStart()
+    {
+        AgentTestWorld::Options options;
+        options.stopGrace = std::chrono::seconds(3);
+        AgentTestWorld world(options);
+        world.startServing({ world.project("p-1", "shop") });
+        const QString codeServer = world.kit.home() + "/.local/bin/code-server";
+        world.runBeforeCodeServer(FakeToolKit::childIgnoringTerm(world.kit.temporaryFolder() + "/child.pid"));
+        QCOMPARE(world.request("POST", "/projects/shop/start").head.status, 200);
+        const qint64 firstProcess = world.kit.invocations(codeServer).constLast().processId;
+        world.runBeforeCodeServer(QString());
+
+        net::HttpClient stopClient;
+        net::HttpClient startClient;
+        auto stop = stopRequest(stopClient, world.port);
+        // code-server itself has ended; the stop waits out the grace for
+        // the rest of its group.
+        QTRY_VERIFY(!FakeToolKit::processIsAlive(firstProcess));
+        auto start = startRequest(startClient, world.port);
+        const net::HttpClientResponse started = awaitTask(std::move(start));
+        const net::HttpClientResponse stopped = awaitTask(std::move(stop));
+        QCOMPARE(started.head.status, 200);
+        QCOMPARE(stopped.head.status, 200);
+
+        const QJsonArray instances = jsonOf(world.request("GET", "/status")).value("instances").toArray();
+        QCOMPARE(instances.size(), 1);
+        QCOMPARE(instances.at(0)["status"].toString(), QStringLiteral("running"));
+        QCOMPARE(world.session.backend.workspaceAgent().statusReports(),
+            (QList<QJsonObject> { QJsonObject { { "projectId", "p-1" }, { "status", "running" } },
+                QJsonObject { { "projectId", "p-1" }, { "status", "stopped" } },
+                QJsonObject { { "projectId", "p-1" }, { "status", "running" } } }));
+    }
+
+    // A start that joins another start of the slug gets an answer for its
+    // own id: when the running start is refused for its id (another
+    // project's, a made-up one), the joiner with the slug's project's id
+    // (or none) starts the project after it.
+    void joinedStartsGetAnAnswerForTheirOwnId_data()
+    {
+        QTest::addColumn<QByteArray>("firstBody");
+        QTest::addColumn<QByteArray>("secondBody");
+        const QByteArray own("{\"projectId\":\"p-1\"}");
+        QTest::newRow("another project's id, then the own") << QByteArray("{\"projectId\":\"p-2\"}") << own;
+        QTest::newRow("another project's id, then none") << QByteArray("{\"projectId\":\"p-2\"}") << QByteArray();
+        QTest::newRow("a made-up id, then the own") << QByteArray("{\"projectId\":\"zzz\"}") << own;
+    }
+    void joinedStartsGetAnAnswerForTheirOwnId()
+    {
+        QFETCH(QByteArray, firstBody);
+        QFETCH(QByteArray, secondBody);
+        AgentTestWorld::Options options;
+        options.configCacheTime = std::chrono::milliseconds(0); // every start fetches it
+        AgentTestWorld world(options);
+        world.startServing({ world.project("p-1", "shop"), world.project("p-2", "other") });
+        AnswerGate gate;
+        world.session.backend.workspaceAgent().setGate(QStringLiteral("config"), &gate);
+        net::HttpClient firstClient;
+        net::HttpClient secondClient;
+        auto first = startRequest(firstClient, world.port, firstBody);
+        QTRY_COMPARE(gate.waiting(), 1);
+        auto second = startRequest(secondClient, world.port, secondBody);
+        QTest::qWait(200); // the second start reaches the agent and joins
+        gate.open();
+        const net::HttpClientResponse one = awaitTask(std::move(first));
+        const net::HttpClientResponse two = awaitTask(std::move(second));
+        QCOMPARE(one.head.status, 400);
+        QCOMPARE(QString::fromUtf8(one.body), QStringLiteral("Die Projekt-ID gehört nicht zum Projekt shop."));
+        QCOMPARE(two.head.status, 200);
+        QCOMPARE(jsonOf(two).value("projectId").toString(), QStringLiteral("p-1"));
+        QCOMPARE(world.kit.invocations(world.kit.home() + "/.local/bin/code-server").size(), 1);
+        QCOMPARE(world.session.backend.workspaceAgent().statusReports(),
+            (QList<QJsonObject> { QJsonObject { { "projectId", "p-1" }, { "status", "running" } } }));
+    }
+
+private:
+    static QCoro::Task<net::HttpClientResponse> startRequest(
+        net::HttpClient& client, quint16 port, QByteArray body = {})
+    {
+        return projectRequest(client, port, "/projects/shop/start", std::move(body));
+    }
+    static QCoro::Task<net::HttpClientResponse> stopRequest(net::HttpClient& client, quint16 port)
+    {
+        return projectRequest(client, port, "/projects/shop/stop", {});
+    }
+    static QCoro::Task<net::HttpClientResponse> projectRequest(
+        net::HttpClient& client, quint16 port, QByteArray target, QByteArray body)
+    {
+        net::HttpClientRequest request;
+        request.method = "POST";
+        request.port = port;
+        request.target = std::move(target);
+        if (!body.isEmpty()) {
+            request.headers = { { "Content-Type", "application/json" } };
+            request.body = std::move(body);
+        }
+        return client.fetch(request, 1 << 20);
+    }
 };
 
 CORVANE_TEST_MAIN(TestWorkspaceAgentServer)

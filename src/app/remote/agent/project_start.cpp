@@ -83,6 +83,11 @@ QCoro::Task<std::optional<HttpResponse>> ProjectStart::refusalToJoin()
     co_return AgentAnswers::failure(failure);
 }
 
+bool ProjectStart::isStopped() const
+{
+    return m_start && m_start->isStopped();
+}
+
 bool ProjectStart::idFits(const std::optional<QJsonObject>& config) const
 {
     return !m_bodyProjectId || m_collaborators.projects->knownProjectId(config, m_bodyProjectId, m_slug);
@@ -96,8 +101,10 @@ QCoro::Task<std::optional<QJsonObject>> ProjectStart::configNamingTheProject(
         co_return config;
     co_await m_collaborators.projects->refreshForUnknownProject();
     config = co_await m_collaborators.reports->workspaceConfig();
-    if (!idFits(config))
+    if (!idFits(config)) {
+        m_refusedItsId = true;
         throw AgentRequestError::projectIdOfAnotherProject(m_slug);
+    }
     co_return config;
 }
 
@@ -105,7 +112,8 @@ QCoro::Task<HttpResponse> ProjectStart::steps()
 {
     // Under way from here: a stop of the slug or of all ends the start at
     // its next step.
-    const std::shared_ptr<CodeServerStart> start = m_collaborators.controller->beginStart(m_slug, m_bodyProjectId);
+    m_start = m_collaborators.controller->beginStart(m_slug, m_bodyProjectId);
+    const std::shared_ptr<CodeServerStart> start = m_start;
 
     // The project: the local one, else after a reload (held to its
     // interval) the local one or the one the configuration names. An id in

@@ -75,6 +75,13 @@ public:
     // when the agent went).
     QCoro::Task<std::optional<net::HttpResponse>> refusalToJoin();
 
+    // Whether a stop of the slug or of all has ended the start (from its
+    // first step on).
+    bool isStopped() const;
+    // Whether the start was refused because its body's id is not the slug's
+    // project's.
+    bool refusedItsId() const { return m_refusedItsId; }
+
     // A clone session read to its end.
     static QCoro::Task<CloneOutcome> readCloneSession(workspace::ToolInstallSession session);
 
@@ -100,6 +107,9 @@ private:
     std::optional<QString> m_bodyProjectId;
     QString m_slug;
     std::unique_ptr<l10n::AppLocalizations> m_messages;
+    // The start under way, from the first step on.
+    std::shared_ptr<CodeServerStart> m_start;
+    bool m_refusedItsId = false;
 };
 
 } // namespace corvane::remote

@@ -7,6 +7,8 @@
 
 #include "remote/codeserver/code_servers.h"
 
+#include <vector>
+
 namespace corvane::remote {
 
 using net::HttpResponse;
@@ -36,16 +38,32 @@ QCoro::Task<HttpResponse> ProjectStop::steps()
         throw AgentRequestError::projectIdOfAnotherProject(m_slug);
 
     // Every code-server of the slug, under whichever key it was stored;
-    // without one, the controller's record for the project.
-    QList<CodeServerInstance> stopped;
+    // without one, the controller's record for the project. Each stop
+    // stores its instance stopped, fails the starts of the slug and signals
+    // code-server at once, then waits out code-server's grace. The report
+    // goes out before those waits: a start asked meanwhile reports
+    // "running" only once its code-server answers, after this report. A
+    // stop that failed at once (its record not written) reports nothing.
+    std::vector<QCoro::Task<CodeServerInstance>> stops;
     for (const CodeServerInstance& instance : m_collaborators.controller->listInstances()) {
         if (instance.projectSlug == m_slug)
-            stopped.append(co_await m_collaborators.controller->stopLocal(instance.projectId, m_slug));
+            stops.push_back(m_collaborators.controller->stopLocal(instance.projectId, m_slug));
     }
-    if (stopped.isEmpty())
-        stopped.append(co_await m_collaborators.controller->stopLocal(known, m_slug));
+    if (stops.empty())
+        stops.push_back(m_collaborators.controller->stopLocal(known, m_slug));
+    std::vector<std::optional<CodeServerInstance>> ends(stops.size());
+    for (std::size_t index = 0; index < stops.size(); ++index) {
+        if (stops[index].isReady())
+            ends[index] = co_await std::move(stops[index]);
+    }
     if (known)
         co_await m_collaborators.reports->reportProjectStatus(*known, CodeServerInstance::stopped);
+    QList<CodeServerInstance> stopped;
+    for (std::size_t index = 0; index < stops.size(); ++index) {
+        if (!ends[index])
+            ends[index] = co_await std::move(stops[index]);
+        stopped.append(*ends[index]);
+    }
     const std::optional<CodeServerInstance> answer
         = WorkspaceAgentProjects::instanceFor(stopped, known.value_or(QString()), m_slug);
     co_return AgentAnswers::json(answer.value_or(stopped.constLast()).toJson());

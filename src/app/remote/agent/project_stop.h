@@ -19,8 +19,8 @@ class WorkspaceAgentReports;
 // code-server of the slug, whether it was stored under the project's id or
 // under the slug (code-server's group gets a grace period before it is
 // killed), reports the project as stopped with its id when the agent knows
-// it (anyone who reaches the agent can name others) and answers with the
-// stopped instance. A body's id must be the slug's project's: any other
+// it (anyone who reaches the agent can name others), before that grace,
+// and answers with the stopped instance. A body's id must be the slug's project's: any other
 // stops nothing. Whoever runs it holds it until it has answered.
 class ProjectStop final {
 public:

@@ -144,12 +144,11 @@ private:
         }
         // One start per project at a time; a start asked for meanwhile
         // gets the running one's answer once its id is checked as for a
-        // start of its own. The start holds itself until it has answered.
+        // start of its own (see ProjectStartFlights). The start holds
+        // itself until it has answered.
         const auto operation = std::make_shared<ProjectStart>(
             m_router.m_collaborators.start, projectId, slug, languageForRequest(request));
-        ProjectStartFlights::Start run = [operation] { return operation->run(); };
-        ProjectStartFlights::Admission admission = [operation] { return operation->refusalToJoin(); };
-        co_return co_await m_router.m_starts.run(slug, std::move(run), std::move(admission));
+        co_return co_await m_router.m_starts.run(slug, operation);
     }
 
     HttpResponse instances() const

@@ -15,6 +15,7 @@
 #include <QSet>
 
 #include <utility>
+#include <vector>
 
 namespace corvane::remote {
 
@@ -209,9 +210,27 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::stopLocal(
     const QString id = projectId.value_or(QString()).trimmed();
     const QString key = id.isEmpty() ? instanceKeyForSlug(slug) : id;
     // Every start of the slug under way fails, whatever key it runs under;
-    // what it started is ended here.
+    // what it started is ended here, under its own key too (the project's
+    // id while an earlier record lies under the slug), so that it answers
+    // at once rather than at the readiness limit.
     stopStarts(slug, key, nullptr);
-    co_return co_await endInstance(key, id.isEmpty() ? slug : id, slug);
+    std::vector<QCoro::Task<>> otherEnds;
+    for (const std::shared_ptr<CodeServerStart>& start : startsUnderWay()) {
+        if (start->slug() == slug && start->key() != key && m_started.contains(start->key()))
+            otherEnds.push_back(m_processes.end(m_started.take(start->key())));
+    }
+    std::optional<CodeServerInstance> stopped;
+    std::exception_ptr failure;
+    try {
+        stopped = co_await endInstance(key, id.isEmpty() ? slug : id, slug);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    for (QCoro::Task<>& end : otherEnds)
+        co_await std::move(end);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return *stopped;
 }
 
 QCoro::Task<CodeServerInstance> CodeServerControllerService::endInstance(QString key, QString id, QString slug)
