@@ -115,6 +115,8 @@ private Q_SLOTS:
     void pathCheckStopsWhereBashStops() { checkPathAgainstBash(); }
     void pathCheckJoinsLinesAsBashDoes_data();
     void pathCheckJoinsLinesAsBashDoes() { checkPathAgainstBash(); }
+    void pathCheckCannotTellAfterASubstitutionOverLines_data();
+    void pathCheckCannotTellAfterASubstitutionOverLines();
     void ensureCvCliInstalled();
     void autoInstallCvCliIfNeeded();
 
@@ -854,6 +856,39 @@ void CvCliInstallTest::checkPathAgainstBash()
     QCOMPARE(f.runStep(service.developerInstalls().steps().cvCli().ensureShellPathStep()).exitCode, 0);
     for (qsizetype i = 0; i < read.size(); ++i)
         QCOMPARE(f.readHomeFile(QFileInfo(read.at(i)).fileName()), written.at(i));
+}
+
+// After a command substitution over several lines the reader may have
+// taken its end in the wrong place: a syntax error after it says nothing
+// sure, so the entry before it does not count and no block is written.
+void CvCliInstallTest::pathCheckCannotTellAfterASubstitutionOverLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("$( ) over lines, then fi") << pathBlock + QStringLiteral("x=$(\n  echo a\n)\nfi\n");
+    QTest::newRow("backticks over lines, then fi") << pathBlock + QStringLiteral("x=`\n  echo a\n`\nfi\n");
+    QTest::newRow("$( ) over lines, then a stray )")
+        << pathBlock + QStringLiteral("x=$(\n  echo a\n)\nexport EDITOR=vi\n)\n");
+}
+
+void CvCliInstallTest::pathCheckCannotTellAfterASubstitutionOverLines()
+{
+    QFETCH(QString, text);
+    InstallFixture f;
+    f.kit.setEnvironmentValue(QStringLiteral("SHELL"), QStringLiteral("/bin/bash"));
+    for (const QString& name : { QStringLiteral(".bash_profile"), QStringLiteral(".bashrc") })
+        f.kit.makeFile(f.homeFile(name), text.toUtf8());
+    DeveloperWorkspaceService& service = f.build();
+    QVERIFY(!awaitTask(service.developerTools().cvCli().cvCliDefaultShellPathIsConfigured()));
+    const InstallFixture::ScriptRun run = f.runStep(service.developerInstalls().steps().cvCli().ensureShellPathStep());
+    QCOMPARE(run.exitCode, 0);
+    for (const QString& name : { QStringLiteral(".bash_profile"), QStringLiteral(".bashrc") }) {
+        QCOMPARE(f.readHomeFile(name), text.toUtf8());
+        const QString said = QStringLiteral("cv CLI PATH nicht in ") + f.homeFile(name)
+            + QStringLiteral(" eingetragen: Bash liest die Datei nur bis");
+        QVERIFY2(std::any_of(run.lines.cbegin(), run.lines.cend(),
+                     [&said](const QString& line) { return line.startsWith(said); }),
+            qPrintable(run.lines.join(QLatin1Char('\n'))));
+    }
 }
 
 void CvCliInstallTest::ensureCvCliInstalled()
