@@ -115,6 +115,8 @@ private Q_SLOTS:
     void pathCheckStopsWhereBashStops() { checkPathAgainstBash(); }
     void pathCheckJoinsLinesAsBashDoes_data();
     void pathCheckJoinsLinesAsBashDoes() { checkPathAgainstBash(); }
+    void pathCheckCannotTellAfterASubstitutionOverLines_data();
+    void pathCheckCannotTellAfterASubstitutionOverLines();
     void ensureCvCliInstalled();
     void autoInstallCvCliIfNeeded();
 
@@ -584,6 +586,20 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
     QTest::newRow("Debian's files, the block at their end") << QStringList { ".profile",
         skelProfile + QLatin1Char('\n') + block, ".bashrc", skelBashrc + QLatin1Char('\n') + block }
                                                             << true << true;
+    // A return inside a function returns from the function only: rustup's
+    // line after such a function, with Debian's ~/.profile.
+    const QString upAndCargo
+        = QStringLiteral("up() { cd .. || return; }\n[ -f \"$HOME/.cargo/env\" ] && . \"$HOME/.cargo/env\"\n");
+    QTest::newRow("Debian's ~/.profile, ~/.bashrc with a function that returns, then rustup's line")
+        << QStringList { ".profile", skelProfile, ".bashrc", upAndCargo } << false << true;
+    // The same with the entry before them and a sourced file that sets PATH
+    // again: the block goes at the end, after that file.
+    QTest::newRow("Debian's files, the entry, a function that returns, a sourced file that sets PATH")
+        << QStringList { ".profile", skelProfile + QLatin1Char('\n') + entry, ".bashrc",
+               skelBashrc + QLatin1Char('\n') + entry
+                   + QStringLiteral("up() {\n  cd .. || return 1\n}\n. \"$HOME/reset.sh\"\n"),
+               "reset.sh", "PATH=/usr/bin:/bin\n" }
+        << false << true;
     // The usual guards of an interactive shell's file: harmless there, a
     // return for a login shell that is not interactive.
     for (const QString& guard : { QStringLiteral("[ -z \"$PS1\" ] && return\n"),
@@ -606,6 +622,26 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
         << false;
     QTest::newRow("the block, then declare -x PATH")
         << inBothFiles(block + QStringLiteral("declare -x PATH=/usr/bin:/bin\n")) << false << false;
+    // A quoted or escaped command word is the same command: ". FILE", source
+    // and eval may take the folder off again (nvm writes "\. FILE").
+    const QString resetting = QStringLiteral("PATH=/usr/bin:/bin\n");
+    for (const QString& after :
+        { QStringLiteral("\\. \"$HOME/reset.sh\"\n"), QStringLiteral("'source' \"$HOME/reset.sh\"\n"),
+            QStringLiteral("\\eval \"PATH=/usr/bin:/bin\"\n"), QStringLiteral("\"eval\" \"PATH=/usr/bin:/bin\"\n") }) {
+        QStringList files = inBothFiles(entry + after);
+        files << QStringLiteral("reset.sh") << resetting;
+        QTest::newRow(qPrintable(QStringLiteral("the entry, then ") + after.trimmed())) << files << false << true;
+    }
+    // "<<" in arithmetic shifts; it begins no here-document.
+    for (const QString& arithmetic : { QStringLiteral("(( n = 1 << 3 ))\n"), QStringLiteral("n=$(( 1 << 3 ))\n"),
+             QStringLiteral("((\n  n = 1 << 3\n))\n") }) {
+        QTest::newRow(qPrintable(
+            QStringLiteral("the entry, then ") + QString(arithmetic).replace(QLatin1Char('\n'), QLatin1Char('|'))))
+            << inBothFiles(entry + arithmetic + QStringLiteral("export PATH=/usr/bin:/bin\n")) << false << true;
+        QTest::newRow(qPrintable(
+            QString(arithmetic).replace(QLatin1Char('\n'), QLatin1Char('|')) + QStringLiteral(", then the block")))
+            << inBothFiles(arithmetic + block) << true << true;
+    }
 }
 
 void CvCliInstallTest::pathCheckStopsWhereBashStops_data()
@@ -667,6 +703,14 @@ void CvCliInstallTest::pathCheckStopsWhereBashStops_data()
         addRowsWithLinesBefore(qPrintable(QStringLiteral("a syntax error: ")
                                    + QString(error).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed()),
             error, false);
+    // exec with redirections only keeps the shell.
+    for (const QString& exec : { QStringLiteral("exec 3>&1\n"), QStringLiteral("exec 2>/dev/null 3<&0\n"),
+             QStringLiteral("exec {fd}>&2\n") }) {
+        QTest::newRow(qPrintable(exec.trimmed() + QStringLiteral(", then the block")))
+            << inBothFiles(exec + block) << true << true;
+        QTest::newRow(qPrintable(exec.trimmed() + QStringLiteral(", no block yet")))
+            << inBothFiles(exec + QStringLiteral("export EDITOR=vi\n")) << false << true;
+    }
     QTest::newRow("a syntax error after the block") << inBothFiles(block + QStringLiteral("fi\n")) << true << true;
     QTest::newRow("a case without items, then the block")
         << inBothFiles(QStringLiteral("case x in esac\nif case x in esac; then :; fi\n") + block) << true << true;
@@ -725,6 +769,34 @@ void CvCliInstallTest::pathCheckJoinsLinesAsBashDoes_data()
         << inBothFiles(QStringLiteral("cat >/dev/null <<'EOF'\nfoo \\\nEOF\n") + entry) << true << true;
     QTest::newRow("a here-document, a line ending in two backslashes")
         << inBothFiles(QStringLiteral("cat >/dev/null <<EOF\nfoo \\\\\nEOF\n") + entry) << true << true;
+    // A command substitution over several lines, in $( ) or in backticks:
+    // what stands inside counts for nothing and gets no block, and a ")" in
+    // a quote, a comment, a case pattern or a here-document inside "$( )"
+    // closes nothing.
+    const QString reset = QStringLiteral("export PATH=/usr/bin:/bin\n");
+    const QString block = pathBlock;
+    QTest::newRow("an entry inside backticks")
+        << inBothFiles(QStringLiteral("x=`\n") + entry + QStringLiteral("`\n")) << false << true;
+    QTest::newRow("an entry inside a here-document in $( ), a ) before it")
+        << inBothFiles(QStringLiteral("x=$(cat <<EOF\n)\n") + entry + QStringLiteral("EOF\n)\n")) << false << true;
+    QTest::newRow("an entry inside $( ), a ) in a comment before it")
+        << inBothFiles(QStringLiteral(": $(\n# )\n") + entry + QStringLiteral(")\n")) << false << true;
+    for (const QString& substitution : { QStringLiteral("x=$(case a in a) echo 1;; esac)\n"),
+             QStringLiteral("x=$(\n  # 1) read it\n  cat /dev/null\n)\n"), QStringLiteral("x=$(echo \"a)b\")\n"),
+             QStringLiteral("os=$(case \"$(uname)\" in\n  Darwin) echo mac ;;\n  *) echo linux ;;\nesac)\n"),
+             QStringLiteral("x=`case a in\n a) echo 1;;\nesac`\n"),
+             QStringLiteral("PS1=\"\\\\u $(if [ $? = 0 ]; then echo '(:'; fi) \\\\$ \"\n") }) {
+        QTest::newRow(qPrintable(
+            QStringLiteral("the entry, then ") + substitution.simplified() + QStringLiteral(", then PATH set again")))
+            << inBothFiles(entry + substitution + reset) << false << true;
+        QTest::newRow(qPrintable(substitution.simplified() + QStringLiteral(", then the block")))
+            << inBothFiles(substitution + block) << true << true;
+    }
+    // A return inside a command substitution ends only its subshell.
+    for (const QString& substitution : { QStringLiteral("x=$(cat <<EOF\n)\nreturn\nEOF\n)\n"),
+             QStringLiteral("v=$(\n  # 1) note\n  return 0 2>/dev/null\n)\n"), QStringLiteral("x=`true\nreturn\n`\n") })
+        QTest::newRow(qPrintable(QStringLiteral("a return inside ") + substitution.simplified()))
+            << inBothFiles(substitution + QStringLiteral("export EDITOR=vi\n")) << false << true;
     // In $'...', \' is a quote inside the string, not its end.
     QTest::newRow("an entry inside $'...' after \\'")
         << inBothFiles(QStringLiteral("echo $'a\\'\n") + entry + QStringLiteral("'\n")) << false << true;
@@ -784,6 +856,39 @@ void CvCliInstallTest::checkPathAgainstBash()
     QCOMPARE(f.runStep(service.developerInstalls().steps().cvCli().ensureShellPathStep()).exitCode, 0);
     for (qsizetype i = 0; i < read.size(); ++i)
         QCOMPARE(f.readHomeFile(QFileInfo(read.at(i)).fileName()), written.at(i));
+}
+
+// After a command substitution over several lines the reader may have
+// taken its end in the wrong place: a syntax error after it says nothing
+// sure, so the entry before it does not count and no block is written.
+void CvCliInstallTest::pathCheckCannotTellAfterASubstitutionOverLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("$( ) over lines, then fi") << pathBlock + QStringLiteral("x=$(\n  echo a\n)\nfi\n");
+    QTest::newRow("backticks over lines, then fi") << pathBlock + QStringLiteral("x=`\n  echo a\n`\nfi\n");
+    QTest::newRow("$( ) over lines, then a stray )")
+        << pathBlock + QStringLiteral("x=$(\n  echo a\n)\nexport EDITOR=vi\n)\n");
+}
+
+void CvCliInstallTest::pathCheckCannotTellAfterASubstitutionOverLines()
+{
+    QFETCH(QString, text);
+    InstallFixture f;
+    f.kit.setEnvironmentValue(QStringLiteral("SHELL"), QStringLiteral("/bin/bash"));
+    for (const QString& name : { QStringLiteral(".bash_profile"), QStringLiteral(".bashrc") })
+        f.kit.makeFile(f.homeFile(name), text.toUtf8());
+    DeveloperWorkspaceService& service = f.build();
+    QVERIFY(!awaitTask(service.developerTools().cvCli().cvCliDefaultShellPathIsConfigured()));
+    const InstallFixture::ScriptRun run = f.runStep(service.developerInstalls().steps().cvCli().ensureShellPathStep());
+    QCOMPARE(run.exitCode, 0);
+    for (const QString& name : { QStringLiteral(".bash_profile"), QStringLiteral(".bashrc") }) {
+        QCOMPARE(f.readHomeFile(name), text.toUtf8());
+        const QString said = QStringLiteral("cv CLI PATH nicht in ") + f.homeFile(name)
+            + QStringLiteral(" eingetragen: Bash liest die Datei nur bis");
+        QVERIFY2(std::any_of(run.lines.cbegin(), run.lines.cend(),
+                     [&said](const QString& line) { return line.startsWith(said); }),
+            qPrintable(run.lines.join(QLatin1Char('\n'))));
+    }
 }
 
 void CvCliInstallTest::ensureCvCliInstalled()

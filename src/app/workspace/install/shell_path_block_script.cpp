@@ -57,23 +57,222 @@ QStringList bashProfileReadingProfile()
 // FROM WORD TABS QUOTED sets _lx_end to the line of lines that ends a
 // here-document whose text begins at FROM, and fails where the file ends
 // first.
-const char* const posixReader = R"SH(@F@_lex_expansion() {
-  local start="$i" next="${text:i+1:1}" open_c="" close_c="" level=0 end=0 ch=""
+const char* const posixReader = R"SH(@F@_bracket_end() {
+  local p="$1" o="${text:$1:1}" cl='}' lv=0 ch=""
+  [ "$o" != '(' ] || cl=')'
+  while [ "$p" -lt "$n" ]; do
+    ch="${text:p:1}"
+    if [ "$ch" = "$o" ]; then
+      lv=$((lv + 1))
+    elif [ "$ch" = "$cl" ]; then
+      lv=$((lv - 1))
+      [ "$lv" = 0 ] && break
+    fi
+    p=$((p + 1))
+  done
+  _lx_at="$p"
+}
+@F@_tick_end() {
+  local p="$1"
+  _lx_at=-1
+  while [ "$p" -lt "$n" ]; do
+    case "${text:p:1}" in
+      '\') p=$((p + 2)) ;;
+      '`')
+        _lx_at="$p"
+        return 0 ;;
+      *) p=$((p + 1)) ;;
+    esac
+  done
+  return 1
+}
+@F@_sub_word() {
+  [ "$in_w" = 1 ] || return 0
+  in_w=0
+  if [ "$ws" = 1 ] && [ "$word" = case ]; then
+    open="${open}c"
+    cs=0
+  elif [ "$ws" = 1 ] && [ "$word" = esac ] && [ "${open%c}" != "$open" ]; then
+    open="${open%c}"
+    cs=0
+  else
+    cs=0
+    if [ "$ws" = 1 ]; then
+      case "$word" in
+        then|do|else|elif|if|while|until|'!'|'{'|time) cs=1 ;;
+      esac
+    fi
+    if [ "$word" = in ] && [ "${open%c}" != "$open" ]; then
+      cs=1
+    fi
+  fi
+  word=""
+}
+@F@_sub_end() {
+  local p="$1" ch="" open="" word="" in_w=0 cs=1 ws=0 rest="" body="" dl="" dt=0 k=0
+  local docs dtabs
+  docs=()
+  dtabs=()
+  _lx_at=-1
+  while [ "$p" -lt "$n" ]; do
+    ch="${text:p:1}"
+    case "$ch" in
+      ' '|"$_lx_tab") @F@_sub_word ;;
+      "$_lx_nl")
+        @F@_sub_word
+        cs=1
+        p=$((p + 1))
+        k=0
+        while [ "$k" -lt "${#docs[@]}" ]; do
+          while :; do
+            rest="${text:p}"
+            case "$rest" in
+              *"$_lx_nl"*) ;;
+              *) return 1 ;;
+            esac
+            body="${rest%%"$_lx_nl"*}"
+            p=$((p + ${#body} + 1))
+            [ "${dtabs[k]}" = 0 ] || body="${body#"${body%%[!$_lx_tab]*}"}"
+            [ "$body" != "${docs[k]}" ] || break
+          done
+          k=$((k + 1))
+        done
+        docs=()
+        dtabs=()
+        continue ;;
+      ';'|'&'|'|'|'('|')')
+        @F@_sub_word
+        cs=1
+        if [ "$ch" = '(' ]; then
+          open="$open("
+        elif [ "$ch" = ')' ]; then
+          case "$open" in
+            *'(') open="${open%?}" ;;
+            *c) ;;
+            *)
+              _lx_at="$p"
+              return 0 ;;
+          esac
+        fi ;;
+      '<'|'>')
+        @F@_sub_word
+        if [ "${text:p:2}" = '<<' ] && [ "${text:p:3}" != '<<<' ]; then
+          p=$((p + 2))
+          dt=0
+          if [ "${text:p:1}" = '-' ]; then
+            dt=1
+            p=$((p + 1))
+          fi
+          while :; do
+            case "${text:p:1}" in
+              ' '|"$_lx_tab") p=$((p + 1)) ;;
+              *) break ;;
+            esac
+          done
+          dl=""
+          while [ "$p" -lt "$n" ]; do
+            case "${text:p:1}" in
+              ' '|"$_lx_tab"|"$_lx_nl"|';'|'&'|'|'|'<'|'>'|'('|')') break ;;
+              "'"|'"'|'\') ;;
+              *) dl="$dl${text:p:1}" ;;
+            esac
+            p=$((p + 1))
+          done
+          p=$((p - 1))
+          docs[${#docs[@]}]="$dl"
+          dtabs[${#dtabs[@]}]="$dt"
+        fi ;;
+      *)
+        if [ "$in_w" = 0 ]; then
+          if [ "$ch" = '#' ]; then
+            rest="${text:p}"
+            case "$rest" in
+              *"$_lx_nl"*) ;;
+              *) return 1 ;;
+            esac
+            rest="${rest%%"$_lx_nl"*}"
+            p=$((p + ${#rest}))
+            continue
+          fi
+          in_w=1
+          ws="$cs"
+        fi
+        word="$word$ch"
+        case "$ch" in
+          '\') p=$((p + 1)) ;;
+          "'")
+            rest="${text:p+1}"
+            case "$rest" in
+              *"'"*) ;;
+              *) return 1 ;;
+            esac
+            rest="${rest%%\'*}"
+            p=$((p + ${#rest} + 1)) ;;
+          '`')
+            @F@_tick_end $((p + 1)) || return 1
+            p="$_lx_at" ;;
+          '"')
+            p=$((p + 1))
+            while [ "$p" -lt "$n" ] && [ "${text:p:1}" != '"' ]; do
+              case "${text:p:1}" in
+                '\') p=$((p + 1)) ;;
+                '`')
+                  @F@_tick_end $((p + 1)) || return 1
+                  p="$_lx_at" ;;
+                '$')
+                  case "${text:p:3}" in
+                    '$(('*|'${'*)
+                      @F@_bracket_end $((p + 1))
+                      p="$_lx_at" ;;
+                    '$('*)
+                      @F@_sub_end $((p + 2)) || return 1
+                      p="$_lx_at" ;;
+                  esac ;;
+              esac
+              p=$((p + 1))
+            done
+            [ "$p" -lt "$n" ] || return 1 ;;
+          '$')
+            case "${text:p:3}" in
+              "\$'"*)
+                p=$((p + 2))
+                while [ "$p" -lt "$n" ] && [ "${text:p:1}" != "'" ]; do
+                  [ "${text:p:1}" != '\' ] || p=$((p + 1))
+                  p=$((p + 1))
+                done
+                [ "$p" -lt "$n" ] || return 1 ;;
+              '$(('*|'${'*)
+                @F@_bracket_end $((p + 1))
+                p="$_lx_at"
+                [ "$p" -lt "$n" ] || return 1 ;;
+              '$('*)
+                @F@_sub_end $((p + 2)) || return 1
+                p="$_lx_at" ;;
+            esac ;;
+        esac ;;
+    esac
+    p=$((p + 1))
+  done
+  return 1
+}
+@F@_lex_expansion() {
+  local start="$i" next="${text:i+1:1}" open_c="" end=0
   case "$next" in
     '('|'{')
       open_c="$next"
-      if [ "$next" = '(' ]; then close_c=')'; else close_c='}'; fi
-      i=$((i + 1))
-      while [ "$i" -lt "$n" ]; do
-        ch="${text:i:1}"
-        if [ "$ch" = "$open_c" ]; then
-          level=$((level + 1))
-        elif [ "$ch" = "$close_c" ]; then
-          level=$((level - 1))
-          [ "$level" = 0 ] && break
+      if [ "$next" = '(' ] && [ "${text:i+2:1}" != '(' ]; then
+        if @F@_sub_end $((i + 2)); then
+          i="$_lx_at"
+        else
+          i="$n"
         fi
-        i=$((i + 1))
-      done
+      else
+        @F@_bracket_end $((i + 1))
+        i="$_lx_at"
+      fi
+      case "${text:start:i-start}" in
+        *"$_lx_nl"*) _lx_multi=1 ;;
+      esac
       inner="${text:start:i-start+1}"
       case "$inner" in
         '${'*|'$(('*) [[ $inner =~ $_lx_unset ]] && _lx_ends=1 ;;
@@ -102,7 +301,9 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
   esac
 }
 @F@_lex_word() {
-  if [ "$in_word" = 1 ]; then
+  if [ "$in_word" = 1 ] && [ "$target" = 1 ]; then
+    target=0
+  elif [ "$in_word" = 1 ]; then
     _lx_raw[${#_lx_raw[@]}]="$raw"
     _lx_val[${#_lx_val[@]}]="$val"
     _lx_sub[${#_lx_sub[@]}]="$sub"
@@ -140,7 +341,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
   done
 }
 @F@_lex() {
-  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 quoted=0 delim="" rest="" inner="" next=0 parens=0 cont=0 follow="" start_cmd=1 stray=0
+  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 quoted=0 delim="" rest="" inner="" next=0 parens=0 cont=0 follow="" start_cmd=1 stray=0 target=0
   _lx_raw=()
   _lx_val=()
   _lx_sub=()
@@ -151,6 +352,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
   _lx_cont=0
   _lx_ends=0
   _lx_syntax=0
+  _lx_multi=0
   _lx_docs=()
   _lx_tabs=()
   _lx_quoted=()
@@ -161,10 +363,41 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
       i=$((i + 2))
       continue
     fi
+    if [ "$c" = '(' ] && [ "$in_word" = 0 ] && [ "${text:i+1:1}" = '(' ]; then
+      @F@_bracket_end "$i"
+      if [ "$_lx_at" -ge "$n" ]; then
+        _lx_open=1
+        break
+      fi
+      if [ "${text:_lx_at-1:1}" = ')' ]; then
+        in_word=1
+        cont=0
+        start_cmd=0
+        _lx_complex=1
+        raw="$raw${text:i:_lx_at-i+1}"
+        val="$val?"
+        i=$((_lx_at + 1))
+        continue
+      fi
+    fi
+    if [ "$c" = '&' ] && [ "${text:i+1:1}" = '>' ]; then
+      @F@_lex_word
+      cont=0
+      start_cmd=0
+      _lx_complex=1
+      if [ "${text:i+2:1}" = '>' ]; then
+        i=$((i + 3))
+      else
+        i=$((i + 2))
+      fi
+      target=1
+      continue
+    fi
     case "$c" in
       ' '|"$_lx_tab") @F@_lex_word ;;
       "$_lx_nl")
         @F@_lex_word
+        target=0
         start_cmd=1 ;;
       '#')
         if [ "$in_word" = 0 ]; then
@@ -181,6 +414,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
         fi ;;
       ';')
         @F@_lex_command
+        target=0
         cont=0
         follow="${text:i+1:1}"
         if [ "$follow" = ';' ] || [ "$follow" = '&' ]; then
@@ -205,6 +439,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
           cont=0
         fi
         @F@_lex_word
+        target=0
         case "$c" in
           '&'|'|')
             [ "$start_cmd" = 0 ] || [ "$parens" != 0 ] || _lx_syntax=1
@@ -230,6 +465,21 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
         [ "$stray" = 0 ] || @F@_lex_mark ')'
         _lx_complex=1 ;;
       '<'|'>')
+        case "$raw" in
+          ''|*[!0123456789]*)
+            case "$raw" in
+              '{'*'}')
+                raw=""
+                val=""
+                sub=0
+                in_word=0 ;;
+            esac ;;
+          *)
+            raw=""
+            val=""
+            sub=0
+            in_word=0 ;;
+        esac
         @F@_lex_word
         cont=0
         start_cmd=0
@@ -258,6 +508,12 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
           _lx_docs[${#_lx_docs[@]}]="$delim"
           _lx_tabs[${#_lx_tabs[@]}]="$tabs"
           _lx_quoted[${#_lx_quoted[@]}]="$quoted"
+        elif [ "${text:i+1:1}" != '(' ]; then
+          case "${text:i+1:1}" in
+            '>'|'&'|'|') i=$((i + 1)) ;;
+            '<') [ "$c" != '<' ] || i=$((i + 2)) ;;
+          esac
+          target=1
         fi ;;
       *)
         in_word=1
@@ -309,9 +565,17 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
                   fi ;;
                 '$') @F@_lex_expansion ;;
                 '`')
+                  if ! @F@_tick_end $((i + 1)); then
+                    i="$n"
+                    break
+                  fi
+                  case "${text:i:_lx_at-i}" in
+                    *"$_lx_nl"*) _lx_multi=1 ;;
+                  esac
                   sub=1
-                  raw="$raw$d"
-                  val="$val?" ;;
+                  raw="$raw${text:i:_lx_at-i+1}"
+                  val="$val?"
+                  i="$_lx_at" ;;
                 *)
                   raw="$raw$d"
                   val="$val$d" ;;
@@ -347,9 +611,17 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
               fi
             fi ;;
           '`')
+            if ! @F@_tick_end $((i + 1)); then
+              _lx_open=1
+              break
+            fi
+            case "${text:i:_lx_at-i}" in
+              *"$_lx_nl"*) _lx_multi=1 ;;
+            esac
             sub=1
-            raw="$raw$c"
-            val="$val?" ;;
+            raw="$raw${text:i:_lx_at-i+1}"
+            val="$val?"
+            i="$_lx_at" ;;
           '~')
             raw="$raw$c"
             case "$raw" in
@@ -481,13 +753,14 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
   return 1
 }
 @F@_unreadable() {
+  [ "$multi" = 0 ] || set=0
   [ "$set" = 1 ] && return 0
   @F@_dead_line=-2
   return 1
 }
 @F@_has_assignment() {
   local line="" chunk="" idx=0 set=0 blocks="" kind="" needs=0 w=0 k=0 j=0 c=0 start=0 skip=0 clean=0 exported=0 word="" command="" value=""
-  local hazard=0 top=0 fn="" read_docs=0 unended=0 guard=0
+  local hazard=0 top=0 fn="" read_docs=0 unended=0 guard=0 multi=0 fnbody=0
   local lines
   @F@_dead_line=0
   [ -f "$1" ] || return 1
@@ -552,6 +825,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
       chunk="$chunk$_lx_nl${lines[idx]}"
       @F@_lex "$chunk"
     done
+    [ "$_lx_multi" = 0 ] || multi=1
     if [ "$_lx_open" = 1 ] || [ "$_lx_cont" = 1 ] || [ "$_lx_syntax" = 1 ]; then
       @F@_unreadable
       return
@@ -598,7 +872,11 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
             blocks="${blocks}l"
             needs=1 ;;
           '{')
-            blocks="${blocks}b"
+            if [ "$fnbody" = 1 ]; then
+              blocks="${blocks}f"
+            else
+              blocks="${blocks}b"
+            fi
             needs=1 ;;
           for|case|select)
             if [ $((k + 1)) -lt "$w" ] && [ "${_lx_raw[k+1]}" = PATH ]; then
@@ -619,15 +897,16 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
               'esac') kind=c ;;
               *) kind=b ;;
             esac
-            case "$needs$blocks" in
-              0*"$kind") blocks="${blocks%?}" ;;
+            case "$kind$needs$blocks" in
+              "${kind}0"*"$kind"|b0*f) blocks="${blocks%?}" ;;
               *) @F@_unreadable; return ;;
             esac ;;
           function)
             k=$((k + 1))
             if [ "$k" -lt "$w" ] && @F@_relied "${_lx_raw[k]}"; then
               [ "$hazard" != 0 ] || hazard=$((top + 1))
-            fi ;;
+            fi
+            fnbody=2 ;;
           then|else|elif)
             case "$needs$blocks" in
               0*i) needs=1 ;;
@@ -641,6 +920,11 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
           '!') ;;
           *) break ;;
         esac
+        if [ "$fnbody" = 2 ]; then
+          fnbody=1
+        else
+          fnbody=0
+        fi
         k=$((k + 1))
         [ "$skip" = 0 ] || break
       done
@@ -649,7 +933,23 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
         continue
       fi
       needs=0
-      command="${_lx_raw[k]}"
+      if [ $((w - k)) = 1 ]; then
+        for fn in ${_lx_fn[@]+"${_lx_fn[@]}"}; do
+          [ "$fn" != "${_lx_raw[k]}" ] || fnbody=3
+        done
+      fi
+      if [ "$fnbody" = 3 ]; then
+        fnbody=1
+        c=$((c + 1))
+        continue
+      fi
+      fnbody=0
+      case "${_lx_raw[k]}" in
+        *'$'*|*'`'*)
+          command='$'
+          set=0 ;;
+        *) command="${_lx_val[k]}" ;;
+      esac
       case "$command" in
         exit|logout)
           @F@_dead_line=-1
@@ -679,7 +979,12 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
         return 1
       fi
       case "$command" in
-        return|readonly|declare|typeset|enable|trap) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+        return)
+          case "$blocks" in
+            *f*) ;;
+            *) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+          esac ;;
+        readonly|declare|typeset|enable|trap) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
         builtin)
           set=0
           [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
@@ -728,7 +1033,7 @@ const char* const posixReader = R"SH(@F@_lex_expansion() {
         j=$((j + 1))
       done
       if [ "$j" -lt "$w" ]; then
-        case "${_lx_raw[j]}" in
+        case "${_lx_val[j]}" in
           :|.|break|continue|eval|exec|exit|export|readonly|return|set|shift|times|trap|unset|source) j="$k" ;;
         esac
       else
@@ -938,7 +1243,7 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                    "  local _lx_unset='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*|[0123456789]+):?[?]'\n"
                    "  local _lx_raw _lx_val _lx_sub _lx_cmd _lx_ncmd _lx_complex _lx_open _lx_cont _lx_ends _lx_syntax "
-                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_end\n"
+                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_end _lx_at _lx_multi\n"
                    "  %1_read_assignment \"$1\" \"${2:-}\"\n"
                    "}\n")
                    .arg(name, core::shellQuote(interactiveShellGuardPattern()))

@@ -151,6 +151,8 @@ struct ShellWord {
     // "${NAME?...}" or "${NAME:?...}": a shell that is not interactive ends
     // there where NAME is unset (or empty).
     bool endsShellWhereUnset = false;
+    // A command substitution over several lines.
+    bool multiLine = false;
 };
 
 // A here-document: the word that ends it; with "<<-" the line of that
@@ -188,6 +190,8 @@ struct ShellLine {
     // A word that ends a shell that is not interactive where a name is unset
     // (ShellWord::endsShellWhereUnset).
     bool endsShellWhereUnset = false;
+    // A command substitution ("$( )" or backticks) over several lines.
+    bool multiLineSubstitution = false;
     // An operator where bash takes none ("&&", "|", ";" or "&" where no
     // command precedes it): bash reads the file no further.
     bool syntaxError = false;
@@ -207,22 +211,202 @@ bool isNameCharacter(QChar c, bool first)
     return c == QLatin1Char('_') || (c.isLetter() && c.unicode() < 128) || (!first && c.isDigit());
 }
 
+// The index of the character that closes the bracket at text[from] (its
+// kind counted as written, as in "${...}" and "$((...))"), or the text's size
+// where the text ends first.
+qsizetype bracketEnd(const QString& text, qsizetype from)
+{
+    const QChar open = text.at(from);
+    const QChar close = open == QLatin1Char('(') ? QLatin1Char(')') : QLatin1Char('}');
+    int level = 0;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (text.at(i) == open)
+            ++level;
+        else if (text.at(i) == close && --level == 0)
+            return i;
+    }
+    return text.size();
+}
+
+// The index of the backtick that ends a command substitution begun before
+// text[from], or -1 where the text ends first.
+qsizetype backtickEnd(const QString& text, qsizetype from)
+{
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\\'))
+            ++i;
+        else if (text.at(i) == QLatin1Char('`'))
+            return i;
+    }
+    return -1;
+}
+
+// The index of the ")" that closes a command substitution whose text begins
+// at text[from] (after its "$("), or -1 where the text ends first. A ")" in
+// quotes, in a comment, in a nested expansion, as a case item's pattern or
+// in a here-document's text closes nothing.
+qsizetype substitutionEnd(const QString& text, qsizetype from)
+{
+    static const QStringList commandBefore = { QStringLiteral("then"), QStringLiteral("do"), QStringLiteral("else"),
+        QStringLiteral("elif"), QStringLiteral("if"), QStringLiteral("while"), QStringLiteral("until"),
+        QStringLiteral("!"), QStringLiteral("{"), QStringLiteral("time") };
+    // "(" an open parenthesis, "c" a case whose items are being read.
+    QString open;
+    QList<HereDocument> documents;
+    QString word;
+    bool inWord = false;
+    bool commandStart = true;
+    bool wordStartsCommand = false;
+    const auto endWord = [&] {
+        if (!inWord)
+            return;
+        inWord = false;
+        if (wordStartsCommand && word == QLatin1String("case")) {
+            open += QLatin1Char('c');
+            commandStart = false;
+        } else if (wordStartsCommand && word == QLatin1String("esac") && open.endsWith(QLatin1Char('c'))) {
+            open.chop(1);
+            commandStart = false;
+        } else {
+            commandStart = (wordStartsCommand && commandBefore.contains(word))
+                || (word == QLatin1String("in") && open.endsWith(QLatin1Char('c')));
+        }
+        word.clear();
+    };
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
+            endWord();
+            continue;
+        }
+        if (c == QLatin1Char('\n')) {
+            endWord();
+            commandStart = true;
+            // The text of the here-documents begun on the line.
+            qsizetype position = i + 1;
+            for (const HereDocument& document : std::as_const(documents)) {
+                for (;;) {
+                    const qsizetype end = text.indexOf(QLatin1Char('\n'), position);
+                    QStringView body = QStringView(text).mid(position, end < 0 ? -1 : end - position);
+                    while (document.tabs && body.startsWith(QLatin1Char('\t')))
+                        body = body.mid(1);
+                    if (end < 0)
+                        return -1;
+                    position = end + 1;
+                    if (body == document.delimiter)
+                        break;
+                }
+            }
+            documents.clear();
+            i = position - 1;
+            continue;
+        }
+        if (c == QLatin1Char('#') && !inWord) {
+            i = text.indexOf(QLatin1Char('\n'), i) - 1;
+            if (i < 0)
+                return -1;
+            continue;
+        }
+        if (c == QLatin1Char(';') || c == QLatin1Char('&') || c == QLatin1Char('|') || c == QLatin1Char('(')
+            || c == QLatin1Char(')')) {
+            endWord();
+            commandStart = true;
+            if (c == QLatin1Char('('))
+                open += c;
+            else if (c == QLatin1Char(')') && open.endsWith(QLatin1Char('(')))
+                open.chop(1);
+            else if (c == QLatin1Char(')') && !open.endsWith(QLatin1Char('c')))
+                return i;
+            continue;
+        }
+        if (c == QLatin1Char('<') || c == QLatin1Char('>')) {
+            endWord();
+            if (text.mid(i, 2) != QLatin1String("<<") || text.mid(i, 3) == QLatin1String("<<<"))
+                continue;
+            HereDocument document;
+            i += 2;
+            if (i < text.size() && text.at(i) == QLatin1Char('-')) {
+                document.tabs = true;
+                ++i;
+            }
+            while (i < text.size() && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
+                ++i;
+            while (i < text.size() && !QStringLiteral(" \t\n;&|<>()").contains(text.at(i))) {
+                if (!QStringLiteral("'\"\\").contains(text.at(i)))
+                    document.delimiter += text.at(i);
+                ++i;
+            }
+            --i;
+            documents.append(document);
+            continue;
+        }
+        if (!inWord) {
+            inWord = true;
+            wordStartsCommand = commandStart;
+        }
+        word += c;
+        if (c == QLatin1Char('\\')) {
+            ++i;
+        } else if (c == QLatin1Char('\'')) {
+            i = text.indexOf(QLatin1Char('\''), i + 1);
+            if (i < 0)
+                return -1;
+        } else if (c == QLatin1Char('`')) {
+            i = backtickEnd(text, i + 1);
+            if (i < 0)
+                return -1;
+        } else if (c == QLatin1Char('"')) {
+            for (++i; i < text.size() && text.at(i) != QLatin1Char('"'); ++i) {
+                if (text.at(i) == QLatin1Char('\\'))
+                    ++i;
+                else if (text.at(i) == QLatin1Char('`'))
+                    i = backtickEnd(text, i + 1);
+                else if (text.mid(i, 2) == QLatin1String("$(") && text.mid(i, 3) != QLatin1String("$(("))
+                    i = substitutionEnd(text, i + 2);
+                else if (text.mid(i, 2) == QLatin1String("${") || text.mid(i, 3) == QLatin1String("$(("))
+                    i = bracketEnd(text, i + 1);
+                if (i < 0)
+                    return -1;
+            }
+            if (i >= text.size())
+                return -1;
+        } else if (c == QLatin1Char('$') && text.mid(i, 2) == QLatin1String("$'")) {
+            for (i += 2; i < text.size() && text.at(i) != QLatin1Char('\''); ++i) {
+                if (text.at(i) == QLatin1Char('\\'))
+                    ++i;
+            }
+            if (i >= text.size())
+                return -1;
+        } else if (c == QLatin1Char('$') && text.mid(i, 2) == QLatin1String("$(")
+            && text.mid(i, 3) != QLatin1String("$((")) {
+            i = substitutionEnd(text, i + 2);
+            if (i < 0)
+                return -1;
+        } else if (c == QLatin1Char('$')
+            && (text.mid(i, 2) == QLatin1String("${") || text.mid(i, 3) == QLatin1String("$(("))) {
+            i = bracketEnd(text, i + 1);
+            if (i >= text.size())
+                return -1;
+        }
+    }
+    return -1;
+}
+
 // Appends the expansion at text[i] ("$...") to the word; i ends on its last
-// character.
+// character, or on the text's size where the text ends first.
 void readExpansion(const QString& text, qsizetype& i, ShellWord& word)
 {
     const qsizetype start = i;
     const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
     if (next == QLatin1Char('(') || next == QLatin1Char('{')) {
         const QChar open = next;
-        const QChar close = next == QLatin1Char('(') ? QLatin1Char(')') : QLatin1Char('}');
-        int level = 0;
-        for (i = i + 1; i < text.size(); ++i) {
-            if (text.at(i) == open)
-                ++level;
-            else if (text.at(i) == close && --level == 0)
-                break;
+        if (open == QLatin1Char('(') && text.mid(i + 2, 1) != QLatin1String("(")) {
+            const qsizetype end = substitutionEnd(text, i + 2);
+            i = end < 0 ? text.size() : end;
+        } else {
+            i = bracketEnd(text, i + 1);
         }
+        word.multiLine = word.multiLine || text.mid(start, i - start).contains(QLatin1Char('\n'));
         // "${NAME?}" ends the shell also inside another expansion or in
         // arithmetic; in a command substitution it ends only the subshell.
         const QString expansion = text.mid(start, i - start + 1);
@@ -271,10 +455,15 @@ ShellLine lexShellLine(const QString& text)
             line.syntaxError = true;
         commandStart = true;
     };
+    // The word after a redirection names its file: it is no word of the
+    // command.
+    bool redirectionTarget = false;
     const auto endWord = [&] {
         line.endsShellWhereUnset = line.endsShellWhereUnset || word.endsShellWhereUnset;
-        if (inWord)
+        line.multiLineSubstitution = line.multiLineSubstitution || word.multiLine;
+        if (inWord && !redirectionTarget)
             command.append(word);
+        redirectionTarget = redirectionTarget && !inWord;
         word = ShellWord();
         inWord = false;
     };
@@ -301,8 +490,10 @@ ShellLine lexShellLine(const QString& text)
         }
         if (blank(c) || c == QLatin1Char('\n')) {
             endWord();
-            if (c == QLatin1Char('\n'))
+            if (c == QLatin1Char('\n')) {
                 commandStart = true;
+                redirectionTarget = false;
+            }
             continue;
         }
         // A comment runs to the line's end.
@@ -315,6 +506,7 @@ ShellLine lexShellLine(const QString& text)
         }
         if (c == QLatin1Char(';')) {
             endCommand();
+            redirectionTarget = false;
             continues = false;
             const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
             if (next == QLatin1Char(';') || next == QLatin1Char('&')) {
@@ -328,6 +520,34 @@ ShellLine lexShellLine(const QString& text)
             }
             continue;
         }
+        // "((...))": arithmetic, where "<<" shifts.
+        if (c == QLatin1Char('(') && !inWord && text.mid(i, 2) == QLatin1String("((")) {
+            const qsizetype end = bracketEnd(text, i);
+            if (end >= text.size()) {
+                line.open = true;
+                break;
+            }
+            if (text.at(end - 1) == QLatin1Char(')')) {
+                inWord = true;
+                continues = false;
+                commandStart = false;
+                line.complex = true;
+                word.raw += text.mid(i, end - i + 1);
+                word.value += unknown;
+                i = end;
+                continue;
+            }
+        }
+        if (c == QLatin1Char('&') && text.mid(i + 1, 1) == QLatin1String(">")) {
+            // "&>" and "&>>" redirect both outputs.
+            endWord();
+            continues = false;
+            commandStart = false;
+            line.complex = true;
+            i += text.mid(i + 2, 1) == QLatin1String(">") ? 2 : 1;
+            redirectionTarget = true;
+            continue;
+        }
         if (c == QLatin1Char('&') || c == QLatin1Char('|') || c == QLatin1Char('(') || c == QLatin1Char(')')) {
             const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
             if (c == QLatin1Char('|') || (c == QLatin1Char('&') && next == QLatin1Char('&'))) {
@@ -339,6 +559,7 @@ ShellLine lexShellLine(const QString& text)
                 continues = false;
             }
             endWord();
+            redirectionTarget = false;
             if (c == QLatin1Char('&') || c == QLatin1Char('|'))
                 operatorHere();
             else
@@ -364,6 +585,12 @@ ShellLine lexShellLine(const QString& text)
             continue;
         }
         if (c == QLatin1Char('<') || c == QLatin1Char('>')) {
+            // A number or "{NAME}" just before it names the descriptor.
+            static const QRegularExpression descriptor(QStringLiteral("^([0-9]+|\\{.*\\})$"));
+            if (inWord && descriptor.match(word.raw).hasMatch()) {
+                word = ShellWord();
+                inWord = false;
+            }
             endWord();
             continues = false;
             commandStart = false;
@@ -390,6 +617,15 @@ ShellLine lexShellLine(const QString& text)
                 }
                 --i;
                 line.hereDocuments.append(document);
+            } else if (!(i + 1 < text.size() && text.at(i + 1) == QLatin1Char('('))) {
+                // ">", ">>", ">&", ">|", "<", "<&", "<>", "<<<": the next word
+                // names a file or a descriptor; "<(" and ">(" are
+                // substitutions.
+                const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
+                if (next == QLatin1Char('>') || next == QLatin1Char('&') || next == QLatin1Char('|')
+                    || (c == QLatin1Char('<') && next == QLatin1Char('<')))
+                    i += text.mid(i, 3) == QLatin1String("<<<") ? 2 : 1;
+                redirectionTarget = true;
             }
             continue;
         }
@@ -432,9 +668,16 @@ ShellLine lexShellLine(const QString& text)
                 } else if (d == QLatin1Char('$')) {
                     readExpansion(text, i, word);
                 } else if (d == QLatin1Char('`')) {
+                    const qsizetype end = backtickEnd(text, i + 1);
+                    if (end < 0) {
+                        i = text.size();
+                        break;
+                    }
                     word.substitution = true;
-                    word.raw += d;
+                    word.multiLine = word.multiLine || text.mid(i, end - i).contains(QLatin1Char('\n'));
+                    word.raw += text.mid(i, end - i + 1);
                     word.value += unknown;
+                    i = end;
                 } else {
                     word.raw += d;
                     word.value += d;
@@ -464,9 +707,16 @@ ShellLine lexShellLine(const QString& text)
                 break;
             }
         } else if (c == QLatin1Char('`')) {
+            const qsizetype end = backtickEnd(text, i + 1);
+            if (end < 0) {
+                line.open = true;
+                break;
+            }
             word.substitution = true;
-            word.raw += c;
+            word.multiLine = word.multiLine || text.mid(i, end - i).contains(QLatin1Char('\n'));
+            word.raw += text.mid(i, end - i + 1);
             word.value += unknown;
+            i = end;
         } else if (c == QLatin1Char('~')
             && (word.raw.isEmpty() || word.raw.endsWith(QLatin1Char('=')) || word.raw.endsWith(QLatin1Char(':')))
             && (i + 1 >= text.size() || text.at(i + 1) == QLatin1Char('/') || text.at(i + 1) == QLatin1Char(':')
@@ -640,14 +890,22 @@ bool posixStartupTextPutsFolderOnPath(
     // A syntax error, or a file that ends inside a command: bash reads no
     // further. What ran before stays; no block goes anywhere, as the reader
     // cannot place the line.
-    const auto unreadable = [deadLine, &set] {
+    // After a command substitution over several lines, the reader may have
+    // taken its end in the wrong place: a syntax error then says nothing sure.
+    bool afterMultiLineSubstitution = false;
+    const auto unreadable = [deadLine, &set, &afterMultiLineSubstitution] {
+        if (afterMultiLineSubstitution)
+            set = false;
         if (deadLine)
             *deadLine = set ? 0 : -2;
         return set;
     };
     // The blocks the line is in, innermost last: "i" (if), "l" (while,
-    // until, for, select), "c" (case), "b" (braces).
+    // until, for, select), "c" (case), "b" (braces), "f" (a function's body
+    // in braces).
     QString blocks;
+    // A function's name has been read; its body follows.
+    bool functionBody = false;
     // The part of a block begun last (a condition, a body) holds no command
     // yet.
     bool needsCommand = false;
@@ -700,6 +958,7 @@ bool posixStartupTextPutsFolderOnPath(
             chunk += QLatin1Char('\n') + lines.at(++index);
             line = lexShellLine(chunk);
         }
+        afterMultiLineSubstitution = afterMultiLineSubstitution || line.multiLineSubstitution;
         if (line.open || line.continues || line.syntaxError)
             return unreadable();
         // "${NAME?}" or "${NAME:?}" ends a login shell where NAME is unset.
@@ -730,7 +989,7 @@ bool posixStartupTextPutsFolderOnPath(
                     if (!blocks.endsWith(QLatin1Char('c')))
                         return unreadable();
                 } else if (opening.contains(word)) {
-                    blocks += kind(word);
+                    blocks += functionBody && word == QLatin1String("{") ? QLatin1Char('f') : kind(word);
                     needsCommand = true;
                 } else if (wholeBlock.contains(word)) {
                     // "for PATH in ..." sets PATH.
@@ -744,13 +1003,19 @@ bool posixStartupTextPutsFolderOnPath(
                     needsCommand = false;
                     skip = true;
                 } else if (closing.contains(word)) {
-                    if (!blocks.endsWith(kind(word)) || needsCommand)
+                    const bool closes = blocks.endsWith(kind(word))
+                        || (word == QLatin1String("}") && blocks.endsWith(QLatin1Char('f')));
+                    if (!closes || needsCommand)
                         return unreadable();
                     blocks.chop(1);
                 } else if (word == QLatin1String("function")) {
                     words.removeFirst();
                     if (!words.isEmpty() && reliedNames().contains(words.first().raw))
                         hazard();
+                    functionBody = true;
+                    if (!words.isEmpty())
+                        words.removeFirst();
+                    continue;
                 } else if (leading.contains(word)) {
                     if (word != QLatin1String("!")) {
                         if (needsCommand
@@ -761,20 +1026,35 @@ bool posixStartupTextPutsFolderOnPath(
                 } else {
                     break;
                 }
+                functionBody = false;
                 if (!words.isEmpty())
                     words.removeFirst();
             }
             if (skip || words.isEmpty())
                 continue;
             needsCommand = false;
+            // "NAME ()": the function's body follows.
+            if (words.size() == 1 && line.functions.contains(words.first().raw)) {
+                functionBody = true;
+                continue;
+            }
+            functionBody = false;
             // "NAME=VALUE" words before a command's name set the variables
             // for that command only (save for the special built-ins).
             static const QRegularExpression assignmentWord(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\+?="));
             qsizetype name = 0;
             while (name < words.size() && assignmentWord.match(words.at(name).raw).hasMatch())
                 ++name;
-            const bool forOneCommand = name < words.size() && !specialBuiltins.contains(words.at(name).raw);
-            const QString command = words.first().raw;
+            // A quoted or escaped command word names the same command ("\\."
+            // is "."); one that holds an expansion may be any command.
+            const auto commandName = [](const ShellWord& word) {
+                return word.raw.contains(QLatin1Char('$')) || word.raw.contains(QLatin1Char('`')) ? QString(unknown)
+                                                                                                  : word.value;
+            };
+            const bool forOneCommand = name < words.size() && !specialBuiltins.contains(commandName(words.at(name)));
+            const QString command = commandName(words.first());
+            if (command == unknown)
+                set = false;
             // What ends the shell, wherever it stands.
             if (command == QLatin1String("exit") || command == QLatin1String("logout")
                 || (command == QLatin1String("exec") && words.size() > 1)
@@ -791,7 +1071,8 @@ bool posixStartupTextPutsFolderOnPath(
             // A return inside a block or after another command, what marks
             // names read-only or changes the built-ins, an alias of a name
             // the reader relies on, another HOME.
-            if (command == QLatin1String("return") || changing.contains(command))
+            if ((command == QLatin1String("return") && !blocks.contains(QLatin1Char('f')))
+                || changing.contains(command))
                 hazard();
             // What may set PATH in a way the reading does not follow: "builtin"
             // or "command" with one of bash's own names (eval, exit...), a
@@ -807,8 +1088,9 @@ bool posixStartupTextPutsFolderOnPath(
                     break;
                 }
             }
-            static const QStringList marking = { QStringLiteral("export"), QStringLiteral("unset"),
-                QStringLiteral("readonly"), QStringLiteral("declare"), QStringLiteral("typeset"), QStringLiteral("local") };
+            static const QStringList marking
+                = { QStringLiteral("export"), QStringLiteral("unset"), QStringLiteral("readonly"),
+                      QStringLiteral("declare"), QStringLiteral("typeset"), QStringLiteral("local") };
             if (!marking.contains(command)) {
                 for (qsizetype w = 1; w < words.size(); ++w)
                     mayChangePath = mayChangePath || words.at(w).raw == QLatin1String("PATH");
