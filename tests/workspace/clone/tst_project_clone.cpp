@@ -339,9 +339,9 @@ private Q_SLOTS:
     // The cancel stops the script and the git it started at once; nothing
     // follows the cancelled event. A cancel that comes while the script is
     // starting (its start not yet reported) stops it too, as soon as it runs.
-    // Once git has ended, the folders the script made are gone: the project
-    // folder when the script made it, else the repository's folder, while
-    // what was there before stays.
+    // Once git has ended (and removed its partial repository, as the real
+    // one does), the folders the script made are gone, while what was there
+    // before stays.
     void cancelDuringTheScript_data()
     {
         QTest::addColumn<bool>("whileStarting");
@@ -361,9 +361,9 @@ private Q_SLOTS:
         const QString pidFile = clone.world.kit.root() + QStringLiteral("/hanging.pid");
         const QString ranToItsEnd = clone.world.kit.root() + QStringLiteral("/git-ended");
         clone.world.kit.makeFile(clone.world.kit.binFolder() + QStringLiteral("/git"),
-            QStringLiteral("#!/bin/bash\n[ -e '%1' ] && exit 0\n/bin/mkdir -p \"${@: -1}/.git\"\necho $$ > '%1'\n"
-                           "/bin/sleep 30\necho > '%2'\n")
-                .arg(pidFile, ranToItsEnd)
+            QStringLiteral("#!/bin/bash\n[ -e '%1' ] && exit 0\n%3"
+                           "/bin/mkdir -p \"${@: -1}/.git\"\necho $$ > '%1'\n/bin/sleep 30 & wait $!\necho > '%2'\n")
+                .arg(pidFile, ranToItsEnd, FakeToolKit::gitCloneCleanupOnSigterm)
                 .toUtf8(),
             true);
         // The last event before the script starts; the script is started in
