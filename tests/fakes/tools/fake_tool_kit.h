@@ -52,6 +52,15 @@ public:
     static inline const QString asRootVariable = QStringLiteral("FAKE_TOOL_AS_ROOT");
     // Whether a recorded call ran as root (asRootVariable set).
     static bool ranAsRoot(const ToolInvocation& call);
+    // bash for a fake git that clones into its last argument: on SIGTERM it
+    // removes that folder when it made it, else what it put into it (.git),
+    // and ends, as the real git does with a clone it has not finished. A
+    // trap runs once a foreground child has ended: the fake waits with
+    // "wait" for what takes long.
+    static inline const QString gitCloneCleanupOnSigterm
+        = QStringLiteral("target=\"${@: -1}\"; made=; [ -e \"$target\" ] || made=1\n"
+                         "trap 'if [ -n \"$made\" ]; then /bin/rm -rf -- \"$target\"; "
+                         "else /bin/rm -rf -- \"$target/.git\"; fi; exit 143' TERM\n");
 
     // What the fake osascript does with the password dialog of a "do shell
     // script ... with administrator privileges" statement.

@@ -1149,18 +1149,19 @@ private Q_SLOTS:
                                      { "techStack", "npm" } },
                         QJsonObject { { "name", "api" }, { "source", "component" } } } } });
         // The clone's git makes the repository's folder, starts a child and
-        // would take five minutes; it writes its own and its child's ids.
+        // would take five minutes; it writes its own and its child's ids. On
+        // SIGTERM it removes its partial repository, as the real git does.
         const QString ids = world.kit.temporaryFolder() + "/clone.ids";
         world.kit.linkRealTools({ QStringLiteral("which"), QStringLiteral("mkdir") });
         world.kit.addTool(QStringLiteral("git"))
-            .runs(QStringLiteral(
-                "case \" $* \" in *\" clone \"*)\n"
-                "  target=\"${@: -1}\"; /bin/mkdir -p \"$target/.git\"; echo partial > \"$target/.git/HEAD\"\n"
-                "  /bin/sleep 300 &\n"
-                "  echo \"$$ $!\" > %1.part; /bin/mv %1.part %1\n"
-                "  wait ;;\n"
-                "esac\n")
-                      .arg(ids));
+            .runs(QStringLiteral("case \" $* \" in *\" clone \"*)\n"
+                                 "  %2"
+                                 "  /bin/mkdir -p \"$target/.git\"; echo partial > \"$target/.git/HEAD\"\n"
+                                 "  /bin/sleep 300 &\n"
+                                 "  echo \"$$ $!\" > %1.part; /bin/mv %1.part %1\n"
+                                 "  wait ;;\n"
+                                 "esac\n")
+                      .arg(ids, FakeToolKit::gitCloneCleanupOnSigterm));
         // The project as the session lists it, in the workspace folder; its
         // folder may have come since the agent looked at it.
         QVERIFY(awaitTask(world.workspace->setWorkspaceRoot(world.workspaceRoot())));

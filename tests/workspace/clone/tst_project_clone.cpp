@@ -77,14 +77,15 @@ struct CloneWorld {
         world.backend.userProjects = { member };
     }
 
-    WorkspaceProject project() const
+    // The project p1, in its folder or at the path given.
+    WorkspaceProject project(const QString& path = {}) const
     {
         WorkspaceProject::Fields fields;
         fields.id = QStringLiteral("p1");
         fields.name = QStringLiteral("Shop");
         fields.slug = QStringLiteral("shop");
         fields.organizationSlug = QStringLiteral("acme");
-        fields.localPath = projectPath();
+        fields.localPath = path.isEmpty() ? projectPath() : path;
         return WorkspaceProject(fields);
     }
     QString projectPath() const { return world.workspaceRoot + QStringLiteral("/acme/shop"); }
@@ -112,11 +113,34 @@ struct CloneWorld {
             remotes + QLatin1Char('/') + path + QStringLiteral(".git"), QStringLiteral("main") });
     }
 
-    void setRepositories(const QJsonArray& repositories, const QString& groupPath = QString())
+    void setRepositories(const QJsonArray& repositories, const QString& groupPath = QString(),
+        const QString& projectId = QStringLiteral("p1"))
     {
-        world.backend.cloneLists.insert(QStringLiteral("p1"),
+        world.backend.cloneLists.insert(projectId,
             { { QStringLiteral("gitlabGroupPath"), groupPath }, { QStringLiteral("repositories"), repositories } });
     }
+
+    // git fetches through a stand-in for ssh that hangs (and writes its id
+    // to hangingPidFile()) when it fetches the remote named, so that git
+    // hangs mid-clone with its folder made.
+    void hangWhenFetching(const QString& remote)
+    {
+        const QString ssh = world.kit.root() + QStringLiteral("/fake-ssh");
+        const QString gitCore = QFileInfo(QStandardPaths::findExecutable(QStringLiteral("git"))).absolutePath()
+            + QStringLiteral("/../lib/git-core");
+        world.kit.makeFile(ssh,
+            QStringLiteral("#!/bin/bash\nshift\n"
+                           "case \"$*\" in *\"/%1.git'\") echo $$ > '%2.part'; /bin/mv '%2.part' '%2'; "
+                           "exec /bin/sleep 300 ;; esac\n"
+                           "export PATH='%3':/usr/bin:/bin\neval \"exec $*\"\n")
+                .arg(remote, hangingPidFile(), gitCore)
+                .toUtf8(),
+            true);
+        world.kit.setEnvironmentValue(QStringLiteral("GIT_SSH_COMMAND"), ssh);
+        world.kit.setEnvironmentValue(
+            QStringLiteral("GIT_CONFIG_KEY_0"), QStringLiteral("url.ssh://fakehost%1/.insteadOf").arg(remotes));
+    }
+    QString hangingPidFile() const { return world.kit.root() + QStringLiteral("/hanging.pid"); }
 
     QCoro::Task<QList<ToolInstallProgress>> read(
         ToolInstallSession session, std::function<void(const ToolInstallProgress&)> onEvent)
@@ -339,9 +363,9 @@ private Q_SLOTS:
     // The cancel stops the script and the git it started at once; nothing
     // follows the cancelled event. A cancel that comes while the script is
     // starting (its start not yet reported) stops it too, as soon as it runs.
-    // Once git has ended, the folders the script made are gone: the project
-    // folder when the script made it, else the repository's folder, while
-    // what was there before stays.
+    // Once git has ended (and removed its partial repository, as the real
+    // one does), the folders the script made are gone, while what was there
+    // before stays.
     void cancelDuringTheScript_data()
     {
         QTest::addColumn<bool>("whileStarting");
@@ -361,9 +385,9 @@ private Q_SLOTS:
         const QString pidFile = clone.world.kit.root() + QStringLiteral("/hanging.pid");
         const QString ranToItsEnd = clone.world.kit.root() + QStringLiteral("/git-ended");
         clone.world.kit.makeFile(clone.world.kit.binFolder() + QStringLiteral("/git"),
-            QStringLiteral("#!/bin/bash\n[ -e '%1' ] && exit 0\n/bin/mkdir -p \"${@: -1}/.git\"\necho $$ > '%1'\n"
-                           "/bin/sleep 30\necho > '%2'\n")
-                .arg(pidFile, ranToItsEnd)
+            QStringLiteral("#!/bin/bash\n[ -e '%1' ] && exit 0\n%3"
+                           "/bin/mkdir -p \"${@: -1}/.git\"\necho $$ > '%1'\n/bin/sleep 30 & wait $!\necho > '%2'\n")
+                .arg(pidFile, ranToItsEnd, FakeToolKit::gitCloneCleanupOnSigterm)
                 .toUtf8(),
             true);
         // The last event before the script starts; the script is started in
@@ -406,6 +430,137 @@ private Q_SLOTS:
             QVERIFY(!QFileInfo::exists(clone.projectPath()));
         }
         QCOMPARE(clone.cvCalls, 0);
+    }
+
+    // A cancel while the real git clones (it hangs in its fetch): git
+    // removes the partial repository it was making, and the cancel removes
+    // the folders the script made as far as they are empty, deepest first.
+    // What the user or another clone put there meanwhile stays, whoever's
+    // it is, and so does what was there before.
+    void aCancelRemovesOnlyWhatTheCloneMade_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("staying"); // relative to the project folder
+        QTest::addColumn<QString>("gone"); // relative to the home folder
+        const QString slow = QStringLiteral("work space/it's/acme/shop/slow");
+        QTest::newRow("the user's file in another repository's folder")
+            << QStringLiteral("file") << QStringList { QStringLiteral("notes.txt"), QStringLiteral("api/mine.txt") }
+            << slow;
+        QTest::newRow("the user's own checkout moved into place")
+            << QStringLiteral("checkout")
+            << QStringList { QStringLiteral("api/.git/HEAD"), QStringLiteral("api/README.md") } << slow;
+        QTest::newRow("a file in the project folder the script made")
+            << QStringLiteral("fileInTheProjectFolder") << QStringList { QStringLiteral("mine.txt") } << slow;
+        QTest::newRow("another clone of the folder through a link finished meanwhile")
+            << QStringLiteral("linkedClone") << QStringList { QStringLiteral("api/.git/HEAD") } << slow;
+        QTest::newRow("a nested project's clone")
+            << QStringLiteral("nested") << QStringList { QStringLiteral("api/core/.git/HEAD") } << slow;
+        QTest::newRow("parents the script made go")
+            << QStringLiteral("parents") << QStringList {} << QStringLiteral("work space/it's");
+        QTest::newRow("what was there before stays")
+            << QStringLiteral("before")
+            << QStringList { QStringLiteral("slow"), QStringLiteral("file"), QStringLiteral("link/mine.txt"),
+                   QStringLiteral("notes.txt") }
+            << QString();
+    }
+    void aCancelRemovesOnlyWhatTheCloneMade()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, staying);
+        QFETCH(QString, gone);
+        CloneWorld clone;
+        const QString home = clone.world.kit.home();
+        const QString project = clone.projectPath();
+        for (const QString& remote : { QStringLiteral("g/slow"), QStringLiteral("g/api"), QStringLiteral("h/core") })
+            clone.addRemote(remote);
+        clone.setRepositories({ repo(QStringLiteral("slow")), repo(QStringLiteral("api")) }, QStringLiteral("g"));
+        clone.hangWhenFetching(QStringLiteral("g/slow"));
+        // The workspace folder is there; the folders below it come with the
+        // script, unless a row puts the project folder there before.
+        QVERIFY(QFileInfo(clone.world.workspaceRoot).absoluteDir().exists());
+        QVERIFY(!QFileInfo::exists(clone.world.workspaceRoot));
+        if (kind != QLatin1String("parents") && kind != QLatin1String("fileInTheProjectFolder"))
+            writeFile(project + QStringLiteral("/notes.txt"));
+        if (kind == QLatin1String("checkout")) {
+            clone.world.runGit({ QStringLiteral("clone"), QStringLiteral("-q"),
+                clone.remotes + QStringLiteral("/g/api.git"), home + QStringLiteral("/my-api") });
+            writeFile(home + QStringLiteral("/my-api/README.md"));
+        }
+        if (kind == QLatin1String("before")) {
+            // Before the repository git hangs in (an empty folder, where
+            // git clones into): a file, a link to a folder of the user's,
+            // a link to nothing.
+            clone.setRepositories({ repo(QStringLiteral("file")), repo(QStringLiteral("link")),
+                                      repo(QStringLiteral("dangling")), repo(QStringLiteral("slow")) },
+                QStringLiteral("g"));
+            QVERIFY(QDir().mkpath(project + QStringLiteral("/slow")));
+            writeFile(project + QStringLiteral("/file"));
+            writeFile(home + QStringLiteral("/mine/mine.txt"));
+            QVERIFY(QFile::link(home + QStringLiteral("/mine"), project + QStringLiteral("/link")));
+            QVERIFY(QFile::link(home + QStringLiteral("/nothing"), project + QStringLiteral("/dangling")));
+        }
+
+        const ToolInstallSession session
+            = clone.cloner.cloneProjectGroup(clone.project(), QStringLiteral("glpat-x"), *clone.texts);
+        QCoro::Task<QList<ToolInstallProgress>> reading = clone.read(session, {});
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(clone.hangingPidFile()), 30000);
+        QVERIFY(QFileInfo(project + QStringLiteral("/slow/.git")).isDir());
+        // Meanwhile, while git hangs in slow:
+        if (kind == QLatin1String("file") || kind == QLatin1String("fileInTheProjectFolder")) {
+            writeFile(project + QLatin1Char('/') + staying.last());
+        } else if (kind == QLatin1String("checkout")) {
+            QVERIFY(QDir().rename(home + QStringLiteral("/my-api"), project + QStringLiteral("/api")));
+        } else if (kind == QLatin1String("linkedClone")) {
+            // The workspace named through a link: the folder lock sees
+            // another folder, so this clone runs to its end at once.
+            QVERIFY(QFile::link(clone.world.workspaceRoot + QStringLiteral("/acme"), home + QStringLiteral("/ws")));
+            clone.setRepositories({ repo(QStringLiteral("api")) }, QStringLiteral("g"));
+            const ToolInstallSession other = clone.cloner.cloneProjectGroup(
+                clone.project(home + QStringLiteral("/ws/shop")), QStringLiteral("glpat-x"), *clone.texts);
+            const QList<ToolInstallProgress> events = awaitTask(clone.read(other, {}), std::chrono::seconds(60));
+            QCOMPARE(events.last().state(), DeveloperToolInstallState::success);
+        } else if (kind == QLatin1String("nested")) {
+            // Another project whose folder is the repository folder api.
+            corvane::session::UserProject inner;
+            inner.id = QStringLiteral("p2");
+            inner.accessLevel = QStringLiteral("developer");
+            clone.world.backend.userProjects.append(inner);
+            clone.setRepositories({ repo(QStringLiteral("core")) }, QStringLiteral("h"), QStringLiteral("p2"));
+            WorkspaceProject::Fields fields;
+            fields.id = QStringLiteral("p2");
+            fields.name = QStringLiteral("Core");
+            fields.slug = QStringLiteral("core");
+            fields.organizationSlug = QStringLiteral("acme");
+            fields.localPath = project + QStringLiteral("/api");
+            const ToolInstallSession other
+                = clone.cloner.cloneProjectGroup(WorkspaceProject(fields), QStringLiteral("glpat-x"), *clone.texts);
+            const QList<ToolInstallProgress> events = awaitTask(clone.read(other, {}), std::chrono::seconds(60));
+            QCOMPARE(events.last().state(), DeveloperToolInstallState::success);
+        }
+        session.cancel();
+        const QList<ToolInstallProgress> events = awaitTask(std::move(reading), std::chrono::seconds(60));
+
+        QCOMPARE(events.last().state(), DeveloperToolInstallState::cancelled);
+        QVERIFY(!FakeToolKit::processIsAlive(clone.world.readFile(clone.hangingPidFile()).trimmed().toLongLong()));
+        for (const QString& path : staying)
+            QVERIFY2(QFileInfo::exists(project + QLatin1Char('/') + path), qPrintable(path));
+        if (!gone.isEmpty())
+            QVERIFY2(!QFileInfo::exists(home + QLatin1Char('/') + gone), qPrintable(gone));
+        if (kind == QLatin1String("parents"))
+            QVERIFY(QFileInfo(home + QStringLiteral("/work space")).isDir());
+        if (kind == QLatin1String("before")) {
+            // git emptied the folder it cloned into; the links are links still.
+            QCOMPARE(QDir(project + QStringLiteral("/slow"))
+                         .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                QStringList {});
+            QVERIFY(QFileInfo(project + QStringLiteral("/file")).isFile());
+            QVERIFY(QFileInfo(project + QStringLiteral("/link")).isSymLink());
+            QCOMPARE(
+                QDir(home + QStringLiteral("/mine")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                QStringList { QStringLiteral("mine.txt") });
+            QVERIFY(QFileInfo(project + QStringLiteral("/dangling")).isSymLink());
+            QVERIFY(!QFileInfo::exists(home + QStringLiteral("/nothing")));
+        }
     }
 
     // Two clones of one project at once (a second press, the workspace

@@ -17,11 +17,13 @@
 #include "workspace/process/process_tree.h"
 #include "workspace/process/shell_script_runner.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -60,48 +62,53 @@ void setStep(const ToolInstallReporter& reporter, const QString& id, Status stat
     reporter.setSteps(std::move(steps));
 }
 
-// The folders the clone script makes on its way, that were not there
-// before: the project folder when it is missing, else for each repository
-// the first missing folder on its path.
-QStringList foldersTheScriptMakes(const QString& projectPath, const QStringList& relativePaths)
+// The folders the clone script may make on its way (its mkdir -p and git's
+// clone), that are not there now, deepest first: the project folder's
+// missing parents, the project folder, and the missing folders on each
+// repository's path.
+QStringList foldersTheScriptMayMake(const QString& projectPath, const QStringList& relativePaths)
 {
     const auto missing = [](const QString& path) {
         const QFileInfo info(path);
         return !info.exists() && !info.isSymLink();
     };
-    if (missing(projectPath))
-        return { projectPath };
     QStringList made;
+    const auto note = [&made](const QString& path) {
+        if (!made.contains(path))
+            made.append(path);
+    };
+    for (QString parent = QFileInfo(projectPath).path(); missing(parent) && parent != QFileInfo(parent).path();
+         parent = QFileInfo(parent).path())
+        note(parent);
+    if (missing(projectPath))
+        note(projectPath);
     for (const QString& relativePath : relativePaths) {
         QString path = projectPath;
+        bool below = missing(projectPath);
         for (const QString& part : relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
             path += QLatin1Char('/') + part;
-            if (missing(path)) {
-                if (!made.contains(path))
-                    made.append(path);
-                break;
-            }
+            below = below || missing(path);
+            if (below)
+                note(path);
         }
     }
+    // Deeper paths first, so that a folder is empty when its turn comes.
+    std::stable_sort(made.begin(), made.end(),
+        [](const QString& a, const QString& b) { return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/')); });
     return made;
 }
 
-// Removes the folders a cancelled script made, with what it wrote into
-// them: a partial repository would pass for a cloned one. A link in their
-// place is not the script's and stays, and links inside are removed, never
-// followed.
-void removeFoldersOfACancelledScript(const QStringList& folders, const QString& slug)
+// Removes the folders a cancelled script made, as far as they are empty.
+// git removes a clone it did not finish when it is stopped; what else is in
+// such a folder now (the user's or another program's work, a clone of the
+// same folder under another name) stays, and so does the folder. rmdir
+// removes no link and follows none.
+void removeEmptyFoldersOfACancelledScript(const QStringList& folders, const QString& slug)
 {
     for (const QString& folder : folders) {
-        const QFileInfo info(folder);
-        if (!info.isDir() || info.isSymLink())
-            continue;
-        if (QDir(folder).removeRecursively())
+        if (::rmdir(QFile::encodeName(folder).constData()) == 0)
             QbLogger::info(
                 QStringLiteral("[DeveloperWorkspace] Abgebrochener Klon von %1: %2 entfernt").arg(slug, folder));
-        else
-            QbLogger::error(QStringLiteral("[DeveloperWorkspace] Abgebrochener Klon von %1: %2 nicht ganz entfernt")
-                                .arg(slug, folder));
     }
 }
 
@@ -351,15 +358,15 @@ QCoro::Task<bool> ProjectCloner::runCloneScript(ToolInstallReporter reporter, st
         reporter.emitProgress(trimmed);
     };
     ProcessCallback onProcess = [script = run->script](QProcess* process) { script->take(process); };
-    const QStringList made = foldersTheScriptMakes(run->project.localPath(), run->relativePaths);
+    const QStringList made = foldersTheScriptMayMake(run->project.localPath(), run->relativePaths);
     const int exitCode = co_await m_runner.runShellScript(script, std::move(onLine), std::move(onProcess));
     run->script->release();
     if (reporter.isCancelled()) {
         // Once nothing of the script writes any more (git ends after the
-        // shell that ran it), the folders it made go again; this clone
-        // still holds the project folder.
+        // shell that ran it), the empty folders it made go again; this
+        // clone still holds the project folder.
         co_await run->script->untilStopped();
-        removeFoldersOfACancelledScript(made, slug);
+        removeEmptyFoldersOfACancelledScript(made, slug);
         co_return false;
     }
 

@@ -51,11 +51,13 @@ public:
     Q_DISABLE_COPY_MOVE(ProjectCloner)
 
     // Returns at once; the session's cancel stops the running script with
-    // everything it started (git included), and once that has ended the
-    // folders the script made go again (the project folder, when it made
-    // it; else each repository's first folder that was not there); the
-    // session ends after that. The messages come from the given table's
-    // language.
+    // everything it started (git included; git removes a clone it has not
+    // finished), and once that has ended the folders the script may have
+    // made that are empty go again, deepest first (the project folder's
+    // missing parents, the project folder, the missing folders on each
+    // repository's path); a folder that holds anything stays with it, and
+    // so does what was there before. The session ends after that. The
+    // messages come from the given table's language.
     ToolInstallSession cloneProjectGroup(
         WorkspaceProject project, QString gitToken, const l10n::AppLocalizations& localizations);
 

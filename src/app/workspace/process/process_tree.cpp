@@ -58,6 +58,10 @@ std::optional<OwnedGroupMembers> terminateProcessTree(QProcess* process)
         signalGroup(static_cast<pid_t>(leader), SIGKILL);
         return std::nullopt;
     }
+    // A process started between the look at the group and the signal got
+    // the signal too: note it, so that what waits for the noted members
+    // waits for it (it may still clean up, as git does).
+    members.gather();
     return members;
 }
 

@@ -26,7 +26,8 @@ void killProcessTree(QProcess* process, std::chrono::milliseconds grace = std::c
 
 // The first step of killProcessTree: notes the members of the group that the
 // running child leads (all ours while it runs), then sends the group the
-// termination signal, or the kill signal when that cannot be sent. Answers
+// termination signal, or the kill signal when that cannot be sent, and notes
+// the members again (one started between the look and the signal). Answers
 // the noted members for the late kill signal; none for a null or ended
 // process, or when the kill signal went out at once.
 std::optional<OwnedGroupMembers> terminateProcessTree(QProcess* process);
