@@ -472,17 +472,30 @@ private Q_SLOTS:
             QVERIFY(client->read());
     }
 
-    // At the cap a connection silent since its accept keeps its place for
-    // its grace only while no newer one needs it: a newcomer with its
-    // request takes the place of the one silent longest at once.
-    void atTheCapASilentNewcomerMakesRoomWithinItsGrace()
+    void atTheCapANewcomerWithoutAHeadMakesRoomWithinItsGrace_data()
     {
+        // What the older newcomer sends; the newer one sends nothing.
+        QTest::addColumn<QByteArray>("olderSends");
+        QTest::newRow("nothing") << QByteArray();
+        QTest::newRow("one byte") << QByteArray("G");
+        QTest::newRow("half a head") << QByteArray("GET /open HTTP/1.1\r\nHo");
+    }
+
+    // At the cap a connection with no whole request head since its accept
+    // (silent, or with the start of one) keeps its place for its grace only
+    // while no newer one needs it: a newcomer with its request takes the
+    // place of the one accepted first at once.
+    void atTheCapANewcomerWithoutAHeadMakesRoomWithinItsGrace()
+    {
+        QFETCH(QByteArray, olderSends);
         auto server = makeServer({ .maxConnections = 2, .receiveGraceMs = 60000 });
         const quint16 port = server->serverPort();
         RawHttpClient older;
         RawHttpClient newer;
         for (RawHttpClient* silent : { &older, &newer })
             QVERIFY(silent->connectTo(port));
+        if (!olderSends.isEmpty())
+            older.send(olderSends);
         QElapsedTimer took;
         took.start();
         QVERIFY(isServed(port));

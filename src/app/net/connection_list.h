@@ -9,11 +9,13 @@ namespace corvane::net {
 class HttpConnection;
 
 // Connections of a server in one state, in the order they came into it, the
-// first at the front: the ones waiting for a request (at the connection cap
-// the one idle longest makes room for a newcomer), the ones whose request is
-// on its way in (there the slowest makes room), or the ones whose answers
-// wait unsent (there, in the order of their last progress out, the one
-// stalled longest). A connection links itself in when it enters the state,
+// first at the front: the ones waiting for their next request (at the
+// connection cap the one idle longest makes room for a newcomer), the
+// newcomers with no whole request head yet, in the order of their accept
+// (there the first makes room), the ones whose request is on its way in
+// (there the slowest makes room), or the ones whose answers wait unsent
+// (there, in the order of their last progress out, the one stalled
+// longest). A connection links itself in when it enters the state,
 // and out when it leaves it or ends; the list allocates nothing.
 class ConnectionList final {
 public:

@@ -44,6 +44,7 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     , m_idleEntry(*m_settings.idleConnections, this)
     , m_receivingEntry(*m_settings.receivingConnections, this)
     , m_sendingEntry(*m_settings.sendingConnections, this)
+    , m_newcomerEntry(*m_settings.newcomers, this)
     , m_parser(m_settings.limits.maxHeaderBytes, m_settings.limits.maxBodyBytes)
     , m_peerAddress(socket->peerAddress())
     , m_peerPort(socket->peerPort())
@@ -170,7 +171,7 @@ void HttpConnection::noteState()
     } else {
         m_sendingEntry.unlink();
     }
-    if (isIdle())
+    if (isIdle() && !awaitsFirstHead())
         m_idleEntry.link();
     else
         m_idleEntry.unlink();
@@ -178,6 +179,11 @@ void HttpConnection::noteState()
         m_receivingEntry.link();
     else
         m_receivingEntry.unlink();
+    // Once unlinked, never again: a whole head has come, or the input ended.
+    if (awaitsFirstHead())
+        m_newcomerEntry.link();
+    else
+        m_newcomerEntry.unlink();
 }
 
 void HttpConnection::leaveLists()
@@ -186,6 +192,7 @@ void HttpConnection::leaveLists()
     m_idleEntry.unlink();
     m_receivingEntry.unlink();
     m_sendingEntry.unlink();
+    m_newcomerEntry.unlink();
 }
 
 void HttpConnection::onBytesWritten()
@@ -214,15 +221,25 @@ qint64 HttpConnection::receivingForMs() const
 
 bool HttpConnection::waitsForRequest() const
 {
-    if (!isIdle() || m_socket->bytesAvailable() > 0)
-        return false;
-    // Bytes the system holds for the socket: a request on its way in. (None,
-    // or the client's close: it waits, or is gone.)
-    char byte = 0;
-    return ::recv(int(m_socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
+    return isIdle() && !hasUnreadBytes();
 }
 
-void HttpConnection::closeWhileIdle()
+bool HttpConnection::awaitsFirstHead() const
+{
+    return !m_ended && m_input == Input::reading && m_nextId == 0 && m_parser.inHead();
+}
+
+bool HttpConnection::hasUnreadBytes() const
+{
+    if (m_socket->bytesAvailable() > m_heldHeadBytes)
+        return true;
+    // Bytes the system holds for the socket. (None, or the client's close:
+    // it waits, or is gone.)
+    char byte = 0;
+    return ::recv(int(m_socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
+void HttpConnection::closeToMakeRoom()
 {
     m_ended = true;
     leaveLists();

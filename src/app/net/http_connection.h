@@ -48,12 +48,13 @@ public:
         std::shared_ptr<int> activeRequests;
         // Request body bytes held on every connection of the server.
         std::shared_ptr<qint64> bufferedBodyBytes;
-        // The server's connections waiting for a request, those whose
-        // request is on its way in, and those whose answers wait unsent;
-        // never null.
+        // The server's connections waiting for their next request, those
+        // whose request is on its way in, those whose answers wait unsent,
+        // and the newcomers, with no whole request head yet; never null.
         std::shared_ptr<ConnectionList> idleConnections;
         std::shared_ptr<ConnectionList> receivingConnections;
         std::shared_ptr<ConnectionList> sendingConnections;
+        std::shared_ptr<ConnectionList> newcomers;
     };
 
     HttpConnection(QTcpSocket* socket, Settings settings, QObject* parent);
@@ -67,11 +68,16 @@ public:
     // Nothing is under way: no request has begun to arrive (none is waiting
     // unread either), and every answer is sent.
     bool waitsForRequest() const;
-    // No request has come on the connection yet.
-    bool isNewcomer() const { return m_nextId == 0; }
-    // Closes the connection while it waits for a request, to make room for
-    // another; its owner deletes it then.
-    void closeWhileIdle();
+    // No whole request head has come on the connection since its accept:
+    // it is silent, or has sent the start of its first head.
+    bool awaitsFirstHead() const;
+    // Bytes have come that the connection has not read yet (in the socket,
+    // or in the system's buffers): the next piece of a request.
+    bool hasUnreadBytes() const;
+    // Closes the connection while it waits for a request, or for the rest
+    // of its first head, to make room for another; its owner deletes it
+    // then.
+    void closeToMakeRoom();
     // The request on its way in (in the server's list of receiving
     // connections): how long it has been coming, from its first byte (the
     // first request's from the accept, a streamed body's since the handler
@@ -167,6 +173,7 @@ private:
     ConnectionList::Entry m_idleEntry;
     ConnectionList::Entry m_receivingEntry;
     ConnectionList::Entry m_sendingEntry;
+    ConnectionList::Entry m_newcomerEntry;
     QElapsedTimer m_sendingClock; // since the last progress out, while answers wait unsent
     HttpRequestParser m_parser;
     // The route of the request being read, from its head on.

@@ -141,7 +141,7 @@ void HttpServer::acceptConnections()
                 handOver(request, upgraded, std::move(route));
             },
             m_limits, m_activeRequests, m_bufferedBodyBytes, m_idleConnections, m_receivingConnections,
-            m_sendingConnections };
+            m_sendingConnections, m_newcomers };
         auto* connection = new HttpConnection(socket, std::move(settings), this);
         ++m_servedConnections;
         connect(connection, &QObject::destroyed, this, [this] {
@@ -155,11 +155,12 @@ HttpServer::Room HttpServer::makeRoom()
 {
     const qint64 graceMs = std::max(m_limits.receiveGraceMs, 0);
     const qint64 crowdedMs = std::clamp<qint64>(m_limits.crowdedGraceMs, 0, graceMs);
-    // Connections waiting for a request go first, newcomers silent since
-    // their accept as soon as they are crowdedMs into their grace: a burst of
-    // them cuts none of the connections at work, however quiet or slow.
+    // Connections waiting for their next request go first, then newcomers
+    // without a whole request head as soon as they are crowdedMs into their
+    // grace: a burst of them, silent or sending the start of a request, cuts
+    // none of the connections at work, however quiet or slow.
     std::optional<qint64> waitMs;
-    if (closeIdleConnection(graceMs, nullptr) || closeIdleConnection(crowdedMs, &waitMs))
+    if (closeIdleConnection() || closeNewcomer(crowdedMs, graceMs, &waitMs))
         return { true, {} };
     if (waitMs)
         return { false, waitMs };
@@ -177,29 +178,54 @@ HttpServer::Room HttpServer::makeRoom()
 
 // A connection whose request has arrived but is not read yet is at work
 // already; a few are looked at, from the one idle longest.
-bool HttpServer::closeIdleConnection(qint64 minSilentMs, std::optional<qint64>* waitMs)
+bool HttpServer::closeIdleConnection()
+{
+    constexpr int looks = 16;
+    HttpConnection* const idle
+        = m_idleConnections->oldest([](HttpConnection* connection) { return connection->waitsForRequest(); }, looks);
+    if (!idle)
+        return false;
+    closeToMakeRoom(idle);
+    return true;
+}
+
+// A newcomer with bytes not read yet may have its head whole: it is read on
+// the next turn of the event loop, and the newcomers wait for that turn,
+// though not beyond its grace (a client that drips its head fast would hold
+// them off for as long as it drips). A few are looked at, from the one
+// accepted first.
+bool HttpServer::closeNewcomer(qint64 minAgeMs, qint64 graceMs, std::optional<qint64>* waitMs)
 {
     constexpr int looks = 16;
     const qint64 passMs = m_clock.elapsed() - m_acceptPassStartMs;
-    HttpConnection* const idle = m_idleConnections->oldest(
+    HttpConnection* const newcomer = m_newcomers->oldest(
         [&](HttpConnection* connection) {
-            const qint64 silentMs = connection->receivingForMs();
-            // Taken in this same pass, its client (in this process, say) has
-            // had no turn of the event loop to send its request.
-            if (connection->isNewcomer() && (silentMs < minSilentMs || silentMs <= passMs)) {
-                if (waitMs && connection->waitsForRequest())
-                    *waitMs = std::min(waitMs->value_or(minSilentMs), std::max<qint64>(minSilentMs - silentMs, 0));
+            // From the accept while no head has come whole.
+            const qint64 ageMs = connection->receivingForMs();
+            if (ageMs < graceMs && connection->hasUnreadBytes()) {
+                *waitMs = 0;
                 return false;
             }
-            return connection->waitsForRequest();
+            // Taken in this same pass, its client (in this process, say) has
+            // had no turn of the event loop to send its request.
+            if (ageMs < minAgeMs || ageMs <= passMs) {
+                *waitMs = std::min(waitMs->value_or(minAgeMs), std::max<qint64>(minAgeMs - ageMs, 0));
+                return false;
+            }
+            return true;
         },
         looks);
-    if (!idle)
+    if (!newcomer)
         return false;
-    idle->closeWhileIdle();
-    // Its place is free at once (destroyed() counts it out).
-    delete idle;
+    closeToMakeRoom(newcomer);
     return true;
+}
+
+void HttpServer::closeToMakeRoom(HttpConnection* connection)
+{
+    connection->closeToMakeRoom();
+    // Its place is free at once (destroyed() counts it out).
+    delete connection;
 }
 
 // The request that makes the least progress makes room: the fewest bytes

@@ -45,26 +45,28 @@ namespace corvane::net {
 // arrived). The bodies of routes that stream them reach the route at once
 // as a body stream that the client fills as the route reads it.
 //
-// At the connection cap a newcomer takes the place of another, which is cut,
-// in this order: the connection that has waited longest for a request (kept
-// alive after its answers, all of them out, or silent since its accept for its
-// grace, receiveGraceMs); the one silent longest since its accept once it is
-// crowdedGraceMs into that grace (never in the pass of accepting that took it;
-// where one only has yet to get that far, the newcomers wait for it), so that
-// a burst of silent newcomers cuts no connection at work; the connection whose
-// answers have waited unsent longest without progress out, for at least the
-// grace (its client takes none of them; one that takes them slowly but
-// steadily keeps its place); the handed-over socket (a WebSocket, which counts
-// like a connection) quiet longest, no bytes either way for at least the
-// grace; the connection whose request makes the least progress (the lowest
-// rate on average, once its grace has passed), whatever its rate. Where none
-// of those is past its grace, the request with the least progress that is
+// At the connection cap a newcomer takes the place of another, which is cut, in
+// this order: the connection kept alive after its answers (all of them out)
+// that has waited longest for its next request; the newcomer accepted first
+// that has no whole request head yet (silent since its accept, or with the
+// start of a head and then nothing: no better than a silent one) once it is
+// crowdedGraceMs into its grace, receiveGraceMs (never in the pass of accepting
+// that took it; where one only has yet to get that far, or has bytes not read
+// yet within its grace, the newcomers wait for it), so that a burst of
+// newcomers that send little or nothing cuts no connection at work; the
+// connection whose answers have waited unsent longest without progress out, for
+// at least the grace (its client takes none of them; one that takes them slowly
+// but steadily keeps its place); the handed-over socket (a WebSocket, which
+// counts like a connection) quiet longest, no bytes either way for at least the
+// grace; the connection whose request makes the least progress (the lowest rate
+// on average, once its grace has passed), whatever its rate. Where none of
+// those is past its grace, the request with the least progress that is
 // crowdedGraceMs into it goes all the same; where one only has yet to get that
 // far, the newcomers wait in the system's queue (and are taken in their order)
 // until it has. Otherwise the handed-over socket quiet longest goes, however
-// short its quiet. A socket cut so is reset, not closed with a close frame
-// (its frames are its owner's). So no rate and no crowd of newcomers holds
-// every place, and accepting at the cap keeps pace with a flood. Where every
+// short its quiet. A socket cut so is reset, not closed with a close frame (its
+// frames are its owner's). So no rate and no crowd of newcomers holds every
+// place, and accepting at the cap keeps pace with a flood. Where every
 // connection is at work otherwise (its request read, or its answer on the way
 // out and taken), the newcomer is closed at once (with a cap below one the
 // server does not listen at all). Beyond the cap of requests being handled at
@@ -72,12 +74,12 @@ namespace corvane::net {
 // route says so) leave a reserve of those places to the others, since they may
 // wait long on another server. One connection's pipelined requests are handled
 // a few at a time: the next is read once one of them is answered, and only
-// while less than maxUnsentAnswerBytes of the connection's answers waits
-// unsent (in the socket, or given and queued behind an earlier one), so that a
-// client that pipelines and reads none of its answers holds about that much
-// memory; its further requests wait in the system's buffers, and reading
-// resumes as the socket's bytes go out. A connection whose answers make no
-// progress out for idleTimeoutMs is closed.
+// while less than maxUnsentAnswerBytes of the connection's answers waits unsent
+// (in the socket, or given and queued behind an earlier one), so that a client
+// that pipelines and reads none of its answers holds about that much memory;
+// its further requests wait in the system's buffers, and reading resumes as the
+// socket's bytes go out. A connection whose answers make no progress out for
+// idleTimeoutMs is closed.
 //
 // When accepting fails (no descriptor left), the failure is logged once per
 // burst and accepting resumes after a back-off (acceptRetryMinMs, doubling
@@ -125,11 +127,16 @@ private:
     void acceptConnections();
     // At the cap: cuts a connection for a newcomer (see above).
     Room makeRoom();
-    // Closes the connection that has waited longest for a request, one
-    // silent since its accept only once it has been for minSilentMs, and
-    // never in the pass of accepting that took it; the wait for the first
-    // that would be is noted in waitMs.
-    bool closeIdleConnection(qint64 minSilentMs, std::optional<qint64>* waitMs);
+    // Closes the connection that has waited longest for its next request.
+    bool closeIdleConnection();
+    // Closes the newcomer accepted first that has no whole request head yet,
+    // once it is minAgeMs from its accept, and never in the pass of
+    // accepting that took it, nor with bytes unread within its grace; the
+    // wait for the first that would be is noted in waitMs.
+    bool closeNewcomer(qint64 minAgeMs, qint64 graceMs, std::optional<qint64>* waitMs);
+    // Closes a connection that waits for a request or the rest of its first
+    // head; its place is free at once.
+    void closeToMakeRoom(HttpConnection* connection);
     // Cuts the request with the least progress among those receiving for at
     // least minReceivingMs; the wait for the first that would be is noted.
     bool cutSlowestRequest(qint64 minReceivingMs, std::optional<qint64>* waitMs);
@@ -179,12 +186,14 @@ private:
     // Bytes of request bodies held, on all connections; shared like the
     // handlers' count.
     std::shared_ptr<qint64> m_bufferedBodyBytes = std::make_shared<qint64>(0);
-    // The connections waiting for a request, those whose request is on its
-    // way in, and those whose answers wait unsent; shared with them, since
-    // they leave the lists as they go, after this server too.
+    // The connections waiting for their next request, those whose request
+    // is on its way in, those whose answers wait unsent, and the newcomers
+    // with no whole request head yet; shared with them, since they leave the
+    // lists as they go, after this server too.
     std::shared_ptr<ConnectionList> m_idleConnections = std::make_shared<ConnectionList>();
     std::shared_ptr<ConnectionList> m_receivingConnections = std::make_shared<ConnectionList>();
     std::shared_ptr<ConnectionList> m_sendingConnections = std::make_shared<ConnectionList>();
+    std::shared_ptr<ConnectionList> m_newcomers = std::make_shared<ConnectionList>();
 };
 
 } // namespace corvane::net

@@ -32,8 +32,9 @@ struct HttpServerLimits {
     // first byte; the first request's from the accept) once its grace has
     // passed makes room for a newcomer, whatever its rate.
     int receiveGraceMs = 500;
-    // A connection silent since its accept makes room this far into its
-    // grace, before any connection at work; where no connection at the cap
+    // A connection with no whole request head since its accept (silent, or
+    // with the start of one) makes room this far into its grace, before any
+    // connection at work; where no connection at the cap
     // is past its grace, the request with the least progress this far into
     // it goes all the same: a crowd of newcomers cannot hold the places by
     // their grace alone.

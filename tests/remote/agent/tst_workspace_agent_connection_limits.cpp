@@ -8,8 +8,9 @@
 // overview pages pipelined without end on every place, never read.
 // Each takes what it can at the agent's
 // caps for open-file limits of 300 (14 connections) and 1024 (256); a fresh
-// client still gets /health at once. And a burst of silent newcomers at the
-// cap cuts no client at work (a quiet WebSocket, an upload under way).
+// client still gets /health at once. And a burst of newcomers at the cap that
+// send nothing, or the start of a request and then nothing, cuts no client at
+// work (a quiet WebSocket, an upload under way).
 
 #include "../../net/raw_http_client.h"
 #include "agent_test_world.h"
@@ -52,7 +53,7 @@ enum class Load {
     pipelinedWithoutEndUnread
 };
 
-// A client at work when the silent newcomers come.
+// A client at work when the newcomers come.
 enum class BusyClient { quietWebSocket, upload };
 
 // code-server that takes every connection and never answers; each
@@ -532,18 +533,35 @@ private Q_SLOTS:
         crowd->stop();
     }
 
-    void aBusyClientKeepsItsPlaceAgainstSilentNewcomers_data()
+    void aBusyClientKeepsItsPlaceAgainstNewcomersWithoutARequest_data()
     {
         QTest::addColumn<BusyClient>("busy");
-        QTest::newRow("a live WebSocket quiet for a second") << BusyClient::quietWebSocket;
-        QTest::newRow("an upload at 2.5 MiB/s") << BusyClient::upload;
+        // What each newcomer sends before it falls silent.
+        QTest::addColumn<QByteArray>("newcomersSend");
+        // Each newcomer closed opens another.
+        QTest::addColumn<bool>("reopening");
+        const QByteArray halfAHead = "GET /health HTTP/1.1\r\nHo";
+        const std::pair<const char*, BusyClient> busyClients[] = {
+            { "a live WebSocket quiet for a second", BusyClient::quietWebSocket },
+            { "an upload at 2.5 MiB/s", BusyClient::upload },
+        };
+        for (const auto& [name, busy] : busyClients) {
+            QTest::addRow("%s, silent newcomers", name) << busy << QByteArray() << false;
+            QTest::addRow("%s, newcomers that send one byte", name) << busy << QByteArray("G") << false;
+            QTest::addRow("%s, newcomers that send half a head", name) << busy << halfAHead << false;
+            QTest::addRow("%s, newcomers that send half a head, reopening", name) << busy << halfAHead << true;
+        }
     }
 
-    // At the cap (14 connections), a burst of silent newcomers, one more than
-    // the cap: they make room among themselves.
-    void aBusyClientKeepsItsPlaceAgainstSilentNewcomers()
+    // At the cap (14 connections), a burst of newcomers, one more than the
+    // cap, that send nothing, or the start of a request and then nothing:
+    // they make room among themselves (one without a whole head 10 ms after
+    // its accept is no better than a silent one).
+    void aBusyClientKeepsItsPlaceAgainstNewcomersWithoutARequest()
     {
         QFETCH(BusyClient, busy);
+        QFETCH(QByteArray, newcomersSend);
+        QFETCH(bool, reopening);
         AgentTestWorld::Options options;
         options.workspaceMode = false;
         options.serverLimits = WorkspaceAgentCodeServerProxy::serverLimits(300);
@@ -593,10 +611,12 @@ private Q_SLOTS:
         }
 
         // Every place but the busy client's taken, and two more newcomers:
-        // each makes room once the crowd has closed a place for it.
-        Crowd newcomers(world.port, QByteArray(), false);
+        // each makes room once the crowd has closed a place for it. A
+        // reopening crowd goes on for many times its number.
+        Crowd newcomers(world.port, newcomersSend, reopening);
         newcomers.open(cap + 1);
-        QVERIFY(waitFor([&] { return newcomers.closed() >= 2 || cut; }));
+        const int closedNewcomers = reopening ? 10 * cap : 2;
+        QVERIFY(waitFor([&] { return newcomers.closed() >= closedNewcomers || cut; }));
         if (busy == BusyClient::quietWebSocket) {
             // A round trip through the server after that room was made: a cut
             // would have reached the client by then.
