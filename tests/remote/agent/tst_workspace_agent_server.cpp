@@ -104,6 +104,21 @@ bool stopShop(AgentTestWorld& world, const QByteArray& stop)
     return answer.head.status == 200 && jsonOf(answer).value("status").toString() == QLatin1String("stopped");
 }
 
+// A stopped record of shop under its slug, as earlier versions stored it.
+void storeAStoppedRecordUnderTheSlug(AgentTestWorld& world, const workspace::WorkspaceProject& shop)
+{
+    awaitTask(world.controller->startLocal(QString(), shop.localPath(), "shop", {}, world.workspaceRoot()));
+    awaitTask(world.controller->stopLocal(QStringLiteral("shop"), "shop"));
+}
+
+// code-server listens once the file named exists.
+QString codeServerListensOnceLetGo(AgentTestWorld& world)
+{
+    const QString listen = world.kit.temporaryFolder() + "/listen";
+    world.runBeforeCodeServer(QStringLiteral("while [ ! -e %1 ]; do sleep 0.05; done\n").arg(listen));
+    return listen;
+}
+
 // The (projectId, projectSlug) pairs of the overview API.
 QStringList listed(AgentTestWorld& world)
 {
@@ -1062,15 +1077,10 @@ private Q_SLOTS:
         const workspace::WorkspaceProject shop = world.project("p-1", "shop");
         world.startServing({ shop });
         const QString codeServer = world.kit.home() + "/.local/bin/code-server";
-        if (storedUnderTheSlug) {
-            // As an earlier version stored it: a stopped record under the slug.
-            awaitTask(world.controller->startLocal(QString(), shop.localPath(), "shop", {}, world.workspaceRoot()));
-            awaitTask(world.controller->stopLocal(QStringLiteral("shop"), "shop"));
-        }
+        if (storedUnderTheSlug)
+            storeAStoppedRecordUnderTheSlug(world, shop);
         const qsizetype startedBefore = world.kit.invocations(codeServer).size();
-        // code-server listens once the test lets it.
-        const QString listen = world.kit.temporaryFolder() + "/listen";
-        world.runBeforeCodeServer(QStringLiteral("while [ ! -e %1 ]; do sleep 0.05; done\n").arg(listen));
+        const QString listen = codeServerListensOnceLetGo(world);
         AnswerGate gate;
         if (step == QLatin1String("configuration"))
             world.session.backend.workspaceAgent().setGate(QStringLiteral("config"), &gate);
@@ -1633,13 +1643,10 @@ private Q_SLOTS:
         const workspace::WorkspaceProject shop = world.project("p-1", "shop");
         world.startServing({ shop });
         const QString codeServer = world.kit.home() + "/.local/bin/code-server";
-        if (storedUnderTheSlug) {
-            awaitTask(world.controller->startLocal(QString(), shop.localPath(), "shop", {}, world.workspaceRoot()));
-            awaitTask(world.controller->stopLocal(QStringLiteral("shop"), "shop"));
-        }
+        if (storedUnderTheSlug)
+            storeAStoppedRecordUnderTheSlug(world, shop);
         const qsizetype startedBefore = world.kit.invocations(codeServer).size();
-        const QString listen = world.kit.temporaryFolder() + "/listen";
-        world.runBeforeCodeServer(QStringLiteral("while [ ! -e %1 ]; do sleep 0.05; done\n").arg(listen));
+        const QString listen = codeServerListensOnceLetGo(world);
         AnswerGate gate;
         const bool atTheConfiguration = step == QLatin1String("configuration");
         if (atTheConfiguration)
@@ -1703,10 +1710,8 @@ private Q_SLOTS:
         AgentTestWorld world;
         const workspace::WorkspaceProject shop = world.project("p-1", "shop");
         world.startServing({ shop });
-        if (storedUnderTheSlug) {
-            awaitTask(world.controller->startLocal(QString(), shop.localPath(), "shop", {}, world.workspaceRoot()));
-            awaitTask(world.controller->stopLocal(QStringLiteral("shop"), "shop"));
-        }
+        if (storedUnderTheSlug)
+            storeAStoppedRecordUnderTheSlug(world, shop);
         const QString codeServer = world.kit.home() + "/.local/bin/code-server";
         const qsizetype startedBefore = world.kit.invocations(codeServer).size();
         // code-server that never listens.
