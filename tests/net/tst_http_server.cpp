@@ -801,11 +801,24 @@ private Q_SLOTS:
 
         for (const auto& client : clients)
             client->startReading();
-        QVERIFY(waitFor([&] {
+        // The answers take as long as they keep coming (a loaded machine is
+        // slow); a wait in which none came fails.
+        const auto allAnswered = [&] {
             return std::all_of(clients.cbegin(), clients.cend(), [](const auto& client) {
                 return client->answered() == requests || !client->fault().isEmpty() || !client->isConnected();
             });
-        }));
+        };
+        const auto answeredSoFar = [&] {
+            qint64 sum = 0;
+            for (const auto& client : clients)
+                sum += client->answered();
+            return sum;
+        };
+        for (qint64 before = -1; !waitFor(allAnswered);) {
+            const qint64 now = answeredSoFar();
+            QVERIFY2(now > before, qPrintable(QStringLiteral("%1 answers, none more").arg(now)));
+            before = now;
+        }
         for (const auto& client : clients) {
             QVERIFY2(client->fault().isEmpty(), client->fault().constData());
             QCOMPARE(client->answered(), requests);
