@@ -182,6 +182,11 @@ private Q_SLOTS:
         useStreamMarks(settings, mib);
         TunnelSideProcess tunnel(gateway.baseUrl(), settings.localPort, settings);
         QVERIFY(gateway.waitForConnection(kChildConnectMs));
+        // One request through first, so that the growth counts what the
+        // tunnel holds and not the pages of its code that the first answer
+        // brings in (2 to 7 MiB with the sanitizers, by how the libraries
+        // happen to be laid out).
+        QVERIFY(warmUp(gateway, agent.peer));
 
         tunnel.markStart();
         const auto grown = [&tunnel] { return tunnel.grown(); };
