@@ -56,14 +56,15 @@ QStringList bashProfileReadingProfile()
 // WORD adds a command whose one word is WORD (";;" or ")"). @F@_doc_end
 // FROM WORD TABS QUOTED sets _lx_end to the line of lines that ends a
 // here-document whose text begins at FROM, and fails where the file ends
-// first. @F@_bracket_end, @F@_dollar_end and @F@_dq_end set _lx_at to the
-// end of a bracket, an expansion or a string in double quotes as bash finds
-// it (bracketEnd, dollarEnd, doubleQuoteEnd). @F@_arith_check TEXT takes
+// first. @F@_bracket_end, @F@_quoted_end, @F@_dollar_end and @F@_dq_end set
+// _lx_at to the end of a bracket, a quoted string or expansion, an
+// expansion or a string in double quotes as bash finds it (bracketEnd,
+// quotedEnd, dollarEnd, doubleQuoteEnd). @F@_arith_check TEXT takes
 // back the entry where arithmetic may assign (arithmeticIsHarmless, the
 // names in "unsafe"); @F@_alias_use NAME DEPTH prints what a use of an
 // alias does (aliasUse: harmless, returns, ends or unknown).
 const char* const posixReader = R"SH(@F@_bracket_end() {
-  local p=$(($1 + 1)) o="${text:$1:1}" cl='}' lv=1 rest=""
+  local p=$(($1 + 1)) o="${text:$1:1}" cl='}' lv=1
   case "$o" in
     '(') cl=')' ;;
     '[') cl=']' ;;
@@ -79,27 +80,30 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
           return 0
         fi ;;
       "$o") [ "$o" = '{' ] || lv=$((lv + 1)) ;;
-      "'")
-        rest="${text:p+1}"
-        case "$rest" in
-          *"'"*) ;;
-          *) return 0 ;;
-        esac
-        rest="${rest%%\'*}"
-        p=$((p + ${#rest} + 1)) ;;
-      '"')
-        @F@_dq_end $((p + 1)) || { _lx_at="$n"; return 0; }
-        p="$_lx_at" ;;
-      '`')
-        @F@_tick_end $((p + 1)) || { _lx_at="$n"; return 0; }
-        p="$_lx_at" ;;
-      '$')
-        @F@_dollar_end "$p" 0 || { _lx_at="$n"; return 0; }
+      *)
+        @F@_quoted_end "$p" || { _lx_at="$n"; return 0; }
         p="$_lx_at" ;;
     esac
     p=$((p + 1))
   done
   _lx_at="$n"
+}
+@F@_quoted_end() {
+  local rest=""
+  _lx_at="$1"
+  case "${text:$1:1}" in
+    "'")
+      rest="${text:$1+1}"
+      case "$rest" in
+        *"'"*) ;;
+        *) return 1 ;;
+      esac
+      rest="${rest%%\'*}"
+      _lx_at=$(($1 + ${#rest} + 1)) ;;
+    '"') @F@_dq_end $(($1 + 1)) ;;
+    '`') @F@_tick_end $(($1 + 1)) ;;
+    '$') @F@_dollar_end "$1" 0 ;;
+  esac
 }
 @F@_dollar_end() {
   local p="$1"
@@ -276,22 +280,8 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         word="$word$ch"
         case "$ch" in
           '\') p=$((p + 1)) ;;
-          "'")
-            rest="${text:p+1}"
-            case "$rest" in
-              *"'"*) ;;
-              *) return 1 ;;
-            esac
-            rest="${rest%%\'*}"
-            p=$((p + ${#rest} + 1)) ;;
-          '`')
-            @F@_tick_end $((p + 1)) || return 1
-            p="$_lx_at" ;;
-          '"')
-            @F@_dq_end $((p + 1)) || return 1
-            p="$_lx_at" ;;
-          '$')
-            @F@_dollar_end "$p" 0 || return 1
+          *)
+            @F@_quoted_end "$p" || return 1
             p="$_lx_at" ;;
         esac ;;
     esac

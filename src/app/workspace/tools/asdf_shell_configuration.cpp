@@ -294,6 +294,23 @@ qsizetype doubleQuoteEnd(const QString& text, qsizetype from)
     return -1;
 }
 
+// The index of the last character of the string in quotes, $'...',
+// backticks or expansion that begins at text[at] (outside double quotes),
+// at itself where none begins there, or -1 where the text ends first.
+qsizetype quotedEnd(const QString& text, qsizetype at)
+{
+    const QChar c = text.at(at);
+    if (c == QLatin1Char('\''))
+        return text.indexOf(QLatin1Char('\''), at + 1);
+    if (c == QLatin1Char('"'))
+        return doubleQuoteEnd(text, at + 1);
+    if (c == QLatin1Char('`'))
+        return backtickEnd(text, at + 1);
+    if (c == QLatin1Char('$'))
+        return dollarEnd(text, at, false);
+    return at;
+}
+
 qsizetype bracketEnd(const QString& text, qsizetype from)
 {
     const QChar open = text.at(from);
@@ -315,14 +332,8 @@ qsizetype bracketEnd(const QString& text, qsizetype from)
         }
         if (c == open && open != QLatin1Char('{'))
             ++level;
-        else if (c == QLatin1Char('\''))
-            end = text.indexOf(QLatin1Char('\''), i + 1);
-        else if (c == QLatin1Char('"'))
-            end = doubleQuoteEnd(text, i + 1);
-        else if (c == QLatin1Char('`'))
-            end = backtickEnd(text, i + 1);
-        else if (c == QLatin1Char('$'))
-            end = dollarEnd(text, i, false);
+        else
+            end = quotedEnd(text, i);
         if (end < 0)
             return text.size();
         i = end;
@@ -436,20 +447,8 @@ qsizetype substitutionEnd(const QString& text, qsizetype from)
         word += c;
         if (c == QLatin1Char('\\')) {
             ++i;
-        } else if (c == QLatin1Char('\'')) {
-            i = text.indexOf(QLatin1Char('\''), i + 1);
-            if (i < 0)
-                return -1;
-        } else if (c == QLatin1Char('`')) {
-            i = backtickEnd(text, i + 1);
-            if (i < 0)
-                return -1;
-        } else if (c == QLatin1Char('"')) {
-            i = doubleQuoteEnd(text, i + 1);
-            if (i < 0)
-                return -1;
-        } else if (c == QLatin1Char('$')) {
-            i = dollarEnd(text, i, false);
+        } else {
+            i = quotedEnd(text, i);
             if (i < 0)
                 return -1;
         }
