@@ -809,6 +809,10 @@ void CvCliInstallTest::pathCheckJoinsLinesAsBashDoes_data()
         << inBothFiles(QStringLiteral("echo $'a\\'\nreturn\n'\nexport EDITOR=vi\n")) << false << true;
     QTest::newRow("an entry after $'a\\' b'")
         << inBothFiles(QStringLiteral("echo $'a\\' b'\n") + entry) << true << true;
+    // What follows "&&" in a "[[ ]]" over several lines is an operand:
+    // where bash cannot take it as one, it stops reading the file there.
+    QTest::newRow("an entry inside [[ ]] over two lines")
+        << inBothFiles(QStringLiteral("[[ -n x &&\n") + entry.trimmed() + QStringLiteral(" ]]\n")) << false << true;
     // A "}" in quotes inside "${...}" closes nothing: the expansion ends at
     // the "}" after it, and the next line is a line of its own.
     for (const QString& expansion : { QStringLiteral("x=${x:-\"}\"}\n"), QStringLiteral("x=${x:-'}'}\n"),

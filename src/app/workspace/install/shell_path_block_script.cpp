@@ -342,6 +342,10 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   esac
 }
 @F@_lex_word() {
+  case "$in_word$raw" in
+    '1[[') cond=1 ;;
+    '1]]') cond=0 ;;
+  esac
   if [ "$in_word" = 1 ] && [ "$target" = 1 ]; then
     target=0
   elif [ "$in_word" = 1 ]; then
@@ -382,7 +386,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   done
 }
 @F@_lex() {
-  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 quoted=0 delim="" rest="" inner="" next=0 parens=0 cont=0 follow="" start_cmd=1 stray=0 target=0
+  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 quoted=0 delim="" rest="" inner="" next=0 parens=0 cont=0 follow="" start_cmd=1 stray=0 target=0 cond=0
   _lx_raw=()
   _lx_val=()
   _lx_sub=()
@@ -394,6 +398,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   _lx_ends=0
   _lx_syntax=0
   _lx_multi=0
+  _lx_mcond=0
   _lx_docs=()
   _lx_tabs=()
   _lx_quoted=()
@@ -443,7 +448,8 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       "$_lx_nl")
         @F@_lex_word
         target=0
-        start_cmd=1 ;;
+        start_cmd=1
+        [ "$cond" = 0 ] || _lx_mcond=1 ;;
       '#')
         if [ "$in_word" = 0 ]; then
           rest="${text:i}"
@@ -1004,6 +1010,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
     case "$chunk" in
       *"$_lx_cr"*) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
     esac
+    if [ "$_lx_mcond" = 1 ]; then
+      [ "$hazard" != 0 ] || hazard=$((top + 1))
+    fi
     for fn in ${_lx_fn[@]+"${_lx_fn[@]}"}; do
       if @F@_relied "$fn"; then
         [ "$hazard" != 0 ] || hazard=$((top + 1))
@@ -1451,7 +1460,7 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                    "  local _lx_unset='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*|[0123456789]+):?[?]'\n"
                    "  local _lx_raw _lx_val _lx_sub _lx_cmd _lx_ncmd _lx_complex _lx_open _lx_cont _lx_ends _lx_syntax "
-                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias\n"
+                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond\n"
                    "  local _lx_name='[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*'\n"
                    "  %1_read_assignment \"$1\" \"${2:-}\"\n"

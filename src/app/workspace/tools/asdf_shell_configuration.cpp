@@ -200,6 +200,10 @@ struct ShellLine {
     // that name a redirection's file, each with the index in commands of
     // the command it belongs to.
     QList<std::pair<qsizetype, QString>> arithmetic;
+    // A conditional ("[[ ... ]]") that goes on over several lines: bash
+    // reads what follows "&&" or "||" there as its operands, and stops
+    // reading the file where they are not.
+    bool multiLineCondition = false;
     // An operator where bash takes none ("&&", "|", ";" or "&" where no
     // command precedes it): bash reads the file no further.
     bool syntaxError = false;
@@ -525,7 +529,11 @@ ShellLine lexShellLine(const QString& text)
     // The word after a redirection names its file: it is no word of the
     // command.
     bool redirectionTarget = false;
+    // A "[[" that no "]]" has closed yet.
+    bool condition = false;
     const auto endWord = [&] {
+        if (inWord && (word.raw == QLatin1String("[[") || word.raw == QLatin1String("]]")))
+            condition = word.raw == QLatin1String("[[");
         line.endsShellWhereUnset = line.endsShellWhereUnset || word.endsShellWhereUnset;
         line.multiLineSubstitution = line.multiLineSubstitution || word.multiLine;
         for (const QString& arithmetic : std::as_const(word.arithmetic))
@@ -562,6 +570,7 @@ ShellLine lexShellLine(const QString& text)
             if (c == QLatin1Char('\n')) {
                 commandStart = true;
                 redirectionTarget = false;
+                line.multiLineCondition = line.multiLineCondition || condition;
             }
             continue;
         }
@@ -1156,6 +1165,10 @@ bool posixStartupTextPutsFolderOnPath(
         // A carriage return (a file with DOS line ends) makes bash read
         // other words than the line shows.
         if (chunk.contains(QLatin1Char('\r')))
+            hazard();
+        // A conditional over several lines may hold what bash stops at: a
+        // block goes before it.
+        if (line.multiLineCondition)
             hazard();
         for (const QString& function : line.functions) {
             if (reliedNames().contains(function))
