@@ -868,6 +868,20 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
                + QStringLiteral("n=3\n(( n > 2 ))\n: $(( n + 1 ))\nlet n++\n(( BASH_VERSINFO[0] >= 4 ))\n"
                                 "for (( i = 0; i < n; i++ )); do :; done\n"))
         << true << true;
+    // Arithmetic as prompts, timers and build settings use it (in function
+    // bodies, on what commands and parameters give) does not keep a block
+    // after it from counting.
+    QTest::newRow("arithmetic of prompt functions, commands and parameters before the block")
+        << inBothFiles(QStringLiteral("f() { local rc=$?; (( rc != 0 )) && echo \"$rc\"; }\n"
+                                "timer_stop() { timer_show=$((SECONDS - timer)); }\n"
+                                "g() { local n=$1; echo $((n * 2)); }\n"
+                                "export MAKEFLAGS=\"-j$(( $(nproc) + 1 ))\"\n"
+                                "n=$(nproc)\n: $((n + 1))\n"
+                                "if (( $(id -u) >= 0 )); then :; fi\n"
+                                "v=${BASH_VERSION%%.*}\nif (( v >= 4 )); then :; fi\n"
+                                "dirs=(a b)\nfor (( i = 0; i < ${#dirs[@]}; i++ )); do :; done\n")
+               + block)
+        << true << true;
 }
 
 void CvCliInstallTest::checkPathAgainstBash()

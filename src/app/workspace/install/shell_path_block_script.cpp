@@ -59,9 +59,10 @@ QStringList bashProfileReadingProfile()
 // first. @F@_bracket_end, @F@_quoted_end, @F@_dollar_end and @F@_dq_end set
 // _lx_at to the end of a bracket, a quoted string or expansion, an
 // expansion or a string in double quotes as bash finds it (bracketEnd,
-// quotedEnd, dollarEnd, doubleQuoteEnd). @F@_arith_check TEXT takes
-// back the entry where arithmetic may assign (arithmeticIsHarmless, the
-// names in "unsafe"); @F@_alias_use NAME DEPTH prints what a use of an
+// quotedEnd, dollarEnd, doubleQuoteEnd). @F@_names_unsafe TEXT succeeds
+// where TEXT names one of the names in "unsafe" (namesUnsafeVariable);
+// @F@_arith_check TEXT takes back the entry where arithmetic outside a
+// function's body may assign (arithmeticIsHarmless); @F@_alias_use NAME DEPTH prints what a use of an
 // alias does (aliasUse: harmless, returns, ends or unknown).
 const char* const posixReader = R"SH(@F@_bracket_end() {
   local p=$(($1 + 1)) o="${text:$1:1}" cl='}' lv=1
@@ -838,23 +839,22 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
     *) return 1 ;;
   esac
 }
+@F@_names_unsafe() {
+  local t="$1" nm=""
+  while [[ $t =~ $_lx_name ]]; do
+    nm="${BASH_REMATCH[0]}"
+    case "$unsafe" in
+      *" $nm "*) return 0 ;;
+    esac
+    t="${t#*"$nm"}"
+  done
+  return 1
+}
 @F@_arith_check() {
-  local t="" nm="" dd='$(('
-  t=${1//"$dd"/}
-  case "$t" in
-    *'$('*|*'`'*|*'$'[0123456789@*]*) ;;
-    *)
-      t="$1"
-      while [[ $t =~ $_lx_name ]]; do
-        nm="${BASH_REMATCH[0]}"
-        case "$unsafe" in
-          *" $nm "*) break ;;
-        esac
-        t="${t#*"$nm"}"
-        nm=""
-      done
-      [ -n "$nm" ] || return 0 ;;
+  case "$blocks" in
+    *f*) return 0 ;;
   esac
+  @F@_names_unsafe "$1" || return 0
   set=0
   [ "$hazard" != 0 ] || hazard=$((top + 1))
 }
@@ -1205,11 +1205,12 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       while [ "$j" -lt "$w" ]; do
         if @F@_is_assignment "${_lx_raw[j]}"; then
           value="${_lx_val[j]#*=}"
-          value="${value#[-+]}"
           case "$value" in
-            ''|*[!0123456789]*)
-              word="${_lx_raw[j]%%=*}"
-              unsafe="$unsafe${word%+} " ;;
+            *=*) unsafe="$unsafe${_lx_raw[j]%%=*}"; unsafe="${unsafe%+} " ;;
+            *) if @F@_names_unsafe "$value"; then
+                 unsafe="$unsafe${_lx_raw[j]%%=*}"
+                 unsafe="${unsafe%+} "
+               fi ;;
           esac
         elif [ "$j" -gt "$k" ]; then
           case "$command" in

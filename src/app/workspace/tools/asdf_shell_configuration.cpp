@@ -962,22 +962,26 @@ bool commandMayEndShell(const QString& command, const QList<ShellWord>& words)
         || (command == QLatin1String("kill") && killMayEndShell(words));
 }
 
+// Whether text names a variable in unsafeNames.
+bool namesUnsafeVariable(const QString& text, const QStringList& unsafeNames)
+{
+    static const QRegularExpression name(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+    for (QRegularExpressionMatchIterator names = name.globalMatch(text); names.hasNext();) {
+        if (unsafeNames.contains(names.next().captured()))
+            return true;
+    }
+    return false;
+}
+
 // Whether arithmetic surely assigns nothing the reader relies on: bash
 // evaluates the value of a variable it names as arithmetic in turn, so it
 // names no variable in unsafeNames (PATH, HOME, and each one the file gave
-// a value that is not a plain number), and no command substitution or
-// parameter whose value the reader cannot know ("$1", "$@").
+// a value that assigns or names such a variable in turn). What a command
+// substitution or a parameter ("$?", "$1") gives is taken for a number, as
+// it is in the files people write.
 bool arithmeticIsHarmless(const QString& text, const QStringList& unsafeNames)
 {
-    static const QRegularExpression unknownPart(QStringLiteral("\\$\\(|`|\\$[0-9@*]"));
-    static const QRegularExpression name(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
-    if (unknownPart.match(QString(text).remove(QStringLiteral("$(("))).hasMatch())
-        return false;
-    for (QRegularExpressionMatchIterator names = name.globalMatch(text); names.hasNext();) {
-        if (unsafeNames.contains(names.next().captured()))
-            return false;
-    }
-    return true;
+    return !namesUnsafeVariable(text, unsafeNames);
 }
 
 // What a use of an alias does, as its text would if it stood there.
@@ -1080,24 +1084,25 @@ bool posixStartupTextPutsFolderOnPath(
     };
     // Arithmetic that may assign what the reader relies on takes back an
     // entry before it, and none after it counts.
+    // The blocks the line is in, innermost last: "i" (if), "l" (while,
+    // until, for, select), "c" (case), "b" (braces), "f" (a function's body
+    // in braces).
+    QString blocks;
     QStringList unsafeNames = { QStringLiteral("PATH"), QStringLiteral("HOME") };
+    // (Arithmetic in a function's body runs when the function is called,
+    // after the file, as prompts and hooks are.)
     const auto checkArithmetic = [&](const QString& arithmetic) {
-        if (!arithmeticIsHarmless(arithmetic, unsafeNames)) {
+        if (!blocks.contains(QLatin1Char('f')) && !arithmeticIsHarmless(arithmetic, unsafeNames)) {
             set = false;
             hazard();
         }
     };
-    static const QRegularExpression plainNumber(QStringLiteral("^[-+]?[0-9]+$"));
     static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     // Commands that assign the names they are given.
     static const QStringList namingCommands = { QStringLiteral("read"), QStringLiteral("mapfile"),
         QStringLiteral("readarray"), QStringLiteral("getopts"), QStringLiteral("printf") };
     // The aliases defined so far: name and text.
     QHash<QString, QString> aliases;
-    // The blocks the line is in, innermost last: "i" (if), "l" (while,
-    // until, for, select), "c" (case), "b" (braces), "f" (a function's body
-    // in braces).
-    QString blocks;
     // A function's name has been read; its body follows.
     bool functionBody = false;
     // The part of a block begun last (a condition, a body) holds no command
@@ -1340,13 +1345,14 @@ bool posixStartupTextPutsFolderOnPath(
                 for (qsizetype w = 1; w < words.size(); ++w)
                     checkArithmetic(words.at(w).raw);
             }
-            // Names whose value the reader no longer knows to be a plain
-            // number: an assignment of other text, a name given to a
+            // Names whose value arithmetic may not read: an assignment of
+            // text that assigns or names such a variable, a name given to a
             // command that assigns it.
             for (qsizetype w = 0; w < words.size(); ++w) {
                 const ShellWord& word = words.at(w);
                 if (assignmentWord().match(word.raw).hasMatch()) {
-                    if (!plainNumber.match(word.value.section(QLatin1Char('='), 1)).hasMatch())
+                    const QString value = word.value.section(QLatin1Char('='), 1);
+                    if (value.contains(QLatin1Char('=')) || namesUnsafeVariable(value, unsafeNames))
                         unsafeNames << word.raw.section(QLatin1Char('='), 0, 0).remove(QLatin1Char('+'));
                 } else if (w > 0 && namingCommands.contains(command) && plainName.match(word.raw).hasMatch()) {
                     unsafeNames << word.raw;
