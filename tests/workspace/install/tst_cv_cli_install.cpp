@@ -117,6 +117,8 @@ private Q_SLOTS:
     void pathCheckJoinsLinesAsBashDoes() { checkPathAgainstBash(); }
     void pathCheckFollowsAliasesAndArithmetic_data();
     void pathCheckFollowsAliasesAndArithmetic() { checkPathAgainstBash(); }
+    void pathSetUpMovesItsBlockPastToolLines_data();
+    void pathSetUpMovesItsBlockPastToolLines();
     void pathCheckCannotTellAfterASubstitutionOverLines_data();
     void pathCheckCannotTellAfterASubstitutionOverLines();
     void ensureCvCliInstalled();
@@ -542,6 +544,23 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
         << QStringList { ".bash_profile", reset, ".bashrc", reset } << false << false;
     const QString unset = block + QStringLiteral("unset PATH\n");
     QTest::newRow("a later unset PATH") << QStringList { ".bash_profile", unset, ".bashrc", unset } << false << false;
+    // Assignments alone run no command: what their values run runs in a
+    // subshell.
+    QTest::newRow("the block, then assignments whose values run commands")
+        << inBothFiles(block
+               + QStringLiteral("x=$(date)\nGOPATH=$HOME/go\n__conda_setup=\"$(echo a 2> /dev/null)\"\ny=`id -u` z=$x\n"))
+        << true << true;
+    QTest::newRow("the entry, then x=$(date)") << inBothFiles(entry + QStringLiteral("x=$(date)\n")) << true << true;
+    // The set-up's own block that a later line takes back moves after that
+    // line; one inside a command, or a user's entry, stays where it is.
+    for (const QString& after : { QStringLiteral(". \"$HOME/reset.sh\"\n"), QStringLiteral("eval \"$(cat \"$HOME/reset.sh\")\"\n") }) {
+        QStringList files = inBothFiles(block + QStringLiteral("export EDITOR=vi\n") + after);
+        files << QStringLiteral("reset.sh") << QStringLiteral("PATH=/usr/bin:/bin\n");
+        QTest::newRow(qPrintable(QStringLiteral("the block, then ") + after.trimmed())) << files << false << true;
+    }
+    QStringList inIf = inBothFiles(QStringLiteral("if true; then\n") + block + QStringLiteral("fi\n. \"$HOME/reset.sh\"\n"));
+    inIf << QStringLiteral("reset.sh") << QStringLiteral("PATH=/usr/bin:/bin\n");
+    QTest::newRow("the block inside if, then a sourced file that sets PATH") << inIf << false << false;
     const QString kept = block + QStringLiteral("export PATH=\"/opt/tools/bin:$PATH\"\nPATH=/usr/bin:/bin true\n");
     QTest::newRow("later lines that keep it") << QStringList { ".bash_profile", kept, ".bashrc", kept } << true << true;
     const QString old = QStringLiteral("export PATH=\"$HOME/.local/bin.old:$PATH\"\n");
@@ -934,6 +953,75 @@ void CvCliInstallTest::checkPathAgainstBash()
     QCOMPARE(f.runStep(service.developerInstalls().steps().cvCli().ensureShellPathStep()).exitCode, 0);
     for (qsizetype i = 0; i < read.size(); ++i)
         QCOMPARE(f.readHomeFile(QFileInfo(read.at(i)).fileName()), written.at(i));
+}
+
+// Tools installed after the set-up append lines to ~/.bashrc that the
+// check cannot follow (". FILE", "source", "eval"): the set-up moves its own
+// block after them, keeps every other line as it was, and the check then
+// says what bash has.
+void CvCliInstallTest::pathSetUpMovesItsBlockPastToolLines_data()
+{
+    QTest::addColumn<QString>("toolLines");
+    QTest::newRow("nvm") << QStringLiteral("export NVM_DIR=\"$HOME/.nvm\"\n"
+                                           "[ -s \"$NVM_DIR/nvm.sh\" ] && \\. \"$NVM_DIR/nvm.sh\"  # This loads nvm\n"
+                                           "[ -s \"$NVM_DIR/bash_completion\" ] && \\. \"$NVM_DIR/bash_completion\"\n");
+    QTest::newRow("rustup") << QStringLiteral(". \"$HOME/.cargo/env\"\n");
+    QTest::newRow("conda") << QStringLiteral(
+        "# >>> conda initialize >>>\n"
+        "__conda_setup=\"$('/home/u/miniconda3/bin/conda' 'shell.bash' 'hook' 2> /dev/null)\"\n"
+        "if [ $? -eq 0 ]; then\n    eval \"$__conda_setup\"\nelse\n"
+        "    if [ -f \"/home/u/miniconda3/etc/profile.d/conda.sh\" ]; then\n"
+        "        . \"/home/u/miniconda3/etc/profile.d/conda.sh\"\n    else\n"
+        "        export PATH=\"/home/u/miniconda3/bin:$PATH\"\n    fi\nfi\nunset __conda_setup\n"
+        "# <<< conda initialize <<<\n");
+    QTest::newRow("brew") << QStringLiteral(
+        "test -d ~/.linuxbrew && eval \"$(~/.linuxbrew/bin/brew shellenv)\"\n"
+        "test -d /home/linuxbrew/.linuxbrew && eval \"$(/home/linuxbrew/.linuxbrew/bin/brew shellenv)\"\n");
+    QTest::newRow("sdkman") << QStringLiteral(
+        "#THIS MUST BE AT THE END OF THE FILE FOR SDKMAN TO WORK!!!\nexport SDKMAN_DIR=\"$HOME/.sdkman\"\n"
+        "[[ -s \"$HOME/.sdkman/bin/sdkman-init.sh\" ]] && source \"$HOME/.sdkman/bin/sdkman-init.sh\"\n");
+    QTest::newRow("direnv, starship, fzf") << QStringLiteral(
+        "eval \"$(direnv hook bash)\"\neval \"$(starship init bash)\"\n[ -f ~/.fzf.bash ] && source ~/.fzf.bash\n");
+}
+
+void CvCliInstallTest::pathSetUpMovesItsBlockPastToolLines()
+{
+    QFETCH(QString, toolLines);
+    const auto skel = [](const char* name) {
+        QFile file(QStringLiteral(DEBIAN_SKEL_DIR "/") + QLatin1String(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const QString bashrc = skel("bashrc") + QLatin1Char('\n') + pathBlock + toolLines;
+    InstallFixture f;
+    f.kit.setEnvironmentValue(QStringLiteral("SHELL"), QStringLiteral("/bin/bash"));
+    f.kit.makeFile(f.homeFile(QStringLiteral(".profile")), skel("profile").toUtf8());
+    f.kit.makeFile(f.homeFile(QStringLiteral(".bashrc")), bashrc.toUtf8());
+    const QString home = f.kit.home();
+    QVERIFY(bashFindsLocalBin(home, QStringLiteral("-ic")));
+    DeveloperWorkspaceService& service = f.build();
+    const InstallStep step = service.developerInstalls().steps().cvCli().ensureShellPathStep();
+    const InstallFixture::ScriptRun run = f.runStep(step);
+    QCOMPARE(run.exitCode, 0);
+    const QString file = f.homeFile(QStringLiteral(".bashrc"));
+    QVERIFY2(run.lines.contains(QStringLiteral("cv CLI PATH in ") + file + QStringLiteral(" eingetragen")),
+        qPrintable(run.lines.join(QLatin1Char('\n'))));
+    QVERIFY(bashFindsLocalBin(home, QStringLiteral("-lc")) && bashFindsLocalBin(home, QStringLiteral("-ic")));
+    QVERIFY(awaitTask(service.developerTools().cvCli().cvCliDefaultShellPathIsConfigured()));
+    // One block, after the tool's lines; every other line stays, in its
+    // order, and one blank line comes with the block.
+    const QString moved = QString::fromUtf8(f.readHomeFile(QStringLiteral(".bashrc")));
+    QCOMPARE(moved.count(pathBlock), 1);
+    QVERIFY2(moved.indexOf(pathBlock) > moved.indexOf(toolLines), qPrintable(moved));
+    const auto otherLines = [](QString text) { return text.remove(pathBlock).split(QLatin1Char('\n')); };
+    QStringList before = otherLines(bashrc);
+    QStringList after = otherLines(moved);
+    QCOMPARE(after.count(QString()), before.count(QString()) + 1);
+    before.removeAll(QString());
+    after.removeAll(QString());
+    QCOMPARE(after, before);
+    const InstallFixture::ScriptRun again = f.runStep(step);
+    QVERIFY(again.lines.contains(QStringLiteral("cv CLI PATH bereits in ") + file));
+    QCOMPARE(f.readHomeFile(QStringLiteral(".bashrc")), moved.toUtf8());
 }
 
 // After a command substitution over several lines the reader may have

@@ -44,7 +44,11 @@ QStringList bashProfileReadingProfile()
 // not, the line before which a block takes effect (the first line not taken
 // as harmless, from 1) goes to <name>_dead_line: 0 where the block goes at
 // the end, -1 where the file may end the shell, -2 where bash stops reading
-// it at a syntax error. FILE's kind "interactive" (read by interactive
+// it at a syntax error. Each line named in <name>_watch (" 3 4 ") that
+// the reader reaches outside every block and command goes to <name>_top in
+// the same form, and <name>_resets says whether the last entry that counted
+// was taken back by an assignment to PATH without the folder or an unset
+// PATH (not by a line the reader cannot follow). FILE's kind "interactive" (read by interactive
 // shells only) passes the guard of such a file. A line that holds only
 // blanks or a comment (and no carriage return) is passed without lexing
 // it, and the guard's pattern (which bash compiles anew at each match) is
@@ -928,11 +932,13 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
 }
 @F@_has_assignment() {
   local line="" chunk="" idx=0 set=0 blocks="" kind="" needs=0 w=0 k=0 j=0 c=0 start=0 skip=0 clean=0 exported=0 word="" command="" value=""
-  local hazard=0 top=0 fn="" read_docs=0 unended=0 guard=0 multi=0 fnbody=0 ai=0 unsafe=" PATH HOME "
+  local hazard=0 top=0 q=0 fn="" read_docs=0 unended=0 guard=0 multi=0 fnbody=0 ai=0 unsafe=" PATH HOME "
   local lines al_n al_t
   al_n=()
   al_t=()
   @F@_dead_line=0
+  @F@_top=" "
+  @F@_resets=0
   [ -f "$1" ] || return 1
   lines=()
   while IFS= read -r line || [ -n "$line" ]; do
@@ -940,6 +946,11 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   done < "$1"
   while [ "$idx" -lt "${#lines[@]}" ]; do
     line="${lines[idx]}"
+    if [ -z "$blocks" ]; then
+      case "${@F@_watch:-}" in
+        *" $((idx + 1)) "*) @F@_top="$@F@_top$((idx + 1)) " ;;
+      esac
+    fi
     case "$line" in
       *"$_lx_cr"*) ;;
       *)
@@ -1125,15 +1136,26 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         continue
       fi
       fnbody=0
-      case "${_lx_raw[k]}" in
-        *'$'*|*'`'*)
-          command='$'
-          set=0 ;;
-        *) command="${_lx_val[k]}" ;;
-      esac
       j="$k"
       while [ "$j" -lt "$w" ] && @F@_is_assignment "${_lx_raw[j]}"; do
         j=$((j + 1))
+      done
+      case "${_lx_raw[k]}" in
+        *'$'*|*'`'*) command='$' ;;
+        *) command="${_lx_val[k]}" ;;
+      esac
+      if [ "$j" -lt "$w" ]; then
+        case "${_lx_raw[k]}${_lx_raw[j]}" in
+          *'$'*|*'`'*) set=0 ;;
+        esac
+      fi
+      q="$k"
+      while [ "$q" -lt "$w" ]; do
+        if [[ ${_lx_raw[q]} =~ $_lx_assigns ]]; then
+          set=0
+          [ "$hazard" != 0 ] || hazard=$((top + 1))
+        fi
+        q=$((q + 1))
       done
       if [ "$j" -lt "$w" ] && @F@_alias_text "${_lx_raw[j]}"; then
         case "$(@F@_alias_use "${_lx_raw[j]}" 0)" in
@@ -1257,12 +1279,14 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         word="${_lx_raw[j]}"
         if [ "$command" = unset ] && [ "$word" = PATH ]; then
           set=0
+          @F@_resets=1
         fi
         case "$word" in
           PATH=*)
             value="${_lx_val[j]#PATH=}"
             if [ "${_lx_sub[j]}" = 1 ] || ! @F@_keeps_folder "$value"; then
               set=0
+              @F@_resets=1
             fi ;;
         esac
         j=$((j + 1))
@@ -1280,6 +1304,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         esac
         if [ -n "$value" ] && [ "${_lx_sub[j]}" = 0 ] && @F@_names_folder "$value"; then
           set=1
+          @F@_resets=0
         fi
       fi
       c=$((c + 1))
@@ -1462,6 +1487,8 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*|[0123456789]+):?[?]'\n"
                    "  local _lx_raw _lx_val _lx_sub _lx_cmd _lx_ncmd _lx_complex _lx_open _lx_cont _lx_ends _lx_syntax "
                    "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond\n"
+                   "  local _lx_assigns='[$][{](PATH|HOME|![abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
+                   "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*):?='\n"
                    "  local _lx_name='[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*'\n"
                    "  %1_read_assignment \"$1\" \"${2:-}\"\n"
@@ -1519,18 +1546,53 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
     // still would not (a later line sets PATH again...), where the file
     // already holds the block, where the file may end the shell itself
     // (exit, exec, set -e) or where bash stops reading it at a syntax error,
-    // the file stays as it is and the function says so.
+    // the file stays as it is and the function says so. The one exception:
+    // the block as the set-up writes it, standing on its own outside every
+    // block and command and counted where it stands, but taken back by a
+    // later line the reader cannot follow (". FILE", "eval", as tools
+    // append after it) moves to where a fresh set-up would write it; its old
+    // lines go and every other line stays.
     text += name
         + QStringLiteral(
             "_append() {\n"
-            "  local file=\"$1\" line=\"\" index=0 dead=0 staged=\"\" current=\"\" block=\"\" nl=$'\\n'\n"
-            "  local lines\n"
+            "  local file=\"$1\" line=\"\" index=0 dead=0 staged=\"\" current=\"\" block=\"\" nl=$'\\n' at=0 k=0 size=0 moved=0 last=0 watched=\"\"\n"
+            "  local lines own kept\n"
             "  mkdir -p \"${file%/*}\" || return 1\n"
             "  [ -e \"$file\" ] || : > \"$file\" || return 1\n"
+            "  lines=()\n"
+            "  while IFS= read -r line || [ -n \"$line\" ]; do\n"
+            "    lines[${#lines[@]}]=\"$line\"\n"
+            "  done < \"$file\" || return 1\n"
+            "  own=()\n"
+            "  while IFS= read -r line; do\n"
+            "    own[${#own[@]}]=\"$line\"\n"
+            "  done <<< \"$(%1_block_\"$2\")\"\n"
+            "  %1_watch=\" \"\n"
+            "  size=\"${#own[@]}\"\n"
+            "  while [ $((at + size)) -le \"${#lines[@]}\" ]; do\n"
+            "    k=0\n"
+            "    while [ \"$k\" -lt \"$size\" ] && [ \"${lines[at+k]}\" = \"${own[k]}\" ]; do\n"
+            "      k=$((k + 1))\n"
+            "    done\n"
+            "    if [ \"$k\" = \"$size\" ]; then\n"
+            "      while [ \"$k\" -gt 0 ]; do\n"
+            "        %1_watch=\"$%1_watch$((at + size - k + 1)) \"\n"
+            "        k=$((k - 1))\n"
+            "      done\n"
+            "      at=$((at + size))\n"
+            "    else\n"
+            "      at=$((at + 1))\n"
+            "    fi\n"
+            "  done\n"
+            "  %1_top=\" \"\n"
+            "  %1_resets=0\n"
             "  if %1_has_entry \"$file\" \"$2\" \"${3:-}\"; then\n"
+            "    %1_watch=\" \"\n"
             "    echo %2\"$file\"\n"
             "    return 0\n"
             "  fi\n"
+            "  watched=\"$%1_watch\"\n"
+            "  %1_watch=\" \"\n"
             "  dead=\"${%1_dead_line:-0}\"\n"
             "  if [ \"$dead\" = -2 ]; then\n"
             "    echo %5\"$file\"%9\n"
@@ -1540,16 +1602,43 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
             "    echo %5\"$file\"%6\n"
             "    return 0\n"
             "  fi\n"
-            "  lines=()\n"
-            "  while IFS= read -r line || [ -n \"$line\" ]; do\n"
-            "    lines[${#lines[@]}]=\"$line\"\n"
-            "  done < \"$file\" || return 1\n"
             "  current=\"$(printf '%s\\n' ${lines[@]+\"${lines[@]}\"})\"\n"
             "  block=\"$(%1_block_\"$2\")\"\n"
             "  case \"$nl$current$nl\" in\n"
             "    *\"$nl$block$nl\"*)\n"
-            "      echo %5\"$file\"%8\n"
-            "      return 0 ;;\n"
+            "      moved=1\n"
+            "      [ -n \"${watched// /}\" ] || moved=0\n"
+            "      for k in $watched; do\n"
+            "        case \"$%1_top\" in\n"
+            "          *\" $k \"*) ;;\n"
+            "          *) moved=0 ;;\n"
+            "        esac\n"
+            "        last=\"$k\"\n"
+            "      done\n"
+            "      [ \"${%1_resets:-0}\" = 0 ] || moved=0\n"
+            "      if [ \"$moved\" = 0 ] || { [ \"$dead\" -gt 0 ] && [ \"$last\" -ge \"$dead\" ]; }; then\n"
+            "        echo %5\"$file\"%8\n"
+            "        return 0\n"
+            "      fi\n"
+            "      kept=()\n"
+            "      while [ \"$index\" -lt \"${#lines[@]}\" ]; do\n"
+            "        case \"$%1_top\" in\n"
+            "          *\" $((index + 1)) \"*) ;;\n"
+            "          *) kept[${#kept[@]}]=\"${lines[index]}\" ;;\n"
+            "        esac\n"
+            "        index=$((index + 1))\n"
+            "      done\n"
+            "      index=0\n"
+            "      lines=(${kept[@]+\"${kept[@]}\"})\n"
+            "      staged=\"$(mktemp \"${TMPDIR:-/tmp}/corvane-shell-path.XXXXXX\")\" || return 1\n"
+            "      printf '%s\\n' ${lines[@]+\"${lines[@]}\"} > \"$staged\" || { rm -f \"$staged\"; return 1; }\n"
+            "      dead=0\n"
+            "      %1_has_entry \"$staged\" \"$2\" \"${3:-}\" || dead=\"${%1_dead_line:-0}\"\n"
+            "      rm -f \"$staged\"\n"
+            "      if [ \"$dead\" -lt 0 ]; then\n"
+            "        echo %5\"$file\"%8\n"
+            "        return 0\n"
+            "      fi ;;\n"
             "  esac\n"
             "  staged=\"$(mktemp \"${TMPDIR:-/tmp}/corvane-shell-path.XXXXXX\")\" || return 1\n"
             "  if [ \"$dead\" -gt 0 ]; then\n"
@@ -1565,12 +1654,18 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
             "        index=$((index + 1))\n"
             "      done\n"
             "    } > \"$staged\" || { rm -f \"$staged\"; return 1; }\n"
+            "  elif [ \"$moved\" = 1 ]; then\n"
+            "    { printf '%s\\n' ${lines[@]+\"${lines[@]}\"}; printf '\\n'; %1_block_\"$2\"; } > \"$staged\" || { rm -f \"$staged\"; return 1; }\n"
             "  else\n"
             "    { cat \"$file\"; printf '\\n'; %1_block_\"$2\"; } > \"$staged\" || { rm -f \"$staged\"; return 1; }\n"
             "  fi\n"
             "  if ! %1_has_entry \"$staged\" \"$2\" \"${3:-}\"; then\n"
             "    rm -f \"$staged\"\n"
-            "    echo %5\"$file\"%7\n"
+            "    if [ \"$moved\" = 1 ]; then\n"
+            "      echo %5\"$file\"%8\n"
+            "    else\n"
+            "      echo %5\"$file\"%7\n"
+            "    fi\n"
             "    return 0\n"
             "  fi\n"
             "  cat \"$staged\" > \"$file\" || { rm -f \"$staged\"; return 1; }\n"

@@ -1268,8 +1268,22 @@ bool posixStartupTextPutsFolderOnPath(
                 = [&expanded](const ShellWord& word) { return expanded(word) ? QString(unknown) : word.value; };
             const bool forOneCommand = name < words.size() && !specialBuiltins.contains(commandName(words.at(name)));
             QString command = commandName(words.first());
-            if (expanded(words.first()))
+            // A command word that holds an expansion may be any command (also
+            // behind assignments that hold one). A line of assignments alone
+            // runs no command: what their values run ("$(...)") runs in a
+            // subshell and cannot change PATH.
+            if (name < words.size() && (expanded(words.first()) || expanded(words.at(name))))
                 set = false;
+            // "${PATH=...}", "${HOME:=...}" or "${!NAME=...}" assigns where the
+            // name is unset (or empty).
+            static const QRegularExpression assigningExpansion(
+                QStringLiteral("\\$\\{(PATH|HOME|![A-Za-z_][A-Za-z0-9_]*):?="));
+            for (const ShellWord& word : std::as_const(words)) {
+                if (assigningExpansion.match(word.raw).hasMatch()) {
+                    set = false;
+                    hazard();
+                }
+            }
             // A command word that an alias defined before names stands for
             // the alias's text (in an interactive shell): it does what that
             // text would do there.
