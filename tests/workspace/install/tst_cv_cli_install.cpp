@@ -700,6 +700,17 @@ void CvCliInstallTest::pathCheckStopsWhereBashStops_data()
              QStringLiteral("command eval 'PATH=/usr/bin:/bin'\n"), QStringLiteral("shopt -s -o errexit\nfalse\n") })
         QTest::newRow(qPrintable(QStringLiteral("after the block: ") + after.trimmed()))
             << inBothFiles(block + after) << false << false;
+    // PATH named in quotes or through an expansion to a command that
+    // assigns, marks or unsets the names it is given; a nameref to PATH.
+    for (const QString& after : { QStringLiteral("unset PA\"\"TH\n"), QStringLiteral("n=PA\nunset -v \"${n}TH\"\n"),
+             QStringLiteral("n=PATH\nprintf -v \"$n\" %s 0\n"), QStringLiteral("n=PATH\nread -r \"$n\" <<< 0\n"),
+             QStringLiteral("n=PATH\nexport \"$n=0\"\n"), QStringLiteral("n=PATH\nexport $n=0\n"),
+             QStringLiteral("n=PATH\nmapfile -t \"$n\" < /dev/null\n") })
+        QTest::newRow(qPrintable(QStringLiteral("the entry, then ") + QString(after).replace(QLatin1Char('\n'), QLatin1Char('|'))))
+            << inBothFiles(entry + after) << false << true;
+    for (const QString& after : { QStringLiteral("n=PATH\ndeclare \"$n=0\"\n"), QStringLiteral("declare -n r=PATH\nr=0\n") })
+        QTest::newRow(qPrintable(QStringLiteral("the block, then ") + QString(after).replace(QLatin1Char('\n'), QLatin1Char('|'))))
+            << inBothFiles(block + after) << false << false;
     // What ends a login shell that is not interactive: logout, and an
     // expansion that fails where the name is unset.
     addRowsWithLinesBefore("logout", QStringLiteral("logout\n"), false);

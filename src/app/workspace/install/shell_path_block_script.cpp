@@ -1223,6 +1223,42 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             j=$((j + 1))
           done ;;
       esac
+      case "$command" in
+        unset|export|declare|typeset|local|readonly|read|mapfile|readarray|printf)
+          j=$((k + 1))
+          while [ "$j" -lt "$w" ]; do
+            word="${_lx_raw[j]}"
+            if [ "$command" = printf ]; then
+              case "$word" in
+                -v)
+                  j=$((j + 1))
+                  word="${_lx_raw[j]:-}" ;;
+                -v*) word="${word#-v}" ;;
+                *) break ;;
+              esac
+            else
+              case "$word" in
+                -*)
+                  case "$command$word" in
+                    declare-*n*|typeset-*n*|local-*n*)
+                      value="${word%%n*}"
+                      case "${value#-}" in
+                        *[!abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ]*) ;;
+                        *)
+                          set=0
+                          [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+                      esac ;;
+                  esac
+                  j=$((j + 1))
+                  continue ;;
+              esac
+            fi
+            case "${word%%=*}" in
+              *'$'*|*'`'*|*'"'*|*"'"*|*'\'*) set=0 ;;
+            esac
+            j=$((j + 1))
+          done ;;
+      esac
       j="$k"
       while [ "$j" -lt "$w" ]; do
         if @F@_is_assignment "${_lx_raw[j]}"; then

@@ -1344,6 +1344,44 @@ bool posixStartupTextPutsFolderOnPath(
                 set = false;
                 hazard();
             }
+            // A name given to a command that assigns, marks or unsets it, in
+            // quotes or through an expansion ("PA""TH", "$n", "$n=0"), may
+            // be PATH; "-v NAME" of printf is such a name. A nameref
+            // ("declare -n r=PATH") makes each later assignment to its name
+            // one to the other.
+            static const QStringList namesVariables = { QStringLiteral("unset"), QStringLiteral("export"),
+                QStringLiteral("declare"), QStringLiteral("typeset"), QStringLiteral("local"),
+                QStringLiteral("readonly"), QStringLiteral("read"), QStringLiteral("mapfile"),
+                QStringLiteral("readarray"), QStringLiteral("printf") };
+            if (namesVariables.contains(command)) {
+                const auto opaque = [](const QString& name) {
+                    return name.contains(QLatin1Char('$')) || name.contains(QLatin1Char('`'))
+                        || name.contains(QLatin1Char('"')) || name.contains(QLatin1Char('\''))
+                        || name.contains(QLatin1Char('\\'));
+                };
+                static const QRegularExpression nameref(QStringLiteral("^-[A-Za-z]*n"));
+                for (qsizetype w = 1; w < words.size(); ++w) {
+                    QString name = words.at(w).raw;
+                    if (command == QLatin1String("printf")) {
+                        if (name == QLatin1String("-v"))
+                            name = words.value(++w).raw;
+                        else if (name.startsWith(QLatin1String("-v")))
+                            name = name.mid(2);
+                        else
+                            break;
+                    } else if (name.startsWith(QLatin1Char('-'))) {
+                        if ((command == QLatin1String("declare") || command == QLatin1String("typeset")
+                                || command == QLatin1String("local"))
+                            && nameref.match(name).hasMatch()) {
+                            set = false;
+                            hazard();
+                        }
+                        continue;
+                    }
+                    if (opaque(name.section(QLatin1Char('='), 0, 0)))
+                        set = false;
+                }
+            }
             if (command == QLatin1String("alias")) {
                 for (qsizetype w = 1; w < words.size(); ++w) {
                     if (reliedNames().contains(words.at(w).raw.section(QLatin1Char('='), 0, 0)))
