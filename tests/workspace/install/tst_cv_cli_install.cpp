@@ -867,6 +867,8 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
     addRowsWithLinesBefore(
         "a return through two aliases", QStringLiteral("alias r=return\nalias x='r'\nif true; then x; fi\n"), true);
     addRowsWithLinesBefore("exit through an alias", QStringLiteral("alias x=exit\nx\n"), false);
+    addRowsWithLinesBefore("a return through an alias after time", QStringLiteral("alias x=return\ntime x\n"), true);
+    addRowsWithLinesBefore("a return through an alias after time -p", QStringLiteral("alias x=return\ntime -p x\n"), true);
     const QString reset = QStringLiteral("PATH=/usr/bin:/bin\n");
     for (const QString& after : { QStringLiteral("alias s=eval\ns 'PA''TH=/usr/bin:/bin'\n"),
              QStringLiteral("alias s=.\ns \"$HOME/reset.sh\"\n"), QStringLiteral("alias p='PATH=/usr/bin:/bin'\np\n"),
@@ -886,7 +888,13 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
     for (const QString& after : { QStringLiteral("x=PATH=0\n(( x ))\n"), QStringLiteral("x='PA''TH=0'\n: $((x))\n"),
              QStringLiteral("x=PATH=0\nlet x\n"), QStringLiteral("x=PATH=0\n: $[x]\n"),
              QStringLiteral("y=PATH=0\nx=y\n(( x + 1 ))\n"), QStringLiteral("read -r x < \"$HOME/value\"\n(( x ))\n"),
-             QStringLiteral("for x in PATH=0; do :; done\n(( x ))\n"), QStringLiteral("(( PATH = 0 ))\n") }) {
+             QStringLiteral("for x in PATH=0; do :; done\n(( x ))\n"), QStringLiteral("(( PATH = 0 ))\n"),
+             QStringLiteral(": ${x:=PATH=0}\n(( x ))\n"), QStringLiteral("IFS= read -r x < \"$HOME/value\"\nlet x\n"),
+             QStringLiteral("read < \"$HOME/value\"\n(( REPLY ))\n"),
+             QStringLiteral("mapfile < \"$HOME/value\"\n(( MAPFILE ))\n"),
+             QStringLiteral("echo PA\"\"TH=0 >/dev/null\n(( _ ))\n"),
+             QStringLiteral("[[ PA\"\"TH=0 =~ .* ]]\n(( BASH_REMATCH ))\n"), QStringLiteral("x=PATH=0\na[x]=1\n"),
+             QStringLiteral("x=PATH=0\na=([x]=1)\n") }) {
         QStringList files = inBothFiles(entry + after);
         files << QStringLiteral("value") << QStringLiteral("PATH=0\n");
         QTest::newRow(qPrintable(QStringLiteral("the entry, then ") + QString(after).replace(QLatin1Char('\n'), QLatin1Char('|'))))

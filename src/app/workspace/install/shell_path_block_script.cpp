@@ -932,7 +932,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
 }
 @F@_has_assignment() {
   local line="" chunk="" idx=0 set=0 blocks="" kind="" needs=0 w=0 k=0 j=0 c=0 start=0 skip=0 clean=0 exported=0 word="" command="" value=""
-  local hazard=0 top=0 q=0 fn="" read_docs=0 unended=0 guard=0 multi=0 fnbody=0 ai=0 unsafe=" PATH HOME "
+  local hazard=0 top=0 q=0 fn="" read_docs=0 unended=0 guard=0 multi=0 fnbody=0 ai=0 unsafe=" PATH HOME _ BASH_REMATCH "
   local lines al_n al_t
   al_n=()
   al_t=()
@@ -1110,6 +1110,10 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
               *) @F@_unreadable; return ;;
             esac ;;
           '!') ;;
+          time)
+            if [ $((k + 1)) -lt "$w" ] && [ "${_lx_raw[k+1]}" = -p ]; then
+              k=$((k + 1))
+            fi ;;
           *) break ;;
         esac
         if [ "$fnbody" = 2 ]; then
@@ -1140,9 +1144,11 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       while [ "$j" -lt "$w" ] && @F@_is_assignment "${_lx_raw[j]}"; do
         j=$((j + 1))
       done
-      case "${_lx_raw[k]}" in
+      q="$k"
+      [ "$j" -ge "$w" ] || q="$j"
+      case "${_lx_raw[q]}" in
         *'$'*|*'`'*) command='$' ;;
-        *) command="${_lx_val[k]}" ;;
+        *) command="${_lx_val[q]}" ;;
       esac
       if [ "$j" -lt "$w" ]; then
         case "${_lx_raw[k]}${_lx_raw[j]}" in
@@ -1279,8 +1285,24 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
               esac ;;
           esac
         fi
+        word="${_lx_raw[j]}"
+        while [[ $word =~ $_lx_default ]]; do
+          value="${BASH_REMATCH[1]}"
+          word="${word#*"${BASH_REMATCH[0]}"}"
+          case "$word" in
+            *=*) unsafe="$unsafe$value " ;;
+            *) ! @F@_names_unsafe "$word" || unsafe="$unsafe$value " ;;
+          esac
+        done
+        if [[ ${_lx_raw[j]} =~ $_lx_element ]]; then
+          @F@_arith_check "${BASH_REMATCH[2]}"
+        fi
         j=$((j + 1))
       done
+      case "$command" in
+        read) unsafe="${unsafe}REPLY " ;;
+        mapfile|readarray) unsafe="${unsafe}MAPFILE " ;;
+      esac
       j="$k"
       while [ "$j" -lt "$w" ]; do
         case "${_lx_raw[j]}" in
@@ -1525,6 +1547,10 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                    "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond\n"
                    "  local _lx_assigns='[$][{](PATH|HOME|![abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*):?='\n"
+                   "  local _lx_default='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
+                   "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*):?='\n"
+                   "  local _lx_element='^([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
+                   "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*)?[[]([^]]*)[]][+]?='\n"
                    "  local _lx_name='[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*'\n"
                    "  %1_read_assignment \"$1\" \"${2:-}\"\n"

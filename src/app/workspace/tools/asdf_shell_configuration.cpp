@@ -1088,7 +1088,10 @@ bool posixStartupTextPutsFolderOnPath(
     // until, for, select), "c" (case), "b" (braces), "f" (a function's body
     // in braces).
     QString blocks;
-    QStringList unsafeNames = { QStringLiteral("PATH"), QStringLiteral("HOME") };
+    // ("_" holds the last word of the command before, BASH_REMATCH what
+    // "[[ =~ ]]" matched: text the file may have written anywhere.)
+    QStringList unsafeNames
+        = { QStringLiteral("PATH"), QStringLiteral("HOME"), QStringLiteral("_"), QStringLiteral("BASH_REMATCH") };
     // (Arithmetic in a function's body runs when the function is called,
     // after the file, as prompts and hooks are.)
     const auto checkArithmetic = [&](const QString& arithmetic) {
@@ -1230,6 +1233,13 @@ bool posixStartupTextPutsFolderOnPath(
                     if (!words.isEmpty())
                         words.removeFirst();
                     continue;
+                } else if (word == QLatin1String("time")) {
+                    // "time [-p]" times the command after it.
+                    words.removeFirst();
+                    if (!words.isEmpty() && words.first().raw == QLatin1String("-p"))
+                        words.removeFirst();
+                    functionBody = false;
+                    continue;
                 } else if (leading.contains(word)) {
                     if (word != QLatin1String("!")) {
                         if (needsCommand
@@ -1267,7 +1277,8 @@ bool posixStartupTextPutsFolderOnPath(
             const auto commandName
                 = [&expanded](const ShellWord& word) { return expanded(word) ? QString(unknown) : word.value; };
             const bool forOneCommand = name < words.size() && !specialBuiltins.contains(commandName(words.at(name)));
-            QString command = commandName(words.first());
+            // The command is the first word after the assignments.
+            QString command = commandName(words.at(name < words.size() ? name : 0));
             // A command word that holds an expansion may be any command (also
             // behind assignments that hold one). A line of assignments alone
             // runs no command: what their values run ("$(...)") runs in a
@@ -1409,7 +1420,30 @@ bool posixStartupTextPutsFolderOnPath(
                 } else if (w > 0 && namingCommands.contains(command) && plainName.match(word.raw).hasMatch()) {
                     unsafeNames << word.raw;
                 }
+                // "${NAME=VALUE}" and "${NAME:=VALUE}" assign VALUE where NAME
+                // is unset (or empty).
+                static const QRegularExpression defaultAssignment(
+                    QStringLiteral("\\$\\{([A-Za-z_][A-Za-z0-9_]*):?="));
+                for (QRegularExpressionMatchIterator defaults = defaultAssignment.globalMatch(word.raw);
+                     defaults.hasNext();) {
+                    const QRegularExpressionMatch match = defaults.next();
+                    const QString rest = word.raw.mid(match.capturedEnd());
+                    if (rest.contains(QLatin1Char('=')) || namesUnsafeVariable(rest, unsafeNames))
+                        unsafeNames << match.captured(1);
+                }
+                // The subscript of an element of an indexed array that is
+                // assigned ("a[i]=1", "a=([i]=1)") is arithmetic.
+                static const QRegularExpression subscript(
+                    QStringLiteral("^(?:[A-Za-z_][A-Za-z0-9_]*)?\\[([^\\]]*)\\]\\+?="));
+                const QRegularExpressionMatch element = subscript.match(word.raw);
+                if (element.hasMatch())
+                    checkArithmetic(element.captured(1));
             }
+            // What read and mapfile assign where no name is given.
+            if (command == QLatin1String("read"))
+                unsafeNames << QStringLiteral("REPLY");
+            if (command == QLatin1String("mapfile") || command == QLatin1String("readarray"))
+                unsafeNames << QStringLiteral("MAPFILE");
             for (const ShellWord& word : words) {
                 if (word.raw == QLatin1String("HOME") || word.raw.startsWith(QLatin1String("HOME="))
                     || word.raw.startsWith(QLatin1String("HOME+=")))
