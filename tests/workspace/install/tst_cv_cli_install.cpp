@@ -705,10 +705,11 @@ void CvCliInstallTest::pathCheckStopsWhereBashStops_data()
     for (const QString& after : { QStringLiteral("unset PA\"\"TH\n"), QStringLiteral("n=PA\nunset -v \"${n}TH\"\n"),
              QStringLiteral("n=PATH\nprintf -v \"$n\" %s 0\n"), QStringLiteral("n=PATH\nread -r \"$n\" <<< 0\n"),
              QStringLiteral("n=PATH\nexport \"$n=0\"\n"), QStringLiteral("n=PATH\nexport $n=0\n"),
-             QStringLiteral("n=PATH\nmapfile -t \"$n\" < /dev/null\n") })
+             QStringLiteral("n=PATH\nmapfile -t \"$n\" < /dev/null\n"), QStringLiteral("n=PATH\ngetopts a \"$n\"\n") })
         QTest::newRow(qPrintable(QStringLiteral("the entry, then ") + QString(after).replace(QLatin1Char('\n'), QLatin1Char('|'))))
             << inBothFiles(entry + after) << false << true;
-    for (const QString& after : { QStringLiteral("n=PATH\ndeclare \"$n=0\"\n"), QStringLiteral("declare -n r=PATH\nr=0\n") })
+    for (const QString& after : { QStringLiteral("n=PATH\ndeclare \"$n=0\"\n"), QStringLiteral("declare -n r=PATH\nr=0\n"),
+             QStringLiteral("n=PA; n=${n}TH\nlet \"$n=1\"\n") })
         QTest::newRow(qPrintable(QStringLiteral("the block, then ") + QString(after).replace(QLatin1Char('\n'), QLatin1Char('|'))))
             << inBothFiles(block + after) << false << false;
     // What ends a login shell that is not interactive: logout, and an
@@ -917,7 +918,9 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
                                 "n=$(nproc)\n: $((n + 1))\n"
                                 "if (( $(id -u) >= 0 )); then :; fi\n"
                                 "v=${BASH_VERSION%%.*}\nif (( v >= 4 )); then :; fi\n"
-                                "dirs=(a b)\nfor (( i = 0; i < ${#dirs[@]}; i++ )); do :; done\n")
+                                "dirs=(a b)\nfor (( i = 0; i < ${#dirs[@]}; i++ )); do :; done\n"
+                                "ask() { read -r -p \"Go on? \" answer; }\n"
+                                "opts() { while getopts \"ab:\" o \"$@\"; do :; done; }\n")
                + block)
         << true << true;
 }

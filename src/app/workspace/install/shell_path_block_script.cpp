@@ -854,6 +854,27 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   done
   return 1
 }
+@F@_joins() {
+  local text="$1" n="${#1}" p=0 count=0 named=0
+  while [ "$p" -lt "$n" ]; do
+    case "${text:p:1}" in
+      '$')
+        if [ "${text:p+1:1}" = '{' ]; then
+          @F@_bracket_end $((p + 1))
+          p="$_lx_at"
+          count=$((count + 1))
+        fi ;;
+      '?')
+        case "${text:p+1:1}" in
+          [0123456789?#@*!\$-]) p=$((p + 1)) ;;
+        esac
+        count=$((count + 1)) ;;
+      [abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]) named=1 ;;
+    esac
+    p=$((p + 1))
+  done
+  [ "$count" -gt 1 ] || { [ "$count" = 1 ] && [ "$named" = 1 ]; }
+}
 @F@_arith_check() {
   case "$blocks" in
     *f*) return 0 ;;
@@ -932,7 +953,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
 }
 @F@_has_assignment() {
   local line="" chunk="" idx=0 set=0 blocks="" kind="" needs=0 w=0 k=0 j=0 c=0 start=0 skip=0 clean=0 exported=0 word="" command="" value=""
-  local hazard=0 top=0 q=0 fn="" read_docs=0 unended=0 guard=0 multi=0 fnbody=0 ai=0 unsafe=" PATH HOME _ BASH_REMATCH "
+  local hazard=0 top=0 q=0 ci=0 fn="" read_docs=0 unended=0 guard=0 multi=0 fnbody=0 ai=0 unsafe=" PATH HOME _ BASH_REMATCH "
   local lines al_n al_t
   al_n=()
   al_t=()
@@ -1144,11 +1165,11 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       while [ "$j" -lt "$w" ] && @F@_is_assignment "${_lx_raw[j]}"; do
         j=$((j + 1))
       done
-      q="$k"
-      [ "$j" -ge "$w" ] || q="$j"
-      case "${_lx_raw[q]}" in
+      ci="$k"
+      [ "$j" -ge "$w" ] || ci="$j"
+      case "${_lx_raw[ci]}" in
         *'$'*|*'`'*) command='$' ;;
-        *) command="${_lx_val[q]}" ;;
+        *) command="${_lx_val[ci]}" ;;
       esac
       if [ "$j" -lt "$w" ]; then
         case "${_lx_raw[k]}${_lx_raw[j]}" in
@@ -1230,11 +1251,16 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
           done ;;
       esac
       case "$command" in
-        unset|export|declare|typeset|local|readonly|read|mapfile|readarray|printf)
-          j=$((k + 1))
+        unset|export|declare|typeset|local|readonly|read|mapfile|readarray|printf|getopts)
+          j=$((ci + 1))
           while [ "$j" -lt "$w" ]; do
             word="${_lx_raw[j]}"
-            if [ "$command" = printf ]; then
+            if [ "$command" = getopts ]; then
+              j=$((j + 1))
+              word="${_lx_raw[j]:-}"
+              [ "$j" -lt "$w" ] || word=""
+              j="$w"
+            elif [ "$command" = printf ]; then
               case "$word" in
                 -v)
                   j=$((j + 1))
@@ -1255,6 +1281,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
                           [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
                       esac ;;
                   esac
+                  case "$command$word" in
+                    read-*[dinNptu]|mapfile-*[dnOsuCc]|readarray-*[dnOsuCc]) j=$((j + 1)) ;;
+                  esac
                   j=$((j + 1))
                   continue ;;
               esac
@@ -1271,7 +1300,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
           value="${_lx_val[j]#*=}"
           case "$value" in
             *=*) unsafe="$unsafe${_lx_raw[j]%%=*}"; unsafe="${unsafe%+} " ;;
-            *) if @F@_names_unsafe "$value"; then
+            *) if @F@_names_unsafe "$value" || @F@_joins "$value"; then
                  unsafe="$unsafe${_lx_raw[j]%%=*}"
                  unsafe="${unsafe%+} "
                fi ;;

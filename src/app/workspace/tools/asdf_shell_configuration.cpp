@@ -973,6 +973,31 @@ bool namesUnsafeVariable(const QString& text, const QStringList& unsafeNames)
     return false;
 }
 
+// Whether a value joins an expansion with another or with text that may
+// continue a name ("${n}TH", "${a}${b}"): it may then be any name. (What no
+// reading can know, and a "?", count as an expansion, as the set-up's reader
+// reads both alike.)
+bool joinsExpansion(const QString& value)
+{
+    int expansions = 0;
+    bool nameText = false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == QLatin1Char('$') && value.mid(i + 1, 1) == QLatin1String("{")) {
+            i = bracketEnd(value, i + 1);
+            ++expansions;
+        } else if (c == unknown || c == QLatin1Char('?')) {
+            // "$1", "$?", "$#": the character after the "$" is the name.
+            if (i + 1 < value.size() && QStringLiteral("0123456789?#@*!$-").contains(value.at(i + 1)))
+                ++i;
+            ++expansions;
+        } else {
+            nameText = nameText || isNameCharacter(c, false);
+        }
+    }
+    return expansions > 1 || (expansions == 1 && nameText);
+}
+
 // Whether arithmetic surely assigns nothing the reader relies on: bash
 // evaluates the value of a variable it names as arithmetic in turn, so it
 // names no variable in unsafeNames (PATH, HOME, and each one the file gave
@@ -1363,7 +1388,7 @@ bool posixStartupTextPutsFolderOnPath(
             static const QStringList namesVariables = { QStringLiteral("unset"), QStringLiteral("export"),
                 QStringLiteral("declare"), QStringLiteral("typeset"), QStringLiteral("local"),
                 QStringLiteral("readonly"), QStringLiteral("read"), QStringLiteral("mapfile"),
-                QStringLiteral("readarray"), QStringLiteral("printf") };
+                QStringLiteral("readarray"), QStringLiteral("printf"), QStringLiteral("getopts") };
             if (namesVariables.contains(command)) {
                 const auto opaque = [](const QString& name) {
                     return name.contains(QLatin1Char('$')) || name.contains(QLatin1Char('`'))
@@ -1371,25 +1396,37 @@ bool posixStartupTextPutsFolderOnPath(
                         || name.contains(QLatin1Char('\\'));
                 };
                 static const QRegularExpression nameref(QStringLiteral("^-[A-Za-z]*n"));
-                for (qsizetype w = 1; w < words.size(); ++w) {
-                    QString name = words.at(w).raw;
-                    if (command == QLatin1String("printf")) {
-                        if (name == QLatin1String("-v"))
-                            name = words.value(++w).raw;
-                        else if (name.startsWith(QLatin1String("-v")))
-                            name = name.mid(2);
+                // Options of read and mapfile whose argument follows.
+                const QString withArgument = command == QLatin1String("read") ? QStringLiteral("dinNptu")
+                    : command == QLatin1String("getopts")                      ? QString()
+                                                                               : QStringLiteral("dnOsuCc");
+                for (qsizetype w = name + 1; w < words.size(); ++w) {
+                    QString given = words.at(w).raw;
+                    if (command == QLatin1String("getopts")) {
+                        // "getopts OPTSTRING NAME [ARGS]"
+                        given = words.value(w + 1).raw;
+                        w = words.size();
+                    } else if (command == QLatin1String("printf")) {
+                        if (given == QLatin1String("-v"))
+                            given = words.value(++w).raw;
+                        else if (given.startsWith(QLatin1String("-v")))
+                            given = given.mid(2);
                         else
                             break;
-                    } else if (name.startsWith(QLatin1Char('-'))) {
+                    } else if (given.startsWith(QLatin1Char('-'))) {
                         if ((command == QLatin1String("declare") || command == QLatin1String("typeset")
                                 || command == QLatin1String("local"))
-                            && nameref.match(name).hasMatch()) {
+                            && nameref.match(given).hasMatch()) {
                             set = false;
                             hazard();
                         }
+                        if (given.size() > 1 && withArgument.contains(given.back())
+                            && (command == QLatin1String("read") || command == QLatin1String("mapfile")
+                                || command == QLatin1String("readarray")))
+                            ++w;
                         continue;
                     }
-                    if (opaque(name.section(QLatin1Char('='), 0, 0)))
+                    if (opaque(given.section(QLatin1Char('='), 0, 0)))
                         set = false;
                 }
             }
@@ -1415,7 +1452,8 @@ bool posixStartupTextPutsFolderOnPath(
                 const ShellWord& word = words.at(w);
                 if (assignmentWord().match(word.raw).hasMatch()) {
                     const QString value = word.value.section(QLatin1Char('='), 1);
-                    if (value.contains(QLatin1Char('=')) || namesUnsafeVariable(value, unsafeNames))
+                    if (value.contains(QLatin1Char('=')) || namesUnsafeVariable(value, unsafeNames)
+                        || joinsExpansion(value))
                         unsafeNames << word.raw.section(QLatin1Char('='), 0, 0).remove(QLatin1Char('+'));
                 } else if (w > 0 && namingCommands.contains(command) && plainName.match(word.raw).hasMatch()) {
                     unsafeNames << word.raw;
