@@ -99,8 +99,8 @@ QJsonObject tool(const QString& executable)
 // in what a test of the projects shows.
 void toolsFromTheCache(WorkspaceServiceHarness& harness)
 {
-    harness.preferences.setValue(
-        QStringLiteral("corvane_tool_status_cache"), cacheJson(QStringLiteral("1.4.0"), { tool(QStringLiteral("git")) }));
+    harness.preferences.setValue(QStringLiteral("corvane_tool_status_cache"),
+        cacheJson(QStringLiteral("1.4.0"), { tool(QStringLiteral("git")) }));
 }
 
 } // namespace

@@ -108,8 +108,8 @@ QCoro::Task<std::optional<ProcessRun>> tryRunProgram(ProcessContext context, QSt
         co_return std::nullopt;
     std::optional<ProcessRun> run;
     try {
-        run = co_await runChildProcess(
-            std::move(context), executable, std::move(arguments), limit, std::nullopt, std::nullopt, std::move(onProcess));
+        run = co_await runChildProcess(std::move(context), executable, std::move(arguments), limit, std::nullopt,
+            std::nullopt, std::move(onProcess));
     } catch (const ProcessStartError&) {
         co_return std::nullopt;
     }
