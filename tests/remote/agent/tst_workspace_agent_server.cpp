@@ -1076,16 +1076,17 @@ private Q_SLOTS:
     // A stop of the project (by its slug or its id, also while an earlier
     // run's record of it lies under the slug) or of all, during a step of a
     // start (the configuration's fetch, the check of the tools it needs,
-    // code-server's boot), ends the start: the stop answers "stopped", the
-    // start fails and ends what it started, nothing runs afterwards and
-    // "running" is never reported.
+    // the look-up of code-server on PATH, code-server's boot), ends the
+    // start: the stop answers "stopped", the start fails and ends what it
+    // started (a look-up that hangs at once, not at its time limit),
+    // nothing runs afterwards and "running" is never reported.
     void aStopDuringAStartEndsIt_data()
     {
         QTest::addColumn<QString>("step");
         QTest::addColumn<QByteArray>("stop"); // the stop route's body, or "all"
         QTest::addColumn<bool>("storedUnderTheSlug");
         const QByteArray byId("{\"projectId\":\"p-1\"}");
-        for (const char* step : { "configuration", "tools", "code-server" }) {
+        for (const char* step : { "configuration", "tools", "which", "code-server" }) {
             QTest::addRow("%s, stop by slug", step) << step << QByteArray() << false;
             QTest::addRow("%s, stop by id", step) << step << byId << false;
             QTest::addRow("%s, stop of all", step) << step << QByteArray("all") << false;
@@ -1113,6 +1114,15 @@ private Q_SLOTS:
             world.kit.addTool(QStringLiteral("which"))
                 .runs(QStringLiteral("while [ ! -e %1 ]; do /bin/sleep 0.05; done\nexit 1\n").arg(listen));
         }
+        if (step == QLatin1String("which")) {
+            // The check of the tools finds code-server on PATH; the start's
+            // own look-up then hangs.
+            QVERIFY(QFile::remove(codeServer));
+            world.kit.addTool(QStringLiteral("which"))
+                .runs(QStringLiteral("if [ -e %1.looked ]; then exec /bin/sleep 300; fi\n"
+                                     ": > %1.looked\necho /opt/code-server/bin/code-server\n")
+                          .arg(listen));
+        }
 
         net::HttpClient client;
         auto start = sendStart(client, world, "/projects/shop/start");
@@ -1120,11 +1130,17 @@ private Q_SLOTS:
             QTRY_COMPARE(gate.waiting(), 1);
         else if (step == QLatin1String("tools"))
             QTRY_COMPARE(world.kit.invocations(QStringLiteral("which")).size(), 1);
+        else if (step == QLatin1String("which"))
+            QTRY_COMPARE(world.kit.invocations(QStringLiteral("which")).size(), 2);
         else
             QTRY_COMPARE(world.kit.invocations(codeServer).size(), startedBefore + 1);
         QVERIFY(stopShop(world, stop));
         gate.open();
         AgentTestWorld::writeFile(listen, "1");
+        // The look-up the start waits for ends with the stop (it would run
+        // on for the controller's probe limit of 15 s).
+        for (const ToolInvocation& invocation : world.kit.invocations(QStringLiteral("which")))
+            QTRY_VERIFY(!FakeToolKit::processIsAlive(invocation.processId));
 
         const net::HttpClientResponse started = awaitTask(std::move(start));
         QCOMPARE(started.head.status, 500);

@@ -301,8 +301,11 @@ private Q_SLOTS:
             world.runGit({ QStringLiteral("-C"), repository, QStringLiteral("config"), QStringLiteral("--add"),
                 QStringLiteral("include.path"), world.includeValue() });
 
-        // The app runs.
-        const std::unique_ptr<WorkspaceGitGuard> guard = world.makeGuard();
+        // The app runs. A last line left without a line end counts as
+        // finished after a short grace here (the writers of the steps have
+        // ended by then).
+        const std::unique_ptr<WorkspaceGitGuard> guard
+            = world.makeGuard(2, std::chrono::milliseconds(50), std::chrono::milliseconds(500));
         QSignalSpy checked(guard.get(), &WorkspaceGitGuard::checked);
         guard->start();
         QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 30000);

@@ -94,6 +94,15 @@ QJsonObject tool(const QString& executable)
         { QStringLiteral("installed"), true } };
 }
 
+// The tools come from the cache: a fresh inspection of the catalogue (some
+// hundred lookups of child processes, see toolsOfTheSnapshot) has no part
+// in what a test of the projects shows.
+void toolsFromTheCache(WorkspaceServiceHarness& harness)
+{
+    harness.preferences.setValue(QStringLiteral("corvane_tool_status_cache"),
+        cacheJson(QStringLiteral("1.4.0"), { tool(QStringLiteral("git")) }));
+}
+
 } // namespace
 
 class TestWorkspaceSnapshot : public QObject {
@@ -111,6 +120,7 @@ private Q_SLOTS:
     void projectsOnDiskAndTheirHealth()
     {
         WorkspaceServiceHarness harness;
+        toolsFromTheCache(harness);
         harness.preferences.setValue(
             QStringLiteral("corvane_workspace_root"), harness.fixture.path(QStringLiteral("ws")));
         awaitTask(harness.service->initialize());
@@ -223,6 +233,7 @@ private Q_SLOTS:
     void projectOrder()
     {
         WorkspaceServiceHarness harness;
+        toolsFromTheCache(harness);
         harness.preferences.setValue(
             QStringLiteral("corvane_project_last_opened_id-old-open"), QStringLiteral("2025-01-01T09:00:00.000"));
         harness.preferences.setValue(
@@ -273,6 +284,7 @@ private Q_SLOTS:
     void unsafeProjectSlugsAreLeftOut()
     {
         WorkspaceServiceHarness harness;
+        toolsFromTheCache(harness);
         harness.preferences.setValue(
             QStringLiteral("corvane_workspace_root"), harness.fixture.path(QStringLiteral("ws")));
         awaitTask(harness.service->initialize());
@@ -288,6 +300,7 @@ private Q_SLOTS:
     void componentsComeFromTheCloneList()
     {
         WorkspaceServiceHarness harness;
+        toolsFromTheCache(harness);
         harness.backend->cloneLists.insert(QStringLiteral("id-shop"),
             QJsonObject { { QStringLiteral("repositories"),
                 QJsonArray { QJsonObject { { QStringLiteral("name"), QStringLiteral("api") },

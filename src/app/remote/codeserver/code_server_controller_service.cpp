@@ -126,8 +126,11 @@ QCoro::Task<CodeServerInstance> CodeServerControllerService::startLocal(QString 
             throw stoppedError();
     }
 
-    // code-server must be installed.
-    const std::optional<QString> executable = co_await processes.resolveExecutable();
+    // code-server must be installed. A stop ends the look-up under way.
+    const auto lookup = std::make_shared<workspace::CancellableChild>();
+    start->setStopAction([lookup] { lookup->cancel(); });
+    const std::optional<QString> executable = co_await processes.resolveExecutable(lookup);
+    start->setStopAction(nullptr);
     if (stopped())
         throw stoppedError();
     if (!executable)

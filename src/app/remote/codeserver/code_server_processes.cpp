@@ -34,13 +34,26 @@ CodeServerProcesses::CodeServerProcesses(workspace::ProcessContext context, Code
 
 QCoro::Task<std::optional<QString>> CodeServerProcesses::resolveExecutable() const
 {
+    return resolveExecutable(std::make_shared<workspace::CancellableChild>());
+}
+
+QCoro::Task<std::optional<QString>> CodeServerProcesses::resolveExecutable(
+    std::shared_ptr<workspace::CancellableChild> lookup) const
+{
+    // (Named: GCC destroys some temporaries of a co_await expression twice.)
+    const workspace::ProcessCallback handOver = [lookup](QProcess* process) { lookup->take(process); };
     const QStringList candidates = unixCandidates();
     for (const QString& candidate : candidates) {
         if (candidate.contains(QLatin1Char('/')) && QFileInfo(candidate).isFile())
             co_return candidate;
+        if (lookup->isCancelled())
+            co_return std::nullopt;
         const QStringList arguments { candidate };
-        const std::optional<ProcessRun> run
-            = co_await workspace::tryRunProgram(m_context, QStringLiteral("which"), arguments, m_context.probeLimit());
+        const std::optional<ProcessRun> run = co_await workspace::tryRunProgram(
+            m_context, QStringLiteral("which"), arguments, m_context.probeLimit(), handOver);
+        lookup->release();
+        if (lookup->isCancelled())
+            co_return std::nullopt;
         if (!run || !run->succeeded())
             continue;
         const QString line

@@ -2,6 +2,7 @@
 
 #include "workspace/process/process_context.h"
 #include "workspace/process/process_handle.h"
+#include "workspace/process/process_tree.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -51,6 +52,10 @@ public:
     // The home folder's, the package managers' and the system's code-server,
     // then the search path; none when there is none.
     QCoro::Task<std::optional<QString>> resolveExecutable() const;
+    // The same, each look-up on the search path ("which") run as the
+    // lookup's child: a cancel of it ends the look-up under way, and none
+    // follows (none is found then).
+    QCoro::Task<std::optional<QString>> resolveExecutable(std::shared_ptr<workspace::CancellableChild> lookup) const;
 
     // Starts code-server detached (it outlives the app) in a process group
     // of its own: no shell, the context's environment, /dev/null as input

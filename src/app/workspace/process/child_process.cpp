@@ -65,7 +65,7 @@ int exitCodeOf(const QProcess& process)
 
 QCoro::Task<ProcessRun> runChildProcess(ProcessContext context, QString program, QStringList arguments,
     std::optional<std::chrono::milliseconds> limit, std::optional<QByteArray> standardInput,
-    std::optional<std::chrono::milliseconds> terminationGrace)
+    std::optional<std::chrono::milliseconds> terminationGrace, ProcessCallback onProcess)
 {
     const ChildProcessHandle process = createChildProcess(context);
     if (standardInput)
@@ -77,6 +77,8 @@ QCoro::Task<ProcessRun> runChildProcess(ProcessContext context, QString program,
         process->write(*standardInput);
         process->closeWriteChannel();
     }
+    if (onProcess)
+        onProcess(process.get());
 
     ProcessRun run;
     const bool ended = co_await awaitProcessEnd(*process, limit);
@@ -98,15 +100,16 @@ QCoro::Task<ProcessRun> runChildProcess(ProcessContext context, QString program,
     co_return run;
 }
 
-QCoro::Task<std::optional<ProcessRun>> tryRunProgram(
-    ProcessContext context, QString program, QStringList arguments, std::optional<std::chrono::milliseconds> limit)
+QCoro::Task<std::optional<ProcessRun>> tryRunProgram(ProcessContext context, QString program, QStringList arguments,
+    std::optional<std::chrono::milliseconds> limit, ProcessCallback onProcess)
 {
     const QString executable = program.contains(QLatin1Char('/')) ? program : context.findOnSearchPath(program);
     if (executable.isEmpty())
         co_return std::nullopt;
     std::optional<ProcessRun> run;
     try {
-        run = co_await runChildProcess(std::move(context), executable, std::move(arguments), limit);
+        run = co_await runChildProcess(std::move(context), executable, std::move(arguments), limit, std::nullopt,
+            std::nullopt, std::move(onProcess));
     } catch (const ProcessStartError&) {
         co_return std::nullopt;
     }

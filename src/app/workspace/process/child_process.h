@@ -1,5 +1,6 @@
 #pragma once
 
+#include "process_callbacks.h"
 #include "process_context.h"
 
 #include <QByteArray>
@@ -60,17 +61,18 @@ int exitCodeOf(const QProcess& process);
 // has passed. Raises ProcessStartError when the program cannot be started.
 // With standard input, the bytes are written to the program's input, which
 // is then closed (in place of /dev/null): the way secrets reach a child,
-// never its arguments.
+// never its arguments. onProcess receives the process once it runs, for a
+// caller that may have to stop it earlier (CancellableChild).
 QCoro::Task<ProcessRun> runChildProcess(ProcessContext context, QString program, QStringList arguments,
     std::optional<std::chrono::milliseconds> limit, std::optional<QByteArray> standardInput = std::nullopt,
-    std::optional<std::chrono::milliseconds> terminationGrace = std::nullopt);
+    std::optional<std::chrono::milliseconds> terminationGrace = std::nullopt, ProcessCallback onProcess = {});
 
 // Runs a program to its end, at most for the limit (none: no limit), like
 // runChildProcess. A name without "/" is looked up on the context's search
 // path. None when the program is not found, cannot be started or runs past
 // its limit; never raises for those.
-QCoro::Task<std::optional<ProcessRun>> tryRunProgram(
-    ProcessContext context, QString program, QStringList arguments, std::optional<std::chrono::milliseconds> limit);
+QCoro::Task<std::optional<ProcessRun>> tryRunProgram(ProcessContext context, QString program, QStringList arguments,
+    std::optional<std::chrono::milliseconds> limit, ProcessCallback onProcess = {});
 
 // A probe: runs the program like tryRunProgram within the context's probe
 // limit. Its standard output (decoded) when it ran and ended with 0; none
