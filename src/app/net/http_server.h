@@ -51,10 +51,12 @@ namespace corvane::net {
 // grace, receiveGraceMs); the one silent longest since its accept once it is
 // crowdedGraceMs into that grace (never in the pass of accepting that took it;
 // where one only has yet to get that far, the newcomers wait for it), so that
-// a burst of silent newcomers cuts no connection at work; the connection whose
-// answers have waited unsent longest without progress out, for at least the
-// grace (its client takes none of them; one that takes them slowly but
-// steadily keeps its place); the handed-over socket (a WebSocket, which counts
+// a burst of silent newcomers cuts no connection at work; of the connections
+// whose answers have made no progress out for at least the grace (progress:
+// bytes the client acknowledged, where the system tells; else bytes handed to
+// the system), the one whose client took the fewest bytes a second since its
+// accept (one that takes them slowly but steadily, or fast with a pause,
+// keeps its place); the handed-over socket (a WebSocket, which counts
 // like a connection) quiet longest, no bytes either way for at least the
 // grace; the connection whose request makes the least progress (the lowest
 // rate on average, once its grace has passed), whatever its rate. Where none
