@@ -1,5 +1,6 @@
 #include "http_connection.h"
 
+#include "acknowledged_bytes.h"
 #include "header_tokens.h"
 #include "socket_write.h"
 
@@ -29,6 +30,8 @@ constexpr qsizetype readChunk = 64 * 1024;
 // pieces of at most streamPiece.
 constexpr qint64 streamWriteLimit = 512 * 1024;
 constexpr qsizetype streamPiece = 64 * 1024;
+// The system is asked what a client acknowledged at most this often.
+constexpr qint64 acknowledgedMeasureMs = 5;
 
 HttpResponse plainStatus(int status)
 {
@@ -51,6 +54,7 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     , m_bodyReservation(m_settings.bufferedBodyBytes)
 {
     m_socket->setParent(this);
+    m_acceptClock.start();
     // Asked once for every head: the route is resolved there, once.
     m_parser.setBodyStreaming([this](const HttpRequest& head) {
         m_route = routeFor(head);
@@ -164,7 +168,9 @@ void HttpConnection::noteState()
         return;
     // Also while the connection closes after its last answer: a client that
     // takes none of it holds a place like any other.
-    if (m_socket && m_socket->bytesToWrite() > 0) {
+    if (m_socket && m_socket->bytesToWrite() == 0 && m_awaitsAcknowledgement)
+        takeAcknowledgements();
+    if (m_socket && (m_socket->bytesToWrite() > 0 || (m_awaitsAcknowledgement && m_measuresAcknowledged))) {
         if (!m_sendingEntry.isLinked())
             m_sendingClock.start();
         m_sendingEntry.link();
@@ -200,7 +206,9 @@ void HttpConnection::onBytesWritten()
     // Also while the connection closes: a client that still takes the last
     // answer is not idle.
     restartIdleTimer();
-    if (m_sendingEntry.isLinked()) {
+    // Bytes the system queued are progress only where it does not tell
+    // what the client took of them.
+    if (m_sendingEntry.isLinked() && !m_measuresAcknowledged) {
         m_sendingEntry.moveToBack();
         m_sendingClock.start();
     }
@@ -214,14 +222,56 @@ void HttpConnection::onBytesWritten()
         writeAnswers();
 }
 
+void HttpConnection::measureProgressOut()
+{
+    if (m_leftLists || !m_sendingEntry.isLinked())
+        return;
+    takeAcknowledgements();
+    noteState();
+}
+
+void HttpConnection::takeAcknowledgements()
+{
+    if (!m_socket || !m_measuresAcknowledged
+        || (m_acknowledgedClock.isValid() && m_acknowledgedClock.elapsed() < acknowledgedMeasureMs))
+        return;
+    m_acknowledgedClock.start();
+    const std::optional<AcknowledgedBytes> measured = acknowledgedBytes(m_socket->socketDescriptor());
+    if (!measured) {
+        // From here on, what the socket hands to the system counts.
+        m_measuresAcknowledged = false;
+        return;
+    }
+    if (measured->acknowledged > m_acknowledgedBytes) {
+        m_acknowledgedBytes = measured->acknowledged;
+        if (m_sendingEntry.isLinked()) {
+            m_sendingEntry.moveToBack();
+            m_sendingClock.start();
+        }
+    }
+    if (measured->queued == 0)
+        m_awaitsAcknowledgement = false;
+}
+
+qint64 HttpConnection::takenBytesPerSecond() const
+{
+    return m_acknowledgedBytes * 1000 / std::max<qint64>(m_acceptClock.elapsed(), 1);
+}
+
 qint64 HttpConnection::receivingForMs() const
 {
     return m_requestClock.isValid() ? m_requestClock.elapsed() : 0;
 }
 
-bool HttpConnection::waitsForRequest() const
+bool HttpConnection::waitsForRequest()
 {
-    return isIdle() && !hasUnreadBytes();
+    if (!isIdle())
+        return false;
+    // Answers its client has not acknowledged yet: at work still.
+    measureProgressOut();
+    if (m_awaitsAcknowledgement && m_measuresAcknowledged)
+        return false;
+    return !hasUnreadBytes();
 }
 
 bool HttpConnection::awaitsFirstHead() const
@@ -681,6 +731,7 @@ void HttpConnection::writeAnswers()
             writeThrough(*m_socket, *front.answer, front.body);
             front.headWritten = true;
         }
+        m_awaitsAcknowledgement = true;
         if (front.stream && !writeStream(front))
             break;
         if (front.stream)

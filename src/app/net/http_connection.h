@@ -66,8 +66,9 @@ public:
     void abort();
 
     // Nothing is under way: no request has begun to arrive (none is waiting
-    // unread either), and every answer is sent.
-    bool waitsForRequest() const;
+    // unread either), and every answer is sent (and, where the system tells,
+    // acknowledged by the client). Asks the system, as measureProgressOut().
+    bool waitsForRequest();
     // No whole request head has come on the connection since its accept:
     // it is silent, or has sent the start of its first head.
     bool awaitsFirstHead() const;
@@ -84,10 +85,20 @@ public:
     // last held the client back), and its bytes that came in that time.
     qint64 receivingForMs() const;
     qint64 receivedBytes() const { return m_requestBytes; }
-    // Answers wait unsent in the socket (in the server's list of sending
-    // connections): how long since the client last took any of them (or
-    // since they began to wait).
+    // Answers wait unsent (in the server's list of sending connections): in
+    // the socket, or handed to the system and not yet acknowledged by the
+    // client. How long since the client last took any of them (or since they
+    // began to wait), and the bytes it took a second, on average since the
+    // accept. Where the system tells what the client acknowledged, that is
+    // what counts as taken (bytes the system merely queued are not); else
+    // what the socket handed to the system.
+    bool sendsAnswers() const { return m_sendingEntry.isLinked(); }
     qint64 stalledForMs() const { return m_sendingClock.elapsed(); }
+    qint64 takenBytesPerSecond() const;
+    // Asks the system what the client has acknowledged (at most once every
+    // few milliseconds), and moves the connection in the list of sending
+    // connections, or out of it, to match.
+    void measureProgressOut();
 
 private:
     // One request and its answer, in the order of the requests.
@@ -129,8 +140,10 @@ private:
     // Bytes of answers not yet handed to the system: in the socket, and
     // given but queued behind an earlier answer.
     qint64 unsentAnswerBytes() const;
-    // The client took bytes of the answers.
+    // The socket handed bytes of the answers to the system.
     void onBytesWritten();
+    // What measureProgressOut() does, without noting the state.
+    void takeAcknowledgements();
     // A request is coming in, and the client is not held back by the
     // server.
     bool receivesRequest() const;
@@ -175,6 +188,14 @@ private:
     ConnectionList::Entry m_sendingEntry;
     ConnectionList::Entry m_newcomerEntry;
     QElapsedTimer m_sendingClock; // since the last progress out, while answers wait unsent
+    QElapsedTimer m_acceptClock;
+    QElapsedTimer m_acknowledgedClock; // since the system was last asked
+    qint64 m_acknowledgedBytes = 0; // by the client, as the system last told
+    // The system tells what the client acknowledged (until it once does not).
+    bool m_measuresAcknowledged = true;
+    // Answers were handed to the system since it last had none of them
+    // unacknowledged.
+    bool m_awaitsAcknowledgement = false;
     HttpRequestParser m_parser;
     // The route of the request being read, from its head on.
     std::shared_ptr<Route> m_route;

@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QVarLengthArray>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -259,15 +260,34 @@ bool HttpServer::cutSlowestRequest(qint64 minReceivingMs, std::optional<qint64>*
 }
 
 // The list is in the order of the connections' last progress out: the one
-// at its front has been stalled longest. A client that takes its answers
-// slowly but steadily keeps its place.
+// at its front has been stalled longest. Those at the front are asked what
+// their clients took: one that took more moves to the back. Of those stalled
+// for at least minStalledMs, the one whose client took the fewest bytes a
+// second goes: a client that takes its answers slowly but steadily keeps its
+// place, and so does one that took them fast and pauses, against clients
+// that take none.
 bool HttpServer::cutStalledAnswer(qint64 minStalledMs)
 {
-    HttpConnection* const stalled = m_sendingConnections->oldest(
-        [minStalledMs](HttpConnection* connection) { return connection->stalledForMs() >= minStalledMs; }, 1);
-    if (!stalled)
+    constexpr int looks = 64;
+    QVarLengthArray<HttpConnection*, looks> front;
+    m_sendingConnections->visit([&front](HttpConnection* connection) { front.append(connection); }, looks);
+    // Each moves in the list, or out of it, to match.
+    for (HttpConnection* connection : front)
+        connection->measureProgressOut();
+    HttpConnection* slowest = nullptr;
+    qint64 slowestRate = 0;
+    for (HttpConnection* connection : front) {
+        if (!connection->sendsAnswers() || connection->stalledForMs() < minStalledMs)
+            continue;
+        const qint64 rate = connection->takenBytesPerSecond();
+        if (!slowest || rate < slowestRate) {
+            slowest = connection;
+            slowestRate = rate;
+        }
+    }
+    if (!slowest)
         return false;
-    cut(stalled);
+    cut(slowest);
     return true;
 }
 

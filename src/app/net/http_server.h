@@ -53,13 +53,15 @@ namespace corvane::net {
 // crowdedGraceMs into its grace, receiveGraceMs (never in the pass of accepting
 // that took it; where one only has yet to get that far, or has bytes not read
 // yet within its grace, the newcomers wait for it), so that a burst of
-// newcomers that send little or nothing cuts no connection at work; the
-// connection whose answers have waited unsent longest without progress out, for
-// at least the grace (its client takes none of them; one that takes them slowly
-// but steadily keeps its place); the handed-over socket (a WebSocket, which
-// counts like a connection) quiet longest, no bytes either way for at least the
-// grace; the connection whose request makes the least progress (the lowest rate
-// on average, once its grace has passed), whatever its rate. Where none of
+// newcomers that send little or nothing cuts no connection at work; of the
+// connections whose answers have made no progress out for at least the grace
+// (progress: bytes the client acknowledged, where the system tells; else bytes
+// handed to the system), the one whose client took the fewest bytes a second
+// since its accept (one that takes them slowly but steadily, or fast with a
+// pause, keeps its place); the handed-over socket (a WebSocket, which counts
+// like a connection) quiet longest, no bytes either way for at least the
+// grace; the connection whose request makes the least progress (the lowest
+// rate on average, once its grace has passed), whatever its rate. Where none of
 // those is past its grace, the request with the least progress that is
 // crowdedGraceMs into it goes all the same; where one only has yet to get that
 // far, the newcomers wait in the system's queue (and are taken in their order)
