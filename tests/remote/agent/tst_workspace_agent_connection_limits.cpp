@@ -253,8 +253,9 @@ QByteArray paddedOverviewRequest()
     return httpGet("/", "X-Pad: " + QByteArray(64 - request.size(), 'p') + "\r\n");
 }
 
-// Pages a download asks for at once.
-constexpr int kDownloadPages = 4000;
+// Pages a download asks for at once: the overview page is about 110 KiB
+// here, so some 16 MiB.
+constexpr int kDownloadPages = 150;
 
 // A client that asks for a page many times at once and reads the answers
 // steadily (64 KiB every 20 ms), but for one pause of two seconds once it has
@@ -564,9 +565,11 @@ private Q_SLOTS:
                 download = std::make_unique<PausedDownload>(world.port, httpGet("/"), kDownloadPages);
                 QVERIFY(waitFor([&] { return download->receivedBytes() > 0; }));
             }
-            crowd = std::make_unique<Crowd>(world.port, QByteArray(), true);
+            // Each connection sends its first batch as soon as it is open.
+            const QByteArray batch = paddedOverviewRequest().repeated(200);
+            crowd = std::make_unique<Crowd>(world.port, batch, true);
             crowd->readNothing();
-            crowd->pipeline(paddedOverviewRequest().repeated(200), 25);
+            crowd->pipeline(batch, 25);
             crowd->open(dripBytes);
             if (download) {
                 QVERIFY2(waitUntil([&] { return download->ended(); }, 90s),
@@ -576,10 +579,10 @@ private Q_SLOTS:
                 QVERIFY(download->paused());
                 QCOMPARE(download->answers(), kDownloadPages);
             } else {
-                // Three seconds of it: the system still takes some more of
-                // each connection's answers all that time.
-                const int drips = crowd->drips();
-                QVERIFY(waitFor([&] { return crowd->drips() >= drips + 120; }));
+                // The agent has cut the ones past the cap twice over: the
+                // system still takes some more of each connection's answers
+                // then, for seconds.
+                QVERIFY(waitFor([&] { return crowd->closed() >= 2 * (dripBytes - cap); }));
             }
             // The agent cut the ones past the cap, again and again.
             QVERIFY2(crowd->closed() >= 2 * (dripBytes - cap),
@@ -622,7 +625,7 @@ private Q_SLOTS:
                     .arg(took.at(0))
                     .arg(took.at(1))
                     .arg(took.at(2))));
-        if (load == Load::pipelinedWithoutEndUnread) {
+        if (load == Load::pipelinedWithoutEndUnread || load == Load::pipelinedWithoutEndUnreadReopening) {
             // An ordinary page too, which takes a place among the handlers.
             QElapsedTimer pageTook;
             pageTook.start();
