@@ -32,6 +32,10 @@ constexpr qint64 streamWriteLimit = 512 * 1024;
 constexpr qsizetype streamPiece = 64 * 1024;
 // The system is asked what a client acknowledged at most this often.
 constexpr qint64 acknowledgedMeasureMs = 5;
+// A client that has taken nothing of its answers for this long, while the
+// system has no room for more of them, gets its next request read only once
+// it takes some.
+constexpr qint64 takesNothingMs = 50;
 
 HttpResponse plainStatus(int status)
 {
@@ -86,10 +90,12 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     connect(&m_bodyTimer, &QTimer::timeout, this, &HttpConnection::onBodyWindow);
     // Waiting for its first request.
     noteState();
+    countHandlers();
 }
 
 HttpConnection::~HttpConnection()
 {
+    leaveLists();
     endUpload(true);
     dropExchanges();
 }
@@ -199,6 +205,31 @@ void HttpConnection::leaveLists()
     m_receivingEntry.unlink();
     m_sendingEntry.unlink();
     m_newcomerEntry.unlink();
+    countHandlers();
+}
+
+void HttpConnection::countHandlers()
+{
+    const bool without = !m_leftLists && m_runningHandlers == 0;
+    if (without == m_countedWithoutHandlers)
+        return;
+    *m_settings.connectionsWithoutHandlers += without ? 1 : -1;
+    m_countedWithoutHandlers = without;
+}
+
+bool HttpConnection::hasPlaceToSpare() const
+{
+    return m_settings.limits.maxActiveRequests - *m_settings.activeRequests > *m_settings.connectionsWithoutHandlers;
+}
+
+// A client that reads takes more as the socket's bytes go out, and its next
+// request is read then (onBytesWritten()).
+bool HttpConnection::clientTakesNothing()
+{
+    if (!m_socket || m_socket->bytesToWrite() == 0 || !m_sendingEntry.isLinked())
+        return false;
+    takeAcknowledgements();
+    return m_sendingClock.elapsed() >= takesNothingMs;
 }
 
 void HttpConnection::onBytesWritten()
@@ -267,8 +298,10 @@ bool HttpConnection::waitsForRequest()
 {
     if (!isIdle())
         return false;
-    // Answers its client has not acknowledged yet: at work still.
-    measureProgressOut();
+    // Answers its client has not acknowledged yet: at work still. (Asked
+    // here without a move in the lists, which the server may be going
+    // through.)
+    takeAcknowledgements();
     if (m_awaitsAcknowledgement && m_measuresAcknowledged)
         return false;
     return !hasUnreadBytes();
@@ -308,7 +341,6 @@ void HttpConnection::readInput()
         if (self)
             noteState();
     });
-    const int share = std::max(1, m_settings.limits.maxActiveRequestsPerConnection);
     QVarLengthArray<char, 4096> data;
     while (self && !m_ended) {
         if (m_input == Input::discarding) {
@@ -318,13 +350,15 @@ void HttpConnection::readInput()
         if (m_input == Input::keeping || m_uploadWaits)
             return;
         // Between requests only (a body being read goes on): the requests
-        // that wait for their turn stay unread.
+        // that wait for their turn stay unread. Where places for handlers
+        // run short, one at a time.
+        const int share = hasPlaceToSpare() ? std::max(1, m_settings.limits.maxActiveRequestsPerConnection) : 1;
         if (m_parser.inHead() && (m_exchanges.size() >= maxOpenExchanges || m_runningHandlers >= share))
             return;
         // Before a request's first byte: one whose head has begun comes in
         // whole (its deadline runs).
         if (m_parser.inHead() && m_heldHeadBytes == 0
-            && unsentAnswerBytes() >= m_settings.limits.maxUnsentAnswerBytes) {
+            && (unsentAnswerBytes() >= m_settings.limits.maxUnsentAnswerBytes || clientTakesNothing())) {
             m_heldByAnswers = true;
             return;
         }
@@ -556,6 +590,7 @@ void HttpConnection::startRequest(HttpRequest request, quint64 id, std::shared_p
     if (active)
         ++*active;
     ++m_runningHandlers;
+    countHandlers();
 
     // The body's bytes stay counted until its handler is done with it.
     auto body = std::make_shared<ByteReservation>(std::move(m_bodyReservation));
@@ -608,6 +643,7 @@ void HttpConnection::finishHandler(quint64 id, HttpResponse response)
     // Requests held back behind this one are read once the answer is
     // written (writeAnswers()).
     --m_runningHandlers;
+    countHandlers();
     answer(id, std::move(response));
 }
 

@@ -44,8 +44,10 @@ public:
         // Takes the socket of a WebSocket upgrade that its route takes.
         std::function<void(const HttpRequest&, QTcpSocket*, std::shared_ptr<Route>)> handOver;
         HttpServerLimits limits;
-        // Handlers running on every connection of the server.
+        // Handlers running on every connection of the server, and the
+        // connections of the server that run none.
         std::shared_ptr<int> activeRequests;
+        std::shared_ptr<int> connectionsWithoutHandlers;
         // Request body bytes held on every connection of the server.
         std::shared_ptr<qint64> bufferedBodyBytes;
         // The server's connections waiting for their next request, those
@@ -67,7 +69,8 @@ public:
 
     // Nothing is under way: no request has begun to arrive (none is waiting
     // unread either), and every answer is sent (and, where the system tells,
-    // acknowledged by the client). Asks the system, as measureProgressOut().
+    // acknowledged by the client). Asks the system what the client
+    // acknowledged (at most once every few milliseconds).
     bool waitsForRequest();
     // No whole request head has come on the connection since its accept:
     // it is silent, or has sent the start of its first head.
@@ -136,6 +139,14 @@ private:
     void noteState();
     // Out of those lists for good: the connection ends.
     void leaveLists();
+    // Counts the connection among those running no handler, or out.
+    void countHandlers();
+    // More places for handlers are free than connections run none: one
+    // more handler of this connection leaves a place for each of them.
+    bool hasPlaceToSpare() const;
+    // The socket holds answers the system has no room for, and the client
+    // has taken none of them for a while.
+    bool clientTakesNothing();
     bool isIdle() const;
     // Bytes of answers not yet handed to the system: in the socket, and
     // given but queued behind an earlier answer.
@@ -223,6 +234,7 @@ private:
     // The next request waits unread until enough of the answers is out.
     bool m_heldByAnswers = false;
     bool m_leftLists = false;
+    bool m_countedWithoutHandlers = false;
     bool m_ended = false; // no further answer is written
     bool m_writing = false; // inside writeAnswers()
 };

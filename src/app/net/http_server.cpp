@@ -141,8 +141,8 @@ void HttpServer::acceptConnections()
             [this](const HttpRequest& request, QTcpSocket* upgraded, std::shared_ptr<HttpRequestHandler::Route> route) {
                 handOver(request, upgraded, std::move(route));
             },
-            m_limits, m_activeRequests, m_bufferedBodyBytes, m_idleConnections, m_receivingConnections,
-            m_sendingConnections, m_newcomers };
+            m_limits, m_activeRequests, m_connectionsWithoutHandlers, m_bufferedBodyBytes, m_idleConnections,
+            m_receivingConnections, m_sendingConnections, m_newcomers };
         auto* connection = new HttpConnection(socket, std::move(settings), this);
         ++m_servedConnections;
         connect(connection, &QObject::destroyed, this, [this] {
@@ -165,7 +165,8 @@ HttpServer::Room HttpServer::makeRoom()
         return { true, {} };
     if (waitMs)
         return { false, waitMs };
-    if (cutStalledAnswer(graceMs) || cutQuietestSocket(graceMs) || cutSlowestRequest(graceMs, nullptr))
+    if (cutStalledAnswer(graceMs, crowdedMs, &waitMs) || cutQuietestSocket(graceMs)
+        || cutSlowestRequest(graceMs, nullptr))
         return { true, {} };
     // None is past its grace: the newcomers do not wait it out.
     if (cutSlowestRequest(crowdedMs, &waitMs))
@@ -266,7 +267,7 @@ bool HttpServer::cutSlowestRequest(qint64 minReceivingMs, std::optional<qint64>*
 // second goes: a client that takes its answers slowly but steadily keeps its
 // place, and so does one that took them fast and pauses, against clients
 // that take none.
-bool HttpServer::cutStalledAnswer(qint64 minStalledMs)
+bool HttpServer::cutStalledAnswer(qint64 minStalledMs, qint64 minWaitedForMs, std::optional<qint64>* waitMs)
 {
     constexpr int looks = 64;
     QVarLengthArray<HttpConnection*, looks> front;
@@ -284,6 +285,20 @@ bool HttpServer::cutStalledAnswer(qint64 minStalledMs)
             slowest = connection;
             slowestRate = rate;
         }
+    }
+    // One whose client took fewer bytes a second, stalled for minWaitedForMs
+    // but not yet for minStalledMs: the newcomers wait for it rather than
+    // cut a better one.
+    std::optional<qint64> waitForSlower;
+    for (HttpConnection* connection : front) {
+        const qint64 stalledMs = connection->stalledForMs();
+        if (connection->sendsAnswers() && stalledMs >= minWaitedForMs && stalledMs < minStalledMs
+            && (!slowest || connection->takenBytesPerSecond() < slowestRate))
+            waitForSlower = std::min(waitForSlower.value_or(minStalledMs), minStalledMs - stalledMs);
+    }
+    if (waitForSlower) {
+        *waitMs = std::min(waitMs->value_or(*waitForSlower), *waitForSlower);
+        return false;
     }
     if (!slowest)
         return false;

@@ -58,7 +58,9 @@ namespace corvane::net {
 // (progress: bytes the client acknowledged, where the system tells; else bytes
 // handed to the system), the one whose client took the fewest bytes a second
 // since its accept (one that takes them slowly but steadily, or fast with a
-// pause, keeps its place); the handed-over socket (a WebSocket, which counts
+// pause, keeps its place; where one whose client took fewer has made none for
+// crowdedGraceMs and has yet to reach the grace, the newcomers wait for it
+// rather than cut a better one); the handed-over socket (a WebSocket, which counts
 // like a connection) quiet longest, no bytes either way for at least the
 // grace; the connection whose request makes the least progress (the lowest
 // rate on average, once its grace has passed), whatever its rate. Where none of
@@ -75,11 +77,15 @@ namespace corvane::net {
 // once, a request gets 503 without reaching its route; proxied requests (their
 // route says so) leave a reserve of those places to the others, since they may
 // wait long on another server. One connection's pipelined requests are handled
-// a few at a time: the next is read once one of them is answered, and only
-// while less than maxUnsentAnswerBytes of the connection's answers waits unsent
-// (in the socket, or given and queued behind an earlier one), so that a client
-// that pipelines and reads none of its answers holds about that much memory;
-// its further requests wait in the system's buffers, and reading resumes as the
+// a few at a time (one at a time while no more places for handlers are free
+// than connections run none, so that each of those finds one): the next is
+// read once one of them is answered, and only while less than
+// maxUnsentAnswerBytes of the connection's answers waits unsent (in the socket,
+// or given and queued behind an earlier one), and not while the socket holds
+// answers the system has no room for and the client has taken none of them
+// for a moment (50 ms), so that a client that pipelines and reads none of its
+// answers holds about that much memory and soon no place for handlers; its
+// further requests wait in the system's buffers, and reading resumes as the
 // socket's bytes go out. A connection whose answers make no progress out for
 // idleTimeoutMs is closed.
 //
@@ -142,9 +148,11 @@ private:
     // Cuts the request with the least progress among those receiving for at
     // least minReceivingMs; the wait for the first that would be is noted.
     bool cutSlowestRequest(qint64 minReceivingMs, std::optional<qint64>* waitMs);
-    // Cuts the connection whose answers have waited unsent longest without
-    // progress, when that is at least minStalledMs.
-    bool cutStalledAnswer(qint64 minStalledMs);
+    // Cuts the connection whose client took the fewest bytes a second among
+    // those whose answers made no progress out for at least minStalledMs;
+    // where one that took fewer, stalled for minWaitedForMs, has yet to get
+    // that far, the wait for it is noted instead.
+    bool cutStalledAnswer(qint64 minStalledMs, qint64 minWaitedForMs, std::optional<qint64>* waitMs);
     // Resets the handed-over socket quiet longest, when it has been quiet
     // for at least minQuietMs.
     bool cutQuietestSocket(qint64 minQuietMs);
@@ -183,8 +191,10 @@ private:
     QList<HandedOver> m_handedOver;
     qsizetype m_handedOverAfterPrune = 0;
     // Routes answering on all connections; shared with them, since a route
-    // may end after its connection and this server.
+    // may end after its connection and this server. And the connections
+    // that run none, which they count themselves.
     std::shared_ptr<int> m_activeRequests = std::make_shared<int>(0);
+    std::shared_ptr<int> m_connectionsWithoutHandlers = std::make_shared<int>(0);
     // Bytes of request bodies held, on all connections; shared like the
     // handlers' count.
     std::shared_ptr<qint64> m_bufferedBodyBytes = std::make_shared<qint64>(0);
