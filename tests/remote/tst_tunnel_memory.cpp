@@ -130,9 +130,10 @@ private Q_SLOTS:
     // (each of those one message of 42 MiB). While the gateway does not
     // read, the tunnel holds the answers back instead of reading them all,
     // and holds a whole answer once, in the pieces it was read in (its
-    // message's text is made as the gateway takes it); its memory grows by
-    // less than three quarters of what passes through, or twice a large
-    // answer (64 MiB at most), and every answer arrives whole, its pieces in
+    // message's text is made as the gateway takes it); at full size its
+    // memory grows by less than three quarters of what passes through, or
+    // twice a large answer (64 MiB at most), in the suite's run by less than
+    // what is under way, and every answer arrives whole, its pieces in
     // order. The gateway checks the messages piece by piece as it reads
     // them. (16 MiB by default, in large answers of 7.9 MiB;
     // CORVANE_TUNNEL_STREAM_MIB=256 runs the full size with the app's own
@@ -158,8 +159,14 @@ private Q_SLOTS:
         if (large)
             answerBytes = std::min(answerBytes, answerBytes * mib / 64);
         const int answers = int(mib * 1024 * 1024 / answerBytes);
-        const qint64 bound
-            = std::min<qint64>(64 * 1024 * 1024, resident(large ? 2 * answerBytes : mib * 1024 * 1024 * 3 / 4));
+        // With the suite's small marks the bound is what is under way: three
+        // quarters of the answers under way, or one and a half large answers.
+        // It lies between what the tunnel holds (at most 5.9 and 11.4 MiB
+        // under the sanitizers, four runs at once) and what it holds without
+        // its marks (11.1 and 19.3 MiB with marks of 1 GiB).
+        const qint64 held = mib < 256 ? (large ? answerBytes * 3 / 2 : underWay * answerBytes * 3 / 4)
+                                      : (large ? 2 * answerBytes : mib * 1024 * 1024 * 3 / 4);
+        const qint64 bound = std::min<qint64>(64 * 1024 * 1024, resident(held));
         FakeAgent agent;
         qint64 handedOn = 0;
         agent.peer.routePrefix("GET", QStringLiteral("/file/"),

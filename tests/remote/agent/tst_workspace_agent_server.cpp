@@ -111,6 +111,33 @@ void storeAStoppedRecordUnderTheSlug(AgentTestWorld& world, const workspace::Wor
     awaitTask(world.controller->stopLocal(QStringLiteral("shop"), "shop"));
 }
 
+// The agent serving shop as the stop tests begin it: every start fetches
+// the configuration, a stopped record of shop under its slug where asked,
+// and how often code-server was started before.
+struct ShopBeforeAStop {
+    explicit ShopBeforeAStop(bool storedUnderTheSlug)
+        : world(everyStartFetchesTheConfiguration())
+        , shop(world.project("p-1", "shop"))
+        , codeServer(world.kit.home() + "/.local/bin/code-server")
+    {
+        world.startServing({ shop });
+        if (storedUnderTheSlug)
+            storeAStoppedRecordUnderTheSlug(world, shop);
+        startedBefore = world.kit.invocations(codeServer).size();
+    }
+    static AgentTestWorld::Options everyStartFetchesTheConfiguration()
+    {
+        AgentTestWorld::Options options;
+        options.configCacheTime = std::chrono::milliseconds(0);
+        return options;
+    }
+
+    AgentTestWorld world;
+    const workspace::WorkspaceProject shop;
+    const QString codeServer;
+    qsizetype startedBefore = 0;
+};
+
 // code-server listens once the file named exists.
 QString codeServerListensOnceLetGo(AgentTestWorld& world)
 {
@@ -1071,15 +1098,10 @@ private Q_SLOTS:
         QFETCH(QString, step);
         QFETCH(QByteArray, stop);
         QFETCH(bool, storedUnderTheSlug);
-        AgentTestWorld::Options options;
-        options.configCacheTime = std::chrono::milliseconds(0); // every start fetches it
-        AgentTestWorld world(options);
-        const workspace::WorkspaceProject shop = world.project("p-1", "shop");
-        world.startServing({ shop });
-        const QString codeServer = world.kit.home() + "/.local/bin/code-server";
-        if (storedUnderTheSlug)
-            storeAStoppedRecordUnderTheSlug(world, shop);
-        const qsizetype startedBefore = world.kit.invocations(codeServer).size();
+        ShopBeforeAStop before(storedUnderTheSlug);
+        AgentTestWorld& world = before.world;
+        const QString& codeServer = before.codeServer;
+        const qsizetype startedBefore = before.startedBefore;
         const QString listen = codeServerListensOnceLetGo(world);
         AnswerGate gate;
         if (step == QLatin1String("configuration"))
@@ -1637,15 +1659,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, step);
         QFETCH(bool, storedUnderTheSlug);
-        AgentTestWorld::Options options;
-        options.configCacheTime = std::chrono::milliseconds(0); // every start fetches it
-        AgentTestWorld world(options);
-        const workspace::WorkspaceProject shop = world.project("p-1", "shop");
-        world.startServing({ shop });
-        const QString codeServer = world.kit.home() + "/.local/bin/code-server";
-        if (storedUnderTheSlug)
-            storeAStoppedRecordUnderTheSlug(world, shop);
-        const qsizetype startedBefore = world.kit.invocations(codeServer).size();
+        ShopBeforeAStop before(storedUnderTheSlug);
+        AgentTestWorld& world = before.world;
+        const QString& codeServer = before.codeServer;
+        const qsizetype startedBefore = before.startedBefore;
         const QString listen = codeServerListensOnceLetGo(world);
         AnswerGate gate;
         const bool atTheConfiguration = step == QLatin1String("configuration");
@@ -1707,13 +1724,10 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, stop);
         QFETCH(bool, storedUnderTheSlug);
-        AgentTestWorld world;
-        const workspace::WorkspaceProject shop = world.project("p-1", "shop");
-        world.startServing({ shop });
-        if (storedUnderTheSlug)
-            storeAStoppedRecordUnderTheSlug(world, shop);
-        const QString codeServer = world.kit.home() + "/.local/bin/code-server";
-        const qsizetype startedBefore = world.kit.invocations(codeServer).size();
+        ShopBeforeAStop before(storedUnderTheSlug);
+        AgentTestWorld& world = before.world;
+        const QString& codeServer = before.codeServer;
+        const qsizetype startedBefore = before.startedBefore;
         // code-server that never listens.
         world.runBeforeCodeServer(QStringLiteral("exec /bin/sleep 60\n"));
         net::HttpClient client;

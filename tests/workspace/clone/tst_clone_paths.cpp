@@ -1,16 +1,22 @@
-// Where each repository lands, how the script's lines read back, and what
-// the clone script holds.
+// Where each repository lands, how the script's lines read back, what the
+// clone script holds, and which folder a clone waits for.
 
+#include "support/await_task.h"
 #include "support/test_environment.h"
 
 #include "core/app_exception.h"
+#include "workspace/clone/clone_folder_locks.h"
 #include "workspace/clone/clone_repository_paths.h"
 #include "workspace/clone/clone_script_builder.h"
 #include "workspace/clone/project_clone_progress_event.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace corvane::workspace;
+using corvane::testing::awaitTask;
 
 namespace {
 
@@ -255,6 +261,61 @@ private Q_SLOTS:
             QStringLiteral("https://h"), QString(), QStringLiteral("/p"), { repository(QString()) }, QString());
         QVERIFY(empty.contains(QStringLiteral("Keine Repositories zum Klonen hinterlegt.")));
         QVERIFY(empty.trimmed().endsWith(QStringLiteral("exit 1")));
+    }
+    // A clone holds its project folder by the path with links followed, and
+    // with it what lies inside and the folders around it: a clone of the
+    // same folder under another name, or of a folder inside or around it,
+    // waits for that one. Paths relative to a fixture where acme/shop
+    // exists and ws is a link to acme.
+    void aHeldFolderIsSeenUnderEveryName_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("inTheWay");
+        QTest::newRow("the same name") << "acme/shop"
+                                       << "acme/shop"
+                                       << "acme/shop";
+        QTest::newRow("through a link") << "acme/shop"
+                                        << "ws/shop"
+                                        << "acme/shop";
+        QTest::newRow("held through a link") << "ws/shop"
+                                             << "acme/shop/"
+                                             << "acme/shop";
+        QTest::newRow("unclean name") << "acme/shop"
+                                      << "acme//api/../shop"
+                                      << "acme/shop";
+        QTest::newRow("a folder inside, not made yet") << "acme/shop"
+                                                       << "ws/shop/api/core"
+                                                       << "acme/shop";
+        QTest::newRow("the folder around") << "ws/shop/api"
+                                           << "acme"
+                                           << "acme/shop/api";
+        QTest::newRow("a name that begins alike") << "acme/shop"
+                                                  << "acme/shop2"
+                                                  << "";
+        QTest::newRow("a folder beside") << "acme/shop/api"
+                                         << "ws/shop/web"
+                                         << "";
+    }
+    void aHeldFolderIsSeenUnderEveryName()
+    {
+        QFETCH(QString, held);
+        QFETCH(QString, asked);
+        QFETCH(QString, inTheWay);
+        const QTemporaryDir fixture;
+        const QString root = QFileInfo(fixture.path()).canonicalFilePath() + QLatin1Char('/');
+        QVERIFY(QDir().mkpath(root + QStringLiteral("acme/shop")));
+        QVERIFY(QFile::link(root + QStringLiteral("acme"), root + QStringLiteral("ws")));
+
+        CloneFolderLocks locks;
+        CloneFolderLocks::Hold hold = awaitTask(locks.acquire(root + held, {}), std::chrono::seconds(5));
+        QVERIFY(hold);
+        QCOMPARE(locks.holderInTheWay(root + asked), inTheWay.isEmpty() ? QString() : root + inTheWay);
+        // A folder beside is not held: a clone of it goes ahead at once.
+        if (inTheWay.isEmpty())
+            QVERIFY(awaitTask(locks.acquire(root + asked, {}), std::chrono::seconds(5)));
+        hold.reset();
+        QCOMPARE(locks.holderInTheWay(root + asked), QString());
     }
 };
 

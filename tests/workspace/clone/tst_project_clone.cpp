@@ -21,7 +21,10 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 using namespace corvane::workspace;
 using corvane::testing::awaitTask;
@@ -435,8 +438,8 @@ private Q_SLOTS:
     // A cancel while the real git clones (it hangs in its fetch): git
     // removes the partial repository it was making, and the cancel removes
     // the folders the script made as far as they are empty, deepest first.
-    // What the user or another clone put there meanwhile stays, whoever's
-    // it is, and so does what was there before.
+    // What the user put there meanwhile stays, and so does what was there
+    // before.
     void aCancelRemovesOnlyWhatTheCloneMade_data()
     {
         QTest::addColumn<QString>("kind");
@@ -451,10 +454,6 @@ private Q_SLOTS:
             << QStringList { QStringLiteral("api/.git/HEAD"), QStringLiteral("api/README.md") } << slow;
         QTest::newRow("a file in the project folder the script made")
             << QStringLiteral("fileInTheProjectFolder") << QStringList { QStringLiteral("mine.txt") } << slow;
-        QTest::newRow("another clone of the folder through a link finished meanwhile")
-            << QStringLiteral("linkedClone") << QStringList { QStringLiteral("api/.git/HEAD") } << slow;
-        QTest::newRow("a nested project's clone")
-            << QStringLiteral("nested") << QStringList { QStringLiteral("api/core/.git/HEAD") } << slow;
         QTest::newRow("parents the script made go")
             << QStringLiteral("parents") << QStringList {} << QStringLiteral("work space/it's");
         QTest::newRow("what was there before stays")
@@ -471,7 +470,7 @@ private Q_SLOTS:
         CloneWorld clone;
         const QString home = clone.world.kit.home();
         const QString project = clone.projectPath();
-        for (const QString& remote : { QStringLiteral("g/slow"), QStringLiteral("g/api"), QStringLiteral("h/core") })
+        for (const QString& remote : { QStringLiteral("g/slow"), QStringLiteral("g/api") })
             clone.addRemote(remote);
         clone.setRepositories({ repo(QStringLiteral("slow")), repo(QStringLiteral("api")) }, QStringLiteral("g"));
         clone.hangWhenFetching(QStringLiteral("g/slow"));
@@ -510,32 +509,6 @@ private Q_SLOTS:
             writeFile(project + QLatin1Char('/') + staying.last());
         } else if (kind == QLatin1String("checkout")) {
             QVERIFY(QDir().rename(home + QStringLiteral("/my-api"), project + QStringLiteral("/api")));
-        } else if (kind == QLatin1String("linkedClone")) {
-            // The workspace named through a link: the folder lock sees
-            // another folder, so this clone runs to its end at once.
-            QVERIFY(QFile::link(clone.world.workspaceRoot + QStringLiteral("/acme"), home + QStringLiteral("/ws")));
-            clone.setRepositories({ repo(QStringLiteral("api")) }, QStringLiteral("g"));
-            const ToolInstallSession other = clone.cloner.cloneProjectGroup(
-                clone.project(home + QStringLiteral("/ws/shop")), QStringLiteral("glpat-x"), *clone.texts);
-            const QList<ToolInstallProgress> events = awaitTask(clone.read(other, {}), std::chrono::seconds(60));
-            QCOMPARE(events.last().state(), DeveloperToolInstallState::success);
-        } else if (kind == QLatin1String("nested")) {
-            // Another project whose folder is the repository folder api.
-            corvane::session::UserProject inner;
-            inner.id = QStringLiteral("p2");
-            inner.accessLevel = QStringLiteral("developer");
-            clone.world.backend.userProjects.append(inner);
-            clone.setRepositories({ repo(QStringLiteral("core")) }, QStringLiteral("h"), QStringLiteral("p2"));
-            WorkspaceProject::Fields fields;
-            fields.id = QStringLiteral("p2");
-            fields.name = QStringLiteral("Core");
-            fields.slug = QStringLiteral("core");
-            fields.organizationSlug = QStringLiteral("acme");
-            fields.localPath = project + QStringLiteral("/api");
-            const ToolInstallSession other
-                = clone.cloner.cloneProjectGroup(WorkspaceProject(fields), QStringLiteral("glpat-x"), *clone.texts);
-            const QList<ToolInstallProgress> events = awaitTask(clone.read(other, {}), std::chrono::seconds(60));
-            QCOMPARE(events.last().state(), DeveloperToolInstallState::success);
         }
         session.cancel();
         const QList<ToolInstallProgress> events = awaitTask(std::move(reading), std::chrono::seconds(60));
@@ -561,6 +534,143 @@ private Q_SLOTS:
             QVERIFY(QFileInfo(project + QStringLiteral("/dangling")).isSymLink());
             QVERIFY(!QFileInfo::exists(home + QStringLiteral("/nothing")));
         }
+    }
+
+    // A clone of the folder another clone works in, named through a link,
+    // or of another project's folder inside or around it, waits: its script
+    // starts only once the other's script has ended or been cancelled, so
+    // the two never clone into the same folders at once (and the cancel
+    // removes nothing of the later clone). A cancel while it waits ends it.
+    void clonesOfOneFolderUnderOtherNamesTakeTurns_data()
+    {
+        QTest::addColumn<QString>("second"); // link, inside, around
+        QTest::addColumn<QString>("ending"); // first cancelled, first ends, second cancelled
+        QTest::newRow("the same folder through a link, the first cancelled")
+            << QStringLiteral("link") << QStringLiteral("first cancelled");
+        QTest::newRow("the same folder through a link, the first ends")
+            << QStringLiteral("link") << QStringLiteral("first ends");
+        QTest::newRow("the same folder through a link, the second cancelled while it waits")
+            << QStringLiteral("link") << QStringLiteral("second cancelled");
+        QTest::newRow("a project folder inside, the first cancelled")
+            << QStringLiteral("inside") << QStringLiteral("first cancelled");
+        QTest::newRow("a project folder around, the first ends")
+            << QStringLiteral("around") << QStringLiteral("first ends");
+    }
+    void clonesOfOneFolderUnderOtherNamesTakeTurns()
+    {
+        QFETCH(QString, second);
+        QFETCH(QString, ending);
+        CloneWorld clone;
+        const QString home = clone.world.kit.home();
+        const QString project = clone.projectPath();
+        for (const QString& remote : { QStringLiteral("g/slow"), QStringLiteral("g/api"), QStringLiteral("h/core") })
+            clone.addRemote(remote);
+        clone.hangWhenFetching(QStringLiteral("g/slow"));
+        writeFile(project + QStringLiteral("/notes.txt"));
+        QVERIFY(QFile::link(clone.world.workspaceRoot + QStringLiteral("/acme"), home + QStringLiteral("/ws")));
+        // The project p2, another one whose folder is the repository folder api.
+        corvane::session::UserProject inner;
+        inner.id = QStringLiteral("p2");
+        inner.accessLevel = QStringLiteral("developer");
+        clone.world.backend.userProjects.append(inner);
+        WorkspaceProject::Fields innerFields;
+        innerFields.id = QStringLiteral("p2");
+        innerFields.name = QStringLiteral("Core");
+        innerFields.slug = QStringLiteral("core");
+        innerFields.organizationSlug = QStringLiteral("acme");
+        innerFields.localPath = project + QStringLiteral("/api");
+        const WorkspaceProject innerProject(innerFields);
+
+        // The first clone hangs in slow: the project's own (with api), or,
+        // for a project around, the inner project's.
+        const bool firstIsInner = second == QLatin1String("around");
+        if (firstIsInner) {
+            clone.setRepositories({ repo(QStringLiteral("slow")) }, QStringLiteral("g"), QStringLiteral("p2"));
+        } else {
+            clone.setRepositories({ repo(QStringLiteral("slow")), repo(QStringLiteral("api")) }, QStringLiteral("g"));
+        }
+        // Both sessions' events as they come, "first: …" or "second: …".
+        const auto record = std::make_shared<QStringList>();
+        const QStringList& order = *record;
+        const auto recordAs = [record](const QString& who) {
+            return [record, who](const ToolInstallProgress& event) {
+                record->append(who + QStringLiteral(": ") + event.message());
+            };
+        };
+        const ToolInstallSession first = clone.cloner.cloneProjectGroup(
+            firstIsInner ? innerProject : clone.project(), QStringLiteral("glpat-x"), *clone.texts);
+        QCoro::Task<QList<ToolInstallProgress>> readingFirst = clone.read(first, recordAs(QStringLiteral("first")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(clone.hangingPidFile()), 30000);
+
+        // The second clone: of api alone, of the inner project's core, or of
+        // core into the project around.
+        WorkspaceProject secondProject;
+        if (second == QLatin1String("link")) {
+            clone.setRepositories({ repo(QStringLiteral("api")) }, QStringLiteral("g"));
+            secondProject = clone.project(home + QStringLiteral("/ws/shop"));
+        } else if (second == QLatin1String("inside")) {
+            clone.setRepositories({ repo(QStringLiteral("core")) }, QStringLiteral("h"), QStringLiteral("p2"));
+            secondProject = innerProject;
+        } else {
+            clone.setRepositories({ repo(QStringLiteral("core")) }, QStringLiteral("h"));
+            secondProject = clone.project();
+        }
+        const ToolInstallSession other
+            = clone.cloner.cloneProjectGroup(secondProject, QStringLiteral("glpat-x"), *clone.texts);
+        QCoro::Task<QList<ToolInstallProgress>> readingSecond = clone.read(other, recordAs(QStringLiteral("second")));
+        // Its first word after the plan says whether it waits or runs.
+        const auto scriptLine = [](const QString& entry) {
+            return entry.startsWith(QStringLiteral("second: Klonen: "))
+                || entry.startsWith(QStringLiteral("second: Aktualisiere: "));
+        };
+        const QString heldFolder = QFileInfo(firstIsInner ? innerProject.localPath() : project).canonicalFilePath();
+        const QString waiting = QStringLiteral("second: Ein anderer Klon arbeitet im Ordner %1; dieser Klon beginnt, "
+                                               "sobald jener endet.")
+                                    .arg(heldFolder);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            order.contains(waiting) || std::any_of(order.cbegin(), order.cend(), scriptLine), 30000);
+        QVERIFY2(order.contains(waiting), qPrintable(order.join(QLatin1Char('\n'))));
+        QVERIFY(!std::any_of(order.cbegin(), order.cend(), scriptLine));
+
+        const qint64 hanging = clone.world.readFile(clone.hangingPidFile()).trimmed().toLongLong();
+        if (ending == QLatin1String("second cancelled")) {
+            other.cancel();
+            const QList<ToolInstallProgress> otherEvents
+                = awaitTask(std::move(readingSecond), std::chrono::seconds(60));
+            QCOMPARE(otherEvents.last().state(), DeveloperToolInstallState::cancelled);
+            QVERIFY(FakeToolKit::processIsAlive(hanging)); // the first still clones
+            first.cancel();
+            QCOMPARE(awaitTask(std::move(readingFirst), std::chrono::seconds(60)).last().state(),
+                DeveloperToolInstallState::cancelled);
+            QVERIFY(!std::any_of(order.cbegin(), order.cend(), scriptLine));
+            QVERIFY(!QFileInfo::exists(project + QStringLiteral("/api")));
+            return;
+        }
+        if (ending == QLatin1String("first cancelled"))
+            first.cancel();
+        else
+            QCOMPARE(::kill(pid_t(hanging), SIGTERM), 0); // its fetch fails, its script goes on
+        const QList<ToolInstallProgress> firstEvents = awaitTask(std::move(readingFirst), std::chrono::seconds(60));
+        const QList<ToolInstallProgress> otherEvents = awaitTask(std::move(readingSecond), std::chrono::seconds(60));
+        QCOMPARE(firstEvents.last().state(),
+            ending == QLatin1String("first cancelled") ? DeveloperToolInstallState::cancelled
+                                                       : DeveloperToolInstallState::failure);
+        QCOMPARE(otherEvents.last().state(), DeveloperToolInstallState::success);
+
+        // The second script's first line comes after the first's script:
+        // after its cancelled event, or the step that follows its script.
+        const QString firstScriptOver = ending == QLatin1String("first cancelled")
+            ? QStringLiteral("first: ") + clone.texts->local_clone_cancelled()
+            : QStringLiteral("first: ") + clone.texts->local_clone_install_cv_cli();
+        const qsizetype over = order.indexOf(firstScriptOver);
+        const auto started = std::find_if(order.cbegin(), order.cend(), scriptLine);
+        QVERIFY(over >= 0);
+        QVERIFY2(started != order.cend() && started - order.cbegin() > over, qPrintable(order.join(QLatin1Char('\n'))));
+        // The second clone's repository stays, whatever the first's end.
+        const QString secondRepository = second == QLatin1String("link") ? QStringLiteral("api/.git/HEAD")
+            : second == QLatin1String("inside")                          ? QStringLiteral("api/core/.git/HEAD")
+                                                                         : QStringLiteral("core/.git/HEAD");
+        QVERIFY2(QFileInfo::exists(project + QLatin1Char('/') + secondRepository), qPrintable(secondRepository));
     }
 
     // Two clones of one project at once (a second press, the workspace

@@ -115,6 +115,8 @@ private Q_SLOTS:
     void pathCheckStopsWhereBashStops() { checkPathAgainstBash(); }
     void pathCheckJoinsLinesAsBashDoes_data();
     void pathCheckJoinsLinesAsBashDoes() { checkPathAgainstBash(); }
+    void pathCheckFollowsAliasesAndArithmetic_data();
+    void pathCheckFollowsAliasesAndArithmetic() { checkPathAgainstBash(); }
     void pathCheckCannotTellAfterASubstitutionOverLines_data();
     void pathCheckCannotTellAfterASubstitutionOverLines();
     void ensureCvCliInstalled();
@@ -634,7 +636,8 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
     }
     // "<<" in arithmetic shifts; it begins no here-document.
     for (const QString& arithmetic : { QStringLiteral("(( n = 1 << 3 ))\n"), QStringLiteral("n=$(( 1 << 3 ))\n"),
-             QStringLiteral("((\n  n = 1 << 3\n))\n") }) {
+             QStringLiteral("((\n  n = 1 << 3\n))\n"), QStringLiteral("echo $[1<<3]\n"),
+             QStringLiteral("n=\"$[ (1 << 3) ]\"\n") }) {
         QTest::newRow(qPrintable(
             QStringLiteral("the entry, then ") + QString(arithmetic).replace(QLatin1Char('\n'), QLatin1Char('|'))))
             << inBothFiles(entry + arithmetic + QStringLiteral("export PATH=/usr/bin:/bin\n")) << false << true;
@@ -665,6 +668,8 @@ void CvCliInstallTest::pathCheckStopsWhereBashStops_data()
     addRowsWithLinesBefore("exec bash --norc", QStringLiteral("exec bash --norc\n"), false);
     addRowsWithLinesBefore("set -e, then a command that fails", QStringLiteral("set -e\nfalse\n"), false);
     addRowsWithLinesBefore("exit 0", QStringLiteral("exit 0\n"), false);
+    addRowsWithLinesBefore("kill -9 $$", QStringLiteral("kill -9 $$\n"), false);
+    QTest::newRow("kill -0 $$, then the block") << inBothFiles(QStringLiteral("kill -0 $$\n") + block) << true << true;
     const QString exitAfter = block + QStringLiteral("exit 0\n");
     QTest::newRow("exit 0 after it") << QStringList { ".bash_profile", exitAfter, ".bashrc", exitAfter } << false
                                      << false;
@@ -804,6 +809,79 @@ void CvCliInstallTest::pathCheckJoinsLinesAsBashDoes_data()
         << inBothFiles(QStringLiteral("echo $'a\\'\nreturn\n'\nexport EDITOR=vi\n")) << false << true;
     QTest::newRow("an entry after $'a\\' b'")
         << inBothFiles(QStringLiteral("echo $'a\\' b'\n") + entry) << true << true;
+    // What follows "&&" in a "[[ ]]" over several lines is an operand:
+    // where bash cannot take it as one, it stops reading the file there.
+    QTest::newRow("an entry inside [[ ]] over two lines")
+        << inBothFiles(QStringLiteral("[[ -n x &&\n") + entry.trimmed() + QStringLiteral(" ]]\n")) << false << true;
+    // A "}" in quotes inside "${...}" closes nothing: the expansion ends at
+    // the "}" after it, and the next line is a line of its own.
+    for (const QString& expansion : { QStringLiteral("x=${x:-\"}\"}\n"), QStringLiteral("x=${x:-'}'}\n"),
+             QStringLiteral("x=${x:-$'}'}\n"), QStringLiteral("x=\"${x:-\"}\"}\"\n"),
+             QStringLiteral("x=${x:-${y:-\"}\"}}\n"), QStringLiteral("x=${x:-\\}}\n") }) {
+        QTest::newRow(qPrintable(QStringLiteral("the entry, then ") + expansion.trimmed()
+                          + QStringLiteral(", then PATH set again")))
+            << inBothFiles(entry + expansion + reset) << false << true;
+        QTest::newRow(qPrintable(expansion.trimmed() + QStringLiteral(", then a return")))
+            << inBothFiles(expansion + QStringLiteral("return\n\"\nexport EDITOR=vi\n")) << false << true;
+    }
+}
+
+void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
+{
+    addPathCheckColumns();
+    const QString& entry = pathEntry;
+    const QString& block = pathBlock;
+    // An alias used as a command after its definition runs its text in an
+    // interactive shell (not in bash -lc): a use does what its text would.
+    addRowsWithLinesBefore("a return through an alias", QStringLiteral("alias x='return'\nx\n"), true);
+    addRowsWithLinesBefore(
+        "a return through two aliases", QStringLiteral("alias r=return\nalias x='r'\nif true; then x; fi\n"), true);
+    addRowsWithLinesBefore("exit through an alias", QStringLiteral("alias x=exit\nx\n"), false);
+    const QString reset = QStringLiteral("PATH=/usr/bin:/bin\n");
+    for (const QString& after : { QStringLiteral("alias s=eval\ns 'PA''TH=/usr/bin:/bin'\n"),
+             QStringLiteral("alias s=.\ns \"$HOME/reset.sh\"\n"), QStringLiteral("alias p='PATH=/usr/bin:/bin'\np\n"),
+             QStringLiteral("alias s='source '\ns \"$HOME/reset.sh\"\n") }) {
+        QStringList files = inBothFiles(entry + after);
+        files << QStringLiteral("reset.sh") << reset;
+        QTest::newRow(qPrintable(QStringLiteral("the entry, then ") + QString(after).replace(QLatin1Char('\n'), QLatin1Char('|'))))
+            << files << false << false;
+    }
+    // Aliases of plain commands change nothing (Debian's and Ubuntu's).
+    QTest::newRow("aliases of plain commands, used after the block")
+        << inBothFiles(QStringLiteral("alias ls='ls --color=auto'\nalias ll='ls -alF'\nalias grep='grep --color=auto'\n")
+               + block + QStringLiteral("ll / >/dev/null\nls / | grep -q bin\n"))
+        << true << true;
+    // Arithmetic evaluates the value of a variable it names as arithmetic
+    // in turn: a value that assigns assigns again.
+    for (const QString& after : { QStringLiteral("x=PATH=0\n(( x ))\n"), QStringLiteral("x='PA''TH=0'\n: $((x))\n"),
+             QStringLiteral("x=PATH=0\nlet x\n"), QStringLiteral("x=PATH=0\n: $[x]\n"),
+             QStringLiteral("y=PATH=0\nx=y\n(( x + 1 ))\n"), QStringLiteral("read -r x < \"$HOME/value\"\n(( x ))\n"),
+             QStringLiteral("for x in PATH=0; do :; done\n(( x ))\n"), QStringLiteral("(( PATH = 0 ))\n") }) {
+        QStringList files = inBothFiles(entry + after);
+        files << QStringLiteral("value") << QStringLiteral("PATH=0\n");
+        QTest::newRow(qPrintable(QStringLiteral("the entry, then ") + QString(after).replace(QLatin1Char('\n'), QLatin1Char('|'))))
+            << files << false << false;
+    }
+    // Arithmetic of numbers and of names the file gives numbers only.
+    QTest::newRow("arithmetic of plain numbers after the block")
+        << inBothFiles(block
+               + QStringLiteral("n=3\n(( n > 2 ))\n: $(( n + 1 ))\nlet n++\n(( BASH_VERSINFO[0] >= 4 ))\n"
+                                "for (( i = 0; i < n; i++ )); do :; done\n"))
+        << true << true;
+    // Arithmetic as prompts, timers and build settings use it (in function
+    // bodies, on what commands and parameters give) does not keep a block
+    // after it from counting.
+    QTest::newRow("arithmetic of prompt functions, commands and parameters before the block")
+        << inBothFiles(QStringLiteral("f() { local rc=$?; (( rc != 0 )) && echo \"$rc\"; }\n"
+                                "timer_stop() { timer_show=$((SECONDS - timer)); }\n"
+                                "g() { local n=$1; echo $((n * 2)); }\n"
+                                "export MAKEFLAGS=\"-j$(( $(nproc) + 1 ))\"\n"
+                                "n=$(nproc)\n: $((n + 1))\n"
+                                "if (( $(id -u) >= 0 )); then :; fi\n"
+                                "v=${BASH_VERSION%%.*}\nif (( v >= 4 )); then :; fi\n"
+                                "dirs=(a b)\nfor (( i = 0; i < ${#dirs[@]}; i++ )); do :; done\n")
+               + block)
+        << true << true;
 }
 
 void CvCliInstallTest::checkPathAgainstBash()

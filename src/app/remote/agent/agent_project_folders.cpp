@@ -1,6 +1,7 @@
 #include "agent_project_folders.h"
 
 #include "core/app_exception.h"
+#include "core/linked_paths.h"
 #include "core/qb_logger.h"
 #include "core/stack_trace.h"
 #include "workspace/clone/clone_repository_paths.h"
@@ -16,42 +17,8 @@
 
 namespace corvane::remote {
 
-namespace {
-
-// The absolute path with links followed: its nearest existing part (a link
-// counts, even a dangling one) resolved, the rest appended. None for a
-// relative path, one with a "." or ".." part, or one that does not resolve.
-std::optional<QString> pathWithLinksFollowed(const QString& path)
-{
-    if (!QDir::isAbsolutePath(path))
-        return std::nullopt;
-    QStringList rest = QDir::fromNativeSeparators(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (rest.contains(QLatin1String(".")) || rest.contains(QLatin1String("..")))
-        return std::nullopt;
-    QStringList existing;
-    while (!rest.isEmpty()) {
-        const QFileInfo next(QLatin1Char('/') + (existing + QStringList { rest.first() }).join(QLatin1Char('/')));
-        if (!next.exists() && !next.isSymLink())
-            break;
-        existing.append(rest.takeFirst());
-    }
-    const QString resolved = QFileInfo(QLatin1Char('/') + existing.join(QLatin1Char('/'))).canonicalFilePath();
-    if (resolved.isEmpty())
-        return std::nullopt;
-    if (rest.isEmpty())
-        return resolved;
-    return (resolved == QLatin1String("/") ? QString() : resolved) + QLatin1Char('/') + rest.join(QLatin1Char('/'));
-}
-
-// Below the root, not the root itself. Both absolute and clean.
-bool isBelow(const QString& path, const QString& root)
-{
-    if (root.isEmpty() || path == root)
-        return false;
-    return path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
-}
-
-} // namespace
+using core::liesInsideFolder;
+using core::pathWithLinksFollowed;
 
 QString AgentProjectFolders::expandWorkspaceRoot(const QString& path, const QString& home)
 {
@@ -131,15 +98,15 @@ bool AgentProjectFolders::liesBelow(const QString& folder, const QStringList& ro
     QString innermost;
     for (const QString& root : roots) {
         const QString clean = QDir::cleanPath(root.trimmed());
-        if (isBelow(QDir::cleanPath(named), clean) && clean.size() > innermost.size())
+        if (liesInsideFolder(QDir::cleanPath(named), clean) && clean.size() > innermost.size())
             innermost = clean;
     }
     for (const QString& root : roots) {
         const QString clean = QDir::cleanPath(root.trimmed());
-        if (!innermost.isEmpty() && clean != innermost && !isBelow(clean, innermost))
+        if (!innermost.isEmpty() && clean != innermost && !liesInsideFolder(clean, innermost))
             continue;
         const std::optional<QString> resolvedRoot = pathWithLinksFollowed(clean);
-        if (resolvedRoot && isBelow(*resolved, *resolvedRoot))
+        if (resolvedRoot && liesInsideFolder(*resolved, *resolvedRoot))
             return true;
     }
     return false;

@@ -52,6 +52,12 @@ QString duplicateFolderMessage(const QString& firstName, const QString& secondNa
         .arg(firstName, secondName, folder);
 }
 
+QString waitingForAnotherCloneMessage(const QString& folder)
+{
+    return QStringLiteral("Ein anderer Klon arbeitet im Ordner %1; dieser Klon beginnt, sobald jener endet.")
+        .arg(folder);
+}
+
 void setStep(const ToolInstallReporter& reporter, const QString& id, Status status)
 {
     QList<InstallProgressStep> steps = reporter.steps();
@@ -100,9 +106,8 @@ QStringList foldersTheScriptMayMake(const QString& projectPath, const QStringLis
 
 // Removes the folders a cancelled script made, as far as they are empty.
 // git removes a clone it did not finish when it is stopped; what else is in
-// such a folder now (the user's or another program's work, a clone of the
-// same folder under another name) stays, and so does the folder. rmdir
-// removes no link and follows none.
+// such a folder now (the user's or another program's work) stays, and so
+// does the folder. rmdir removes no link and follows none.
 void removeEmptyFoldersOfACancelledScript(const QStringList& folders, const QString& slug)
 {
     for (const QString& folder : folders) {
@@ -332,7 +337,10 @@ QCoro::Task<bool> ProjectCloner::runCloneScript(ToolInstallReporter reporter, st
         run->listGroupPath, run->project.organizationSlug(), run->project.slug());
     if (reporter.isCancelled())
         co_return false;
-    // Another clone of this project works in its folder: this one waits.
+    // Another clone works in this project's folder, in one inside it or in
+    // one it lies inside: this one waits, and says so.
+    if (const QString holder = m_folderLocks.holderInTheWay(run->project.localPath()); !holder.isEmpty())
+        emitRunning(reporter, waitingForAnotherCloneMessage(holder));
     std::function<bool()> cancelled = [reporter] { return reporter.isCancelled(); };
     QCoro::Task<CloneFolderLocks::Hold> acquire = m_folderLocks.acquire(run->project.localPath(), std::move(cancelled));
     const CloneFolderLocks::Hold hold = co_await std::move(acquire);

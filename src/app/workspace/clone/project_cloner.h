@@ -73,7 +73,7 @@ private:
     const WorkspaceGitSetup& m_gitSetup;
     const ShellScriptRunner& m_runner;
     Neighbours m_neighbours;
-    // One clone script per project folder at a time.
+    // One clone script at a time per project folder and what lies inside it.
     CloneFolderLocks m_folderLocks;
 };
 

@@ -56,21 +56,102 @@ QStringList bashProfileReadingProfile()
 // WORD adds a command whose one word is WORD (";;" or ")"). @F@_doc_end
 // FROM WORD TABS QUOTED sets _lx_end to the line of lines that ends a
 // here-document whose text begins at FROM, and fails where the file ends
-// first.
+// first. @F@_bracket_end, @F@_quoted_end, @F@_dollar_end and @F@_dq_end set
+// _lx_at to the end of a bracket, a quoted string or expansion, an
+// expansion or a string in double quotes as bash finds it (bracketEnd,
+// quotedEnd, dollarEnd, doubleQuoteEnd). @F@_names_unsafe TEXT succeeds
+// where TEXT names one of the names in "unsafe" (namesUnsafeVariable);
+// @F@_arith_check TEXT takes back the entry where arithmetic outside a
+// function's body may assign (arithmeticIsHarmless); @F@_alias_use NAME DEPTH prints what a use of an
+// alias does (aliasUse: harmless, returns, ends or unknown).
 const char* const posixReader = R"SH(@F@_bracket_end() {
-  local p="$1" o="${text:$1:1}" cl='}' lv=0 ch=""
-  [ "$o" != '(' ] || cl=')'
+  local p=$(($1 + 1)) o="${text:$1:1}" cl='}' lv=1
+  case "$o" in
+    '(') cl=')' ;;
+    '[') cl=']' ;;
+  esac
+  _lx_at="$n"
   while [ "$p" -lt "$n" ]; do
-    ch="${text:p:1}"
-    if [ "$ch" = "$o" ]; then
-      lv=$((lv + 1))
-    elif [ "$ch" = "$cl" ]; then
-      lv=$((lv - 1))
-      [ "$lv" = 0 ] && break
-    fi
+    case "${text:p:1}" in
+      '\') p=$((p + 1)) ;;
+      "$cl")
+        lv=$((lv - 1))
+        if [ "$lv" = 0 ]; then
+          _lx_at="$p"
+          return 0
+        fi ;;
+      "$o") [ "$o" = '{' ] || lv=$((lv + 1)) ;;
+      *)
+        @F@_quoted_end "$p" || { _lx_at="$n"; return 0; }
+        p="$_lx_at" ;;
+    esac
     p=$((p + 1))
   done
+  _lx_at="$n"
+}
+@F@_quoted_end() {
+  local rest=""
+  _lx_at="$1"
+  case "${text:$1:1}" in
+    "'")
+      rest="${text:$1+1}"
+      case "$rest" in
+        *"'"*) ;;
+        *) return 1 ;;
+      esac
+      rest="${rest%%\'*}"
+      _lx_at=$(($1 + ${#rest} + 1)) ;;
+    '"') @F@_dq_end $(($1 + 1)) ;;
+    '`') @F@_tick_end $(($1 + 1)) ;;
+    '$') @F@_dollar_end "$1" 0 ;;
+  esac
+}
+@F@_dollar_end() {
+  local p="$1"
   _lx_at="$p"
+  case "${text:p+1:1}" in
+    "'")
+      [ "$2" = 0 ] || return 0
+      p=$((p + 2))
+      while [ "$p" -lt "$n" ]; do
+        case "${text:p:1}" in
+          "'")
+            _lx_at="$p"
+            return 0 ;;
+          '\') p=$((p + 2)) ;;
+          *) p=$((p + 1)) ;;
+        esac
+      done
+      return 1 ;;
+    '('|'{'|'[')
+      if [ "${text:p+1:2}" != '((' ] && [ "${text:p+1:1}" = '(' ]; then
+        @F@_sub_end $((p + 2))
+        return
+      fi
+      @F@_bracket_end $((p + 1))
+      [ "$_lx_at" -lt "$n" ]
+      return ;;
+  esac
+  return 0
+}
+@F@_dq_end() {
+  local p="$1"
+  while [ "$p" -lt "$n" ]; do
+    case "${text:p:1}" in
+      '"')
+        _lx_at="$p"
+        return 0 ;;
+      '\') p=$((p + 1)) ;;
+      '`')
+        @F@_tick_end $((p + 1)) || return 1
+        p="$_lx_at" ;;
+      '$')
+        @F@_dollar_end "$p" 1 || return 1
+        p="$_lx_at" ;;
+    esac
+    p=$((p + 1))
+  done
+  return 1
 }
 @F@_tick_end() {
   local p="$1"
@@ -200,55 +281,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         word="$word$ch"
         case "$ch" in
           '\') p=$((p + 1)) ;;
-          "'")
-            rest="${text:p+1}"
-            case "$rest" in
-              *"'"*) ;;
-              *) return 1 ;;
-            esac
-            rest="${rest%%\'*}"
-            p=$((p + ${#rest} + 1)) ;;
-          '`')
-            @F@_tick_end $((p + 1)) || return 1
+          *)
+            @F@_quoted_end "$p" || return 1
             p="$_lx_at" ;;
-          '"')
-            p=$((p + 1))
-            while [ "$p" -lt "$n" ] && [ "${text:p:1}" != '"' ]; do
-              case "${text:p:1}" in
-                '\') p=$((p + 1)) ;;
-                '`')
-                  @F@_tick_end $((p + 1)) || return 1
-                  p="$_lx_at" ;;
-                '$')
-                  case "${text:p:3}" in
-                    '$(('*|'${'*)
-                      @F@_bracket_end $((p + 1))
-                      p="$_lx_at" ;;
-                    '$('*)
-                      @F@_sub_end $((p + 2)) || return 1
-                      p="$_lx_at" ;;
-                  esac ;;
-              esac
-              p=$((p + 1))
-            done
-            [ "$p" -lt "$n" ] || return 1 ;;
-          '$')
-            case "${text:p:3}" in
-              "\$'"*)
-                p=$((p + 2))
-                while [ "$p" -lt "$n" ] && [ "${text:p:1}" != "'" ]; do
-                  [ "${text:p:1}" != '\' ] || p=$((p + 1))
-                  p=$((p + 1))
-                done
-                [ "$p" -lt "$n" ] || return 1 ;;
-              '$(('*|'${'*)
-                @F@_bracket_end $((p + 1))
-                p="$_lx_at"
-                [ "$p" -lt "$n" ] || return 1 ;;
-              '$('*)
-                @F@_sub_end $((p + 2)) || return 1
-                p="$_lx_at" ;;
-            esac ;;
         esac ;;
     esac
     p=$((p + 1))
@@ -258,9 +293,10 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
 @F@_lex_expansion() {
   local start="$i" next="${text:i+1:1}" open_c="" end=0
   case "$next" in
-    '('|'{')
+    '('|'{'|'[')
       open_c="$next"
       if [ "$next" = '(' ] && [ "${text:i+2:1}" != '(' ]; then
+        open_c=c
         if @F@_sub_end $((i + 2)); then
           i="$_lx_at"
         else
@@ -274,14 +310,20 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         *"$_lx_nl"*) _lx_multi=1 ;;
       esac
       inner="${text:start:i-start+1}"
-      case "$inner" in
-        '${'*|'$(('*) [[ $inner =~ $_lx_unset ]] && _lx_ends=1 ;;
+      case "$open_c" in
+        c) ;;
+        *) [[ $inner =~ $_lx_unset ]] && _lx_ends=1 ;;
       esac
-      if [ "$open_c" = '(' ]; then
+      case "$open_c" in
+        '('|'[')
+          _lx_ar[${#_lx_ar[@]}]="$inner"
+          _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd" ;;
+      esac
+      if [ "$open_c" = '{' ]; then
+        val="$val$inner"
+      else
         sub=1
         val="$val?"
-      else
-        val="$val$inner"
       fi
       raw="$raw$inner" ;;
     $_lx_first)
@@ -301,6 +343,10 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   esac
 }
 @F@_lex_word() {
+  case "$in_word$raw" in
+    '1[[') cond=1 ;;
+    '1]]') cond=0 ;;
+  esac
   if [ "$in_word" = 1 ] && [ "$target" = 1 ]; then
     target=0
   elif [ "$in_word" = 1 ]; then
@@ -341,7 +387,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   done
 }
 @F@_lex() {
-  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 quoted=0 delim="" rest="" inner="" next=0 parens=0 cont=0 follow="" start_cmd=1 stray=0 target=0
+  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 quoted=0 delim="" rest="" inner="" next=0 parens=0 cont=0 follow="" start_cmd=1 stray=0 target=0 cond=0
   _lx_raw=()
   _lx_val=()
   _lx_sub=()
@@ -353,10 +399,13 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   _lx_ends=0
   _lx_syntax=0
   _lx_multi=0
+  _lx_mcond=0
   _lx_docs=()
   _lx_tabs=()
   _lx_quoted=()
   _lx_fn=()
+  _lx_ar=()
+  _lx_arc=()
   while [ "$i" -lt "$n" ]; do
     c="${text:i:1}"
     if [ "$c" = '\' ] && [ "${text:i+1:1}" = "$_lx_nl" ]; then
@@ -376,6 +425,8 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         _lx_complex=1
         raw="$raw${text:i:_lx_at-i+1}"
         val="$val?"
+        _lx_ar[${#_lx_ar[@]}]="${text:i:_lx_at-i+1}"
+        _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
         i=$((_lx_at + 1))
         continue
       fi
@@ -398,7 +449,8 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       "$_lx_nl")
         @F@_lex_word
         target=0
-        start_cmd=1 ;;
+        start_cmd=1
+        [ "$cond" = 0 ] || _lx_mcond=1 ;;
       '#')
         if [ "$in_word" = 0 ]; then
           rest="${text:i}"
@@ -588,18 +640,11 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             fi ;;
           '$')
             if [ "${text:i+1:1}" = "'" ]; then
-              next=$((i + 2))
-              while [ "$next" -lt "$n" ]; do
-                case "${text:next:1}" in
-                  "'") break ;;
-                  '\') next=$((next + 2)) ;;
-                  *) next=$((next + 1)) ;;
-                esac
-              done
-              if [ "$next" -ge "$n" ]; then
+              if ! @F@_dollar_end "$i" 0; then
                 _lx_open=1
                 break
               fi
+              next="$_lx_at"
               raw="$raw${text:i:next-i+1}"
               val="$val?"
               i="$next"
@@ -752,6 +797,129 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   done
   return 1
 }
+@F@_kill_ends() {
+  local q=$(($1 + 1)) sig=""
+  if [ "$q" -lt "$2" ]; then
+    case "${_lx_raw[q]}" in
+      -l|-L) return 1 ;;
+      -s|-n)
+        q=$((q + 1))
+        [ "$q" -ge "$2" ] || sig="${_lx_raw[q]}"
+        q=$((q + 1)) ;;
+      --) q=$((q + 1)) ;;
+      -*)
+        sig="${_lx_raw[q]#-}"
+        q=$((q + 1)) ;;
+    esac
+  fi
+  while [ "$q" -lt "$2" ]; do
+    case "${_lx_raw[q]}" in
+      %*) ;;
+      [123456789]*)
+        case "${_lx_raw[q]}" in
+          *[!0123456789]*)
+            [ "$sig" != 0 ]
+            return ;;
+        esac ;;
+      *)
+        [ "$sig" != 0 ]
+        return ;;
+    esac
+    q=$((q + 1))
+  done
+  return 1
+}
+@F@_ends_shell() {
+  case "$1" in
+    exit|logout) return 0 ;;
+    exec) [ $(($3 - $2)) -gt 1 ] ;;
+    set) @F@_ends_shell_option "$2" "$3" ;;
+    shopt) @F@_ends_shell_shopt "$2" "$3" ;;
+    kill) @F@_kill_ends "$2" "$3" ;;
+    *) return 1 ;;
+  esac
+}
+@F@_names_unsafe() {
+  local t="$1" nm=""
+  while [[ $t =~ $_lx_name ]]; do
+    nm="${BASH_REMATCH[0]}"
+    case "$unsafe" in
+      *" $nm "*) return 0 ;;
+    esac
+    t="${t#*"$nm"}"
+  done
+  return 1
+}
+@F@_arith_check() {
+  case "$blocks" in
+    *f*) return 0 ;;
+  esac
+  @F@_names_unsafe "$1" || return 0
+  set=0
+  [ "$hazard" != 0 ] || hazard=$((top + 1))
+}
+@F@_alias_text() {
+  local q=${#al_n[@]}
+  while [ "$q" -gt 0 ]; do
+    q=$((q - 1))
+    if [ "${al_n[q]}" = "$1" ]; then
+      _lx_alias="${al_t[q]}"
+      return 0
+    fi
+  done
+  return 1
+}
+@F@_alias_use() {
+  local q=0 word=""
+  @F@_alias_text "$1"
+  case "$_lx_alias" in
+    *' '|*"$_lx_tab")
+      echo unknown
+      return 0 ;;
+  esac
+  @F@_lex "$_lx_alias"
+  if [ "$2" -gt 8 ] || [ "$_lx_open" = 1 ] || [ "$_lx_cont" = 1 ] || [ "$_lx_syntax" = 1 ] || [ "$_lx_complex" = 1 ] \
+    || [ "$_lx_ends" = 1 ] || [ "${#_lx_docs[@]}" != 0 ] || [ "${#_lx_fn[@]}" != 0 ] || [ "${#_lx_ar[@]}" != 0 ] \
+    || [ "$_lx_ncmd" != 1 ]; then
+    echo unknown
+    return 0
+  fi
+  while [ "$q" -lt "${#_lx_raw[@]}" ]; do
+    case "${_lx_raw[q]}" in
+      PATH|HOME)
+        echo unknown
+        return 0 ;;
+    esac
+    if @F@_is_assignment "${_lx_raw[q]}"; then
+      echo unknown
+      return 0
+    fi
+    q=$((q + 1))
+  done
+  word="${_lx_val[0]}"
+  case "${_lx_raw[0]}$word" in
+    *'$'*|*'`'*|*'?'*)
+      echo unknown
+      return 0 ;;
+  esac
+  if @F@_ends_shell "$word" 0 "${#_lx_raw[@]}"; then
+    echo ends
+  elif [ "$word" = return ]; then
+    echo returns
+  elif @F@_relied "$word"; then
+    echo unknown
+  else
+    case "$word" in
+      let|read|mapfile|readarray|getopts|printf|fc) echo unknown ;;
+      *)
+        if [ "$word" != "$1" ] && @F@_alias_text "$word"; then
+          @F@_alias_use "$word" $(($2 + 1))
+        else
+          echo harmless
+        fi ;;
+    esac
+  fi
+}
 @F@_unreadable() {
   [ "$multi" = 0 ] || set=0
   [ "$set" = 1 ] && return 0
@@ -760,8 +928,10 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
 }
 @F@_has_assignment() {
   local line="" chunk="" idx=0 set=0 blocks="" kind="" needs=0 w=0 k=0 j=0 c=0 start=0 skip=0 clean=0 exported=0 word="" command="" value=""
-  local hazard=0 top=0 fn="" read_docs=0 unended=0 guard=0 multi=0 fnbody=0
-  local lines
+  local hazard=0 top=0 fn="" read_docs=0 unended=0 guard=0 multi=0 fnbody=0 ai=0 unsafe=" PATH HOME "
+  local lines al_n al_t
+  al_n=()
+  al_t=()
   @F@_dead_line=0
   [ -f "$1" ] || return 1
   lines=()
@@ -840,6 +1010,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
     case "$chunk" in
       *"$_lx_cr"*) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
     esac
+    if [ "$_lx_mcond" = 1 ]; then
+      [ "$hazard" != 0 ] || hazard=$((top + 1))
+    fi
     for fn in ${_lx_fn[@]+"${_lx_fn[@]}"}; do
       if @F@_relied "$fn"; then
         [ "$hazard" != 0 ] || hazard=$((top + 1))
@@ -851,7 +1024,12 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
     fi
     w=0
     c=0
+    ai=0
     while [ "$c" -lt "$_lx_ncmd" ]; do
+      while [ "$ai" -lt "${#_lx_ar[@]}" ] && [ "${_lx_arc[ai]}" -le "$c" ]; do
+        @F@_arith_check "${_lx_ar[ai]}"
+        ai=$((ai + 1))
+      done
       start="$w"
       while [ "$w" -lt "${#_lx_raw[@]}" ] && [ "${_lx_cmd[w]}" = "$c" ]; do
         w=$((w + 1))
@@ -882,6 +1060,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             if [ $((k + 1)) -lt "$w" ] && [ "${_lx_raw[k+1]}" = PATH ]; then
               set=0
               [ "$hazard" != 0 ] || hazard=$((top + 1))
+            fi
+            if [ "${_lx_raw[k]}" != case ] && [ $((k + 1)) -lt "$w" ]; then
+              unsafe="$unsafe${_lx_raw[k+1]} "
             fi
             if [ "${_lx_raw[k]}" != case ]; then
               blocks="${blocks}l"
@@ -950,26 +1131,23 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
           set=0 ;;
         *) command="${_lx_val[k]}" ;;
       esac
-      case "$command" in
-        exit|logout)
-          @F@_dead_line=-1
-          return 1 ;;
-        exec)
-          if [ $((w - k)) -gt 1 ]; then
-            @F@_dead_line=-1
-            return 1
-          fi ;;
-        set)
-          if @F@_ends_shell_option "$k" "$w"; then
-            @F@_dead_line=-1
-            return 1
-          fi ;;
-        shopt)
-          if @F@_ends_shell_shopt "$k" "$w"; then
-            @F@_dead_line=-1
-            return 1
-          fi ;;
-      esac
+      j="$k"
+      while [ "$j" -lt "$w" ] && @F@_is_assignment "${_lx_raw[j]}"; do
+        j=$((j + 1))
+      done
+      if [ "$j" -lt "$w" ] && @F@_alias_text "${_lx_raw[j]}"; then
+        case "$(@F@_alias_use "${_lx_raw[j]}" 0)" in
+          ends) command=exit ;;
+          returns) command=return ;;
+          unknown)
+            set=0
+            [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+        esac
+      fi
+      if @F@_ends_shell "$command" "$k" "$w"; then
+        @F@_dead_line=-1
+        return 1
+      fi
       if [ -z "$blocks" ] && [ "$c" = 0 ] && [ "$command" = return ]; then
         [ "$hazard" != 0 ] || hazard=$((top + 1))
         if [ "$set" = 1 ]; then
@@ -1006,9 +1184,45 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             if @F@_relied "${_lx_raw[j]%%=*}"; then
               [ "$hazard" != 0 ] || hazard=$((top + 1))
             fi
+            value="${_lx_val[j]}"
+            case "$value" in
+              *=*)
+                if [ -n "${value%%=*}" ]; then
+                  al_n[${#al_n[@]}]="${value%%=*}"
+                  al_t[${#al_t[@]}]="${value#*=}"
+                fi ;;
+            esac
+            j=$((j + 1))
+          done ;;
+        let)
+          j=$((k + 1))
+          while [ "$j" -lt "$w" ]; do
+            @F@_arith_check "${_lx_raw[j]}"
             j=$((j + 1))
           done ;;
       esac
+      j="$k"
+      while [ "$j" -lt "$w" ]; do
+        if @F@_is_assignment "${_lx_raw[j]}"; then
+          value="${_lx_val[j]#*=}"
+          case "$value" in
+            *=*) unsafe="$unsafe${_lx_raw[j]%%=*}"; unsafe="${unsafe%+} " ;;
+            *) if @F@_names_unsafe "$value"; then
+                 unsafe="$unsafe${_lx_raw[j]%%=*}"
+                 unsafe="${unsafe%+} "
+               fi ;;
+          esac
+        elif [ "$j" -gt "$k" ]; then
+          case "$command" in
+            read|mapfile|readarray|getopts|printf)
+              case "${_lx_raw[j]}" in
+                *+) ;;
+                *) ! @F@_is_assignment "${_lx_raw[j]}=" || unsafe="$unsafe${_lx_raw[j]} " ;;
+              esac ;;
+          esac
+        fi
+        j=$((j + 1))
+      done
       j="$k"
       while [ "$j" -lt "$w" ]; do
         case "${_lx_raw[j]}" in
@@ -1069,6 +1283,10 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         fi
       fi
       c=$((c + 1))
+    done
+    while [ "$ai" -lt "${#_lx_ar[@]}" ]; do
+      @F@_arith_check "${_lx_ar[ai]}"
+      ai=$((ai + 1))
     done
     idx=$((idx + 1))
   done
@@ -1243,7 +1461,9 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                    "  local _lx_unset='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*|[0123456789]+):?[?]'\n"
                    "  local _lx_raw _lx_val _lx_sub _lx_cmd _lx_ncmd _lx_complex _lx_open _lx_cont _lx_ends _lx_syntax "
-                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_end _lx_at _lx_multi\n"
+                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond\n"
+                   "  local _lx_name='[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
+                   "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*'\n"
                    "  %1_read_assignment \"$1\" \"${2:-}\"\n"
                    "}\n")
                    .arg(name, core::shellQuote(interactiveShellGuardPattern()))

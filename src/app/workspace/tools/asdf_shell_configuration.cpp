@@ -1,6 +1,7 @@
 #include "asdf_shell_configuration.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -153,6 +154,9 @@ struct ShellWord {
     bool endsShellWhereUnset = false;
     // A command substitution over several lines.
     bool multiLine = false;
+    // The text of each arithmetic expansion in it ("$((...))", "$[...]") and
+    // of an arithmetic command ("((...))").
+    QStringList arithmetic;
 };
 
 // A here-document: the word that ends it; with "<<-" the line of that
@@ -192,6 +196,14 @@ struct ShellLine {
     bool endsShellWhereUnset = false;
     // A command substitution ("$( )" or backticks) over several lines.
     bool multiLineSubstitution = false;
+    // The arithmetic of the words (ShellWord::arithmetic), also of those
+    // that name a redirection's file, each with the index in commands of
+    // the command it belongs to.
+    QList<std::pair<qsizetype, QString>> arithmetic;
+    // A conditional ("[[ ... ]]") that goes on over several lines: bash
+    // reads what follows "&&" or "||" there as its operands, and stops
+    // reading the file where they are not.
+    bool multiLineCondition = false;
     // An operator where bash takes none ("&&", "|", ";" or "&" where no
     // command precedes it): bash reads the file no further.
     bool syntaxError = false;
@@ -211,23 +223,6 @@ bool isNameCharacter(QChar c, bool first)
     return c == QLatin1Char('_') || (c.isLetter() && c.unicode() < 128) || (!first && c.isDigit());
 }
 
-// The index of the character that closes the bracket at text[from] (its
-// kind counted as written, as in "${...}" and "$((...))"), or the text's size
-// where the text ends first.
-qsizetype bracketEnd(const QString& text, qsizetype from)
-{
-    const QChar open = text.at(from);
-    const QChar close = open == QLatin1Char('(') ? QLatin1Char(')') : QLatin1Char('}');
-    int level = 0;
-    for (qsizetype i = from; i < text.size(); ++i) {
-        if (text.at(i) == open)
-            ++level;
-        else if (text.at(i) == close && --level == 0)
-            return i;
-    }
-    return text.size();
-}
-
 // The index of the backtick that ends a command substitution begun before
 // text[from], or -1 where the text ends first.
 qsizetype backtickEnd(const QString& text, qsizetype from)
@@ -239,6 +234,115 @@ qsizetype backtickEnd(const QString& text, qsizetype from)
             return i;
     }
     return -1;
+}
+
+// The index of the "'" that ends $'...' whose text begins at text[from]
+// (after its "$'"), or -1 where the text ends first: a backslash quotes the
+// next character, "\'" too.
+qsizetype ansiQuoteEnd(const QString& text, qsizetype from)
+{
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\\'))
+            ++i;
+        else if (text.at(i) == QLatin1Char('\''))
+            return i;
+    }
+    return -1;
+}
+
+qsizetype substitutionEnd(const QString& text, qsizetype from);
+qsizetype doubleQuoteEnd(const QString& text, qsizetype from);
+
+// The index of the character that closes the bracket at text[from] ("{" of
+// "${...}", "[" of "$[...]", "(" of "((...))" or "$((...))"), or the text's
+// size where the text ends first. As bash reads it: a backslash quotes the
+// next character; a string in quotes, $'...', backticks and a nested
+// expansion close nothing (so "${x:-"}"}" ends at its last "}"); a "(" or
+// "[" opens one more level, a "{" only after "$".
+qsizetype bracketEnd(const QString& text, qsizetype from);
+
+// The index of the last character of the expansion at text[at] ("$'...'"
+// outside double quotes, "${...}", "$[...]", "$((...))", "$(...)"), at
+// itself where none begins there, or -1 where the text ends first.
+qsizetype dollarEnd(const QString& text, qsizetype at, bool inDoubleQuotes)
+{
+    const QChar next = at + 1 < text.size() ? text.at(at + 1) : QChar();
+    if (next == QLatin1Char('\'') && !inDoubleQuotes)
+        return ansiQuoteEnd(text, at + 2);
+    if (next == QLatin1Char('(') && text.mid(at + 2, 1) != QLatin1String("("))
+        return substitutionEnd(text, at + 2);
+    if (next == QLatin1Char('(') || next == QLatin1Char('{') || next == QLatin1Char('[')) {
+        const qsizetype end = bracketEnd(text, at + 1);
+        return end >= text.size() ? -1 : end;
+    }
+    return at;
+}
+
+// The index of the '"' that ends a string in double quotes whose text
+// begins at text[from], or -1 where the text ends first.
+qsizetype doubleQuoteEnd(const QString& text, qsizetype from)
+{
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('"'))
+            return i;
+        if (c == QLatin1Char('\\'))
+            ++i;
+        else if (c == QLatin1Char('`'))
+            i = backtickEnd(text, i + 1);
+        else if (c == QLatin1Char('$'))
+            i = dollarEnd(text, i, true);
+        if (i < 0)
+            return -1;
+    }
+    return -1;
+}
+
+// The index of the last character of the string in quotes, $'...',
+// backticks or expansion that begins at text[at] (outside double quotes),
+// at itself where none begins there, or -1 where the text ends first.
+qsizetype quotedEnd(const QString& text, qsizetype at)
+{
+    const QChar c = text.at(at);
+    if (c == QLatin1Char('\''))
+        return text.indexOf(QLatin1Char('\''), at + 1);
+    if (c == QLatin1Char('"'))
+        return doubleQuoteEnd(text, at + 1);
+    if (c == QLatin1Char('`'))
+        return backtickEnd(text, at + 1);
+    if (c == QLatin1Char('$'))
+        return dollarEnd(text, at, false);
+    return at;
+}
+
+qsizetype bracketEnd(const QString& text, qsizetype from)
+{
+    const QChar open = text.at(from);
+    const QChar close = open == QLatin1Char('(') ? QLatin1Char(')')
+        : open == QLatin1Char('[')               ? QLatin1Char(']')
+                                                 : QLatin1Char('}');
+    int level = 1;
+    for (qsizetype i = from + 1; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        qsizetype end = i;
+        if (c == QLatin1Char('\\')) {
+            ++i;
+            continue;
+        }
+        if (c == close) {
+            if (--level == 0)
+                return i;
+            continue;
+        }
+        if (c == open && open != QLatin1Char('{'))
+            ++level;
+        else
+            end = quotedEnd(text, i);
+        if (end < 0)
+            return text.size();
+        i = end;
+    }
+    return text.size();
 }
 
 // The index of the ")" that closes a command substitution whose text begins
@@ -347,45 +451,9 @@ qsizetype substitutionEnd(const QString& text, qsizetype from)
         word += c;
         if (c == QLatin1Char('\\')) {
             ++i;
-        } else if (c == QLatin1Char('\'')) {
-            i = text.indexOf(QLatin1Char('\''), i + 1);
+        } else {
+            i = quotedEnd(text, i);
             if (i < 0)
-                return -1;
-        } else if (c == QLatin1Char('`')) {
-            i = backtickEnd(text, i + 1);
-            if (i < 0)
-                return -1;
-        } else if (c == QLatin1Char('"')) {
-            for (++i; i < text.size() && text.at(i) != QLatin1Char('"'); ++i) {
-                if (text.at(i) == QLatin1Char('\\'))
-                    ++i;
-                else if (text.at(i) == QLatin1Char('`'))
-                    i = backtickEnd(text, i + 1);
-                else if (text.mid(i, 2) == QLatin1String("$(") && text.mid(i, 3) != QLatin1String("$(("))
-                    i = substitutionEnd(text, i + 2);
-                else if (text.mid(i, 2) == QLatin1String("${") || text.mid(i, 3) == QLatin1String("$(("))
-                    i = bracketEnd(text, i + 1);
-                if (i < 0)
-                    return -1;
-            }
-            if (i >= text.size())
-                return -1;
-        } else if (c == QLatin1Char('$') && text.mid(i, 2) == QLatin1String("$'")) {
-            for (i += 2; i < text.size() && text.at(i) != QLatin1Char('\''); ++i) {
-                if (text.at(i) == QLatin1Char('\\'))
-                    ++i;
-            }
-            if (i >= text.size())
-                return -1;
-        } else if (c == QLatin1Char('$') && text.mid(i, 2) == QLatin1String("$(")
-            && text.mid(i, 3) != QLatin1String("$((")) {
-            i = substitutionEnd(text, i + 2);
-            if (i < 0)
-                return -1;
-        } else if (c == QLatin1Char('$')
-            && (text.mid(i, 2) == QLatin1String("${") || text.mid(i, 3) == QLatin1String("$(("))) {
-            i = bracketEnd(text, i + 1);
-            if (i >= text.size())
                 return -1;
         }
     }
@@ -398,9 +466,10 @@ void readExpansion(const QString& text, qsizetype& i, ShellWord& word)
 {
     const qsizetype start = i;
     const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
-    if (next == QLatin1Char('(') || next == QLatin1Char('{')) {
+    if (next == QLatin1Char('(') || next == QLatin1Char('{') || next == QLatin1Char('[')) {
         const QChar open = next;
-        if (open == QLatin1Char('(') && text.mid(i + 2, 1) != QLatin1String("(")) {
+        const bool commandSubstitution = open == QLatin1Char('(') && text.mid(i + 2, 1) != QLatin1String("(");
+        if (commandSubstitution) {
             const qsizetype end = substitutionEnd(text, i + 2);
             i = end < 0 ? text.size() : end;
         } else {
@@ -410,10 +479,12 @@ void readExpansion(const QString& text, qsizetype& i, ShellWord& word)
         // "${NAME?}" ends the shell also inside another expansion or in
         // arithmetic; in a command substitution it ends only the subshell.
         const QString expansion = text.mid(start, i - start + 1);
-        if ((open == QLatin1Char('{') || expansion.startsWith(QLatin1String("$((")))
-            && failsWhereUnset().match(expansion).hasMatch())
+        if (!commandSubstitution && failsWhereUnset().match(expansion).hasMatch())
             word.endsShellWhereUnset = true;
-        if (open == QLatin1Char('(')) {
+        // "$((...))" and "$[...]": arithmetic.
+        if (!commandSubstitution && open != QLatin1Char('{'))
+            word.arithmetic << expansion;
+        if (open != QLatin1Char('{')) {
             word.substitution = true;
             word.value += unknown;
         } else {
@@ -458,9 +529,15 @@ ShellLine lexShellLine(const QString& text)
     // The word after a redirection names its file: it is no word of the
     // command.
     bool redirectionTarget = false;
+    // A "[[" that no "]]" has closed yet.
+    bool condition = false;
     const auto endWord = [&] {
+        if (inWord && (word.raw == QLatin1String("[[") || word.raw == QLatin1String("]]")))
+            condition = word.raw == QLatin1String("[[");
         line.endsShellWhereUnset = line.endsShellWhereUnset || word.endsShellWhereUnset;
         line.multiLineSubstitution = line.multiLineSubstitution || word.multiLine;
+        for (const QString& arithmetic : std::as_const(word.arithmetic))
+            line.arithmetic.append({ line.commands.size(), arithmetic });
         if (inWord && !redirectionTarget)
             command.append(word);
         redirectionTarget = redirectionTarget && !inWord;
@@ -493,6 +570,7 @@ ShellLine lexShellLine(const QString& text)
             if (c == QLatin1Char('\n')) {
                 commandStart = true;
                 redirectionTarget = false;
+                line.multiLineCondition = line.multiLineCondition || condition;
             }
             continue;
         }
@@ -534,6 +612,7 @@ ShellLine lexShellLine(const QString& text)
                 line.complex = true;
                 word.raw += text.mid(i, end - i + 1);
                 word.value += unknown;
+                word.arithmetic << text.mid(i, end - i + 1);
                 i = end;
                 continue;
             }
@@ -688,11 +767,8 @@ ShellLine lexShellLine(const QString& text)
                 break;
             }
         } else if (c == QLatin1Char('$') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\'')) {
-            // $'...': a backslash quotes the next character, "\'" too.
-            qsizetype close = i + 2;
-            while (close < text.size() && text.at(close) != QLatin1Char('\''))
-                close += text.at(close) == QLatin1Char('\\') ? 2 : 1;
-            if (close >= text.size()) {
+            const qsizetype close = ansiQuoteEnd(text, i + 2);
+            if (close < 0) {
                 line.open = true;
                 break;
             }
@@ -842,6 +918,112 @@ bool setsEndingOption(const QList<ShellWord>& words)
     return false;
 }
 
+// "NAME=VALUE" or "NAME+=VALUE" as written.
+const QRegularExpression& assignmentWord()
+{
+    static const QRegularExpression expression(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\+?="));
+    return expression;
+}
+
+// "kill" that may end the shell itself: a signal other than 0 sent to a
+// process that is not named by a plain number or a job ("$$", "$pid", "0",
+// "-1" may be the shell or its group).
+bool killMayEndShell(const QList<ShellWord>& words)
+{
+    static const QRegularExpression plainProcess(QStringLiteral("^([1-9][0-9]*|%.*)$"));
+    QString signal;
+    qsizetype w = 1;
+    if (w < words.size() && words.at(w).raw.startsWith(QLatin1Char('-'))) {
+        const QString& option = words.at(w).raw;
+        if (option == QLatin1String("-l") || option == QLatin1String("-L"))
+            return false;
+        if (option == QLatin1String("-s") || option == QLatin1String("-n"))
+            signal = words.value(++w).raw;
+        else if (option != QLatin1String("--"))
+            signal = option.mid(1);
+        ++w;
+    }
+    for (; w < words.size(); ++w) {
+        if (!plainProcess.match(words.at(w).raw).hasMatch())
+            return signal != QLatin1String("0");
+    }
+    return false;
+}
+
+// What may end the shell wherever it stands: exit, logout, exec with a
+// command, set or shopt with an option that ends it later, kill of the
+// shell.
+bool commandMayEndShell(const QString& command, const QList<ShellWord>& words)
+{
+    return command == QLatin1String("exit") || command == QLatin1String("logout")
+        || (command == QLatin1String("exec") && words.size() > 1)
+        || (command == QLatin1String("set") && setsEndingOption(words))
+        || (command == QLatin1String("shopt") && shoptSetsEndingOption(words))
+        || (command == QLatin1String("kill") && killMayEndShell(words));
+}
+
+// Whether text names a variable in unsafeNames.
+bool namesUnsafeVariable(const QString& text, const QStringList& unsafeNames)
+{
+    static const QRegularExpression name(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+    for (QRegularExpressionMatchIterator names = name.globalMatch(text); names.hasNext();) {
+        if (unsafeNames.contains(names.next().captured()))
+            return true;
+    }
+    return false;
+}
+
+// Whether arithmetic surely assigns nothing the reader relies on: bash
+// evaluates the value of a variable it names as arithmetic in turn, so it
+// names no variable in unsafeNames (PATH, HOME, and each one the file gave
+// a value that assigns or names such a variable in turn). What a command
+// substitution or a parameter ("$?", "$1") gives is taken for a number, as
+// it is in the files people write.
+bool arithmeticIsHarmless(const QString& text, const QStringList& unsafeNames)
+{
+    return !namesUnsafeVariable(text, unsafeNames);
+}
+
+// What a use of an alias does, as its text would if it stood there.
+enum class AliasUse { harmless, returns, endsShell, unknown };
+
+// Unknown: the text is more than one plain command (an operator, a
+// redirection, arithmetic, a blank at its end after which the next word is
+// an alias too), assigns, names PATH or HOME, or its command may change
+// what the reader relies on (bash's own names, what assigns a name it is
+// given, another alias of that kind).
+AliasUse aliasUse(const QString& name, const QHash<QString, QString>& aliases, int depth = 0)
+{
+    static const QStringList assigning = { QStringLiteral("let"), QStringLiteral("read"), QStringLiteral("mapfile"),
+        QStringLiteral("readarray"), QStringLiteral("getopts"), QStringLiteral("printf"), QStringLiteral("fc") };
+    const QString text = aliases.value(name);
+    const ShellLine line = lexShellLine(text);
+    if (depth > 8 || line.open || line.continues || line.syntaxError || line.complex || line.endsShellWhereUnset
+        || !line.hereDocuments.isEmpty() || !line.functions.isEmpty() || !line.arithmetic.isEmpty()
+        || line.commands.size() != 1 || text.endsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char('\t')))
+        return AliasUse::unknown;
+    const QList<ShellWord>& words = line.commands.first();
+    for (const ShellWord& word : words) {
+        if (word.raw == QLatin1String("PATH") || word.raw == QLatin1String("HOME")
+            || assignmentWord().match(word.raw).hasMatch())
+            return AliasUse::unknown;
+    }
+    const ShellWord& first = words.first();
+    if (first.raw.contains(QLatin1Char('$')) || first.raw.contains(QLatin1Char('`')) || first.value.contains(unknown)
+        || first.value.contains(QLatin1Char('?')))
+        return AliasUse::unknown;
+    const QString& command = first.value;
+    if (commandMayEndShell(command, words))
+        return AliasUse::endsShell;
+    if (command == QLatin1String("return"))
+        return AliasUse::returns;
+    if (reliedNames().contains(command) || assigning.contains(command))
+        return AliasUse::unknown;
+    if (command != name && aliases.contains(command))
+        return aliasUse(command, aliases, depth + 1);
+    return AliasUse::harmless;
+}
+
 } // namespace
 
 bool posixStartupTextPutsFolderOnPath(
@@ -900,10 +1082,27 @@ bool posixStartupTextPutsFolderOnPath(
             *deadLine = set ? 0 : -2;
         return set;
     };
+    // Arithmetic that may assign what the reader relies on takes back an
+    // entry before it, and none after it counts.
     // The blocks the line is in, innermost last: "i" (if), "l" (while,
     // until, for, select), "c" (case), "b" (braces), "f" (a function's body
     // in braces).
     QString blocks;
+    QStringList unsafeNames = { QStringLiteral("PATH"), QStringLiteral("HOME") };
+    // (Arithmetic in a function's body runs when the function is called,
+    // after the file, as prompts and hooks are.)
+    const auto checkArithmetic = [&](const QString& arithmetic) {
+        if (!blocks.contains(QLatin1Char('f')) && !arithmeticIsHarmless(arithmetic, unsafeNames)) {
+            set = false;
+            hazard();
+        }
+    };
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    // Commands that assign the names they are given.
+    static const QStringList namingCommands = { QStringLiteral("read"), QStringLiteral("mapfile"),
+        QStringLiteral("readarray"), QStringLiteral("getopts"), QStringLiteral("printf") };
+    // The aliases defined so far: name and text.
+    QHash<QString, QString> aliases;
     // A function's name has been read; its body follows.
     bool functionBody = false;
     // The part of a block begun last (a condition, a body) holds no command
@@ -972,12 +1171,25 @@ bool posixStartupTextPutsFolderOnPath(
         // other words than the line shows.
         if (chunk.contains(QLatin1Char('\r')))
             hazard();
+        // A conditional over several lines may hold what bash stops at: a
+        // block goes before it.
+        if (line.multiLineCondition)
+            hazard();
         for (const QString& function : line.functions) {
             if (reliedNames().contains(function))
                 hazard();
         }
         const bool clean = line.commands.size() == 1 && !line.complex;
+        // The arithmetic of the line up to and with the command of index
+        // last, in order.
+        qsizetype arithmeticRead = 0;
+        const auto checkArithmeticUpTo = [&](qsizetype last) {
+            for (; arithmeticRead < line.arithmetic.size() && line.arithmetic.at(arithmeticRead).first <= last;
+                 ++arithmeticRead)
+                checkArithmetic(line.arithmetic.at(arithmeticRead).second);
+        };
         for (qsizetype c = 0; c < line.commands.size(); ++c) {
+            checkArithmeticUpTo(c);
             QList<ShellWord> words = line.commands.at(c);
             bool skip = false;
             while (!words.isEmpty() && !skip) {
@@ -997,6 +1209,8 @@ bool posixStartupTextPutsFolderOnPath(
                         set = false;
                         hazard();
                     }
+                    if (word != QLatin1String("case") && words.size() > 1)
+                        unsafeNames << words.at(1).raw;
                     // "case WORD in esac" ends where it begins.
                     if (word != QLatin1String("case") || words.value(3).raw != QLatin1String("esac"))
                         blocks += kind(word);
@@ -1041,25 +1255,42 @@ bool posixStartupTextPutsFolderOnPath(
             functionBody = false;
             // "NAME=VALUE" words before a command's name set the variables
             // for that command only (save for the special built-ins).
-            static const QRegularExpression assignmentWord(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\+?="));
             qsizetype name = 0;
-            while (name < words.size() && assignmentWord.match(words.at(name).raw).hasMatch())
+            while (name < words.size() && assignmentWord().match(words.at(name).raw).hasMatch())
                 ++name;
             // A quoted or escaped command word names the same command ("\\."
             // is "."); one that holds an expansion may be any command.
-            const auto commandName = [](const ShellWord& word) {
-                return word.raw.contains(QLatin1Char('$')) || word.raw.contains(QLatin1Char('`')) ? QString(unknown)
-                                                                                                  : word.value;
+            // (Arithmetic, "((...))", holds none of its own.)
+            const auto expanded = [](const ShellWord& word) {
+                return word.raw.contains(QLatin1Char('$')) || word.raw.contains(QLatin1Char('`'));
             };
+            const auto commandName
+                = [&expanded](const ShellWord& word) { return expanded(word) ? QString(unknown) : word.value; };
             const bool forOneCommand = name < words.size() && !specialBuiltins.contains(commandName(words.at(name)));
-            const QString command = commandName(words.first());
-            if (command == unknown)
+            QString command = commandName(words.first());
+            if (expanded(words.first()))
                 set = false;
+            // A command word that an alias defined before names stands for
+            // the alias's text (in an interactive shell): it does what that
+            // text would do there.
+            if (name < words.size() && aliases.contains(words.at(name).raw)) {
+                switch (aliasUse(words.at(name).raw, aliases)) {
+                case AliasUse::endsShell:
+                    command = QStringLiteral("exit");
+                    break;
+                case AliasUse::returns:
+                    command = QStringLiteral("return");
+                    break;
+                case AliasUse::unknown:
+                    set = false;
+                    hazard();
+                    break;
+                case AliasUse::harmless:
+                    break;
+                }
+            }
             // What ends the shell, wherever it stands.
-            if (command == QLatin1String("exit") || command == QLatin1String("logout")
-                || (command == QLatin1String("exec") && words.size() > 1)
-                || (command == QLatin1String("set") && setsEndingOption(words))
-                || (command == QLatin1String("shopt") && shoptSetsEndingOption(words)))
+            if (commandMayEndShell(command, words))
                 return endsShell();
             // What follows a return of the file itself never runs.
             if (blocks.isEmpty() && c == 0 && command == QLatin1String("return")) {
@@ -1103,6 +1334,28 @@ bool posixStartupTextPutsFolderOnPath(
                 for (qsizetype w = 1; w < words.size(); ++w) {
                     if (reliedNames().contains(words.at(w).raw.section(QLatin1Char('='), 0, 0)))
                         hazard();
+                    const QString& definition = words.at(w).value;
+                    if (definition.indexOf(QLatin1Char('=')) > 0)
+                        aliases.insert(definition.section(QLatin1Char('='), 0, 0),
+                            definition.mid(definition.indexOf(QLatin1Char('=')) + 1));
+                }
+            }
+            // The arguments of let are arithmetic.
+            if (command == QLatin1String("let")) {
+                for (qsizetype w = 1; w < words.size(); ++w)
+                    checkArithmetic(words.at(w).raw);
+            }
+            // Names whose value arithmetic may not read: an assignment of
+            // text that assigns or names such a variable, a name given to a
+            // command that assigns it.
+            for (qsizetype w = 0; w < words.size(); ++w) {
+                const ShellWord& word = words.at(w);
+                if (assignmentWord().match(word.raw).hasMatch()) {
+                    const QString value = word.value.section(QLatin1Char('='), 1);
+                    if (value.contains(QLatin1Char('=')) || namesUnsafeVariable(value, unsafeNames))
+                        unsafeNames << word.raw.section(QLatin1Char('='), 0, 0).remove(QLatin1Char('+'));
+                } else if (w > 0 && namingCommands.contains(command) && plainName.match(word.raw).hasMatch()) {
+                    unsafeNames << word.raw;
                 }
             }
             for (const ShellWord& word : words) {
@@ -1135,6 +1388,7 @@ bool posixStartupTextPutsFolderOnPath(
                     set = true;
             }
         }
+        checkArithmeticUpTo(line.commands.size());
     }
     // A block that the file does not close.
     if (!blocks.isEmpty())

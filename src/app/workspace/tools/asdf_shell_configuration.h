@@ -66,15 +66,22 @@ bool shellStartupTextHasEntry(
 // start of a part reads "${HOME}" (so "~/.local/bin.old" or a quoted "~" is
 // not the folder). It stops counting after any later assignment to PATH (in
 // a block or before a command alike) whose value has neither the folder nor
-// "${PATH}" among its parts, after "unset PATH", and after ".", "source" or
-// "eval" (which may do anything). The reading is conservative: no entry
+// "${PATH}" among its parts, after "unset PATH", after ".", "source" or
+// "eval" (which may do anything), and after arithmetic ("(( ))", "$(( ))",
+// "$[ ]", let) that names PATH, HOME or a variable the file gave a value
+// that is not a plain number (bash evaluates that value as arithmetic in
+// turn) or holds "$( )" or "$1". A command word naming an alias defined
+// before does what the alias's text would do there (a return, an end of
+// the shell; a text that is not one plain harmless command counts as
+// arithmetic of that kind). In "${...}", a "}" in quotes or nested
+// expansions closes nothing. The reading is conservative: no entry
 // counts after a line it does not take as harmless, which is a return
 // anywhere (one that begins a line outside every block ends the reading), a
 // carriage return, readonly, declare, typeset, enable or trap, a word HOME
 // or HOME=..., or a function or alias named like a built-in or reserved word
 // the reading relies on (reliedNames). A file with exit, exec with a
-// command, or set with -e, -u or -n anywhere may end the shell before any
-// command runs: it never counts. deadLine: where the folder does not count,
+// command, set with -e, -u or -n, or kill of what may be the shell ("$$")
+// anywhere may end the shell before any command runs: it never counts. deadLine: where the folder does not count,
 // the line (from 1) before which a block takes effect (the line where the
 // command around the first line not taken as harmless begins), 0 where a
 // block at the end does, -1 where none does (the shell may end first), -2
