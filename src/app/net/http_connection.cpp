@@ -52,6 +52,7 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     , m_receivingEntry(*m_settings.receivingConnections, this)
     , m_sendingEntry(*m_settings.sendingConnections, this)
     , m_newcomerEntry(*m_settings.newcomers, this)
+    , m_placeEntry(*m_settings.waitingForPlaces, this)
     , m_parser(m_settings.limits.maxHeaderBytes, m_settings.limits.maxBodyBytes)
     , m_peerAddress(socket->peerAddress())
     , m_peerPort(socket->peerPort())
@@ -88,6 +89,8 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     m_bodyTimer.setSingleShot(true);
     m_bodyTimer.setInterval(m_settings.limits.bodyRateWindowMs);
     connect(&m_bodyTimer, &QTimer::timeout, this, &HttpConnection::onBodyWindow);
+    m_placeTimer.setSingleShot(true);
+    connect(&m_placeTimer, &QTimer::timeout, this, &HttpConnection::onPlaceWaitOver);
     // Waiting for its first request.
     noteState();
     countHandlers();
@@ -205,6 +208,10 @@ void HttpConnection::leaveLists()
     m_receivingEntry.unlink();
     m_sendingEntry.unlink();
     m_newcomerEntry.unlink();
+    // A request that waits for a place waits no more.
+    m_placeEntry.unlink();
+    m_placeTimer.stop();
+    m_waitingRequest.reset();
     countHandlers();
 }
 
@@ -347,7 +354,7 @@ void HttpConnection::readInput()
             m_socket->skip(m_socket->bytesAvailable());
             return;
         }
-        if (m_input == Input::keeping || m_uploadWaits)
+        if (m_input == Input::keeping || m_uploadWaits || m_waitingRequest)
             return;
         // Between requests only (a body being read goes on): the requests
         // that wait for their turn stay unread. Where places for handlers
@@ -572,48 +579,126 @@ void HttpConnection::startRequest(HttpRequest request, quint64 id, std::shared_p
     request.peerPort = m_peerPort;
     request.connection = this;
 
-    // Too many handlers at work on this server: refused, in its turn. A
-    // proxied request leaves the reserve to the others; one answered at once
-    // takes no place. A request without a route (its handler raised) is
-    // answered as a failed one.
+    // Too many handlers at work on this server: the request waits for a
+    // place, in the order of the server's requests that wait, and no further
+    // one of this connection is read meanwhile; after placeWaitMs it is
+    // refused, in its turn (a streamed body's client would wait unread: it is
+    // refused at once). A proxied request leaves the reserve to the others;
+    // one answered at once takes no place. A request without a route (its
+    // handler raised) is answered as a failed one.
     const bool atOnce = route && route->answersAtOnce();
     const std::shared_ptr<int> active = atOnce ? std::shared_ptr<int>() : m_settings.activeRequests;
-    const bool proxied = route && route->isProxied();
-    const int places = m_settings.limits.maxActiveRequests - (proxied ? m_settings.limits.reservedActiveRequests : 0);
-    if (!route || (active && *active >= places)) {
+    if (!route || (active && *active >= placesFor(*route))) {
+        if (route && !request.bodyStream && m_settings.limits.placeWaitMs > 0) {
+            m_waitingRequest = WaitingRequest { std::move(request), id, std::move(route),
+                std::exchange(m_bodyReservation, ByteReservation(m_settings.bufferedBodyBytes)) };
+            m_placeEntry.link();
+            m_placeTimer.start(m_settings.limits.placeWaitMs);
+            return;
+        }
         m_bodyReservation.release();
         if (request.bodyStream)
             request.bodyStream->cancel();
         answer(id, plainStatus(route ? 503 : 500));
         return;
     }
-    if (active)
-        ++*active;
+    if (!active) {
+        runHandler(std::move(request), id, std::move(route), HandlerPlace(),
+            std::exchange(m_bodyReservation, ByteReservation(m_settings.bufferedBodyBytes)));
+        return;
+    }
+    ++*active;
+    runHandler(std::move(request), id, std::move(route), HandlerPlace(active, m_settings.waitingForPlaces),
+        std::exchange(m_bodyReservation, ByteReservation(m_settings.bufferedBodyBytes)));
+}
+
+void HttpConnection::runHandler(
+    HttpRequest request, quint64 id, std::shared_ptr<Route> route, HandlerPlace place, ByteReservation body)
+{
     ++m_runningHandlers;
     countHandlers();
-
-    // The body's bytes stay counted until its handler is done with it.
-    auto body = std::make_shared<ByteReservation>(std::move(m_bodyReservation));
-    m_bodyReservation = ByteReservation(m_settings.bufferedBodyBytes);
-    if (atOnce) {
+    if (route->answersAtOnce()) {
         // It neither waits nor touches the server: answered here, not behind
         // the handlers queued for the next turns of the event loop.
-        core::spawnDetached(
-            serve(QPointer<HttpConnection>(this), std::move(route), std::move(request), id, active, std::move(*body)));
+        core::spawnDetached(serve(
+            QPointer<HttpConnection>(this), std::move(route), std::move(request), id, std::move(place), std::move(body)));
         return;
     }
     // The handler starts from the event loop, never inside this connection's
     // own call stack: whatever it does (close the server, even delete it)
-    // cannot pull the connection away under a running member function.
+    // cannot pull the connection away under a running member function. Its
+    // place and the body's bytes stay held until its handler is done with
+    // them, or are let go with the call where the connection goes first.
+    struct Held {
+        HandlerPlace place;
+        ByteReservation body;
+    };
+    auto held = std::make_shared<Held>(Held { std::move(place), std::move(body) });
     core::QueuedCalls::post(
-        this, [this, id, active, body, route = std::move(route), request = std::move(request)]() mutable {
-            core::spawnDetached(serve(
-                QPointer<HttpConnection>(this), std::move(route), std::move(request), id, active, std::move(*body)));
+        this, [this, id, held, route = std::move(route), request = std::move(request)]() mutable {
+            core::spawnDetached(serve(QPointer<HttpConnection>(this), std::move(route), std::move(request), id,
+                std::move(held->place), std::move(held->body)));
         });
 }
 
+HttpConnection::HandlerPlace::HandlerPlace(
+    std::shared_ptr<int> activeRequests, std::shared_ptr<ConnectionList> waitingForPlaces)
+    : m_activeRequests(std::move(activeRequests))
+    , m_waitingForPlaces(std::move(waitingForPlaces))
+{
+}
+
+void HttpConnection::HandlerPlace::release()
+{
+    if (!m_activeRequests)
+        return;
+    const std::shared_ptr<int> activeRequests = std::exchange(m_activeRequests, {});
+    const std::shared_ptr<ConnectionList> waiting = std::exchange(m_waitingForPlaces, {});
+    int& active = *activeRequests;
+    constexpr int looks = 16;
+    HttpConnection* const next = waiting->oldest(
+        [&active](HttpConnection* connection) {
+            // The place is its own while it waits: counted still.
+            return active - 1 < connection->placesFor(*connection->m_waitingRequest->route);
+        },
+        looks);
+    if (next)
+        next->takePlace();
+    else
+        --active;
+}
+
+int HttpConnection::placesFor(const Route& route) const
+{
+    return m_settings.limits.maxActiveRequests - (route.isProxied() ? m_settings.limits.reservedActiveRequests : 0);
+}
+
+void HttpConnection::takePlace()
+{
+    m_placeEntry.unlink();
+    m_placeTimer.stop();
+    WaitingRequest waiting = std::move(*m_waitingRequest);
+    m_waitingRequest.reset();
+    runHandler(std::move(waiting.request), waiting.id, std::move(waiting.route),
+        HandlerPlace(m_settings.activeRequests, m_settings.waitingForPlaces), std::move(waiting.body));
+    // Not from inside the call of the handler that let the place go.
+    QMetaObject::invokeMethod(this, &HttpConnection::readInput, Qt::QueuedConnection);
+}
+
+void HttpConnection::onPlaceWaitOver()
+{
+    if (!m_waitingRequest)
+        return;
+    m_placeEntry.unlink();
+    const quint64 id = m_waitingRequest->id;
+    m_waitingRequest.reset();
+    answer(id, plainStatus(503));
+    // Not from inside the timer's signal, which the answer may end with.
+    QMetaObject::invokeMethod(this, &HttpConnection::readInput, Qt::QueuedConnection);
+}
+
 QCoro::Task<> HttpConnection::serve(QPointer<HttpConnection> connection, std::shared_ptr<Route> route,
-    HttpRequest request, quint64 id, std::shared_ptr<int> activeRequests, ByteReservation body)
+    HttpRequest request, quint64 id, HandlerPlace place, ByteReservation body)
 {
     // The route lives in this frame until its answer is given, even when the
     // server goes away meanwhile.
@@ -630,8 +715,7 @@ QCoro::Task<> HttpConnection::serve(QPointer<HttpConnection> connection, std::sh
         response = plainStatus(500);
     }
     body.release();
-    if (activeRequests)
-        --*activeRequests;
+    place.release();
     if (connection)
         connection->finishHandler(id, std::move(response));
     else if (response.bodyStream)

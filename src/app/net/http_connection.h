@@ -57,6 +57,9 @@ public:
         std::shared_ptr<ConnectionList> receivingConnections;
         std::shared_ptr<ConnectionList> sendingConnections;
         std::shared_ptr<ConnectionList> newcomers;
+        // The server's connections whose next request waits for a place for
+        // its handler, in the order they began to wait; never null.
+        std::shared_ptr<ConnectionList> waitingForPlaces;
     };
 
     HttpConnection(QTcpSocket* socket, Settings settings, QObject* parent);
@@ -127,8 +130,41 @@ private:
         discarding, // no further request will be read
     };
 
+    // A place among the server's handlers (counted already), held while one
+    // runs. Let go, at the latest when destroyed (also with a handler that
+    // never started, its connection gone first), it passes to the first
+    // waiting request (of a few from the front) that may take it, or is
+    // free. None for a route answered at once.
+    class HandlerPlace final {
+    public:
+        HandlerPlace() = default;
+        HandlerPlace(std::shared_ptr<int> activeRequests, std::shared_ptr<ConnectionList> waitingForPlaces);
+        HandlerPlace(HandlerPlace&& other) noexcept = default;
+        HandlerPlace& operator=(HandlerPlace&& other) = delete;
+        ~HandlerPlace() { release(); }
+        Q_DISABLE_COPY(HandlerPlace)
+        void release();
+
+    private:
+        std::shared_ptr<int> m_activeRequests;
+        std::shared_ptr<ConnectionList> m_waitingForPlaces;
+    };
+    // A request read whose handler waits for a place.
+    struct WaitingRequest {
+        HttpRequest request;
+        quint64 id = 0;
+        std::shared_ptr<Route> route;
+        ByteReservation body;
+    };
+
     static QCoro::Task<> serve(QPointer<HttpConnection> connection, std::shared_ptr<Route> route, HttpRequest request,
-        quint64 id, std::shared_ptr<int> activeRequests, ByteReservation body);
+        quint64 id, HandlerPlace place, ByteReservation body);
+    // Places for handlers a request of the route may take (proxied ones
+    // leave the reserve).
+    int placesFor(const Route& route) const;
+    // The waiting request takes a place for its handler (counted already),
+    // and reading goes on.
+    void takePlace();
 
     void readInput();
     // The route of the head just read, resolved once for its request; none
@@ -167,7 +203,14 @@ private:
     // server's bound (503 answered).
     bool reserveBufferedBody();
     Exchange& pushExchange(const HttpRequest& request);
+    // Starts the request's handler where a place is free, or (behind answers
+    // of this connection still under way) once one is; else answers 503.
     void startRequest(HttpRequest request, quint64 id, std::shared_ptr<Route> route);
+    // Runs the handler in its place (none for a route that answers at once).
+    void runHandler(
+        HttpRequest request, quint64 id, std::shared_ptr<Route> route, HandlerPlace place, ByteReservation body);
+    // The waiting request found no place in time: 503.
+    void onPlaceWaitOver();
     // A handler's answer; the next request may be read now.
     void finishHandler(quint64 id, HttpResponse response);
     void answer(quint64 id, HttpResponse response);
@@ -198,6 +241,7 @@ private:
     ConnectionList::Entry m_receivingEntry;
     ConnectionList::Entry m_sendingEntry;
     ConnectionList::Entry m_newcomerEntry;
+    ConnectionList::Entry m_placeEntry; // while m_waitingRequest waits
     QElapsedTimer m_sendingClock; // since the last progress out, while answers wait unsent
     QElapsedTimer m_acceptClock;
     QElapsedTimer m_acknowledgedClock; // since the system was last asked
@@ -214,6 +258,7 @@ private:
     QElapsedTimer m_lastActivity;
     QTimer m_headTimer; // runs from the accept (later: a head's first byte) to the head's end
     QTimer m_bodyTimer; // one window of the body's minimum rate
+    QTimer m_placeTimer; // the wait of m_waitingRequest
     QElapsedTimer m_requestClock; // from the first byte of the request on its way in
     qint64 m_requestBytes = 0; // of that request, since the clock started
     qint64 m_bodyWindowBytes = 0;
@@ -230,6 +275,9 @@ private:
     quint64 m_uploadId = 0; // the exchange of the streamed body being read
     bool m_uploadWaits = false; // its stream is full: the client is held back
     ByteReservation m_bodyReservation;
+    // Read, and waiting for a place for its handler; no further request is
+    // read meanwhile.
+    std::optional<WaitingRequest> m_waitingRequest;
     Input m_input = Input::reading;
     // The next request waits unread until enough of the answers is out.
     bool m_heldByAnswers = false;

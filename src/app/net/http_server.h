@@ -206,6 +206,8 @@ private:
     std::shared_ptr<ConnectionList> m_receivingConnections = std::make_shared<ConnectionList>();
     std::shared_ptr<ConnectionList> m_sendingConnections = std::make_shared<ConnectionList>();
     std::shared_ptr<ConnectionList> m_newcomers = std::make_shared<ConnectionList>();
+    // Connections whose next request waits for a place for its handler.
+    std::shared_ptr<ConnectionList> m_waitingForPlaces = std::make_shared<ConnectionList>();
 };
 
 } // namespace corvane::net
