@@ -36,6 +36,11 @@ constexpr qint64 acknowledgedMeasureMs = 5;
 // system has no room for more of them, gets its next request read only once
 // it takes some.
 constexpr qint64 takesNothingMs = 50;
+// A connection held back so, whose answers the system has all taken, asks
+// what the client acknowledged this soon, then at twice the interval each
+// time it took nothing, up to the longest.
+constexpr qint64 firstWatchMs = 10;
+constexpr qint64 longestWatchMs = 250;
 
 HttpResponse plainStatus(int status)
 {
@@ -89,6 +94,8 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     m_bodyTimer.setSingleShot(true);
     m_bodyTimer.setInterval(m_settings.limits.bodyRateWindowMs);
     connect(&m_bodyTimer, &QTimer::timeout, this, &HttpConnection::onBodyWindow);
+    m_acknowledgementWatch.setSingleShot(true);
+    connect(&m_acknowledgementWatch, &QTimer::timeout, this, &HttpConnection::onAcknowledgementWatch);
     m_placeTimer.setSingleShot(true);
     connect(&m_placeTimer, &QTimer::timeout, this, &HttpConnection::onPlaceWaitOver);
     // Waiting for its first request.
@@ -230,13 +237,31 @@ bool HttpConnection::hasPlaceToSpare() const
 }
 
 // A client that reads takes more as the socket's bytes go out, and its next
-// request is read then (onBytesWritten()).
+// request is read then (onBytesWritten(), or watchAcknowledgements() where
+// the system has taken every byte). Where the system tells what the client
+// acknowledged, answers it merely queued count as not taken.
 bool HttpConnection::clientTakesNothing()
 {
-    if (!m_socket || m_socket->bytesToWrite() == 0 || !m_sendingEntry.isLinked())
+    if (!m_socket || !m_sendingEntry.isLinked() || (m_socket->bytesToWrite() == 0 && !m_measuresAcknowledged))
         return false;
     takeAcknowledgements();
     return m_sendingClock.elapsed() >= takesNothingMs;
+}
+
+void HttpConnection::watchAcknowledgements()
+{
+    if (m_socket->bytesToWrite() > 0 || m_acknowledgementWatch.isActive())
+        return;
+    m_acknowledgementWatchMs = std::clamp(m_acknowledgementWatchMs * 2, firstWatchMs, longestWatchMs);
+    m_acknowledgementWatch.start(int(m_acknowledgementWatchMs));
+}
+
+void HttpConnection::onAcknowledgementWatch()
+{
+    if (m_ended || !std::exchange(m_heldByAnswers, false))
+        return;
+    // Held back again (and watched) while the client still takes nothing.
+    readInput();
 }
 
 void HttpConnection::onBytesWritten()
@@ -282,6 +307,7 @@ void HttpConnection::takeAcknowledgements()
     }
     if (measured->acknowledged > m_acknowledgedBytes) {
         m_acknowledgedBytes = measured->acknowledged;
+        m_acknowledgementWatchMs = 0;
         if (m_sendingEntry.isLinked()) {
             m_sendingEntry.moveToBack();
             m_sendingClock.start();
@@ -367,6 +393,7 @@ void HttpConnection::readInput()
         if (m_parser.inHead() && m_heldHeadBytes == 0
             && (unsentAnswerBytes() >= m_settings.limits.maxUnsentAnswerBytes || clientTakesNothing())) {
             m_heldByAnswers = true;
+            watchAcknowledgements();
             return;
         }
         const qint64 available = m_socket->bytesAvailable();

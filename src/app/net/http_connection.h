@@ -180,9 +180,15 @@ private:
     // More places for handlers are free than connections run none: one
     // more handler of this connection leaves a place for each of them.
     bool hasPlaceToSpare() const;
-    // The socket holds answers the system has no room for, and the client
-    // has taken none of them for a while.
+    // The socket holds answers the system has no room for (or, where the
+    // system tells what the client acknowledged, answers wait
+    // unacknowledged), and the client has taken none of them for a while.
     bool clientTakesNothing();
+    // Held back by such a client with no byte left in the socket, so that no
+    // bytesWritten() comes: what it acknowledged is looked at again soon,
+    // and less often while it takes nothing.
+    void watchAcknowledgements();
+    void onAcknowledgementWatch();
     bool isIdle() const;
     // Bytes of answers not yet handed to the system: in the socket, and
     // given but queued behind an earlier answer.
@@ -259,6 +265,8 @@ private:
     QTimer m_headTimer; // runs from the accept (later: a head's first byte) to the head's end
     QTimer m_bodyTimer; // one window of the body's minimum rate
     QTimer m_placeTimer; // the wait of m_waitingRequest
+    QTimer m_acknowledgementWatch;
+    qint64 m_acknowledgementWatchMs = 0; // its latest interval; 0 after progress
     QElapsedTimer m_requestClock; // from the first byte of the request on its way in
     qint64 m_requestBytes = 0; // of that request, since the clock started
     qint64 m_bodyWindowBytes = 0;
