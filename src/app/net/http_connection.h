@@ -30,9 +30,11 @@ namespace corvane::net {
 // a few pieces unsent. A streamed request body is read from the client only
 // while its stream has room. The next pipelined request is read only while
 // less than maxUnsentAnswerBytes of the answers waits unsent (in the socket,
-// or queued behind an earlier answer); reading resumes as the socket's
-// bytes go out, and the requests not read meanwhile wait in the system's
-// buffers.
+// or queued behind an earlier answer), and not while its client has taken
+// none of them for a moment; reading resumes as the socket's bytes go out
+// (or the client acknowledges more), and the requests not read meanwhile
+// wait in the system's buffers. A request that finds every place for
+// handlers taken waits for one, and no further request is read meanwhile.
 class HttpConnection final : public QObject {
     Q_OBJECT
 public:

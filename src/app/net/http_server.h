@@ -74,19 +74,26 @@ namespace corvane::net {
 // connection is at work otherwise (its request read, or its answer on the way
 // out and taken), the newcomer is closed at once (with a cap below one the
 // server does not listen at all). Beyond the cap of requests being handled at
-// once, a request gets 503 without reaching its route; proxied requests (their
-// route says so) leave a reserve of those places to the others, since they may
-// wait long on another server. One connection's pipelined requests are handled
+// once, a request waits for a place (those that come free go to the waiting
+// requests in the order they came; a connection reads no further request
+// meanwhile), and gets 503 without reaching its route once it has waited
+// placeWaitMs; a place whose handler never started (its connection went
+// first) is free again. Proxied requests (their route says so) leave a
+// reserve of those places to the others, since they may wait long on another
+// server. One connection's pipelined requests are handled
 // a few at a time (one at a time while no more places for handlers are free
 // than connections run none, so that each of those finds one): the next is
 // read once one of them is answered, and only while less than
 // maxUnsentAnswerBytes of the connection's answers waits unsent (in the socket,
-// or given and queued behind an earlier one), and not while the socket holds
-// answers the system has no room for and the client has taken none of them
-// for a moment (50 ms), so that a client that pipelines and reads none of its
-// answers holds about that much memory and soon no place for handlers; its
-// further requests wait in the system's buffers, and reading resumes as the
-// socket's bytes go out. A connection whose answers make no progress out for
+// or given and queued behind an earlier one), and not while answers wait that
+// the client has taken none of for a moment (50 ms): in the socket, the system
+// having no room for them, or, where the system tells what the client
+// acknowledged, queued by the system and not acknowledged. So a client that
+// pipelines and reads none of its answers holds about that much memory and
+// soon no place for handlers; its further requests wait in the system's
+// buffers, and reading resumes as the socket's bytes go out, or (with none
+// left in the socket) once the client is seen to acknowledge more: looked at
+// after 10 ms, then twice as long each time it took nothing, up to 250 ms. A connection whose answers make no progress out for
 // idleTimeoutMs is closed.
 //
 // When accepting fails (no descriptor left), the failure is logged once per
