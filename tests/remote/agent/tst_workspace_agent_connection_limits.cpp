@@ -321,27 +321,27 @@ int linesIn(const QString& path)
     return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
 }
 
-// A fresh client, on a connection of its own, sends /health as soon as it is
-// connected: it is answered within a second.
-// A fresh client's /health: answered (within 5 s, else it was locked out),
-// and how long it took.
-void checkFreshHealth(quint16 port, qint64* tookMs = nullptr)
+// A fresh client, on a connection of its own, asks for the path (/health
+// unless said) as soon as it is connected: answered (within 5 s, else it was
+// locked out), and how long it took; without tookMs, within a second.
+void checkFreshClient(quint16 port, qint64* tookMs = nullptr, const QByteArray& path = "/health")
 {
     QElapsedTimer took;
     took.start();
     RawHttpClient client;
     QObject::connect(
-        &client.socket(), &QTcpSocket::connected, &client.socket(), [&client] { client.send(httpGet("/health")); });
+        &client.socket(), &QTcpSocket::connected, &client.socket(), [&client, &path] { client.send(httpGet(path)); });
     client.socket().connectToHost(QHostAddress::LocalHost, port);
     const std::optional<RawHttpClient::Answer> answer = client.read(false, 5000);
     const qint64 ms = took.elapsed();
     QVERIFY2(answer, "no answer");
     QCOMPARE(answer->status, 200);
-    QCOMPARE(answer->body, QByteArray("{\"ok\":true}"));
+    if (path == "/health")
+        QCOMPARE(answer->body, QByteArray("{\"ok\":true}"));
     if (tookMs)
         *tookMs = ms;
     else
-        QVERIFY2(ms < 1000, qPrintable(QStringLiteral("/health after %1 ms").arg(ms)));
+        QVERIFY2(ms < 1000, qPrintable(QStringLiteral("%1 after %2 ms").arg(QString::fromLatin1(path)).arg(ms)));
 }
 
 // The head of a WebSocket upgrade to the project's code-server (the Origin a
@@ -611,32 +611,26 @@ private Q_SLOTS:
 
         // Fresh clients one after another: each is answered, and at most one
         // waits a second or more (a lock-out holds every one back; a busy
-        // machine may hold one).
-        QList<qint64> took;
-        for (int fresh = 0; fresh < 3; ++fresh) {
-            qint64 ms = 0;
-            checkFreshHealth(world.port, &ms);
-            if (QTest::currentTestFailed())
-                return;
-            took << ms;
-        }
-        QVERIFY2(std::count_if(took.cbegin(), took.cend(), [](qint64 ms) { return ms >= 1000; }) <= 1,
-            qPrintable(QStringLiteral("/health after %1 ms, %2 ms and %3 ms")
-                    .arg(took.at(0))
-                    .arg(took.at(1))
-                    .arg(took.at(2))));
-        if (load == Load::pipelinedWithoutEndUnread || load == Load::pipelinedWithoutEndUnreadReopening) {
-            // An ordinary page too, which takes a place among the handlers.
-            QElapsedTimer pageTook;
-            pageTook.start();
-            RawHttpClient client;
-            QVERIFY(client.connectTo(world.port));
-            client.send(httpGet("/"));
-            const std::optional<RawHttpClient::Answer> page = client.read(false, 5000);
-            QVERIFY2(page, "no page");
-            QCOMPARE(page->status, 200);
-            QVERIFY2(
-                pageTook.elapsed() < 1000, qPrintable(QStringLiteral("the page after %1 ms").arg(pageTook.elapsed())));
+        // machine may hold one). Where the crowd keeps the places for
+        // handlers busy, for an ordinary page too, which takes one of them.
+        QList<QByteArray> paths { "/health" };
+        if (load == Load::pipelinedWithoutEndUnread || load == Load::pipelinedWithoutEndUnreadReopening)
+            paths << "/";
+        for (const QByteArray& path : std::as_const(paths)) {
+            QList<qint64> took;
+            for (int fresh = 0; fresh < 3; ++fresh) {
+                qint64 ms = 0;
+                checkFreshClient(world.port, &ms, path);
+                if (QTest::currentTestFailed())
+                    return;
+                took << ms;
+            }
+            QVERIFY2(std::count_if(took.cbegin(), took.cend(), [](qint64 ms) { return ms >= 1000; }) <= 1,
+                qPrintable(QStringLiteral("%1 after %2 ms, %3 ms and %4 ms")
+                        .arg(QString::fromLatin1(path))
+                        .arg(took.at(0))
+                        .arg(took.at(1))
+                        .arg(took.at(2))));
         }
         crowd->stop();
     }
@@ -728,7 +722,7 @@ private Q_SLOTS:
         if (busy == BusyClient::quietWebSocket) {
             // A round trip through the server after that room was made: a cut
             // would have reached the client by then.
-            checkFreshHealth(world.port);
+            checkFreshClient(world.port);
             if (QTest::currentTestFailed())
                 return;
             QVERIFY2(!cut, "the quiet WebSocket was cut");
