@@ -563,9 +563,19 @@ private Q_SLOTS:
             QVERIFY(client->read());
     }
 
-    void requestsBeyondTheHandlerCapGet503()
+    // A request that finds every place for handlers taken waits for one and
+    // is handled as soon as one comes free; one that waits beyond the bound
+    // gets 503, and its connection goes on.
+    void requestsBeyondTheHandlerCapWaitForAPlace_data()
     {
-        auto server = makeServer({ .maxActiveRequests = 2 });
+        QTest::addColumn<int>("placeWaitMs");
+        QTest::newRow("a place comes free within the wait") << 60000;
+        QTest::newRow("none comes free within the wait") << 100;
+    }
+    void requestsBeyondTheHandlerCapWaitForAPlace()
+    {
+        QFETCH(int, placeWaitMs);
+        auto server = makeServer({ .maxActiveRequests = 2, .placeWaitMs = placeWaitMs });
         RawHttpClient first;
         RawHttpClient second;
         RawHttpClient third;
@@ -575,26 +585,30 @@ private Q_SLOTS:
         second.send(httpGet("/slow"));
         QTRY_COMPARE(m_gate->waiting(), 2);
         third.send(httpGet("/third"));
-        const auto refused = third.read();
-        QVERIFY(refused);
-        QCOMPARE(refused->status, 503);
-        QVERIFY(third.isConnected());
-        QCOMPARE(m_seen.size(), 2);
-
+        const bool refusedInTheWait = placeWaitMs < 1000;
+        if (refusedInTheWait) {
+            const auto refused = third.read();
+            QVERIFY(refused);
+            QCOMPARE(refused->status, 503);
+            QVERIFY(third.isConnected());
+            QCOMPARE(m_seen.size(), 2);
+        }
         m_gate->open();
         QVERIFY(first.read());
         QVERIFY(second.read());
-        third.send(httpGet("/third"));
+        if (refusedInTheWait)
+            third.send(httpGet("/third"));
         const auto served = third.read();
         QVERIFY(served);
         QCOMPARE(served->status, 200);
+        QCOMPARE(served->body, QByteArray("GET /third"));
     }
 
     // Proxied requests, which may wait long on another server, leave a
     // reserve of the places to the others.
     void proxiedRequestsLeaveTheReserve()
     {
-        auto server = makeServer({ .maxActiveRequests = 3, .reservedActiveRequests = 1 });
+        auto server = makeServer({ .maxActiveRequests = 3, .reservedActiveRequests = 1, .placeWaitMs = 100 });
         handler().isProxied
             = [](const HttpRequest& request) { return request.query.hasQueryItem(QStringLiteral("proxied")); };
         std::vector<std::unique_ptr<RawHttpClient>> proxied;

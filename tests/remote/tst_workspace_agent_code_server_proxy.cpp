@@ -929,6 +929,7 @@ private Q_SLOTS:
         startProxy();
         HttpServer::Limits limits = Proxy::serverLimits();
         limits.maxActiveRequests = 1;
+        limits.placeWaitMs = 100;
         m_front->setLimits(limits);
         AnswerGate never;
         QPointer<QObject> heldConnection;

@@ -1,5 +1,6 @@
 #include "http_connection.h"
 
+#include "acknowledged_bytes.h"
 #include "header_tokens.h"
 #include "socket_write.h"
 
@@ -29,6 +30,17 @@ constexpr qsizetype readChunk = 64 * 1024;
 // pieces of at most streamPiece.
 constexpr qint64 streamWriteLimit = 512 * 1024;
 constexpr qsizetype streamPiece = 64 * 1024;
+// The system is asked what a client acknowledged at most this often.
+constexpr qint64 acknowledgedMeasureMs = 5;
+// A client that has taken nothing of its answers for this long, while the
+// system has no room for more of them, gets its next request read only once
+// it takes some.
+constexpr qint64 takesNothingMs = 50;
+// A connection held back so, whose answers the system has all taken, asks
+// what the client acknowledged this soon, then at twice the interval each
+// time it took nothing, up to the longest.
+constexpr qint64 firstWatchMs = 10;
+constexpr qint64 longestWatchMs = 250;
 
 HttpResponse plainStatus(int status)
 {
@@ -45,12 +57,14 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     , m_receivingEntry(*m_settings.receivingConnections, this)
     , m_sendingEntry(*m_settings.sendingConnections, this)
     , m_newcomerEntry(*m_settings.newcomers, this)
+    , m_placeEntry(*m_settings.waitingForPlaces, this)
     , m_parser(m_settings.limits.maxHeaderBytes, m_settings.limits.maxBodyBytes)
     , m_peerAddress(socket->peerAddress())
     , m_peerPort(socket->peerPort())
     , m_bodyReservation(m_settings.bufferedBodyBytes)
 {
     m_socket->setParent(this);
+    m_acceptClock.start();
     // Asked once for every head: the route is resolved there, once.
     m_parser.setBodyStreaming([this](const HttpRequest& head) {
         m_route = routeFor(head);
@@ -80,12 +94,18 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     m_bodyTimer.setSingleShot(true);
     m_bodyTimer.setInterval(m_settings.limits.bodyRateWindowMs);
     connect(&m_bodyTimer, &QTimer::timeout, this, &HttpConnection::onBodyWindow);
+    m_acknowledgementWatch.setSingleShot(true);
+    connect(&m_acknowledgementWatch, &QTimer::timeout, this, &HttpConnection::onAcknowledgementWatch);
+    m_placeTimer.setSingleShot(true);
+    connect(&m_placeTimer, &QTimer::timeout, this, &HttpConnection::onPlaceWaitOver);
     // Waiting for its first request.
     noteState();
+    countHandlers();
 }
 
 HttpConnection::~HttpConnection()
 {
+    leaveLists();
     endUpload(true);
     dropExchanges();
 }
@@ -164,7 +184,9 @@ void HttpConnection::noteState()
         return;
     // Also while the connection closes after its last answer: a client that
     // takes none of it holds a place like any other.
-    if (m_socket && m_socket->bytesToWrite() > 0) {
+    if (m_socket && m_socket->bytesToWrite() == 0 && m_awaitsAcknowledgement)
+        takeAcknowledgements();
+    if (m_socket && (m_socket->bytesToWrite() > 0 || (m_awaitsAcknowledgement && m_measuresAcknowledged))) {
         if (!m_sendingEntry.isLinked())
             m_sendingClock.start();
         m_sendingEntry.link();
@@ -193,6 +215,53 @@ void HttpConnection::leaveLists()
     m_receivingEntry.unlink();
     m_sendingEntry.unlink();
     m_newcomerEntry.unlink();
+    // A request that waits for a place waits no more.
+    m_placeEntry.unlink();
+    m_placeTimer.stop();
+    m_waitingRequest.reset();
+    countHandlers();
+}
+
+void HttpConnection::countHandlers()
+{
+    const bool without = !m_leftLists && m_runningHandlers == 0;
+    if (without == m_countedWithoutHandlers)
+        return;
+    *m_settings.connectionsWithoutHandlers += without ? 1 : -1;
+    m_countedWithoutHandlers = without;
+}
+
+bool HttpConnection::hasPlaceToSpare() const
+{
+    return m_settings.limits.maxActiveRequests - *m_settings.activeRequests > *m_settings.connectionsWithoutHandlers;
+}
+
+// A client that reads takes more as the socket's bytes go out, and its next
+// request is read then (onBytesWritten(), or watchAcknowledgements() where
+// the system has taken every byte). Where the system tells what the client
+// acknowledged, answers it merely queued count as not taken.
+bool HttpConnection::clientTakesNothing()
+{
+    if (!m_socket || !m_sendingEntry.isLinked() || (m_socket->bytesToWrite() == 0 && !m_measuresAcknowledged))
+        return false;
+    takeAcknowledgements();
+    return m_sendingClock.elapsed() >= takesNothingMs;
+}
+
+void HttpConnection::watchAcknowledgements()
+{
+    if (m_socket->bytesToWrite() > 0 || m_acknowledgementWatch.isActive())
+        return;
+    m_acknowledgementWatchMs = std::clamp(m_acknowledgementWatchMs * 2, firstWatchMs, longestWatchMs);
+    m_acknowledgementWatch.start(int(m_acknowledgementWatchMs));
+}
+
+void HttpConnection::onAcknowledgementWatch()
+{
+    if (m_ended || !std::exchange(m_heldByAnswers, false))
+        return;
+    // Held back again (and watched) while the client still takes nothing.
+    readInput();
 }
 
 void HttpConnection::onBytesWritten()
@@ -200,7 +269,9 @@ void HttpConnection::onBytesWritten()
     // Also while the connection closes: a client that still takes the last
     // answer is not idle.
     restartIdleTimer();
-    if (m_sendingEntry.isLinked()) {
+    // Bytes the system queued are progress only where it does not tell
+    // what the client took of them.
+    if (m_sendingEntry.isLinked() && !m_measuresAcknowledged) {
         m_sendingEntry.moveToBack();
         m_sendingClock.start();
     }
@@ -214,14 +285,59 @@ void HttpConnection::onBytesWritten()
         writeAnswers();
 }
 
+void HttpConnection::measureProgressOut()
+{
+    if (m_leftLists || !m_sendingEntry.isLinked())
+        return;
+    takeAcknowledgements();
+    noteState();
+}
+
+void HttpConnection::takeAcknowledgements()
+{
+    if (!m_socket || !m_measuresAcknowledged
+        || (m_acknowledgedClock.isValid() && m_acknowledgedClock.elapsed() < acknowledgedMeasureMs))
+        return;
+    m_acknowledgedClock.start();
+    const std::optional<AcknowledgedBytes> measured = acknowledgedBytes(m_socket->socketDescriptor());
+    if (!measured) {
+        // From here on, what the socket hands to the system counts.
+        m_measuresAcknowledged = false;
+        return;
+    }
+    if (measured->acknowledged > m_acknowledgedBytes) {
+        m_acknowledgedBytes = measured->acknowledged;
+        m_acknowledgementWatchMs = 0;
+        if (m_sendingEntry.isLinked()) {
+            m_sendingEntry.moveToBack();
+            m_sendingClock.start();
+        }
+    }
+    if (measured->queued == 0)
+        m_awaitsAcknowledgement = false;
+}
+
+qint64 HttpConnection::takenBytesPerSecond() const
+{
+    return m_acknowledgedBytes * 1000 / std::max<qint64>(m_acceptClock.elapsed(), 1);
+}
+
 qint64 HttpConnection::receivingForMs() const
 {
     return m_requestClock.isValid() ? m_requestClock.elapsed() : 0;
 }
 
-bool HttpConnection::waitsForRequest() const
+bool HttpConnection::waitsForRequest()
 {
-    return isIdle() && !hasUnreadBytes();
+    if (!isIdle())
+        return false;
+    // Answers its client has not acknowledged yet: at work still. (Asked
+    // here without a move in the lists, which the server may be going
+    // through.)
+    takeAcknowledgements();
+    if (m_awaitsAcknowledgement && m_measuresAcknowledged)
+        return false;
+    return !hasUnreadBytes();
 }
 
 bool HttpConnection::awaitsFirstHead() const
@@ -258,24 +374,26 @@ void HttpConnection::readInput()
         if (self)
             noteState();
     });
-    const int share = std::max(1, m_settings.limits.maxActiveRequestsPerConnection);
     QVarLengthArray<char, 4096> data;
     while (self && !m_ended) {
         if (m_input == Input::discarding) {
             m_socket->skip(m_socket->bytesAvailable());
             return;
         }
-        if (m_input == Input::keeping || m_uploadWaits)
+        if (m_input == Input::keeping || m_uploadWaits || m_waitingRequest)
             return;
         // Between requests only (a body being read goes on): the requests
-        // that wait for their turn stay unread.
+        // that wait for their turn stay unread. Where places for handlers
+        // run short, one at a time.
+        const int share = hasPlaceToSpare() ? std::max(1, m_settings.limits.maxActiveRequestsPerConnection) : 1;
         if (m_parser.inHead() && (m_exchanges.size() >= maxOpenExchanges || m_runningHandlers >= share))
             return;
         // Before a request's first byte: one whose head has begun comes in
         // whole (its deadline runs).
         if (m_parser.inHead() && m_heldHeadBytes == 0
-            && unsentAnswerBytes() >= m_settings.limits.maxUnsentAnswerBytes) {
+            && (unsentAnswerBytes() >= m_settings.limits.maxUnsentAnswerBytes || clientTakesNothing())) {
             m_heldByAnswers = true;
+            watchAcknowledgements();
             return;
         }
         const qint64 available = m_socket->bytesAvailable();
@@ -488,47 +606,126 @@ void HttpConnection::startRequest(HttpRequest request, quint64 id, std::shared_p
     request.peerPort = m_peerPort;
     request.connection = this;
 
-    // Too many handlers at work on this server: refused, in its turn. A
-    // proxied request leaves the reserve to the others; one answered at once
-    // takes no place. A request without a route (its handler raised) is
-    // answered as a failed one.
+    // Too many handlers at work on this server: the request waits for a
+    // place, in the order of the server's requests that wait, and no further
+    // one of this connection is read meanwhile; after placeWaitMs it is
+    // refused, in its turn (a streamed body's client would wait unread: it is
+    // refused at once). A proxied request leaves the reserve to the others;
+    // one answered at once takes no place. A request without a route (its
+    // handler raised) is answered as a failed one.
     const bool atOnce = route && route->answersAtOnce();
     const std::shared_ptr<int> active = atOnce ? std::shared_ptr<int>() : m_settings.activeRequests;
-    const bool proxied = route && route->isProxied();
-    const int places = m_settings.limits.maxActiveRequests - (proxied ? m_settings.limits.reservedActiveRequests : 0);
-    if (!route || (active && *active >= places)) {
+    if (!route || (active && *active >= placesFor(*route))) {
+        if (route && !request.bodyStream && m_settings.limits.placeWaitMs > 0) {
+            m_waitingRequest = WaitingRequest { std::move(request), id, std::move(route),
+                std::exchange(m_bodyReservation, ByteReservation(m_settings.bufferedBodyBytes)) };
+            m_placeEntry.link();
+            m_placeTimer.start(m_settings.limits.placeWaitMs);
+            return;
+        }
         m_bodyReservation.release();
         if (request.bodyStream)
             request.bodyStream->cancel();
         answer(id, plainStatus(route ? 503 : 500));
         return;
     }
-    if (active)
-        ++*active;
-    ++m_runningHandlers;
+    if (!active) {
+        runHandler(std::move(request), id, std::move(route), HandlerPlace(),
+            std::exchange(m_bodyReservation, ByteReservation(m_settings.bufferedBodyBytes)));
+        return;
+    }
+    ++*active;
+    runHandler(std::move(request), id, std::move(route), HandlerPlace(active, m_settings.waitingForPlaces),
+        std::exchange(m_bodyReservation, ByteReservation(m_settings.bufferedBodyBytes)));
+}
 
-    // The body's bytes stay counted until its handler is done with it.
-    auto body = std::make_shared<ByteReservation>(std::move(m_bodyReservation));
-    m_bodyReservation = ByteReservation(m_settings.bufferedBodyBytes);
-    if (atOnce) {
+void HttpConnection::runHandler(
+    HttpRequest request, quint64 id, std::shared_ptr<Route> route, HandlerPlace place, ByteReservation body)
+{
+    ++m_runningHandlers;
+    countHandlers();
+    if (route->answersAtOnce()) {
         // It neither waits nor touches the server: answered here, not behind
         // the handlers queued for the next turns of the event loop.
-        core::spawnDetached(
-            serve(QPointer<HttpConnection>(this), std::move(route), std::move(request), id, active, std::move(*body)));
+        core::spawnDetached(serve(
+            QPointer<HttpConnection>(this), std::move(route), std::move(request), id, std::move(place), std::move(body)));
         return;
     }
     // The handler starts from the event loop, never inside this connection's
     // own call stack: whatever it does (close the server, even delete it)
-    // cannot pull the connection away under a running member function.
+    // cannot pull the connection away under a running member function. Its
+    // place and the body's bytes stay held until its handler is done with
+    // them, or are let go with the call where the connection goes first.
+    struct Held {
+        HandlerPlace place;
+        ByteReservation body;
+    };
+    auto held = std::make_shared<Held>(Held { std::move(place), std::move(body) });
     core::QueuedCalls::post(
-        this, [this, id, active, body, route = std::move(route), request = std::move(request)]() mutable {
-            core::spawnDetached(serve(
-                QPointer<HttpConnection>(this), std::move(route), std::move(request), id, active, std::move(*body)));
+        this, [this, id, held, route = std::move(route), request = std::move(request)]() mutable {
+            core::spawnDetached(serve(QPointer<HttpConnection>(this), std::move(route), std::move(request), id,
+                std::move(held->place), std::move(held->body)));
         });
 }
 
+HttpConnection::HandlerPlace::HandlerPlace(
+    std::shared_ptr<int> activeRequests, std::shared_ptr<ConnectionList> waitingForPlaces)
+    : m_activeRequests(std::move(activeRequests))
+    , m_waitingForPlaces(std::move(waitingForPlaces))
+{
+}
+
+void HttpConnection::HandlerPlace::release()
+{
+    if (!m_activeRequests)
+        return;
+    const std::shared_ptr<int> activeRequests = std::exchange(m_activeRequests, {});
+    const std::shared_ptr<ConnectionList> waiting = std::exchange(m_waitingForPlaces, {});
+    int& active = *activeRequests;
+    constexpr int looks = 16;
+    HttpConnection* const next = waiting->oldest(
+        [&active](HttpConnection* connection) {
+            // The place is its own while it waits: counted still.
+            return active - 1 < connection->placesFor(*connection->m_waitingRequest->route);
+        },
+        looks);
+    if (next)
+        next->takePlace();
+    else
+        --active;
+}
+
+int HttpConnection::placesFor(const Route& route) const
+{
+    return m_settings.limits.maxActiveRequests - (route.isProxied() ? m_settings.limits.reservedActiveRequests : 0);
+}
+
+void HttpConnection::takePlace()
+{
+    m_placeEntry.unlink();
+    m_placeTimer.stop();
+    WaitingRequest waiting = std::move(*m_waitingRequest);
+    m_waitingRequest.reset();
+    runHandler(std::move(waiting.request), waiting.id, std::move(waiting.route),
+        HandlerPlace(m_settings.activeRequests, m_settings.waitingForPlaces), std::move(waiting.body));
+    // Not from inside the call of the handler that let the place go.
+    QMetaObject::invokeMethod(this, &HttpConnection::readInput, Qt::QueuedConnection);
+}
+
+void HttpConnection::onPlaceWaitOver()
+{
+    if (!m_waitingRequest)
+        return;
+    m_placeEntry.unlink();
+    const quint64 id = m_waitingRequest->id;
+    m_waitingRequest.reset();
+    answer(id, plainStatus(503));
+    // Not from inside the timer's signal, which the answer may end with.
+    QMetaObject::invokeMethod(this, &HttpConnection::readInput, Qt::QueuedConnection);
+}
+
 QCoro::Task<> HttpConnection::serve(QPointer<HttpConnection> connection, std::shared_ptr<Route> route,
-    HttpRequest request, quint64 id, std::shared_ptr<int> activeRequests, ByteReservation body)
+    HttpRequest request, quint64 id, HandlerPlace place, ByteReservation body)
 {
     // The route lives in this frame until its answer is given, even when the
     // server goes away meanwhile.
@@ -545,8 +742,7 @@ QCoro::Task<> HttpConnection::serve(QPointer<HttpConnection> connection, std::sh
         response = plainStatus(500);
     }
     body.release();
-    if (activeRequests)
-        --*activeRequests;
+    place.release();
     if (connection)
         connection->finishHandler(id, std::move(response));
     else if (response.bodyStream)
@@ -558,6 +754,7 @@ void HttpConnection::finishHandler(quint64 id, HttpResponse response)
     // Requests held back behind this one are read once the answer is
     // written (writeAnswers()).
     --m_runningHandlers;
+    countHandlers();
     answer(id, std::move(response));
 }
 
@@ -681,6 +878,7 @@ void HttpConnection::writeAnswers()
             writeThrough(*m_socket, *front.answer, front.body);
             front.headWritten = true;
         }
+        m_awaitsAcknowledgement = true;
         if (front.stream && !writeStream(front))
             break;
         if (front.stream)

@@ -30,9 +30,11 @@ namespace corvane::net {
 // a few pieces unsent. A streamed request body is read from the client only
 // while its stream has room. The next pipelined request is read only while
 // less than maxUnsentAnswerBytes of the answers waits unsent (in the socket,
-// or queued behind an earlier answer); reading resumes as the socket's
-// bytes go out, and the requests not read meanwhile wait in the system's
-// buffers.
+// or queued behind an earlier answer), and not while its client has taken
+// none of them for a moment; reading resumes as the socket's bytes go out
+// (or the client acknowledges more), and the requests not read meanwhile
+// wait in the system's buffers. A request that finds every place for
+// handlers taken waits for one, and no further request is read meanwhile.
 class HttpConnection final : public QObject {
     Q_OBJECT
 public:
@@ -44,8 +46,10 @@ public:
         // Takes the socket of a WebSocket upgrade that its route takes.
         std::function<void(const HttpRequest&, QTcpSocket*, std::shared_ptr<Route>)> handOver;
         HttpServerLimits limits;
-        // Handlers running on every connection of the server.
+        // Handlers running on every connection of the server, and the
+        // connections of the server that run none.
         std::shared_ptr<int> activeRequests;
+        std::shared_ptr<int> connectionsWithoutHandlers;
         // Request body bytes held on every connection of the server.
         std::shared_ptr<qint64> bufferedBodyBytes;
         // The server's connections waiting for their next request, those
@@ -55,6 +59,9 @@ public:
         std::shared_ptr<ConnectionList> receivingConnections;
         std::shared_ptr<ConnectionList> sendingConnections;
         std::shared_ptr<ConnectionList> newcomers;
+        // The server's connections whose next request waits for a place for
+        // its handler, in the order they began to wait; never null.
+        std::shared_ptr<ConnectionList> waitingForPlaces;
     };
 
     HttpConnection(QTcpSocket* socket, Settings settings, QObject* parent);
@@ -66,8 +73,10 @@ public:
     void abort();
 
     // Nothing is under way: no request has begun to arrive (none is waiting
-    // unread either), and every answer is sent.
-    bool waitsForRequest() const;
+    // unread either), and every answer is sent (and, where the system tells,
+    // acknowledged by the client). Asks the system what the client
+    // acknowledged (at most once every few milliseconds).
+    bool waitsForRequest();
     // No whole request head has come on the connection since its accept:
     // it is silent, or has sent the start of its first head.
     bool awaitsFirstHead() const;
@@ -84,10 +93,20 @@ public:
     // last held the client back), and its bytes that came in that time.
     qint64 receivingForMs() const;
     qint64 receivedBytes() const { return m_requestBytes; }
-    // Answers wait unsent in the socket (in the server's list of sending
-    // connections): how long since the client last took any of them (or
-    // since they began to wait).
+    // Answers wait unsent (in the server's list of sending connections): in
+    // the socket, or handed to the system and not yet acknowledged by the
+    // client. How long since the client last took any of them (or since they
+    // began to wait), and the bytes it took a second, on average since the
+    // accept. Where the system tells what the client acknowledged, that is
+    // what counts as taken (bytes the system merely queued are not); else
+    // what the socket handed to the system.
+    bool sendsAnswers() const { return m_sendingEntry.isLinked(); }
     qint64 stalledForMs() const { return m_sendingClock.elapsed(); }
+    qint64 takenBytesPerSecond() const;
+    // Asks the system what the client has acknowledged (at most once every
+    // few milliseconds), and moves the connection in the list of sending
+    // connections, or out of it, to match.
+    void measureProgressOut();
 
 private:
     // One request and its answer, in the order of the requests.
@@ -113,8 +132,41 @@ private:
         discarding, // no further request will be read
     };
 
+    // A place among the server's handlers (counted already), held while one
+    // runs. Let go, at the latest when destroyed (also with a handler that
+    // never started, its connection gone first), it passes to the first
+    // waiting request (of a few from the front) that may take it, or is
+    // free. None for a route answered at once.
+    class HandlerPlace final {
+    public:
+        HandlerPlace() = default;
+        HandlerPlace(std::shared_ptr<int> activeRequests, std::shared_ptr<ConnectionList> waitingForPlaces);
+        HandlerPlace(HandlerPlace&& other) noexcept = default;
+        HandlerPlace& operator=(HandlerPlace&& other) = delete;
+        ~HandlerPlace() { release(); }
+        Q_DISABLE_COPY(HandlerPlace)
+        void release();
+
+    private:
+        std::shared_ptr<int> m_activeRequests;
+        std::shared_ptr<ConnectionList> m_waitingForPlaces;
+    };
+    // A request read whose handler waits for a place.
+    struct WaitingRequest {
+        HttpRequest request;
+        quint64 id = 0;
+        std::shared_ptr<Route> route;
+        ByteReservation body;
+    };
+
     static QCoro::Task<> serve(QPointer<HttpConnection> connection, std::shared_ptr<Route> route, HttpRequest request,
-        quint64 id, std::shared_ptr<int> activeRequests, ByteReservation body);
+        quint64 id, HandlerPlace place, ByteReservation body);
+    // Places for handlers a request of the route may take (proxied ones
+    // leave the reserve).
+    int placesFor(const Route& route) const;
+    // The waiting request takes a place for its handler (counted already),
+    // and reading goes on.
+    void takePlace();
 
     void readInput();
     // The route of the head just read, resolved once for its request; none
@@ -125,12 +177,28 @@ private:
     void noteState();
     // Out of those lists for good: the connection ends.
     void leaveLists();
+    // Counts the connection among those running no handler, or out.
+    void countHandlers();
+    // More places for handlers are free than connections run none: one
+    // more handler of this connection leaves a place for each of them.
+    bool hasPlaceToSpare() const;
+    // The socket holds answers the system has no room for (or, where the
+    // system tells what the client acknowledged, answers wait
+    // unacknowledged), and the client has taken none of them for a while.
+    bool clientTakesNothing();
+    // Held back by such a client with no byte left in the socket, so that no
+    // bytesWritten() comes: what it acknowledged is looked at again soon,
+    // and less often while it takes nothing.
+    void watchAcknowledgements();
+    void onAcknowledgementWatch();
     bool isIdle() const;
     // Bytes of answers not yet handed to the system: in the socket, and
     // given but queued behind an earlier answer.
     qint64 unsentAnswerBytes() const;
-    // The client took bytes of the answers.
+    // The socket handed bytes of the answers to the system.
     void onBytesWritten();
+    // What measureProgressOut() does, without noting the state.
+    void takeAcknowledgements();
     // A request is coming in, and the client is not held back by the
     // server.
     bool receivesRequest() const;
@@ -143,7 +211,14 @@ private:
     // server's bound (503 answered).
     bool reserveBufferedBody();
     Exchange& pushExchange(const HttpRequest& request);
+    // Starts the request's handler where a place is free, or (behind answers
+    // of this connection still under way) once one is; else answers 503.
     void startRequest(HttpRequest request, quint64 id, std::shared_ptr<Route> route);
+    // Runs the handler in its place (none for a route that answers at once).
+    void runHandler(
+        HttpRequest request, quint64 id, std::shared_ptr<Route> route, HandlerPlace place, ByteReservation body);
+    // The waiting request found no place in time: 503.
+    void onPlaceWaitOver();
     // A handler's answer; the next request may be read now.
     void finishHandler(quint64 id, HttpResponse response);
     void answer(quint64 id, HttpResponse response);
@@ -174,7 +249,16 @@ private:
     ConnectionList::Entry m_receivingEntry;
     ConnectionList::Entry m_sendingEntry;
     ConnectionList::Entry m_newcomerEntry;
+    ConnectionList::Entry m_placeEntry; // while m_waitingRequest waits
     QElapsedTimer m_sendingClock; // since the last progress out, while answers wait unsent
+    QElapsedTimer m_acceptClock;
+    QElapsedTimer m_acknowledgedClock; // since the system was last asked
+    qint64 m_acknowledgedBytes = 0; // by the client, as the system last told
+    // The system tells what the client acknowledged (until it once does not).
+    bool m_measuresAcknowledged = true;
+    // Answers were handed to the system since it last had none of them
+    // unacknowledged.
+    bool m_awaitsAcknowledgement = false;
     HttpRequestParser m_parser;
     // The route of the request being read, from its head on.
     std::shared_ptr<Route> m_route;
@@ -182,6 +266,9 @@ private:
     QElapsedTimer m_lastActivity;
     QTimer m_headTimer; // runs from the accept (later: a head's first byte) to the head's end
     QTimer m_bodyTimer; // one window of the body's minimum rate
+    QTimer m_placeTimer; // the wait of m_waitingRequest
+    QTimer m_acknowledgementWatch;
+    qint64 m_acknowledgementWatchMs = 0; // its latest interval; 0 after progress
     QElapsedTimer m_requestClock; // from the first byte of the request on its way in
     qint64 m_requestBytes = 0; // of that request, since the clock started
     qint64 m_bodyWindowBytes = 0;
@@ -198,10 +285,14 @@ private:
     quint64 m_uploadId = 0; // the exchange of the streamed body being read
     bool m_uploadWaits = false; // its stream is full: the client is held back
     ByteReservation m_bodyReservation;
+    // Read, and waiting for a place for its handler; no further request is
+    // read meanwhile.
+    std::optional<WaitingRequest> m_waitingRequest;
     Input m_input = Input::reading;
     // The next request waits unread until enough of the answers is out.
     bool m_heldByAnswers = false;
     bool m_leftLists = false;
+    bool m_countedWithoutHandlers = false;
     bool m_ended = false; // no further answer is written
     bool m_writing = false; // inside writeAnswers()
 };

@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QVarLengthArray>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -140,8 +141,8 @@ void HttpServer::acceptConnections()
             [this](const HttpRequest& request, QTcpSocket* upgraded, std::shared_ptr<HttpRequestHandler::Route> route) {
                 handOver(request, upgraded, std::move(route));
             },
-            m_limits, m_activeRequests, m_bufferedBodyBytes, m_idleConnections, m_receivingConnections,
-            m_sendingConnections, m_newcomers };
+            m_limits, m_activeRequests, m_connectionsWithoutHandlers, m_bufferedBodyBytes, m_idleConnections,
+            m_receivingConnections, m_sendingConnections, m_newcomers, m_waitingForPlaces };
         auto* connection = new HttpConnection(socket, std::move(settings), this);
         ++m_servedConnections;
         connect(connection, &QObject::destroyed, this, [this] {
@@ -164,7 +165,8 @@ HttpServer::Room HttpServer::makeRoom()
         return { true, {} };
     if (waitMs)
         return { false, waitMs };
-    if (cutStalledAnswer(graceMs) || cutQuietestSocket(graceMs) || cutSlowestRequest(graceMs, nullptr))
+    if (cutStalledAnswer(graceMs, crowdedMs, &waitMs) || cutQuietestSocket(graceMs)
+        || cutSlowestRequest(graceMs, nullptr))
         return { true, {} };
     // None is past its grace: the newcomers do not wait it out.
     if (cutSlowestRequest(crowdedMs, &waitMs))
@@ -259,15 +261,48 @@ bool HttpServer::cutSlowestRequest(qint64 minReceivingMs, std::optional<qint64>*
 }
 
 // The list is in the order of the connections' last progress out: the one
-// at its front has been stalled longest. A client that takes its answers
-// slowly but steadily keeps its place.
-bool HttpServer::cutStalledAnswer(qint64 minStalledMs)
+// at its front has been stalled longest. Those at the front are asked what
+// their clients took: one that took more moves to the back. Of those stalled
+// for at least minStalledMs, the one whose client took the fewest bytes a
+// second goes: a client that takes its answers slowly but steadily keeps its
+// place, and so does one that took them fast and pauses, against clients
+// that take none.
+bool HttpServer::cutStalledAnswer(qint64 minStalledMs, qint64 minWaitedForMs, std::optional<qint64>* waitMs)
 {
-    HttpConnection* const stalled = m_sendingConnections->oldest(
-        [minStalledMs](HttpConnection* connection) { return connection->stalledForMs() >= minStalledMs; }, 1);
-    if (!stalled)
+    constexpr int looks = 64;
+    QVarLengthArray<HttpConnection*, looks> front;
+    m_sendingConnections->visit([&front](HttpConnection* connection) { front.append(connection); }, looks);
+    // Each moves in the list, or out of it, to match.
+    for (HttpConnection* connection : front)
+        connection->measureProgressOut();
+    HttpConnection* slowest = nullptr;
+    qint64 slowestRate = 0;
+    for (HttpConnection* connection : front) {
+        if (!connection->sendsAnswers() || connection->stalledForMs() < minStalledMs)
+            continue;
+        const qint64 rate = connection->takenBytesPerSecond();
+        if (!slowest || rate < slowestRate) {
+            slowest = connection;
+            slowestRate = rate;
+        }
+    }
+    // One whose client took fewer bytes a second, stalled for minWaitedForMs
+    // but not yet for minStalledMs: the newcomers wait for it rather than
+    // cut a better one.
+    std::optional<qint64> waitForSlower;
+    for (HttpConnection* connection : front) {
+        const qint64 stalledMs = connection->stalledForMs();
+        if (connection->sendsAnswers() && stalledMs >= minWaitedForMs && stalledMs < minStalledMs
+            && (!slowest || connection->takenBytesPerSecond() < slowestRate))
+            waitForSlower = std::min(waitForSlower.value_or(minStalledMs), minStalledMs - stalledMs);
+    }
+    if (waitForSlower) {
+        *waitMs = std::min(waitMs->value_or(*waitForSlower), *waitForSlower);
         return false;
-    cut(stalled);
+    }
+    if (!slowest)
+        return false;
+    cut(slowest);
     return true;
 }
 

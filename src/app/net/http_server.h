@@ -53,13 +53,17 @@ namespace corvane::net {
 // crowdedGraceMs into its grace, receiveGraceMs (never in the pass of accepting
 // that took it; where one only has yet to get that far, or has bytes not read
 // yet within its grace, the newcomers wait for it), so that a burst of
-// newcomers that send little or nothing cuts no connection at work; the
-// connection whose answers have waited unsent longest without progress out, for
-// at least the grace (its client takes none of them; one that takes them slowly
-// but steadily keeps its place); the handed-over socket (a WebSocket, which
-// counts like a connection) quiet longest, no bytes either way for at least the
-// grace; the connection whose request makes the least progress (the lowest rate
-// on average, once its grace has passed), whatever its rate. Where none of
+// newcomers that send little or nothing cuts no connection at work; of the
+// connections whose answers have made no progress out for at least the grace
+// (progress: bytes the client acknowledged, where the system tells; else bytes
+// handed to the system), the one whose client took the fewest bytes a second
+// since its accept (one that takes them slowly but steadily, or fast with a
+// pause, keeps its place; where one whose client took fewer has made none for
+// crowdedGraceMs and has yet to reach the grace, the newcomers wait for it
+// rather than cut a better one); the handed-over socket (a WebSocket, which counts
+// like a connection) quiet longest, no bytes either way for at least the
+// grace; the connection whose request makes the least progress (the lowest
+// rate on average, once its grace has passed), whatever its rate. Where none of
 // those is past its grace, the request with the least progress that is
 // crowdedGraceMs into it goes all the same; where one only has yet to get that
 // far, the newcomers wait in the system's queue (and are taken in their order)
@@ -70,15 +74,26 @@ namespace corvane::net {
 // connection is at work otherwise (its request read, or its answer on the way
 // out and taken), the newcomer is closed at once (with a cap below one the
 // server does not listen at all). Beyond the cap of requests being handled at
-// once, a request gets 503 without reaching its route; proxied requests (their
-// route says so) leave a reserve of those places to the others, since they may
-// wait long on another server. One connection's pipelined requests are handled
-// a few at a time: the next is read once one of them is answered, and only
-// while less than maxUnsentAnswerBytes of the connection's answers waits unsent
-// (in the socket, or given and queued behind an earlier one), so that a client
-// that pipelines and reads none of its answers holds about that much memory;
-// its further requests wait in the system's buffers, and reading resumes as the
-// socket's bytes go out. A connection whose answers make no progress out for
+// once, a request waits for a place (those that come free go to the waiting
+// requests in the order they came; a connection reads no further request
+// meanwhile), and gets 503 without reaching its route once it has waited
+// placeWaitMs; a place whose handler never started (its connection went
+// first) is free again. Proxied requests (their route says so) leave a
+// reserve of those places to the others, since they may wait long on another
+// server. One connection's pipelined requests are handled
+// a few at a time (one at a time while no more places for handlers are free
+// than connections run none, so that each of those finds one): the next is
+// read once one of them is answered, and only while less than
+// maxUnsentAnswerBytes of the connection's answers waits unsent (in the socket,
+// or given and queued behind an earlier one), and not while answers wait that
+// the client has taken none of for a moment (50 ms): in the socket, the system
+// having no room for them, or, where the system tells what the client
+// acknowledged, queued by the system and not acknowledged. So a client that
+// pipelines and reads none of its answers holds about that much memory and
+// soon no place for handlers; its further requests wait in the system's
+// buffers, and reading resumes as the socket's bytes go out, or (with none
+// left in the socket) once the client is seen to acknowledge more: looked at
+// after 10 ms, then twice as long each time it took nothing, up to 250 ms. A connection whose answers make no progress out for
 // idleTimeoutMs is closed.
 //
 // When accepting fails (no descriptor left), the failure is logged once per
@@ -140,9 +155,11 @@ private:
     // Cuts the request with the least progress among those receiving for at
     // least minReceivingMs; the wait for the first that would be is noted.
     bool cutSlowestRequest(qint64 minReceivingMs, std::optional<qint64>* waitMs);
-    // Cuts the connection whose answers have waited unsent longest without
-    // progress, when that is at least minStalledMs.
-    bool cutStalledAnswer(qint64 minStalledMs);
+    // Cuts the connection whose client took the fewest bytes a second among
+    // those whose answers made no progress out for at least minStalledMs;
+    // where one that took fewer, stalled for minWaitedForMs, has yet to get
+    // that far, the wait for it is noted instead.
+    bool cutStalledAnswer(qint64 minStalledMs, qint64 minWaitedForMs, std::optional<qint64>* waitMs);
     // Resets the handed-over socket quiet longest, when it has been quiet
     // for at least minQuietMs.
     bool cutQuietestSocket(qint64 minQuietMs);
@@ -181,8 +198,10 @@ private:
     QList<HandedOver> m_handedOver;
     qsizetype m_handedOverAfterPrune = 0;
     // Routes answering on all connections; shared with them, since a route
-    // may end after its connection and this server.
+    // may end after its connection and this server. And the connections
+    // that run none, which they count themselves.
     std::shared_ptr<int> m_activeRequests = std::make_shared<int>(0);
+    std::shared_ptr<int> m_connectionsWithoutHandlers = std::make_shared<int>(0);
     // Bytes of request bodies held, on all connections; shared like the
     // handlers' count.
     std::shared_ptr<qint64> m_bufferedBodyBytes = std::make_shared<qint64>(0);
@@ -194,6 +213,8 @@ private:
     std::shared_ptr<ConnectionList> m_receivingConnections = std::make_shared<ConnectionList>();
     std::shared_ptr<ConnectionList> m_sendingConnections = std::make_shared<ConnectionList>();
     std::shared_ptr<ConnectionList> m_newcomers = std::make_shared<ConnectionList>();
+    // Connections whose next request waits for a place for its handler.
+    std::shared_ptr<ConnectionList> m_waitingForPlaces = std::make_shared<ConnectionList>();
 };
 
 } // namespace corvane::net

@@ -18,6 +18,10 @@ struct HttpServerLimits {
     int reservedActiveRequests = 0;
     // Handlers running at once for the requests of one connection.
     int maxActiveRequestsPerConnection = 4;
+    // A request that finds every place for handlers taken waits for one (the
+    // requests that wait take them in their order) this long at most, then
+    // gets 503 (0 or less: at once).
+    int placeWaitMs = 5000;
     // Connections the system queues before they are accepted; beyond it
     // a client's connect is held back (listen() takes it).
     int listenBacklog = 50;

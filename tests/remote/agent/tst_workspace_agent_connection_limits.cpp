@@ -50,7 +50,9 @@ enum class Load {
     slowUploads,
     slowHeadsReopening,
     pipelinedOverviewsUnread,
-    pipelinedWithoutEndUnread
+    pipelinedWithoutEndUnread,
+    pipelinedWithoutEndUnreadReopening,
+    downloadPausedAmongPipelinedReopening
 };
 
 // A client at work when the newcomers come.
@@ -141,6 +143,7 @@ public:
                     socket->write(batch);
             }
             m_backedUpIntervals = allBackedUp ? m_backedUpIntervals + 1 : 0;
+            ++m_drips;
         });
         m_dripTimer.start(intervalMs);
     }
@@ -162,7 +165,8 @@ public:
     }
 
     int opened() const { return int(m_sockets.size()); }
-    // Pieces sent so far on each connection open all along.
+    // Pieces sent so far on each connection open all along (intervals, for
+    // a pipelining crowd).
     int drips() const { return m_drips; }
     int connected() const
     {
@@ -241,6 +245,75 @@ private:
     int m_backedUpIntervals = 0;
 };
 
+// The overview page's request, 64 bytes long: a whole number of them fills
+// each of the agent's buffers.
+QByteArray paddedOverviewRequest()
+{
+    const QByteArray request = httpGet("/", "X-Pad: \r\n");
+    return httpGet("/", "X-Pad: " + QByteArray(64 - request.size(), 'p') + "\r\n");
+}
+
+// Pages a download asks for at once: the overview page is about 110 KiB
+// here, so some 16 MiB.
+constexpr int kDownloadPages = 150;
+
+// A client that asks for a page many times at once and reads the answers
+// steadily (64 KiB every 20 ms), but for one pause of two seconds once it has
+// a quarter of them.
+class PausedDownload final {
+public:
+    PausedDownload(quint16 port, const QByteArray& request, int pages)
+        : m_pages(pages)
+    {
+        m_socket.setReadBufferSize(64 * 1024);
+        QObject::connect(&m_socket, &QTcpSocket::connected, &m_socket, [this, request] {
+            m_socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 * 1024);
+            m_socket.write(request.repeated(m_pages));
+        });
+        QObject::connect(&m_socket, &QTcpSocket::disconnected, &m_socket, [this] {
+            if (m_answers < m_pages)
+                m_cut = true;
+        });
+        QObject::connect(&m_readTimer, &QTimer::timeout, &m_socket, [this] { readSome(); });
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+        m_readTimer.start(20);
+    }
+    Q_DISABLE_COPY_MOVE(PausedDownload)
+
+    qint64 receivedBytes() const { return m_receivedBytes; }
+    int answers() const { return m_answers; }
+    bool paused() const { return m_paused; }
+    bool cut() const { return m_cut; }
+    // Every answer came, or the agent closed the connection.
+    bool ended() const { return m_answers >= m_pages || m_cut; }
+
+private:
+    void readSome()
+    {
+        const QByteArray bytes = m_socket.read(64 * 1024);
+        m_receivedBytes += bytes.size();
+        // An answer's status line, also across two reads.
+        const QByteArray status = "HTTP/1.1 200 ";
+        const QByteArray seen = m_tail + bytes;
+        m_answers += int(seen.count(status));
+        m_tail = seen.right(status.size() - 1);
+        if (!m_paused && m_answers >= m_pages / 4) {
+            m_paused = true;
+            m_readTimer.stop();
+            QTimer::singleShot(2000, &m_socket, [this] { m_readTimer.start(20); });
+        }
+    }
+
+    QTcpSocket m_socket;
+    QTimer m_readTimer;
+    int m_pages;
+    int m_answers = 0;
+    qint64 m_receivedBytes = 0;
+    QByteArray m_tail;
+    bool m_paused = false;
+    bool m_cut = false;
+};
+
 // Lines in a file.
 int linesIn(const QString& path)
 {
@@ -248,27 +321,27 @@ int linesIn(const QString& path)
     return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
 }
 
-// A fresh client, on a connection of its own, sends /health as soon as it is
-// connected: it is answered within a second.
-// A fresh client's /health: answered (within 5 s, else it was locked out),
-// and how long it took.
-void checkFreshHealth(quint16 port, qint64* tookMs = nullptr)
+// A fresh client, on a connection of its own, asks for the path (/health
+// unless said) as soon as it is connected: answered (within 5 s, else it was
+// locked out), and how long it took; without tookMs, within a second.
+void checkFreshClient(quint16 port, qint64* tookMs = nullptr, const QByteArray& path = "/health")
 {
     QElapsedTimer took;
     took.start();
     RawHttpClient client;
     QObject::connect(
-        &client.socket(), &QTcpSocket::connected, &client.socket(), [&client] { client.send(httpGet("/health")); });
+        &client.socket(), &QTcpSocket::connected, &client.socket(), [&client, &path] { client.send(httpGet(path)); });
     client.socket().connectToHost(QHostAddress::LocalHost, port);
     const std::optional<RawHttpClient::Answer> answer = client.read(false, 5000);
     const qint64 ms = took.elapsed();
     QVERIFY2(answer, "no answer");
     QCOMPARE(answer->status, 200);
-    QCOMPARE(answer->body, QByteArray("{\"ok\":true}"));
+    if (path == "/health")
+        QCOMPARE(answer->body, QByteArray("{\"ok\":true}"));
     if (tookMs)
         *tookMs = ms;
     else
-        QVERIFY2(ms < 1000, qPrintable(QStringLiteral("/health after %1 ms").arg(ms)));
+        QVERIFY2(ms < 1000, qPrintable(QStringLiteral("%1 after %2 ms").arg(QString::fromLatin1(path)).arg(ms)));
 }
 
 // The head of a WebSocket upgrade to the project's code-server (the Origin a
@@ -344,6 +417,15 @@ private Q_SLOTS:
         // progress out.
         QTest::newRow("overview pages pipelined without end, unread, at the cap" + suffix)
             << qint64(300) << Load::pipelinedWithoutEndUnread << cap;
+        // The same clients on more connections than the cap, each reopened
+        // as soon as the agent cuts it: the system keeps taking a few more of
+        // their answers for seconds, which the clients never read.
+        QTest::newRow("overview pages pipelined without end, unread, reopening" + suffix)
+            << qint64(300) << Load::pipelinedWithoutEndUnreadReopening << cap + 6;
+        // A client downloading pages, which it reads steadily but for one
+        // pause of two seconds while such clients come: it keeps its place.
+        QTest::newRow("a download paused among pipelining clients, reopening" + suffix)
+            << qint64(300) << Load::downloadPausedAmongPipelinedReopening << cap + 6;
     }
 
     void aFreshClientGetsHealthAtOnce()
@@ -378,6 +460,7 @@ private Q_SLOTS:
 
         const QByteArray health = httpGet("/health");
         std::unique_ptr<Crowd> crowd;
+        std::unique_ptr<PausedDownload> download;
         switch (load) {
         case Load::silent:
         case Load::oneRequestThenIdle:
@@ -476,15 +559,40 @@ private Q_SLOTS:
             QVERIFY(waitFor([&] { return crowd->holdingUnread() == dripBytes; }));
             break;
         }
+        case Load::pipelinedWithoutEndUnreadReopening:
+        case Load::downloadPausedAmongPipelinedReopening: {
+            if (load == Load::downloadPausedAmongPipelinedReopening) {
+                download = std::make_unique<PausedDownload>(world.port, httpGet("/"), kDownloadPages);
+                QVERIFY(waitFor([&] { return download->receivedBytes() > 0; }));
+            }
+            // Each connection sends its first batch as soon as it is open.
+            const QByteArray batch = paddedOverviewRequest().repeated(200);
+            crowd = std::make_unique<Crowd>(world.port, batch, true);
+            crowd->readNothing();
+            crowd->pipeline(batch, 25);
+            crowd->open(dripBytes);
+            if (download) {
+                QVERIFY2(waitUntil([&] { return download->ended(); }, 90s),
+                    qPrintable(QStringLiteral("the download stalled after %1 bytes").arg(download->receivedBytes())));
+                QVERIFY2(!download->cut(),
+                    qPrintable(QStringLiteral("the download was cut after %1 bytes").arg(download->receivedBytes())));
+                QVERIFY(download->paused());
+                QCOMPARE(download->answers(), kDownloadPages);
+            } else {
+                // The agent has cut the ones past the cap twice over: the
+                // system still takes some more of each connection's answers
+                // then, for seconds.
+                QVERIFY(waitFor([&] { return crowd->closed() >= 2 * (dripBytes - cap); }));
+            }
+            // The agent cut the ones past the cap, again and again.
+            QVERIFY2(crowd->closed() >= 2 * (dripBytes - cap),
+                qPrintable(QStringLiteral("%1 closed").arg(crowd->closed())));
+            break;
+        }
         case Load::pipelinedWithoutEndUnread: {
             crowd = std::make_unique<Crowd>(world.port, QByteArray(), false);
             crowd->readNothing();
-            // Requests of 64 bytes: a whole number of them fills each of the
-            // agent's buffers.
-            QByteArray request = httpGet("/", "X-Pad: \r\n");
-            request = httpGet("/", "X-Pad: " + QByteArray(64 - request.size(), 'p') + "\r\n");
-            QCOMPARE(request.size(), 64);
-            crowd->pipeline(request.repeated(200), 25);
+            crowd->pipeline(paddedOverviewRequest().repeated(200), 25);
             crowd->open(dripBytes);
             QVERIFY(waitFor([&] { return crowd->holdingUnread() == dripBytes; }));
             // The agent holds every one back (it reads from none of them for
@@ -503,32 +611,26 @@ private Q_SLOTS:
 
         // Fresh clients one after another: each is answered, and at most one
         // waits a second or more (a lock-out holds every one back; a busy
-        // machine may hold one).
-        QList<qint64> took;
-        for (int fresh = 0; fresh < 3; ++fresh) {
-            qint64 ms = 0;
-            checkFreshHealth(world.port, &ms);
-            if (QTest::currentTestFailed())
-                return;
-            took << ms;
-        }
-        QVERIFY2(std::count_if(took.cbegin(), took.cend(), [](qint64 ms) { return ms >= 1000; }) <= 1,
-            qPrintable(QStringLiteral("/health after %1 ms, %2 ms and %3 ms")
-                    .arg(took.at(0))
-                    .arg(took.at(1))
-                    .arg(took.at(2))));
-        if (load == Load::pipelinedWithoutEndUnread) {
-            // An ordinary page too, which takes a place among the handlers.
-            QElapsedTimer pageTook;
-            pageTook.start();
-            RawHttpClient client;
-            QVERIFY(client.connectTo(world.port));
-            client.send(httpGet("/"));
-            const std::optional<RawHttpClient::Answer> page = client.read(false, 5000);
-            QVERIFY2(page, "no page");
-            QCOMPARE(page->status, 200);
-            QVERIFY2(
-                pageTook.elapsed() < 1000, qPrintable(QStringLiteral("the page after %1 ms").arg(pageTook.elapsed())));
+        // machine may hold one). Where the crowd keeps the places for
+        // handlers busy, for an ordinary page too, which takes one of them.
+        QList<QByteArray> paths { "/health" };
+        if (load == Load::pipelinedWithoutEndUnread || load == Load::pipelinedWithoutEndUnreadReopening)
+            paths << "/";
+        for (const QByteArray& path : std::as_const(paths)) {
+            QList<qint64> took;
+            for (int fresh = 0; fresh < 3; ++fresh) {
+                qint64 ms = 0;
+                checkFreshClient(world.port, &ms, path);
+                if (QTest::currentTestFailed())
+                    return;
+                took << ms;
+            }
+            QVERIFY2(std::count_if(took.cbegin(), took.cend(), [](qint64 ms) { return ms >= 1000; }) <= 1,
+                qPrintable(QStringLiteral("%1 after %2 ms, %3 ms and %4 ms")
+                        .arg(QString::fromLatin1(path))
+                        .arg(took.at(0))
+                        .arg(took.at(1))
+                        .arg(took.at(2))));
         }
         crowd->stop();
     }
@@ -620,7 +722,7 @@ private Q_SLOTS:
         if (busy == BusyClient::quietWebSocket) {
             // A round trip through the server after that room was made: a cut
             // would have reached the client by then.
-            checkFreshHealth(world.port);
+            checkFreshClient(world.port);
             if (QTest::currentTestFailed())
                 return;
             QVERIFY2(!cut, "the quiet WebSocket was cut");
