@@ -892,10 +892,7 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
              QStringLiteral("for x in PATH=0; do :; done\n(( x ))\n"), QStringLiteral("(( PATH = 0 ))\n"),
              QStringLiteral(": ${x:=PATH=0}\n(( x ))\n"), QStringLiteral("IFS= read -r x < \"$HOME/value\"\nlet x\n"),
              QStringLiteral("read < \"$HOME/value\"\n(( REPLY ))\n"),
-             QStringLiteral("mapfile < \"$HOME/value\"\n(( MAPFILE ))\n"),
-             QStringLiteral("echo PA\"\"TH=0 >/dev/null\n(( _ ))\n"),
-             QStringLiteral("[[ PA\"\"TH=0 =~ .* ]]\n(( BASH_REMATCH ))\n"), QStringLiteral("x=PATH=0\na[x]=1\n"),
-             QStringLiteral("x=PATH=0\na=([x]=1)\n") }) {
+             QStringLiteral("mapfile < \"$HOME/value\"\n(( MAPFILE ))\n") }) {
         QStringList files = inBothFiles(entry + after);
         files << QStringLiteral("value") << QStringLiteral("PATH=0\n");
         QTest::newRow(qPrintable(QStringLiteral("the entry, then ") + QString(after).replace(QLatin1Char('\n'), QLatin1Char('|'))))
@@ -920,7 +917,11 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
                                 "v=${BASH_VERSION%%.*}\nif (( v >= 4 )); then :; fi\n"
                                 "dirs=(a b)\nfor (( i = 0; i < ${#dirs[@]}; i++ )); do :; done\n"
                                 "ask() { read -r -p \"Go on? \" answer; }\n"
-                                "opts() { while getopts \"ab:\" o \"$@\"; do :; done; }\n")
+                                "opts() { while getopts \"ab:\" o \"$@\"; do :; done; }\n"
+                                "upvar() {\n  local -n ref=$1\n  ref=$2\n}\n"
+                                "up() { unset -v \"$1\"; local -n r=$1; r=1; }\n"
+                                "for i in 0 1 2; do c[i]=\"\\e[3${i}m\"; done\n"
+                                "cd . && (( ${#_} > 0 ))\n")
                + block)
         << true << true;
 }

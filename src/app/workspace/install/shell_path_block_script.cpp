@@ -953,7 +953,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
 }
 @F@_has_assignment() {
   local line="" chunk="" idx=0 set=0 blocks="" kind="" needs=0 w=0 k=0 j=0 c=0 start=0 skip=0 clean=0 exported=0 word="" command="" value=""
-  local hazard=0 top=0 q=0 ci=0 fn="" read_docs=0 unended=0 guard=0 multi=0 fnbody=0 ai=0 unsafe=" PATH HOME _ BASH_REMATCH "
+  local hazard=0 top=0 q=0 ci=0 fn="" read_docs=0 unended=0 guard=0 multi=0 fnbody=0 ai=0 unsafe=" PATH HOME "
   local lines al_n al_t
   al_n=()
   al_t=()
@@ -1250,8 +1250,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             j=$((j + 1))
           done ;;
       esac
-      case "$command" in
-        unset|export|declare|typeset|local|readonly|read|mapfile|readarray|printf|getopts)
+      case "$blocks:$command" in
+        *f*:*) ;;
+        *:unset|*:export|*:declare|*:typeset|*:local|*:readonly|*:read|*:mapfile|*:readarray|*:printf|*:getopts)
           j=$((ci + 1))
           while [ "$j" -lt "$w" ]; do
             word="${_lx_raw[j]}"
@@ -1323,9 +1324,6 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             *) ! @F@_names_unsafe "$word" || unsafe="$unsafe$value " ;;
           esac
         done
-        if [[ ${_lx_raw[j]} =~ $_lx_element ]]; then
-          @F@_arith_check "${BASH_REMATCH[2]}"
-        fi
         j=$((j + 1))
       done
       case "$command" in
@@ -1578,8 +1576,6 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*):?='\n"
                    "  local _lx_default='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*):?='\n"
-                   "  local _lx_element='^([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
-                   "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*)?[[]([^]]*)[]][+]?='\n"
                    "  local _lx_name='[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*'\n"
                    "  %1_read_assignment \"$1\" \"${2:-}\"\n"

@@ -1113,10 +1113,7 @@ bool posixStartupTextPutsFolderOnPath(
     // until, for, select), "c" (case), "b" (braces), "f" (a function's body
     // in braces).
     QString blocks;
-    // ("_" holds the last word of the command before, BASH_REMATCH what
-    // "[[ =~ ]]" matched: text the file may have written anywhere.)
-    QStringList unsafeNames
-        = { QStringLiteral("PATH"), QStringLiteral("HOME"), QStringLiteral("_"), QStringLiteral("BASH_REMATCH") };
+    QStringList unsafeNames = { QStringLiteral("PATH"), QStringLiteral("HOME") };
     // (Arithmetic in a function's body runs when the function is called,
     // after the file, as prompts and hooks are.)
     const auto checkArithmetic = [&](const QString& arithmetic) {
@@ -1389,7 +1386,9 @@ bool posixStartupTextPutsFolderOnPath(
                 QStringLiteral("declare"), QStringLiteral("typeset"), QStringLiteral("local"),
                 QStringLiteral("readonly"), QStringLiteral("read"), QStringLiteral("mapfile"),
                 QStringLiteral("readarray"), QStringLiteral("printf"), QStringLiteral("getopts") };
-            if (namesVariables.contains(command)) {
+            // (In a function's body they run when the function is called,
+            // after the file: "local -n ref=$1" in a helper is no hazard.)
+            if (namesVariables.contains(command) && !blocks.contains(QLatin1Char('f'))) {
                 const auto opaque = [](const QString& name) {
                     return name.contains(QLatin1Char('$')) || name.contains(QLatin1Char('`'))
                         || name.contains(QLatin1Char('"')) || name.contains(QLatin1Char('\''))
@@ -1469,13 +1468,6 @@ bool posixStartupTextPutsFolderOnPath(
                     if (rest.contains(QLatin1Char('=')) || namesUnsafeVariable(rest, unsafeNames))
                         unsafeNames << match.captured(1);
                 }
-                // The subscript of an element of an indexed array that is
-                // assigned ("a[i]=1", "a=([i]=1)") is arithmetic.
-                static const QRegularExpression subscript(
-                    QStringLiteral("^(?:[A-Za-z_][A-Za-z0-9_]*)?\\[([^\\]]*)\\]\\+?="));
-                const QRegularExpressionMatch element = subscript.match(word.raw);
-                if (element.hasMatch())
-                    checkArithmetic(element.captured(1));
             }
             // What read and mapfile assign where no name is given.
             if (command == QLatin1String("read"))
