@@ -344,6 +344,26 @@ void checkFreshClient(quint16 port, qint64* tookMs = nullptr, const QByteArray& 
         QVERIFY2(ms < 1000, qPrintable(QStringLiteral("%1 after %2 ms").arg(QString::fromLatin1(path)).arg(ms)));
 }
 
+// How long the agent takes, before any crowd comes, for as many overview
+// pages as there are places for handlers, asked for one after another: about
+// what a fresh client's page waits for where each place is taken by a page of
+// a client ahead of it, on this machine under its present load.
+qint64 pagesAheadMs(quint16 port, int places)
+{
+    QElapsedTimer took;
+    took.start();
+    RawHttpClient client;
+    if (!client.connectTo(port))
+        return -1;
+    for (int page = 0; page < places; ++page) {
+        client.send(httpGet("/"));
+        const std::optional<RawHttpClient::Answer> answer = client.read(false, 30000);
+        if (!answer || answer->status != 200)
+            return -1;
+    }
+    return took.elapsed();
+}
+
 // The head of a WebSocket upgrade to the project's code-server (the Origin a
 // browser would send is any client's to send).
 QByteArray webSocketUpgrade(quint16 port)
@@ -459,6 +479,9 @@ private Q_SLOTS:
         world.startServing({ world.project("p-1", "shop") });
 
         const QByteArray health = httpGet("/health");
+        const bool pageToo = load == Load::pipelinedWithoutEndUnread || load == Load::pipelinedWithoutEndUnreadReopening;
+        const qint64 pagesAhead = pageToo ? pagesAheadMs(world.port, options.serverLimits->maxActiveRequests) : 0;
+        QVERIFY(pagesAhead >= 0);
         std::unique_ptr<Crowd> crowd;
         std::unique_ptr<PausedDownload> download;
         switch (load) {
@@ -612,11 +635,16 @@ private Q_SLOTS:
         // Fresh clients one after another: each is answered, and at most one
         // waits a second or more (a lock-out holds every one back; a busy
         // machine may hold one). Where the crowd keeps the places for
-        // handlers busy, for an ordinary page too, which takes one of them.
+        // handlers busy, for an ordinary page too, which takes one of them:
+        // it waits its turn behind the crowd's pages that wait for a place
+        // (at most one a connection): on a slow or busy machine, up to twice
+        // what as many pages took there before the crowd came (the crowd's
+        // own work shares the agent's time).
         QList<QByteArray> paths { "/health" };
-        if (load == Load::pipelinedWithoutEndUnread || load == Load::pipelinedWithoutEndUnreadReopening)
+        if (pageToo)
             paths << "/";
         for (const QByteArray& path : std::as_const(paths)) {
+            const qint64 slow = path == "/health" ? 1000 : std::max<qint64>(1000, 2 * pagesAhead);
             QList<qint64> took;
             for (int fresh = 0; fresh < 3; ++fresh) {
                 qint64 ms = 0;
@@ -625,12 +653,13 @@ private Q_SLOTS:
                     return;
                 took << ms;
             }
-            QVERIFY2(std::count_if(took.cbegin(), took.cend(), [](qint64 ms) { return ms >= 1000; }) <= 1,
-                qPrintable(QStringLiteral("%1 after %2 ms, %3 ms and %4 ms")
+            QVERIFY2(std::count_if(took.cbegin(), took.cend(), [slow](qint64 ms) { return ms >= slow; }) <= 1,
+                qPrintable(QStringLiteral("%1 after %2 ms, %3 ms and %4 ms (slow from %5 ms)")
                         .arg(QString::fromLatin1(path))
                         .arg(took.at(0))
                         .arg(took.at(1))
-                        .arg(took.at(2))));
+                        .arg(took.at(2))
+                        .arg(slow)));
         }
         crowd->stop();
     }
