@@ -32,9 +32,10 @@ constexpr qint64 streamWriteLimit = 512 * 1024;
 constexpr qsizetype streamPiece = 64 * 1024;
 // The system is asked what a client acknowledged at most this often.
 constexpr qint64 acknowledgedMeasureMs = 5;
-// A client that has taken nothing of its answers for this long, while the
-// system has no room for more of them, gets its next request read only once
-// it takes some.
+// A client that has taken nothing of its answers for this long (while the
+// system has no room for more of them, or, where it tells what the client
+// acknowledged, while it holds them unacknowledged) gets its next request
+// read only once it takes some.
 constexpr qint64 takesNothingMs = 50;
 // A connection held back so, whose answers the system has all taken, asks
 // what the client acknowledged this soon, then at twice the interval each
