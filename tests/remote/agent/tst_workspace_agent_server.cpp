@@ -1075,18 +1075,20 @@ private Q_SLOTS:
 
     // A stop of the project (by its slug or its id, also while an earlier
     // run's record of it lies under the slug) or of all, during a step of a
-    // start (the configuration's fetch, the check of the tools it needs,
-    // the look-up of code-server on PATH, code-server's boot), ends the
-    // start: the stop answers "stopped", the start fails and ends what it
-    // started (a look-up that hangs at once, not at its time limit),
-    // nothing runs afterwards and "running" is never reported.
+    // start (the configuration's fetch, the check of the tools it needs
+    // while its look-up of code-server on PATH answers late or hangs, the
+    // start's own look-up, code-server's boot), ends the start: the stop
+    // answers "stopped", the start fails and ends what it started (a
+    // look-up that hangs at once, not at its time limit, and no further
+    // place is looked up) and answers well before that limit; nothing runs
+    // afterwards and "running" is never reported.
     void aStopDuringAStartEndsIt_data()
     {
         QTest::addColumn<QString>("step");
         QTest::addColumn<QByteArray>("stop"); // the stop route's body, or "all"
         QTest::addColumn<bool>("storedUnderTheSlug");
         const QByteArray byId("{\"projectId\":\"p-1\"}");
-        for (const char* step : { "configuration", "tools", "which", "code-server" }) {
+        for (const char* step : { "configuration", "tools", "tools' which hangs", "which", "code-server" }) {
             QTest::addRow("%s, stop by slug", step) << step << QByteArray() << false;
             QTest::addRow("%s, stop by id", step) << step << byId << false;
             QTest::addRow("%s, stop of all", step) << step << QByteArray("all") << false;
@@ -1114,6 +1116,12 @@ private Q_SLOTS:
             world.kit.addTool(QStringLiteral("which"))
                 .runs(QStringLiteral("while [ ! -e %1 ]; do /bin/sleep 0.05; done\nexit 1\n").arg(listen));
         }
+        if (step == QLatin1String("tools' which hangs")) {
+            // The check of the tools looks for code-server on PATH, by a
+            // which that would run on until the probe limit.
+            QVERIFY(QFile::remove(codeServer));
+            world.kit.addTool(QStringLiteral("which")).runs(QStringLiteral("exec /bin/sleep 300\n"));
+        }
         if (step == QLatin1String("which")) {
             // The check of the tools finds code-server on PATH; the start's
             // own look-up then hangs.
@@ -1128,12 +1136,15 @@ private Q_SLOTS:
         auto start = sendStart(client, world, "/projects/shop/start");
         if (step == QLatin1String("configuration"))
             QTRY_COMPARE(gate.waiting(), 1);
-        else if (step == QLatin1String("tools"))
+        else if (step.startsWith(QLatin1String("tools")))
             QTRY_COMPARE(world.kit.invocations(QStringLiteral("which")).size(), 1);
         else if (step == QLatin1String("which"))
             QTRY_COMPARE(world.kit.invocations(QStringLiteral("which")).size(), 2);
         else
             QTRY_COMPARE(world.kit.invocations(codeServer).size(), startedBefore + 1);
+        const qsizetype lookUpsBefore = world.kit.invocations(QStringLiteral("which")).size();
+        QElapsedTimer stopped;
+        stopped.start();
         QVERIFY(stopShop(world, stop));
         gate.open();
         AgentTestWorld::writeFile(listen, "1");
@@ -1143,6 +1154,8 @@ private Q_SLOTS:
             QTRY_VERIFY(!FakeToolKit::processIsAlive(invocation.processId));
 
         const net::HttpClientResponse started = awaitTask(std::move(start));
+        QVERIFY2(stopped.elapsed() < 10000, qPrintable(QString::number(stopped.elapsed())));
+        QCOMPARE(world.kit.invocations(QStringLiteral("which")).size(), lookUpsBefore);
         QCOMPARE(started.head.status, 500);
         QCOMPARE(QString::fromUtf8(started.body), QStringLiteral("Code-Server wurde während des Starts gestoppt."));
         const QList<ToolInvocation> invocations = world.kit.invocations(codeServer);

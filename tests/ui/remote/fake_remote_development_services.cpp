@@ -103,7 +103,7 @@ QString FakeRemoteDevelopmentServices::serverDomainLabel() const
     return domainLabel;
 }
 
-QCoro::Task<bool> FakeRemoteDevelopmentServices::isCodeServerInstalled() const
+QCoro::Task<bool> FakeRemoteDevelopmentServices::isCodeServerInstalled(std::shared_ptr<remote::CodeServerStart>) const
 {
     calls.append(QStringLiteral("installed"));
     co_await answer(QStringLiteral("installed"));

@@ -76,7 +76,7 @@ public:
     QMetaObject::Connection onConnectionChanged(QObject*, std::function<void()>) override { return {}; }
 
     QList<remote::CodeServerInstance> listInstances() const override { return instances; }
-    QCoro::Task<bool> isCodeServerInstalled() const override;
+    QCoro::Task<bool> isCodeServerInstalled(std::shared_ptr<remote::CodeServerStart> start = nullptr) const override;
     QCoro::Task<remote::CodeServerInstance> startLocal(QString projectId, QString projectPath, QString projectSlug,
         QList<workspace::WorkspaceRepository> repositories, QString workspaceRoot, std::optional<int> upstreamPort,
         std::shared_ptr<remote::CodeServerStart> start) override;

@@ -139,8 +139,8 @@ QCoro::Task<HttpResponse> ProjectStart::steps()
     if (!AgentProjectFolders::liesBelow(folder.isEmpty() ? CodeServerPaths::joinPath(root, m_slug) : folder, roots))
         co_return HttpResponse::text(400, QStringLiteral("Der Projektordner liegt außerhalb des Workspace."));
 
-    // The tools it needs.
-    const QStringList missing = co_await m_collaborators.projects->missingDependencyLabelsForProject(project);
+    // The tools it needs. A stop ends the look-up of code-server under way.
+    const QStringList missing = co_await m_collaborators.projects->missingDependencyLabelsForProject(project, start);
     start->failIfStopped();
     if (!missing.isEmpty())
         co_return AgentAnswers::refusal(

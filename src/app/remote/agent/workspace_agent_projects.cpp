@@ -288,10 +288,10 @@ std::optional<WorkspaceProject> WorkspaceAgentProjects::synthesizeLocalProjectFr
 }
 
 QCoro::Task<QStringList> WorkspaceAgentProjects::missingDependencyLabelsForProject(
-    std::optional<WorkspaceProject> project)
+    std::optional<WorkspaceProject> project, std::shared_ptr<CodeServerStart> start)
 {
     QStringList labels;
-    const bool installed = co_await m_collaborators.controller->isCodeServerInstalled();
+    const bool installed = co_await m_collaborators.controller->isCodeServerInstalled(std::move(start));
     if (!installed)
         labels.append(kCodeServerLabel);
     labels.append(missingDependencyLabelsForProjectSync(project));

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvane::session {
@@ -27,6 +28,7 @@ class DeveloperWorkspaceService;
 
 namespace corvane::remote {
 
+class CodeServerStart;
 class CodeServers;
 class WorkspaceAgentReports;
 class WorkspaceAgentSignIn;
@@ -106,8 +108,11 @@ public:
         const QString& slug) const;
 
     // "Code-Server" first when no code-server is found, then the project's
-    // missing remote-development tools by name, each once.
-    QCoro::Task<QStringList> missingDependencyLabelsForProject(std::optional<workspace::WorkspaceProject> project);
+    // missing remote-development tools by name, each once. A stop of the
+    // start given ends the look-up of code-server (see
+    // CodeServers::isCodeServerInstalled).
+    QCoro::Task<QStringList> missingDependencyLabelsForProject(
+        std::optional<workspace::WorkspaceProject> project, std::shared_ptr<CodeServerStart> start = nullptr);
     QStringList missingDependencyLabelsForProjectSync(const std::optional<workspace::WorkspaceProject>& project) const;
     // Trimmed, non-empty, the first occurrence kept, in order.
     static QStringList deduplicateLabels(const QStringList& labels);

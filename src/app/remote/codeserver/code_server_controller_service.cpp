@@ -341,9 +341,18 @@ void CodeServerControllerService::storeEndedInstances()
     Q_EMIT changed();
 }
 
-QCoro::Task<bool> CodeServerControllerService::isCodeServerInstalled() const
+QCoro::Task<bool> CodeServerControllerService::isCodeServerInstalled(std::shared_ptr<CodeServerStart> start) const
 {
-    const std::optional<QString> executable = co_await m_processes.resolveExecutable();
+    // What the check awaits outlives the controller. A stop of the start
+    // ends the look-up under way, and no other place is looked at then:
+    // the stop's answer does not wait for each look-up's time limit.
+    const CodeServerProcesses processes = m_processes;
+    const auto lookup = std::make_shared<workspace::CancellableChild>();
+    if (start)
+        start->setStopAction([lookup] { lookup->cancel(); });
+    const std::optional<QString> executable = co_await processes.resolveExecutable(lookup);
+    if (start)
+        start->setStopAction(nullptr);
     co_return executable.has_value();
 }
 

@@ -100,7 +100,9 @@ public:
     // first recorded. An instance whose code-server has ended reads as
     // stopped (and is stored so right after).
     QList<CodeServerInstance> listInstances() const override;
-    QCoro::Task<bool> isCodeServerInstalled() const override;
+    // Looks code-server up as a start does (CodeServerProcesses::
+    // resolveExecutable); a stop of the start given ends the look-up.
+    QCoro::Task<bool> isCodeServerInstalled(std::shared_ptr<CodeServerStart> start = nullptr) const override;
     QCoro::Task<QString> sharedExtensionsDirectoryPath() const;
     QMetaObject::Connection onInstancesChanged(QObject* receiver, std::function<void()> callback) override;
 

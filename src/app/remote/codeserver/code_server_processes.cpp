@@ -32,11 +32,6 @@ CodeServerProcesses::CodeServerProcesses(workspace::ProcessContext context, Code
 {
 }
 
-QCoro::Task<std::optional<QString>> CodeServerProcesses::resolveExecutable() const
-{
-    return resolveExecutable(std::make_shared<workspace::CancellableChild>());
-}
-
 QCoro::Task<std::optional<QString>> CodeServerProcesses::resolveExecutable(
     std::shared_ptr<workspace::CancellableChild> lookup) const
 {

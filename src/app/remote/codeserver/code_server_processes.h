@@ -50,11 +50,9 @@ public:
     CodeServerProcesses(workspace::ProcessContext context, CodeServerProcessLimits limits);
 
     // The home folder's, the package managers' and the system's code-server,
-    // then the search path; none when there is none.
-    QCoro::Task<std::optional<QString>> resolveExecutable() const;
-    // The same, each look-up on the search path ("which") run as the
-    // lookup's child: a cancel of it ends the look-up under way, and none
-    // follows (none is found then).
+    // then the search path; none when there is none. Each look-up on the
+    // search path ("which") runs as the lookup's child: a cancel of it ends
+    // the look-up under way, and none follows (none is found then).
     QCoro::Task<std::optional<QString>> resolveExecutable(std::shared_ptr<workspace::CancellableChild> lookup) const;
 
     // Starts code-server detached (it outlives the app) in a process group

@@ -12,8 +12,8 @@ namespace corvane::remote {
 // (CodeServers::beginStart) and marks it stopped when the project or all are
 // stopped, or when another start of the slug reaches code-server; the start
 // checks the mark after each wait and fails then, ending what it started. A
-// step that would run on long after the mark (the clone) is ended by the
-// stop action.
+// step that would run on long after the mark (the clone, a look-up of
+// code-server) is ended by the stop action.
 class CodeServerStart final {
 public:
     explicit CodeServerStart(QString slug, QString key = {});

@@ -26,7 +26,9 @@ public:
 
     // All instances, running and stopped.
     virtual QList<CodeServerInstance> listInstances() const = 0;
-    virtual QCoro::Task<bool> isCodeServerInstalled() const = 0;
+    // Whether code-server is found on this computer. A stop of the start,
+    // when one is given, ends the look-up under way: it answers false then.
+    virtual QCoro::Task<bool> isCodeServerInstalled(std::shared_ptr<CodeServerStart> start = nullptr) const = 0;
     // A start of the slug's code-server (with the project's id, when known)
     // under way from here, before it reaches startLocal(): a stop of the
     // slug or of all meanwhile marks it stopped.
