@@ -641,6 +641,48 @@ private Q_SLOTS:
         }
     }
 
+    // A place that proxied requests may not take (the reserve) goes to the
+    // first request of the server's own routes that waits for one, however
+    // many proxied requests wait before it.
+    void aPlaceOfTheReserveGoesToTheFirstOwnRequestWaiting()
+    {
+        auto server = makeServer({ .maxActiveRequests = 3, .reservedActiveRequests = 1, .placeWaitMs = 10000 });
+        handler().isProxied
+            = [](const HttpRequest& request) { return request.query.hasQueryItem(QStringLiteral("proxied")); };
+        std::vector<std::unique_ptr<RawHttpClient>> clients;
+        const auto send = [&](const QByteArray& target) {
+            clients.push_back(std::make_unique<RawHttpClient>());
+            QVERIFY(clients.back()->connectTo(server->serverPort()));
+            clients.back()->send(httpGet(target));
+        };
+        // The proxied requests take what they may, an own request the rest
+        // for a second; then twenty proxied requests wait, and an own one
+        // behind them.
+        send("/slow?proxied");
+        send("/slow?proxied");
+        QTRY_COMPARE(m_gate->waiting(), 2);
+        send("/delay/1000");
+        QTRY_COMPARE(m_seen.size(), 3);
+        for (int i = 0; i < 20; ++i)
+            send("/slow?proxied");
+        QTest::qWait(250);
+        send("/own");
+        RawHttpClient& own = *clients.back();
+        const auto answer = own.read(false, 5000);
+        QVERIFY2(answer, "the own request is still waiting");
+        QCOMPARE(answer->status, 200);
+        QCOMPARE(answer->body, QByteArray("GET /own"));
+        QCOMPARE(m_gate->waiting(), 2);
+
+        // The proxied ones take the places in their order as they come free.
+        m_gate->open();
+        for (std::size_t i = 0; i + 1 < clients.size(); ++i) {
+            const auto served = clients.at(i)->read();
+            QVERIFY(served);
+            QCOMPARE(served->status, 200);
+        }
+    }
+
     // One connection's pipelined requests run a few at a time rather than
     // taking every place: the rest wait unread, requests of other
     // connections run beside them, and all are answered in order.

@@ -58,4 +58,15 @@ private:
     Entry* m_back = nullptr;
 };
 
+// The requests of a server that wait for a place for their handler, each in
+// the queue of its kind in the order they began to wait: the server's own
+// routes and proxied ones apart, so that a place proxied requests may not
+// take (the reserve) goes to the first own request however many proxied ones
+// wait before it. Turns order the two queues' requests among each other.
+struct PlaceQueue {
+    ConnectionList own;
+    ConnectionList proxied;
+    quint64 nextTurn = 0;
+};
+
 } // namespace corvane::net

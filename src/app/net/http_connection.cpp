@@ -58,7 +58,8 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     , m_receivingEntry(*m_settings.receivingConnections, this)
     , m_sendingEntry(*m_settings.sendingConnections, this)
     , m_newcomerEntry(*m_settings.newcomers, this)
-    , m_placeEntry(*m_settings.waitingForPlaces, this)
+    , m_ownPlaceEntry(m_settings.waitingForPlaces->own, this)
+    , m_proxiedPlaceEntry(m_settings.waitingForPlaces->proxied, this)
     , m_parser(m_settings.limits.maxHeaderBytes, m_settings.limits.maxBodyBytes)
     , m_peerAddress(socket->peerAddress())
     , m_peerPort(socket->peerPort())
@@ -217,7 +218,8 @@ void HttpConnection::leaveLists()
     m_sendingEntry.unlink();
     m_newcomerEntry.unlink();
     // A request that waits for a place waits no more.
-    m_placeEntry.unlink();
+    m_ownPlaceEntry.unlink();
+    m_proxiedPlaceEntry.unlink();
     m_placeTimer.stop();
     m_waitingRequest.reset();
     countHandlers();
@@ -365,6 +367,13 @@ void HttpConnection::closeToMakeRoom()
     m_bodyTimer.stop();
     m_socket->disconnect(this);
     m_socket->abort();
+}
+
+std::optional<qint64> HttpConnection::waitingForPlaceMs() const
+{
+    if (!m_waitingRequest || m_ended)
+        return std::nullopt;
+    return m_placeClock.elapsed();
 }
 
 void HttpConnection::readInput()
@@ -620,7 +629,9 @@ void HttpConnection::startRequest(HttpRequest request, quint64 id, std::shared_p
         if (route && !request.bodyStream && m_settings.limits.placeWaitMs > 0) {
             m_waitingRequest = WaitingRequest { std::move(request), id, std::move(route),
                 std::exchange(m_bodyReservation, ByteReservation(m_settings.bufferedBodyBytes)) };
-            m_placeEntry.link();
+            (m_waitingRequest->route->isProxied() ? m_proxiedPlaceEntry : m_ownPlaceEntry).link();
+            m_placeTurn = m_settings.waitingForPlaces->nextTurn++;
+            m_placeClock.start();
             m_placeTimer.start(m_settings.limits.placeWaitMs);
             return;
         }
@@ -670,7 +681,7 @@ void HttpConnection::runHandler(
 }
 
 HttpConnection::HandlerPlace::HandlerPlace(
-    std::shared_ptr<int> activeRequests, std::shared_ptr<ConnectionList> waitingForPlaces)
+    std::shared_ptr<int> activeRequests, std::shared_ptr<PlaceQueue> waitingForPlaces)
     : m_activeRequests(std::move(activeRequests))
     , m_waitingForPlaces(std::move(waitingForPlaces))
 {
@@ -681,15 +692,18 @@ void HttpConnection::HandlerPlace::release()
     if (!m_activeRequests)
         return;
     const std::shared_ptr<int> activeRequests = std::exchange(m_activeRequests, {});
-    const std::shared_ptr<ConnectionList> waiting = std::exchange(m_waitingForPlaces, {});
+    const std::shared_ptr<PlaceQueue> waiting = std::exchange(m_waitingForPlaces, {});
     int& active = *activeRequests;
-    constexpr int looks = 16;
-    HttpConnection* const next = waiting->oldest(
-        [&active](HttpConnection* connection) {
-            // The place is its own while it waits: counted still.
-            return active - 1 < connection->placesFor(*connection->m_waitingRequest->route);
-        },
-        looks);
+    // The first of each queue; of those that may take it (the place is
+    // their own while they wait: counted still), the one whose turn came
+    // first.
+    HttpConnection* next = nullptr;
+    for (const ConnectionList* queue : { &waiting->own, &waiting->proxied }) {
+        HttpConnection* const first = queue->oldest([](HttpConnection*) { return true; }, 1);
+        if (first && active - 1 < first->placesFor(*first->m_waitingRequest->route)
+            && (!next || first->m_placeTurn < next->m_placeTurn))
+            next = first;
+    }
     if (next)
         next->takePlace();
     else
@@ -703,7 +717,8 @@ int HttpConnection::placesFor(const Route& route) const
 
 void HttpConnection::takePlace()
 {
-    m_placeEntry.unlink();
+    m_ownPlaceEntry.unlink();
+    m_proxiedPlaceEntry.unlink();
     m_placeTimer.stop();
     WaitingRequest waiting = std::move(*m_waitingRequest);
     m_waitingRequest.reset();
@@ -717,7 +732,8 @@ void HttpConnection::onPlaceWaitOver()
 {
     if (!m_waitingRequest)
         return;
-    m_placeEntry.unlink();
+    m_ownPlaceEntry.unlink();
+    m_proxiedPlaceEntry.unlink();
     const quint64 id = m_waitingRequest->id;
     m_waitingRequest.reset();
     answer(id, plainStatus(503));

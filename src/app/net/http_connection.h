@@ -59,9 +59,9 @@ public:
         std::shared_ptr<ConnectionList> receivingConnections;
         std::shared_ptr<ConnectionList> sendingConnections;
         std::shared_ptr<ConnectionList> newcomers;
-        // The server's connections whose next request waits for a place for
-        // its handler, in the order they began to wait; never null.
-        std::shared_ptr<ConnectionList> waitingForPlaces;
+        // The server's requests that wait for a place for their handler;
+        // never null.
+        std::shared_ptr<PlaceQueue> waitingForPlaces;
     };
 
     HttpConnection(QTcpSocket* socket, Settings settings, QObject* parent);
@@ -87,6 +87,9 @@ public:
     // of its first head, to make room for another; its owner deletes it
     // then.
     void closeToMakeRoom();
+    // How long its request has waited for a place for its handler; none
+    // while none waits.
+    std::optional<qint64> waitingForPlaceMs() const;
     // The request on its way in (in the server's list of receiving
     // connections): how long it has been coming, from its first byte (the
     // first request's from the accept, a streamed body's since the handler
@@ -135,12 +138,12 @@ private:
     // A place among the server's handlers (counted already), held while one
     // runs. Let go, at the latest when destroyed (also with a handler that
     // never started, its connection gone first), it passes to the first
-    // waiting request (of a few from the front) that may take it, or is
+    // waiting request (the first of its queue) that may take it, or is
     // free. None for a route answered at once.
     class HandlerPlace final {
     public:
         HandlerPlace() = default;
-        HandlerPlace(std::shared_ptr<int> activeRequests, std::shared_ptr<ConnectionList> waitingForPlaces);
+        HandlerPlace(std::shared_ptr<int> activeRequests, std::shared_ptr<PlaceQueue> waitingForPlaces);
         HandlerPlace(HandlerPlace&& other) noexcept = default;
         HandlerPlace& operator=(HandlerPlace&& other) = delete;
         ~HandlerPlace() { release(); }
@@ -149,7 +152,7 @@ private:
 
     private:
         std::shared_ptr<int> m_activeRequests;
-        std::shared_ptr<ConnectionList> m_waitingForPlaces;
+        std::shared_ptr<PlaceQueue> m_waitingForPlaces;
     };
     // A request read whose handler waits for a place.
     struct WaitingRequest {
@@ -249,7 +252,12 @@ private:
     ConnectionList::Entry m_receivingEntry;
     ConnectionList::Entry m_sendingEntry;
     ConnectionList::Entry m_newcomerEntry;
-    ConnectionList::Entry m_placeEntry; // while m_waitingRequest waits
+    // While m_waitingRequest waits: in the queue of its kind, with its turn
+    // among the server's waiting requests.
+    ConnectionList::Entry m_ownPlaceEntry;
+    ConnectionList::Entry m_proxiedPlaceEntry;
+    quint64 m_placeTurn = 0;
+    QElapsedTimer m_placeClock;
     QElapsedTimer m_sendingClock; // since the last progress out, while answers wait unsent
     QElapsedTimer m_acceptClock;
     QElapsedTimer m_acknowledgedClock; // since the system was last asked

@@ -166,7 +166,7 @@ HttpServer::Room HttpServer::makeRoom()
     if (waitMs)
         return { false, waitMs };
     if (cutStalledAnswer(graceMs, crowdedMs, &waitMs) || cutQuietestSocket(graceMs)
-        || cutSlowestRequest(graceMs, nullptr))
+        || cutSlowestRequest(graceMs, nullptr) || closeWaitingForPlace(graceMs, &waitMs))
         return { true, {} };
     // None is past its grace: the newcomers do not wait it out.
     if (cutSlowestRequest(crowdedMs, &waitMs))
@@ -220,6 +220,34 @@ bool HttpServer::closeNewcomer(qint64 minAgeMs, qint64 graceMs, std::optional<qi
     if (!newcomer)
         return false;
     closeToMakeRoom(newcomer);
+    return true;
+}
+
+// A request that waits for a place has no handler at work: where every
+// place for handlers is taken and the connections are busy with them, the
+// one that has waited longest makes room once past its grace (otherwise
+// requests that wait, pipelined behind each other, would hold their
+// connections at the cap for the place wait each, and newcomers, /health
+// among them, would be closed at once).
+bool HttpServer::closeWaitingForPlace(qint64 minWaitedMs, std::optional<qint64>* waitMs)
+{
+    HttpConnection* longest = nullptr;
+    qint64 longestMs = -1;
+    for (const ConnectionList* queue : { &m_waitingForPlaces->own, &m_waitingForPlaces->proxied }) {
+        HttpConnection* const first = queue->oldest([](HttpConnection*) { return true; }, 1);
+        const std::optional<qint64> waitedMs = first ? first->waitingForPlaceMs() : std::nullopt;
+        if (waitedMs && *waitedMs > longestMs) {
+            longest = first;
+            longestMs = *waitedMs;
+        }
+    }
+    if (!longest)
+        return false;
+    if (longestMs < minWaitedMs) {
+        *waitMs = std::min(waitMs->value_or(minWaitedMs - longestMs), minWaitedMs - longestMs);
+        return false;
+    }
+    closeToMakeRoom(longest);
     return true;
 }
 

@@ -63,7 +63,10 @@ namespace corvane::net {
 // rather than cut a better one); the handed-over socket (a WebSocket, which counts
 // like a connection) quiet longest, no bytes either way for at least the
 // grace; the connection whose request makes the least progress (the lowest
-// rate on average, once its grace has passed), whatever its rate. Where none of
+// rate on average, once its grace has passed), whatever its rate; the
+// connection whose request has waited longest for a place for its handler
+// (below), once it has waited the grace (where it has yet to, the newcomers
+// wait for it). Where none of
 // those is past its grace, the request with the least progress that is
 // crowdedGraceMs into it goes all the same; where one only has yet to get that
 // far, the newcomers wait in the system's queue (and are taken in their order)
@@ -75,8 +78,10 @@ namespace corvane::net {
 // out and taken), the newcomer is closed at once (with a cap below one the
 // server does not listen at all). Beyond the cap of requests being handled at
 // once, a request waits for a place (those that come free go to the waiting
-// requests in the order they came; a connection reads no further request
-// meanwhile), and gets 503 without reaching its route once it has waited
+// requests that may take them in the order they came, proxied requests and
+// the others in queues of their own, so that a place of the reserve goes to
+// the first of the others however many proxied ones wait; a connection reads
+// no further request meanwhile), and gets 503 without reaching its route once it has waited
 // placeWaitMs; a place whose handler never started (its connection went
 // first) is free again. Proxied requests (their route says so) leave a
 // reserve of those places to the others, since they may wait long on another
@@ -160,6 +165,10 @@ private:
     // where one that took fewer, stalled for minWaitedForMs, has yet to get
     // that far, the wait for it is noted instead.
     bool cutStalledAnswer(qint64 minStalledMs, qint64 minWaitedForMs, std::optional<qint64>* waitMs);
+    // Closes the connection whose request has waited longest for a place for
+    // its handler, when it has waited at least minWaitedMs; the wait for it
+    // to get that far is noted otherwise.
+    bool closeWaitingForPlace(qint64 minWaitedMs, std::optional<qint64>* waitMs);
     // Resets the handed-over socket quiet longest, when it has been quiet
     // for at least minQuietMs.
     bool cutQuietestSocket(qint64 minQuietMs);
@@ -214,7 +223,7 @@ private:
     std::shared_ptr<ConnectionList> m_sendingConnections = std::make_shared<ConnectionList>();
     std::shared_ptr<ConnectionList> m_newcomers = std::make_shared<ConnectionList>();
     // Connections whose next request waits for a place for its handler.
-    std::shared_ptr<ConnectionList> m_waitingForPlaces = std::make_shared<ConnectionList>();
+    std::shared_ptr<PlaceQueue> m_waitingForPlaces = std::make_shared<PlaceQueue>();
 };
 
 } // namespace corvane::net

@@ -395,7 +395,8 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("openFileLimit");
         QTest::addColumn<Load>("load");
         // For the dripping loads: the bytes each connection sends every
-        // quarter of a second. For a flood: its clients.
+        // quarter of a second. For a flood, and for clients pipelining to
+        // a silent code-server: its clients (0: eight).
         QTest::addColumn<int>("dripBytes");
         for (const qint64 limit : { 300, 1024 }) {
             const int cap = WorkspaceAgentCodeServerProxy::serverLimits(limit).maxConnections;
@@ -422,6 +423,11 @@ private Q_SLOTS:
         const QByteArray suffix = ", cap " + QByteArray::number(cap);
         QTest::newRow("bodies at 320 KiB/s at the cap" + suffix) << qint64(300) << Load::slowBodies << 80 * 1024;
         QTest::newRow("uploads at 320 KiB/s at the cap" + suffix) << qint64(300) << Load::slowUploads << 80 * 1024;
+        // Every place taken by a client whose pipelined requests go to a
+        // code-server that never answers: those beyond the places for
+        // handlers wait for one.
+        QTest::newRow("pipelined to a silent code-server on every place" + suffix)
+            << qint64(300) << Load::pipelinedToSilentUpstream << cap;
         // Overview pages pipelined 2000 times on each connection, unread: on
         // every place but the fresh client's (a connection with answers on
         // their way out is at work, and the place a newcomer takes at the
@@ -508,12 +514,12 @@ private Q_SLOTS:
         case Load::pipelinedToSilentUpstream: {
             QCOMPARE(world.request("POST", "/projects/shop/start").head.status, 200);
             const int before = linesIn(upstreamLog);
-            // Eight connections of 32 requests each, sent at once.
+            // Connections of 32 requests each, sent at once.
             QByteArray requests;
             for (int i = 0; i < 32; ++i)
                 requests += httpGet("/project/shop/static/" + QByteArray::number(i) + ".js");
             crowd = std::make_unique<Crowd>(world.port, requests, false);
-            crowd->open(8);
+            crowd->open(dripBytes > 0 ? dripBytes : 8);
             // Every connection's requests are under way.
             QVERIFY(waitFor([&] { return linesIn(upstreamLog) >= before + 8; }));
             break;
