@@ -751,6 +751,10 @@ void CvCliInstallTest::pathCheckStopsWhereBashStops_data()
             << inBothFiles(entry + after) << true << true;
     QTest::newRow("the entry, then x=ATH|unset -v \"P$x\"")
         << inBothFiles(entry + QStringLiteral("x=ATH\nunset -v \"P$x\"\n")) << false << true;
+    // Arithmetic may still read any name with that start.
+    const QString prefixed = QStringLiteral("v=PATH=0\nfor c in a; do printf -v \"C_$c\" %s \"$v\"; done\n");
+    QTest::newRow("the entry, then printf -v \"C_$c\" of a value that assigns, then (( C_a ))")
+        << inBothFiles(entry + prefixed + QStringLiteral("(( C_a ))\n")) << false << false;
     // What ends a login shell that is not interactive: logout, and an
     // expansion that fails where the name is unset.
     addRowsWithLinesBefore("logout", QStringLiteral("logout\n"), false);

@@ -867,11 +867,23 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   esac
 }
 @F@_names_unsafe() {
-  local t="$1" nm=""
+  local t="$1" nm="" rest="" p=""
   while [[ $t =~ $_lx_name ]]; do
     nm="${BASH_REMATCH[0]}"
     case "$unsafe" in
       *" $nm "*) return 0 ;;
+      *'* '*)
+        rest="$unsafe"
+        while [ -n "$rest" ]; do
+          p="${rest%% *}"
+          rest="${rest#"$p" }"
+          case "$p" in
+            ?*'*')
+              case "$nm" in
+                "${p%?}"*) return 0 ;;
+              esac ;;
+          esac
+        done ;;
     esac
     t="${t#*"$nm"}"
   done
@@ -1021,6 +1033,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
 }
 @F@_opaque() {
   local lit="${1%%\$*}" start="" u="" whole=1 dq='"' sq="'" bs='\'
+  _lx_start=""
   case "$1" in
     *'$'*|*'`'*) whole=0 ;;
     *'"'*|*"'"*|*'\'*) ;;
@@ -1035,6 +1048,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
     ''|[0123456789]*) return 0 ;;
   esac
   [ "$start" = "$lit" ] || whole=1
+  _lx_start="$start"
   if [ "$whole" = 1 ]; then
     case "$unsafe" in
       *" $start "*) return 0 ;;
@@ -1056,7 +1070,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   local line="" chunk="" idx=0 set=0 blocks="" kind="" needs=0 w=0 k=0 j=0 c=0 start=0 skip=0 clean=0 exported=0 word="" command="" value=""
   local hazard=0 top=0 q=0 ci=0 fn="" read_docs=0 unended=0 guard=0 multi=0 fnbody=0 ai=0 unsafe=" PATH HOME "
   local lines al_n al_t fn_n fn_m fn_a fn_c cl_f cl_n cl_a fstack="" fnames=" " fname="" inbody=0 sv_set=0 sv_hazard=0 sv_resets=0
-  local called="" given="" posre='[$][{]?[0123456789@*]'
+  local _lx_start="" called="" given="" posre='[$][{]?[0123456789@*]'
   al_n=()
   al_t=()
   fn_n=()
@@ -1463,7 +1477,11 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
                   continue ;;
               esac
             fi
-            ! @F@_opaque "${word%%=*}" || set=0
+            if @F@_opaque "${word%%=*}"; then
+              set=0
+            elif [ -n "$_lx_start" ] && [ "$command" != unset ]; then
+              unsafe="$unsafe$_lx_start* "
+            fi
             j=$((j + 1))
           done ;;
       esac

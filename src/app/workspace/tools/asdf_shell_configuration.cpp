@@ -972,13 +972,19 @@ bool commandMayEndShell(const QString& command, const QList<ShellWord>& words)
         || (command == QLatin1String("kill") && killMayEndShell(words));
 }
 
-// Whether text names a variable in unsafeNames.
+// Whether text names a variable in unsafeNames ("NAME*" there stands for
+// each name that begins with NAME).
 bool namesUnsafeVariable(const QString& text, const QStringList& unsafeNames)
 {
     static const QRegularExpression name(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
     for (QRegularExpressionMatchIterator names = name.globalMatch(text); names.hasNext();) {
-        if (unsafeNames.contains(names.next().captured()))
+        const QString named = names.next().captured();
+        if (unsafeNames.contains(named))
             return true;
+        for (const QString& unsafe : unsafeNames) {
+            if (unsafe.endsWith(QLatin1Char('*')) && named.startsWith(unsafe.chopped(1)))
+                return true;
+        }
     }
     return false;
 }
@@ -1516,7 +1522,10 @@ bool posixStartupTextPutsFolderOnPath(
             // cannot begin a name in unsafeNames ("C_${c^^}", "MYAPP_$k")
             // names none of them.
             if (namesVariables.contains(command)) {
-                const auto opaque = [&unsafeNames](const QString& name) {
+                // (start: the literal start of a name that is not plain.)
+                QString start;
+                const auto opaque = [&unsafeNames, &start](const QString& name) {
+                    start.clear();
                     const auto expansion = std::find_if(name.cbegin(), name.cend(),
                         [](QChar c) { return c == QLatin1Char('$') || c == QLatin1Char('`'); });
                     const bool expands = expansion != name.cend();
@@ -1528,7 +1537,7 @@ bool posixStartupTextPutsFolderOnPath(
                     qsizetype length = 0;
                     while (length < literal.size() && isNameCharacter(literal.at(length), length == 0))
                         ++length;
-                    const QString start = literal.left(length);
+                    start = literal.left(length);
                     // The name ends where its literal start does: after it, a
                     // subscript or nothing.
                     const bool whole = length < literal.size() || !expands;
@@ -1569,6 +1578,9 @@ bool posixStartupTextPutsFolderOnPath(
                     }
                     if (opaque(given.section(QLatin1Char('='), 0, 0)))
                         set = false;
+                    // Arithmetic may read any name with that start.
+                    else if (!start.isEmpty() && command != QLatin1String("unset"))
+                        unsafeNames << start + QLatin1Char('*');
                 }
             }
             if (command == QLatin1String("alias")) {
