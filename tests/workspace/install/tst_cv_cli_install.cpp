@@ -968,7 +968,8 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
              { pathReset, QStringLiteral("{ f; }\n") }, { pathReset, QStringLiteral("if true; then\n  f\nfi\n") },
              { pathReset + QStringLiteral("alias p=f\n"), QStringLiteral("p\n") },
              { pathReset + QStringLiteral("g() { f \"$@\"; }\n"), QStringLiteral("g\n") },
-             { QStringLiteral("g() { f; }\n"), pathReset + QStringLiteral("g\n") } })
+             { QStringLiteral("g() { f; }\n"), pathReset + QStringLiteral("g\n") },
+             { QStringLiteral("if true; then f() { PATH=/usr/bin:/bin; }; fi\n"), QStringLiteral("f\n") } })
         QTest::newRow(qPrintable(functionRow(row))) << inBothFiles(row.at(0) + entry + row.at(1)) << false << true;
     QTest::newRow("a function that sets PATH, the block, then a call of it")
         << inBothFiles(pathReset + block + QStringLiteral("f\n")) << false << true;

@@ -402,7 +402,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   done
 }
 @F@_lex() {
-  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 quoted=0 delim="" rest="" inner="" next=0 parens=0 cont=0 follow="" start_cmd=1 stray=0 target=0 cond=0
+  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 quoted=0 delim="" rest="" inner="" next=0 parens=0 cont=0 follow="" start_cmd=1 stray=0 target=0 cond=0 fn_at=0
   _lx_raw=()
   _lx_val=()
   _lx_sub=()
@@ -522,7 +522,14 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         elif [ "$c" = ')' ]; then
           stray=1
         fi
-        if [ "$c" = '(' ] && [ "$cw" = 1 ]; then
+        fn_at=$((${#_lx_raw[@]} - cw))
+        while [ "$cw" -gt 1 ] && [ "$fn_at" -lt $((${#_lx_raw[@]} - 1)) ]; do
+          case "${_lx_raw[fn_at]}" in
+            if|then|else|elif|while|until|do|'{'|'!') fn_at=$((fn_at + 1)) ;;
+            *) break ;;
+          esac
+        done
+        if [ "$c" = '(' ] && [ "$cw" -ge 1 ] && [ "$fn_at" = $((${#_lx_raw[@]} - 1)) ]; then
           @F@_lex_blanks $((i + 1))
           if [ "${text:next:1}" = ')' ]; then
             _lx_fn[${#_lx_fn[@]}]="${_lx_raw[${#_lx_raw[@]}-1]}"

@@ -651,12 +651,19 @@ ShellLine lexShellLine(const QString& text)
                 ++parentheses;
             else if (c == QLatin1Char(')'))
                 parentheses = std::max(0, parentheses - 1);
-            if (c == QLatin1Char('(') && command.size() == 1) {
+            // "NAME ()" where a command begins (also after "then", "do",
+            // "else" and their kind on the line) defines a function.
+            static const QStringList beginning = { QStringLiteral("if"), QStringLiteral("then"), QStringLiteral("else"),
+                QStringLiteral("elif"), QStringLiteral("while"), QStringLiteral("until"), QStringLiteral("do"),
+                QStringLiteral("{"), QStringLiteral("!") };
+            if (c == QLatin1Char('(') && !command.isEmpty()
+                && std::all_of(command.cbegin(), command.cend() - 1,
+                    [](const ShellWord& before) { return beginning.contains(before.raw); })) {
                 qsizetype next = i + 1;
                 while (next < text.size() && blank(text.at(next)))
                     ++next;
                 if (next < text.size() && text.at(next) == QLatin1Char(')'))
-                    line.functions << command.first().raw;
+                    line.functions << command.last().raw;
             }
             endCommand();
             if (unmatched)
