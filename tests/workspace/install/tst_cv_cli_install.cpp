@@ -631,6 +631,33 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
             << QStringList { ".bash_profile", guard + QStringLiteral("export EDITOR=vi\n"), ".bashrc", block } << false
             << true;
     }
+    // What a function's body holds runs when the function is called, not
+    // where it is defined: bodies of ordinary ~/.bashrc functions (builtin,
+    // declare, typeset, trap), followed by Debian's line that reads
+    // ~/.bash_aliases, leave the set-up a place for its block; a call of a
+    // function that only runs builtin cd takes nothing back.
+    const QString bashAliases = QStringLiteral("if [ -f ~/.bash_aliases ]; then . ~/.bash_aliases; fi\n");
+    for (const QString& function : { QStringLiteral("cd() { builtin cd \"$@\" && ls; }\n"),
+             QStringLiteral("mkcd() { mkdir -p \"$1\" && builtin cd \"$1\"; }\n"),
+             QStringLiteral("f() { declare -a arr=(1 2); echo \"${arr[@]}\"; }\n"),
+             QStringLiteral("f() { typeset -i n=0; }\n"), QStringLiteral("f() { trap 'echo bye' RETURN; }\n") }) {
+        QTest::newRow(qPrintable(function.trimmed() + QStringLiteral(", Debian's aliases line, then the block")))
+            << inBothFiles(function + bashAliases + block) << true << true;
+        QTest::newRow(qPrintable(function.trimmed() + QStringLiteral(", Debian's aliases line, no block yet")))
+            << inBothFiles(function + bashAliases + QStringLiteral("export EDITOR=vi\n")) << false << true;
+    }
+    QTest::newRow("a cd function, the block, then a call of cd")
+        << inBothFiles(QStringLiteral("cd() { builtin cd \"$@\" >/dev/null; }\n") + block + QStringLiteral("cd /\n"))
+        << true << true;
+    // ${PATH:+:${PATH}} keeps the old PATH as $PATH does (CUDA's line).
+    for (const QString& kept : { QStringLiteral("export PATH=/usr/local/cuda/bin${PATH:+:${PATH}}\n"),
+             QStringLiteral("export PATH=${PATH:+${PATH}:}/usr/local/cuda/bin\n"),
+             QStringLiteral("PATH=/usr/local/cuda/bin${PATH:+:$PATH}\n") }) {
+        QTest::newRow(qPrintable(QStringLiteral("the block, then ") + kept.trimmed()))
+            << inBothFiles(block + kept) << true << true;
+        QTest::newRow(qPrintable(kept.trimmed() + QStringLiteral(", no block yet")))
+            << inBothFiles(kept) << false << true;
+    }
     // A later line takes the folder off again wherever the block would go:
     // the set-up writes nothing and says so.
     QTest::newRow("declare, then PATH set again")
@@ -712,6 +739,22 @@ void CvCliInstallTest::pathCheckStopsWhereBashStops_data()
              QStringLiteral("n=PA; n=${n}TH\nlet \"$n=1\"\n") })
         QTest::newRow(qPrintable(QStringLiteral("the block, then ") + QString(after).replace(QLatin1Char('\n'), QLatin1Char('|'))))
             << inBothFiles(block + after) << false << false;
+    // A quoted name whose literal start cannot begin PATH or HOME names
+    // neither of them (colour tables, settings filled in a loop); one that
+    // may ("P$x") still takes back the entry.
+    for (const QString& after : { QStringLiteral("for c in red green; do printf -v \"C_${c^^}\" '%s' x; done\n"),
+             QStringLiteral("v=1\nfor k in a b; do export \"MYAPP_$k=$v\"; done\n"),
+             QStringLiteral("for k in a b; do declare \"X_$k=1\"; done\n"),
+             QStringLiteral("for k in a b; do unset \"OLD_$k\"; done\n") })
+        QTest::newRow(qPrintable(
+            QStringLiteral("the entry, then ") + QString(after).replace(QLatin1Char('\n'), QLatin1Char('|'))))
+            << inBothFiles(entry + after) << true << true;
+    QTest::newRow("the entry, then x=ATH|unset -v \"P$x\"")
+        << inBothFiles(entry + QStringLiteral("x=ATH\nunset -v \"P$x\"\n")) << false << true;
+    // Arithmetic may still read any name with that start.
+    const QString prefixed = QStringLiteral("v=PATH=0\nfor c in a; do printf -v \"C_$c\" %s \"$v\"; done\n");
+    QTest::newRow("the entry, then printf -v \"C_$c\" of a value that assigns, then (( C_a ))")
+        << inBothFiles(entry + prefixed + QStringLiteral("(( C_a ))\n")) << false << false;
     // What ends a login shell that is not interactive: logout, and an
     // expansion that fails where the name is unset.
     addRowsWithLinesBefore("logout", QStringLiteral("logout\n"), false);
@@ -898,6 +941,40 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
         QTest::newRow(qPrintable(QStringLiteral("the entry, then ") + QString(after).replace(QLatin1Char('\n'), QLatin1Char('|'))))
             << files << false << false;
     }
+    // A function called as a command runs its body there: a body that
+    // would take the entry back where it stood does so at each call after
+    // the entry (directly, after time, in a block, through an alias or
+    // another function), wherever the function was defined; a call in a
+    // prompt runs after the file.
+    const QString pathReset = QStringLiteral("f() { PATH=/usr/bin:/bin; }\n");
+    const auto functionRow = [](const QStringList& row) {
+        return QString(row.at(0) + QStringLiteral("the entry, then ") + row.at(1))
+            .replace(QLatin1Char('\n'), QLatin1Char('|'));
+    };
+    for (const QStringList& row :
+        QList<QStringList> { { QStringLiteral("f() { unset -v \"$1\"; }\n"), QStringLiteral("f PATH\n") },
+            { QStringLiteral("f() { declare -n r=$1; r=/usr/bin; }\n"), QStringLiteral("f PATH\n") },
+            { QStringLiteral("f() { export \"$1=/usr/bin\"; }\n"), QStringLiteral("f PATH\n") },
+            { QStringLiteral("f() { (( $1 )); }\nx=PATH=0\n"), QStringLiteral("f x\n") },
+            { QStringLiteral("x=PATH=0\n"), QStringLiteral("f() { (( $1 )); }\nf x\n") },
+            { QStringLiteral("f() {\n  local -n r=$1\n  r=/usr/bin\n}\nn=PATH\n"), QStringLiteral("f \"$n\"\n") },
+            { QStringLiteral("f() { (( $1 )); }\ng() { f \"$@\"; }\nx=PATH=0\n"), QStringLiteral("g x\n") } })
+        QTest::newRow(qPrintable(functionRow(row))) << inBothFiles(row.at(0) + entry + row.at(1)) << false << false;
+    // A body that sets PATH without the folder or unsets a name it is
+    // given: the block goes after the last call.
+    for (const QStringList& row : QList<QStringList> { { pathReset, QStringLiteral("f\n") },
+             { QStringLiteral("f() { unset -v \"$1\"; }\nn=PATH\n"), QStringLiteral("f \"$n\"\n") },
+             { QString(), pathReset + QStringLiteral("f\n") }, { pathReset, QStringLiteral("time f\n") },
+             { pathReset, QStringLiteral("{ f; }\n") }, { pathReset, QStringLiteral("if true; then\n  f\nfi\n") },
+             { pathReset + QStringLiteral("alias p=f\n"), QStringLiteral("p\n") },
+             { pathReset + QStringLiteral("g() { f \"$@\"; }\n"), QStringLiteral("g\n") },
+             { QStringLiteral("g() { f; }\n"), pathReset + QStringLiteral("g\n") },
+             { QStringLiteral("if true; then f() { PATH=/usr/bin:/bin; }; fi\n"), QStringLiteral("f\n") } })
+        QTest::newRow(qPrintable(functionRow(row))) << inBothFiles(row.at(0) + entry + row.at(1)) << false << true;
+    QTest::newRow("a function that sets PATH, the block, then a call of it")
+        << inBothFiles(pathReset + block + QStringLiteral("f\n")) << false << true;
+    QTest::newRow("a function that sets PATH, called in a prompt, before the block")
+        << inBothFiles(pathReset + QStringLiteral("PROMPT_COMMAND=f\nPS1='$(f)\\$ '\n") + block) << true << true;
     // Arithmetic of numbers and of names the file gives numbers only.
     QTest::newRow("arithmetic of plain numbers after the block")
         << inBothFiles(block

@@ -66,8 +66,19 @@ QStringList bashProfileReadingProfile()
 // quotedEnd, dollarEnd, doubleQuoteEnd). @F@_names_unsafe TEXT succeeds
 // where TEXT names one of the names in "unsafe" (namesUnsafeVariable);
 // @F@_arith_check TEXT takes back the entry where arithmetic outside a
-// function's body may assign (arithmeticIsHarmless); @F@_alias_use NAME DEPTH prints what a use of an
-// alias does (aliasUse: harmless, returns, ends or unknown).
+// function's body may assign (arithmeticIsHarmless), and in a body adds TEXT to
+// the function's arithmetic (fn_a); @F@_alias_use NAME DEPTH [ARGS] prints what a use of an
+// alias does (aliasUse: harmless, with the command its text runs and that
+// command's words after it on a line of their own, returns, ends or
+// unknown). The functions defined so far: fn_n (names), fn_m (what the body
+// does where the function is called: "t" takes the entry back, "h" is a line
+// not taken as harmless), fn_a (the body's arithmetic), fn_c (FIRST:END, the
+// calls of its body in cl_f, cl_n and cl_a: the function, the name called,
+// the words after it); fstack holds the function of each "f" in blocks.
+// @F@_call NAME ARGS DEPTH does at a call of NAME what its body does (in a
+// body: keeps the call for where that function is called); @F@_opaque WORD
+// succeeds where a name given as WORD may be one in "unset" (quoted or
+// holding an expansion, and its literal start may begin such a name).
 const char* const posixReader = R"SH(@F@_bracket_end() {
   local p=$(($1 + 1)) o="${text:$1:1}" cl='}' lv=1
   case "$o" in
@@ -391,7 +402,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   done
 }
 @F@_lex() {
-  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 quoted=0 delim="" rest="" inner="" next=0 parens=0 cont=0 follow="" start_cmd=1 stray=0 target=0 cond=0
+  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 quoted=0 delim="" rest="" inner="" next=0 parens=0 cont=0 follow="" start_cmd=1 stray=0 target=0 cond=0 fn_at=0
   _lx_raw=()
   _lx_val=()
   _lx_sub=()
@@ -511,7 +522,14 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         elif [ "$c" = ')' ]; then
           stray=1
         fi
-        if [ "$c" = '(' ] && [ "$cw" = 1 ]; then
+        fn_at=$((${#_lx_raw[@]} - cw))
+        while [ "$cw" -gt 1 ] && [ "$fn_at" -lt $((${#_lx_raw[@]} - 1)) ]; do
+          case "${_lx_raw[fn_at]}" in
+            if|then|else|elif|while|until|do|'{'|'!') fn_at=$((fn_at + 1)) ;;
+            *) break ;;
+          esac
+        done
+        if [ "$c" = '(' ] && [ "$cw" -ge 1 ] && [ "$fn_at" = $((${#_lx_raw[@]} - 1)) ]; then
           @F@_lex_blanks $((i + 1))
           if [ "${text:next:1}" = ')' ]; then
             _lx_fn[${#_lx_fn[@]}]="${_lx_raw[${#_lx_raw[@]}-1]}"
@@ -694,7 +712,19 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   fi
 }
 @F@_parts() {
-  local value="$1" i=0 n="${#1}" level=0 part="" ch=""
+  local value="$1" i=0 n=0 level=0 part="" ch="" old="" pat="" keep=""
+  case "$value" in
+    *'${PATH:+'*)
+      for old in '${PATH}' '$PATH'; do
+        pat='${PATH:+:'"$old"'}'
+        keep=':${PATH}'
+        value=${value//"$pat"/$keep}
+        pat='${PATH:+'"$old"':}'
+        keep='${PATH}:'
+        value=${value//"$pat"/$keep}
+      done ;;
+  esac
+  n="${#value}"
   _lx_parts=()
   while [ "$i" -lt "$n" ]; do
     ch="${value:i:1}"
@@ -844,11 +874,23 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   esac
 }
 @F@_names_unsafe() {
-  local t="$1" nm=""
+  local t="$1" nm="" rest="" p=""
   while [[ $t =~ $_lx_name ]]; do
     nm="${BASH_REMATCH[0]}"
     case "$unsafe" in
       *" $nm "*) return 0 ;;
+      *'* '*)
+        rest="$unsafe"
+        while [ -n "$rest" ]; do
+          p="${rest%% *}"
+          rest="${rest#"$p" }"
+          case "$p" in
+            ?*'*')
+              case "$nm" in
+                "${p%?}"*) return 0 ;;
+              esac ;;
+          esac
+        done ;;
     esac
     t="${t#*"$nm"}"
   done
@@ -877,7 +919,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
 }
 @F@_arith_check() {
   case "$blocks" in
-    *f*) return 0 ;;
+    *f*)
+      fn_a[${fstack##* }]="${fn_a[${fstack##* }]}$_lx_nl$1"
+      return 0 ;;
   esac
   @F@_names_unsafe "$1" || return 0
   set=0
@@ -895,7 +939,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   return 1
 }
 @F@_alias_use() {
-  local q=0 word=""
+  local q=1 word="" args=""
   @F@_alias_text "$1"
   case "$_lx_alias" in
     *' '|*"$_lx_tab")
@@ -909,6 +953,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
     echo unknown
     return 0
   fi
+  q=0
   while [ "$q" -lt "${#_lx_raw[@]}" ]; do
     case "${_lx_raw[q]}" in
       PATH|HOME)
@@ -921,6 +966,11 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
     fi
     q=$((q + 1))
   done
+  while [ "$q" -lt "${#_lx_raw[@]}" ]; do
+    args="$args${_lx_raw[q]} "
+    q=$((q + 1))
+  done
+  args="$args${3:-}"
   word="${_lx_val[0]}"
   case "${_lx_raw[0]}$word" in
     *'$'*|*'`'*|*'?'*)
@@ -938,12 +988,84 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       let|read|mapfile|readarray|getopts|printf|fc) echo unknown ;;
       *)
         if [ "$word" != "$1" ] && @F@_alias_text "$word"; then
-          @F@_alias_use "$word" $(($2 + 1))
+          @F@_alias_use "$word" $(($2 + 1)) "$args"
         else
-          echo harmless
+          printf 'harmless %s\n%s' "$word" "$args"
         fi ;;
     esac
   fi
+}
+@F@_call() {
+  local q=${#fn_n[@]} r=0 text="" given=""
+  case "$blocks" in
+    *f*)
+      cl_f[${#cl_f[@]}]="${fstack##* }"
+      cl_n[${#cl_n[@]}]="$1"
+      cl_a[${#cl_a[@]}]="$2"
+      return 0 ;;
+  esac
+  case "$fnames" in
+    *" $1 "*) ;;
+    *) return 0 ;;
+  esac
+  while [ "$q" -gt 0 ]; do
+    q=$((q - 1))
+    [ "${fn_n[q]}" != "$1" ] || break
+  done
+  if [ "$3" -ge 8 ]; then
+    set=0
+    [ "$hazard" != 0 ] || hazard=$((top + 1))
+    return 0
+  fi
+  case "${fn_m[q]}" in
+    *t*) set=0 ;;
+  esac
+  case "${fn_m[q]}" in
+    *h*) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+  esac
+  text="${fn_a[q]}"
+  if [ -n "$text" ]; then
+    [[ ! $text =~ $posre ]] || text="$text $2"
+    @F@_arith_check "$text"
+  fi
+  r="${fn_c[q]%:*}"
+  while [ "$r" -lt "${fn_c[q]#*:}" ]; do
+    if [ "${cl_f[r]}" = "$q" ]; then
+      given="${cl_a[r]}"
+      [[ ! $given =~ $posre ]] || given="$given $2"
+      @F@_call "${cl_n[r]}" "$given" $(($3 + 1))
+    fi
+    r=$((r + 1))
+  done
+}
+@F@_opaque() {
+  local lit="${1%%\$*}" start="" u="" whole=1 dq='"' sq="'" bs='\'
+  _lx_start=""
+  case "$1" in
+    *'$'*|*'`'*) whole=0 ;;
+    *'"'*|*"'"*|*'\'*) ;;
+    *) return 1 ;;
+  esac
+  lit="${lit%%\`*}"
+  lit=${lit//"$dq"/}
+  lit=${lit//"$sq"/}
+  lit=${lit//"$bs"/}
+  start="${lit%%[!abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*}"
+  case "$start" in
+    ''|[0123456789]*) return 0 ;;
+  esac
+  [ "$start" = "$lit" ] || whole=1
+  _lx_start="$start"
+  if [ "$whole" = 1 ]; then
+    case "$unsafe" in
+      *" $start "*) return 0 ;;
+    esac
+    return 1
+  fi
+  case "$unsafe" in
+    *" $start"*) return 0 ;;
+  esac
+  return 1
 }
 @F@_unreadable() {
   [ "$multi" = 0 ] || set=0
@@ -954,9 +1076,17 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
 @F@_has_assignment() {
   local line="" chunk="" idx=0 set=0 blocks="" kind="" needs=0 w=0 k=0 j=0 c=0 start=0 skip=0 clean=0 exported=0 word="" command="" value=""
   local hazard=0 top=0 q=0 ci=0 fn="" read_docs=0 unended=0 guard=0 multi=0 fnbody=0 ai=0 unsafe=" PATH HOME "
-  local lines al_n al_t
+  local lines al_n al_t fn_n fn_m fn_a fn_c cl_f cl_n cl_a fstack="" fnames=" " fname="" inbody=0 sv_set=0 sv_hazard=0 sv_resets=0
+  local _lx_start="" called="" given="" posre='[$][{]?[0123456789@*]'
   al_n=()
   al_t=()
+  fn_n=()
+  fn_m=()
+  fn_a=()
+  fn_c=()
+  cl_f=()
+  cl_n=()
+  cl_a=()
   @F@_dead_line=0
   @F@_top=" "
   @F@_resets=0
@@ -1058,7 +1188,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
     c=0
     ai=0
     while [ "$c" -lt "$_lx_ncmd" ]; do
-      while [ "$ai" -lt "${#_lx_ar[@]}" ] && [ "${_lx_arc[ai]}" -le "$c" ]; do
+      while [ "$ai" -lt "${#_lx_ar[@]}" ] && [ "${_lx_arc[ai]}" -lt "$c" ]; do
         @F@_arith_check "${_lx_ar[ai]}"
         ai=$((ai + 1))
       done
@@ -1084,6 +1214,12 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
           '{')
             if [ "$fnbody" = 1 ]; then
               blocks="${blocks}f"
+              fstack="$fstack ${#fn_n[@]}"
+              fn_n[${#fn_n[@]}]="$fname"
+              fn_m[${#fn_m[@]}]=""
+              fn_a[${#fn_a[@]}]=""
+              fn_c[${#fn_c[@]}]="${#cl_f[@]}"
+              fnames="$fnames$fname "
             else
               blocks="${blocks}b"
             fi
@@ -1093,7 +1229,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
               set=0
               [ "$hazard" != 0 ] || hazard=$((top + 1))
             fi
-            if [ "${_lx_raw[k]}" != case ] && [ $((k + 1)) -lt "$w" ]; then
+            if [ "${_lx_raw[k]}" != case ] && [ $((k + 1)) -lt "$w" ] && @F@_is_assignment "${_lx_raw[k+1]}="; then
               unsafe="$unsafe${_lx_raw[k+1]} "
             fi
             if [ "${_lx_raw[k]}" != case ]; then
@@ -1111,11 +1247,19 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
               *) kind=b ;;
             esac
             case "$kind$needs$blocks" in
-              "${kind}0"*"$kind"|b0*f) blocks="${blocks%?}" ;;
+              "${kind}0"*"$kind"|b0*f)
+                case "$blocks" in
+                  *f)
+                    fn_c[${fstack##* }]="${fn_c[${fstack##* }]}:${#cl_f[@]}"
+                    fstack="${fstack% *}" ;;
+                esac
+                blocks="${blocks%?}" ;;
               *) @F@_unreadable; return ;;
             esac ;;
           function)
             k=$((k + 1))
+            fname=""
+            [ "$k" -ge "$w" ] || fname="${_lx_raw[k]}"
             if [ "$k" -lt "$w" ] && @F@_relied "${_lx_raw[k]}"; then
               [ "$hazard" != 0 ] || hazard=$((top + 1))
             fi
@@ -1145,6 +1289,10 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         k=$((k + 1))
         [ "$skip" = 0 ] || break
       done
+      while [ "$ai" -lt "${#_lx_ar[@]}" ] && [ "${_lx_arc[ai]}" -le "$c" ]; do
+        @F@_arith_check "${_lx_ar[ai]}"
+        ai=$((ai + 1))
+      done
       if [ "$skip" = 1 ] || [ "$k" -ge "$w" ]; then
         c=$((c + 1))
         continue
@@ -1157,10 +1305,21 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       fi
       if [ "$fnbody" = 3 ]; then
         fnbody=1
+        fname="${_lx_raw[k]}"
         c=$((c + 1))
         continue
       fi
       fnbody=0
+      inbody=0
+      case "$blocks" in
+        *f*)
+          inbody=1
+          sv_set="$set"
+          sv_hazard="$hazard"
+          sv_resets="$@F@_resets"
+          set=1
+          hazard=0 ;;
+      esac
       j="$k"
       while [ "$j" -lt "$w" ] && @F@_is_assignment "${_lx_raw[j]}"; do
         j=$((j + 1))
@@ -1184,14 +1343,44 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         fi
         q=$((q + 1))
       done
+      called=""
+      given=""
+      [ "$j" -ge "$w" ] || called="$command"
       if [ "$j" -lt "$w" ] && @F@_alias_text "${_lx_raw[j]}"; then
-        case "$(@F@_alias_use "${_lx_raw[j]}" 0)" in
+        value="$(@F@_alias_use "${_lx_raw[j]}" 0)"
+        case "$value" in
           ends) command=exit ;;
           returns) command=return ;;
           unknown)
             set=0
             [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+          harmless*)
+            called="${value%%"$_lx_nl"*}"
+            called="${called#harmless }"
+            case "$value" in
+              *"$_lx_nl"*) given="${value#*"$_lx_nl"}" ;;
+            esac ;;
         esac
+      fi
+      case "$called" in
+        ''|'$') called="" ;;
+        *)
+          case "$blocks" in
+            *f*) ;;
+            *)
+              case "$fnames" in
+                *" $called "*) ;;
+                *) called="" ;;
+              esac ;;
+          esac ;;
+      esac
+      if [ -n "$called" ]; then
+        q=$((j + 1))
+        while [ "$q" -lt "$w" ]; do
+          given="$given ${_lx_raw[q]}"
+          q=$((q + 1))
+        done
+        @F@_call "$called" "$given" 0
       fi
       if @F@_ends_shell "$command" "$k" "$w"; then
         @F@_dead_line=-1
@@ -1212,10 +1401,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             *) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
           esac ;;
         readonly|declare|typeset|enable|trap) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
-        builtin)
-          set=0
-          [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
-        command)
+        builtin|command)
           j=$((k + 1))
           while [ "$j" -lt "$w" ]; do
             case "${_lx_raw[j]}" in
@@ -1223,9 +1409,19 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
               *) break ;;
             esac
           done
-          if [ "$j" -lt "$w" ] && @F@_relied "${_lx_raw[j]}"; then
-            set=0
-            [ "$hazard" != 0 ] || hazard=$((top + 1))
+          if [ "$j" -lt "$w" ]; then
+            word=""
+            if @F@_relied "${_lx_raw[j]}"; then
+              word=1
+            elif [ "$command" = builtin ]; then
+              case "${_lx_raw[j]}" in
+                let|read|mapfile|readarray|getopts|printf|fc|*'$'*|*'`'*|*'"'*|*"'"*|*'\'*) word=1 ;;
+              esac
+            fi
+            if [ -n "$word" ]; then
+              set=0
+              [ "$hazard" != 0 ] || hazard=$((top + 1))
+            fi
           fi ;;
         alias)
           j=$((k + 1))
@@ -1250,9 +1446,8 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             j=$((j + 1))
           done ;;
       esac
-      case "$blocks:$command" in
-        *f*:*) ;;
-        *:unset|*:export|*:declare|*:typeset|*:local|*:readonly|*:read|*:mapfile|*:readarray|*:printf|*:getopts)
+      case "$command" in
+        unset|export|declare|typeset|local|readonly|read|mapfile|readarray|printf|getopts)
           j=$((ci + 1))
           while [ "$j" -lt "$w" ]; do
             word="${_lx_raw[j]}"
@@ -1289,9 +1484,11 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
                   continue ;;
               esac
             fi
-            case "${word%%=*}" in
-              *'$'*|*'`'*|*'"'*|*"'"*|*'\'*) set=0 ;;
-            esac
+            if @F@_opaque "${word%%=*}"; then
+              set=0
+            elif [ -n "$_lx_start" ] && [ "$command" != unset ]; then
+              unsafe="$unsafe$_lx_start* "
+            fi
             j=$((j + 1))
           done ;;
       esac
@@ -1391,6 +1588,14 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
           set=1
           @F@_resets=0
         fi
+      fi
+      if [ "$inbody" = 1 ]; then
+        q="${fstack##* }"
+        [ "$set" = 1 ] || fn_m[q]="${fn_m[q]}t"
+        [ "$hazard" = 0 ] || fn_m[q]="${fn_m[q]}h"
+        set="$sv_set"
+        hazard="$sv_hazard"
+        @F@_resets="$sv_resets"
       fi
       c=$((c + 1))
     done

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 
 namespace corvane::workspace {
 
@@ -650,12 +651,19 @@ ShellLine lexShellLine(const QString& text)
                 ++parentheses;
             else if (c == QLatin1Char(')'))
                 parentheses = std::max(0, parentheses - 1);
-            if (c == QLatin1Char('(') && command.size() == 1) {
+            // "NAME ()" where a command begins (also after "then", "do",
+            // "else" and their kind on the line) defines a function.
+            static const QStringList beginning = { QStringLiteral("if"), QStringLiteral("then"), QStringLiteral("else"),
+                QStringLiteral("elif"), QStringLiteral("while"), QStringLiteral("until"), QStringLiteral("do"),
+                QStringLiteral("{"), QStringLiteral("!") };
+            if (c == QLatin1Char('(') && !command.isEmpty()
+                && std::all_of(command.cbegin(), command.cend() - 1,
+                    [](const ShellWord& before) { return beginning.contains(before.raw); })) {
                 qsizetype next = i + 1;
                 while (next < text.size() && blank(text.at(next)))
                     ++next;
                 if (next < text.size() && text.at(next) == QLatin1Char(')'))
-                    line.functions << command.first().raw;
+                    line.functions << command.last().raw;
             }
             endCommand();
             if (unmatched)
@@ -810,8 +818,17 @@ ShellLine lexShellLine(const QString& text)
 }
 
 // The parts of a value of PATH (split at the ":" outside "${...}").
-QStringList pathParts(const QString& value)
+// "${PATH:+:${PATH}}" (and its kind: "${PATH:+${PATH}:}", "${PATH:+:$PATH}")
+// keeps the old PATH as "${PATH}" does: it is empty only where PATH is.
+QStringList pathParts(const QString& given)
 {
+    QString value = given;
+    if (value.contains(QLatin1String("${PATH:+"))) {
+        for (const QString& old : { QStringLiteral("${PATH}"), QStringLiteral("$PATH") }) {
+            value.replace(QStringLiteral("${PATH:+:") + old + QLatin1Char('}'), QStringLiteral(":${PATH}"));
+            value.replace(QStringLiteral("${PATH:+") + old + QStringLiteral(":}"), QStringLiteral("${PATH}:"));
+        }
+    }
     QStringList parts;
     QString part;
     int level = 0;
@@ -962,13 +979,19 @@ bool commandMayEndShell(const QString& command, const QList<ShellWord>& words)
         || (command == QLatin1String("kill") && killMayEndShell(words));
 }
 
-// Whether text names a variable in unsafeNames.
+// Whether text names a variable in unsafeNames ("NAME*" there stands for
+// each name that begins with NAME).
 bool namesUnsafeVariable(const QString& text, const QStringList& unsafeNames)
 {
     static const QRegularExpression name(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
     for (QRegularExpressionMatchIterator names = name.globalMatch(text); names.hasNext();) {
-        if (unsafeNames.contains(names.next().captured()))
+        const QString named = names.next().captured();
+        if (unsafeNames.contains(named))
             return true;
+        for (const QString& unsafe : unsafeNames) {
+            if (unsafe.endsWith(QLatin1Char('*')) && named.startsWith(unsafe.chopped(1)))
+                return true;
+        }
     }
     return false;
 }
@@ -1017,7 +1040,11 @@ enum class AliasUse { harmless, returns, endsShell, unknown };
 // an alias too), assigns, names PATH or HOME, or its command may change
 // what the reader relies on (bash's own names, what assigns a name it is
 // given, another alias of that kind).
-AliasUse aliasUse(const QString& name, const QHash<QString, QString>& aliases, int depth = 0)
+// Where the use is harmless, target is the command its text runs (through
+// the aliases it names in turn) and arguments the words after it, as
+// written.
+AliasUse aliasUse(const QString& name, const QHash<QString, QString>& aliases, int depth = 0, QString* target = nullptr,
+    QString* arguments = nullptr)
 {
     static const QStringList assigning = { QStringLiteral("let"), QStringLiteral("read"), QStringLiteral("mapfile"),
         QStringLiteral("readarray"), QStringLiteral("getopts"), QStringLiteral("printf"), QStringLiteral("fc") };
@@ -1044,9 +1071,38 @@ AliasUse aliasUse(const QString& name, const QHash<QString, QString>& aliases, i
         return AliasUse::returns;
     if (reliedNames().contains(command) || assigning.contains(command))
         return AliasUse::unknown;
+    if (arguments) {
+        QStringList rest;
+        for (qsizetype w = 1; w < words.size(); ++w)
+            rest << words.at(w).raw;
+        if (!arguments->isEmpty())
+            rest << *arguments;
+        *arguments = rest.join(QLatin1Char(' '));
+    }
     if (command != name && aliases.contains(command))
-        return aliasUse(command, aliases, depth + 1);
+        return aliasUse(command, aliases, depth + 1, target, arguments);
+    if (target)
+        *target = command;
     return AliasUse::harmless;
+}
+
+// What the body of a function defined in the file does where the function
+// is called: it takes back an entry before the call, makes the call a line
+// not taken as harmless, evaluates arithmetic (which may name the call's
+// arguments, "$1", "$@"), and calls commands (with their arguments as
+// written) that may be functions in turn.
+struct ShellFunction {
+    bool takesBack = false;
+    bool hazardous = false;
+    QString arithmetic;
+    QList<std::pair<QString, QString>> calls;
+};
+
+// Whether text names the positional parameters ("$1", "${2}", "$@", "$*").
+bool namesPositional(const QString& text)
+{
+    static const QRegularExpression positional(QStringLiteral("\\$\\{?[0-9@*]"));
+    return positional.match(text).hasMatch();
 }
 
 } // namespace
@@ -1114,13 +1170,48 @@ bool posixStartupTextPutsFolderOnPath(
     // in braces).
     QString blocks;
     QStringList unsafeNames = { QStringLiteral("PATH"), QStringLiteral("HOME") };
-    // (Arithmetic in a function's body runs when the function is called,
-    // after the file, as prompts and hooks are.)
+    // Arithmetic in a function's body runs where the function is called,
+    // with what the file has assigned by then.
+    // The functions defined so far, and the one whose body each "f" in
+    // blocks opens.
+    QHash<QString, ShellFunction> functions;
+    QStringList bodies;
     const auto checkArithmetic = [&](const QString& arithmetic) {
-        if (!blocks.contains(QLatin1Char('f')) && !arithmeticIsHarmless(arithmetic, unsafeNames)) {
+        if (blocks.contains(QLatin1Char('f'))) {
+            ShellFunction& function = functions[bodies.last()];
+            function.arithmetic += QLatin1Char('\n') + arithmetic;
+        } else if (!arithmeticIsHarmless(arithmetic, unsafeNames)) {
             set = false;
             hazard();
         }
+    };
+    // A call of a function as a command, with its arguments as written: what
+    // its body (and each function it calls) does, there. In a body, the
+    // call is kept for where that function is called.
+    const std::function<void(const QString&, const QString&, int)> call = [&](const QString& name,
+                                                                              const QString& arguments, int depth) {
+        if (blocks.contains(QLatin1Char('f'))) {
+            functions[bodies.last()].calls.append({ name, arguments });
+            return;
+        }
+        const auto found = functions.constFind(name);
+        if (found == functions.cend())
+            return;
+        if (depth >= 8) {
+            set = false;
+            hazard();
+            return;
+        }
+        const ShellFunction function = *found;
+        if (function.takesBack)
+            set = false;
+        if (function.hazardous)
+            hazard();
+        if (!function.arithmetic.isEmpty())
+            checkArithmetic(namesPositional(function.arithmetic) ? function.arithmetic + QLatin1Char(' ') + arguments
+                                                                 : function.arithmetic);
+        for (const auto& [called, given] : function.calls)
+            call(called, namesPositional(given) ? given + QLatin1Char(' ') + arguments : given, depth + 1);
     };
     static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     // Commands that assign the names they are given.
@@ -1130,6 +1221,7 @@ bool posixStartupTextPutsFolderOnPath(
     QHash<QString, QString> aliases;
     // A function's name has been read; its body follows.
     bool functionBody = false;
+    QString definedFunction;
     // The part of a block begun last (a condition, a body) holds no command
     // yet.
     bool needsCommand = false;
@@ -1214,7 +1306,7 @@ bool posixStartupTextPutsFolderOnPath(
                 checkArithmetic(line.arithmetic.at(arithmeticRead).second);
         };
         for (qsizetype c = 0; c < line.commands.size(); ++c) {
-            checkArithmeticUpTo(c);
+            checkArithmeticUpTo(c - 1);
             QList<ShellWord> words = line.commands.at(c);
             bool skip = false;
             while (!words.isEmpty() && !skip) {
@@ -1226,7 +1318,14 @@ bool posixStartupTextPutsFolderOnPath(
                     if (!blocks.endsWith(QLatin1Char('c')))
                         return unreadable();
                 } else if (opening.contains(word)) {
-                    blocks += functionBody && word == QLatin1String("{") ? QLatin1Char('f') : kind(word);
+                    if (functionBody && word == QLatin1String("{")) {
+                        // A function defined again is the new one from here on.
+                        blocks += QLatin1Char('f');
+                        bodies << definedFunction;
+                        functions.insert(definedFunction, ShellFunction());
+                    } else {
+                        blocks += kind(word);
+                    }
                     needsCommand = true;
                 } else if (wholeBlock.contains(word)) {
                     // "for PATH in ..." sets PATH.
@@ -1234,7 +1333,8 @@ bool posixStartupTextPutsFolderOnPath(
                         set = false;
                         hazard();
                     }
-                    if (word != QLatin1String("case") && words.size() > 1)
+                    if (word != QLatin1String("case") && words.size() > 1
+                        && assignmentWord().match(words.at(1).raw + QLatin1Char('=')).hasMatch())
                         unsafeNames << words.at(1).raw;
                     // "case WORD in esac" ends where it begins.
                     if (word != QLatin1String("case") || words.value(3).raw != QLatin1String("esac"))
@@ -1246,12 +1346,15 @@ bool posixStartupTextPutsFolderOnPath(
                         || (word == QLatin1String("}") && blocks.endsWith(QLatin1Char('f')));
                     if (!closes || needsCommand)
                         return unreadable();
+                    if (blocks.endsWith(QLatin1Char('f')))
+                        bodies.removeLast();
                     blocks.chop(1);
                 } else if (word == QLatin1String("function")) {
                     words.removeFirst();
                     if (!words.isEmpty() && reliedNames().contains(words.first().raw))
                         hazard();
                     functionBody = true;
+                    definedFunction = words.isEmpty() ? QString() : words.first().raw;
                     if (!words.isEmpty())
                         words.removeFirst();
                     continue;
@@ -1276,15 +1379,29 @@ bool posixStartupTextPutsFolderOnPath(
                 if (!words.isEmpty())
                     words.removeFirst();
             }
+            // (The arithmetic of the command after the words that open a
+            // block: "{ (( $1 ))" in a function's body belongs to it.)
+            checkArithmeticUpTo(c);
             if (skip || words.isEmpty())
                 continue;
             needsCommand = false;
             // "NAME ()": the function's body follows.
             if (words.size() == 1 && line.functions.contains(words.first().raw)) {
                 functionBody = true;
+                definedFunction = words.first().raw;
                 continue;
             }
             functionBody = false;
+            // What a command in a function's body does counts where the
+            // function is called: it marks the function, and the reading
+            // goes on as if the command had not been there.
+            const bool inBody = blocks.contains(QLatin1Char('f'));
+            const bool setBefore = set;
+            const int hazardBefore = hazardLine;
+            if (inBody) {
+                set = true;
+                hazardLine = 0;
+            }
             // "NAME=VALUE" words before a command's name set the variables
             // for that command only (save for the special built-ins).
             qsizetype name = 0;
@@ -1317,11 +1434,18 @@ bool posixStartupTextPutsFolderOnPath(
                     hazard();
                 }
             }
+            // The function a command word may call, and its arguments.
+            QString called = name < words.size() ? command : QString();
+            QStringList arguments;
+            for (qsizetype w = name + 1; w < words.size(); ++w)
+                arguments << words.at(w).raw;
+            QString given = arguments.join(QLatin1Char(' '));
             // A command word that an alias defined before names stands for
             // the alias's text (in an interactive shell): it does what that
             // text would do there.
             if (name < words.size() && aliases.contains(words.at(name).raw)) {
-                switch (aliasUse(words.at(name).raw, aliases)) {
+                QString aliasArguments;
+                switch (aliasUse(words.at(name).raw, aliases, 0, &called, &aliasArguments)) {
                 case AliasUse::endsShell:
                     command = QStringLiteral("exit");
                     break;
@@ -1333,9 +1457,12 @@ bool posixStartupTextPutsFolderOnPath(
                     hazard();
                     break;
                 case AliasUse::harmless:
+                    given = aliasArguments + QLatin1Char(' ') + given;
                     break;
                 }
             }
+            if (!called.isEmpty() && called != QString(unknown))
+                call(called, given, 0);
             // What ends the shell, wherever it stands.
             if (commandMayEndShell(command, words))
                 return endsShell();
@@ -1353,16 +1480,26 @@ bool posixStartupTextPutsFolderOnPath(
                 || changing.contains(command))
                 hazard();
             // What may set PATH in a way the reading does not follow: "builtin"
-            // or "command" with one of bash's own names (eval, exit...), a
-            // command that names PATH (read, printf -v, mapfile...; export,
-            // unset and what only marks the name, readonly and its kind, are
-            // read elsewhere).
-            bool mayChangePath = command == QLatin1String("builtin");
-            if (command == QLatin1String("command")) {
+            // or "command" with one of bash's own names (eval, exit...),
+            // "builtin" also with a command that assigns the names it is
+            // given or one in quotes or through an expansion ("builtin cd" is
+            // harmless), a command that names PATH (read, printf -v,
+            // mapfile...; export, unset and what only marks the name,
+            // readonly and its kind, are read elsewhere).
+            bool mayChangePath = false;
+            if (command == QLatin1String("command") || command == QLatin1String("builtin")) {
+                static const QStringList assigning = { QStringLiteral("let"), QStringLiteral("read"),
+                    QStringLiteral("mapfile"), QStringLiteral("readarray"), QStringLiteral("getopts"),
+                    QStringLiteral("printf"), QStringLiteral("fc") };
                 for (qsizetype w = 1; w < words.size(); ++w) {
-                    if (words.at(w).raw.startsWith(QLatin1Char('-')))
+                    const QString& word = words.at(w).raw;
+                    if (word.startsWith(QLatin1Char('-')))
                         continue;
-                    mayChangePath = reliedNames().contains(words.at(w).raw);
+                    mayChangePath = reliedNames().contains(word)
+                        || (command == QLatin1String("builtin")
+                            && (assigning.contains(word) || word.contains(QLatin1Char('$'))
+                                || word.contains(QLatin1Char('`')) || word.contains(QLatin1Char('"'))
+                                || word.contains(QLatin1Char('\'')) || word.contains(QLatin1Char('\\'))));
                     break;
                 }
             }
@@ -1386,13 +1523,34 @@ bool posixStartupTextPutsFolderOnPath(
                 QStringLiteral("declare"), QStringLiteral("typeset"), QStringLiteral("local"),
                 QStringLiteral("readonly"), QStringLiteral("read"), QStringLiteral("mapfile"),
                 QStringLiteral("readarray"), QStringLiteral("printf"), QStringLiteral("getopts") };
-            // (In a function's body they run when the function is called,
-            // after the file: "local -n ref=$1" in a helper is no hazard.)
-            if (namesVariables.contains(command) && !blocks.contains(QLatin1Char('f'))) {
-                const auto opaque = [](const QString& name) {
-                    return name.contains(QLatin1Char('$')) || name.contains(QLatin1Char('`'))
-                        || name.contains(QLatin1Char('"')) || name.contains(QLatin1Char('\''))
-                        || name.contains(QLatin1Char('\\'));
+            // (In a function's body they count where the function is
+            // called: "local -n ref=$1" in a helper is no hazard.) A name
+            // whose literal start (quotes removed, up to the first expansion)
+            // cannot begin a name in unsafeNames ("C_${c^^}", "MYAPP_$k")
+            // names none of them.
+            if (namesVariables.contains(command)) {
+                // (start: the literal start of a name that is not plain.)
+                QString start;
+                const auto opaque = [&unsafeNames, &start](const QString& name) {
+                    start.clear();
+                    const auto expansion = std::find_if(name.cbegin(), name.cend(),
+                        [](QChar c) { return c == QLatin1Char('$') || c == QLatin1Char('`'); });
+                    const bool expands = expansion != name.cend();
+                    QString literal = name.left(expansion - name.cbegin());
+                    if (!expands && !literal.contains(QLatin1Char('"')) && !literal.contains(QLatin1Char('\''))
+                        && !literal.contains(QLatin1Char('\\')))
+                        return false;
+                    literal.remove(QLatin1Char('"')).remove(QLatin1Char('\'')).remove(QLatin1Char('\\'));
+                    qsizetype length = 0;
+                    while (length < literal.size() && isNameCharacter(literal.at(length), length == 0))
+                        ++length;
+                    start = literal.left(length);
+                    // The name ends where its literal start does: after it, a
+                    // subscript or nothing.
+                    const bool whole = length < literal.size() || !expands;
+                    return start.isEmpty()
+                        || std::any_of(unsafeNames.cbegin(), unsafeNames.cend(),
+                            [&](const QString& unsafe) { return whole ? unsafe == start : unsafe.startsWith(start); });
                 };
                 static const QRegularExpression nameref(QStringLiteral("^-[A-Za-z]*n"));
                 // Options of read and mapfile whose argument follows.
@@ -1427,6 +1585,9 @@ bool posixStartupTextPutsFolderOnPath(
                     }
                     if (opaque(given.section(QLatin1Char('='), 0, 0)))
                         set = false;
+                    // Arithmetic may read any name with that start.
+                    else if (!start.isEmpty() && command != QLatin1String("unset"))
+                        unsafeNames << start + QLatin1Char('*');
                 }
             }
             if (command == QLatin1String("alias")) {
@@ -1502,6 +1663,13 @@ bool posixStartupTextPutsFolderOnPath(
                 const std::optional<QString> value = pathAssignment(assignment);
                 if (value && !assignment.substitution && namesFolder(pathParts(*value)))
                     set = true;
+            }
+            if (inBody) {
+                ShellFunction& function = functions[bodies.last()];
+                function.takesBack = function.takesBack || !set;
+                function.hazardous = function.hazardous || hazardLine != 0;
+                set = setBefore;
+                hazardLine = hazardBefore;
             }
         }
         checkArithmeticUpTo(line.commands.size());

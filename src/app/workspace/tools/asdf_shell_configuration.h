@@ -66,7 +66,8 @@ bool shellStartupTextHasEntry(
 // start of a part reads "${HOME}" (so "~/.local/bin.old" or a quoted "~" is
 // not the folder). It stops counting after any later assignment to PATH (in
 // a block or before a command alike) whose value has neither the folder nor
-// "${PATH}" among its parts, after "unset PATH", after ".", "source" or
+// "${PATH}" among its parts ("${PATH:+:${PATH}}" keeps it as "${PATH}"
+// does), after "unset PATH", after ".", "source" or
 // "eval" (which may do anything), and after arithmetic ("(( ))", "$(( ))",
 // "$[ ]", let) that names PATH, HOME or a variable the file gave a value
 // that is not a plain number (bash evaluates that value as arithmetic in
@@ -79,7 +80,11 @@ bool shellStartupTextHasEntry(
 // anywhere (one that begins a line outside every block ends the reading), a
 // carriage return, readonly, declare, typeset, enable or trap, a word HOME
 // or HOME=..., or a function or alias named like a built-in or reserved word
-// the reading relies on (reliedNames). A file with exit, exec with a
+// the reading relies on (reliedNames). What a function's body in braces
+// holds counts where the function is called as a command (also through an
+// alias or another function), as if it stood there, with the call's
+// arguments for "$1" and "$@" in the body's arithmetic; not where the
+// function is defined. A file with exit, exec with a
 // command, set with -e, -u or -n, or kill of what may be the shell ("$$")
 // anywhere may end the shell before any command runs: it never counts. deadLine: where the folder does not count,
 // the line (from 1) before which a block takes effect (the line where the
