@@ -79,6 +79,7 @@ void HttpServer::close()
     m_acceptRetry->stop();
     m_acceptRetryMs = 0;
     m_waitingForRoom = false;
+    m_roomWantedSinceMs.reset();
     delete std::exchange(m_acceptNotifier, nullptr);
     m_listener->close();
     const QList<HttpConnection*> connections = findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly);
@@ -106,8 +107,10 @@ void HttpServer::acceptConnections()
         // At the cap, room is made only for a newcomer that is there.
         Room room { true, {} };
         if (openConnections() >= m_limits.maxConnections) {
-            if (!WaitingConnection::isWaiting(m_listener->socketDescriptor()))
+            if (!WaitingConnection::isWaiting(m_listener->socketDescriptor())) {
+                m_roomWantedSinceMs.reset();
                 return;
+            }
             room = makeRoom();
             if (room.waitMs) {
                 // The newcomers wait in the system's queue, in their order.
@@ -116,6 +119,7 @@ void HttpServer::acceptConnections()
                 m_acceptRetry->start(int(*room.waitMs));
                 return;
             }
+            m_roomWantedSinceMs.reset();
         }
         const WaitingConnection waiting = WaitingConnection::take(m_listener->socketDescriptor());
         if (waiting.outcome == WaitingConnection::Outcome::noneWaiting)
@@ -156,6 +160,9 @@ HttpServer::Room HttpServer::makeRoom()
 {
     const qint64 graceMs = std::max(m_limits.receiveGraceMs, 0);
     const qint64 crowdedMs = std::clamp<qint64>(m_limits.crowdedGraceMs, 0, graceMs);
+    if (!m_roomWantedSinceMs)
+        m_roomWantedSinceMs = m_clock.elapsed();
+    const qint64 wantedMs = m_clock.elapsed() - *m_roomWantedSinceMs;
     // Connections waiting for their next request go first, then newcomers
     // without a whole request head as soon as they are crowdedMs into their
     // grace: a burst of them, silent or sending the start of a request, cuts
@@ -165,8 +172,13 @@ HttpServer::Room HttpServer::makeRoom()
         return { true, {} };
     if (waitMs)
         return { false, waitMs };
+    // Answers that their clients take go last of those past their grace,
+    // however steadily they are taken (a client that takes a little within
+    // every grace never stalls), once the newcomers have waited the grace
+    // for another to make room.
     if (cutStalledAnswer(graceMs, crowdedMs, &waitMs) || cutQuietestSocket(graceMs)
-        || cutSlowestRequest(graceMs, nullptr) || closeWaitingForPlace(graceMs, &waitMs))
+        || cutSlowestRequest(graceMs, nullptr) || closeWaitingForPlace(graceMs, &waitMs)
+        || cutSlowestAnswer(graceMs, wantedMs, &waitMs))
         return { true, {} };
     // None is past its grace: the newcomers do not wait it out.
     if (cutSlowestRequest(crowdedMs, &waitMs))
@@ -326,6 +338,61 @@ bool HttpServer::cutStalledAnswer(qint64 minStalledMs, qint64 minWaitedForMs, st
     }
     if (waitForSlower) {
         *waitMs = std::min(waitMs->value_or(*waitForSlower), *waitForSlower);
+        return false;
+    }
+    if (!slowest)
+        return false;
+    cut(slowest);
+    return true;
+}
+
+// Of the connections whose answers have been on their way out without a
+// break for the grace, the one whose client took the fewest bytes a second
+// since its accept goes, whatever its rate: a client that takes its answers
+// just fast enough never to stall would hold its place for ever, and a crowd
+// of them every place. One whose answers began to go out more recently may
+// turn out slower (the first answer fills the buffers at once, and its rate
+// says little yet): the newcomers wait for it to get that far rather than
+// cut another on that guess. Looked at from the one stalled longest. A client
+// that takes its answers is at work: the newcomers wait the grace for
+// another to make room (a client that takes none may be about to stall for
+// its grace) before it goes, and none goes while answers are on their way
+// out on fewer than half of the places: the others, at work on answers yet
+// to come, may have clients that take none, and a rate is the slowest only
+// among others.
+bool HttpServer::cutSlowestAnswer(qint64 graceMs, qint64 wantedMs, std::optional<qint64>* waitMs)
+{
+    constexpr int looks = 64;
+    QVarLengthArray<HttpConnection*, looks> front;
+    m_sendingConnections->visit([&front](HttpConnection* connection) { front.append(connection); }, looks);
+    // Each moves in the list, or out of it, to match.
+    for (HttpConnection* connection : front)
+        connection->measureProgressOut();
+    int sending = 0;
+    m_sendingConnections->visit([&sending](HttpConnection*) { ++sending; }, m_limits.maxConnections);
+    if (2 * sending < openConnections())
+        return false;
+    HttpConnection* slowest = nullptr;
+    qint64 slowestRate = 0;
+    std::optional<qint64> wait;
+    for (HttpConnection* connection : front) {
+        if (!connection->sendsAnswers())
+            continue;
+        const qint64 sendingMs = connection->sendingForMs();
+        if (sendingMs < graceMs) {
+            wait = std::min(wait.value_or(graceMs - sendingMs), graceMs - sendingMs);
+            continue;
+        }
+        const qint64 rate = connection->takenBytesPerSecond();
+        if (!slowest || rate < slowestRate) {
+            slowest = connection;
+            slowestRate = rate;
+        }
+    }
+    if (slowest && wantedMs < graceMs)
+        wait = std::min(wait.value_or(graceMs - wantedMs), graceMs - wantedMs);
+    if (wait) {
+        *waitMs = std::min(waitMs->value_or(*wait), *wait);
         return false;
     }
     if (!slowest)

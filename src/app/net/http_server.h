@@ -66,7 +66,15 @@ namespace corvane::net {
 // rate on average, once its grace has passed), whatever its rate; the
 // connection whose request has waited longest for a place for its handler
 // (below), once it has waited the grace (where it has yet to, the newcomers
-// wait for it). Where none of
+// wait for it); of the connections whose answers have been on their way out
+// without a break for the grace, the one whose client took the fewest bytes
+// a second since its accept, whatever its rate (one that takes a little
+// within every grace never stalls, and a crowd of them would hold every place
+// for good), once the newcomers have waited the grace for another to make
+// room, and only while answers go out on at least half of the places (the
+// others' clients may take none, their answers yet to come); where one has
+// answers on their way out for less than the grace, the newcomers wait for
+// it rather than cut another on the guess of its first rate. Where none of
 // those is past its grace, the request with the least progress that is
 // crowdedGraceMs into it goes all the same; where one only has yet to get that
 // far, the newcomers wait in the system's queue (and are taken in their order)
@@ -75,7 +83,8 @@ namespace corvane::net {
 // frames are its owner's). So no rate and no crowd of newcomers holds every
 // place, and accepting at the cap keeps pace with a flood. Where every
 // connection is at work otherwise (its request read, or its answer on the way
-// out and taken), the newcomer is closed at once (with a cap below one the
+// out and taken while that is so on fewer than half of the places), the
+// newcomer is closed at once (with a cap below one the
 // server does not listen at all). Beyond the cap of requests being handled at
 // once, a request waits for a place (those that come free go to the waiting
 // requests that may take them in the order they came, proxied requests and
@@ -169,6 +178,12 @@ private:
     // its handler, when it has waited at least minWaitedMs; the wait for it
     // to get that far is noted otherwise.
     bool closeWaitingForPlace(qint64 minWaitedMs, std::optional<qint64>* waitMs);
+    // Cuts the connection whose client took the fewest bytes a second among
+    // those whose answers have been on their way out without a break for at
+    // least graceMs, once the newcomers have wanted room for wantedMs of
+    // graceMs; where one of those, or the newcomers, have yet to get that
+    // far, the wait for it is noted instead.
+    bool cutSlowestAnswer(qint64 graceMs, qint64 wantedMs, std::optional<qint64>* waitMs);
     // Resets the handed-over socket quiet longest, when it has been quiet
     // for at least minQuietMs.
     bool cutQuietestSocket(qint64 minQuietMs);
@@ -196,6 +211,8 @@ private:
     QString m_errorString;
     QElapsedTimer m_clock; // since the server was made
     qint64 m_acceptPassStartMs = 0; // of the latest call of acceptConnections()
+    // Since when a newcomer waits for room at the cap (m_clock's time).
+    std::optional<qint64> m_roomWantedSinceMs;
     int m_servedConnections = 0; // counted as they come and go
     // A handed-over socket (its new owner may drop its own signal
     // connections, so it is watched by a guarded pointer) and when bytes

@@ -5,8 +5,8 @@
 // and requests whose bodies or heads arrive a few bytes at a time, just above
 // a minimum rate or at hundreds of KiB a second (start bodies and uploads to
 // code-server), overview pages pipelined by the thousand and never read, and
-// overview pages pipelined without end on every place, never read.
-// Each takes what it can at the agent's
+// overview pages pipelined without end on every place, never read or read
+// steadily at a few dozen KiB a second. Each takes what it can at the agent's
 // caps for open-file limits of 300 (14 connections) and 1024 (256); a fresh
 // client still gets /health at once. And a burst of newcomers at the cap that
 // send nothing, or the start of a request and then nothing, cuts no client at
@@ -32,6 +32,11 @@
 #include <memory>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace corvane;
 using namespace corvane::remote;
 using namespace corvane::testing;
@@ -52,7 +57,8 @@ enum class Load {
     pipelinedOverviewsUnread,
     pipelinedWithoutEndUnread,
     pipelinedWithoutEndUnreadReopening,
-    downloadPausedAmongPipelinedReopening
+    downloadPausedAmongPipelinedReopening,
+    steadyReadersReopening
 };
 
 // A client at work when the newcomers come.
@@ -111,6 +117,20 @@ public:
     }
     // Its clients read (next to) nothing of the answers.
     void readNothing() { m_readNothing = true; }
+    // Its clients read the answers steadily, the portion every interval and
+    // no more ahead (with a small receive window, connectedDescriptor()): each
+    // connection's answers make progress out all the time, slowly.
+    void readSteadily(qint64 portion, int intervalMs)
+    {
+        m_readPortion = portion;
+        QObject::connect(&m_readTimer, &QTimer::timeout, &m_context, [this, portion] {
+            for (const auto& socket : m_sockets) {
+                if (socket->state() == QAbstractSocket::ConnectedState)
+                    socket->setProperty("read", socket->property("read").toLongLong() + socket->read(portion).size());
+            }
+        });
+        m_readTimer.start(intervalMs);
+    }
     Q_DISABLE_COPY_MOVE(Crowd)
     ~Crowd() { stop(); }
 
@@ -160,6 +180,7 @@ public:
     {
         m_reopen = false;
         m_dripTimer.stop();
+        m_readTimer.stop();
         for (const auto& socket : m_sockets)
             socket->abort();
     }
@@ -190,6 +211,13 @@ public:
             return socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() > 0;
         }));
     }
+    // Connections still open that have read at least this much.
+    int openAndRead(qint64 bytes) const
+    {
+        return int(std::count_if(m_sockets.cbegin(), m_sockets.cend(), [bytes](const auto& socket) {
+            return socket->state() == QAbstractSocket::ConnectedState && socket->property("read").toLongLong() >= bytes;
+        }));
+    }
     // Connections still open whose answers all came.
     int answeredAndOpen() const
     {
@@ -212,6 +240,8 @@ private:
         });
         if (m_readNothing)
             raw->setReadBufferSize(1);
+        else if (m_readPortion > 0)
+            raw->setReadBufferSize(m_readPortion);
         else
             QObject::connect(raw, &QTcpSocket::readyRead, raw, [raw] {
                 raw->setProperty("received", raw->property("received").toByteArray() + raw->readAll());
@@ -228,16 +258,51 @@ private:
                     },
                     Qt::QueuedConnection);
         });
-        raw->connectToHost(QHostAddress::LocalHost, m_port);
         m_sockets.push_back(std::move(socket));
+        if (m_readPortion > 0) {
+            const qintptr descriptor = connectedDescriptor();
+            if (descriptor < 0 || !raw->setSocketDescriptor(descriptor)) {
+                if (descriptor >= 0)
+                    ::close(int(descriptor));
+                ++m_closed;
+                return;
+            }
+            raw->write(m_request);
+            return;
+        }
+        raw->connectToHost(QHostAddress::LocalHost, m_port);
+    }
+    // A steady reader's socket, connected here and then handed to Qt: its
+    // small receive buffer is set before the connection is made, so that the
+    // window it offers stays small from the start, and each portion read lets
+    // about as much more come (with a larger one the window opens in bursts,
+    // and the answers stand still in between).
+    qintptr connectedDescriptor() const
+    {
+        const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (descriptor < 0)
+            return -1;
+        constexpr int receiveBuffer = 4096;
+        ::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(m_port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::close(descriptor);
+            return -1;
+        }
+        return descriptor;
     }
 
     QObject m_context; // of the reopening calls still to come
     QTimer m_dripTimer;
+    QTimer m_readTimer;
     quint16 m_port;
     QByteArray m_request;
     bool m_reopen;
     bool m_readNothing = false;
+    qint64 m_readPortion = 0;
     bool m_smallWindow = false;
     std::vector<std::unique_ptr<QTcpSocket>> m_sockets;
     int m_closed = 0;
@@ -396,7 +461,8 @@ private Q_SLOTS:
         QTest::addColumn<Load>("load");
         // For the dripping loads: the bytes each connection sends every
         // quarter of a second. For a flood, and for clients pipelining to
-        // a silent code-server: its clients (0: eight).
+        // a silent code-server: its clients (0: eight). For steady readers:
+        // the bytes each connection reads every tenth of a second.
         QTest::addColumn<int>("dripBytes");
         for (const qint64 limit : { 300, 1024 }) {
             const int cap = WorkspaceAgentCodeServerProxy::serverLimits(limit).maxConnections;
@@ -452,6 +518,14 @@ private Q_SLOTS:
         // pause of two seconds while such clients come: it keeps its place.
         QTest::newRow("a download paused among pipelining clients, reopening" + suffix)
             << qint64(300) << Load::downloadPausedAmongPipelinedReopening << cap + 6;
+        // Overview pages pipelined for as long as the agent reads them, on
+        // every place, each connection's answers read steadily a little every
+        // tenth of a second (never still for the grace), and reopened as soon
+        // as the agent cuts it: no rate holds the places for good.
+        QTest::newRow("steady readers at 80 KiB/s at the cap, reopening" + suffix)
+            << qint64(300) << Load::steadyReadersReopening << 8 * 1024;
+        QTest::newRow("steady readers at 40 KiB/s at the cap, reopening" + suffix)
+            << qint64(300) << Load::steadyReadersReopening << 4 * 1024;
     }
 
     void aFreshClientGetsHealthAtOnce()
@@ -616,6 +690,23 @@ private Q_SLOTS:
             // The agent cut the ones past the cap, again and again.
             QVERIFY2(crowd->closed() >= 2 * (dripBytes - cap),
                 qPrintable(QStringLiteral("%1 closed").arg(crowd->closed())));
+            break;
+        }
+        case Load::steadyReadersReopening: {
+            const QByteArray batch = paddedOverviewRequest().repeated(200);
+            crowd = std::make_unique<Crowd>(world.port, batch, true);
+            crowd->readSteadily(dripBytes, 100);
+            crowd->pipeline(batch, 25);
+            crowd->open(cap);
+            // Every one has read more than a page, then reads on for a second
+            // (well past the grace): each keeps its place meanwhile.
+            QVERIFY2(waitFor([&] { return crowd->openAndRead(128 * 1024) == cap; }),
+                qPrintable(QStringLiteral("%1 of %2 read a page").arg(crowd->openAndRead(128 * 1024)).arg(cap)));
+            QElapsedTimer reading;
+            reading.start();
+            QVERIFY(waitFor([&] { return reading.elapsed() >= 1000; }));
+            QCOMPARE(crowd->closed(), 0);
+            QCOMPARE(crowd->connected(), cap);
             break;
         }
         case Load::pipelinedWithoutEndUnread: {
