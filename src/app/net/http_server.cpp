@@ -300,6 +300,18 @@ bool HttpServer::cutSlowestRequest(qint64 minReceivingMs, std::optional<qint64>*
     return true;
 }
 
+// The connections at the front of the list of those sending answers (the
+// one stalled longest first), each asked what its client took: each moves in
+// the list, or out of it, to match.
+HttpServer::SendingFront HttpServer::measuredSendingFront() const
+{
+    SendingFront front;
+    m_sendingConnections->visit([&front](HttpConnection* connection) { front.append(connection); }, sendingLooks);
+    for (HttpConnection* connection : front)
+        connection->measureProgressOut();
+    return front;
+}
+
 // The list is in the order of the connections' last progress out: the one
 // at its front has been stalled longest. Those at the front are asked what
 // their clients took: one that took more moves to the back. Of those stalled
@@ -309,12 +321,7 @@ bool HttpServer::cutSlowestRequest(qint64 minReceivingMs, std::optional<qint64>*
 // that take none.
 bool HttpServer::cutStalledAnswer(qint64 minStalledMs, qint64 minWaitedForMs, std::optional<qint64>* waitMs)
 {
-    constexpr int looks = 64;
-    QVarLengthArray<HttpConnection*, looks> front;
-    m_sendingConnections->visit([&front](HttpConnection* connection) { front.append(connection); }, looks);
-    // Each moves in the list, or out of it, to match.
-    for (HttpConnection* connection : front)
-        connection->measureProgressOut();
+    const SendingFront front = measuredSendingFront();
     HttpConnection* slowest = nullptr;
     qint64 slowestRate = 0;
     for (HttpConnection* connection : front) {
@@ -362,12 +369,7 @@ bool HttpServer::cutStalledAnswer(qint64 minStalledMs, qint64 minWaitedForMs, st
 // among others.
 bool HttpServer::cutSlowestAnswer(qint64 graceMs, qint64 wantedMs, std::optional<qint64>* waitMs)
 {
-    constexpr int looks = 64;
-    QVarLengthArray<HttpConnection*, looks> front;
-    m_sendingConnections->visit([&front](HttpConnection* connection) { front.append(connection); }, looks);
-    // Each moves in the list, or out of it, to match.
-    for (HttpConnection* connection : front)
-        connection->measureProgressOut();
+    const SendingFront front = measuredSendingFront();
     int sending = 0;
     m_sendingConnections->visit([&sending](HttpConnection*) { ++sending; }, m_limits.maxConnections);
     if (2 * sending < openConnections())

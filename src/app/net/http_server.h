@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QVarLengthArray>
 
 #include <memory>
 #include <optional>
@@ -107,8 +108,8 @@ namespace corvane::net {
 // soon no place for handlers; its further requests wait in the system's
 // buffers, and reading resumes as the socket's bytes go out, or (with none
 // left in the socket) once the client is seen to acknowledge more: looked at
-// after 10 ms, then twice as long each time it took nothing, up to 250 ms. A connection whose answers make no progress out for
-// idleTimeoutMs is closed.
+// after 10 ms, then twice as long each time it took nothing, up to 250 ms. A connection whose answers make no progress
+// out for idleTimeoutMs is closed.
 //
 // When accepting fails (no descriptor left), the failure is logged once per
 // burst and accepting resumes after a back-off (acceptRetryMinMs, doubling
@@ -173,6 +174,11 @@ private:
     // those whose answers made no progress out for at least minStalledMs;
     // where one that took fewer, stalled for minWaitedForMs, has yet to get
     // that far, the wait for it is noted instead.
+    // A few connections from the front of the list of those sending answers,
+    // each asked what its client took.
+    static constexpr int sendingLooks = 64;
+    using SendingFront = QVarLengthArray<HttpConnection*, sendingLooks>;
+    SendingFront measuredSendingFront() const;
     bool cutStalledAnswer(qint64 minStalledMs, qint64 minWaitedForMs, std::optional<qint64>* waitMs);
     // Closes the connection whose request has waited longest for a place for
     // its handler, when it has waited at least minWaitedMs; the wait for it
