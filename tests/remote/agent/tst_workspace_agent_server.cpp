@@ -850,7 +850,12 @@ private Q_SLOTS:
     // touches nothing of the gone agent.
     void theAgentGoesWhileAStopWaits()
     {
-        auto world = std::make_unique<AgentTestWorld>(localMode());
+        // A grace that a loaded machine does not overrun between code-server's
+        // end and the look at its child (with the usual 300 ms the child had
+        // at times been ended by then).
+        AgentTestWorld::Options options = localMode();
+        options.stopGrace = std::chrono::seconds(3);
+        auto world = std::make_unique<AgentTestWorld>(options);
         const QString childFile = world->kit.temporaryFolder() + "/extension-host.pid";
         world->runBeforeCodeServer(FakeToolKit::childIgnoringTerm(childFile));
         world->startServing({ world->project("p-1", "shop") });
