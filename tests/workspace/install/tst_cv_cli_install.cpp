@@ -973,6 +973,57 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
         QTest::newRow(qPrintable(functionRow(row))) << inBothFiles(row.at(0) + entry + row.at(1)) << false << true;
     QTest::newRow("a function that sets PATH, the block, then a call of it")
         << inBothFiles(pathReset + block + QStringLiteral("f\n")) << false << true;
+    // What any definition of a function holds counts at its calls: one
+    // that another's body makes anew (bash runs it when the outer one is
+    // called), one that never runs (if false, a subshell), a call on the
+    // defining line, a body not in braces.
+    QTest::newRow("a function defined in another's body, called after the entry")
+        << inBothFiles(QStringLiteral("f() { g() { PATH=/usr/bin:/bin; }; }\ng() { :; }\n") + entry
+               + QStringLiteral("f\ng\n"))
+        << false << true;
+    QTest::newRow("a function redefined inside if false, called after the entry")
+        << inBothFiles(pathReset + entry + QStringLiteral("if false; then f() { :; }; fi\nf\n")) << false << true;
+    QTest::newRow("a function redefined in a subshell, called after the entry")
+        << inBothFiles(pathReset + entry + QStringLiteral("( f() { :; } )\nf\n")) << false << true;
+    QTest::newRow("the entry, then a function defined and called on one line")
+        << inBothFiles(entry + QStringLiteral("f() { PATH=/usr/bin:/bin; }; f\n")) << false << true;
+    QTest::newRow("a function whose body is a for loop, called after the entry")
+        << inBothFiles(QStringLiteral("f() for x in 1; do PATH=/usr/bin:/bin; done\n") + entry + QStringLiteral("f\n"))
+        << false << true;
+    // An ERR trap runs at a failing command after the entry: the block
+    // goes after the file's last line. A DEBUG trap runs before every later
+    // command, the shell's own included: no block can take.
+    QTest::newRow("the entry, then an ERR trap that sets PATH and a failing command")
+        << inBothFiles(entry + QStringLiteral("trap 'PATH=/usr/bin:/bin' ERR\nfalse\n")) << false << true;
+    QTest::newRow("the entry, then a DEBUG trap that sets PATH")
+        << inBothFiles(entry + QStringLiteral("trap 'PATH=/usr/bin:/bin' DEBUG\n")) << false << false;
+    // A value given to a variable with the integer attribute (declare -i,
+    // then each later assignment to it) is arithmetic: the block goes after
+    // it.
+    QTest::newRow("the entry, then declare -i z=PATH=0")
+        << inBothFiles(entry + QStringLiteral("declare -i z=PATH=0\n")) << false << true;
+    QTest::newRow("no entry, x=PATH=0 then declare -i z=x")
+        << inBothFiles(QStringLiteral("x=PATH=0\ndeclare -i z=x\n")) << false << true;
+    QTest::newRow("declare -i n, x=PATH=0, the entry, then n=x")
+        << inBothFiles(QStringLiteral("declare -i n=1\nx=PATH=0\n") + entry + QStringLiteral("n=x\n")) << false << true;
+    // Brace expansion makes PATH or HOME of a word that is neither (unset
+    // {P,Q}ATH is unset PATH QATH; HOME is /tmp where the entry runs after
+    // export {HOME,X}=/tmp); in the command word, {unset,PATH} runs unset
+    // PATH, {f,} and f{,} call f.
+    QTest::newRow("the entry, then unset {P,Q}ATH")
+        << inBothFiles(entry + QStringLiteral("unset {P,Q}ATH\n")) << false << true;
+    QTest::newRow("the entry, then export {PATH,X}=/usr/bin:/bin")
+        << inBothFiles(entry + QStringLiteral("export {PATH,X}=/usr/bin:/bin\n")) << false << true;
+    QTest::newRow("a function whose body unsets {P,Q}ATH, called after the entry")
+        << inBothFiles(QStringLiteral("f() { unset {P,Q}ATH; }\n") + entry + QStringLiteral("f\n")) << false << true;
+    QTest::newRow("export {HOME,X}=/tmp, then the entry")
+        << inBothFiles(QStringLiteral("export {HOME,X}=/tmp\n") + entry) << false << true;
+    QTest::newRow("the entry, then {unset,PATH}") << inBothFiles(entry + QStringLiteral("{unset,PATH}\n")) << false
+                                                    << true;
+    QTest::newRow("a function that sets PATH, the entry, then {f,}")
+        << inBothFiles(pathReset + entry + QStringLiteral("{f,}\n")) << false << true;
+    QTest::newRow("a function that sets PATH, the entry, then f{,}")
+        << inBothFiles(pathReset + entry + QStringLiteral("f{,}\n")) << false << true;
     QTest::newRow("a function that sets PATH, called in a prompt, before the block")
         << inBothFiles(pathReset + QStringLiteral("PROMPT_COMMAND=f\nPS1='$(f)\\$ '\n") + block) << true << true;
     // Arithmetic of numbers and of names the file gives numbers only.

@@ -75,8 +75,17 @@ QStringList bashProfileReadingProfile()
 // not taken as harmless), fn_a (the body's arithmetic), fn_c (FIRST:END, the
 // calls of its body in cl_f, cl_n and cl_a: the function, the name called,
 // the words after it); fstack holds the function of each "f" in blocks.
-// @F@_call NAME ARGS DEPTH does at a call of NAME what its body does (in a
-// body: keeps the call for where that function is called); @F@_opaque WORD
+// @F@_call NAME ARGS DEPTH does at a call of NAME what each body defined
+// for that name so far does (@F@_call_body INDEX ARGS DEPTH, one of them; in
+// a body: keeps the call for where that function is called). @F@_trap_kind
+// FROM END sets _lx_trap to what the trap at _lx_raw[FROM] sets (trapKind:
+// debug, err or other). @F@_int_decl FROM END sets _lx_int to 1 where the
+// declare at _lx_raw[FROM] gives the integer attribute, 2 where it gives
+// nothing else but -g and -x (integerDeclarationOf); ints holds the names so
+// declared, and @F@_int_check INDEX takes back the entry where the value of
+// the assignment _lx_raw[INDEX] to one of them, as arithmetic, may assign
+// PATH (or holds an expansion). _lx_braces matches a word with brace
+// expansion (braceExpands). @F@_opaque WORD
 // succeeds where a name given as WORD may be one in "unset" (quoted or
 // holding an expansion, and its literal start may begin such a name).
 const char* const posixReader = R"SH(@F@_bracket_end() {
@@ -419,6 +428,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   _lx_tabs=()
   _lx_quoted=()
   _lx_fn=()
+  _lx_fnc=()
   _lx_ar=()
   _lx_arc=()
   while [ "$i" -lt "$n" ]; do
@@ -533,6 +543,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
           @F@_lex_blanks $((i + 1))
           if [ "${text:next:1}" = ')' ]; then
             _lx_fn[${#_lx_fn[@]}]="${_lx_raw[${#_lx_raw[@]}-1]}"
+            _lx_fnc[${#_lx_fnc[@]}]="$_lx_ncmd"
           fi
         fi
         @F@_lex_command
@@ -1008,15 +1019,18 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
     *" $1 "*) ;;
     *) return 0 ;;
   esac
-  while [ "$q" -gt 0 ]; do
-    q=$((q - 1))
-    [ "${fn_n[q]}" != "$1" ] || break
-  done
   if [ "$3" -ge 8 ]; then
     set=0
     [ "$hazard" != 0 ] || hazard=$((top + 1))
     return 0
   fi
+  while [ "$q" -gt 0 ]; do
+    q=$((q - 1))
+    [ "${fn_n[q]}" != "$1" ] || @F@_call_body "$q" "$2" "$3"
+  done
+}
+@F@_call_body() {
+  local q="$1" r=0 text="" given=""
   case "${fn_m[q]}" in
     *t*) set=0 ;;
   esac
@@ -1067,6 +1081,66 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   esac
   return 1
 }
+@F@_trap_kind() {
+  local q=$(($1 + 1)) debug=0 err=0 other=0
+  _lx_trap=other
+  while [ "$q" -lt "$2" ]; do
+    case "${_lx_raw[q]}" in
+      --)
+        q=$((q + 1))
+        break ;;
+      -*) q=$((q + 1)) ;;
+      *) break ;;
+    esac
+  done
+  [ $(($2 - q)) -gt 1 ] || return 0
+  case "${_lx_val[q]}" in
+    ''|-) return 0 ;;
+  esac
+  q=$((q + 1))
+  while [ "$q" -lt "$2" ]; do
+    case "${_lx_raw[q]}" in
+      *'$'*|*'`'*) debug=1 ;;
+    esac
+    [[ ! ${_lx_raw[q]} =~ $_lx_braces ]] || debug=1
+    case "${_lx_val[q]}" in
+      [Dd][Ee][Bb][Uu][Gg]|[Ss][Ii][Gg][Dd][Ee][Bb][Uu][Gg]) debug=1 ;;
+      [Ee][Rr][Rr]|[Ss][Ii][Gg][Ee][Rr][Rr]) err=1 ;;
+      *) other=1 ;;
+    esac
+    q=$((q + 1))
+  done
+  if [ "$debug" = 1 ] || { [ "$err" = 1 ] && [ "$other" = 1 ]; }; then
+    _lx_trap=debug
+  elif [ "$err" = 1 ]; then
+    _lx_trap=err
+  fi
+}
+@F@_int_decl() {
+  local q=$(($1 + 1)) only=1
+  while [ "$q" -lt "$2" ]; do
+    case "${_lx_raw[q]}" in
+      -*|+*) ;;
+      *) break ;;
+    esac
+    case "${_lx_raw[q]}" in
+      -*i*) _lx_int=1 ;;
+    esac
+    case "${_lx_raw[q]}" in
+      -*[!gix]*|+*) only=0 ;;
+    esac
+    q=$((q + 1))
+  done
+  [ "$_lx_int" = 0 ] || [ "$only" = 0 ] || _lx_int=2
+}
+@F@_int_check() {
+  case "${_lx_raw[$1]#*=}" in
+    *'$'*|*'`'*)
+      set=0
+      return 0 ;;
+  esac
+  ! @F@_names_unsafe "${_lx_val[$1]#*=}" || set=0
+}
 @F@_unreadable() {
   [ "$multi" = 0 ] || set=0
   [ "$set" = 1 ] && return 0
@@ -1077,7 +1151,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   local line="" chunk="" idx=0 set=0 blocks="" kind="" needs=0 w=0 k=0 j=0 c=0 start=0 skip=0 clean=0 exported=0 word="" command="" value=""
   local hazard=0 top=0 q=0 ci=0 fn="" read_docs=0 unended=0 guard=0 multi=0 fnbody=0 ai=0 unsafe=" PATH HOME "
   local lines al_n al_t fn_n fn_m fn_a fn_c cl_f cl_n cl_a fstack="" fnames=" " fname="" inbody=0 sv_set=0 sv_hazard=0 sv_resets=0
-  local _lx_start="" called="" given="" posre='[$][{]?[0123456789@*]'
+  local _lx_start="" _lx_trap="" _lx_int=0 ints=" " called="" given="" posre='[$][{]?[0123456789@*]'
   al_n=()
   al_t=()
   fn_n=()
@@ -1199,6 +1273,14 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       k="$start"
       skip=0
       while [ "$k" -lt "$w" ]; do
+        if [ "$fnbody" = 1 ] && [ "${_lx_raw[k]}" != '{' ] && [ -n "$fname" ]; then
+          fn_n[${#fn_n[@]}]="$fname"
+          fn_m[${#fn_m[@]}]=t
+          fn_a[${#fn_a[@]}]=""
+          fn_c[${#fn_c[@]}]="${#cl_f[@]}:${#cl_f[@]}"
+          fnames="$fnames$fname "
+          fnbody=0
+        fi
         case "${_lx_raw[k]}" in
           ';;'|')')
             case "$blocks" in
@@ -1299,8 +1381,8 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       fi
       needs=0
       if [ $((w - k)) = 1 ]; then
-        for fn in ${_lx_fn[@]+"${_lx_fn[@]}"}; do
-          [ "$fn" != "${_lx_raw[k]}" ] || fnbody=3
+        for fn in ${_lx_fnc[@]+"${_lx_fnc[@]}"}; do
+          [ "$fn" != "$c" ] || fnbody=3
         done
       fi
       if [ "$fnbody" = 3 ]; then
@@ -1330,10 +1412,18 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         *'$'*|*'`'*) command='$' ;;
         *) command="${_lx_val[ci]}" ;;
       esac
+      [[ ! ${_lx_raw[ci]} =~ $_lx_braces ]] || command='$'
+      _lx_int=0
+      case "$command" in
+        declare|typeset|local) @F@_int_decl "$ci" "$w" ;;
+      esac
       if [ "$j" -lt "$w" ]; then
         case "${_lx_raw[k]}${_lx_raw[j]}" in
           *'$'*|*'`'*) set=0 ;;
         esac
+        if [[ ${_lx_raw[k]} =~ $_lx_braces ]] || [[ ${_lx_raw[j]} =~ $_lx_braces ]]; then
+          set=0
+        fi
       fi
       q="$k"
       while [ "$q" -lt "$w" ]; do
@@ -1400,7 +1490,17 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             *f*) ;;
             *) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
           esac ;;
-        readonly|declare|typeset|enable|trap) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+        readonly|enable) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+        declare|typeset) [ "$_lx_int" = 2 ] || [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+        trap)
+          @F@_trap_kind "$ci" "$w"
+          case "$_lx_trap" in
+            debug)
+              set=0
+              [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+            err) set=0 ;;
+            *) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+          esac ;;
         builtin|command)
           j=$((k + 1))
           while [ "$j" -lt "$w" ]; do
@@ -1484,7 +1584,14 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
                   continue ;;
               esac
             fi
-            if @F@_opaque "${word%%=*}"; then
+            if [[ $word =~ $_lx_braces ]]; then
+              if [[ $word == *P* && $word == *A* && $word == *T* && $word == *H* ]]; then
+                set=0
+              fi
+              if [[ $word == *H* && $word == *O* && $word == *M* && $word == *E* ]]; then
+                [ "$hazard" != 0 ] || hazard=$((top + 1))
+              fi
+            elif @F@_opaque "${word%%=*}"; then
               set=0
             elif [ -n "$_lx_start" ] && [ "$command" != unset ]; then
               unsafe="$unsafe$_lx_start* "
@@ -1495,6 +1602,12 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       j="$k"
       while [ "$j" -lt "$w" ]; do
         if @F@_is_assignment "${_lx_raw[j]}"; then
+          value="${_lx_raw[j]%%=*}"
+          value="${value%+}"
+          [ "$_lx_int" = 0 ] || [ "$j" -le "$ci" ] || ints="$ints$value "
+          case "$ints" in
+            *" $value "*) @F@_int_check "$j" ;;
+          esac
           value="${_lx_val[j]#*=}"
           case "$value" in
             *=*) unsafe="$unsafe${_lx_raw[j]%%=*}"; unsafe="${unsafe%+} " ;;
@@ -1504,6 +1617,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
                fi ;;
           esac
         elif [ "$j" -gt "$k" ]; then
+          if [ "$_lx_int" != 0 ] && [ "$j" -gt "$ci" ] && @F@_is_assignment "${_lx_raw[j]}="; then
+            ints="$ints${_lx_raw[j]} "
+          fi
           case "$command" in
             read|mapfile|readarray|getopts|printf)
               case "${_lx_raw[j]}" in
@@ -1776,13 +1892,14 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                    "  local _lx_unset='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*|[0123456789]+):?[?]'\n"
                    "  local _lx_raw _lx_val _lx_sub _lx_cmd _lx_ncmd _lx_complex _lx_open _lx_cont _lx_ends _lx_syntax "
-                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond\n"
+                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_fnc _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond\n"
                    "  local _lx_assigns='[$][{](PATH|HOME|![abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*):?='\n"
                    "  local _lx_default='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*):?='\n"
                    "  local _lx_name='[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*'\n"
+                   "  local _lx_braces='[{][^{}]*(,|[.][.])[^{}]*[}]'\n"
                    "  %1_read_assignment \"$1\" \"${2:-}\"\n"
                    "}\n")
                    .arg(name, core::shellQuote(interactiveShellGuardPattern()))

@@ -181,8 +181,10 @@ struct ShellLine {
     // The here-documents begun in the text, in order: their text follows the
     // line on which each begins.
     QList<HereDocument> hereDocuments;
-    // Names that a "NAME ()" on this line defines as functions.
+    // Names that a "NAME ()" on this line defines as functions, and the
+    // index of each such command in commands.
     QStringList functions;
+    QList<qsizetype> functionCommands;
     // "&", "|", "(", ")", a redirection or a here-document.
     bool complex = false;
     // A quote or an expansion that the text does not close, or a backslash
@@ -662,8 +664,10 @@ ShellLine lexShellLine(const QString& text)
                 qsizetype next = i + 1;
                 while (next < text.size() && blank(text.at(next)))
                     ++next;
-                if (next < text.size() && text.at(next) == QLatin1Char(')'))
+                if (next < text.size() && text.at(next) == QLatin1Char(')')) {
                     line.functions << command.last().raw;
+                    line.functionCommands << line.commands.size();
+                }
             }
             endCommand();
             if (unmatched)
@@ -942,6 +946,72 @@ const QRegularExpression& assignmentWord()
     return expression;
 }
 
+// A word that brace expansion may make several words of ("{a,b}",
+// "{1..3}"): taken as one that holds an expansion (as a name, it may be any
+// name; as a command word, any command).
+bool braceExpands(const QString& raw)
+{
+    static const QRegularExpression expression(QStringLiteral("[{][^{}]*(,|[.][.])[^{}]*[}]"));
+    return expression.match(raw).hasMatch();
+}
+
+enum class IntegerDeclaration { none, mixed, only };
+
+// Whether "declare", "typeset" or "local" at words[command] gives the
+// integer attribute (an option holding "i"): only where its options give
+// nothing else but -g and -x, mixed where they do.
+IntegerDeclaration integerDeclarationOf(const QList<ShellWord>& words, qsizetype command)
+{
+    static const QRegularExpression others(QStringLiteral("^-.*[^gix]"));
+    bool integer = false;
+    bool only = true;
+    for (qsizetype w = command + 1; w < words.size(); ++w) {
+        const QString& word = words.at(w).raw;
+        if (!word.startsWith(QLatin1Char('-')) && !word.startsWith(QLatin1Char('+')))
+            break;
+        integer = integer || (word.startsWith(QLatin1Char('-')) && word.contains(QLatin1Char('i')));
+        only = only && !word.startsWith(QLatin1Char('+')) && !others.match(word).hasMatch();
+    }
+    if (!integer)
+        return IntegerDeclaration::none;
+    return only ? IntegerDeclaration::only : IntegerDeclaration::mixed;
+}
+
+enum class TrapKind { other, err, debug };
+
+// What "trap ACTION SIGNAL..." at words[command] sets: an action for DEBUG,
+// for a signal through an expansion or for ERR beside another signal reads
+// as debug, one for ERR alone as err; a reset ("-", "" or no action) and
+// every other signal as other.
+TrapKind trapKind(const QList<ShellWord>& words, qsizetype command)
+{
+    qsizetype w = command + 1;
+    while (w < words.size() && words.at(w).raw.startsWith(QLatin1Char('-'))) {
+        if (words.at(w++).raw == QLatin1String("--"))
+            break;
+    }
+    if (words.size() - w < 2 || words.at(w).value.isEmpty() || words.at(w).value == QLatin1String("-"))
+        return TrapKind::other;
+    bool debug = false;
+    bool err = false;
+    bool other = false;
+    for (++w; w < words.size(); ++w) {
+        const ShellWord& word = words.at(w);
+        if (word.raw.contains(QLatin1Char('$')) || word.raw.contains(QLatin1Char('`')) || braceExpands(word.raw))
+            debug = true;
+        const QString signal = word.value.toUpper();
+        if (signal == QLatin1String("DEBUG") || signal == QLatin1String("SIGDEBUG"))
+            debug = true;
+        else if (signal == QLatin1String("ERR") || signal == QLatin1String("SIGERR"))
+            err = true;
+        else
+            other = true;
+    }
+    if (debug || (err && other))
+        return TrapKind::debug;
+    return err ? TrapKind::err : TrapKind::other;
+}
+
 // "kill" that may end the shell itself: a signal other than 0 sent to a
 // process that is not named by a plain number or a job ("$$", "$pid", "0",
 // "-1" may be the shell or its group).
@@ -1125,7 +1195,7 @@ bool posixStartupTextPutsFolderOnPath(
               QStringLiteral("times"), QStringLiteral("trap"), QStringLiteral("unset"), QStringLiteral("source") };
     // Commands after which the reader no longer knows what an entry means.
     static const QStringList changing = { QStringLiteral("readonly"), QStringLiteral("declare"),
-        QStringLiteral("typeset"), QStringLiteral("enable"), QStringLiteral("trap") };
+        QStringLiteral("typeset"), QStringLiteral("enable") };
     if (deadLine)
         *deadLine = 0;
     const auto namesFolder = [&folders](const QStringList& parts) {
@@ -1170,6 +1240,9 @@ bool posixStartupTextPutsFolderOnPath(
     // in braces).
     QString blocks;
     QStringList unsafeNames = { QStringLiteral("PATH"), QStringLiteral("HOME") };
+    // Names declared with the integer attribute: what is assigned to them
+    // is arithmetic.
+    QStringList integerNames;
     // Arithmetic in a function's body runs where the function is called,
     // with what the file has assigned by then.
     // The functions defined so far, and the one whose body each "f" in
@@ -1311,6 +1384,13 @@ bool posixStartupTextPutsFolderOnPath(
             bool skip = false;
             while (!words.isEmpty() && !skip) {
                 const QString& word = words.first().raw;
+                // A body not in braces (a loop, if, case): what it does is
+                // not followed, and a call of the function takes the entry
+                // back.
+                if (functionBody && word != QLatin1String("{") && !definedFunction.isEmpty()) {
+                    functions[definedFunction].takesBack = true;
+                    functionBody = false;
+                }
                 // A reserved word outside the block it belongs to or where
                 // the part before it holds no command, or a case item's
                 // pattern or end outside a case, is a syntax error.
@@ -1319,10 +1399,13 @@ bool posixStartupTextPutsFolderOnPath(
                         return unreadable();
                 } else if (opening.contains(word)) {
                     if (functionBody && word == QLatin1String("{")) {
-                        // A function defined again is the new one from here on.
+                        // A function defined again keeps what each earlier
+                        // definition holds (one that never runs, in if false
+                        // or a subshell, or that another's body gives anew
+                        // may be the one called).
                         blocks += QLatin1Char('f');
                         bodies << definedFunction;
-                        functions.insert(definedFunction, ShellFunction());
+                        functions[definedFunction];
                     } else {
                         blocks += kind(word);
                     }
@@ -1386,7 +1469,7 @@ bool posixStartupTextPutsFolderOnPath(
                 continue;
             needsCommand = false;
             // "NAME ()": the function's body follows.
-            if (words.size() == 1 && line.functions.contains(words.first().raw)) {
+            if (words.size() == 1 && line.functionCommands.contains(c)) {
                 functionBody = true;
                 definedFunction = words.first().raw;
                 continue;
@@ -1411,7 +1494,8 @@ bool posixStartupTextPutsFolderOnPath(
             // is "."); one that holds an expansion may be any command.
             // (Arithmetic, "((...))", holds none of its own.)
             const auto expanded = [](const ShellWord& word) {
-                return word.raw.contains(QLatin1Char('$')) || word.raw.contains(QLatin1Char('`'));
+                return word.raw.contains(QLatin1Char('$')) || word.raw.contains(QLatin1Char('`'))
+                    || braceExpands(word.raw);
             };
             const auto commandName
                 = [&expanded](const ShellWord& word) { return expanded(word) ? QString(unknown) : word.value; };
@@ -1476,9 +1560,34 @@ bool posixStartupTextPutsFolderOnPath(
             // A return inside a block or after another command, what marks
             // names read-only or changes the built-ins, an alias of a name
             // the reader relies on, another HOME.
+            // "declare -i", "typeset -i" or "local -i": its values, and what
+            // is later assigned to the names, are arithmetic.
+            const IntegerDeclaration integerDeclaration = command == QLatin1String("declare")
+                    || command == QLatin1String("typeset") || command == QLatin1String("local")
+                ? integerDeclarationOf(words, name)
+                : IntegerDeclaration::none;
             if ((command == QLatin1String("return") && !blocks.contains(QLatin1Char('f')))
-                || changing.contains(command))
+                || (changing.contains(command) && integerDeclaration != IntegerDeclaration::only))
                 hazard();
+            // A trap: an action for ERR runs at each failing command after
+            // it (a block after the file's last line still takes); one for
+            // DEBUG (or for signals the reader cannot name) before every
+            // later command, so no block takes after it; any other may run
+            // where the reader does not follow.
+            if (command == QLatin1String("trap")) {
+                switch (trapKind(words, name)) {
+                case TrapKind::debug:
+                    set = false;
+                    hazard();
+                    break;
+                case TrapKind::err:
+                    set = false;
+                    break;
+                case TrapKind::other:
+                    hazard();
+                    break;
+                }
+            }
             // What may set PATH in a way the reading does not follow: "builtin"
             // or "command" with one of bash's own names (eval, exit...),
             // "builtin" also with a command that assigns the names it is
@@ -1583,7 +1692,23 @@ bool posixStartupTextPutsFolderOnPath(
                             ++w;
                         continue;
                     }
-                    if (opaque(given.section(QLatin1Char('='), 0, 0)))
+                    // A name brace expansion makes ("{P,Q}ATH") may be PATH
+                    // where it holds each of its letters, and HOME
+                    // ("{HOME,X}=/tmp", which changes where the folder is)
+                    // where it holds each of those.
+                    const auto holdsLetters = [&given](const char* letters) {
+                        for (const char* letter = letters; *letter; ++letter) {
+                            if (!given.contains(QLatin1Char(*letter)))
+                                return false;
+                        }
+                        return true;
+                    };
+                    if (braceExpands(given)) {
+                        if (holdsLetters("PATH"))
+                            set = false;
+                        if (holdsLetters("HOME"))
+                            hazard();
+                    } else if (opaque(given.section(QLatin1Char('='), 0, 0)))
                         set = false;
                     // Arithmetic may read any name with that start.
                     else if (!start.isEmpty() && command != QLatin1String("unset"))
@@ -1611,6 +1736,16 @@ bool posixStartupTextPutsFolderOnPath(
             for (qsizetype w = 0; w < words.size(); ++w) {
                 const ShellWord& word = words.at(w);
                 if (assignmentWord().match(word.raw).hasMatch()) {
+                    const QString assigned = word.raw.section(QLatin1Char('='), 0, 0).remove(QLatin1Char('+'));
+                    if (integerDeclaration != IntegerDeclaration::none && w > name)
+                        integerNames << assigned;
+                    // (An expansion in the value may give any text.)
+                    if (integerNames.contains(assigned)) {
+                        const QString raw = word.raw.section(QLatin1Char('='), 1);
+                        if (raw.contains(QLatin1Char('$')) || raw.contains(QLatin1Char('`'))
+                            || namesUnsafeVariable(word.value.section(QLatin1Char('='), 1), unsafeNames))
+                            set = false;
+                    }
                     const QString value = word.value.section(QLatin1Char('='), 1);
                     if (value.contains(QLatin1Char('=')) || namesUnsafeVariable(value, unsafeNames)
                         || joinsExpansion(value))
@@ -1618,6 +1753,9 @@ bool posixStartupTextPutsFolderOnPath(
                 } else if (w > 0 && namingCommands.contains(command) && plainName.match(word.raw).hasMatch()) {
                     unsafeNames << word.raw;
                 }
+                if (integerDeclaration != IntegerDeclaration::none && w > name
+                    && !assignmentWord().match(word.raw).hasMatch() && plainName.match(word.raw).hasMatch())
+                    integerNames << word.raw;
                 // "${NAME=VALUE}" and "${NAME:=VALUE}" assign VALUE where NAME
                 // is unset (or empty).
                 static const QRegularExpression defaultAssignment(
