@@ -22,6 +22,7 @@ void ConnectionList::Entry::link()
     m_next = nullptr;
     (m_previous ? m_previous->m_next : m_list.m_front) = this;
     m_list.m_back = this;
+    ++m_list.m_size;
 }
 
 void ConnectionList::Entry::unlink()
@@ -33,6 +34,7 @@ void ConnectionList::Entry::unlink()
     (m_next ? m_next->m_previous : m_list.m_back) = m_previous;
     m_previous = nullptr;
     m_next = nullptr;
+    --m_list.m_size;
 }
 
 void ConnectionList::Entry::moveToBack()

@@ -49,6 +49,9 @@ public:
     // The first connection from the front that the test takes, looking at
     // no more than `looks` of them; null when none.
     HttpConnection* oldest(const std::function<bool(HttpConnection*)>& takes, int looks) const;
+    // The connection at the front; null when the list is empty.
+    HttpConnection* first() const { return m_front ? m_front->m_connection : nullptr; }
+    int size() const { return m_size; }
     // Shows the connections from the front to the visitor, no more than
     // `looks` of them.
     void visit(const std::function<void(HttpConnection*)>& visitor, int looks) const;
@@ -56,6 +59,7 @@ public:
 private:
     Entry* m_front = nullptr;
     Entry* m_back = nullptr;
+    int m_size = 0;
 };
 
 // The requests of a server that wait for a place for their handler, each in

@@ -661,8 +661,8 @@ void HttpConnection::runHandler(
     if (route->answersAtOnce()) {
         // It neither waits nor touches the server: answered here, not behind
         // the handlers queued for the next turns of the event loop.
-        core::spawnDetached(serve(
-            QPointer<HttpConnection>(this), std::move(route), std::move(request), id, std::move(place), std::move(body)));
+        core::spawnDetached(serve(QPointer<HttpConnection>(this), std::move(route), std::move(request), id,
+            std::move(place), std::move(body)));
         return;
     }
     // The handler starts from the event loop, never inside this connection's
@@ -675,11 +675,10 @@ void HttpConnection::runHandler(
         ByteReservation body;
     };
     auto held = std::make_shared<Held>(Held { std::move(place), std::move(body) });
-    core::QueuedCalls::post(
-        this, [this, id, held, route = std::move(route), request = std::move(request)]() mutable {
-            core::spawnDetached(serve(QPointer<HttpConnection>(this), std::move(route), std::move(request), id,
-                std::move(held->place), std::move(held->body)));
-        });
+    core::QueuedCalls::post(this, [this, id, held, route = std::move(route), request = std::move(request)]() mutable {
+        core::spawnDetached(serve(QPointer<HttpConnection>(this), std::move(route), std::move(request), id,
+            std::move(held->place), std::move(held->body)));
+    });
 }
 
 HttpConnection::HandlerPlace::HandlerPlace(
@@ -701,7 +700,7 @@ void HttpConnection::HandlerPlace::release()
     // first.
     HttpConnection* next = nullptr;
     for (const ConnectionList* queue : { &waiting->own, &waiting->proxied }) {
-        HttpConnection* const first = queue->oldest([](HttpConnection*) { return true; }, 1);
+        HttpConnection* const first = queue->first();
         if (first && active - 1 < first->placesFor(*first->m_waitingRequest->route)
             && (!next || first->m_placeTurn < next->m_placeTurn))
             next = first;

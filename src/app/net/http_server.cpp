@@ -246,7 +246,7 @@ bool HttpServer::closeWaitingForPlace(qint64 minWaitedMs, std::optional<qint64>*
     HttpConnection* longest = nullptr;
     qint64 longestMs = -1;
     for (const ConnectionList* queue : { &m_waitingForPlaces->own, &m_waitingForPlaces->proxied }) {
-        HttpConnection* const first = queue->oldest([](HttpConnection*) { return true; }, 1);
+        HttpConnection* const first = queue->first();
         const std::optional<qint64> waitedMs = first ? first->waitingForPlaceMs() : std::nullopt;
         if (waitedMs && *waitedMs > longestMs) {
             longest = first;
@@ -370,9 +370,7 @@ bool HttpServer::cutStalledAnswer(qint64 minStalledMs, qint64 minWaitedForMs, st
 bool HttpServer::cutSlowestAnswer(qint64 graceMs, qint64 wantedMs, std::optional<qint64>* waitMs)
 {
     const SendingFront front = measuredSendingFront();
-    int sending = 0;
-    m_sendingConnections->visit([&sending](HttpConnection*) { ++sending; }, m_limits.maxConnections);
-    if (2 * sending < openConnections())
+    if (2 * m_sendingConnections->size() < openConnections())
         return false;
     HttpConnection* slowest = nullptr;
     qint64 slowestRate = 0;
