@@ -971,6 +971,16 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
              { QStringLiteral("g() { f; }\n"), pathReset + QStringLiteral("g\n") },
              { QStringLiteral("if true; then f() { PATH=/usr/bin:/bin; }; fi\n"), QStringLiteral("f\n") } })
         QTest::newRow(qPrintable(functionRow(row))) << inBothFiles(row.at(0) + entry + row.at(1)) << false << true;
+    // An alias in the name of a definition is expanded in an interactive
+    // shell ("alias f=true", then "f() { ...; }" defines true there, f in a
+    // login shell); a use of an alias calls the word's own function where
+    // no alias is expanded.
+    for (const QStringList& row : QList<QStringList> {
+             { QStringLiteral("alias f=true\n") + pathReset, QStringLiteral("true\n") },
+             { QStringLiteral("alias f=true\n"), QStringLiteral("true() { :; }\n") + pathReset + QStringLiteral("true\n") },
+             { QStringLiteral("alias f=g\nalias g=true\n") + pathReset, QStringLiteral("true\n") },
+             { pathReset + QStringLiteral("alias f=ls\n"), QStringLiteral("f / >/dev/null\n") } })
+        QTest::newRow(qPrintable(functionRow(row))) << inBothFiles(row.at(0) + entry + row.at(1)) << false << true;
     QTest::newRow("a function that sets PATH, the block, then a call of it")
         << inBothFiles(pathReset + block + QStringLiteral("f\n")) << false << true;
     // What any definition of a function holds counts at its calls: one

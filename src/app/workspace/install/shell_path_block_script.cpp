@@ -70,7 +70,8 @@ QStringList bashProfileReadingProfile()
 // the function's arithmetic (fn_a); @F@_alias_use NAME DEPTH [ARGS] prints what a use of an
 // alias does (aliasUse: harmless, with the command its text runs and that
 // command's words after it on a line of their own, returns, ends or
-// unknown). The functions defined so far: fn_n (names), fn_m (what the body
+// unknown). The functions defined so far: fn_n (names: the one defined and,
+// where that is an alias, the command its text names), fn_m (what the body
 // does where the function is called: "t" takes the entry back, "h" is a line
 // not taken as harmless), fn_a (the body's arithmetic), fn_c (FIRST:END, the
 // calls of its body in cl_f, cl_n and cl_a: the function, the name called,
@@ -1026,7 +1027,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   fi
   while [ "$q" -gt 0 ]; do
     q=$((q - 1))
-    [ "${fn_n[q]}" != "$1" ] || @F@_call_body "$q" "$2" "$3"
+    case " ${fn_n[q]} " in
+      *" $1 "*) @F@_call_body "$q" "$2" "$3" ;;
+    esac
   done
 }
 @F@_call_body() {
@@ -1150,7 +1153,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
 @F@_has_assignment() {
   local line="" chunk="" idx=0 set=0 blocks="" kind="" needs=0 w=0 k=0 j=0 c=0 start=0 skip=0 clean=0 exported=0 word="" command="" value=""
   local hazard=0 top=0 q=0 ci=0 fn="" read_docs=0 unended=0 guard=0 multi=0 fnbody=0 ai=0 unsafe=" PATH HOME "
-  local lines al_n al_t fn_n fn_m fn_a fn_c cl_f cl_n cl_a fstack="" fnames=" " fname="" inbody=0 sv_set=0 sv_hazard=0 sv_resets=0
+  local lines al_n al_t fn_n fn_m fn_a fn_c cl_f cl_n cl_a fstack="" fnames=" " fname="" falias="" inbody=0 sv_set=0 sv_hazard=0 sv_resets=0
   local _lx_start="" _lx_trap="" _lx_int=0 ints=" " called="" given="" posre='[$][{]?[0123456789@*]'
   al_n=()
   al_t=()
@@ -1274,11 +1277,11 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       skip=0
       while [ "$k" -lt "$w" ]; do
         if [ "$fnbody" = 1 ] && [ "${_lx_raw[k]}" != '{' ] && [ -n "$fname" ]; then
-          fn_n[${#fn_n[@]}]="$fname"
+          fn_n[${#fn_n[@]}]="$fname $falias"
           fn_m[${#fn_m[@]}]=t
           fn_a[${#fn_a[@]}]=""
           fn_c[${#fn_c[@]}]="${#cl_f[@]}:${#cl_f[@]}"
-          fnames="$fnames$fname "
+          fnames="$fnames$fname $falias "
           fnbody=0
         fi
         case "${_lx_raw[k]}" in
@@ -1297,11 +1300,11 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             if [ "$fnbody" = 1 ]; then
               blocks="${blocks}f"
               fstack="$fstack ${#fn_n[@]}"
-              fn_n[${#fn_n[@]}]="$fname"
+              fn_n[${#fn_n[@]}]="$fname $falias"
               fn_m[${#fn_m[@]}]=""
               fn_a[${#fn_a[@]}]=""
               fn_c[${#fn_c[@]}]="${#cl_f[@]}"
-              fnames="$fnames$fname "
+              fnames="$fnames$fname $falias "
             else
               blocks="${blocks}b"
             fi
@@ -1341,6 +1344,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
           function)
             k=$((k + 1))
             fname=""
+            falias=""
             [ "$k" -ge "$w" ] || fname="${_lx_raw[k]}"
             if [ "$k" -lt "$w" ] && @F@_relied "${_lx_raw[k]}"; then
               [ "$hazard" != 0 ] || hazard=$((top + 1))
@@ -1388,6 +1392,18 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       if [ "$fnbody" = 3 ]; then
         fnbody=1
         fname="${_lx_raw[k]}"
+        falias=""
+        if @F@_alias_text "$fname"; then
+          value="$(@F@_alias_use "$fname" 0)"
+          case "$value" in
+            harmless*)
+              falias="${value%%"$_lx_nl"*}"
+              falias="${falias#harmless }" ;;
+            *)
+              set=0
+              [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+          esac
+        fi
         c=$((c + 1))
         continue
       fi
@@ -1437,6 +1453,13 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       given=""
       [ "$j" -ge "$w" ] || called="$command"
       if [ "$j" -lt "$w" ] && @F@_alias_text "${_lx_raw[j]}"; then
+        q=$((j + 1))
+        while [ "$q" -lt "$w" ]; do
+          given="$given ${_lx_raw[q]}"
+          q=$((q + 1))
+        done
+        @F@_call "${_lx_raw[j]}" "$given" 0
+        given=""
         value="$(@F@_alias_use "${_lx_raw[j]}" 0)"
         case "$value" in
           ends) command=exit ;;

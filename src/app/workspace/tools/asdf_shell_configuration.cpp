@@ -1245,14 +1245,19 @@ bool posixStartupTextPutsFolderOnPath(
     QStringList integerNames;
     // Arithmetic in a function's body runs where the function is called,
     // with what the file has assigned by then.
-    // The functions defined so far, and the one whose body each "f" in
-    // blocks opens.
+    // The functions defined so far, and the names of the one whose body
+    // each "f" in blocks opens (where an alias is the name, "f() { ...; }"
+    // defines the function its text names in an interactive shell, and f
+    // in the others: both).
     QHash<QString, ShellFunction> functions;
-    QStringList bodies;
+    QList<QStringList> bodies;
+    const auto inEachBody = [&functions, &bodies](const auto& apply) {
+        for (const QString& name : bodies.last())
+            apply(functions[name]);
+    };
     const auto checkArithmetic = [&](const QString& arithmetic) {
         if (blocks.contains(QLatin1Char('f'))) {
-            ShellFunction& function = functions[bodies.last()];
-            function.arithmetic += QLatin1Char('\n') + arithmetic;
+            inEachBody([&arithmetic](ShellFunction& function) { function.arithmetic += QLatin1Char('\n') + arithmetic; });
         } else if (!arithmeticIsHarmless(arithmetic, unsafeNames)) {
             set = false;
             hazard();
@@ -1264,7 +1269,7 @@ bool posixStartupTextPutsFolderOnPath(
     const std::function<void(const QString&, const QString&, int)> call = [&](const QString& name,
                                                                               const QString& arguments, int depth) {
         if (blocks.contains(QLatin1Char('f'))) {
-            functions[bodies.last()].calls.append({ name, arguments });
+            inEachBody([&](ShellFunction& function) { function.calls.append({ name, arguments }); });
             return;
         }
         const auto found = functions.constFind(name);
@@ -1294,7 +1299,7 @@ bool posixStartupTextPutsFolderOnPath(
     QHash<QString, QString> aliases;
     // A function's name has been read; its body follows.
     bool functionBody = false;
-    QString definedFunction;
+    QStringList definedFunction;
     // The part of a block begun last (a condition, a body) holds no command
     // yet.
     bool needsCommand = false;
@@ -1388,7 +1393,8 @@ bool posixStartupTextPutsFolderOnPath(
                 // not followed, and a call of the function takes the entry
                 // back.
                 if (functionBody && word != QLatin1String("{") && !definedFunction.isEmpty()) {
-                    functions[definedFunction].takesBack = true;
+                    for (const QString& defined : std::as_const(definedFunction))
+                        functions[defined].takesBack = true;
                     functionBody = false;
                 }
                 // A reserved word outside the block it belongs to or where
@@ -1405,7 +1411,8 @@ bool posixStartupTextPutsFolderOnPath(
                         // may be the one called).
                         blocks += QLatin1Char('f');
                         bodies << definedFunction;
-                        functions[definedFunction];
+                        for (const QString& defined : std::as_const(definedFunction))
+                            functions[defined];
                     } else {
                         blocks += kind(word);
                     }
@@ -1437,7 +1444,7 @@ bool posixStartupTextPutsFolderOnPath(
                     if (!words.isEmpty() && reliedNames().contains(words.first().raw))
                         hazard();
                     functionBody = true;
-                    definedFunction = words.isEmpty() ? QString() : words.first().raw;
+                    definedFunction = words.isEmpty() ? QStringList() : QStringList { words.first().raw };
                     if (!words.isEmpty())
                         words.removeFirst();
                     continue;
@@ -1471,7 +1478,16 @@ bool posixStartupTextPutsFolderOnPath(
             // "NAME ()": the function's body follows.
             if (words.size() == 1 && line.functionCommands.contains(c)) {
                 functionBody = true;
-                definedFunction = words.first().raw;
+                definedFunction = QStringList { words.first().raw };
+                if (aliases.contains(words.first().raw)) {
+                    QString target;
+                    if (aliasUse(words.first().raw, aliases, 0, &target) == AliasUse::harmless) {
+                        definedFunction << target;
+                    } else {
+                        set = false;
+                        hazard();
+                    }
+                }
                 continue;
             }
             functionBody = false;
@@ -1526,8 +1542,10 @@ bool posixStartupTextPutsFolderOnPath(
             QString given = arguments.join(QLatin1Char(' '));
             // A command word that an alias defined before names stands for
             // the alias's text (in an interactive shell): it does what that
-            // text would do there.
+            // text would do there, and what a function of the word's own
+            // name does (where no alias is expanded).
             if (name < words.size() && aliases.contains(words.at(name).raw)) {
+                call(words.at(name).raw, given, 0);
                 QString aliasArguments;
                 switch (aliasUse(words.at(name).raw, aliases, 0, &called, &aliasArguments)) {
                 case AliasUse::endsShell:
@@ -1803,9 +1821,10 @@ bool posixStartupTextPutsFolderOnPath(
                     set = true;
             }
             if (inBody) {
-                ShellFunction& function = functions[bodies.last()];
-                function.takesBack = function.takesBack || !set;
-                function.hazardous = function.hazardous || hazardLine != 0;
+                inEachBody([&](ShellFunction& function) {
+                    function.takesBack = function.takesBack || !set;
+                    function.hazardous = function.hazardous || hazardLine != 0;
+                });
                 set = setBefore;
                 hazardLine = hazardBefore;
             }
