@@ -1007,6 +1007,18 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
         << inBothFiles(entry + QStringLiteral("trap 'PATH=/usr/bin:/bin' ERR\nfalse\n")) << false << true;
     QTest::newRow("the entry, then a DEBUG trap that sets PATH")
         << inBothFiles(entry + QStringLiteral("trap 'PATH=/usr/bin:/bin' DEBUG\n")) << false << false;
+    // With tracing on, PS4 is expanded at each command (after its words,
+    // before it runs and looks up its name), the shell's own included: one
+    // whose arithmetic assigns PATH leaves no place for a block, whichever
+    // comes first; a PS4 of plain expansions changes nothing.
+    for (const QStringList& row : QList<QStringList> {
+             { QString(), QStringLiteral("PS4='$((PATH=0))'\nset -x\n:\n") },
+             { QStringLiteral("set -o xtrace\n"), QStringLiteral("PS4='+$((PATH=0)) '\n:\n") },
+             { QStringLiteral("export PS4='${x:=1}$((PATH=0))'\nshopt -so xtrace\n"), QStringLiteral("cd .\n") } })
+        QTest::newRow(qPrintable(functionRow(row))) << inBothFiles(row.at(0) + entry + row.at(1)) << false << false;
+    QTest::newRow("PS4 of the line and function, set -x, then the block")
+        << inBothFiles(QStringLiteral("PS4='+ ${BASH_SOURCE}:${LINENO}:${FUNCNAME[0]:+${FUNCNAME[0]}(): }'\nset -x\n") + block)
+        << true << true;
     // A value given to a variable with the integer attribute (declare -i,
     // then each later assignment to it) is arithmetic: the block goes after
     // it.

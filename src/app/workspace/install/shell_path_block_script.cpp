@@ -89,6 +89,10 @@ QStringList bashProfileReadingProfile()
 // expansion (braceExpands). @F@_opaque WORD
 // succeeds where a name given as WORD may be one in "unset" (quoted or
 // holding an expansion, and its literal start may begin such a name).
+// ps4 and xtrace say whether the file has given PS4 a value whose expansion
+// may assign (ps4re: a substitution, arithmetic, "${NAME=...}") and turned
+// on tracing (set -x, set -o xtrace, shopt -so xtrace), anywhere: with both,
+// each traced command may take the entry back.
 const char* const posixReader = R"SH(@F@_bracket_end() {
   local p=$(($1 + 1)) o="${text:$1:1}" cl='}' lv=1
   case "$o" in
@@ -1155,6 +1159,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   local hazard=0 top=0 q=0 ci=0 fn="" read_docs=0 unended=0 guard=0 multi=0 fnbody=0 ai=0 unsafe=" PATH HOME "
   local lines al_n al_t fn_n fn_m fn_a fn_c cl_f cl_n cl_a fstack="" fnames=" " fname="" falias="" inbody=0 sv_set=0 sv_hazard=0 sv_resets=0
   local _lx_start="" _lx_trap="" _lx_int=0 ints=" " called="" given="" posre='[$][{]?[0123456789@*]'
+  local ps4=0 xtrace=0 ps4re='[$][(]|`|[$][[]|[$][{][^}]*(=|:[^-+?=}]|[[][^]]*[^]0123456789])'
   al_n=()
   al_t=()
   fn_n=()
@@ -1735,6 +1740,22 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         set="$sv_set"
         hazard="$sv_hazard"
         @F@_resets="$sv_resets"
+      fi
+      j="$k"
+      while [ "$j" -lt "$w" ]; do
+        case "${_lx_raw[j]}" in
+          PS4=*|PS4+=*) [[ ! ${_lx_raw[j]#*=} =~ $ps4re ]] || ps4=1 ;;
+          --*) ;;
+          xtrace|-*x*)
+            case "$command" in
+              set|shopt|builtin|command) xtrace=1 ;;
+            esac ;;
+        esac
+        j=$((j + 1))
+      done
+      if [ "$ps4" = 1 ] && [ "$xtrace" = 1 ]; then
+        set=0
+        [ "$hazard" != 0 ] || hazard=$((top + 1))
       fi
       c=$((c + 1))
     done

@@ -1295,6 +1295,10 @@ bool posixStartupTextPutsFolderOnPath(
     // Commands that assign the names they are given.
     static const QStringList namingCommands = { QStringLiteral("read"), QStringLiteral("mapfile"),
         QStringLiteral("readarray"), QStringLiteral("getopts"), QStringLiteral("printf") };
+    // The file has given PS4 a value whose expansion may assign, and has
+    // turned on tracing.
+    bool assigningTracePrompt = false;
+    bool tracing = false;
     // The aliases defined so far: name and text.
     QHash<QString, QString> aliases;
     // A function's name has been read; its body follows.
@@ -1827,6 +1831,30 @@ bool posixStartupTextPutsFolderOnPath(
                 });
                 set = setBefore;
                 hazardLine = hazardBefore;
+            }
+            // A PS4 whose expansion may assign (a substitution, arithmetic,
+            // "${NAME=...}") is expanded at each command once tracing is on
+            // (set -x, set -o xtrace, shopt -so xtrace): with both anywhere
+            // in the file, in either order, any command after them may take
+            // the entry back, and no block takes.
+            static const QRegularExpression assigningPrompt(
+                QStringLiteral("\\$\\(|`|\\$\\[|\\$\\{[^}]*(=|:[^-+?=}]|\\[[^\\]]*[^\\]0-9])"));
+            for (const ShellWord& word : std::as_const(words)) {
+                const QString& raw = word.raw;
+                if (raw.startsWith(QLatin1String("PS4=")) || raw.startsWith(QLatin1String("PS4+="))) {
+                    if (assigningPrompt.match(raw.section(QLatin1Char('='), 1)).hasMatch())
+                        assigningTracePrompt = true;
+                } else if (!raw.startsWith(QLatin1String("--"))
+                    && (raw == QLatin1String("xtrace")
+                        || (raw.startsWith(QLatin1Char('-')) && raw.contains(QLatin1Char('x'))))
+                    && (command == QLatin1String("set") || command == QLatin1String("shopt")
+                        || command == QLatin1String("builtin") || command == QLatin1String("command"))) {
+                    tracing = true;
+                }
+            }
+            if (assigningTracePrompt && tracing) {
+                set = false;
+                hazard();
             }
         }
         checkArithmeticUpTo(line.commands.size());
