@@ -78,7 +78,13 @@ QStringList bashProfileReadingProfile()
 // the words after it); fstack holds the function of each "f" in blocks.
 // @F@_call NAME ARGS DEPTH does at a call of NAME what each body defined
 // for that name so far does (@F@_call_body INDEX ARGS DEPTH, one of them; in
-// a body: keeps the call for where that function is called). @F@_trap_kind
+// a body: keeps the call for where that function is called): _fq_NAME (a
+// local made at each definition) holds the indexes of the definitions of
+// a plain NAME, fodd those of the others; fm_v holds what a body whose
+// effect does not take the call's arguments did at its last call ("t",
+// "h"), and fm_k what that depended on (the definitions, calls and unsafe
+// names read so far, the depth): a body of many calls, called many times,
+// is followed once. @F@_trap_kind
 // FROM END sets _lx_trap to what the trap at _lx_raw[FROM] sets (trapKind:
 // debug, err or other). @F@_int_decl FROM END sets _lx_int to 1 where the
 // declare at _lx_raw[FROM] gives the integer attribute, 2 where it gives
@@ -1012,7 +1018,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   fi
 }
 @F@_call() {
-  local q=${#fn_n[@]} r=0 text="" given=""
+  local q="" v="" list=""
   case "$blocks" in
     *f*)
       cl_f[${#cl_f[@]}]="${fstack##* }"
@@ -1029,15 +1035,35 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
     [ "$hazard" != 0 ] || hazard=$((top + 1))
     return 0
   fi
-  while [ "$q" -gt 0 ]; do
-    q=$((q - 1))
-    case " ${fn_n[q]} " in
-      *" $1 "*) @F@_call_body "$q" "$2" "$3" ;;
-    esac
+  case "$1" in
+    ''|[0123456789]*|*[!$_lx_idc]*)
+      for q in $fodd; do
+        case " ${fn_n[q]} " in
+          *" $1 "*) list="$list $q" ;;
+        esac
+      done ;;
+    *)
+      v="_fq_$1"
+      list="${!v-}" ;;
+  esac
+  for q in $list; do
+    @F@_call_body "$q" "$2" "$3"
   done
 }
 @F@_call_body() {
-  local q="$1" r=0 text="" given=""
+  local q="$1" r=0 text="" given="" key="" was_set="$set" was_hazard="$hazard" args=0
+  key="${#fn_n[@]}:${#cl_f[@]}:${#unsafe}:$3"
+  if [ "${fm_k[q]:-}" = "$key" ]; then
+    case "${fm_v[q]}" in
+      *t*) set=0 ;;
+    esac
+    case "${fm_v[q]}" in
+      *h*) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+    esac
+    return 0
+  fi
+  set=1
+  hazard=0
   case "${fn_m[q]}" in
     *t*) set=0 ;;
   esac
@@ -1046,18 +1072,32 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   esac
   text="${fn_a[q]}"
   if [ -n "$text" ]; then
-    [[ ! $text =~ $posre ]] || text="$text $2"
+    if [[ $text =~ $posre ]]; then
+      text="$text $2"
+      args=1
+    fi
     @F@_arith_check "$text"
   fi
   r="${fn_c[q]%:*}"
   while [ "$r" -lt "${fn_c[q]#*:}" ]; do
     if [ "${cl_f[r]}" = "$q" ]; then
       given="${cl_a[r]}"
-      [[ ! $given =~ $posre ]] || given="$given $2"
+      if [[ $given =~ $posre ]]; then
+        given="$given $2"
+        args=1
+      fi
       @F@_call "${cl_n[r]}" "$given" $(($3 + 1))
     fi
     r=$((r + 1))
   done
+  if [ "$args" = 0 ]; then
+    fm_k[q]="$key"
+    fm_v[q]=""
+    [ "$set" = 1 ] || fm_v[q]=t
+    [ "$hazard" = 0 ] || fm_v[q]="${fm_v[q]}h"
+  fi
+  [ "$was_set" = 1 ] || set=0
+  [ "$was_hazard" = 0 ] || hazard="$was_hazard"
 }
 @F@_opaque() {
   local lit="${1%%\$*}" start="" u="" whole=1 dq='"' sq="'" bs='\'
@@ -1159,6 +1199,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   local hazard=0 top=0 q=0 ci=0 fn="" read_docs=0 unended=0 guard=0 multi=0 fnbody=0 ai=0 unsafe=" PATH HOME "
   local lines al_n al_t fn_n fn_m fn_a fn_c cl_f cl_n cl_a fstack="" fnames=" " fname="" falias="" inbody=0 sv_set=0 sv_hazard=0 sv_resets=0
   local _lx_start="" _lx_trap="" _lx_int=0 ints=" " called="" given="" posre='[$][{]?[0123456789@*]'
+  local fm_k fm_v fodd="" _lx_idc='abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789'
   local ps4=0 xtrace=0 ps4re='[$][(]|`|[$][[]|[$][{][^}]*(=|:[^-+?=}]|[[][^]]*[^]0123456789])'
   al_n=()
   al_t=()
@@ -1169,6 +1210,8 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   cl_f=()
   cl_n=()
   cl_a=()
+  fm_k=()
+  fm_v=()
   @F@_dead_line=0
   @F@_top=" "
   @F@_resets=0
@@ -1282,6 +1325,15 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       skip=0
       while [ "$k" -lt "$w" ]; do
         if [ "$fnbody" = 1 ] && [ "${_lx_raw[k]}" != '{' ] && [ -n "$fname" ]; then
+          for fn in "$fname" "$falias"; do
+            case "$fn" in
+              '') ;;
+              [0123456789]*|*[!$_lx_idc]*) fodd="$fodd ${#fn_n[@]}" ;;
+              *)
+                fn="_fq_$fn"
+                local "$fn=${!fn-} ${#fn_n[@]}" ;;
+            esac
+          done
           fn_n[${#fn_n[@]}]="$fname $falias"
           fn_m[${#fn_m[@]}]=t
           fn_a[${#fn_a[@]}]=""
@@ -1305,6 +1357,15 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             if [ "$fnbody" = 1 ]; then
               blocks="${blocks}f"
               fstack="$fstack ${#fn_n[@]}"
+              for fn in "$fname" "$falias"; do
+                case "$fn" in
+                  '') ;;
+                  [0123456789]*|*[!$_lx_idc]*) fodd="$fodd ${#fn_n[@]}" ;;
+                  *)
+                    fn="_fq_$fn"
+                    local "$fn=${!fn-} ${#fn_n[@]}" ;;
+                esac
+              done
               fn_n[${#fn_n[@]}]="$fname $falias"
               fn_m[${#fn_m[@]}]=""
               fn_a[${#fn_a[@]}]=""
