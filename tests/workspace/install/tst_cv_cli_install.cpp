@@ -981,6 +981,18 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
              { QStringLiteral("alias f=g\nalias g=true\n") + pathReset, QStringLiteral("true\n") },
              { pathReset + QStringLiteral("alias f=ls\n"), QStringLiteral("f / >/dev/null\n") } })
         QTest::newRow(qPrintable(functionRow(row))) << inBothFiles(row.at(0) + entry + row.at(1)) << false << true;
+    // A file read by "." or text run by eval may define a function the
+    // reader does not see: after one, a command that is not bash's own may
+    // be such a function (directly or in a body), and the block goes after
+    // the last.
+    for (const QStringList& row : QList<QStringList> {
+             { QStringLiteral("eval 'g() { PATH=/usr/bin:/bin; }'\n"), QStringLiteral("g\n") },
+             { QStringLiteral(". \"$HOME/funcs\"\n"), QStringLiteral("g\n") },
+             { QStringLiteral("h() { g; }\nsource ~/funcs\n"), QStringLiteral("h\n") } }) {
+        QStringList files = inBothFiles(row.at(0) + entry + row.at(1));
+        files << QStringLiteral("funcs") << QStringLiteral("g() { PATH=/usr/bin:/bin; }\n");
+        QTest::newRow(qPrintable(functionRow(row))) << files << false << true;
+    }
     QTest::newRow("a function that sets PATH, the block, then a call of it")
         << inBothFiles(pathReset + block + QStringLiteral("f\n")) << false << true;
     // What any definition of a function holds counts at its calls: one
@@ -1138,6 +1150,11 @@ void CvCliInstallTest::pathSetUpMovesItsBlockPastToolLines_data()
     QTest::newRow("nvm") << QStringLiteral("export NVM_DIR=\"$HOME/.nvm\"\n"
                                            "[ -s \"$NVM_DIR/nvm.sh\" ] && \\. \"$NVM_DIR/nvm.sh\"  # This loads nvm\n"
                                            "[ -s \"$NVM_DIR/bash_completion\" ] && \\. \"$NVM_DIR/bash_completion\"\n");
+    QTest::newRow("nvm, then nvm use") << QStringLiteral(
+        "export NVM_DIR=\"$HOME/.nvm\"\n[ -s \"$NVM_DIR/nvm.sh\" ] && \\. \"$NVM_DIR/nvm.sh\"\nnvm use default >/dev/null 2>&1\n");
+    QTest::newRow("pyenv") << QStringLiteral("export PYENV_ROOT=\"$HOME/.pyenv\"\n"
+                                             "[[ -d $PYENV_ROOT/bin ]] && export PATH=\"$PYENV_ROOT/bin:$PATH\"\n"
+                                             "eval \"$(pyenv init - bash 2>/dev/null)\"\npyenv shell system 2>/dev/null\n");
     QTest::newRow("rustup") << QStringLiteral(". \"$HOME/.cargo/env\"\n");
     QTest::newRow("conda") << QStringLiteral(
         "# >>> conda initialize >>>\n"
@@ -1147,6 +1164,9 @@ void CvCliInstallTest::pathSetUpMovesItsBlockPastToolLines_data()
         "        . \"/home/u/miniconda3/etc/profile.d/conda.sh\"\n    else\n"
         "        export PATH=\"/home/u/miniconda3/bin:$PATH\"\n    fi\nfi\nunset __conda_setup\n"
         "# <<< conda initialize <<<\n");
+    QTest::newRow("conda, then conda activate") << QStringLiteral(
+        "__conda_setup=\"$('/home/u/miniconda3/bin/conda' 'shell.bash' 'hook' 2> /dev/null)\"\n"
+        "if [ $? -eq 0 ]; then\n    eval \"$__conda_setup\"\nfi\nunset __conda_setup\nconda activate base 2>/dev/null\n");
     QTest::newRow("brew") << QStringLiteral(
         "test -d ~/.linuxbrew && eval \"$(~/.linuxbrew/bin/brew shellenv)\"\n"
         "test -d /home/linuxbrew/.linuxbrew && eval \"$(/home/linuxbrew/.linuxbrew/bin/brew shellenv)\"\n");

@@ -84,7 +84,10 @@ QStringList bashProfileReadingProfile()
 // effect does not take the call's arguments did at its last call ("t",
 // "h"), and fm_k what that depended on (the definitions, calls and unsafe
 // names read so far, the depth): a body of many calls, called many times,
-// is followed once. @F@_trap_kind
+// is followed once. After a ".", "source" or "eval" (or a command word
+// through an expansion: sourced), a call of a name that has no definition
+// and is not bash's own (@F@_builtin) nor a path may be a function those
+// defined: it takes the entry back. @F@_trap_kind
 // FROM END sets _lx_trap to what the trap at _lx_raw[FROM] sets (trapKind:
 // debug, err or other). @F@_int_decl FROM END sets _lx_int to 1 where the
 // declare at _lx_raw[FROM] gives the integer attribute, 2 where it gives
@@ -1017,6 +1020,12 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
     esac
   fi
 }
+@F@_builtin() {
+  case "$1" in
+    */*|.|:|'['|alias|bg|bind|break|builtin|caller|cd|command|compgen|complete|compopt|continue|declare|dirs|disown|echo|enable|eval|exec|exit|export|false|fc|fg|getopts|hash|help|history|jobs|kill|let|local|logout|mapfile|popd|printf|pushd|pwd|read|readarray|readonly|return|set|shift|shopt|source|suspend|test|times|trap|true|type|typeset|ulimit|umask|unalias|unset|wait) return 0 ;;
+  esac
+  return 1
+}
 @F@_call() {
   local q="" v="" list=""
   case "$blocks" in
@@ -1028,7 +1037,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   esac
   case "$fnames" in
     *" $1 "*) ;;
-    *) return 0 ;;
+    *)
+      [ "$sourced" = 0 ] || @F@_builtin "$1" || set=0
+      return 0 ;;
   esac
   if [ "$3" -ge 8 ]; then
     set=0
@@ -1052,7 +1063,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
 }
 @F@_call_body() {
   local q="$1" r=0 text="" given="" key="" was_set="$set" was_hazard="$hazard" args=0
-  key="${#fn_n[@]}:${#cl_f[@]}:${#unsafe}:$3"
+  key="${#fn_n[@]}:${#cl_f[@]}:${#unsafe}:$sourced:$3"
   if [ "${fm_k[q]:-}" = "$key" ]; then
     case "${fm_v[q]}" in
       *t*) set=0 ;;
@@ -1199,7 +1210,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   local hazard=0 top=0 q=0 ci=0 fn="" read_docs=0 unended=0 guard=0 multi=0 fnbody=0 ai=0 unsafe=" PATH HOME "
   local lines al_n al_t fn_n fn_m fn_a fn_c cl_f cl_n cl_a fstack="" fnames=" " fname="" falias="" inbody=0 sv_set=0 sv_hazard=0 sv_resets=0
   local _lx_start="" _lx_trap="" _lx_int=0 ints=" " called="" given="" posre='[$][{]?[0123456789@*]'
-  local fm_k fm_v fodd="" _lx_idc='abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789'
+  local fm_k fm_v fodd="" sourced=0 _lx_idc='abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789'
   local ps4=0 xtrace=0 ps4re='[$][(]|`|[$][[]|[$][{][^}]*(=|:[^-+?=}]|[[][^]]*[^]0123456789])'
   al_n=()
   al_t=()
@@ -1542,14 +1553,17 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         esac
       fi
       case "$called" in
-        ''|'$') called="" ;;
+        '') ;;
+        '$')
+          sourced=1
+          called="" ;;
         *)
           case "$blocks" in
             *f*) ;;
             *)
               case "$fnames" in
                 *" $called "*) ;;
-                *) called="" ;;
+                *) [ "$sourced" = 1 ] || called="" ;;
               esac ;;
           esac ;;
       esac
@@ -1749,7 +1763,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         j=$((j + 1))
       done
       case "$command" in
-        .|source|eval) set=0 ;;
+        .|source|eval)
+          set=0
+          sourced=1 ;;
       esac
       j="$k"
       while [ "$j" -lt "$w" ] && @F@_is_assignment "${_lx_raw[j]}"; do

@@ -1168,6 +1168,18 @@ struct ShellFunction {
     QList<std::pair<QString, QString>> calls;
 };
 
+// The commands bash has built in.
+const QStringList& bashBuiltins()
+{
+    static const QStringList names = QStringLiteral(
+        ". : [ alias bg bind break builtin caller cd command compgen complete compopt continue declare dirs disown "
+        "echo enable eval exec exit export false fc fg getopts hash help history jobs kill let local logout mapfile "
+        "popd printf pushd pwd read readarray readonly return set shift shopt source suspend test times trap true "
+        "type typeset ulimit umask unalias unset wait")
+                                         .split(QLatin1Char(' '));
+    return names;
+}
+
 // Whether text names the positional parameters ("$1", "${2}", "$@", "$*").
 bool namesPositional(const QString& text)
 {
@@ -1263,6 +1275,9 @@ bool posixStartupTextPutsFolderOnPath(
             hazard();
         }
     };
+    // A ".", "source" or "eval" (or a command word through an expansion)
+    // has been read.
+    bool sourcedBefore = false;
     // A call of a function as a command, with its arguments as written: what
     // its body (and each function it calls) does, there. In a body, the
     // call is kept for where that function is called.
@@ -1273,8 +1288,15 @@ bool posixStartupTextPutsFolderOnPath(
             return;
         }
         const auto found = functions.constFind(name);
-        if (found == functions.cend())
+        if (found == functions.cend()) {
+            // A file read by "." or "source", or text run by eval (or by a
+            // command word through an expansion), may have defined a
+            // function of any name the reader does not know: a command
+            // after it that is not bash's own (nor a path) may be one.
+            if (sourcedBefore && !name.contains(QLatin1Char('/')) && !bashBuiltins().contains(name))
+                set = false;
             return;
+        }
         if (depth >= 8) {
             set = false;
             hazard();
@@ -1528,6 +1550,8 @@ bool posixStartupTextPutsFolderOnPath(
             // subshell and cannot change PATH.
             if (name < words.size() && (expanded(words.first()) || expanded(words.at(name))))
                 set = false;
+            if (name < words.size() && command == QString(unknown))
+                sourcedBefore = true;
             // "${PATH=...}", "${HOME:=...}" or "${!NAME=...}" assigns where the
             // name is unset (or empty).
             static const QRegularExpression assigningExpansion(
@@ -1801,8 +1825,10 @@ bool posixStartupTextPutsFolderOnPath(
                     hazard();
             }
             // What may take the folder off the path (or do anything).
-            if (command == QLatin1String(".") || command == QLatin1String("source") || command == QLatin1String("eval"))
+            if (command == QLatin1String(".") || command == QLatin1String("source") || command == QLatin1String("eval")) {
                 set = false;
+                sourcedBefore = true;
+            }
             for (qsizetype w = forOneCommand ? name : 0; w < words.size(); ++w) {
                 const ShellWord& word = words.at(w);
                 if (command == QLatin1String("unset") && word.raw == QLatin1String("PATH"))
