@@ -958,7 +958,10 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
             { QStringLiteral("f() { (( $1 )); }\nx=PATH=0\n"), QStringLiteral("f x\n") },
             { QStringLiteral("x=PATH=0\n"), QStringLiteral("f() { (( $1 )); }\nf x\n") },
             { QStringLiteral("f() {\n  local -n r=$1\n  r=/usr/bin\n}\nn=PATH\n"), QStringLiteral("f \"$n\"\n") },
-            { QStringLiteral("f() { (( $1 )); }\ng() { f \"$@\"; }\nx=PATH=0\n"), QStringLiteral("g x\n") } })
+            { QStringLiteral("f() { (( $1 )); }\ng() { f \"$@\"; }\nx=PATH=0\n"), QStringLiteral("g x\n") },
+            // (a call after an assignment that makes a name the body reads
+            // unsafe: not what the same body did at an earlier call)
+            { QStringLiteral("f() { (( x )); }\n"), QStringLiteral("f\nx=PATH=0\nf\n") } })
         QTest::newRow(qPrintable(functionRow(row))) << inBothFiles(row.at(0) + entry + row.at(1)) << false << false;
     // A body that sets PATH without the folder or unsets a name it is
     // given: the block goes after the last call.
@@ -969,6 +972,10 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
              { pathReset + QStringLiteral("alias p=f\n"), QStringLiteral("p\n") },
              { pathReset + QStringLiteral("g() { f \"$@\"; }\n"), QStringLiteral("g\n") },
              { QStringLiteral("g() { f; }\n"), pathReset + QStringLiteral("g\n") },
+             // (a later definition of a function the body calls: not what
+             // the body did at an earlier call)
+             { QStringLiteral("f() { g; }\ng() { :; }\n"),
+                 QStringLiteral("f\ng() { PATH=/usr/bin:/bin; }\nf\n") },
              { QStringLiteral("if true; then f() { PATH=/usr/bin:/bin; }; fi\n"), QStringLiteral("f\n") } })
         QTest::newRow(qPrintable(functionRow(row))) << inBothFiles(row.at(0) + entry + row.at(1)) << false << true;
     // An alias in the name of a definition is expanded in an interactive
