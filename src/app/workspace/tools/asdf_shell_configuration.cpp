@@ -1269,7 +1269,8 @@ bool posixStartupTextPutsFolderOnPath(
     };
     const auto checkArithmetic = [&](const QString& arithmetic) {
         if (blocks.contains(QLatin1Char('f'))) {
-            inEachBody([&arithmetic](ShellFunction& function) { function.arithmetic += QLatin1Char('\n') + arithmetic; });
+            inEachBody(
+                [&arithmetic](ShellFunction& function) { function.arithmetic += QLatin1Char('\n') + arithmetic; });
         } else if (!arithmeticIsHarmless(arithmetic, unsafeNames)) {
             set = false;
             hazard();
@@ -1825,7 +1826,8 @@ bool posixStartupTextPutsFolderOnPath(
                     hazard();
             }
             // What may take the folder off the path (or do anything).
-            if (command == QLatin1String(".") || command == QLatin1String("source") || command == QLatin1String("eval")) {
+            if (command == QLatin1String(".") || command == QLatin1String("source")
+                || command == QLatin1String("eval")) {
                 set = false;
                 sourcedBefore = true;
             }
