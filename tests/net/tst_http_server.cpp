@@ -128,11 +128,20 @@ struct ServerChild {
 // further holds the client's sending back.
 class PagePipeliner final {
 public:
-    PagePipeliner(quint16 port, int requests)
+    // The requests of every client, built once: building them for each
+    // client in turn (seconds under a sanitizer on a loaded machine) kept
+    // the event loop from sending the first clients' requests until the
+    // server's deadline for a first head had passed.
+    static QByteArray requestsFor(int requests)
     {
         QByteArray all;
         for (int i = 0; i < requests; ++i)
             all += httpGet("/page/" + QByteArray::number(i), "X-Pad: " + QByteArray(400, 'x') + "\r\n");
+        return all;
+    }
+
+    PagePipeliner(quint16 port, const QByteArray& all)
+    {
         // Reads nothing (a byte at most) until told to.
         m_socket.setReadBufferSize(1);
         QObject::connect(&m_socket, &QTcpSocket::connected, &m_socket, [this, all] { m_socket.write(all); });
@@ -822,9 +831,10 @@ private Q_SLOTS:
 
         constexpr int connections = 14;
         constexpr int requests = 3000;
+        const QByteArray pipelined = PagePipeliner::requestsFor(requests);
         std::vector<std::unique_ptr<PagePipeliner>> clients;
         for (int i = 0; i < connections; ++i)
-            clients.push_back(std::make_unique<PagePipeliner>(child.port, requests));
+            clients.push_back(std::make_unique<PagePipeliner>(child.port, pipelined));
         QVERIFY(waitFor([&] {
             return std::all_of(
                 clients.cbegin(), clients.cend(), [](const auto& client) { return client->isConnected(); });
