@@ -691,6 +691,49 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
             QString(arithmetic).replace(QLatin1Char('\n'), QLatin1Char('|')) + QStringLiteral(", then the block")))
             << inBothFiles(arithmetic + block) << true << true;
     }
+    // A case item's pattern on a line of its own only matches: an expansion
+    // in it (*"$1"*, *:"$HOME/go/bin":*) runs nothing and takes back no
+    // entry, as in the guards and path-adding functions of ordinary files.
+    QTest::newRow("the entry, then a case whose pattern holds an expansion")
+        << inBothFiles(entry + QStringLiteral("case x in\n  *\"$y\"*) ;;\nesac\n")) << true << true;
+    QTest::newRow("the entry, then a path-adding function with a case, called")
+        << inBothFiles(entry
+               + QStringLiteral("pathadd() {\n  case \":$PATH:\" in\n    *\":$1:\"*) ;;\n"
+                                "    *) PATH=\"$1:$PATH\" ;;\n  esac\n}\npathadd /opt/bin\n"))
+        << true << true;
+    QTest::newRow("the entry, then a case whose pattern in parentheses holds an expansion")
+        << inBothFiles(entry + QStringLiteral("case x in\n  (*\"$y\"*) ;;\nesac\n")) << true << true;
+    // The elements of an array assigned over several lines are words, not
+    // commands ("$HOME/bin" on a line of its own runs nothing).
+    QTest::newRow("the entry, then an array over lines whose elements hold expansions")
+        << inBothFiles(entry + QStringLiteral("dirs=(\n  \"$HOME/bin\"\n  \"$HOME/go/bin\"\n)\n")) << true << true;
+    QTest::newRow("the entry, then declare -a over lines whose elements hold expansions")
+        << inBothFiles(entry + QStringLiteral("declare -a dirs=(\n  \"$HOME/bin\"\n)\n")) << true << true;
+    QTest::newRow("the block, then the lines pnpm setup appends")
+        << inBothFiles(block
+               + QStringLiteral("# pnpm\nexport PNPM_HOME=\"$HOME/.local/share/pnpm\"\ncase \":$PATH:\" in\n"
+                                "  *\":$PNPM_HOME:\"*) ;;\n  *) export PATH=\"$PNPM_HOME:$PATH\" ;;\nesac\n# pnpm end\n"))
+        << true << true;
+    // Patterns after "|" or ";;" on the case's line, and arrays of other
+    // shapes (a ")" in a comment among the elements closes nothing).
+    for (const QString& after : { QStringLiteral("case x in\n  a | *\"$y\"*) ;;\nesac\n"),
+             QStringLiteral("case x in a) ;; *\"$y\"*) ;; esac\n"),
+             QStringLiteral("dirs+=(\n  \"$HOME/bin\" # the user's own ) bin\n)\n"),
+             QStringLiteral("declare -A m=(\n  [home]=\"$HOME\"\n)\n"),
+             QStringLiteral("f() {\n  local -a l=(\n    \"$1\"\n  )\n}\nf x\n") })
+        QTest::newRow(qPrintable(
+            QStringLiteral("the entry, then ") + QString(after).replace(QLatin1Char('\n'), QLatin1Char('|'))))
+            << inBothFiles(entry + after) << true << true;
+    // What a case item runs after such a pattern still counts.
+    QTest::newRow("the entry, then a case item that sets PATH after a pattern with an expansion")
+        << inBothFiles(entry + QStringLiteral("case x in\n  a | *\"$y\"*)\n    PATH=/usr/bin:/bin ;;\nesac\n"))
+        << false << true;
+    const QString goGuard = QStringLiteral("case \":$PATH:\" in\n  *:\"$HOME/go/bin\":*) ;;\n"
+                                           "  *) export PATH=\"$HOME/go/bin:$PATH\" ;;\nesac\n");
+    QTest::newRow("a history trap, then a guard that adds ~/go/bin, no block yet")
+        << inBothFiles(QStringLiteral("trap 'history -a' EXIT\n") + goGuard) << false << true;
+    QTest::newRow("an associative array, then a guard that adds ~/go/bin, no block yet")
+        << inBothFiles(QStringLiteral("declare -A colors=([red]=31 [green]=32)\n") + goGuard) << false << true;
 }
 
 void CvCliInstallTest::pathCheckStopsWhereBashStops_data()

@@ -389,6 +389,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
 @F@_lex_command() {
   @F@_lex_word
   if [ "$words_in_cmd" = 1 ]; then
+    _lx_op[_lx_ncmd]="${1:-}"
     _lx_ncmd=$((_lx_ncmd + 1))
   fi
   words_in_cmd=0
@@ -411,7 +412,8 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   done
 }
 @F@_lex() {
-  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 quoted=0 delim="" rest="" inner="" next=0 parens=0 cont=0 follow="" start_cmd=1 stray=0 target=0 cond=0 fn_at=0
+  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 quoted=0 delim="" rest="" inner="" next=0 parens=0 cont=0 follow="" start_cmd=1 stray=0 target=0 cond=0 fn_at=0 arr=0 gap=0 op=""
+  local arr_re='^[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_][abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*[+]?=$'
   _lx_raw=()
   _lx_val=()
   _lx_sub=()
@@ -431,10 +433,49 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   _lx_fnc=()
   _lx_ar=()
   _lx_arc=()
+  _lx_op=()
   while [ "$i" -lt "$n" ]; do
     c="${text:i:1}"
     if [ "$c" = '\' ] && [ "${text:i+1:1}" = "$_lx_nl" ]; then
       i=$((i + 2))
+      continue
+    fi
+    if [ "$arr" = 1 ]; then
+      case "$c" in
+        ' '|"$_lx_tab"|"$_lx_nl")
+          if [ "$gap" = 0 ]; then
+            raw="$raw "
+            val="$val "
+          fi
+          gap=1
+          i=$((i + 1))
+          continue ;;
+        ')')
+          raw="$raw)"
+          val="$val)"
+          arr=0
+          i=$((i + 1))
+          continue ;;
+        '#')
+          if [ "$gap" = 1 ]; then
+            rest="${text:i}"
+            case "$rest" in
+              *"$_lx_nl"*) ;;
+              *) break ;;
+            esac
+            rest="${rest%%"$_lx_nl"*}"
+            i=$((i + ${#rest}))
+            continue
+          fi ;;
+        ';'|'&'|'|'|'<'|'>'|'(') _lx_syntax=1 ;;
+      esac
+      gap=0
+    elif [ "$c" = '(' ] && [ "$in_word" = 1 ] && [[ $raw =~ $arr_re ]]; then
+      raw="$raw("
+      val="$val("
+      arr=1
+      gap=1
+      i=$((i + 1))
       continue
     fi
     if [ "$c" = '(' ] && [ "$in_word" = 0 ] && [ "${text:i+1:1}" = '(' ]; then
@@ -507,6 +548,10 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         start_cmd=1 ;;
       '&'|'|'|'('|')')
         follow="${text:i+1:1}"
+        op="$c"
+        case "$c$follow" in
+          '||'|'|&'|'&&') op="$c$follow" ;;
+        esac
         if [ "$c" = '|' ] || { [ "$c" = '&' ] && [ "$follow" = '&' ]; }; then
           if [ "$follow" = '&' ] || { [ "$c" = '|' ] && [ "$follow" = '|' ]; }; then
             i=$((i + 1))
@@ -546,7 +591,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             _lx_fnc[${#_lx_fnc[@]}]="$_lx_ncmd"
           fi
         fi
-        @F@_lex_command
+        @F@_lex_command "$op"
         [ "$stray" = 0 ] || @F@_lex_mark ')'
         _lx_complex=1 ;;
       '<'|'>')
@@ -718,7 +763,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
     i=$((i + 1))
   done
   @F@_lex_command
-  if [ "$parens" != 0 ] || [ "$cont" = 1 ]; then
+  if [ "$parens" != 0 ] || [ "$cont" = 1 ] || [ "$arr" = 1 ]; then
     _lx_cont=1
   fi
 }
@@ -1150,7 +1195,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
 @F@_has_assignment() {
   local line="" chunk="" idx=0 set=0 blocks="" kind="" needs=0 w=0 k=0 j=0 c=0 start=0 skip=0 clean=0 exported=0 word="" command="" value=""
   local hazard=0 top=0 q=0 ci=0 fn="" read_docs=0 unended=0 guard=0 multi=0 fnbody=0 ai=0 unsafe=" PATH HOME "
-  local lines al_n al_t fn_n fn_m fn_a fn_c cl_f cl_n cl_a fstack="" fnames=" " fname="" inbody=0 sv_set=0 sv_hazard=0 sv_resets=0
+  local lines al_n al_t fn_n fn_m fn_a fn_c cl_f cl_n cl_a fstack="" fnames=" " fname="" inbody=0 sv_set=0 sv_hazard=0 sv_resets=0 pat=0
   local _lx_start="" _lx_trap="" _lx_int=0 ints=" " called="" given="" posre='[$][{]?[0123456789@*]'
   al_n=()
   al_t=()
@@ -1272,6 +1317,21 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       done
       k="$start"
       skip=0
+      case "$pat$blocks" in
+        1*c)
+          if [ "${_lx_raw[start]}" != esac ]; then
+            [ "${_lx_op[c]:-}" = '|' ] || pat=0
+            q="$start"
+            while [ "$q" -lt "$w" ] && [ "${_lx_sub[q]}" = 0 ]; do
+              q=$((q + 1))
+            done
+            if [ "$q" = "$w" ]; then
+              c=$((c + 1))
+              continue
+            fi
+          fi ;;
+      esac
+      pat=0
       while [ "$k" -lt "$w" ]; do
         if [ "$fnbody" = 1 ] && [ "${_lx_raw[k]}" != '{' ] && [ -n "$fname" ]; then
           fn_n[${#fn_n[@]}]="$fname"
@@ -1284,7 +1344,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         case "${_lx_raw[k]}" in
           ';;'|')')
             case "$blocks" in
-              *c) ;;
+              *c) [ "${_lx_raw[k]}" = ')' ] || pat=1 ;;
               *) @F@_unreadable; return ;;
             esac ;;
           if)
@@ -1318,6 +1378,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
               blocks="${blocks}l"
             elif [ $((k + 3)) -ge "$w" ] || [ "${_lx_raw[k+3]}" != esac ]; then
               blocks="${blocks}c"
+              [ "${_lx_op[c]:-}" = ')' ] || pat=1
             fi
             needs=0
             skip=1 ;;
@@ -1602,6 +1663,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       j="$k"
       while [ "$j" -lt "$w" ]; do
         if @F@_is_assignment "${_lx_raw[j]}"; then
+          case "${_lx_raw[j]#*=}" in
+            '('*) [ "${_lx_sub[j]}" = 0 ] || set=0 ;;
+          esac
           value="${_lx_raw[j]%%=*}"
           value="${value%+}"
           [ "$_lx_int" = 0 ] || [ "$j" -le "$ci" ] || ints="$ints$value "
@@ -1892,7 +1956,7 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                    "  local _lx_unset='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*|[0123456789]+):?[?]'\n"
                    "  local _lx_raw _lx_val _lx_sub _lx_cmd _lx_ncmd _lx_complex _lx_open _lx_cont _lx_ends _lx_syntax "
-                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_fnc _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond\n"
+                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_fnc _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond _lx_op\n"
                    "  local _lx_assigns='[$][{](PATH|HOME|![abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*):?='\n"
                    "  local _lx_default='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"

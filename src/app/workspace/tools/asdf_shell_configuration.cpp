@@ -178,6 +178,9 @@ struct ShellLine {
     // whose one word is ";;", a ")" that closes no "(" (a case item's
     // pattern) as one whose one word is ")".
     QList<QList<ShellWord>> commands;
+    // The operator that ends each command of commands: "|", "||", "&&",
+    // "|&", "&", "(" or ")"; empty for the end of a line, ";" or a mark.
+    QStringList operators;
     // The here-documents begun in the text, in order: their text follows the
     // line on which each begins.
     QList<HereDocument> hereDocuments;
@@ -547,10 +550,12 @@ ShellLine lexShellLine(const QString& text)
         word = ShellWord();
         inWord = false;
     };
-    const auto endCommand = [&] {
+    const auto endCommand = [&](const QString& ending = QString()) {
         endWord();
-        if (!command.isEmpty())
+        if (!command.isEmpty()) {
             line.commands.append(command);
+            line.operators.append(ending);
+        }
         command.clear();
     };
     // A command whose one word marks an operator (ShellLine::commands).
@@ -558,7 +563,14 @@ ShellLine lexShellLine(const QString& text)
         ShellWord word;
         word.raw = mark;
         line.commands.append({ word });
+        line.operators.append(QString());
     };
+    // Inside "NAME=(" or "NAME+=(": the elements of an array, words of the
+    // assignment and no commands, up to the ")"; gap is a blank (or the
+    // "(") just before, where a "#" begins a comment.
+    bool array = false;
+    bool gap = false;
+    static const QRegularExpression arrayAssignment(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\+?=$"));
     // A carriage return is part of a word, as bash reads it.
     const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -566,6 +578,40 @@ ShellLine lexShellLine(const QString& text)
         // A backslash before the line's end joins the two lines.
         if (c == QLatin1Char('\\') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
             ++i;
+            continue;
+        }
+        if (array) {
+            if (blank(c) || c == QLatin1Char('\n')) {
+                if (!gap) {
+                    word.raw += QLatin1Char(' ');
+                    word.value += QLatin1Char(' ');
+                }
+                gap = true;
+                continue;
+            }
+            if (c == QLatin1Char(')')) {
+                word.raw += c;
+                word.value += c;
+                array = false;
+                continue;
+            }
+            if (c == QLatin1Char('#') && gap) {
+                const qsizetype end = text.indexOf(QLatin1Char('\n'), i);
+                if (end < 0)
+                    break;
+                i = end - 1;
+                continue;
+            }
+            // An operator or a redirection among the elements is a syntax
+            // error.
+            if (QStringLiteral(";&|<>(").contains(c))
+                line.syntaxError = true;
+            gap = false;
+        } else if (c == QLatin1Char('(') && inWord && arrayAssignment.match(word.raw).hasMatch()) {
+            word.raw += c;
+            word.value += c;
+            array = true;
+            gap = true;
             continue;
         }
         if (blank(c) || c == QLatin1Char('\n')) {
@@ -632,6 +678,10 @@ ShellLine lexShellLine(const QString& text)
         }
         if (c == QLatin1Char('&') || c == QLatin1Char('|') || c == QLatin1Char('(') || c == QLatin1Char(')')) {
             const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
+            const QString ending = (c == QLatin1Char('|') && (next == QLatin1Char('|') || next == QLatin1Char('&')))
+                    || (c == QLatin1Char('&') && next == QLatin1Char('&'))
+                ? QString(c) + next
+                : QString(c);
             if (c == QLatin1Char('|') || (c == QLatin1Char('&') && next == QLatin1Char('&'))) {
                 // "&&", "||", "|&" or "|".
                 if (next == QLatin1Char('&') || (c == QLatin1Char('|') && next == QLatin1Char('|')))
@@ -669,7 +719,7 @@ ShellLine lexShellLine(const QString& text)
                     line.functionCommands << line.commands.size();
                 }
             }
-            endCommand();
+            endCommand(ending);
             if (unmatched)
                 markCommand(QStringLiteral(")"));
             line.complex = true;
@@ -817,7 +867,7 @@ ShellLine lexShellLine(const QString& text)
         }
     }
     endCommand();
-    line.continues = parentheses > 0 || continues;
+    line.continues = parentheses > 0 || continues || array;
     return line;
 }
 
@@ -1298,6 +1348,10 @@ bool posixStartupTextPutsFolderOnPath(
     // The part of a block begun last (a condition, a body) holds no command
     // yet.
     bool needsCommand = false;
+    // The next command is a case item's pattern (after "case WORD in" or
+    // ";;"): it only matches, and an expansion in it runs no command (what
+    // "$(...)" there runs is read as in a command word).
+    bool casePattern = false;
     const auto kind = [](const QString& word) {
         if (word == QLatin1String("if") || word == QLatin1String("fi"))
             return QLatin1Char('i');
@@ -1382,6 +1436,13 @@ bool posixStartupTextPutsFolderOnPath(
             checkArithmeticUpTo(c - 1);
             QList<ShellWord> words = line.commands.at(c);
             bool skip = false;
+            if (casePattern && blocks.endsWith(QLatin1Char('c')) && words.first().raw != QLatin1String("esac")) {
+                // "PATTERN | PATTERN" goes on after the "|".
+                casePattern = line.operators.at(c) == QLatin1String("|");
+                if (std::none_of(words.cbegin(), words.cend(), [](const ShellWord& word) { return word.substitution; }))
+                    continue;
+            }
+            casePattern = false;
             while (!words.isEmpty() && !skip) {
                 const QString& word = words.first().raw;
                 // A body not in braces (a loop, if, case): what it does is
@@ -1397,6 +1458,7 @@ bool posixStartupTextPutsFolderOnPath(
                 if (word == QLatin1String(";;") || word == QLatin1String(")")) {
                     if (!blocks.endsWith(QLatin1Char('c')))
                         return unreadable();
+                    casePattern = word == QLatin1String(";;");
                 } else if (opening.contains(word)) {
                     if (functionBody && word == QLatin1String("{")) {
                         // A function defined again keeps what each earlier
@@ -1420,8 +1482,11 @@ bool posixStartupTextPutsFolderOnPath(
                         && assignmentWord().match(words.at(1).raw + QLatin1Char('=')).hasMatch())
                         unsafeNames << words.at(1).raw;
                     // "case WORD in esac" ends where it begins.
-                    if (word != QLatin1String("case") || words.value(3).raw != QLatin1String("esac"))
+                    if (word != QLatin1String("case") || words.value(3).raw != QLatin1String("esac")) {
                         blocks += kind(word);
+                        // Unless a pattern on the line has ended at its ")".
+                        casePattern = word == QLatin1String("case") && line.operators.at(c) != QLatin1String(")");
+                    }
                     needsCommand = false;
                     skip = true;
                 } else if (closing.contains(word)) {
@@ -1737,6 +1802,10 @@ bool posixStartupTextPutsFolderOnPath(
                 const ShellWord& word = words.at(w);
                 if (assignmentWord().match(word.raw).hasMatch()) {
                     const QString assigned = word.raw.section(QLatin1Char('='), 0, 0).remove(QLatin1Char('+'));
+                    // An array's elements are words; what a "$(...)" among
+                    // them runs is read as in a command word.
+                    if (word.substitution && word.raw.section(QLatin1Char('='), 1).startsWith(QLatin1Char('(')))
+                        set = false;
                     if (integerDeclaration != IntegerDeclaration::none && w > name)
                         integerNames << assigned;
                     // (An expansion in the value may give any text.)
