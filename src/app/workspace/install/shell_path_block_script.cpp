@@ -72,14 +72,19 @@ QStringList bashProfileReadingProfile()
 // command's words after it on a line of their own, returns, ends or
 // unknown). The functions defined so far: fn_n (names), fn_m (what the body
 // does where the function is called: "t" takes the entry back, "h" is a line
-// not taken as harmless), fn_a (the body's arithmetic), fn_c (FIRST:END, the
+// not taken as harmless, "e" may end the shell, which sets ends), fn_a (the body's arithmetic), fn_c (FIRST:END, the
 // calls of its body in cl_f, cl_n and cl_a: the function, the name called,
 // the words after it); fstack holds the function of each "f" in blocks.
-// @F@_call NAME ARGS DEPTH does at a call of NAME what each body defined
+// @F@_ends_at FROM END succeeds where a command from FROM to before END
+// holds "${NAME?}" (_lx_endc) outside a body (in one, it marks the function
+// with "e"). @F@_call NAME ARGS DEPTH does at a call of NAME what each body defined
 // for that name so far does (@F@_call_body INDEX ARGS DEPTH, one of them; in
 // a body: keeps the call for where that function is called). @F@_trap_kind
 // FROM END sets _lx_trap to what the trap at _lx_raw[FROM] sets (trapKind:
-// debug, err or other). @F@_int_decl FROM END sets _lx_int to 1 where the
+// debug, err or other), _lx_dbg to a DEBUG handler's text and _lx_dbg_reset
+// to 1 where it resets DEBUG; dbg_c and dbg_g hold the command the handler
+// runs and its words, dbg_line the trap's line, and @F@_debug_run reads a
+// call of it (runDebugHandler). @F@_int_decl FROM END sets _lx_int to 1 where the
 // declare at _lx_raw[FROM] gives the integer attribute, 2 where it gives
 // nothing else but -g and -x (integerDeclarationOf); ints holds the names so
 // declared, and @F@_int_check INDEX takes back the entry where the value of
@@ -336,7 +341,11 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       inner="${text:start:i-start+1}"
       case "$open_c" in
         c) ;;
-        *) [[ $inner =~ $_lx_unset ]] && _lx_ends=1 ;;
+        *)
+          if [[ $inner =~ $_lx_unset ]]; then
+            _lx_ends=1
+            _lx_endc[${#_lx_endc[@]}]="$_lx_ncmd"
+          fi ;;
       esac
       case "$open_c" in
         '('|'[')
@@ -423,6 +432,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   _lx_open=0
   _lx_cont=0
   _lx_ends=0
+  _lx_endc=()
   _lx_syntax=0
   _lx_multi=0
   _lx_mcond=0
@@ -1082,6 +1092,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   case "${fn_m[q]}" in
     *h*) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
   esac
+  case "${fn_m[q]}" in
+    *e*) ends=1 ;;
+  esac
   text="${fn_a[q]}"
   if [ -n "$text" ]; then
     [[ ! $text =~ $posre ]] || text="$text $2"
@@ -1127,39 +1140,75 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   return 1
 }
 @F@_trap_kind() {
-  local q=$(($1 + 1)) debug=0 err=0 other=0
+  local q=$(($1 + 1)) debug=0 err=0 other=0 opts=0 action="" named=0 unnamed=0 reset=0
+  local sq_re="^'([^']*)'\$" dq_re='^"([^"$`\\]*)"$' plain_re='^[^"$`\\'"']*$"
   _lx_trap=other
+  _lx_dbg=""
+  _lx_dbg_reset=0
   while [ "$q" -lt "$2" ]; do
     case "${_lx_raw[q]}" in
       --)
         q=$((q + 1))
         break ;;
-      -*) q=$((q + 1)) ;;
+      -) break ;;
+      -*)
+        opts=1
+        q=$((q + 1)) ;;
       *) break ;;
     esac
   done
-  [ $(($2 - q)) -gt 1 ] || return 0
-  case "${_lx_val[q]}" in
-    ''|-) return 0 ;;
-  esac
-  q=$((q + 1))
+  if [ $(($2 - q)) -le 1 ]; then
+    [ "$opts" = 0 ] && [ "$q" -lt "$2" ] || return 0
+    reset=1
+  else
+    case "${_lx_val[q]}" in
+      ''|-) reset=1 ;;
+    esac
+    action="${_lx_raw[q]}"
+    q=$((q + 1))
+  fi
   while [ "$q" -lt "$2" ]; do
     case "${_lx_raw[q]}" in
-      *'$'*|*'`'*) debug=1 ;;
+      *'$'*|*'`'*) unnamed=1 ;;
     esac
-    [[ ! ${_lx_raw[q]} =~ $_lx_braces ]] || debug=1
+    [[ ! ${_lx_raw[q]} =~ $_lx_braces ]] || unnamed=1
     case "${_lx_val[q]}" in
-      [Dd][Ee][Bb][Uu][Gg]|[Ss][Ii][Gg][Dd][Ee][Bb][Uu][Gg]) debug=1 ;;
-      [Ee][Rr][Rr]|[Ss][Ii][Gg][Ee][Rr][Rr]) err=1 ;;
+      [Dd][Ee][Bb][Uu][Gg]|[Ss][Ii][Gg][Dd][Ee][Bb][Uu][Gg]) named=1 ;;
+      [Ee][Rr][Rr]|[Ss][Ii][Gg][Ee][Rr][Rr]|[Cc][Hh][Ll][Dd]|[Ss][Ii][Gg][Cc][Hh][Ll][Dd]|17) err=1 ;;
       *) other=1 ;;
     esac
     q=$((q + 1))
   done
+  if [ "$reset" = 1 ]; then
+    _lx_dbg_reset="$named"
+    return 0
+  fi
+  [ "$named" = 0 ] && [ "$unnamed" = 0 ] || debug=1
   if [ "$debug" = 1 ] || { [ "$err" = 1 ] && [ "$other" = 1 ]; }; then
     _lx_trap=debug
   elif [ "$err" = 1 ]; then
     _lx_trap=err
   fi
+  [ "$debug" = 1 ] && [ "$unnamed" = 0 ] && [ "$err" = 0 ] || return 0
+  if [[ $action =~ $sq_re ]] || [[ $action =~ $dq_re ]]; then
+    _lx_dbg="${BASH_REMATCH[1]}"
+  elif [[ $action =~ $plain_re ]]; then
+    _lx_dbg="$action"
+  fi
+}
+@F@_debug_run() {
+  local sv_set="$set" sv_hazard="$hazard"
+  [ -n "$dbg_c" ] || return 0
+  set=1
+  hazard=0
+  @F@_call "$dbg_c" "$dbg_g" 0
+  if [ "$set" = 0 ] || [ "$hazard" != 0 ]; then
+    hazard="$sv_hazard"
+    [ "$hazard" != 0 ] || hazard="$dbg_line"
+  else
+    hazard="$sv_hazard"
+  fi
+  [ "$set" = 0 ] || set="$sv_set"
 }
 @F@_int_decl() {
   local q=$(($1 + 1)) only=1
@@ -1186,6 +1235,20 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   esac
   ! @F@_names_unsafe "${_lx_val[$1]#*=}" || set=0
 }
+@F@_ends_at() {
+  local e
+  [ "$_lx_ends" = 1 ] || return 1
+  for e in "${_lx_endc[@]}"; do
+    [ "$e" -lt "$1" ] || break
+  done
+  [ "$e" -ge "$1" ] && [ "$e" -lt "$2" ] || return 1
+  case "$blocks" in
+    *f*)
+      fn_m[${fstack##* }]="${fn_m[${fstack##* }]}e"
+      return 1 ;;
+  esac
+  return 0
+}
 @F@_unreadable() {
   [ "$multi" = 0 ] || set=0
   [ "$set" = 1 ] && return 0
@@ -1195,7 +1258,8 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
 @F@_has_assignment() {
   local line="" chunk="" idx=0 set=0 blocks="" kind="" needs=0 w=0 k=0 j=0 c=0 start=0 skip=0 clean=0 exported=0 word="" command="" value=""
   local hazard=0 top=0 q=0 ci=0 fn="" read_docs=0 unended=0 guard=0 multi=0 fnbody=0 ai=0 unsafe=" PATH HOME "
-  local lines al_n al_t fn_n fn_m fn_a fn_c cl_f cl_n cl_a fstack="" fnames=" " fname="" inbody=0 sv_set=0 sv_hazard=0 sv_resets=0 pat=0
+  local lines al_n al_t fn_n fn_m fn_a fn_c cl_f cl_n cl_a fstack="" fnames=" " fname="" inbody=0 sv_set=0 sv_hazard=0 sv_resets=0 pat=0 ends=0
+  local dbg_c="" dbg_g="" dbg_line=0 _lx_dbg="" _lx_dbg_reset=0 lo=0 hi=0 ch=""
   local _lx_start="" _lx_trap="" _lx_int=0 ints=" " called="" given="" posre='[$][{]?[0123456789@*]'
   al_n=()
   al_t=()
@@ -1281,10 +1345,6 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       @F@_unreadable
       return
     fi
-    if [ "$_lx_ends" = 1 ]; then
-      @F@_dead_line=-1
-      return 1
-    fi
     if [ "$unended" = 1 ]; then
       [ "$hazard" != 0 ] || hazard=$((top + 1))
     fi
@@ -1319,8 +1379,13 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       skip=0
       case "$pat$blocks" in
         1*c)
+          if @F@_ends_at "$c" $((c + 1)); then
+            @F@_dead_line=-1
+            return 1
+          fi
+          pat=0
           if [ "${_lx_raw[start]}" != esac ]; then
-            [ "${_lx_op[c]:-}" = '|' ] || pat=0
+            [ "${_lx_op[c]:-}" != '|' ] || pat=1
             q="$start"
             while [ "$q" -lt "$w" ] && [ "${_lx_sub[q]}" = 0 ]; do
               q=$((q + 1))
@@ -1330,8 +1395,8 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
               continue
             fi
           fi ;;
+        *) pat=0 ;;
       esac
-      pat=0
       while [ "$k" -lt "$w" ]; do
         if [ "$fnbody" = 1 ] && [ "${_lx_raw[k]}" != '{' ] && [ -n "$fname" ]; then
           fn_n[${#fn_n[@]}]="$fname"
@@ -1373,6 +1438,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             fi
             if [ "${_lx_raw[k]}" != case ] && [ $((k + 1)) -lt "$w" ] && @F@_is_assignment "${_lx_raw[k+1]}="; then
               unsafe="$unsafe${_lx_raw[k+1]} "
+              case "$ints" in
+                *" ${_lx_raw[k+1]} "*) set=0 ;;
+              esac
             fi
             if [ "${_lx_raw[k]}" != case ]; then
               blocks="${blocks}l"
@@ -1436,6 +1504,10 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         @F@_arith_check "${_lx_ar[ai]}"
         ai=$((ai + 1))
       done
+      if @F@_ends_at "$c" $((c + 1)); then
+        @F@_dead_line=-1
+        return 1
+      fi
       if [ "$skip" = 1 ] || [ "$k" -ge "$w" ]; then
         c=$((c + 1))
         continue
@@ -1533,11 +1605,22 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         done
         @F@_call "$called" "$given" 0
       fi
-      if @F@_ends_shell "$command" "$k" "$w"; then
+      if [ "$ends" = 0 ] && @F@_ends_shell "$command" "$k" "$w"; then
+        case "$blocks" in
+          *f*) fn_m[${fstack##* }]="${fn_m[${fstack##* }]}e" ;;
+          *) ends=1 ;;
+        esac
+      fi
+      if [ "$ends" = 1 ]; then
         @F@_dead_line=-1
         return 1
       fi
       if [ -z "$blocks" ] && [ "$c" = 0 ] && [ "$command" = return ]; then
+        @F@_debug_run
+        if [ "$ends" = 1 ]; then
+          @F@_dead_line=-1
+          return 1
+        fi
         [ "$hazard" != 0 ] || hazard=$((top + 1))
         if [ "$set" = 1 ]; then
           return 0
@@ -1555,11 +1638,37 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         declare|typeset) [ "$_lx_int" = 2 ] || [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
         trap)
           @F@_trap_kind "$ci" "$w"
-          case "$_lx_trap" in
-            debug)
+          if [ -z "$blocks" ] && [ "$_lx_dbg_reset" = 1 ]; then
+            @F@_debug_run
+            dbg_c=""
+          fi
+          if [ "$ends" = 1 ]; then
+            @F@_dead_line=-1
+            return 1
+          fi
+          value=unknown
+          if [ -z "$blocks" ] && [ -n "$_lx_dbg" ]; then
+            value="$(al_n[${#al_n[@]}]=' trap'; al_t[${#al_t[@]}]="$_lx_dbg"; @F@_alias_use ' trap' 0)"
+          fi
+          case "$_lx_trap$value" in
+            debugharmless*)
+              @F@_debug_run
+              if [ "$ends" = 1 ]; then
+                @F@_dead_line=-1
+                return 1
+              fi
+              [ "$hazard" != 0 ] || hazard=$((top + 1))
+              dbg_line=$((top + 1))
+              dbg_c="${value%%"$_lx_nl"*}"
+              dbg_c="${dbg_c#harmless }"
+              dbg_g=""
+              case "$value" in
+                *"$_lx_nl"*) dbg_g="${value#*"$_lx_nl"}" ;;
+              esac ;;
+            debug*)
               set=0
               [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
-            err) set=0 ;;
+            err*) set=0 ;;
             *) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
           esac ;;
         builtin|command)
@@ -1645,7 +1754,28 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
                   continue ;;
               esac
             fi
+            case "$command" in
+              read|mapfile|readarray|printf|getopts)
+                case "$ints" in
+                  *" ${word%%\[*} "*) set=0 ;;
+                esac ;;
+            esac
             if [[ $word =~ $_lx_braces ]]; then
+              value="$word"
+              while [[ $value =~ $_lx_letters ]]; do
+                value="${value#*"${BASH_REMATCH[0]}"}"
+                printf -v lo '%d' "'${BASH_REMATCH[1]}"
+                printf -v hi '%d' "'${BASH_REMATCH[2]}"
+                if [ "$lo" -gt "$hi" ]; then
+                  lo="$hi"
+                  printf -v hi '%d' "'${BASH_REMATCH[1]}"
+                fi
+                while [ "$lo" -le "$hi" ]; do
+                  printf -v ch "\\$(printf '%03o' "$lo")"
+                  word="$word$ch"
+                  lo=$((lo + 1))
+                done
+              done
               if [[ $word == *P* && $word == *A* && $word == *T* && $word == *H* ]]; then
                 set=0
               fi
@@ -1680,6 +1810,13 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
                  unsafe="${unsafe%+} "
                fi ;;
           esac
+        elif [[ ${_lx_raw[j]} =~ $_lx_element ]]; then
+          case "$ints" in
+            *" ${BASH_REMATCH[1]} "*) @F@_int_check "$j" ;;
+          esac
+        fi
+        if @F@_is_assignment "${_lx_raw[j]}"; then
+          :
         elif [ "$j" -gt "$k" ]; then
           if [ "$_lx_int" != 0 ] && [ "$j" -gt "$ci" ] && @F@_is_assignment "${_lx_raw[j]}="; then
             ints="$ints${_lx_raw[j]} "
@@ -1783,11 +1920,20 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       @F@_arith_check "${_lx_ar[ai]}"
       ai=$((ai + 1))
     done
+    if @F@_ends_at "$_lx_ncmd" 999999999; then
+      @F@_dead_line=-1
+      return 1
+    fi
     idx=$((idx + 1))
   done
   if [ -n "$blocks" ]; then
     @F@_unreadable
     return
+  fi
+  @F@_debug_run
+  if [ "$ends" = 1 ]; then
+    @F@_dead_line=-1
+    return 1
   fi
   [ "$set" = 1 ] && return 0
   @F@_dead_line="$hazard"
@@ -1956,7 +2102,7 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                    "  local _lx_unset='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*|[0123456789]+):?[?]'\n"
                    "  local _lx_raw _lx_val _lx_sub _lx_cmd _lx_ncmd _lx_complex _lx_open _lx_cont _lx_ends _lx_syntax "
-                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_fnc _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond _lx_op\n"
+                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_fnc _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond _lx_op _lx_endc\n"
                    "  local _lx_assigns='[$][{](PATH|HOME|![abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*):?='\n"
                    "  local _lx_default='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
@@ -1964,6 +2110,10 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                    "  local _lx_name='[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*'\n"
                    "  local _lx_braces='[{][^{}]*(,|[.][.])[^{}]*[}]'\n"
+                   "  local _lx_element='^([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
+                   "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*)[[][^]]*[]][+]?='\n"
+                   "  local _lx_letters='[{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ])[.][.]"
+                   "([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ])([.][.][-0123456789]*)?[}]'\n"
                    "  %1_read_assignment \"$1\" \"${2:-}\"\n"
                    "}\n")
                    .arg(name, core::shellQuote(interactiveShellGuardPattern()))
