@@ -691,6 +691,72 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
             QString(arithmetic).replace(QLatin1Char('\n'), QLatin1Char('|')) + QStringLiteral(", then the block")))
             << inBothFiles(arithmetic + block) << true << true;
     }
+    // A case item's pattern on a line of its own only matches: an expansion
+    // in it (*"$1"*, *:"$HOME/go/bin":*) runs nothing and takes back no
+    // entry, as in the guards and path-adding functions of ordinary files.
+    QTest::newRow("the entry, then a case whose pattern holds an expansion")
+        << inBothFiles(entry + QStringLiteral("case x in\n  *\"$y\"*) ;;\nesac\n")) << true << true;
+    QTest::newRow("the entry, then a path-adding function with a case, called")
+        << inBothFiles(entry
+               + QStringLiteral("pathadd() {\n  case \":$PATH:\" in\n    *\":$1:\"*) ;;\n"
+                                "    *) PATH=\"$1:$PATH\" ;;\n  esac\n}\npathadd /opt/bin\n"))
+        << true << true;
+    QTest::newRow("the entry, then a case whose pattern in parentheses holds an expansion")
+        << inBothFiles(entry + QStringLiteral("case x in\n  (*\"$y\"*) ;;\nesac\n")) << true << true;
+    // The elements of an array assigned over several lines are words, not
+    // commands ("$HOME/bin" on a line of its own runs nothing).
+    QTest::newRow("the entry, then an array over lines whose elements hold expansions")
+        << inBothFiles(entry + QStringLiteral("dirs=(\n  \"$HOME/bin\"\n  \"$HOME/go/bin\"\n)\n")) << true << true;
+    QTest::newRow("the entry, then declare -a over lines whose elements hold expansions")
+        << inBothFiles(entry + QStringLiteral("declare -a dirs=(\n  \"$HOME/bin\"\n)\n")) << true << true;
+    QTest::newRow("the block, then the lines pnpm setup appends")
+        << inBothFiles(block
+               + QStringLiteral("# pnpm\nexport PNPM_HOME=\"$HOME/.local/share/pnpm\"\ncase \":$PATH:\" in\n"
+                                "  *\":$PNPM_HOME:\"*) ;;\n  *) export PATH=\"$PNPM_HOME:$PATH\" ;;\nesac\n# pnpm end\n"))
+        << true << true;
+    // Patterns after "|" or ";;" on the case's line, and arrays of other
+    // shapes (a ")" in a comment among the elements closes nothing).
+    for (const QString& after : { QStringLiteral("case x in\n  a | *\"$y\"*) ;;\nesac\n"),
+             QStringLiteral("case x in a) ;; *\"$y\"*) ;; esac\n"),
+             QStringLiteral("dirs+=(\n  \"$HOME/bin\" # the user's own ) bin\n)\n"),
+             QStringLiteral("declare -A m=(\n  [home]=\"$HOME\"\n)\n"),
+             QStringLiteral("f() {\n  local -a l=(\n    \"$1\"\n  )\n}\nf x\n") })
+        QTest::newRow(qPrintable(
+            QStringLiteral("the entry, then ") + QString(after).replace(QLatin1Char('\n'), QLatin1Char('|'))))
+            << inBothFiles(entry + after) << true << true;
+    // What a case item runs after such a pattern still counts.
+    QTest::newRow("the entry, then a case item that sets PATH after a pattern with an expansion")
+        << inBothFiles(entry + QStringLiteral("case x in\n  a | *\"$y\"*)\n    PATH=/usr/bin:/bin ;;\nesac\n"))
+        << false << true;
+    const QString goGuard = QStringLiteral("case \":$PATH:\" in\n  *:\"$HOME/go/bin\":*) ;;\n"
+                                           "  *) export PATH=\"$HOME/go/bin:$PATH\" ;;\nesac\n");
+    QTest::newRow("a history trap, then a guard that adds ~/go/bin, no block yet")
+        << inBothFiles(QStringLiteral("trap 'history -a' EXIT\n") + goGuard) << false << true;
+    QTest::newRow("an associative array, then a guard that adds ~/go/bin, no block yet")
+        << inBothFiles(QStringLiteral("declare -A colors=([red]=31 [green]=32)\n") + goGuard) << false << true;
+    // A DEBUG trap whose handler only calls a function that sets a timer
+    // (the prompt timer of many files), or one taken away again, changes no
+    // PATH.
+    QTest::newRow("a prompt timer's DEBUG trap, no block yet")
+        << inBothFiles(QStringLiteral("timer_start() { timer=${timer:-$SECONDS}; }\n"
+                                      "trap 'timer_start' DEBUG\n"))
+        << false << true;
+    QTest::newRow("a DEBUG trap taken away again, no block yet")
+        << inBothFiles(QStringLiteral("trap 'timer_start' DEBUG\ntrap - DEBUG\nalias ll='ls -l'\n")) << false << true;
+    QTest::newRow("the entry, then a DEBUG trap that sets the terminal's title")
+        << inBothFiles(entry + QStringLiteral("trap 'echo -ne \"\\033]0;${BASH_COMMAND}\\007\"' DEBUG\n")) << true
+        << true;
+    // The handler runs before every later command, with the function as
+    // defined by then: one defined after the trap still takes PATH back
+    // (and no block placed after the trap would take), unless the trap
+    // is taken away before.
+    const QString settingPath = QStringLiteral("f() { PATH=/usr/bin:/bin; }\n");
+    QTest::newRow("the entry, a DEBUG trap, then the function it calls sets PATH")
+        << inBothFiles(entry + QStringLiteral("trap 'f' DEBUG\n") + settingPath) << false << false;
+    QTest::newRow("the entry, a DEBUG trap taken away, then the function it calls sets PATH")
+        << inBothFiles(entry + QStringLiteral("trap 'f' DEBUG\ntrap - DEBUG\n") + settingPath) << true << true;
+    QTest::newRow("a DEBUG trap through an alias to a function that sets PATH, no block yet")
+        << inBothFiles(settingPath + QStringLiteral("alias g=f\ntrap 'g' DEBUG\nexport EDITOR=vi\n")) << false << false;
 }
 
 void CvCliInstallTest::pathCheckStopsWhereBashStops_data()
@@ -716,6 +782,26 @@ void CvCliInstallTest::pathCheckStopsWhereBashStops_data()
     addRowsWithLinesBefore("exit 0", QStringLiteral("exit 0\n"), false);
     addRowsWithLinesBefore("kill -9 $$", QStringLiteral("kill -9 $$\n"), false);
     QTest::newRow("kill -0 $$, then the block") << inBothFiles(QStringLiteral("kill -0 $$\n") + block) << true << true;
+    // A function whose body may end the shell ends it where it is called,
+    // and only there: never called, the file reads as without it.
+    for (const QString& definition : { QStringLiteral("reload() { exec bash -l; }\n"),
+             QStringLiteral("mkcd() {\n  mkdir -p \"${1:?usage}\" && cd \"$1\"\n}\n"),
+             QStringLiteral("bye() { exit 0; }\n"), QStringLiteral("strict() { set -eu; }\n") }) {
+        const QString shown = QString(definition).replace(QLatin1Char('\n'), QLatin1Char('|'));
+        QTest::newRow(qPrintable(QStringLiteral("never called, no block yet: ") + shown))
+            << inBothFiles(QStringLiteral("alias ll='ls -l'\n") + definition) << false << true;
+        QTest::newRow(qPrintable(QStringLiteral("the entry, then never called: ") + shown))
+            << inBothFiles(entry + definition) << true << true;
+    }
+    // Called, it ends the shell there (at "${1:?}", bash reads the file no
+    // further), also through another function.
+    for (const QString& calling : { QStringLiteral("bye() { exit 0; }\n") + entry + QStringLiteral("bye\n"),
+             QStringLiteral("mkcd() { mkdir -p \"${1:?usage}\"; }\nmkcd\n") + entry,
+             QStringLiteral("reload() { exec bash --norc --noprofile -c :; }\n") + entry + QStringLiteral("reload\n"),
+             QStringLiteral("f() { bye; }\nbye() { exit 0; }\n") + entry + QStringLiteral("f\n") })
+        QTest::newRow(qPrintable(QStringLiteral("called: ")
+                          + QString(calling).replace(QLatin1Char('\n'), QLatin1Char('|'))))
+            << inBothFiles(calling) << false << false;
     const QString exitAfter = block + QStringLiteral("exit 0\n");
     QTest::newRow("exit 0 after it") << QStringList { ".bash_profile", exitAfter, ".bashrc", exitAfter } << false
                                      << false;
@@ -1047,6 +1133,17 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
         << inBothFiles(QStringLiteral("x=PATH=0\ndeclare -i z=x\n")) << false << true;
     QTest::newRow("declare -i n, x=PATH=0, the entry, then n=x")
         << inBothFiles(QStringLiteral("declare -i n=1\nx=PATH=0\n") + entry + QStringLiteral("n=x\n")) << false << true;
+    // read, printf -v, for, mapfile and an element's assignment give an
+    // integer variable arithmetic too. (After declare -ai, an option
+    // besides -i, -g and -x, the set-up has no place for its block.)
+    for (const QString& assigning :
+        { QStringLiteral("declare -i n\nread n <<< 'PATH=0'\n"), QStringLiteral("declare -i n\nprintf -v n 'PATH=0'\n"),
+            QStringLiteral("declare -i n\nfor n in PATH=0; do :; done\n"),
+            QStringLiteral("declare -ai a\nmapfile -t a <<< 'PATH=0'\n"),
+            QStringLiteral("declare -ai a\nread -a a <<< 'PATH=0'\n"), QStringLiteral("declare -i n\nn[0]=PATH=0\n") })
+        QTest::newRow(qPrintable(
+            QStringLiteral("the entry, then ") + QString(assigning).replace(QLatin1Char('\n'), QLatin1Char('|'))))
+            << inBothFiles(entry + assigning) << false << !assigning.startsWith(QLatin1String("declare -ai"));
     // Brace expansion makes PATH or HOME of a word that is neither (unset
     // {P,Q}ATH is unset PATH QATH; HOME is /tmp where the entry runs after
     // export {HOME,X}=/tmp); in the command word, {unset,PATH} runs unset
@@ -1065,6 +1162,23 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
         << inBothFiles(pathReset + entry + QStringLiteral("{f,}\n")) << false << true;
     QTest::newRow("a function that sets PATH, the entry, then f{,}")
         << inBothFiles(pathReset + entry + QStringLiteral("f{,}\n")) << false << true;
+    // A sequence expression gives letters its word does not hold: {O..Q}ATH
+    // is OATH PATH QATH, PA{S..U}H is PASH PATH PAUH, {G..I}OME is GOME
+    // HOME IOME.
+    QTest::newRow("the entry, then unset {O..Q}ATH")
+        << inBothFiles(entry + QStringLiteral("unset {O..Q}ATH\n")) << false << true;
+    QTest::newRow("the entry, then unset PA{S..U}H")
+        << inBothFiles(entry + QStringLiteral("unset PA{S..U}H\n")) << false << true;
+    QTest::newRow("export {G..I}OME=/tmp, then the entry")
+        << inBothFiles(QStringLiteral("export {G..I}OME=/tmp\n") + entry) << false << true;
+    // A CHLD trap runs each time a child ends, in login and interactive
+    // shells alike.
+    for (const QString& signal : { QStringLiteral("CHLD"), QStringLiteral("SIGCHLD"), QStringLiteral("17") })
+        QTest::newRow(qPrintable(QStringLiteral("the entry, then a ") + signal
+                          + QStringLiteral(" trap that sets PATH and an external command")))
+            << inBothFiles(entry + QStringLiteral("trap 'PATH=/usr/bin:/bin' ") + signal
+                   + QStringLiteral("\nls / > /dev/null\n"))
+            << false << true;
     QTest::newRow("a function that sets PATH, called in a prompt, before the block")
         << inBothFiles(pathReset + QStringLiteral("PROMPT_COMMAND=f\nPS1='$(f)\\$ '\n") + block) << true << true;
     // Arithmetic of numbers and of names the file gives numbers only.

@@ -73,10 +73,12 @@ QStringList bashProfileReadingProfile()
 // unknown). The functions defined so far: fn_n (names: the one defined and,
 // where that is an alias, the command its text names), fn_m (what the body
 // does where the function is called: "t" takes the entry back, "h" is a line
-// not taken as harmless), fn_a (the body's arithmetic), fn_c (FIRST:END, the
+// not taken as harmless, "e" may end the shell, which sets ends), fn_a (the body's arithmetic), fn_c (FIRST:END, the
 // calls of its body in cl_f, cl_n and cl_a: the function, the name called,
 // the words after it); fstack holds the function of each "f" in blocks.
-// @F@_call NAME ARGS DEPTH does at a call of NAME what each body defined
+// @F@_ends_at FROM END succeeds where a command from FROM to before END
+// holds "${NAME?}" (_lx_endc) outside a body (in one, it marks the function
+// with "e"). @F@_call NAME ARGS DEPTH does at a call of NAME what each body defined
 // for that name so far does (@F@_call_body INDEX ARGS DEPTH, one of them; in
 // a body: keeps the call for where that function is called): _fq_NAME (a
 // local made at each definition) holds the indexes of the definitions of
@@ -89,7 +91,10 @@ QStringList bashProfileReadingProfile()
 // and is not bash's own (@F@_builtin) nor a path may be a function those
 // defined: it takes the entry back. @F@_trap_kind
 // FROM END sets _lx_trap to what the trap at _lx_raw[FROM] sets (trapKind:
-// debug, err or other). @F@_int_decl FROM END sets _lx_int to 1 where the
+// debug, err or other), _lx_dbg to a DEBUG handler's text and _lx_dbg_reset
+// to 1 where it resets DEBUG; dbg_c and dbg_g hold the command the handler
+// runs and its words, dbg_line the trap's line, and @F@_debug_run reads a
+// call of it (runDebugHandler). @F@_int_decl FROM END sets _lx_int to 1 where the
 // declare at _lx_raw[FROM] gives the integer attribute, 2 where it gives
 // nothing else but -g and -x (integerDeclarationOf); ints holds the names so
 // declared, and @F@_int_check INDEX takes back the entry where the value of
@@ -350,7 +355,11 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       inner="${text:start:i-start+1}"
       case "$open_c" in
         c) ;;
-        *) [[ $inner =~ $_lx_unset ]] && _lx_ends=1 ;;
+        *)
+          if [[ $inner =~ $_lx_unset ]]; then
+            _lx_ends=1
+            _lx_endc[${#_lx_endc[@]}]="$_lx_ncmd"
+          fi ;;
       esac
       case "$open_c" in
         '('|'[')
@@ -403,6 +412,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
 @F@_lex_command() {
   @F@_lex_word
   if [ "$words_in_cmd" = 1 ]; then
+    _lx_op[_lx_ncmd]="${1:-}"
     _lx_ncmd=$((_lx_ncmd + 1))
   fi
   words_in_cmd=0
@@ -425,7 +435,8 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   done
 }
 @F@_lex() {
-  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 quoted=0 delim="" rest="" inner="" next=0 parens=0 cont=0 follow="" start_cmd=1 stray=0 target=0 cond=0 fn_at=0
+  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 quoted=0 delim="" rest="" inner="" next=0 parens=0 cont=0 follow="" start_cmd=1 stray=0 target=0 cond=0 fn_at=0 arr=0 gap=0 op=""
+  local arr_re='^[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_][abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*[+]?=$'
   _lx_raw=()
   _lx_val=()
   _lx_sub=()
@@ -435,6 +446,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   _lx_open=0
   _lx_cont=0
   _lx_ends=0
+  _lx_endc=()
   _lx_syntax=0
   _lx_multi=0
   _lx_mcond=0
@@ -445,10 +457,49 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   _lx_fnc=()
   _lx_ar=()
   _lx_arc=()
+  _lx_op=()
   while [ "$i" -lt "$n" ]; do
     c="${text:i:1}"
     if [ "$c" = '\' ] && [ "${text:i+1:1}" = "$_lx_nl" ]; then
       i=$((i + 2))
+      continue
+    fi
+    if [ "$arr" = 1 ]; then
+      case "$c" in
+        ' '|"$_lx_tab"|"$_lx_nl")
+          if [ "$gap" = 0 ]; then
+            raw="$raw "
+            val="$val "
+          fi
+          gap=1
+          i=$((i + 1))
+          continue ;;
+        ')')
+          raw="$raw)"
+          val="$val)"
+          arr=0
+          i=$((i + 1))
+          continue ;;
+        '#')
+          if [ "$gap" = 1 ]; then
+            rest="${text:i}"
+            case "$rest" in
+              *"$_lx_nl"*) ;;
+              *) break ;;
+            esac
+            rest="${rest%%"$_lx_nl"*}"
+            i=$((i + ${#rest}))
+            continue
+          fi ;;
+        ';'|'&'|'|'|'<'|'>'|'(') _lx_syntax=1 ;;
+      esac
+      gap=0
+    elif [ "$c" = '(' ] && [ "$in_word" = 1 ] && [[ $raw =~ $arr_re ]]; then
+      raw="$raw("
+      val="$val("
+      arr=1
+      gap=1
+      i=$((i + 1))
       continue
     fi
     if [ "$c" = '(' ] && [ "$in_word" = 0 ] && [ "${text:i+1:1}" = '(' ]; then
@@ -521,6 +572,10 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         start_cmd=1 ;;
       '&'|'|'|'('|')')
         follow="${text:i+1:1}"
+        op="$c"
+        case "$c$follow" in
+          '||'|'|&'|'&&') op="$c$follow" ;;
+        esac
         if [ "$c" = '|' ] || { [ "$c" = '&' ] && [ "$follow" = '&' ]; }; then
           if [ "$follow" = '&' ] || { [ "$c" = '|' ] && [ "$follow" = '|' ]; }; then
             i=$((i + 1))
@@ -560,7 +615,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             _lx_fnc[${#_lx_fnc[@]}]="$_lx_ncmd"
           fi
         fi
-        @F@_lex_command
+        @F@_lex_command "$op"
         [ "$stray" = 0 ] || @F@_lex_mark ')'
         _lx_complex=1 ;;
       '<'|'>')
@@ -732,7 +787,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
     i=$((i + 1))
   done
   @F@_lex_command
-  if [ "$parens" != 0 ] || [ "$cont" = 1 ]; then
+  if [ "$parens" != 0 ] || [ "$cont" = 1 ] || [ "$arr" = 1 ]; then
     _lx_cont=1
   fi
 }
@@ -1081,6 +1136,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   case "${fn_m[q]}" in
     *h*) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
   esac
+  case "${fn_m[q]}" in
+    *e*) ends=1 ;;
+  esac
   text="${fn_a[q]}"
   if [ -n "$text" ]; then
     if [[ $text =~ $posre ]]; then
@@ -1140,39 +1198,75 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   return 1
 }
 @F@_trap_kind() {
-  local q=$(($1 + 1)) debug=0 err=0 other=0
+  local q=$(($1 + 1)) debug=0 err=0 other=0 opts=0 action="" named=0 unnamed=0 reset=0
+  local sq_re="^'([^']*)'\$" dq_re='^"([^"$`\\]*)"$' plain_re='^[^"$`\\'"']*$"
   _lx_trap=other
+  _lx_dbg=""
+  _lx_dbg_reset=0
   while [ "$q" -lt "$2" ]; do
     case "${_lx_raw[q]}" in
       --)
         q=$((q + 1))
         break ;;
-      -*) q=$((q + 1)) ;;
+      -) break ;;
+      -*)
+        opts=1
+        q=$((q + 1)) ;;
       *) break ;;
     esac
   done
-  [ $(($2 - q)) -gt 1 ] || return 0
-  case "${_lx_val[q]}" in
-    ''|-) return 0 ;;
-  esac
-  q=$((q + 1))
+  if [ $(($2 - q)) -le 1 ]; then
+    [ "$opts" = 0 ] && [ "$q" -lt "$2" ] || return 0
+    reset=1
+  else
+    case "${_lx_val[q]}" in
+      ''|-) reset=1 ;;
+    esac
+    action="${_lx_raw[q]}"
+    q=$((q + 1))
+  fi
   while [ "$q" -lt "$2" ]; do
     case "${_lx_raw[q]}" in
-      *'$'*|*'`'*) debug=1 ;;
+      *'$'*|*'`'*) unnamed=1 ;;
     esac
-    [[ ! ${_lx_raw[q]} =~ $_lx_braces ]] || debug=1
+    [[ ! ${_lx_raw[q]} =~ $_lx_braces ]] || unnamed=1
     case "${_lx_val[q]}" in
-      [Dd][Ee][Bb][Uu][Gg]|[Ss][Ii][Gg][Dd][Ee][Bb][Uu][Gg]) debug=1 ;;
-      [Ee][Rr][Rr]|[Ss][Ii][Gg][Ee][Rr][Rr]) err=1 ;;
+      [Dd][Ee][Bb][Uu][Gg]|[Ss][Ii][Gg][Dd][Ee][Bb][Uu][Gg]) named=1 ;;
+      [Ee][Rr][Rr]|[Ss][Ii][Gg][Ee][Rr][Rr]|[Cc][Hh][Ll][Dd]|[Ss][Ii][Gg][Cc][Hh][Ll][Dd]|17) err=1 ;;
       *) other=1 ;;
     esac
     q=$((q + 1))
   done
+  if [ "$reset" = 1 ]; then
+    _lx_dbg_reset="$named"
+    return 0
+  fi
+  [ "$named" = 0 ] && [ "$unnamed" = 0 ] || debug=1
   if [ "$debug" = 1 ] || { [ "$err" = 1 ] && [ "$other" = 1 ]; }; then
     _lx_trap=debug
   elif [ "$err" = 1 ]; then
     _lx_trap=err
   fi
+  [ "$debug" = 1 ] && [ "$unnamed" = 0 ] && [ "$err" = 0 ] || return 0
+  if [[ $action =~ $sq_re ]] || [[ $action =~ $dq_re ]]; then
+    _lx_dbg="${BASH_REMATCH[1]}"
+  elif [[ $action =~ $plain_re ]]; then
+    _lx_dbg="$action"
+  fi
+}
+@F@_debug_run() {
+  local sv_set="$set" sv_hazard="$hazard"
+  [ -n "$dbg_c" ] || return 0
+  set=1
+  hazard=0
+  @F@_call "$dbg_c" "$dbg_g" 0
+  if [ "$set" = 0 ] || [ "$hazard" != 0 ]; then
+    hazard="$sv_hazard"
+    [ "$hazard" != 0 ] || hazard="$dbg_line"
+  else
+    hazard="$sv_hazard"
+  fi
+  [ "$set" = 0 ] || set="$sv_set"
 }
 @F@_int_decl() {
   local q=$(($1 + 1)) only=1
@@ -1199,6 +1293,20 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   esac
   ! @F@_names_unsafe "${_lx_val[$1]#*=}" || set=0
 }
+@F@_ends_at() {
+  local e
+  [ "$_lx_ends" = 1 ] || return 1
+  for e in "${_lx_endc[@]}"; do
+    [ "$e" -lt "$1" ] || break
+  done
+  [ "$e" -ge "$1" ] && [ "$e" -lt "$2" ] || return 1
+  case "$blocks" in
+    *f*)
+      fn_m[${fstack##* }]="${fn_m[${fstack##* }]}e"
+      return 1 ;;
+  esac
+  return 0
+}
 @F@_unreadable() {
   [ "$multi" = 0 ] || set=0
   [ "$set" = 1 ] && return 0
@@ -1208,7 +1316,8 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
 @F@_has_assignment() {
   local line="" chunk="" idx=0 set=0 blocks="" kind="" needs=0 w=0 k=0 j=0 c=0 start=0 skip=0 clean=0 exported=0 word="" command="" value=""
   local hazard=0 top=0 q=0 ci=0 fn="" read_docs=0 unended=0 guard=0 multi=0 fnbody=0 ai=0 unsafe=" PATH HOME "
-  local lines al_n al_t fn_n fn_m fn_a fn_c cl_f cl_n cl_a fstack="" fnames=" " fname="" falias="" inbody=0 sv_set=0 sv_hazard=0 sv_resets=0
+  local lines al_n al_t fn_n fn_m fn_a fn_c cl_f cl_n cl_a fstack="" fnames=" " fname="" falias="" inbody=0 sv_set=0 sv_hazard=0 sv_resets=0 pat=0 ends=0
+  local dbg_c="" dbg_g="" dbg_line=0 _lx_dbg="" _lx_dbg_reset=0 lo=0 hi=0 ch=""
   local _lx_start="" _lx_trap="" _lx_int=0 ints=" " called="" given="" posre='[$][{]?[0123456789@*]'
   local fm_k fm_v fodd="" sourced=0 _lx_idc='abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789'
   local ps4=0 xtrace=0 ps4re='[$][(]|`|[$][[]|[$][{][^}]*(=|:[^-+?=}]|[[][^]]*[^]0123456789])'
@@ -1298,10 +1407,6 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       @F@_unreadable
       return
     fi
-    if [ "$_lx_ends" = 1 ]; then
-      @F@_dead_line=-1
-      return 1
-    fi
     if [ "$unended" = 1 ]; then
       [ "$hazard" != 0 ] || hazard=$((top + 1))
     fi
@@ -1334,6 +1439,26 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       done
       k="$start"
       skip=0
+      case "$pat$blocks" in
+        1*c)
+          if @F@_ends_at "$c" $((c + 1)); then
+            @F@_dead_line=-1
+            return 1
+          fi
+          pat=0
+          if [ "${_lx_raw[start]}" != esac ]; then
+            [ "${_lx_op[c]:-}" != '|' ] || pat=1
+            q="$start"
+            while [ "$q" -lt "$w" ] && [ "${_lx_sub[q]}" = 0 ]; do
+              q=$((q + 1))
+            done
+            if [ "$q" = "$w" ]; then
+              c=$((c + 1))
+              continue
+            fi
+          fi ;;
+        *) pat=0 ;;
+      esac
       while [ "$k" -lt "$w" ]; do
         if [ "$fnbody" = 1 ] && [ "${_lx_raw[k]}" != '{' ] && [ -n "$fname" ]; then
           for fn in "$fname" "$falias"; do
@@ -1355,7 +1480,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         case "${_lx_raw[k]}" in
           ';;'|')')
             case "$blocks" in
-              *c) ;;
+              *c) [ "${_lx_raw[k]}" = ')' ] || pat=1 ;;
               *) @F@_unreadable; return ;;
             esac ;;
           if)
@@ -1393,11 +1518,15 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             fi
             if [ "${_lx_raw[k]}" != case ] && [ $((k + 1)) -lt "$w" ] && @F@_is_assignment "${_lx_raw[k+1]}="; then
               unsafe="$unsafe${_lx_raw[k+1]} "
+              case "$ints" in
+                *" ${_lx_raw[k+1]} "*) set=0 ;;
+              esac
             fi
             if [ "${_lx_raw[k]}" != case ]; then
               blocks="${blocks}l"
             elif [ $((k + 3)) -ge "$w" ] || [ "${_lx_raw[k+3]}" != esac ]; then
               blocks="${blocks}c"
+              [ "${_lx_op[c]:-}" = ')' ] || pat=1
             fi
             needs=0
             skip=1 ;;
@@ -1456,6 +1585,10 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         @F@_arith_check "${_lx_ar[ai]}"
         ai=$((ai + 1))
       done
+      if @F@_ends_at "$c" $((c + 1)); then
+        @F@_dead_line=-1
+        return 1
+      fi
       if [ "$skip" = 1 ] || [ "$k" -ge "$w" ]; then
         c=$((c + 1))
         continue
@@ -1575,11 +1708,22 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         done
         @F@_call "$called" "$given" 0
       fi
-      if @F@_ends_shell "$command" "$k" "$w"; then
+      if [ "$ends" = 0 ] && @F@_ends_shell "$command" "$k" "$w"; then
+        case "$blocks" in
+          *f*) fn_m[${fstack##* }]="${fn_m[${fstack##* }]}e" ;;
+          *) ends=1 ;;
+        esac
+      fi
+      if [ "$ends" = 1 ]; then
         @F@_dead_line=-1
         return 1
       fi
       if [ -z "$blocks" ] && [ "$c" = 0 ] && [ "$command" = return ]; then
+        @F@_debug_run
+        if [ "$ends" = 1 ]; then
+          @F@_dead_line=-1
+          return 1
+        fi
         [ "$hazard" != 0 ] || hazard=$((top + 1))
         if [ "$set" = 1 ]; then
           return 0
@@ -1597,11 +1741,37 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         declare|typeset) [ "$_lx_int" = 2 ] || [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
         trap)
           @F@_trap_kind "$ci" "$w"
-          case "$_lx_trap" in
-            debug)
+          if [ -z "$blocks" ] && [ "$_lx_dbg_reset" = 1 ]; then
+            @F@_debug_run
+            dbg_c=""
+          fi
+          if [ "$ends" = 1 ]; then
+            @F@_dead_line=-1
+            return 1
+          fi
+          value=unknown
+          if [ -z "$blocks" ] && [ -n "$_lx_dbg" ]; then
+            value="$(al_n[${#al_n[@]}]=' trap'; al_t[${#al_t[@]}]="$_lx_dbg"; @F@_alias_use ' trap' 0)"
+          fi
+          case "$_lx_trap$value" in
+            debugharmless*)
+              @F@_debug_run
+              if [ "$ends" = 1 ]; then
+                @F@_dead_line=-1
+                return 1
+              fi
+              [ "$hazard" != 0 ] || hazard=$((top + 1))
+              dbg_line=$((top + 1))
+              dbg_c="${value%%"$_lx_nl"*}"
+              dbg_c="${dbg_c#harmless }"
+              dbg_g=""
+              case "$value" in
+                *"$_lx_nl"*) dbg_g="${value#*"$_lx_nl"}" ;;
+              esac ;;
+            debug*)
               set=0
               [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
-            err) set=0 ;;
+            err*) set=0 ;;
             *) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
           esac ;;
         builtin|command)
@@ -1687,7 +1857,28 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
                   continue ;;
               esac
             fi
+            case "$command" in
+              read|mapfile|readarray|printf|getopts)
+                case "$ints" in
+                  *" ${word%%\[*} "*) set=0 ;;
+                esac ;;
+            esac
             if [[ $word =~ $_lx_braces ]]; then
+              value="$word"
+              while [[ $value =~ $_lx_letters ]]; do
+                value="${value#*"${BASH_REMATCH[0]}"}"
+                printf -v lo '%d' "'${BASH_REMATCH[1]}"
+                printf -v hi '%d' "'${BASH_REMATCH[2]}"
+                if [ "$lo" -gt "$hi" ]; then
+                  lo="$hi"
+                  printf -v hi '%d' "'${BASH_REMATCH[1]}"
+                fi
+                while [ "$lo" -le "$hi" ]; do
+                  printf -v ch "\\$(printf '%03o' "$lo")"
+                  word="$word$ch"
+                  lo=$((lo + 1))
+                done
+              done
               if [[ $word == *P* && $word == *A* && $word == *T* && $word == *H* ]]; then
                 set=0
               fi
@@ -1705,6 +1896,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       j="$k"
       while [ "$j" -lt "$w" ]; do
         if @F@_is_assignment "${_lx_raw[j]}"; then
+          case "${_lx_raw[j]#*=}" in
+            '('*) [ "${_lx_sub[j]}" = 0 ] || set=0 ;;
+          esac
           value="${_lx_raw[j]%%=*}"
           value="${value%+}"
           [ "$_lx_int" = 0 ] || [ "$j" -le "$ci" ] || ints="$ints$value "
@@ -1719,6 +1913,13 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
                  unsafe="${unsafe%+} "
                fi ;;
           esac
+        elif [[ ${_lx_raw[j]} =~ $_lx_element ]]; then
+          case "$ints" in
+            *" ${BASH_REMATCH[1]} "*) @F@_int_check "$j" ;;
+          esac
+        fi
+        if @F@_is_assignment "${_lx_raw[j]}"; then
+          :
         elif [ "$j" -gt "$k" ]; then
           if [ "$_lx_int" != 0 ] && [ "$j" -gt "$ci" ] && @F@_is_assignment "${_lx_raw[j]}="; then
             ints="$ints${_lx_raw[j]} "
@@ -1840,11 +2041,20 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       @F@_arith_check "${_lx_ar[ai]}"
       ai=$((ai + 1))
     done
+    if @F@_ends_at "$_lx_ncmd" 999999999; then
+      @F@_dead_line=-1
+      return 1
+    fi
     idx=$((idx + 1))
   done
   if [ -n "$blocks" ]; then
     @F@_unreadable
     return
+  fi
+  @F@_debug_run
+  if [ "$ends" = 1 ]; then
+    @F@_dead_line=-1
+    return 1
   fi
   [ "$set" = 1 ] && return 0
   @F@_dead_line="$hazard"
@@ -2013,7 +2223,7 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                    "  local _lx_unset='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*|[0123456789]+):?[?]'\n"
                    "  local _lx_raw _lx_val _lx_sub _lx_cmd _lx_ncmd _lx_complex _lx_open _lx_cont _lx_ends _lx_syntax "
-                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_fnc _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond\n"
+                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_fnc _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond _lx_op _lx_endc\n"
                    "  local _lx_assigns='[$][{](PATH|HOME|![abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*):?='\n"
                    "  local _lx_default='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
@@ -2021,6 +2231,10 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                    "  local _lx_name='[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*'\n"
                    "  local _lx_braces='[{][^{}]*(,|[.][.])[^{}]*[}]'\n"
+                   "  local _lx_element='^([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
+                   "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*)[[][^]]*[]][+]?='\n"
+                   "  local _lx_letters='[{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ])[.][.]"
+                   "([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ])([.][.][-0123456789]*)?[}]'\n"
                    "  %1_read_assignment \"$1\" \"${2:-}\"\n"
                    "}\n")
                    .arg(name, core::shellQuote(interactiveShellGuardPattern()))

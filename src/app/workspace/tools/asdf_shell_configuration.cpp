@@ -178,6 +178,9 @@ struct ShellLine {
     // whose one word is ";;", a ")" that closes no "(" (a case item's
     // pattern) as one whose one word is ")".
     QList<QList<ShellWord>> commands;
+    // The operator that ends each command of commands: "|", "||", "&&",
+    // "|&", "&", "(" or ")"; empty for the end of a line, ";" or a mark.
+    QStringList operators;
     // The here-documents begun in the text, in order: their text follows the
     // line on which each begins.
     QList<HereDocument> hereDocuments;
@@ -195,8 +198,11 @@ struct ShellLine {
     // in the next line (after the text of a here-document begun before).
     bool continues = false;
     // A word that ends a shell that is not interactive where a name is unset
-    // (ShellWord::endsShellWhereUnset).
+    // (ShellWord::endsShellWhereUnset), and the index in commands of the
+    // command each such word belongs to (one past the last for a
+    // redirection's file after the last command).
     bool endsShellWhereUnset = false;
+    QList<qsizetype> endingCommands;
     // A command substitution ("$( )" or backticks) over several lines.
     bool multiLineSubstitution = false;
     // The arithmetic of the words (ShellWord::arithmetic), also of those
@@ -538,6 +544,8 @@ ShellLine lexShellLine(const QString& text)
         if (inWord && (word.raw == QLatin1String("[[") || word.raw == QLatin1String("]]")))
             condition = word.raw == QLatin1String("[[");
         line.endsShellWhereUnset = line.endsShellWhereUnset || word.endsShellWhereUnset;
+        if (word.endsShellWhereUnset)
+            line.endingCommands.append(line.commands.size());
         line.multiLineSubstitution = line.multiLineSubstitution || word.multiLine;
         for (const QString& arithmetic : std::as_const(word.arithmetic))
             line.arithmetic.append({ line.commands.size(), arithmetic });
@@ -547,10 +555,12 @@ ShellLine lexShellLine(const QString& text)
         word = ShellWord();
         inWord = false;
     };
-    const auto endCommand = [&] {
+    const auto endCommand = [&](const QString& ending = QString()) {
         endWord();
-        if (!command.isEmpty())
+        if (!command.isEmpty()) {
             line.commands.append(command);
+            line.operators.append(ending);
+        }
         command.clear();
     };
     // A command whose one word marks an operator (ShellLine::commands).
@@ -558,7 +568,14 @@ ShellLine lexShellLine(const QString& text)
         ShellWord word;
         word.raw = mark;
         line.commands.append({ word });
+        line.operators.append(QString());
     };
+    // Inside "NAME=(" or "NAME+=(": the elements of an array, words of the
+    // assignment and no commands, up to the ")"; gap is a blank (or the
+    // "(") just before, where a "#" begins a comment.
+    bool array = false;
+    bool gap = false;
+    static const QRegularExpression arrayAssignment(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\+?=$"));
     // A carriage return is part of a word, as bash reads it.
     const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -566,6 +583,40 @@ ShellLine lexShellLine(const QString& text)
         // A backslash before the line's end joins the two lines.
         if (c == QLatin1Char('\\') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
             ++i;
+            continue;
+        }
+        if (array) {
+            if (blank(c) || c == QLatin1Char('\n')) {
+                if (!gap) {
+                    word.raw += QLatin1Char(' ');
+                    word.value += QLatin1Char(' ');
+                }
+                gap = true;
+                continue;
+            }
+            if (c == QLatin1Char(')')) {
+                word.raw += c;
+                word.value += c;
+                array = false;
+                continue;
+            }
+            if (c == QLatin1Char('#') && gap) {
+                const qsizetype end = text.indexOf(QLatin1Char('\n'), i);
+                if (end < 0)
+                    break;
+                i = end - 1;
+                continue;
+            }
+            // An operator or a redirection among the elements is a syntax
+            // error.
+            if (QStringLiteral(";&|<>(").contains(c))
+                line.syntaxError = true;
+            gap = false;
+        } else if (c == QLatin1Char('(') && inWord && arrayAssignment.match(word.raw).hasMatch()) {
+            word.raw += c;
+            word.value += c;
+            array = true;
+            gap = true;
             continue;
         }
         if (blank(c) || c == QLatin1Char('\n')) {
@@ -632,6 +683,10 @@ ShellLine lexShellLine(const QString& text)
         }
         if (c == QLatin1Char('&') || c == QLatin1Char('|') || c == QLatin1Char('(') || c == QLatin1Char(')')) {
             const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
+            const QString ending = (c == QLatin1Char('|') && (next == QLatin1Char('|') || next == QLatin1Char('&')))
+                    || (c == QLatin1Char('&') && next == QLatin1Char('&'))
+                ? QString(c) + next
+                : QString(c);
             if (c == QLatin1Char('|') || (c == QLatin1Char('&') && next == QLatin1Char('&'))) {
                 // "&&", "||", "|&" or "|".
                 if (next == QLatin1Char('&') || (c == QLatin1Char('|') && next == QLatin1Char('|')))
@@ -669,7 +724,7 @@ ShellLine lexShellLine(const QString& text)
                     line.functionCommands << line.commands.size();
                 }
             }
-            endCommand();
+            endCommand(ending);
             if (unmatched)
                 markCommand(QStringLiteral(")"));
             line.complex = true;
@@ -817,7 +872,7 @@ ShellLine lexShellLine(const QString& text)
         }
     }
     endCommand();
-    line.continues = parentheses > 0 || continues;
+    line.continues = parentheses > 0 || continues || array;
     return line;
 }
 
@@ -982,30 +1037,71 @@ enum class TrapKind { other, err, debug };
 // What "trap ACTION SIGNAL..." at words[command] sets: an action for DEBUG,
 // for a signal through an expansion or for ERR beside another signal reads
 // as debug, one for ERR alone as err; a reset ("-", "" or no action) and
-// every other signal as other.
-TrapKind trapKind(const QList<ShellWord>& words, qsizetype command)
+// every other signal as other. Where the action is for DEBUG (named, with
+// no ERR) and its text stands as written (in single quotes, in double
+// quotes without an expansion or a backslash, or unquoted and plain),
+// handler gets that text; resetsDebug says whether a reset names DEBUG.
+TrapKind trapKind(
+    const QList<ShellWord>& words, qsizetype command, QString* handler = nullptr, bool* resetsDebug = nullptr)
 {
+    static const QRegularExpression singleQuoted(QStringLiteral("^'([^']*)'$"));
+    static const QRegularExpression doubleQuoted(QStringLiteral("^\"([^\"$`\\\\]*)\"$"));
+    static const QRegularExpression plain(QStringLiteral("^[^\"$`\\\\']*$"));
+    if (handler)
+        handler->clear();
+    if (resetsDebug)
+        *resetsDebug = false;
     qsizetype w = command + 1;
-    while (w < words.size() && words.at(w).raw.startsWith(QLatin1Char('-'))) {
+    bool options = false;
+    while (w < words.size() && words.at(w).raw.startsWith(QLatin1Char('-')) && words.at(w).raw != QLatin1String("-")) {
         if (words.at(w++).raw == QLatin1String("--"))
             break;
+        options = true;
     }
-    if (words.size() - w < 2 || words.at(w).value.isEmpty() || words.at(w).value == QLatin1String("-"))
-        return TrapKind::other;
-    bool debug = false;
+    // "trap SIGNAL" (no option) and "trap - SIGNAL..." or "trap '' ..." reset.
+    bool reset = false;
+    QString action;
+    if (words.size() - w < 2) {
+        if (options || w >= words.size())
+            return TrapKind::other;
+        reset = true;
+    } else {
+        reset = words.at(w).value.isEmpty() || words.at(w).value == QLatin1String("-");
+        action = words.at(w++).raw;
+    }
+    bool named = false;
+    bool unnamed = false;
     bool err = false;
     bool other = false;
-    for (++w; w < words.size(); ++w) {
+    for (; w < words.size(); ++w) {
         const ShellWord& word = words.at(w);
         if (word.raw.contains(QLatin1Char('$')) || word.raw.contains(QLatin1Char('`')) || braceExpands(word.raw))
-            debug = true;
+            unnamed = true;
         const QString signal = word.value.toUpper();
         if (signal == QLatin1String("DEBUG") || signal == QLatin1String("SIGDEBUG"))
-            debug = true;
-        else if (signal == QLatin1String("ERR") || signal == QLatin1String("SIGERR"))
+            named = true;
+        // A trap for CHLD runs where a child ends, as one for ERR where a
+        // command fails: at places the reader does not follow.
+        else if (signal == QLatin1String("ERR") || signal == QLatin1String("SIGERR") || signal == QLatin1String("CHLD")
+            || signal == QLatin1String("SIGCHLD") || signal == QLatin1String("17"))
             err = true;
         else
             other = true;
+    }
+    if (reset) {
+        if (resetsDebug)
+            *resetsDebug = named;
+        return TrapKind::other;
+    }
+    const bool debug = named || unnamed;
+    if (debug && !unnamed && !err && handler) {
+        QRegularExpressionMatch match = singleQuoted.match(action);
+        if (!match.hasMatch())
+            match = doubleQuoted.match(action);
+        if (match.hasMatch())
+            *handler = match.captured(1);
+        else if (plain.match(action).hasMatch())
+            *handler = action;
     }
     if (debug || (err && other))
         return TrapKind::debug;
@@ -1164,6 +1260,9 @@ AliasUse aliasUse(const QString& name, const QHash<QString, QString>& aliases, i
 struct ShellFunction {
     bool takesBack = false;
     bool hazardous = false;
+    // "exit", "exec" with a command, "${1:?}" and their kind: a call may end
+    // the shell.
+    bool endsShell = false;
     QString arithmetic;
     QList<std::pair<QString, QString>> calls;
 };
@@ -1282,6 +1381,8 @@ bool posixStartupTextPutsFolderOnPath(
     // A call of a function as a command, with its arguments as written: what
     // its body (and each function it calls) does, there. In a body, the
     // call is kept for where that function is called.
+    // A call of a function whose body may end the shell has been read.
+    bool shellEnds = false;
     const std::function<void(const QString&, const QString&, int)> call = [&](const QString& name,
                                                                               const QString& arguments, int depth) {
         if (blocks.contains(QLatin1Char('f'))) {
@@ -1306,6 +1407,8 @@ bool posixStartupTextPutsFolderOnPath(
         const ShellFunction function = *found;
         if (function.takesBack)
             set = false;
+        if (function.endsShell)
+            shellEnds = true;
         if (function.hazardous)
             hazard();
         if (!function.arithmetic.isEmpty())
@@ -1313,6 +1416,27 @@ bool posixStartupTextPutsFolderOnPath(
                                                                  : function.arithmetic);
         for (const auto& [called, given] : function.calls)
             call(called, namesPositional(given) ? given + QLatin1Char(' ') + arguments : given, depth + 1);
+    };
+    // The command a trap for DEBUG runs (its arguments as written) and the
+    // line of that trap: where what the command does where it runs may
+    // take the entry back or is not taken as harmless, the block goes
+    // before the trap, and the entry is taken back where it does.
+    QString debugHandler;
+    QString debugArguments;
+    int debugLine = 0;
+    const auto runDebugHandler = [&] {
+        if (debugHandler.isEmpty())
+            return;
+        const bool setBefore = set;
+        const int hazardBefore = hazardLine;
+        set = true;
+        hazardLine = 0;
+        call(debugHandler, debugArguments, 0);
+        const bool harmful = !set || hazardLine != 0;
+        hazardLine = hazardBefore;
+        if (harmful && hazardLine == 0)
+            hazardLine = debugLine;
+        set = set && setBefore;
     };
     static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     // Commands that assign the names they are given.
@@ -1330,6 +1454,10 @@ bool posixStartupTextPutsFolderOnPath(
     // The part of a block begun last (a condition, a body) holds no command
     // yet.
     bool needsCommand = false;
+    // The next command is a case item's pattern (after "case WORD in" or
+    // ";;"): it only matches, and an expansion in it runs no command (what
+    // "$(...)" there runs is read as in a command word).
+    bool casePattern = false;
     const auto kind = [](const QString& word) {
         if (word == QLatin1String("if") || word == QLatin1String("fi"))
             return QLatin1Char('i');
@@ -1382,9 +1510,6 @@ bool posixStartupTextPutsFolderOnPath(
         afterMultiLineSubstitution = afterMultiLineSubstitution || line.multiLineSubstitution;
         if (line.open || line.continues || line.syntaxError)
             return unreadable();
-        // "${NAME?}" or "${NAME:?}" ends a login shell where NAME is unset.
-        if (line.endsShellWhereUnset)
-            return endsShell();
         // A here-document that the file ends in takes the rest of it: a block
         // goes before its command.
         if (unended)
@@ -1402,6 +1527,18 @@ bool posixStartupTextPutsFolderOnPath(
                 hazard();
         }
         const bool clean = line.commands.size() == 1 && !line.complex;
+        // "${NAME?}" or "${NAME:?}" in a command from first to before end
+        // ends a login shell where NAME is unset; in a function's body,
+        // where the function is called.
+        const auto endsAt = [&](qsizetype first, qsizetype end) {
+            if (!std::any_of(line.endingCommands.cbegin(), line.endingCommands.cend(),
+                    [&](qsizetype at) { return at >= first && at < end; }))
+                return false;
+            if (!blocks.contains(QLatin1Char('f')))
+                return true;
+            functions[bodies.last()].endsShell = true;
+            return false;
+        };
         // The arithmetic of the line up to and with the command of index
         // last, in order.
         qsizetype arithmeticRead = 0;
@@ -1414,6 +1551,21 @@ bool posixStartupTextPutsFolderOnPath(
             checkArithmeticUpTo(c - 1);
             QList<ShellWord> words = line.commands.at(c);
             bool skip = false;
+            bool nextPattern = false;
+            if (casePattern && blocks.endsWith(QLatin1Char('c'))) {
+                if (endsAt(c, c + 1))
+                    return endsShell();
+                if (words.first().raw != QLatin1String("esac")) {
+                    // "PATTERN | PATTERN" goes on after the "|".
+                    nextPattern = line.operators.at(c) == QLatin1String("|");
+                    if (std::none_of(
+                            words.cbegin(), words.cend(), [](const ShellWord& word) { return word.substitution; })) {
+                        casePattern = nextPattern;
+                        continue;
+                    }
+                }
+            }
+            casePattern = nextPattern;
             while (!words.isEmpty() && !skip) {
                 const QString& word = words.first().raw;
                 // A body not in braces (a loop, if, case): what it does is
@@ -1430,6 +1582,7 @@ bool posixStartupTextPutsFolderOnPath(
                 if (word == QLatin1String(";;") || word == QLatin1String(")")) {
                     if (!blocks.endsWith(QLatin1Char('c')))
                         return unreadable();
+                    casePattern = word == QLatin1String(";;");
                 } else if (opening.contains(word)) {
                     if (functionBody && word == QLatin1String("{")) {
                         // A function defined again keeps what each earlier
@@ -1453,9 +1606,16 @@ bool posixStartupTextPutsFolderOnPath(
                     if (word != QLatin1String("case") && words.size() > 1
                         && assignmentWord().match(words.at(1).raw + QLatin1Char('=')).hasMatch())
                         unsafeNames << words.at(1).raw;
+                    // "for n in ..." gives an integer n each word as
+                    // arithmetic.
+                    if (word != QLatin1String("case") && words.size() > 1 && integerNames.contains(words.at(1).raw))
+                        set = false;
                     // "case WORD in esac" ends where it begins.
-                    if (word != QLatin1String("case") || words.value(3).raw != QLatin1String("esac"))
+                    if (word != QLatin1String("case") || words.value(3).raw != QLatin1String("esac")) {
                         blocks += kind(word);
+                        // Unless a pattern on the line has ended at its ")".
+                        casePattern = word == QLatin1String("case") && line.operators.at(c) != QLatin1String(")");
+                    }
                     needsCommand = false;
                     skip = true;
                 } else if (closing.contains(word)) {
@@ -1499,6 +1659,8 @@ bool posixStartupTextPutsFolderOnPath(
             // (The arithmetic of the command after the words that open a
             // block: "{ (( $1 ))" in a function's body belongs to it.)
             checkArithmeticUpTo(c);
+            if (endsAt(c, c + 1))
+                return endsShell();
             if (skip || words.isEmpty())
                 continue;
             needsCommand = false;
@@ -1594,11 +1756,21 @@ bool posixStartupTextPutsFolderOnPath(
             }
             if (!called.isEmpty() && called != QString(unknown))
                 call(called, given, 0);
-            // What ends the shell, wherever it stands.
-            if (commandMayEndShell(command, words))
+            // What ends the shell, wherever it stands; in a function's body,
+            // where the function is called.
+            if (commandMayEndShell(command, words)) {
+                if (inBody)
+                    functions[bodies.last()].endsShell = true;
+                else
+                    shellEnds = true;
+            }
+            if (shellEnds)
                 return endsShell();
             // What follows a return of the file itself never runs.
             if (blocks.isEmpty() && c == 0 && command == QLatin1String("return")) {
+                runDebugHandler();
+                if (shellEnds)
+                    return endsShell();
                 hazard();
                 if (deadLine)
                     *deadLine = set ? 0 : hazardLine;
@@ -1618,12 +1790,47 @@ bool posixStartupTextPutsFolderOnPath(
                 hazard();
             // A trap: an action for ERR runs at each failing command after
             // it (a block after the file's last line still takes); one for
-            // DEBUG (or for signals the reader cannot name) before every
-            // later command, so no block takes after it; any other may run
-            // where the reader does not follow.
+            // DEBUG before every later command (read as a call where the
+            // reader follows its text, else no block takes after it, as for
+            // signals the reader cannot name); any other may run where the
+            // reader does not follow.
             if (command == QLatin1String("trap")) {
-                switch (trapKind(words, name)) {
+                QString handler;
+                bool resetsDebug = false;
+                const TrapKind trap = trapKind(words, name, &handler, &resetsDebug);
+                // "trap - DEBUG" at the top level ends the handler; it runs
+                // once more before it.
+                if (blocks.isEmpty() && resetsDebug) {
+                    runDebugHandler();
+                    debugHandler.clear();
+                }
+                // A handler for DEBUG whose text the reader follows (one
+                // plain command, as an alias's text) runs before each later
+                // command: what the function it calls does there (read
+                // before the next trap for DEBUG, or at the file's end) is
+                // what it does.
+                AliasUse use = AliasUse::unknown;
+                QString handlerCommand;
+                QString handlerArguments;
+                if (trap == TrapKind::debug && blocks.isEmpty() && !handler.isEmpty()) {
+                    QHash<QString, QString> withHandler = aliases;
+                    withHandler.insert(QStringLiteral(" trap"), handler);
+                    use = aliasUse(QStringLiteral(" trap"), withHandler, 0, &handlerCommand, &handlerArguments);
+                }
+                if (shellEnds)
+                    return endsShell();
+                switch (trap) {
                 case TrapKind::debug:
+                    if (use == AliasUse::harmless) {
+                        runDebugHandler();
+                        if (shellEnds)
+                            return endsShell();
+                        hazard();
+                        debugLine = int(topLine) + 1;
+                        debugHandler = handlerCommand;
+                        debugArguments = handlerArguments;
+                        break;
+                    }
                     set = false;
                     hazard();
                     break;
@@ -1739,6 +1946,11 @@ bool posixStartupTextPutsFolderOnPath(
                             ++w;
                         continue;
                     }
+                    // What read, mapfile, printf -v or getopts gives a name
+                    // declared integer is arithmetic, of a text the reader
+                    // does not know.
+                    if (namingCommands.contains(command) && integerNames.contains(given.section(QLatin1Char('['), 0, 0)))
+                        set = false;
                     // A name brace expansion makes ("{P,Q}ATH") may be PATH
                     // where it holds each of its letters, and HOME
                     // ("{HOME,X}=/tmp", which changes where the folder is)
@@ -1751,6 +1963,18 @@ bool posixStartupTextPutsFolderOnPath(
                         return true;
                     };
                     if (braceExpands(given)) {
+                        // A sequence of letters ("{O..Q}") gives each letter
+                        // from its first to its last.
+                        static const QRegularExpression sequence(
+                            QStringLiteral("[{]([A-Za-z])[.][.]([A-Za-z])([.][.][-0-9]*)?[}]"));
+                        for (QRegularExpressionMatchIterator ranges = sequence.globalMatch(QString(given));
+                             ranges.hasNext();) {
+                            const QRegularExpressionMatch range = ranges.next();
+                            const char16_t first = range.captured(1).at(0).unicode();
+                            const char16_t last = range.captured(2).at(0).unicode();
+                            for (char16_t letter = std::min(first, last); letter <= std::max(first, last); ++letter)
+                                given += QChar(letter);
+                        }
                         if (holdsLetters("PATH"))
                             set = false;
                         if (holdsLetters("HOME"))
@@ -1784,6 +2008,10 @@ bool posixStartupTextPutsFolderOnPath(
                 const ShellWord& word = words.at(w);
                 if (assignmentWord().match(word.raw).hasMatch()) {
                     const QString assigned = word.raw.section(QLatin1Char('='), 0, 0).remove(QLatin1Char('+'));
+                    // An array's elements are words; what a "$(...)" among
+                    // them runs is read as in a command word.
+                    if (word.substitution && word.raw.section(QLatin1Char('='), 1).startsWith(QLatin1Char('(')))
+                        set = false;
                     if (integerDeclaration != IntegerDeclaration::none && w > name)
                         integerNames << assigned;
                     // (An expansion in the value may give any text.)
@@ -1799,6 +2027,17 @@ bool posixStartupTextPutsFolderOnPath(
                         unsafeNames << word.raw.section(QLatin1Char('='), 0, 0).remove(QLatin1Char('+'));
                 } else if (w > 0 && namingCommands.contains(command) && plainName.match(word.raw).hasMatch()) {
                     unsafeNames << word.raw;
+                } else {
+                    // "n[0]=VALUE" for an integer n: the value is arithmetic.
+                    static const QRegularExpression element(
+                        QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)\\[[^]]*\\]\\+?=(.*)$"));
+                    const QRegularExpressionMatch match = element.match(word.raw);
+                    if (match.hasMatch() && integerNames.contains(match.captured(1))) {
+                        const QString raw = match.captured(2);
+                        if (raw.contains(QLatin1Char('$')) || raw.contains(QLatin1Char('`'))
+                            || namesUnsafeVariable(word.value.section(QLatin1Char('='), 1), unsafeNames))
+                            set = false;
+                    }
                 }
                 if (integerDeclaration != IntegerDeclaration::none && w > name
                     && !assignmentWord().match(word.raw).hasMatch() && plainName.match(word.raw).hasMatch())
@@ -1886,10 +2125,15 @@ bool posixStartupTextPutsFolderOnPath(
             }
         }
         checkArithmeticUpTo(line.commands.size());
+        if (endsAt(line.commands.size(), line.commands.size() + 1))
+            return endsShell();
     }
     // A block that the file does not close.
     if (!blocks.isEmpty())
         return unreadable();
+    runDebugHandler();
+    if (shellEnds)
+        return endsShell();
     if (deadLine && !set)
         *deadLine = hazardLine;
     return set;
