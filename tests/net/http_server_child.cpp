@@ -6,7 +6,8 @@
 // goes to standard error. Arguments: the shortest and the longest back-off
 // of a failed accept, in milliseconds; optionally an open-file limit (soft
 // and hard, as `ulimit -n` sets it), under which the server takes the
-// workspace agent's limits. A server that cannot listen prints
+// workspace agent's limits, and then optionally a connection cap in their
+// place (the server's own at a large cap). A server that cannot listen prints
 // "refused <reason>" and ends with 3.
 
 #include "core/qb_logger.h"
@@ -103,6 +104,10 @@ int main(int argc, char** argv)
     net::HttpServer::Limits limits;
     if (agentOpenFiles > 0)
         limits = remote::WorkspaceAgentCodeServerProxy::serverLimits(net::OpenFileLimit::raise());
+    if (argc > 4) {
+        limits.maxConnections = application.arguments().value(4).toInt();
+        limits.maxActiveRequests = std::min(2048, limits.maxConnections);
+    }
     limits.acceptRetryMinMs = application.arguments().value(1).toInt();
     limits.acceptRetryMaxMs = application.arguments().value(2).toInt();
     server.setLimits(limits);

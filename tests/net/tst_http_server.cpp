@@ -35,6 +35,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -73,8 +74,9 @@ struct ServerChild {
     quint16 port = 0;
 
     // With an open-file limit, the child's server takes the agent's limits
-    // under it.
-    bool start(QObject* context, int retryMinMs, int retryMaxMs, std::optional<int> openFileLimit = std::nullopt)
+    // under it (with a connection cap of its own in their place, if given).
+    bool start(QObject* context, int retryMinMs, int retryMaxMs, std::optional<int> openFileLimit = std::nullopt,
+        std::optional<int> cap = std::nullopt)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("PATH"), QDir::homePath() + QStringLiteral("/no-programs"));
@@ -87,6 +89,8 @@ struct ServerChild {
         QStringList arguments { QString::number(retryMinMs), QString::number(retryMaxMs) };
         if (openFileLimit)
             arguments.append(QString::number(*openFileLimit));
+        if (openFileLimit && cap)
+            arguments.append(QString::number(*cap));
         process.start(QStringLiteral(CORVANE_HTTP_SERVER_CHILD), arguments);
         if (!process.waitForStarted())
             return false;
@@ -192,6 +196,76 @@ private:
     qsizetype m_at = 0;
     int m_answered = 0;
     QByteArray m_fault;
+};
+
+// Clients that each pipeline requests for the child's pages and read none of
+// the answers, on sockets of their own (no event loop of the test's to
+// serve them): each offers a small receive window, so that the server's
+// answers soon stand still, unacknowledged, in its system's buffers.
+class StalledCrowd final {
+public:
+    explicit StalledCrowd(quint16 port)
+    {
+        for (int i = 0; i < 200; ++i)
+            m_requests += httpGet("/page/" + QByteArray::number(i), "X-Pad: " + QByteArray(400, 'x') + "\r\n");
+        m_address.sin_family = AF_INET;
+        m_address.sin_port = htons(port);
+        m_address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    }
+    // More clients; false when no descriptor is left for one.
+    bool open(int clients)
+    {
+        for (int i = 0; i < clients; ++i) {
+            const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (descriptor < 0)
+                return false;
+            constexpr int receiveBuffer = 4096;
+            ::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+            // In progress until the server's system takes it.
+            ::connect(descriptor, reinterpret_cast<const sockaddr*>(&m_address), sizeof m_address);
+            m_clients.push_back({ descriptor, 0 });
+        }
+        return true;
+    }
+    Q_DISABLE_COPY_MOVE(StalledCrowd)
+    ~StalledCrowd()
+    {
+        for (const Client& client : m_clients)
+            ::close(client.descriptor);
+    }
+
+    int size() const { return int(m_clients.size()); }
+    // Connections with answers that came and wait unread.
+    int holdingAnswers() const
+    {
+        return int(std::count_if(m_clients.cbegin(), m_clients.cend(), [](const Client& client) {
+            int unread = 0;
+            return ::ioctl(client.descriptor, FIONREAD, &unread) == 0 && unread > 0;
+        }));
+    }
+    // Sends on each connection what its system takes of the requests.
+    void send()
+    {
+        for (Client& client : m_clients) {
+            if (client.sent >= m_requests.size())
+                continue;
+            const ssize_t sent = ::send(client.descriptor, m_requests.constData() + client.sent,
+                size_t(m_requests.size() - client.sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent > 0)
+                client.sent += sent;
+            else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOTCONN)
+                client.sent = m_requests.size(); // closed by the server
+        }
+    }
+
+private:
+    struct Client {
+        int descriptor;
+        qsizetype sent;
+    };
+    QByteArray m_requests;
+    sockaddr_in m_address {};
+    std::vector<Client> m_clients;
 };
 
 class TestHttpServer : public QObject {
@@ -890,6 +964,101 @@ private Q_SLOTS:
             QCOMPARE(client->answered(), requests);
         }
         clients.clear();
+        QVERIFY(child.finish());
+    }
+
+    // A crowd of clients that pipeline requests and read none of the answers,
+    // on the server in a child process under the agent's limits for an
+    // open-file limit. Once each is held back, the server only looks again,
+    // now and then, at what each client acknowledged: 2,500 of them at a cap
+    // of 4,096 take about a tenth of a core over five seconds (with a timer
+    // of their own each, two thirds of one; 4,000 took a whole core). And
+    // the agent's resident memory stays bounded whatever the open-file limit:
+    // its cap is 1,024 (4,096 before, where 2,500 grew it by 295 MiB).
+    void aCrowdOfStalledClientsCostsLittle_data()
+    {
+        QTest::addColumn<int>("openFileLimit");
+        QTest::addColumn<int>("cap"); // 0: the agent's
+        QTest::addColumn<int>("clients");
+        QTest::addColumn<int>("mostMiB"); // of growth; 0: not bounded
+        QTest::newRow("2500 clients, cap 4096") << 20000 << 4096 << 2500 << 0;
+        QTest::newRow("2500 clients, the agent's cap at an open-file limit of 20000") << 20000 << 0 << 2500 << 192;
+    }
+    void aCrowdOfStalledClientsCostsLittle()
+    {
+        QFETCH(int, openFileLimit);
+        QFETCH(int, cap);
+        QFETCH(int, clients);
+        QFETCH(int, mostMiB);
+        if (net::OpenFileLimit::raise() < clients + 256)
+            QSKIP("the open-file limit leaves too few descriptors for the crowd");
+        ServerChild child;
+        QVERIFY(child.start(this, 50, 1000, openFileLimit, cap > 0 ? std::optional<int>(cap) : std::nullopt));
+        {
+            RawHttpClient warm;
+            QVERIFY(warm.connectTo(child.port));
+            warm.send(httpGet("/page/7"));
+            const auto answer = warm.read();
+            QVERIFY(answer);
+            QCOMPARE(answer->body, childPage(7));
+        }
+        const qint64 pid = child.process.processId();
+        resetResidentPeak(pid);
+        const qint64 atStart = residentBytes(pid, "VmRSS");
+        QVERIFY(atStart > 0);
+
+        // The clients come a hundred at a time, each hundred once the server
+        // has answered the ones before (a larger burst overflows the
+        // system's queue of connections, and some wait seconds for their
+        // accept); their requests go out as far as the server reads them.
+        // Beyond the cap, the newcomers take the places of the clients held
+        // back longest.
+        StalledCrowd crowd(child.port);
+        QTimer sending;
+        connect(&sending, &QTimer::timeout, this, [&] { crowd.send(); });
+        sending.start(50);
+        const auto holding = [&] { return std::min(crowd.size(), 1000); };
+        while (crowd.size() < clients) {
+            QVERIFY(crowd.open(std::min(100, clients - crowd.size())));
+            QVERIFY2(waitFor([&] { return crowd.holdingAnswers() >= holding(); }),
+                qPrintable(QStringLiteral("%1 of %2 hold answers").arg(crowd.holdingAnswers()).arg(holding())));
+        }
+        // Until the server's answers stand still (what its system holds
+        // unacknowledged, unchanged over ten checks 100 ms apart, three
+        // seconds at least; a loaded machine takes longer): the server holds
+        // every one back.
+        QElapsedTimer settling;
+        settling.start();
+        qint64 lastQueued = -1;
+        int stillChecks = 0;
+        QTimer check;
+        connect(&check, &QTimer::timeout, this, [&] {
+            const qint64 queued = unacknowledgedBytesFrom(child.port);
+            stillChecks = queued == lastQueued ? stillChecks + 1 : 0;
+            lastQueued = queued;
+        });
+        check.start(100);
+        QVERIFY(waitUntil([&] { return stillChecks >= 10 && settling.elapsed() >= 3000; }, 120s));
+        check.stop();
+        QVERIFY2(crowd.holdingAnswers() >= holding(),
+            qPrintable(QStringLiteral("%1 hold answers").arg(crowd.holdingAnswers())));
+
+        const qint64 cpuBefore = processorTimeMs(pid);
+        QElapsedTimer measured;
+        measured.start();
+        QVERIFY(waitFor([&] { return measured.elapsed() >= 5000; }));
+        const qint64 cpuMs = processorTimeMs(pid) - cpuBefore;
+        const double share = 100.0 * double(cpuMs) / double(measured.elapsed());
+        const qint64 grown = residentBytes(pid, "VmHWM") - atStart;
+        qInfo("%d stalled clients: %.1f%% of a core, resident memory grew by %.1f MiB at most", clients, share,
+            double(grown) / 1024 / 1024);
+        // A tenth of a core here: room for a slower machine.
+        QVERIFY2(cpuBefore >= 0 && share < 35, qPrintable(QStringLiteral("%1% of a core").arg(share)));
+        // About 120 KiB a connection held back (its requests read ahead,
+        // the sanitizer's share and the allocators' margin).
+        QVERIFY2(mostMiB == 0 || grown < qint64(mostMiB) * 1024 * 1024,
+            qPrintable(QStringLiteral("%1 MiB").arg(double(grown) / 1024 / 1024)));
+        sending.stop();
         QVERIFY(child.finish());
     }
 

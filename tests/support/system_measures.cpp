@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QList>
 
+#include <algorithm>
+
+#include <unistd.h>
+
 namespace corvane::testing {
 
 qint64 residentBytes(qint64 pid, QByteArrayView field)
@@ -24,12 +28,32 @@ void resetResidentPeak(qint64 pid)
         clear.write("5");
 }
 
-qint64 unreadBytesAt(quint16 port)
+qint64 processorTimeMs(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    // "pid (name) state ppid ...": utime and stime are the 14th and 15th
+    // fields, the 12th and 13th after the name (which may hold spaces).
+    const QByteArray stat = file.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 1).simplified().split(' ');
+    if (fields.size() < 13)
+        return -1;
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    return (fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000 / std::max(ticks, 1L);
+}
+
+namespace {
+
+// The sum of one of the queues of a local port's connections in the
+// system's table: the bytes sent and not acknowledged, or received and not
+// read.
+qint64 queuedAt(quint16 port, bool sent)
 {
     QFile table(QStringLiteral("/proc/net/tcp"));
     if (!table.open(QIODevice::ReadOnly))
         return -1;
-    qint64 unread = 0;
+    qint64 queued = 0;
     const QByteArray listening = "0A";
     for (const QByteArray& line : table.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
@@ -39,9 +63,21 @@ qint64 unreadBytesAt(quint16 port)
         bool isNumber = false;
         const uint localPort = fields.at(1).split(':').value(1).toUInt(&isNumber, 16);
         if (isNumber && localPort == port)
-            unread += fields.at(4).split(':').value(1).toLongLong(nullptr, 16);
+            queued += fields.at(4).split(':').value(sent ? 0 : 1).toLongLong(nullptr, 16);
     }
-    return unread;
+    return queued;
+}
+
+} // namespace
+
+qint64 unreadBytesAt(quint16 port)
+{
+    return queuedAt(port, false);
+}
+
+qint64 unacknowledgedBytesFrom(quint16 port)
+{
+    return queuedAt(port, true);
 }
 
 } // namespace corvane::testing

@@ -61,6 +61,7 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     , m_ownPlaceEntry(m_settings.waitingForPlaces->own, this)
     , m_proxiedPlaceEntry(m_settings.waitingForPlaces->proxied, this)
     , m_parser(m_settings.limits.maxHeaderBytes, m_settings.limits.maxBodyBytes)
+    , m_acknowledgementWatch(*m_settings.acknowledgementWatch, [this] { onAcknowledgementWatch(); })
     , m_peerAddress(socket->peerAddress())
     , m_peerPort(socket->peerPort())
     , m_bodyReservation(m_settings.bufferedBodyBytes)
@@ -96,8 +97,6 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     m_bodyTimer.setSingleShot(true);
     m_bodyTimer.setInterval(m_settings.limits.bodyRateWindowMs);
     connect(&m_bodyTimer, &QTimer::timeout, this, &HttpConnection::onBodyWindow);
-    m_acknowledgementWatch.setSingleShot(true);
-    connect(&m_acknowledgementWatch, &QTimer::timeout, this, &HttpConnection::onAcknowledgementWatch);
     m_placeTimer.setSingleShot(true);
     connect(&m_placeTimer, &QTimer::timeout, this, &HttpConnection::onPlaceWaitOver);
     // Waiting for its first request.
@@ -224,6 +223,7 @@ void HttpConnection::leaveLists()
     m_proxiedPlaceEntry.unlink();
     m_placeTimer.stop();
     m_waitingRequest.reset();
+    m_acknowledgementWatch.cancel();
     countHandlers();
 }
 
@@ -255,10 +255,10 @@ bool HttpConnection::clientTakesNothing()
 
 void HttpConnection::watchAcknowledgements()
 {
-    if (m_socket->bytesToWrite() > 0 || m_acknowledgementWatch.isActive())
+    if (m_socket->bytesToWrite() > 0 || m_acknowledgementWatch.isScheduled())
         return;
     m_acknowledgementWatchMs = std::clamp(m_acknowledgementWatchMs * 2, firstWatchMs, longestWatchMs);
-    m_acknowledgementWatch.start(int(m_acknowledgementWatchMs));
+    m_acknowledgementWatch.schedule(m_acknowledgementWatchMs);
 }
 
 void HttpConnection::onAcknowledgementWatch()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "acknowledgement_watch.h"
 #include "byte_reservation.h"
 #include "connection_list.h"
 #include "http_body_stream.h"
@@ -62,6 +63,9 @@ public:
         // The server's requests that wait for a place for their handler;
         // never null.
         std::shared_ptr<PlaceQueue> waitingForPlaces;
+        // The server's one timer for the connections held back by clients
+        // that take nothing; never null.
+        std::shared_ptr<AcknowledgementWatch> acknowledgementWatch;
     };
 
     HttpConnection(QTcpSocket* socket, Settings settings, QObject* parent);
@@ -278,7 +282,7 @@ private:
     QTimer m_headTimer; // runs from the accept (later: a head's first byte) to the head's end
     QTimer m_bodyTimer; // one window of the body's minimum rate
     QTimer m_placeTimer; // the wait of m_waitingRequest
-    QTimer m_acknowledgementWatch;
+    AcknowledgementWatch::Entry m_acknowledgementWatch;
     qint64 m_acknowledgementWatchMs = 0; // its latest interval; 0 after progress
     QElapsedTimer m_requestClock; // from the first byte of the request on its way in
     qint64 m_requestBytes = 0; // of that request, since the clock started

@@ -146,7 +146,7 @@ void HttpServer::acceptConnections()
                 handOver(request, upgraded, std::move(route));
             },
             m_limits, m_activeRequests, m_connectionsWithoutHandlers, m_bufferedBodyBytes, m_idleConnections,
-            m_receivingConnections, m_sendingConnections, m_newcomers, m_waitingForPlaces };
+            m_receivingConnections, m_sendingConnections, m_newcomers, m_waitingForPlaces, m_acknowledgementWatch };
         auto* connection = new HttpConnection(socket, std::move(settings), this);
         ++m_servedConnections;
         connect(connection, &QObject::destroyed, this, [this] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "acknowledgement_watch.h"
 #include "connection_list.h"
 #include "http_request.h"
 #include "http_request_handler.h"
@@ -108,7 +109,10 @@ namespace corvane::net {
 // soon no place for handlers; its further requests wait in the system's
 // buffers, and reading resumes as the socket's bytes go out, or (with none
 // left in the socket) once the client is seen to acknowledge more: looked at
-// after 10 ms, then twice as long each time it took nothing, up to 250 ms. A connection whose answers make no progress
+// after 10 ms, then twice as long each time it took nothing, up to 250 ms
+// (up to a quarter of that late: one timer of the server looks at the
+// connections due together, since a timer each, for thousands of them, kept
+// a core busy). A connection whose answers make no progress
 // out for idleTimeoutMs is closed.
 //
 // When accepting fails (no descriptor left), the failure is logged once per
@@ -247,6 +251,9 @@ private:
     std::shared_ptr<ConnectionList> m_newcomers = std::make_shared<ConnectionList>();
     // Connections whose next request waits for a place for its handler.
     std::shared_ptr<PlaceQueue> m_waitingForPlaces = std::make_shared<PlaceQueue>();
+    // The connections held back by clients that take nothing, looked at
+    // again in their time by one timer.
+    std::shared_ptr<AcknowledgementWatch> m_acknowledgementWatch = std::make_shared<AcknowledgementWatch>();
 };
 
 } // namespace corvane::net

@@ -212,7 +212,12 @@ net::HttpServer::Limits WorkspaceAgentCodeServerProxy::serverLimits(qint64 openF
     // A connection, the upstream connection of its proxied request, and the
     // client socket of a tunnel replay that it carries.
     constexpr qint64 descriptorsPerConnection = 3;
-    constexpr int mostConnections = 4096;
+    // Whatever the open-file limit: each connection of a client that
+    // pipelines requests and reads none of the answers holds some hundred
+    // KiB of the agent's memory (its requests read ahead, its answers
+    // unsent), and 4,096 of them took 1.2 GiB; at most 1,024 hold a few
+    // hundred MiB.
+    constexpr int mostConnections = 1024;
 
     net::HttpServer::Limits limits;
     // Proxied uploads stream; this bounds the agent's own JSON bodies.

@@ -85,7 +85,8 @@ public:
     // many as the open-file limit leaves room for: each connection may hold
     // the upstream connection of a proxied request and, for a replay of the
     // tunnel, the replay's own socket as well, beside the descriptors the
-    // rest of the app keeps (a cap of 0 where they leave none); a reserve of
+    // rest of the app keeps (a cap of 0 where they leave none; at most 1,024,
+    // which bounds the memory a crowd of clients holds); a reserve of
     // the places for running requests that proxied ones cannot take. 0: the
     // limit is not known.
     static net::HttpServer::Limits serverLimits(qint64 openFileLimit = 0);
