@@ -1536,7 +1536,7 @@ bool posixStartupTextPutsFolderOnPath(
                 return false;
             if (!blocks.contains(QLatin1Char('f')))
                 return true;
-            functions[bodies.last()].endsShell = true;
+            inEachBody([](ShellFunction& function) { function.endsShell = true; });
             return false;
         };
         // The arithmetic of the line up to and with the command of index
@@ -1760,7 +1760,7 @@ bool posixStartupTextPutsFolderOnPath(
             // where the function is called.
             if (commandMayEndShell(command, words)) {
                 if (inBody)
-                    functions[bodies.last()].endsShell = true;
+                    inEachBody([](ShellFunction& function) { function.endsShell = true; });
                 else
                     shellEnds = true;
             }
