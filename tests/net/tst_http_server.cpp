@@ -73,6 +73,25 @@ struct ServerChild {
     QByteArray firstLine; // "port <n>", or "refused <reason>"
     quint16 port = 0;
 
+    // Serves a page (its paths are resident before a measure begins), then
+    // resets the child's resident peak: what is resident then, or -1 where
+    // the page did not come.
+    qint64 residentAfterAPage()
+    {
+        {
+            RawHttpClient warm;
+            if (!warm.connectTo(port))
+                return -1;
+            warm.send(httpGet("/page/7"));
+            const auto answer = warm.read();
+            if (!answer || answer->body != childPage(7))
+                return -1;
+        }
+        const qint64 pid = process.processId();
+        resetResidentPeak(pid);
+        return residentBytes(pid, "VmRSS");
+    }
+
     // With an open-file limit, the child's server takes the agent's limits
     // under it (with a connection cap of its own in their place, if given).
     bool start(QObject* context, int retryMinMs, int retryMaxMs, std::optional<int> openFileLimit = std::nullopt,
@@ -889,19 +908,9 @@ private Q_SLOTS:
     {
         ServerChild child;
         QVERIFY(child.start(this, 50, 1000));
-        {
-            // The paths of a page are resident before the measure begins.
-            RawHttpClient warm;
-            QVERIFY(warm.connectTo(child.port));
-            warm.send(httpGet("/page/7"));
-            const auto answer = warm.read();
-            QVERIFY(answer);
-            QCOMPARE(answer->body, childPage(7));
-        }
         const qint64 pid = child.process.processId();
-        resetResidentPeak(pid);
-        const qint64 atStart = residentBytes(pid, "VmRSS");
-        QVERIFY(atStart > 0);
+        const qint64 atStart = child.residentAfterAPage();
+        QVERIFY2(atStart > 0, "no page, or no resident memory to measure");
 
         constexpr int connections = 14;
         constexpr int requests = 3000;
@@ -994,18 +1003,9 @@ private Q_SLOTS:
             QSKIP("the open-file limit leaves too few descriptors for the crowd");
         ServerChild child;
         QVERIFY(child.start(this, 50, 1000, openFileLimit, cap > 0 ? std::optional<int>(cap) : std::nullopt));
-        {
-            RawHttpClient warm;
-            QVERIFY(warm.connectTo(child.port));
-            warm.send(httpGet("/page/7"));
-            const auto answer = warm.read();
-            QVERIFY(answer);
-            QCOMPARE(answer->body, childPage(7));
-        }
         const qint64 pid = child.process.processId();
-        resetResidentPeak(pid);
-        const qint64 atStart = residentBytes(pid, "VmRSS");
-        QVERIFY(atStart > 0);
+        const qint64 atStart = child.residentAfterAPage();
+        QVERIFY2(atStart > 0, "no page, or no resident memory to measure");
 
         // The clients come a hundred at a time, each hundred once the server
         // has answered the ones before (a larger burst overflows the
