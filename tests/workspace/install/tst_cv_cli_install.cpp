@@ -312,6 +312,11 @@ void CvCliInstallTest::shellPathBlockPerShell_data()
                          << ""
                          << ""
                          << "Standard-Shell: zsh — trage cv CLI in ~/.zshrc ein" << QStringList { ".zshrc" } << posix;
+    QTest::newRow("zsh named in capitals") << "/opt/bin/ZSH"
+                                           << ""
+                                           << ""
+                                           << "Standard-Shell: zsh — trage cv CLI in ~/.zshrc ein"
+                                           << QStringList { ".zshrc" } << posix;
     QTest::newRow("fish") << "/opt/homebrew/bin/fish"
                           << ""
                           << ""

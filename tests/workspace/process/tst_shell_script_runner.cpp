@@ -110,22 +110,50 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() < 30000);
     }
 
+    // The first Homebrew whose shellenv answers gives the environment; one
+    // whose shellenv fails is passed over, and without any the script runs
+    // as it is.
+    void homebrewEnvironmentIsLoadedFirst_data()
+    {
+        QTest::addColumn<bool>("macOsBrew");
+        QTest::addColumn<int>("macOsShellenvExit");
+        QTest::addColumn<bool>("userLinuxbrew");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("the macOS Homebrew") << true << 0 << true << QStringLiteral("/opt/homebrew");
+        QTest::newRow("one whose shellenv fails, then the user's Linuxbrew")
+            << true << 1 << true << QStringLiteral("home");
+        QTest::newRow("only the user's Linuxbrew") << false << 0 << true << QStringLiteral("home");
+        QTest::newRow("none") << false << 0 << false << QString();
+    }
+
     void homebrewEnvironmentIsLoadedFirst()
     {
+        QFETCH(bool, macOsBrew);
+        QFETCH(int, macOsShellenvExit);
+        QFETCH(bool, userLinuxbrew);
+        QFETCH(QString, prefix);
         FakeToolKit kit;
-        kit.addTool(QStringLiteral("/opt/homebrew/bin/brew"))
-            .answersTo({ QStringLiteral("shellenv") }, 0, "export CORVANE_BREW_PREFIX=/opt/homebrew\n");
+        if (macOsBrew)
+            kit.addTool(QStringLiteral("/opt/homebrew/bin/brew"))
+                .answersTo({ QStringLiteral("shellenv") }, macOsShellenvExit,
+                    "export CORVANE_BREW_PREFIX=/opt/homebrew\n");
+        if (userLinuxbrew) {
+            kit.makeFile(kit.home() + QStringLiteral("/.linuxbrew/bin/brew"),
+                "#!/bin/sh\n[ \"$1\" = shellenv ] && echo 'export CORVANE_BREW_PREFIX=home'\n", true);
+        }
         const ShellScriptRunner runner(kit.processContext(), HomebrewShell(kit.systemPaths()));
-        const ScriptRun run = QCoro::waitFor(runScript(runner, QStringLiteral("echo \"$CORVANE_BREW_PREFIX\"")));
-        QCOMPARE(run.lines, QStringList { QStringLiteral("/opt/homebrew") });
+        const ScriptRun run = QCoro::waitFor(
+            runScript(runner, QStringLiteral("echo \"brew:${CORVANE_BREW_PREFIX:-}:${_corvane_brew-unset}\"")));
+        QCOMPARE(run.lines, QStringList { QStringLiteral("brew:") + prefix + QStringLiteral(":unset") });
     }
 
     void homebrewEnvironmentLineOfTheSystem()
     {
         QCOMPARE(HomebrewShell().environmentLine(),
-            QStringLiteral("eval \"$(/opt/homebrew/bin/brew shellenv 2>/dev/null || /usr/local/bin/brew shellenv "
-                           "2>/dev/null || /home/linuxbrew/.linuxbrew/bin/brew shellenv 2>/dev/null || "
-                           "$HOME/.linuxbrew/bin/brew shellenv 2>/dev/null)\""));
+            QStringLiteral("for _corvane_brew in /opt/homebrew/bin/brew /usr/local/bin/brew "
+                           "/home/linuxbrew/.linuxbrew/bin/brew \"$HOME/.linuxbrew/bin/brew\"; do "
+                           "if [ -x \"$_corvane_brew\" ] && _corvane_brew=\"$(\"$_corvane_brew\" shellenv 2>/dev/null)\"; "
+                           "then eval \"$_corvane_brew\"; break; fi; done; unset _corvane_brew"));
     }
 
     void cancelEndsTheWholeProcessGroup()

@@ -34,18 +34,29 @@ QString HomebrewShell::word(const QString& absolutePath) const
     return shellWord(m_paths.path(absolutePath));
 }
 
+// The first brew whose shellenv answers gives the environment. Only a brew
+// that is there is started: every script of the app begins with this line,
+// and a command that is not found still costs the shell a process each.
+static QString firstShellenvLine(const QString& brews)
+{
+    return QStringLiteral("for _corvane_brew in %1; do if [ -x \"$_corvane_brew\" ] "
+                          "&& _corvane_brew=\"$(\"$_corvane_brew\" shellenv 2>/dev/null)\"; then "
+                          "eval \"$_corvane_brew\"; break; fi; done; unset _corvane_brew")
+        .arg(brews);
+}
+
 QString HomebrewShell::environmentLine() const
 {
-    return QStringLiteral("eval \"$(%1 shellenv 2>/dev/null || %2 shellenv 2>/dev/null || %3 shellenv 2>/dev/null || "
-                          "$HOME/.linuxbrew/bin/brew shellenv 2>/dev/null)\"")
-        .arg(word(QStringLiteral("/opt/homebrew/bin/brew")), word(QStringLiteral("/usr/local/bin/brew")),
-            word(QStringLiteral("/home/linuxbrew/.linuxbrew/bin/brew")));
+    return firstShellenvLine(QStringLiteral("%1 %2 %3 \"$HOME/.linuxbrew/bin/brew\"")
+                                 .arg(word(QStringLiteral("/opt/homebrew/bin/brew")),
+                                     word(QStringLiteral("/usr/local/bin/brew")),
+                                     word(QStringLiteral("/home/linuxbrew/.linuxbrew/bin/brew"))));
 }
 
 QString HomebrewShell::macOsEnvironmentLine() const
 {
-    return QStringLiteral("eval \"$(%1 shellenv 2>/dev/null || %2 shellenv 2>/dev/null)\"")
-        .arg(word(QStringLiteral("/opt/homebrew/bin/brew")), word(QStringLiteral("/usr/local/bin/brew")));
+    return firstShellenvLine(QStringLiteral("%1 %2").arg(
+        word(QStringLiteral("/opt/homebrew/bin/brew")), word(QStringLiteral("/usr/local/bin/brew"))));
 }
 
 QString HomebrewShell::macOsSearchPathLine() const
