@@ -1133,6 +1133,18 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
         << inBothFiles(QStringLiteral("x=PATH=0\ndeclare -i z=x\n")) << false << true;
     QTest::newRow("declare -i n, x=PATH=0, the entry, then n=x")
         << inBothFiles(QStringLiteral("declare -i n=1\nx=PATH=0\n") + entry + QStringLiteral("n=x\n")) << false << true;
+    // What a function's body assigns is arithmetic where the name has the
+    // integer attribute at the call, also one given after the definition
+    // (before or after the entry, after a harmless call).
+    for (const QStringList& row : QList<QStringList> {
+             { QStringLiteral("f() { n=PATH=0; }\n"), QStringLiteral("declare -i n\nf\n") },
+             { QStringLiteral("f() { n=PATH=0; }\ndeclare -i n\n"), QStringLiteral("f\n") },
+             { QStringLiteral("f() { n+=PATH=0; }\n"), QStringLiteral("declare -i n\nf\n") },
+             { QStringLiteral("f() { n=PATH=0; }\nf\n"), QStringLiteral("declare -i n\nf\n") },
+             { QStringLiteral("f() { n=x; }\nf\n"), QStringLiteral("x=PATH=0\ndeclare -i n\nf\n") },
+             { QStringLiteral("f() { read n <<< PATH=0; }\n"), QStringLiteral("typeset -i n\nf\n") },
+             { QStringLiteral("f() { for n in PATH=0; do :; done; }\n"), QStringLiteral("declare -i n\nf\n") } })
+        QTest::newRow(qPrintable(functionRow(row))) << inBothFiles(row.at(0) + entry + row.at(1)) << false << true;
     // read, printf -v, for, mapfile and an element's assignment give an
     // integer variable arithmetic too. (After declare -ai, an option
     // besides -i, -g and -x, the set-up has no place for its block.)

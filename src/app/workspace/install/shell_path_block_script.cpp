@@ -67,7 +67,10 @@ QStringList bashProfileReadingProfile()
 // where TEXT names one of the names in "unsafe" (namesUnsafeVariable);
 // @F@_arith_check TEXT takes back the entry where arithmetic outside a
 // function's body may assign (arithmeticIsHarmless), and in a body adds TEXT to
-// the function's arithmetic (fn_a); @F@_alias_use NAME DEPTH [ARGS] prints what a use of an
+// the function's arithmetic (fn_a); @F@_int_note NAME [INDEX [x]] keeps, in a body,
+// what it assigns to NAME (fn_i: "NAME vTEXT", or "NAME x" where an
+// expansion or the command gives it) for where the function is called, and
+// a name after "local" as the body's own (fn_l); @F@_alias_use NAME DEPTH [ARGS] prints what a use of an
 // alias does (aliasUse: harmless, with the command its text runs and that
 // command's words after it on a line of their own, returns, ends or
 // unknown). The functions defined so far: fn_n (names: the one defined and,
@@ -1118,7 +1121,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
 }
 @F@_call_body() {
   local q="$1" r=0 text="" given="" key="" was_set="$set" was_hazard="$hazard" args=0
-  key="${#fn_n[@]}:${#cl_f[@]}:${#unsafe}:$sourced:$3"
+  key="${#fn_n[@]}:${#cl_f[@]}:${#unsafe}:${#ints}:$sourced:$3"
   if [ "${fm_k[q]:-}" = "$key" ]; then
     case "${fm_v[q]}" in
       *t*) set=0 ;;
@@ -1147,6 +1150,21 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
     fi
     @F@_arith_check "$text"
   fi
+  text="${fn_i[q]}"
+  while [ -n "$text" ]; do
+    text="${text#"$_lx_nl"}"
+    given="${text%%"$_lx_nl"*}"
+    text="${text#"$given"}"
+    case "$ints" in
+      *" ${given%% *} "*)
+        given="${given#* }"
+        case "$given" in
+          v*) ! @F@_names_unsafe "${given#v}" || set=0 ;;
+          *) set=0 ;;
+        esac ;;
+    esac
+  done
+  given=""
   r="${fn_c[q]%:*}"
   while [ "$r" -lt "${fn_c[q]#*:}" ]; do
     if [ "${cl_f[r]}" = "$q" ]; then
@@ -1293,6 +1311,29 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   esac
   ! @F@_names_unsafe "${_lx_val[$1]#*=}" || set=0
 }
+@F@_int_note() {
+  local q="${fstack##* }" value="x"
+  case "$blocks" in
+    *f*) ;;
+    *) return 0 ;;
+  esac
+  case "${fn_l[q]}" in
+    *" $1 "*) return 0 ;;
+  esac
+  if [ "$command" = local ] && [ "${2:-0}" -gt "$ci" ]; then
+    fn_l[q]="${fn_l[q]}$1 "
+    return 0
+  fi
+  if [ -n "${2:-}" ] && [ "${3:-}" != x ]; then
+    case "${_lx_raw[$2]#*=}" in
+      *'$'*|*'`'*) ;;
+      *)
+        value="${_lx_val[$2]#*=}"
+        value="v${value//"$_lx_nl"/ }" ;;
+    esac
+  fi
+  fn_i[q]="${fn_i[q]}$_lx_nl$1 $value"
+}
 @F@_ends_at() {
   local e
   [ "$_lx_ends" = 1 ] || return 1
@@ -1319,13 +1360,15 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   local lines al_n al_t fn_n fn_m fn_a fn_c cl_f cl_n cl_a fstack="" fnames=" " fname="" falias="" inbody=0 sv_set=0 sv_hazard=0 sv_resets=0 pat=0 ends=0
   local dbg_c="" dbg_g="" dbg_line=0 _lx_dbg="" _lx_dbg_reset=0 lo=0 hi=0 ch=""
   local _lx_start="" _lx_trap="" _lx_int=0 ints=" " called="" given="" posre='[$][{]?[0123456789@*]'
-  local fm_k fm_v fodd="" sourced=0 _lx_idc='abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789'
+  local fm_k fm_v fn_i fn_l fodd="" sourced=0 _lx_idc='abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789'
   local ps4=0 xtrace=0 ps4re='[$][(]|`|[$][[]|[$][{][^}]*(=|:[^-+?=}]|[[][^]]*[^]0123456789])'
   al_n=()
   al_t=()
   fn_n=()
   fn_m=()
   fn_a=()
+  fn_i=()
+  fn_l=()
   fn_c=()
   cl_f=()
   cl_n=()
@@ -1473,6 +1516,8 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
           fn_n[${#fn_n[@]}]="$fname $falias"
           fn_m[${#fn_m[@]}]=t
           fn_a[${#fn_a[@]}]=""
+          fn_i[${#fn_i[@]}]=""
+          fn_l[${#fn_l[@]}]=" "
           fn_c[${#fn_c[@]}]="${#cl_f[@]}:${#cl_f[@]}"
           fnames="$fnames$fname $falias "
           fnbody=0
@@ -1505,6 +1550,8 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
               fn_n[${#fn_n[@]}]="$fname $falias"
               fn_m[${#fn_m[@]}]=""
               fn_a[${#fn_a[@]}]=""
+              fn_i[${#fn_i[@]}]=""
+              fn_l[${#fn_l[@]}]=" "
               fn_c[${#fn_c[@]}]="${#cl_f[@]}"
               fnames="$fnames$fname $falias "
             else
@@ -1518,6 +1565,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             fi
             if [ "${_lx_raw[k]}" != case ] && [ $((k + 1)) -lt "$w" ] && @F@_is_assignment "${_lx_raw[k+1]}="; then
               unsafe="$unsafe${_lx_raw[k+1]} "
+              @F@_int_note "${_lx_raw[k+1]}"
               case "$ints" in
                 *" ${_lx_raw[k+1]} "*) set=0 ;;
               esac
@@ -1859,6 +1907,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             fi
             case "$command" in
               read|mapfile|readarray|printf|getopts)
+                @F@_int_note "${word%%\[*}"
                 case "$ints" in
                   *" ${word%%\[*} "*) set=0 ;;
                 esac ;;
@@ -1902,6 +1951,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
           value="${_lx_raw[j]%%=*}"
           value="${value%+}"
           [ "$_lx_int" = 0 ] || [ "$j" -le "$ci" ] || ints="$ints$value "
+          @F@_int_note "$value" "$j"
           case "$ints" in
             *" $value "*) @F@_int_check "$j" ;;
           esac
@@ -1914,8 +1964,10 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
                fi ;;
           esac
         elif [[ ${_lx_raw[j]} =~ $_lx_element ]]; then
+          value="${BASH_REMATCH[1]}"
+          @F@_int_note "$value" "$j"
           case "$ints" in
-            *" ${BASH_REMATCH[1]} "*) @F@_int_check "$j" ;;
+            *" $value "*) @F@_int_check "$j" ;;
           esac
         fi
         if @F@_is_assignment "${_lx_raw[j]}"; then
@@ -1924,6 +1976,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
           if [ "$_lx_int" != 0 ] && [ "$j" -gt "$ci" ] && @F@_is_assignment "${_lx_raw[j]}="; then
             ints="$ints${_lx_raw[j]} "
           fi
+          [ "$command" != local ] || [ "$j" -le "$ci" ] || @F@_int_note "${_lx_raw[j]}" "$j" x
           case "$command" in
             read|mapfile|readarray|getopts|printf)
               case "${_lx_raw[j]}" in

@@ -1265,6 +1265,13 @@ struct ShellFunction {
     bool endsShell = false;
     QString arithmetic;
     QList<std::pair<QString, QString>> calls;
+    // The names the body assigns (plainly, as an element, or through read,
+    // mapfile, printf -v, getopts or a for loop) with the text each gets
+    // (none where an expansion gives it, or the command): a name that has
+    // the integer attribute where the function is called takes the text as
+    // arithmetic there. A name the body has made local before is its own.
+    QList<std::pair<QString, std::optional<QString>>> assigned;
+    QStringList locals;
 };
 
 // The commands bash has built in.
@@ -1414,6 +1421,10 @@ bool posixStartupTextPutsFolderOnPath(
         if (!function.arithmetic.isEmpty())
             checkArithmetic(namesPositional(function.arithmetic) ? function.arithmetic + QLatin1Char(' ') + arguments
                                                                  : function.arithmetic);
+        for (const auto& [assigned, text] : function.assigned) {
+            if (integerNames.contains(assigned) && (!text || namesUnsafeVariable(*text, unsafeNames)))
+                set = false;
+        }
         for (const auto& [called, given] : function.calls)
             call(called, namesPositional(given) ? given + QLatin1Char(' ') + arguments : given, depth + 1);
     };
@@ -1604,8 +1615,14 @@ bool posixStartupTextPutsFolderOnPath(
                         hazard();
                     }
                     if (word != QLatin1String("case") && words.size() > 1
-                        && assignmentWord().match(words.at(1).raw + QLatin1Char('=')).hasMatch())
+                        && assignmentWord().match(words.at(1).raw + QLatin1Char('=')).hasMatch()) {
                         unsafeNames << words.at(1).raw;
+                        if (blocks.contains(QLatin1Char('f')))
+                            inEachBody([&words](ShellFunction& function) {
+                                if (!function.locals.contains(words.at(1).raw))
+                                    function.assigned.append({ words.at(1).raw, std::nullopt });
+                            });
+                    }
                     // "for n in ..." gives an integer n each word as
                     // arithmetic.
                     if (word != QLatin1String("case") && words.size() > 1 && integerNames.contains(words.at(1).raw))
@@ -1684,6 +1701,20 @@ bool posixStartupTextPutsFolderOnPath(
             // function is called: it marks the function, and the reading
             // goes on as if the command had not been there.
             const bool inBody = blocks.contains(QLatin1Char('f'));
+            // In a body, what a word assigns (ShellFunction::assigned); the
+            // names after "local" are the body's own from there on.
+            const auto noteAssigned = [&](const QString& assigned, bool local, const std::optional<QString>& text) {
+                if (!inBody)
+                    return;
+                inEachBody([&](ShellFunction& function) {
+                    if (function.locals.contains(assigned))
+                        return;
+                    if (local)
+                        function.locals << assigned;
+                    else
+                        function.assigned.append({ assigned, text });
+                });
+            };
             const bool setBefore = set;
             const int hazardBefore = hazardLine;
             if (inBody) {
@@ -1949,8 +1980,11 @@ bool posixStartupTextPutsFolderOnPath(
                     // What read, mapfile, printf -v or getopts gives a name
                     // declared integer is arithmetic, of a text the reader
                     // does not know.
-                    if (namingCommands.contains(command) && integerNames.contains(given.section(QLatin1Char('['), 0, 0)))
-                        set = false;
+                    if (namingCommands.contains(command)) {
+                        noteAssigned(given.section(QLatin1Char('['), 0, 0), false, std::nullopt);
+                        if (integerNames.contains(given.section(QLatin1Char('['), 0, 0)))
+                            set = false;
+                    }
                     // A name brace expansion makes ("{P,Q}ATH") may be PATH
                     // where it holds each of its letters, and HOME
                     // ("{HOME,X}=/tmp", which changes where the folder is)
@@ -2015,12 +2049,13 @@ bool posixStartupTextPutsFolderOnPath(
                     if (integerDeclaration != IntegerDeclaration::none && w > name)
                         integerNames << assigned;
                     // (An expansion in the value may give any text.)
-                    if (integerNames.contains(assigned)) {
-                        const QString raw = word.raw.section(QLatin1Char('='), 1);
-                        if (raw.contains(QLatin1Char('$')) || raw.contains(QLatin1Char('`'))
-                            || namesUnsafeVariable(word.value.section(QLatin1Char('='), 1), unsafeNames))
-                            set = false;
-                    }
+                    const QString raw = word.raw.section(QLatin1Char('='), 1);
+                    const bool expands = raw.contains(QLatin1Char('$')) || raw.contains(QLatin1Char('`'));
+                    noteAssigned(assigned, command == QLatin1String("local") && w > name,
+                        expands ? std::nullopt : std::optional(word.value.section(QLatin1Char('='), 1)));
+                    if (integerNames.contains(assigned)
+                        && (expands || namesUnsafeVariable(word.value.section(QLatin1Char('='), 1), unsafeNames)))
+                        set = false;
                     const QString value = word.value.section(QLatin1Char('='), 1);
                     if (value.contains(QLatin1Char('=')) || namesUnsafeVariable(value, unsafeNames)
                         || joinsExpansion(value))
@@ -2032,16 +2067,20 @@ bool posixStartupTextPutsFolderOnPath(
                     static const QRegularExpression element(
                         QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)\\[[^]]*\\]\\+?=(.*)$"));
                     const QRegularExpressionMatch match = element.match(word.raw);
-                    if (match.hasMatch() && integerNames.contains(match.captured(1))) {
-                        const QString raw = match.captured(2);
-                        if (raw.contains(QLatin1Char('$')) || raw.contains(QLatin1Char('`'))
-                            || namesUnsafeVariable(word.value.section(QLatin1Char('='), 1), unsafeNames))
-                            set = false;
-                    }
+                    const QString raw = match.captured(2);
+                    const bool expands = raw.contains(QLatin1Char('$')) || raw.contains(QLatin1Char('`'));
+                    if (match.hasMatch())
+                        noteAssigned(match.captured(1), command == QLatin1String("local") && w > name,
+                            expands ? std::nullopt : std::optional(word.value.section(QLatin1Char('='), 1)));
+                    if (match.hasMatch() && integerNames.contains(match.captured(1))
+                        && (expands || namesUnsafeVariable(word.value.section(QLatin1Char('='), 1), unsafeNames)))
+                        set = false;
                 }
                 if (integerDeclaration != IntegerDeclaration::none && w > name
                     && !assignmentWord().match(word.raw).hasMatch() && plainName.match(word.raw).hasMatch())
                     integerNames << word.raw;
+                if (command == QLatin1String("local") && w > name && plainName.match(word.raw).hasMatch())
+                    noteAssigned(word.raw, true, std::nullopt);
                 // "${NAME=VALUE}" and "${NAME:=VALUE}" assign VALUE where NAME
                 // is unset (or empty).
                 static const QRegularExpression defaultAssignment(
