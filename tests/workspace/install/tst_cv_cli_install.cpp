@@ -1145,6 +1145,19 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
              { QStringLiteral("f() { read n <<< PATH=0; }\n"), QStringLiteral("typeset -i n\nf\n") },
              { QStringLiteral("f() { for n in PATH=0; do :; done; }\n"), QStringLiteral("declare -i n\nf\n") } })
         QTest::newRow(qPrintable(functionRow(row))) << inBothFiles(row.at(0) + entry + row.at(1)) << false << true;
+    // An arithmetic expansion inside the word of ${NAME:-WORD},
+    // ${NAME-WORD}, ${NAME:=WORD} (y unset) or the replacement of
+    // ${NAME/PATTERN/WORD} (y set) assigns where the word is expanded, in
+    // a command, an assignment, a case item's pattern on its own line and
+    // an array's elements over lines: where it assigns only PATH, a block
+    // after it takes.
+    for (const QString& after : { QStringLiteral(": \"${y:-$((PATH=0))}\"\n"),
+             QStringLiteral(": ${y:=$((PATH=0))}\n"), QStringLiteral("x=\"${y:-$((PATH=0))}\"\n"),
+             QStringLiteral("case x in\n  *\"${y:=$((PATH=0))}\"*) ;;\nesac\n"),
+             QStringLiteral("a=(\n  \"${y:=$((PATH=0))}\"\n)\n"), QStringLiteral("[[ ${y-$((PATH=0))} ]]\n"),
+             QStringLiteral("y=x\n: \"${y/x/$((PATH=0))}\"\n") })
+        QTest::newRow(qPrintable(QStringLiteral("the entry, then ") + QString(after).replace(QLatin1Char('\n'), QLatin1Char('|'))))
+            << inBothFiles(entry + after) << false << true;
     // read, printf -v, for, mapfile and an element's assignment give an
     // integer variable arithmetic too. (After declare -ai, an option
     // besides -i, -g and -x, the set-up has no place for its block.)

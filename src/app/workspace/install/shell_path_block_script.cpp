@@ -67,7 +67,11 @@ QStringList bashProfileReadingProfile()
 // where TEXT names one of the names in "unsafe" (namesUnsafeVariable);
 // @F@_arith_check TEXT takes back the entry where arithmetic outside a
 // function's body may assign (arithmeticIsHarmless), and in a body adds TEXT to
-// the function's arithmetic (fn_a); @F@_int_note NAME [INDEX [x]] keeps, in a body,
+// the function's arithmetic (fn_a); @F@_lex_nested FROM END adds the
+// arithmetic inside the "${...}" from FROM to END to _lx_ar, marked with a
+// "{" (nestedArithmetic), which @F@_arith_line strips: such arithmetic that
+// names no unsafe name but PATH takes the entry back, and a block after its
+// line takes; @F@_int_note NAME [INDEX [x]] keeps, in a body,
 // what it assigns to NAME (fn_i: "NAME vTEXT", or "NAME x" where an
 // expansion or the command gives it) for where the function is called, and
 // a name after "local" as the body's own (fn_l); @F@_alias_use NAME DEPTH [ARGS] prints what a use of an
@@ -368,6 +372,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         '('|'[')
           _lx_ar[${#_lx_ar[@]}]="$inner"
           _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd" ;;
+        '{') @F@_lex_nested "$start" "$i" ;;
       esac
       if [ "$open_c" = '{' ]; then
         val="$val$inner"
@@ -391,6 +396,24 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       raw="$raw\$"
       val="$val?" ;;
   esac
+}
+@F@_lex_nested() {
+  local p=$(($1 + 2))
+  while [ "$p" -lt "$2" ]; do
+    if [ "${text:p:1}" = '$' ]; then
+      case "${text:p+1:2}" in
+        '(('|'['*)
+          @F@_bracket_end $((p + 1))
+          _lx_ar[${#_lx_ar[@]}]="{${text:p:_lx_at-p+1}"
+          _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
+          p="$_lx_at" ;;
+        '('*)
+          @F@_sub_end $((p + 2)) || return 0
+          p="$_lx_at" ;;
+      esac
+    fi
+    p=$((p + 1))
+  done
 }
 @F@_lex_word() {
   case "$in_word$raw" in
@@ -960,6 +983,10 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   local t="$1" nm="" rest="" p=""
   while [[ $t =~ $_lx_name ]]; do
     nm="${BASH_REMATCH[0]}"
+    if [ "$nm" = "${2:-}" ]; then
+      t="${t#*"$nm"}"
+      continue
+    fi
     case "$unsafe" in
       *" $nm "*) return 0 ;;
       *'* '*)
@@ -1008,7 +1035,14 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   esac
   @F@_names_unsafe "$1" || return 0
   set=0
+  [ "${2:-}" != nested ] || @F@_names_unsafe "$1" PATH || return 0
   [ "$hazard" != 0 ] || hazard=$((top + 1))
+}
+@F@_arith_line() {
+  case "$1" in
+    '{'*) @F@_arith_check "${1#?}" nested ;;
+    *) @F@_arith_check "$1" ;;
+  esac
 }
 @F@_alias_text() {
   local q=${#al_n[@]}
@@ -1473,7 +1507,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
     ai=0
     while [ "$c" -lt "$_lx_ncmd" ]; do
       while [ "$ai" -lt "${#_lx_ar[@]}" ] && [ "${_lx_arc[ai]}" -lt "$c" ]; do
-        @F@_arith_check "${_lx_ar[ai]}"
+        @F@_arith_line "${_lx_ar[ai]}"
         ai=$((ai + 1))
       done
       start="$w"
@@ -1630,7 +1664,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         [ "$skip" = 0 ] || break
       done
       while [ "$ai" -lt "${#_lx_ar[@]}" ] && [ "${_lx_arc[ai]}" -le "$c" ]; do
-        @F@_arith_check "${_lx_ar[ai]}"
+        @F@_arith_line "${_lx_ar[ai]}"
         ai=$((ai + 1))
       done
       if @F@_ends_at "$c" $((c + 1)); then
@@ -2091,7 +2125,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       c=$((c + 1))
     done
     while [ "$ai" -lt "${#_lx_ar[@]}" ]; do
-      @F@_arith_check "${_lx_ar[ai]}"
+      @F@_arith_line "${_lx_ar[ai]}"
       ai=$((ai + 1))
     done
     if @F@_ends_at "$_lx_ncmd" 999999999; then

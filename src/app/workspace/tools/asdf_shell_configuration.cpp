@@ -471,6 +471,29 @@ qsizetype substitutionEnd(const QString& text, qsizetype from)
 
 // Appends the expansion at text[i] ("$...") to the word; i ends on its last
 // character, or on the text's size where the text ends first.
+// The arithmetic expansions ("$((...))", "$[...]") inside the expansion
+// "${...}" from text[from] (its "$") to text[end] (its "}"): in the word of
+// an operator ("${y:-$((n=1))}", "${y/x/$((n=1))}"), in an offset, in a
+// nested "${...}". Where bash expands the word, they are evaluated; what a
+// "$(...)" among them holds runs in a subshell.
+void nestedArithmetic(const QString& text, qsizetype from, qsizetype end, QStringList& arithmetic)
+{
+    for (qsizetype p = from + 2; p < end; ++p) {
+        if (text.at(p) != QLatin1Char('$'))
+            continue;
+        const QString next = text.mid(p + 1, 2);
+        if (next == QLatin1String("((") || next.startsWith(QLatin1Char('['))) {
+            const qsizetype close = bracketEnd(text, p + 1);
+            arithmetic << QLatin1Char('{') + text.mid(p, close - p + 1);
+            p = close;
+        } else if (next.startsWith(QLatin1Char('('))) {
+            p = substitutionEnd(text, p + 2);
+            if (p < 0)
+                return;
+        }
+    }
+}
+
 void readExpansion(const QString& text, qsizetype& i, ShellWord& word)
 {
     const qsizetype start = i;
@@ -490,9 +513,11 @@ void readExpansion(const QString& text, qsizetype& i, ShellWord& word)
         const QString expansion = text.mid(start, i - start + 1);
         if (!commandSubstitution && failsWhereUnset().match(expansion).hasMatch())
             word.endsShellWhereUnset = true;
-        // "$((...))" and "$[...]": arithmetic.
+        // "$((...))" and "$[...]": arithmetic; in "${...}", what it holds.
         if (!commandSubstitution && open != QLatin1Char('{'))
             word.arithmetic << expansion;
+        if (open == QLatin1Char('{'))
+            nestedArithmetic(text, start, i, word.arithmetic);
         if (open != QLatin1Char('{')) {
             word.substitution = true;
             word.value += unknown;
@@ -1147,11 +1172,13 @@ bool commandMayEndShell(const QString& command, const QList<ShellWord>& words)
 
 // Whether text names a variable in unsafeNames ("NAME*" there stands for
 // each name that begins with NAME).
-bool namesUnsafeVariable(const QString& text, const QStringList& unsafeNames)
+bool namesUnsafeVariable(const QString& text, const QStringList& unsafeNames, const QString& besides = QString())
 {
     static const QRegularExpression name(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
     for (QRegularExpressionMatchIterator names = name.globalMatch(text); names.hasNext();) {
         const QString named = names.next().captured();
+        if (named == besides)
+            continue;
         if (unsafeNames.contains(named))
             return true;
         for (const QString& unsafe : unsafeNames) {
@@ -1373,13 +1400,16 @@ bool posixStartupTextPutsFolderOnPath(
         for (const QString& name : bodies.last())
             apply(functions[name]);
     };
-    const auto checkArithmetic = [&](const QString& arithmetic) {
+    // (Arithmetic in the word of a "${...}" that names no such variable but
+    // PATH assigns nothing but PATH: a block after its line still takes.)
+    const auto checkArithmetic = [&](const QString& arithmetic, bool inExpansion = false) {
         if (blocks.contains(QLatin1Char('f'))) {
             inEachBody(
                 [&arithmetic](ShellFunction& function) { function.arithmetic += QLatin1Char('\n') + arithmetic; });
         } else if (!arithmeticIsHarmless(arithmetic, unsafeNames)) {
             set = false;
-            hazard();
+            if (!inExpansion || namesUnsafeVariable(arithmetic, unsafeNames, QStringLiteral("PATH")))
+                hazard();
         }
     };
     // A ".", "source" or "eval" (or a command word through an expansion)
@@ -1555,8 +1585,14 @@ bool posixStartupTextPutsFolderOnPath(
         qsizetype arithmeticRead = 0;
         const auto checkArithmeticUpTo = [&](qsizetype last) {
             for (; arithmeticRead < line.arithmetic.size() && line.arithmetic.at(arithmeticRead).first <= last;
-                 ++arithmeticRead)
-                checkArithmetic(line.arithmetic.at(arithmeticRead).second);
+                 ++arithmeticRead) {
+                // (What a "${...}" holds is marked with a "{".)
+                const QString& arithmetic = line.arithmetic.at(arithmeticRead).second;
+                if (arithmetic.startsWith(QLatin1Char('{')))
+                    checkArithmetic(arithmetic.mid(1), true);
+                else
+                    checkArithmetic(arithmetic);
+            }
         };
         for (qsizetype c = 0; c < line.commands.size(); ++c) {
             checkArithmeticUpTo(c - 1);
