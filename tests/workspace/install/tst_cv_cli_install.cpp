@@ -1112,6 +1112,15 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
         << inBothFiles(entry + QStringLiteral("trap 'PATH=/usr/bin:/bin' ERR\nfalse\n")) << false << true;
     QTest::newRow("the entry, then a DEBUG trap that sets PATH")
         << inBothFiles(entry + QStringLiteral("trap 'PATH=/usr/bin:/bin' DEBUG\n")) << false << false;
+    // A DEBUG handler's text is parsed each time it runs: an alias defined
+    // after the trap for a word it names runs at each later command of an
+    // interactive shell, and no block after the trap takes.
+    for (const QStringList& row : QList<QStringList> {
+             { QString(), QStringLiteral("trap a DEBUG\nalias a='unset PATH'\n") },
+             { QStringLiteral("alias a=:\ntrap a DEBUG\n"), QStringLiteral("alias a='unset PATH'\n") },
+             { QStringLiteral("t() { :; }\ntrap t DEBUG\n"), QStringLiteral("alias t='unset PATH'\n") },
+             { QString(), QStringLiteral("alias a=:\ntrap 'a' DEBUG\nunalias a\nalias a='unset PATH'\n") } })
+        QTest::newRow(qPrintable(functionRow(row))) << inBothFiles(row.at(0) + entry + row.at(1)) << false << false;
     // With tracing on, PS4 is expanded at each command (after its words,
     // before it runs and looks up its name), the shell's own included: one
     // whose arithmetic assigns PATH leaves no place for a block, whichever

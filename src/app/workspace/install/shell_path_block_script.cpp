@@ -100,8 +100,11 @@ QStringList bashProfileReadingProfile()
 // FROM END sets _lx_trap to what the trap at _lx_raw[FROM] sets (trapKind:
 // debug, err or other), _lx_dbg to a DEBUG handler's text and _lx_dbg_reset
 // to 1 where it resets DEBUG; dbg_c and dbg_g hold the command the handler
-// runs and its words, dbg_line the trap's line, and @F@_debug_run reads a
-// call of it (runDebugHandler). @F@_int_decl FROM END sets _lx_int to 1 where the
+// runs and its words, dbg_line the trap's line, dbg_w the words its text
+// names through aliases (@F@_alias_chain NAME prints the command word of
+// each alias's text in turn, aliasChain: an alias defined later for one
+// of them is expanded where the handler runs, and takes the entry back),
+// and @F@_debug_run reads a call of it (runDebugHandler). @F@_int_decl FROM END sets _lx_int to 1 where the
 // declare at _lx_raw[FROM] gives the integer attribute, 2 where it gives
 // nothing else but -g and -x (integerDeclarationOf); ints holds the names so
 // declared, and @F@_int_check INDEX takes back the entry where the value of
@@ -1112,6 +1115,17 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
     esac
   fi
 }
+@F@_alias_chain() {
+  local name="$1" word="" depth=0
+  while [ "$depth" -le 8 ] && @F@_alias_text "$name"; do
+    @F@_lex "$_lx_alias"
+    word="${_lx_val[0]:-}"
+    printf '%s ' "$word"
+    [ "$word" != "$name" ] || return 0
+    name="$word"
+    depth=$((depth + 1))
+  done
+}
 @F@_builtin() {
   case "$1" in
     */*|.|:|'['|alias|bg|bind|break|builtin|caller|cd|command|compgen|complete|compopt|continue|declare|dirs|disown|echo|enable|eval|exec|exit|export|false|fc|fg|getopts|hash|help|history|jobs|kill|let|local|logout|mapfile|popd|printf|pushd|pwd|read|readarray|readonly|return|set|shift|shopt|source|suspend|test|times|trap|true|type|typeset|ulimit|umask|unalias|unset|wait) return 0 ;;
@@ -1392,7 +1406,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   local line="" chunk="" idx=0 set=0 blocks="" kind="" needs=0 w=0 k=0 j=0 c=0 start=0 skip=0 clean=0 exported=0 word="" command="" value=""
   local hazard=0 top=0 q=0 ci=0 fn="" read_docs=0 unended=0 guard=0 multi=0 fnbody=0 ai=0 unsafe=" PATH HOME "
   local lines al_n al_t fn_n fn_m fn_a fn_c cl_f cl_n cl_a fstack="" fnames=" " fname="" falias="" inbody=0 sv_set=0 sv_hazard=0 sv_resets=0 pat=0 ends=0
-  local dbg_c="" dbg_g="" dbg_line=0 _lx_dbg="" _lx_dbg_reset=0 lo=0 hi=0 ch=""
+  local dbg_c="" dbg_g="" dbg_w="" dbg_line=0 _lx_dbg="" _lx_dbg_reset=0 lo=0 hi=0 ch=""
   local _lx_start="" _lx_trap="" _lx_int=0 ints=" " called="" given="" posre='[$][{]?[0123456789@*]'
   local fm_k fm_v fn_i fn_l fodd="" sourced=0 _lx_idc='abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789'
   local ps4=0 xtrace=0 ps4re='[$][(]|`|[$][[]|[$][{][^}]*(=|:[^-+?=}]|[[][^]]*[^]0123456789])'
@@ -1849,7 +1863,8 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
               dbg_g=""
               case "$value" in
                 *"$_lx_nl"*) dbg_g="${value#*"$_lx_nl"}" ;;
-              esac ;;
+              esac
+              dbg_w=" $(al_n[${#al_n[@]}]=' trap'; al_t[${#al_t[@]}]="$_lx_dbg"; @F@_alias_chain ' trap')" ;;
             debug*)
               set=0
               [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
@@ -1890,6 +1905,13 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
                 if [ -n "${value%%=*}" ]; then
                   al_n[${#al_n[@]}]="${value%%=*}"
                   al_t[${#al_t[@]}]="${value#*=}"
+                  if [ -n "$dbg_c" ]; then
+                    case "$dbg_w" in
+                      *" ${value%%=*} "*)
+                        set=0
+                        [ "$hazard" != 0 ] || hazard="$dbg_line" ;;
+                    esac
+                  fi
                 fi ;;
             esac
             j=$((j + 1))

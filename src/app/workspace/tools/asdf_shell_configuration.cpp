@@ -1279,6 +1279,23 @@ AliasUse aliasUse(const QString& name, const QHash<QString, QString>& aliases, i
     return AliasUse::harmless;
 }
 
+// The command word of the text of the alias name, and of each alias that
+// word names in turn (as aliasUse follows them): a use of name expands each
+// of them as they stand where it runs.
+QStringList aliasChain(QString name, const QHash<QString, QString>& aliases)
+{
+    QStringList words;
+    for (int depth = 0; depth <= 8 && aliases.contains(name); ++depth) {
+        const ShellLine line = lexShellLine(aliases.value(name));
+        const QString word = line.commands.isEmpty() ? QString() : line.commands.first().first().value;
+        words << word;
+        if (word == name)
+            break;
+        name = word;
+    }
+    return words;
+}
+
 // What the body of a function defined in the file does where the function
 // is called: it takes back an entry before the call, makes the call a line
 // not taken as harmless, evaluates arithmetic (which may name the call's
@@ -1465,6 +1482,10 @@ bool posixStartupTextPutsFolderOnPath(
     QString debugHandler;
     QString debugArguments;
     int debugLine = 0;
+    // The words the handler's text names through aliases (aliasChain): bash
+    // parses the text each time it runs, so an alias defined later for one
+    // of them is what runs from there on.
+    QStringList debugWords;
     const auto runDebugHandler = [&] {
         if (debugHandler.isEmpty())
             return;
@@ -1879,10 +1900,12 @@ bool posixStartupTextPutsFolderOnPath(
                 AliasUse use = AliasUse::unknown;
                 QString handlerCommand;
                 QString handlerArguments;
+                QStringList handlerWords;
                 if (trap == TrapKind::debug && blocks.isEmpty() && !handler.isEmpty()) {
                     QHash<QString, QString> withHandler = aliases;
                     withHandler.insert(QStringLiteral(" trap"), handler);
                     use = aliasUse(QStringLiteral(" trap"), withHandler, 0, &handlerCommand, &handlerArguments);
+                    handlerWords = aliasChain(QStringLiteral(" trap"), withHandler);
                 }
                 if (shellEnds)
                     return endsShell();
@@ -1896,6 +1919,7 @@ bool posixStartupTextPutsFolderOnPath(
                         debugLine = int(topLine) + 1;
                         debugHandler = handlerCommand;
                         debugArguments = handlerArguments;
+                        debugWords = handlerWords;
                         break;
                     }
                     set = false;
@@ -2061,9 +2085,17 @@ bool posixStartupTextPutsFolderOnPath(
                     if (reliedNames().contains(words.at(w).raw.section(QLatin1Char('='), 0, 0)))
                         hazard();
                     const QString& definition = words.at(w).value;
-                    if (definition.indexOf(QLatin1Char('=')) > 0)
-                        aliases.insert(definition.section(QLatin1Char('='), 0, 0),
-                            definition.mid(definition.indexOf(QLatin1Char('=')) + 1));
+                    if (definition.indexOf(QLatin1Char('=')) > 0) {
+                        const QString defined = definition.section(QLatin1Char('='), 0, 0);
+                        aliases.insert(defined, definition.mid(definition.indexOf(QLatin1Char('=')) + 1));
+                        // The DEBUG handler runs this text from here on
+                        // (which the reader does not follow).
+                        if (!debugHandler.isEmpty() && debugWords.contains(defined)) {
+                            set = false;
+                            if (hazardLine == 0)
+                                hazardLine = debugLine;
+                        }
+                    }
                 }
             }
             // The arguments of let are arithmetic.
