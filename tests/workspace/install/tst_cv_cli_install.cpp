@@ -1130,6 +1130,19 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
              { QStringLiteral("set -o xtrace\n"), QStringLiteral("PS4='+$((PATH=0)) '\n:\n") },
              { QStringLiteral("export PS4='${x:=1}$((PATH=0))'\nshopt -so xtrace\n"), QStringLiteral("cd .\n") } })
         QTest::newRow(qPrintable(functionRow(row))) << inBothFiles(row.at(0) + entry + row.at(1)) << false << false;
+    // So does a PS4 given its text by printf -v, read, mapfile, for, an
+    // expansion of another variable or ${PS4:=...}, and tracing turned on
+    // through an expansion.
+    for (const QString& after : { QStringLiteral("printf -v PS4 '$((PATH=0))'\nset -x\n:\n"),
+             QStringLiteral("read -r PS4 <<< '$((PATH=0))'\nset -x\n:\n"),
+             QStringLiteral("mapfile -t PS4 <<< '$((PATH=0))'\nset -x\n:\n"),
+             QStringLiteral("for PS4 in '$((PATH=0))'; do :; done\nset -x\n:\n"),
+             QStringLiteral("x='$((PATH=0))'\nPS4=$x\nset -x\n:\n"),
+             QStringLiteral("unset PS4\n: ${PS4:='$((PATH=0))'}\nset -x\n:\n"),
+             QStringLiteral("PS4='$((PATH=0))'\no=x\nset -$o\n:\n"),
+             QStringLiteral("f() { printf -v PS4 '$((PATH=0))'; }\nf\nset -x\n:\n") })
+        QTest::newRow(qPrintable(QStringLiteral("the entry, then ") + QString(after).replace(QLatin1Char('\n'), QLatin1Char('|'))))
+            << inBothFiles(entry + after) << false << false;
     QTest::newRow("PS4 of the line and function, set -x, then the block")
         << inBothFiles(QStringLiteral("PS4='+ ${BASH_SOURCE}:${LINENO}:${FUNCNAME[0]:+${FUNCNAME[0]}(): }'\nset -x\n") + block)
         << true << true;

@@ -114,9 +114,13 @@ QStringList bashProfileReadingProfile()
 // succeeds where a name given as WORD may be one in "unset" (quoted or
 // holding an expansion, and its literal start may begin such a name).
 // ps4 and xtrace say whether the file has given PS4 a value whose expansion
-// may assign (ps4re: a substitution, arithmetic, "${NAME=...}") and turned
-// on tracing (set -x, set -o xtrace, shopt -so xtrace), anywhere: with both,
-// each traced command may take the entry back.
+// may assign (ps4re: a substitution, arithmetic, "${NAME=...}") or one the
+// reader cannot see (through an expansion where it is assigned,
+// @F@_expands WORD: a "$" or backtick that no backslash quotes, outside
+// single quotes; read, mapfile, printf -v, getopts, for, "${PS4:=...}")
+// and turned on tracing (set -x, set -o xtrace, shopt -so xtrace, or set
+// or shopt with an option through an expansion), anywhere: with both, each
+// traced command may take the entry back.
 const char* const posixReader = R"SH(@F@_bracket_end() {
   local p=$(($1 + 1)) o="${text:$1:1}" cl='}' lv=1
   case "$o" in
@@ -1382,6 +1386,24 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   fi
   fn_i[q]="${fn_i[q]}$_lx_nl$1 $value"
 }
+@F@_expands() {
+  local t="$1" p=0 dq=0 rest=""
+  while [ "$p" -lt "${#t}" ]; do
+    case "${t:p:1}" in
+      '\') p=$((p + 1)) ;;
+      '$'|'`') return 0 ;;
+      '"') dq=$((1 - dq)) ;;
+      "'")
+        if [ "$dq" = 0 ]; then
+          rest="${t:p+1}"
+          rest="${rest%%\'*}"
+          p=$((p + ${#rest} + 1))
+        fi ;;
+    esac
+    p=$((p + 1))
+  done
+  return 1
+}
 @F@_ends_at() {
   local e
   [ "$_lx_ends" = 1 ] || return 1
@@ -1409,7 +1431,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   local dbg_c="" dbg_g="" dbg_w="" dbg_line=0 _lx_dbg="" _lx_dbg_reset=0 lo=0 hi=0 ch=""
   local _lx_start="" _lx_trap="" _lx_int=0 ints=" " called="" given="" posre='[$][{]?[0123456789@*]'
   local fm_k fm_v fn_i fn_l fodd="" sourced=0 _lx_idc='abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789'
-  local ps4=0 xtrace=0 ps4re='[$][(]|`|[$][[]|[$][{][^}]*(=|:[^-+?=}]|[[][^]]*[^]0123456789])'
+  local ps4=0 xtrace=0 dd=0 ps4re='[$][(]|`|[$][[]|[$][{][^}]*(=|:[^-+?=}]|[[][^]]*[^]0123456789])'
   al_n=()
   al_t=()
   fn_n=()
@@ -1614,6 +1636,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             if [ "${_lx_raw[k]}" != case ] && [ $((k + 1)) -lt "$w" ] && @F@_is_assignment "${_lx_raw[k+1]}="; then
               unsafe="$unsafe${_lx_raw[k+1]} "
               @F@_int_note "${_lx_raw[k+1]}"
+              [ "${_lx_raw[k+1]}" != PS4 ] || ps4=1
               case "$ints" in
                 *" ${_lx_raw[k+1]} "*) set=0 ;;
               esac
@@ -1964,6 +1987,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             case "$command" in
               read|mapfile|readarray|printf|getopts)
                 @F@_int_note "${word%%\[*}"
+                [ "${word%%\[*}" != PS4 ] || ps4=1
                 case "$ints" in
                   *" ${word%%\[*} "*) set=0 ;;
                 esac ;;
@@ -2129,15 +2153,28 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         @F@_resets="$sv_resets"
       fi
       j="$k"
+      dd=0
       while [ "$j" -lt "$w" ]; do
         case "${_lx_raw[j]}" in
-          PS4=*|PS4+=*) [[ ! ${_lx_raw[j]#*=} =~ $ps4re ]] || ps4=1 ;;
+          PS4=*|PS4+=*)
+            if [[ ${_lx_raw[j]#*=} =~ $ps4re ]] || @F@_expands "${_lx_raw[j]#*=}"; then
+              ps4=1
+            fi ;;
+          --|-) dd=1 ;;
           --*) ;;
           xtrace|-*x*)
             case "$command" in
               set|shopt|builtin|command) xtrace=1 ;;
             esac ;;
         esac
+        case "${_lx_raw[j]}" in
+          *'${PS4='*|*'${PS4:='*) ps4=1 ;;
+        esac
+        if [ "$dd" = 0 ] && [ "$j" -gt "$ci" ]; then
+          case "$command" in
+            set|shopt) ! @F@_expands "${_lx_raw[j]}" || xtrace=1 ;;
+          esac
+        fi
         j=$((j + 1))
       done
       if [ "$ps4" = 1 ] && [ "$xtrace" = 1 ]; then

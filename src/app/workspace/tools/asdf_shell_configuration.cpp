@@ -1330,6 +1330,27 @@ const QStringList& bashBuiltins()
     return names;
 }
 
+// Whether a word as written expands where it stands: a "$" or a backtick
+// that no backslash quotes, outside single quotes ("$'...'" too).
+bool expandsWhereWritten(const QString& raw)
+{
+    bool doubleQuoted = false;
+    for (qsizetype p = 0; p < raw.size(); ++p) {
+        const QChar c = raw.at(p);
+        if (c == QLatin1Char('\\'))
+            ++p;
+        else if (c == QLatin1Char('$') || c == QLatin1Char('`'))
+            return true;
+        else if (c == QLatin1Char('"'))
+            doubleQuoted = !doubleQuoted;
+        else if (c == QLatin1Char('\'') && !doubleQuoted) {
+            const qsizetype end = raw.indexOf(QLatin1Char('\''), p + 1);
+            p = end < 0 ? raw.size() : end;
+        }
+    }
+    return false;
+}
+
 // Whether text names the positional parameters ("$1", "${2}", "$@", "$*").
 bool namesPositional(const QString& text)
 {
@@ -1674,6 +1695,8 @@ bool posixStartupTextPutsFolderOnPath(
                     if (word != QLatin1String("case") && words.size() > 1
                         && assignmentWord().match(words.at(1).raw + QLatin1Char('=')).hasMatch()) {
                         unsafeNames << words.at(1).raw;
+                        if (words.at(1).raw == QLatin1String("PS4"))
+                            assigningTracePrompt = true;
                         if (blocks.contains(QLatin1Char('f')))
                             inEachBody([&words](ShellFunction& function) {
                                 if (!function.locals.contains(words.at(1).raw))
@@ -2042,6 +2065,8 @@ bool posixStartupTextPutsFolderOnPath(
                     // does not know.
                     if (namingCommands.contains(command)) {
                         noteAssigned(given.section(QLatin1Char('['), 0, 0), false, std::nullopt);
+                        if (given.section(QLatin1Char('['), 0, 0) == QLatin1String("PS4"))
+                            assigningTracePrompt = true;
                         if (integerNames.contains(given.section(QLatin1Char('['), 0, 0)))
                             set = false;
                     }
@@ -2213,11 +2238,20 @@ bool posixStartupTextPutsFolderOnPath(
             // the entry back, and no block takes.
             static const QRegularExpression assigningPrompt(
                 QStringLiteral("\\$\\(|`|\\$\\[|\\$\\{[^}]*(=|:[^-+?=}]|\\[[^\\]]*[^\\]0-9])"));
-            for (const ShellWord& word : std::as_const(words)) {
-                const QString& raw = word.raw;
+            // So is a PS4 given text the reader cannot see: through an
+            // expansion where it is assigned, by read, mapfile, printf -v,
+            // getopts, a for loop (above) or "${PS4:=...}"; and tracing
+            // turned on by set or shopt with an option through an expansion
+            // ("set -$o").
+            bool afterOptions = false;
+            for (qsizetype w = 0; w < words.size(); ++w) {
+                const QString& raw = words.at(w).raw;
                 if (raw.startsWith(QLatin1String("PS4=")) || raw.startsWith(QLatin1String("PS4+="))) {
-                    if (assigningPrompt.match(raw.section(QLatin1Char('='), 1)).hasMatch())
+                    const QString value = raw.section(QLatin1Char('='), 1);
+                    if (assigningPrompt.match(value).hasMatch() || expandsWhereWritten(value))
                         assigningTracePrompt = true;
+                } else if (raw == QLatin1String("--") || raw == QLatin1String("-")) {
+                    afterOptions = true;
                 } else if (!raw.startsWith(QLatin1String("--"))
                     && (raw == QLatin1String("xtrace")
                         || (raw.startsWith(QLatin1Char('-')) && raw.contains(QLatin1Char('x'))))
@@ -2225,6 +2259,11 @@ bool posixStartupTextPutsFolderOnPath(
                         || command == QLatin1String("builtin") || command == QLatin1String("command"))) {
                     tracing = true;
                 }
+                if (raw.contains(QLatin1String("${PS4=")) || raw.contains(QLatin1String("${PS4:=")))
+                    assigningTracePrompt = true;
+                if (!afterOptions && w > name && (command == QLatin1String("set") || command == QLatin1String("shopt"))
+                    && expandsWhereWritten(raw))
+                    tracing = true;
             }
             if (assigningTracePrompt && tracing) {
                 set = false;
