@@ -1117,6 +1117,15 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
         << inBothFiles(entry + QStringLiteral("trap 'PATH=/usr/bin:/bin' ERR\nfalse\n")) << false << true;
     QTest::newRow("the entry, then a DEBUG trap that sets PATH")
         << inBothFiles(entry + QStringLiteral("trap 'PATH=/usr/bin:/bin' DEBUG\n")) << false << false;
+    // A DEBUG handler's text is parsed each time it runs: an alias defined
+    // after the trap for a word it names runs at each later command of an
+    // interactive shell, and no block after the trap takes.
+    for (const QStringList& row : QList<QStringList> {
+             { QString(), QStringLiteral("trap a DEBUG\nalias a='unset PATH'\n") },
+             { QStringLiteral("alias a=:\ntrap a DEBUG\n"), QStringLiteral("alias a='unset PATH'\n") },
+             { QStringLiteral("t() { :; }\ntrap t DEBUG\n"), QStringLiteral("alias t='unset PATH'\n") },
+             { QString(), QStringLiteral("alias a=:\ntrap 'a' DEBUG\nunalias a\nalias a='unset PATH'\n") } })
+        QTest::newRow(qPrintable(functionRow(row))) << inBothFiles(row.at(0) + entry + row.at(1)) << false << false;
     // With tracing on, PS4 is expanded at each command (after its words,
     // before it runs and looks up its name), the shell's own included: one
     // whose arithmetic assigns PATH leaves no place for a block, whichever
@@ -1126,6 +1135,19 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
              { QStringLiteral("set -o xtrace\n"), QStringLiteral("PS4='+$((PATH=0)) '\n:\n") },
              { QStringLiteral("export PS4='${x:=1}$((PATH=0))'\nshopt -so xtrace\n"), QStringLiteral("cd .\n") } })
         QTest::newRow(qPrintable(functionRow(row))) << inBothFiles(row.at(0) + entry + row.at(1)) << false << false;
+    // So does a PS4 given its text by printf -v, read, mapfile, for, an
+    // expansion of another variable or ${PS4:=...}, and tracing turned on
+    // through an expansion.
+    for (const QString& after : { QStringLiteral("printf -v PS4 '$((PATH=0))'\nset -x\n:\n"),
+             QStringLiteral("read -r PS4 <<< '$((PATH=0))'\nset -x\n:\n"),
+             QStringLiteral("mapfile -t PS4 <<< '$((PATH=0))'\nset -x\n:\n"),
+             QStringLiteral("for PS4 in '$((PATH=0))'; do :; done\nset -x\n:\n"),
+             QStringLiteral("x='$((PATH=0))'\nPS4=$x\nset -x\n:\n"),
+             QStringLiteral("unset PS4\n: ${PS4:='$((PATH=0))'}\nset -x\n:\n"),
+             QStringLiteral("PS4='$((PATH=0))'\no=x\nset -$o\n:\n"),
+             QStringLiteral("f() { printf -v PS4 '$((PATH=0))'; }\nf\nset -x\n:\n") })
+        QTest::newRow(qPrintable(QStringLiteral("the entry, then ") + QString(after).replace(QLatin1Char('\n'), QLatin1Char('|'))))
+            << inBothFiles(entry + after) << false << false;
     QTest::newRow("PS4 of the line and function, set -x, then the block")
         << inBothFiles(QStringLiteral("PS4='+ ${BASH_SOURCE}:${LINENO}:${FUNCNAME[0]:+${FUNCNAME[0]}(): }'\nset -x\n") + block)
         << true << true;
@@ -1138,6 +1160,31 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
         << inBothFiles(QStringLiteral("x=PATH=0\ndeclare -i z=x\n")) << false << true;
     QTest::newRow("declare -i n, x=PATH=0, the entry, then n=x")
         << inBothFiles(QStringLiteral("declare -i n=1\nx=PATH=0\n") + entry + QStringLiteral("n=x\n")) << false << true;
+    // What a function's body assigns is arithmetic where the name has the
+    // integer attribute at the call, also one given after the definition
+    // (before or after the entry, after a harmless call).
+    for (const QStringList& row : QList<QStringList> {
+             { QStringLiteral("f() { n=PATH=0; }\n"), QStringLiteral("declare -i n\nf\n") },
+             { QStringLiteral("f() { n=PATH=0; }\ndeclare -i n\n"), QStringLiteral("f\n") },
+             { QStringLiteral("f() { n+=PATH=0; }\n"), QStringLiteral("declare -i n\nf\n") },
+             { QStringLiteral("f() { n=PATH=0; }\nf\n"), QStringLiteral("declare -i n\nf\n") },
+             { QStringLiteral("f() { n=x; }\nf\n"), QStringLiteral("x=PATH=0\ndeclare -i n\nf\n") },
+             { QStringLiteral("f() { read n <<< PATH=0; }\n"), QStringLiteral("typeset -i n\nf\n") },
+             { QStringLiteral("f() { for n in PATH=0; do :; done; }\n"), QStringLiteral("declare -i n\nf\n") } })
+        QTest::newRow(qPrintable(functionRow(row))) << inBothFiles(row.at(0) + entry + row.at(1)) << false << true;
+    // An arithmetic expansion inside the word of ${NAME:-WORD},
+    // ${NAME-WORD}, ${NAME:=WORD} (y unset) or the replacement of
+    // ${NAME/PATTERN/WORD} (y set) assigns where the word is expanded, in
+    // a command, an assignment, a case item's pattern on its own line and
+    // an array's elements over lines: where it assigns only PATH, a block
+    // after it takes.
+    for (const QString& after : { QStringLiteral(": \"${y:-$((PATH=0))}\"\n"),
+             QStringLiteral(": ${y:=$((PATH=0))}\n"), QStringLiteral("x=\"${y:-$((PATH=0))}\"\n"),
+             QStringLiteral("case x in\n  *\"${y:=$((PATH=0))}\"*) ;;\nesac\n"),
+             QStringLiteral("a=(\n  \"${y:=$((PATH=0))}\"\n)\n"), QStringLiteral("[[ ${y-$((PATH=0))} ]]\n"),
+             QStringLiteral("y=x\n: \"${y/x/$((PATH=0))}\"\n") })
+        QTest::newRow(qPrintable(QStringLiteral("the entry, then ") + QString(after).replace(QLatin1Char('\n'), QLatin1Char('|'))))
+            << inBothFiles(entry + after) << false << true;
     // read, printf -v, for, mapfile and an element's assignment give an
     // integer variable arithmetic too. (After declare -ai, an option
     // besides -i, -g and -x, the set-up has no place for its block.)

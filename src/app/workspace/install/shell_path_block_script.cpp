@@ -67,7 +67,14 @@ QStringList bashProfileReadingProfile()
 // where TEXT names one of the names in "unsafe" (namesUnsafeVariable);
 // @F@_arith_check TEXT takes back the entry where arithmetic outside a
 // function's body may assign (arithmeticIsHarmless), and in a body adds TEXT to
-// the function's arithmetic (fn_a); @F@_alias_use NAME DEPTH [ARGS] prints what a use of an
+// the function's arithmetic (fn_a); @F@_lex_nested FROM END adds the
+// arithmetic inside the "${...}" from FROM to END to _lx_ar, marked with a
+// "{" (nestedArithmetic), which @F@_arith_line strips: such arithmetic that
+// names no unsafe name but PATH takes the entry back, and a block after its
+// line takes; @F@_int_note NAME [INDEX [x]] keeps, in a body,
+// what it assigns to NAME (fn_i: "NAME vTEXT", or "NAME x" where an
+// expansion or the command gives it) for where the function is called, and
+// a name after "local" as the body's own (fn_l); @F@_alias_use NAME DEPTH [ARGS] prints what a use of an
 // alias does (aliasUse: harmless, with the command its text runs and that
 // command's words after it on a line of their own, returns, ends or
 // unknown). The functions defined so far: fn_n (names: the one defined and,
@@ -93,8 +100,11 @@ QStringList bashProfileReadingProfile()
 // FROM END sets _lx_trap to what the trap at _lx_raw[FROM] sets (trapKind:
 // debug, err or other), _lx_dbg to a DEBUG handler's text and _lx_dbg_reset
 // to 1 where it resets DEBUG; dbg_c and dbg_g hold the command the handler
-// runs and its words, dbg_line the trap's line, and @F@_debug_run reads a
-// call of it (runDebugHandler). @F@_int_decl FROM END sets _lx_int to 1 where the
+// runs and its words, dbg_line the trap's line, dbg_w the words its text
+// names through aliases (@F@_alias_chain NAME prints the command word of
+// each alias's text in turn, aliasChain: an alias defined later for one
+// of them is expanded where the handler runs, and takes the entry back),
+// and @F@_debug_run reads a call of it (runDebugHandler). @F@_int_decl FROM END sets _lx_int to 1 where the
 // declare at _lx_raw[FROM] gives the integer attribute, 2 where it gives
 // nothing else but -g and -x (integerDeclarationOf); ints holds the names so
 // declared, and @F@_int_check INDEX takes back the entry where the value of
@@ -104,9 +114,13 @@ QStringList bashProfileReadingProfile()
 // succeeds where a name given as WORD may be one in "unset" (quoted or
 // holding an expansion, and its literal start may begin such a name).
 // ps4 and xtrace say whether the file has given PS4 a value whose expansion
-// may assign (ps4re: a substitution, arithmetic, "${NAME=...}") and turned
-// on tracing (set -x, set -o xtrace, shopt -so xtrace), anywhere: with both,
-// each traced command may take the entry back.
+// may assign (ps4re: a substitution, arithmetic, "${NAME=...}") or one the
+// reader cannot see (through an expansion where it is assigned,
+// @F@_expands WORD: a "$" or backtick that no backslash quotes, outside
+// single quotes; read, mapfile, printf -v, getopts, for, "${PS4:=...}")
+// and turned on tracing (set -x, set -o xtrace, shopt -so xtrace, or set
+// or shopt with an option through an expansion), anywhere: with both, each
+// traced command may take the entry back.
 const char* const posixReader = R"SH(@F@_bracket_end() {
   local p=$(($1 + 1)) o="${text:$1:1}" cl='}' lv=1
   case "$o" in
@@ -365,6 +379,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         '('|'[')
           _lx_ar[${#_lx_ar[@]}]="$inner"
           _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd" ;;
+        '{') @F@_lex_nested "$start" "$i" ;;
       esac
       if [ "$open_c" = '{' ]; then
         val="$val$inner"
@@ -388,6 +403,24 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       raw="$raw\$"
       val="$val?" ;;
   esac
+}
+@F@_lex_nested() {
+  local p=$(($1 + 2))
+  while [ "$p" -lt "$2" ]; do
+    if [ "${text:p:1}" = '$' ]; then
+      case "${text:p+1:2}" in
+        '(('|'['*)
+          @F@_bracket_end $((p + 1))
+          _lx_ar[${#_lx_ar[@]}]="{${text:p:_lx_at-p+1}"
+          _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
+          p="$_lx_at" ;;
+        '('*)
+          @F@_sub_end $((p + 2)) || return 0
+          p="$_lx_at" ;;
+      esac
+    fi
+    p=$((p + 1))
+  done
 }
 @F@_lex_word() {
   case "$in_word$raw" in
@@ -957,6 +990,10 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   local t="$1" nm="" rest="" p=""
   while [[ $t =~ $_lx_name ]]; do
     nm="${BASH_REMATCH[0]}"
+    if [ "$nm" = "${2:-}" ]; then
+      t="${t#*"$nm"}"
+      continue
+    fi
     case "$unsafe" in
       *" $nm "*) return 0 ;;
       *'* '*)
@@ -1005,7 +1042,14 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   esac
   @F@_names_unsafe "$1" || return 0
   set=0
+  [ "${2:-}" != nested ] || @F@_names_unsafe "$1" PATH || return 0
   [ "$hazard" != 0 ] || hazard=$((top + 1))
+}
+@F@_arith_line() {
+  case "$1" in
+    '{'*) @F@_arith_check "${1#?}" nested ;;
+    *) @F@_arith_check "$1" ;;
+  esac
 }
 @F@_alias_text() {
   local q=${#al_n[@]}
@@ -1075,6 +1119,17 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
     esac
   fi
 }
+@F@_alias_chain() {
+  local name="$1" word="" depth=0
+  while [ "$depth" -le 8 ] && @F@_alias_text "$name"; do
+    @F@_lex "$_lx_alias"
+    word="${_lx_val[0]:-}"
+    printf '%s ' "$word"
+    [ "$word" != "$name" ] || return 0
+    name="$word"
+    depth=$((depth + 1))
+  done
+}
 @F@_builtin() {
   case "$1" in
     */*|.|:|'['|alias|bg|bind|break|builtin|caller|cd|command|compgen|complete|compopt|continue|declare|dirs|disown|echo|enable|eval|exec|exit|export|false|fc|fg|getopts|hash|help|history|jobs|kill|let|local|logout|mapfile|popd|printf|pushd|pwd|read|readarray|readonly|return|set|shift|shopt|source|suspend|test|times|trap|true|type|typeset|ulimit|umask|unalias|unset|wait) return 0 ;;
@@ -1118,7 +1173,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
 }
 @F@_call_body() {
   local q="$1" r=0 text="" given="" key="" was_set="$set" was_hazard="$hazard" args=0
-  key="${#fn_n[@]}:${#cl_f[@]}:${#unsafe}:$sourced:$3"
+  key="${#fn_n[@]}:${#cl_f[@]}:${#unsafe}:${#ints}:$sourced:$3"
   if [ "${fm_k[q]:-}" = "$key" ]; then
     case "${fm_v[q]}" in
       *t*) set=0 ;;
@@ -1147,6 +1202,21 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
     fi
     @F@_arith_check "$text"
   fi
+  text="${fn_i[q]}"
+  while [ -n "$text" ]; do
+    text="${text#"$_lx_nl"}"
+    given="${text%%"$_lx_nl"*}"
+    text="${text#"$given"}"
+    case "$ints" in
+      *" ${given%% *} "*)
+        given="${given#* }"
+        case "$given" in
+          v*) ! @F@_names_unsafe "${given#v}" || set=0 ;;
+          *) set=0 ;;
+        esac ;;
+    esac
+  done
+  given=""
   r="${fn_c[q]%:*}"
   while [ "$r" -lt "${fn_c[q]#*:}" ]; do
     if [ "${cl_f[r]}" = "$q" ]; then
@@ -1293,6 +1363,47 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   esac
   ! @F@_names_unsafe "${_lx_val[$1]#*=}" || set=0
 }
+@F@_int_note() {
+  local q="${fstack##* }" value="x"
+  case "$blocks" in
+    *f*) ;;
+    *) return 0 ;;
+  esac
+  case "${fn_l[q]}" in
+    *" $1 "*) return 0 ;;
+  esac
+  if [ "$command" = local ] && [ "${2:-0}" -gt "$ci" ]; then
+    fn_l[q]="${fn_l[q]}$1 "
+    return 0
+  fi
+  if [ -n "${2:-}" ] && [ "${3:-}" != x ]; then
+    case "${_lx_raw[$2]#*=}" in
+      *'$'*|*'`'*) ;;
+      *)
+        value="${_lx_val[$2]#*=}"
+        value="v${value//"$_lx_nl"/ }" ;;
+    esac
+  fi
+  fn_i[q]="${fn_i[q]}$_lx_nl$1 $value"
+}
+@F@_expands() {
+  local t="$1" p=0 dq=0 rest=""
+  while [ "$p" -lt "${#t}" ]; do
+    case "${t:p:1}" in
+      '\') p=$((p + 1)) ;;
+      '$'|'`') return 0 ;;
+      '"') dq=$((1 - dq)) ;;
+      "'")
+        if [ "$dq" = 0 ]; then
+          rest="${t:p+1}"
+          rest="${rest%%\'*}"
+          p=$((p + ${#rest} + 1))
+        fi ;;
+    esac
+    p=$((p + 1))
+  done
+  return 1
+}
 @F@_ends_at() {
   local e
   [ "$_lx_ends" = 1 ] || return 1
@@ -1317,15 +1428,17 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   local line="" chunk="" idx=0 set=0 blocks="" kind="" needs=0 w=0 k=0 j=0 c=0 start=0 skip=0 clean=0 exported=0 word="" command="" value=""
   local hazard=0 top=0 q=0 ci=0 fn="" read_docs=0 unended=0 guard=0 multi=0 fnbody=0 ai=0 unsafe=" PATH HOME "
   local lines al_n al_t fn_n fn_m fn_a fn_c cl_f cl_n cl_a fstack="" fnames=" " fname="" falias="" inbody=0 sv_set=0 sv_hazard=0 sv_resets=0 pat=0 ends=0
-  local dbg_c="" dbg_g="" dbg_line=0 _lx_dbg="" _lx_dbg_reset=0 lo=0 hi=0 ch=""
+  local dbg_c="" dbg_g="" dbg_w="" dbg_line=0 _lx_dbg="" _lx_dbg_reset=0 lo=0 hi=0 ch=""
   local _lx_start="" _lx_trap="" _lx_int=0 ints=" " called="" given="" posre='[$][{]?[0123456789@*]'
-  local fm_k fm_v fodd="" sourced=0 _lx_idc='abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789'
-  local ps4=0 xtrace=0 ps4re='[$][(]|`|[$][[]|[$][{][^}]*(=|:[^-+?=}]|[[][^]]*[^]0123456789])'
+  local fm_k fm_v fn_i fn_l fodd="" sourced=0 _lx_idc='abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789'
+  local ps4=0 xtrace=0 dd=0 ps4re='[$][(]|`|[$][[]|[$][{][^}]*(=|:[^-+?=}]|[[][^]]*[^]0123456789])'
   al_n=()
   al_t=()
   fn_n=()
   fn_m=()
   fn_a=()
+  fn_i=()
+  fn_l=()
   fn_c=()
   cl_f=()
   cl_n=()
@@ -1430,7 +1543,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
     ai=0
     while [ "$c" -lt "$_lx_ncmd" ]; do
       while [ "$ai" -lt "${#_lx_ar[@]}" ] && [ "${_lx_arc[ai]}" -lt "$c" ]; do
-        @F@_arith_check "${_lx_ar[ai]}"
+        @F@_arith_line "${_lx_ar[ai]}"
         ai=$((ai + 1))
       done
       start="$w"
@@ -1473,6 +1586,8 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
           fn_n[${#fn_n[@]}]="$fname $falias"
           fn_m[${#fn_m[@]}]=t
           fn_a[${#fn_a[@]}]=""
+          fn_i[${#fn_i[@]}]=""
+          fn_l[${#fn_l[@]}]=" "
           fn_c[${#fn_c[@]}]="${#cl_f[@]}:${#cl_f[@]}"
           fnames="$fnames$fname $falias "
           fnbody=0
@@ -1505,6 +1620,8 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
               fn_n[${#fn_n[@]}]="$fname $falias"
               fn_m[${#fn_m[@]}]=""
               fn_a[${#fn_a[@]}]=""
+              fn_i[${#fn_i[@]}]=""
+              fn_l[${#fn_l[@]}]=" "
               fn_c[${#fn_c[@]}]="${#cl_f[@]}"
               fnames="$fnames$fname $falias "
             else
@@ -1518,6 +1635,8 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             fi
             if [ "${_lx_raw[k]}" != case ] && [ $((k + 1)) -lt "$w" ] && @F@_is_assignment "${_lx_raw[k+1]}="; then
               unsafe="$unsafe${_lx_raw[k+1]} "
+              @F@_int_note "${_lx_raw[k+1]}"
+              [ "${_lx_raw[k+1]}" != PS4 ] || ps4=1
               case "$ints" in
                 *" ${_lx_raw[k+1]} "*) set=0 ;;
               esac
@@ -1582,7 +1701,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         [ "$skip" = 0 ] || break
       done
       while [ "$ai" -lt "${#_lx_ar[@]}" ] && [ "${_lx_arc[ai]}" -le "$c" ]; do
-        @F@_arith_check "${_lx_ar[ai]}"
+        @F@_arith_line "${_lx_ar[ai]}"
         ai=$((ai + 1))
       done
       if @F@_ends_at "$c" $((c + 1)); then
@@ -1767,7 +1886,8 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
               dbg_g=""
               case "$value" in
                 *"$_lx_nl"*) dbg_g="${value#*"$_lx_nl"}" ;;
-              esac ;;
+              esac
+              dbg_w=" $(al_n[${#al_n[@]}]=' trap'; al_t[${#al_t[@]}]="$_lx_dbg"; @F@_alias_chain ' trap')" ;;
             debug*)
               set=0
               [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
@@ -1808,6 +1928,13 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
                 if [ -n "${value%%=*}" ]; then
                   al_n[${#al_n[@]}]="${value%%=*}"
                   al_t[${#al_t[@]}]="${value#*=}"
+                  if [ -n "$dbg_c" ]; then
+                    case "$dbg_w" in
+                      *" ${value%%=*} "*)
+                        set=0
+                        [ "$hazard" != 0 ] || hazard="$dbg_line" ;;
+                    esac
+                  fi
                 fi ;;
             esac
             j=$((j + 1))
@@ -1859,6 +1986,8 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             fi
             case "$command" in
               read|mapfile|readarray|printf|getopts)
+                @F@_int_note "${word%%\[*}"
+                [ "${word%%\[*}" != PS4 ] || ps4=1
                 case "$ints" in
                   *" ${word%%\[*} "*) set=0 ;;
                 esac ;;
@@ -1902,6 +2031,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
           value="${_lx_raw[j]%%=*}"
           value="${value%+}"
           [ "$_lx_int" = 0 ] || [ "$j" -le "$ci" ] || ints="$ints$value "
+          @F@_int_note "$value" "$j"
           case "$ints" in
             *" $value "*) @F@_int_check "$j" ;;
           esac
@@ -1914,8 +2044,10 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
                fi ;;
           esac
         elif [[ ${_lx_raw[j]} =~ $_lx_element ]]; then
+          value="${BASH_REMATCH[1]}"
+          @F@_int_note "$value" "$j"
           case "$ints" in
-            *" ${BASH_REMATCH[1]} "*) @F@_int_check "$j" ;;
+            *" $value "*) @F@_int_check "$j" ;;
           esac
         fi
         if @F@_is_assignment "${_lx_raw[j]}"; then
@@ -1924,6 +2056,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
           if [ "$_lx_int" != 0 ] && [ "$j" -gt "$ci" ] && @F@_is_assignment "${_lx_raw[j]}="; then
             ints="$ints${_lx_raw[j]} "
           fi
+          [ "$command" != local ] || [ "$j" -le "$ci" ] || @F@_int_note "${_lx_raw[j]}" "$j" x
           case "$command" in
             read|mapfile|readarray|getopts|printf)
               case "${_lx_raw[j]}" in
@@ -2020,15 +2153,28 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         @F@_resets="$sv_resets"
       fi
       j="$k"
+      dd=0
       while [ "$j" -lt "$w" ]; do
         case "${_lx_raw[j]}" in
-          PS4=*|PS4+=*) [[ ! ${_lx_raw[j]#*=} =~ $ps4re ]] || ps4=1 ;;
+          PS4=*|PS4+=*)
+            if [[ ${_lx_raw[j]#*=} =~ $ps4re ]] || @F@_expands "${_lx_raw[j]#*=}"; then
+              ps4=1
+            fi ;;
+          --|-) dd=1 ;;
           --*) ;;
           xtrace|-*x*)
             case "$command" in
               set|shopt|builtin|command) xtrace=1 ;;
             esac ;;
         esac
+        case "${_lx_raw[j]}" in
+          *'${PS4='*|*'${PS4:='*) ps4=1 ;;
+        esac
+        if [ "$dd" = 0 ] && [ "$j" -gt "$ci" ]; then
+          case "$command" in
+            set|shopt) ! @F@_expands "${_lx_raw[j]}" || xtrace=1 ;;
+          esac
+        fi
         j=$((j + 1))
       done
       if [ "$ps4" = 1 ] && [ "$xtrace" = 1 ]; then
@@ -2038,7 +2184,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       c=$((c + 1))
     done
     while [ "$ai" -lt "${#_lx_ar[@]}" ]; do
-      @F@_arith_check "${_lx_ar[ai]}"
+      @F@_arith_line "${_lx_ar[ai]}"
       ai=$((ai + 1))
     done
     if @F@_ends_at "$_lx_ncmd" 999999999; then

@@ -471,6 +471,29 @@ qsizetype substitutionEnd(const QString& text, qsizetype from)
 
 // Appends the expansion at text[i] ("$...") to the word; i ends on its last
 // character, or on the text's size where the text ends first.
+// The arithmetic expansions ("$((...))", "$[...]") inside the expansion
+// "${...}" from text[from] (its "$") to text[end] (its "}"): in the word of
+// an operator ("${y:-$((n=1))}", "${y/x/$((n=1))}"), in an offset, in a
+// nested "${...}". Where bash expands the word, they are evaluated; what a
+// "$(...)" among them holds runs in a subshell.
+void nestedArithmetic(const QString& text, qsizetype from, qsizetype end, QStringList& arithmetic)
+{
+    for (qsizetype p = from + 2; p < end; ++p) {
+        if (text.at(p) != QLatin1Char('$'))
+            continue;
+        const QString next = text.mid(p + 1, 2);
+        if (next == QLatin1String("((") || next.startsWith(QLatin1Char('['))) {
+            const qsizetype close = bracketEnd(text, p + 1);
+            arithmetic << QLatin1Char('{') + text.mid(p, close - p + 1);
+            p = close;
+        } else if (next.startsWith(QLatin1Char('('))) {
+            p = substitutionEnd(text, p + 2);
+            if (p < 0)
+                return;
+        }
+    }
+}
+
 void readExpansion(const QString& text, qsizetype& i, ShellWord& word)
 {
     const qsizetype start = i;
@@ -490,9 +513,11 @@ void readExpansion(const QString& text, qsizetype& i, ShellWord& word)
         const QString expansion = text.mid(start, i - start + 1);
         if (!commandSubstitution && failsWhereUnset().match(expansion).hasMatch())
             word.endsShellWhereUnset = true;
-        // "$((...))" and "$[...]": arithmetic.
+        // "$((...))" and "$[...]": arithmetic; in "${...}", what it holds.
         if (!commandSubstitution && open != QLatin1Char('{'))
             word.arithmetic << expansion;
+        if (open == QLatin1Char('{'))
+            nestedArithmetic(text, start, i, word.arithmetic);
         if (open != QLatin1Char('{')) {
             word.substitution = true;
             word.value += unknown;
@@ -1147,11 +1172,13 @@ bool commandMayEndShell(const QString& command, const QList<ShellWord>& words)
 
 // Whether text names a variable in unsafeNames ("NAME*" there stands for
 // each name that begins with NAME).
-bool namesUnsafeVariable(const QString& text, const QStringList& unsafeNames)
+bool namesUnsafeVariable(const QString& text, const QStringList& unsafeNames, const QString& besides = QString())
 {
     static const QRegularExpression name(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
     for (QRegularExpressionMatchIterator names = name.globalMatch(text); names.hasNext();) {
         const QString named = names.next().captured();
+        if (named == besides)
+            continue;
         if (unsafeNames.contains(named))
             return true;
         for (const QString& unsafe : unsafeNames) {
@@ -1252,6 +1279,23 @@ AliasUse aliasUse(const QString& name, const QHash<QString, QString>& aliases, i
     return AliasUse::harmless;
 }
 
+// The command word of the text of the alias name, and of each alias that
+// word names in turn (as aliasUse follows them): a use of name expands each
+// of them as they stand where it runs.
+QStringList aliasChain(QString name, const QHash<QString, QString>& aliases)
+{
+    QStringList words;
+    for (int depth = 0; depth <= 8 && aliases.contains(name); ++depth) {
+        const ShellLine line = lexShellLine(aliases.value(name));
+        const QString word = line.commands.isEmpty() ? QString() : line.commands.first().first().value;
+        words << word;
+        if (word == name)
+            break;
+        name = word;
+    }
+    return words;
+}
+
 // What the body of a function defined in the file does where the function
 // is called: it takes back an entry before the call, makes the call a line
 // not taken as harmless, evaluates arithmetic (which may name the call's
@@ -1265,6 +1309,13 @@ struct ShellFunction {
     bool endsShell = false;
     QString arithmetic;
     QList<std::pair<QString, QString>> calls;
+    // The names the body assigns (plainly, as an element, or through read,
+    // mapfile, printf -v, getopts or a for loop) with the text each gets
+    // (none where an expansion gives it, or the command): a name that has
+    // the integer attribute where the function is called takes the text as
+    // arithmetic there. A name the body has made local before is its own.
+    QList<std::pair<QString, std::optional<QString>>> assigned;
+    QStringList locals;
 };
 
 // The commands bash has built in.
@@ -1277,6 +1328,27 @@ const QStringList& bashBuiltins()
         "type typeset ulimit umask unalias unset wait")
                                          .split(QLatin1Char(' '));
     return names;
+}
+
+// Whether a word as written expands where it stands: a "$" or a backtick
+// that no backslash quotes, outside single quotes ("$'...'" too).
+bool expandsWhereWritten(const QString& raw)
+{
+    bool doubleQuoted = false;
+    for (qsizetype p = 0; p < raw.size(); ++p) {
+        const QChar c = raw.at(p);
+        if (c == QLatin1Char('\\'))
+            ++p;
+        else if (c == QLatin1Char('$') || c == QLatin1Char('`'))
+            return true;
+        else if (c == QLatin1Char('"'))
+            doubleQuoted = !doubleQuoted;
+        else if (c == QLatin1Char('\'') && !doubleQuoted) {
+            const qsizetype end = raw.indexOf(QLatin1Char('\''), p + 1);
+            p = end < 0 ? raw.size() : end;
+        }
+    }
+    return false;
 }
 
 // Whether text names the positional parameters ("$1", "${2}", "$@", "$*").
@@ -1366,13 +1438,16 @@ bool posixStartupTextPutsFolderOnPath(
         for (const QString& name : bodies.last())
             apply(functions[name]);
     };
-    const auto checkArithmetic = [&](const QString& arithmetic) {
+    // (Arithmetic in the word of a "${...}" that names no such variable but
+    // PATH assigns nothing but PATH: a block after its line still takes.)
+    const auto checkArithmetic = [&](const QString& arithmetic, bool inExpansion = false) {
         if (blocks.contains(QLatin1Char('f'))) {
             inEachBody(
                 [&arithmetic](ShellFunction& function) { function.arithmetic += QLatin1Char('\n') + arithmetic; });
         } else if (!arithmeticIsHarmless(arithmetic, unsafeNames)) {
             set = false;
-            hazard();
+            if (!inExpansion || namesUnsafeVariable(arithmetic, unsafeNames, QStringLiteral("PATH")))
+                hazard();
         }
     };
     // A ".", "source" or "eval" (or a command word through an expansion)
@@ -1414,6 +1489,10 @@ bool posixStartupTextPutsFolderOnPath(
         if (!function.arithmetic.isEmpty())
             checkArithmetic(namesPositional(function.arithmetic) ? function.arithmetic + QLatin1Char(' ') + arguments
                                                                  : function.arithmetic);
+        for (const auto& [assigned, text] : function.assigned) {
+            if (integerNames.contains(assigned) && (!text || namesUnsafeVariable(*text, unsafeNames)))
+                set = false;
+        }
         for (const auto& [called, given] : function.calls)
             call(called, namesPositional(given) ? given + QLatin1Char(' ') + arguments : given, depth + 1);
     };
@@ -1424,6 +1503,10 @@ bool posixStartupTextPutsFolderOnPath(
     QString debugHandler;
     QString debugArguments;
     int debugLine = 0;
+    // The words the handler's text names through aliases (aliasChain): bash
+    // parses the text each time it runs, so an alias defined later for one
+    // of them is what runs from there on.
+    QStringList debugWords;
     const auto runDebugHandler = [&] {
         if (debugHandler.isEmpty())
             return;
@@ -1544,8 +1627,14 @@ bool posixStartupTextPutsFolderOnPath(
         qsizetype arithmeticRead = 0;
         const auto checkArithmeticUpTo = [&](qsizetype last) {
             for (; arithmeticRead < line.arithmetic.size() && line.arithmetic.at(arithmeticRead).first <= last;
-                 ++arithmeticRead)
-                checkArithmetic(line.arithmetic.at(arithmeticRead).second);
+                 ++arithmeticRead) {
+                // (What a "${...}" holds is marked with a "{".)
+                const QString& arithmetic = line.arithmetic.at(arithmeticRead).second;
+                if (arithmetic.startsWith(QLatin1Char('{')))
+                    checkArithmetic(arithmetic.mid(1), true);
+                else
+                    checkArithmetic(arithmetic);
+            }
         };
         for (qsizetype c = 0; c < line.commands.size(); ++c) {
             checkArithmeticUpTo(c - 1);
@@ -1604,8 +1693,16 @@ bool posixStartupTextPutsFolderOnPath(
                         hazard();
                     }
                     if (word != QLatin1String("case") && words.size() > 1
-                        && assignmentWord().match(words.at(1).raw + QLatin1Char('=')).hasMatch())
+                        && assignmentWord().match(words.at(1).raw + QLatin1Char('=')).hasMatch()) {
                         unsafeNames << words.at(1).raw;
+                        if (words.at(1).raw == QLatin1String("PS4"))
+                            assigningTracePrompt = true;
+                        if (blocks.contains(QLatin1Char('f')))
+                            inEachBody([&words](ShellFunction& function) {
+                                if (!function.locals.contains(words.at(1).raw))
+                                    function.assigned.append({ words.at(1).raw, std::nullopt });
+                            });
+                    }
                     // "for n in ..." gives an integer n each word as
                     // arithmetic.
                     if (word != QLatin1String("case") && words.size() > 1 && integerNames.contains(words.at(1).raw))
@@ -1684,6 +1781,20 @@ bool posixStartupTextPutsFolderOnPath(
             // function is called: it marks the function, and the reading
             // goes on as if the command had not been there.
             const bool inBody = blocks.contains(QLatin1Char('f'));
+            // In a body, what a word assigns (ShellFunction::assigned); the
+            // names after "local" are the body's own from there on.
+            const auto noteAssigned = [&](const QString& assigned, bool local, const std::optional<QString>& text) {
+                if (!inBody)
+                    return;
+                inEachBody([&](ShellFunction& function) {
+                    if (function.locals.contains(assigned))
+                        return;
+                    if (local)
+                        function.locals << assigned;
+                    else
+                        function.assigned.append({ assigned, text });
+                });
+            };
             const bool setBefore = set;
             const int hazardBefore = hazardLine;
             if (inBody) {
@@ -1812,10 +1923,12 @@ bool posixStartupTextPutsFolderOnPath(
                 AliasUse use = AliasUse::unknown;
                 QString handlerCommand;
                 QString handlerArguments;
+                QStringList handlerWords;
                 if (trap == TrapKind::debug && blocks.isEmpty() && !handler.isEmpty()) {
                     QHash<QString, QString> withHandler = aliases;
                     withHandler.insert(QStringLiteral(" trap"), handler);
                     use = aliasUse(QStringLiteral(" trap"), withHandler, 0, &handlerCommand, &handlerArguments);
+                    handlerWords = aliasChain(QStringLiteral(" trap"), withHandler);
                 }
                 if (shellEnds)
                     return endsShell();
@@ -1829,6 +1942,7 @@ bool posixStartupTextPutsFolderOnPath(
                         debugLine = int(topLine) + 1;
                         debugHandler = handlerCommand;
                         debugArguments = handlerArguments;
+                        debugWords = handlerWords;
                         break;
                     }
                     set = false;
@@ -1949,8 +2063,13 @@ bool posixStartupTextPutsFolderOnPath(
                     // What read, mapfile, printf -v or getopts gives a name
                     // declared integer is arithmetic, of a text the reader
                     // does not know.
-                    if (namingCommands.contains(command) && integerNames.contains(given.section(QLatin1Char('['), 0, 0)))
-                        set = false;
+                    if (namingCommands.contains(command)) {
+                        noteAssigned(given.section(QLatin1Char('['), 0, 0), false, std::nullopt);
+                        if (given.section(QLatin1Char('['), 0, 0) == QLatin1String("PS4"))
+                            assigningTracePrompt = true;
+                        if (integerNames.contains(given.section(QLatin1Char('['), 0, 0)))
+                            set = false;
+                    }
                     // A name brace expansion makes ("{P,Q}ATH") may be PATH
                     // where it holds each of its letters, and HOME
                     // ("{HOME,X}=/tmp", which changes where the folder is)
@@ -1991,9 +2110,17 @@ bool posixStartupTextPutsFolderOnPath(
                     if (reliedNames().contains(words.at(w).raw.section(QLatin1Char('='), 0, 0)))
                         hazard();
                     const QString& definition = words.at(w).value;
-                    if (definition.indexOf(QLatin1Char('=')) > 0)
-                        aliases.insert(definition.section(QLatin1Char('='), 0, 0),
-                            definition.mid(definition.indexOf(QLatin1Char('=')) + 1));
+                    if (definition.indexOf(QLatin1Char('=')) > 0) {
+                        const QString defined = definition.section(QLatin1Char('='), 0, 0);
+                        aliases.insert(defined, definition.mid(definition.indexOf(QLatin1Char('=')) + 1));
+                        // The DEBUG handler runs this text from here on
+                        // (which the reader does not follow).
+                        if (!debugHandler.isEmpty() && debugWords.contains(defined)) {
+                            set = false;
+                            if (hazardLine == 0)
+                                hazardLine = debugLine;
+                        }
+                    }
                 }
             }
             // The arguments of let are arithmetic.
@@ -2015,12 +2142,13 @@ bool posixStartupTextPutsFolderOnPath(
                     if (integerDeclaration != IntegerDeclaration::none && w > name)
                         integerNames << assigned;
                     // (An expansion in the value may give any text.)
-                    if (integerNames.contains(assigned)) {
-                        const QString raw = word.raw.section(QLatin1Char('='), 1);
-                        if (raw.contains(QLatin1Char('$')) || raw.contains(QLatin1Char('`'))
-                            || namesUnsafeVariable(word.value.section(QLatin1Char('='), 1), unsafeNames))
-                            set = false;
-                    }
+                    const QString raw = word.raw.section(QLatin1Char('='), 1);
+                    const bool expands = raw.contains(QLatin1Char('$')) || raw.contains(QLatin1Char('`'));
+                    noteAssigned(assigned, command == QLatin1String("local") && w > name,
+                        expands ? std::nullopt : std::optional(word.value.section(QLatin1Char('='), 1)));
+                    if (integerNames.contains(assigned)
+                        && (expands || namesUnsafeVariable(word.value.section(QLatin1Char('='), 1), unsafeNames)))
+                        set = false;
                     const QString value = word.value.section(QLatin1Char('='), 1);
                     if (value.contains(QLatin1Char('=')) || namesUnsafeVariable(value, unsafeNames)
                         || joinsExpansion(value))
@@ -2032,16 +2160,20 @@ bool posixStartupTextPutsFolderOnPath(
                     static const QRegularExpression element(
                         QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)\\[[^]]*\\]\\+?=(.*)$"));
                     const QRegularExpressionMatch match = element.match(word.raw);
-                    if (match.hasMatch() && integerNames.contains(match.captured(1))) {
-                        const QString raw = match.captured(2);
-                        if (raw.contains(QLatin1Char('$')) || raw.contains(QLatin1Char('`'))
-                            || namesUnsafeVariable(word.value.section(QLatin1Char('='), 1), unsafeNames))
-                            set = false;
-                    }
+                    const QString raw = match.captured(2);
+                    const bool expands = raw.contains(QLatin1Char('$')) || raw.contains(QLatin1Char('`'));
+                    if (match.hasMatch())
+                        noteAssigned(match.captured(1), command == QLatin1String("local") && w > name,
+                            expands ? std::nullopt : std::optional(word.value.section(QLatin1Char('='), 1)));
+                    if (match.hasMatch() && integerNames.contains(match.captured(1))
+                        && (expands || namesUnsafeVariable(word.value.section(QLatin1Char('='), 1), unsafeNames)))
+                        set = false;
                 }
                 if (integerDeclaration != IntegerDeclaration::none && w > name
                     && !assignmentWord().match(word.raw).hasMatch() && plainName.match(word.raw).hasMatch())
                     integerNames << word.raw;
+                if (command == QLatin1String("local") && w > name && plainName.match(word.raw).hasMatch())
+                    noteAssigned(word.raw, true, std::nullopt);
                 // "${NAME=VALUE}" and "${NAME:=VALUE}" assign VALUE where NAME
                 // is unset (or empty).
                 static const QRegularExpression defaultAssignment(
@@ -2106,11 +2238,20 @@ bool posixStartupTextPutsFolderOnPath(
             // the entry back, and no block takes.
             static const QRegularExpression assigningPrompt(
                 QStringLiteral("\\$\\(|`|\\$\\[|\\$\\{[^}]*(=|:[^-+?=}]|\\[[^\\]]*[^\\]0-9])"));
-            for (const ShellWord& word : std::as_const(words)) {
-                const QString& raw = word.raw;
+            // So is a PS4 given text the reader cannot see: through an
+            // expansion where it is assigned, by read, mapfile, printf -v,
+            // getopts, a for loop (above) or "${PS4:=...}"; and tracing
+            // turned on by set or shopt with an option through an expansion
+            // ("set -$o").
+            bool afterOptions = false;
+            for (qsizetype w = 0; w < words.size(); ++w) {
+                const QString& raw = words.at(w).raw;
                 if (raw.startsWith(QLatin1String("PS4=")) || raw.startsWith(QLatin1String("PS4+="))) {
-                    if (assigningPrompt.match(raw.section(QLatin1Char('='), 1)).hasMatch())
+                    const QString value = raw.section(QLatin1Char('='), 1);
+                    if (assigningPrompt.match(value).hasMatch() || expandsWhereWritten(value))
                         assigningTracePrompt = true;
+                } else if (raw == QLatin1String("--") || raw == QLatin1String("-")) {
+                    afterOptions = true;
                 } else if (!raw.startsWith(QLatin1String("--"))
                     && (raw == QLatin1String("xtrace")
                         || (raw.startsWith(QLatin1Char('-')) && raw.contains(QLatin1Char('x'))))
@@ -2118,6 +2259,11 @@ bool posixStartupTextPutsFolderOnPath(
                         || command == QLatin1String("builtin") || command == QLatin1String("command"))) {
                     tracing = true;
                 }
+                if (raw.contains(QLatin1String("${PS4=")) || raw.contains(QLatin1String("${PS4:=")))
+                    assigningTracePrompt = true;
+                if (!afterOptions && w > name && (command == QLatin1String("set") || command == QLatin1String("shopt"))
+                    && expandsWhereWritten(raw))
+                    tracing = true;
             }
             if (assigningTracePrompt && tracing) {
                 set = false;
