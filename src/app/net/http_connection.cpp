@@ -188,10 +188,8 @@ void HttpConnection::noteState()
     if (m_socket && m_socket->bytesToWrite() == 0 && m_awaitsAcknowledgement)
         takeAcknowledgements();
     if (m_socket && (m_socket->bytesToWrite() > 0 || (m_awaitsAcknowledgement && m_measuresAcknowledged))) {
-        if (!m_sendingEntry.isLinked()) {
+        if (!m_sendingEntry.isLinked())
             m_sendingClock.start();
-            m_sendingSinceClock.start();
-        }
         m_sendingEntry.link();
     } else {
         m_sendingEntry.unlink();

@@ -110,8 +110,8 @@ public:
     bool sendsAnswers() const { return m_sendingEntry.isLinked(); }
     qint64 stalledForMs() const { return m_sendingClock.elapsed(); }
     qint64 takenBytesPerSecond() const;
-    // How long answers have waited unsent without a break (taken or not).
-    qint64 sendingForMs() const { return m_sendingSinceClock.elapsed(); }
+    // Since the accept.
+    qint64 connectedForMs() const { return m_acceptClock.elapsed(); }
     // Asks the system what the client has acknowledged (at most once every
     // few milliseconds), and moves the connection in the list of sending
     // connections, or out of it, to match.
@@ -265,7 +265,6 @@ private:
     quint64 m_placeTurn = 0;
     QElapsedTimer m_placeClock;
     QElapsedTimer m_sendingClock; // since the last progress out, while answers wait unsent
-    QElapsedTimer m_sendingSinceClock; // since answers began to wait unsent, while they do
     QElapsedTimer m_acceptClock;
     QElapsedTimer m_acknowledgedClock; // since the system was last asked
     qint64 m_acknowledgedBytes = 0; // by the client, as the system last told

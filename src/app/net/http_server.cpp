@@ -353,20 +353,23 @@ bool HttpServer::cutStalledAnswer(qint64 minStalledMs, qint64 minWaitedForMs, st
     return true;
 }
 
-// Of the connections whose answers have been on their way out without a
-// break for the grace, the one whose client took the fewest bytes a second
-// since its accept goes, whatever its rate: a client that takes its answers
-// just fast enough never to stall would hold its place for ever, and a crowd
-// of them every place. One whose answers began to go out more recently may
-// turn out slower (the first answer fills the buffers at once, and its rate
-// says little yet): the newcomers wait for it to get that far rather than
-// cut another on that guess. Looked at from the one stalled longest. A client
-// that takes its answers is at work: the newcomers wait the grace for
-// another to make room (a client that takes none may be about to stall for
-// its grace) before it goes, and none goes while answers are on their way
-// out on fewer than half of the places: the others, at work on answers yet
-// to come, may have clients that take none, and a rate is the slowest only
-// among others.
+// Of the connections with answers on their way out, connected for the grace
+// at least, the one whose client took the fewest bytes a second since its
+// accept goes, whatever its rate: a client that takes its answers just fast
+// enough never to stall would hold its place for ever, and a crowd of them
+// every place. The grace runs from the accept, not from the start of the
+// answers going out now: a client that asks for one page after another, each
+// taken whole within the grace, starts its answers anew all the time, and a
+// crowd of them would always have one that has yet to get that far. One
+// connected more recently may turn out slower (its first answer fills the
+// buffers at once, and its rate says little yet): the newcomers wait for it
+// to get that far rather than cut another on that guess. Looked at from the
+// one stalled longest. A client that takes its answers is at work: the
+// newcomers wait the grace for another to make room (a client that takes
+// none may be about to stall for its grace) before it goes, and none goes
+// while answers are on their way out on fewer than half of the places: the
+// others, at work on answers yet to come, may have clients that take none,
+// and a rate is the slowest only among others.
 bool HttpServer::cutSlowestAnswer(qint64 graceMs, qint64 wantedMs, std::optional<qint64>* waitMs)
 {
     const SendingFront front = measuredSendingFront();
@@ -378,9 +381,9 @@ bool HttpServer::cutSlowestAnswer(qint64 graceMs, qint64 wantedMs, std::optional
     for (HttpConnection* connection : front) {
         if (!connection->sendsAnswers())
             continue;
-        const qint64 sendingMs = connection->sendingForMs();
-        if (sendingMs < graceMs) {
-            wait = std::min(wait.value_or(graceMs - sendingMs), graceMs - sendingMs);
+        const qint64 connectedMs = connection->connectedForMs();
+        if (connectedMs < graceMs) {
+            wait = std::min(wait.value_or(graceMs - connectedMs), graceMs - connectedMs);
             continue;
         }
         const qint64 rate = connection->takenBytesPerSecond();

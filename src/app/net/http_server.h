@@ -68,15 +68,19 @@ namespace corvane::net {
 // rate on average, once its grace has passed), whatever its rate; the
 // connection whose request has waited longest for a place for its handler
 // (below), once it has waited the grace (where it has yet to, the newcomers
-// wait for it); of the connections whose answers have been on their way out
-// without a break for the grace, the one whose client took the fewest bytes
-// a second since its accept, whatever its rate (one that takes a little
-// within every grace never stalls, and a crowd of them would hold every place
-// for good), once the newcomers have waited the grace for another to make
-// room, and only while answers go out on at least half of the places (the
-// others' clients may take none, their answers yet to come); where one has
-// answers on their way out for less than the grace, the newcomers wait for
-// it rather than cut another on the guess of its first rate. Where none of
+// wait for it); of the connections with answers on their way out, accepted
+// the grace ago or more, the one whose client took the fewest bytes a second
+// since its accept, whatever its rate (one that takes a little within every
+// grace never stalls, and a crowd of them would hold every place for good;
+// the grace runs from the accept, not from the start of the answers going out
+// now, since a client that asks for one page after another, each taken whole
+// within the grace, starts them anew all the time, and a crowd of those always
+// had one yet to get that far), once the newcomers have waited the grace for
+// another to make room, and only while answers go out on at least half of the
+// places (the others' clients may take none, their answers yet to come);
+// where one accepted less than the grace ago has answers on their way out,
+// the newcomers wait for it rather than cut another on the guess of its first
+// rate. Where none of
 // those is past its grace, the request with the least progress that is
 // crowdedGraceMs into it goes all the same; where one only has yet to get that
 // far, the newcomers wait in the system's queue (and are taken in their order)
@@ -189,10 +193,10 @@ private:
     // to get that far is noted otherwise.
     bool closeWaitingForPlace(qint64 minWaitedMs, std::optional<qint64>* waitMs);
     // Cuts the connection whose client took the fewest bytes a second among
-    // those whose answers have been on their way out without a break for at
-    // least graceMs, once the newcomers have wanted room for wantedMs of
-    // graceMs; where one of those, or the newcomers, have yet to get that
-    // far, the wait for it is noted instead.
+    // those with answers on their way out and connected for at least
+    // graceMs, once the newcomers have wanted room for wantedMs of graceMs;
+    // where one of those, or the newcomers, have yet to get that far, the
+    // wait for it is noted instead.
     bool cutSlowestAnswer(qint64 graceMs, qint64 wantedMs, std::optional<qint64>* waitMs);
     // Resets the handed-over socket quiet longest, when it has been quiet
     // for at least minQuietMs.

@@ -6,9 +6,10 @@
 // a minimum rate or at hundreds of KiB a second (start bodies and uploads to
 // code-server), overview pages pipelined by the thousand and never read, and
 // overview pages pipelined without end on every place, never read or read
-// steadily at a few dozen KiB a second. Each takes what it can at the agent's
-// caps for open-file limits of 300 (14 connections) and 1024 (256); a fresh
-// client still gets /health at once. And a burst of newcomers at the cap that
+// steadily at a few dozen KiB a second, and browser-like clients that read
+// one overview page after another at 200 KiB/s. Each takes what it can at
+// the agent's caps for open-file limits of 300 (14 connections) and 1024
+// (256); a fresh client still gets /health at once. And a burst of newcomers at the cap that
 // send nothing, or the start of a request and then nothing, cuts no client at
 // work (a quiet WebSocket, an upload under way).
 
@@ -30,10 +31,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -58,7 +62,8 @@ enum class Load {
     pipelinedWithoutEndUnread,
     pipelinedWithoutEndUnreadReopening,
     downloadPausedAmongPipelinedReopening,
-    steadyReadersReopening
+    steadyReadersReopening,
+    pageByPageReadersReopening
 };
 
 // A client at work when the newcomers come.
@@ -131,6 +136,31 @@ public:
         });
         m_readTimer.start(intervalMs);
     }
+    // Its clients ask for one answer at a time (the request they were given),
+    // as a browser asks for one page after another over a link of a given
+    // speed: each takes up to the portion every interval, as the bytes come,
+    // and asks for the next as soon as the last has arrived whole (in its
+    // system's buffers, read or not), so that between two answers its
+    // connection has none on its way out, but only for a moment.
+    void askOneAtATime(qint64 portion, int intervalMs)
+    {
+        m_readPortion = portion;
+        m_oneAtATime = true;
+        QObject::connect(&m_readTimer, &QTimer::timeout, &m_context, [this, portion] {
+            for (const auto& socket : m_sockets) {
+                m_pages[socket.get()].budget = portion;
+                takeArrived(socket.get());
+            }
+        });
+        m_readTimer.start(intervalMs);
+        // What arrived is looked at often, as the system's buffers fill
+        // without a sign to this process.
+        QObject::connect(&m_askTimer, &QTimer::timeout, &m_context, [this] {
+            for (const auto& socket : m_sockets)
+                askForNext(socket.get());
+        });
+        m_askTimer.start(2);
+    }
     Q_DISABLE_COPY_MOVE(Crowd)
     ~Crowd() { stop(); }
 
@@ -181,6 +211,7 @@ public:
         m_reopen = false;
         m_dripTimer.stop();
         m_readTimer.stop();
+        m_askTimer.stop();
         for (const auto& socket : m_sockets)
             socket->abort();
     }
@@ -218,6 +249,15 @@ public:
             return socket->state() == QAbstractSocket::ConnectedState && socket->property("read").toLongLong() >= bytes;
         }));
     }
+    // Connections still open that had at least this many answers whole.
+    int openAndAnswered(int answers) const
+    {
+        return int(std::count_if(m_sockets.cbegin(), m_sockets.cend(), [this, answers](const auto& socket) {
+            const auto pages = m_pages.find(socket.get());
+            return socket->state() == QAbstractSocket::ConnectedState && pages != m_pages.end()
+                && pages->second.answers >= answers;
+        }));
+    }
     // Connections still open whose answers all came.
     int answeredAndOpen() const
     {
@@ -227,6 +267,55 @@ public:
     }
 
 private:
+    // What arrived, as far as this interval's portion goes.
+    void takeArrived(QTcpSocket* socket)
+    {
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        Pages& pages = m_pages[socket];
+        const QByteArray bytes = socket->read(pages.budget);
+        pages.budget -= bytes.size();
+        // The answers, told apart by their heads' Content-Length.
+        for (qsizetype at = 0; at < bytes.size();) {
+            if (pages.bodyLeft > 0) {
+                const qint64 taken = std::min<qint64>(pages.bodyLeft, bytes.size() - at);
+                at += taken;
+                pages.read += taken;
+                pages.bodyLeft -= taken;
+                pages.answers += pages.bodyLeft == 0 ? 1 : 0;
+                continue;
+            }
+            pages.head += bytes.at(at++);
+            ++pages.read;
+            if (!pages.head.endsWith("\r\n\r\n"))
+                continue;
+            for (const QByteArray& line : pages.head.split('\n')) {
+                if (line.toLower().startsWith("content-length:"))
+                    pages.bodyLeft = line.mid(15).trimmed().toLongLong();
+            }
+            pages.head.clear();
+            pages.end = pages.read + pages.bodyLeft;
+            pages.askedNext = false;
+            pages.answers += pages.bodyLeft == 0 ? 1 : 0;
+        }
+        askForNext(socket);
+    }
+    void askForNext(QTcpSocket* socket)
+    {
+        Pages& pages = m_pages[socket];
+        if (socket->state() != QAbstractSocket::ConnectedState || pages.askedNext || !pages.end)
+            return;
+        int inSystem = 0;
+        if (::ioctl(int(socket->socketDescriptor()), FIONREAD, &inSystem) != 0)
+            return;
+        if (pages.read + socket->bytesAvailable() + inSystem < *pages.end)
+            return;
+        pages.askedNext = true;
+        // Sent at once, not on a later turn of the event loop.
+        socket->write(m_request);
+        socket->flush();
+    }
+
     void openOne()
     {
         auto socket = std::make_unique<QTcpSocket>();
@@ -259,6 +348,8 @@ private:
                     Qt::QueuedConnection);
         });
         m_sockets.push_back(std::move(socket));
+        if (m_oneAtATime)
+            QObject::connect(raw, &QTcpSocket::readyRead, raw, [this, raw] { takeArrived(raw); });
         if (m_readPortion > 0) {
             const qintptr descriptor = connectedDescriptor();
             if (descriptor < 0 || !raw->setSocketDescriptor(descriptor)) {
@@ -304,6 +395,19 @@ private:
     bool m_readNothing = false;
     qint64 m_readPortion = 0;
     bool m_smallWindow = false;
+    bool m_oneAtATime = false;
+    // Where each page-by-page reader is in its answers, in the bytes it read.
+    struct Pages {
+        qint64 budget = 0; // of this interval
+        qint64 read = 0;
+        QByteArray head; // of the next answer, so far
+        qint64 bodyLeft = 0; // of the answer being read
+        std::optional<qint64> end; // of the latest answer whose head was read
+        bool askedNext = false; // for the answer after that one
+        int answers = 0; // read whole
+    };
+    std::unordered_map<const QTcpSocket*, Pages> m_pages;
+    QTimer m_askTimer;
     std::vector<std::unique_ptr<QTcpSocket>> m_sockets;
     int m_closed = 0;
     int m_drips = 0;
@@ -462,7 +566,8 @@ private Q_SLOTS:
         // For the dripping loads: the bytes each connection sends every
         // quarter of a second. For a flood, and for clients pipelining to
         // a silent code-server: its clients (0: eight). For steady readers:
-        // the bytes each connection reads every tenth of a second.
+        // the bytes each connection reads every tenth of a second (for
+        // page-by-page readers, every 40 ms).
         QTest::addColumn<int>("dripBytes");
         for (const qint64 limit : { 300, 1024 }) {
             const int cap = WorkspaceAgentCodeServerProxy::serverLimits(limit).maxConnections;
@@ -526,6 +631,13 @@ private Q_SLOTS:
             << qint64(300) << Load::steadyReadersReopening << 8 * 1024;
         QTest::newRow("steady readers at 40 KiB/s at the cap, reopening" + suffix)
             << qint64(300) << Load::steadyReadersReopening << 4 * 1024;
+        // Browser-like clients on every place, each asking for an overview
+        // page, reading it at 200 KiB/s (8 KiB every 40 ms) and asking for the
+        // next as soon as it has come whole, reopened as soon as the agent
+        // cuts it: each page goes out in less than the agent's own grace, so
+        // at any moment one of them has only just begun its page.
+        QTest::newRow("page-by-page readers at 200 KiB/s at the cap, reopening" + suffix)
+            << qint64(300) << Load::pageByPageReadersReopening << 8 * 1024;
     }
 
     void aFreshClientGetsHealthAtOnce()
@@ -539,8 +651,9 @@ private Q_SLOTS:
         const int cap = options.serverLimits->maxConnections;
         QVERIFY(cap == 14 || cap == 256);
         // Slow clients make room for a newcomer once their grace is over (a
-        // flood meets the agent's own grace).
-        if (load != Load::reopeningFlood)
+        // flood meets the agent's own grace, and so do the page-by-page
+        // readers, whose pages take longer than a shorter one).
+        if (load != Load::reopeningFlood && load != Load::pageByPageReadersReopening)
             options.serverLimits->receiveGraceMs = 200;
         AgentTestWorld world(options);
         const QString upstreamLog = world.kit.temporaryFolder() + QStringLiteral("/code-server-connections");
@@ -707,6 +820,15 @@ private Q_SLOTS:
             QVERIFY(waitFor([&] { return reading.elapsed() >= 1000; }));
             QCOMPARE(crowd->closed(), 0);
             QCOMPARE(crowd->connected(), cap);
+            break;
+        }
+        case Load::pageByPageReadersReopening: {
+            crowd = std::make_unique<Crowd>(world.port, paddedOverviewRequest(), true);
+            crowd->askOneAtATime(dripBytes, 40);
+            crowd->open(cap);
+            // Every one has had two pages whole.
+            QVERIFY2(waitFor([&] { return crowd->openAndAnswered(2) == cap; }),
+                qPrintable(QStringLiteral("%1 of %2 had two pages").arg(crowd->openAndAnswered(2)).arg(cap)));
             break;
         }
         case Load::pipelinedWithoutEndUnread: {
