@@ -1091,6 +1091,19 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
         files << QStringLiteral("funcs") << QStringLiteral("g() { PATH=/usr/bin:/bin; }\n");
         QTest::newRow(qPrintable(functionRow(row))) << files << false << true;
     }
+    // After a file read by ".", an arithmetic or a test command is bash's
+    // own compound command and calls nothing the file may define (also in
+    // a function's body): the user's entry before it holds and gets no
+    // second one.
+    for (const QString& after : { QStringLiteral("(( 1 ))\n"), QStringLiteral("[[ -n x ]]\n"),
+             QStringLiteral("for f in /etc/*.conf; do ((count++)); done\n"),
+             QStringLiteral("f() { [[ 1 ]]; }\nf\n") }) {
+        QStringList files = inBothFiles(QStringLiteral(". \"$HOME/funcs\"\n") + entry + after);
+        files << QStringLiteral("funcs") << QStringLiteral("g() { PATH=/usr/bin:/bin; }\n");
+        QTest::newRow(qPrintable(QStringLiteral("a file read by ., the entry, then ")
+                          + QString(after).replace(QLatin1Char('\n'), QLatin1Char('|'))))
+            << files << true << true;
+    }
     QTest::newRow("a function that sets PATH, the block, then a call of it")
         << inBothFiles(pathReset + block + QStringLiteral("f\n")) << false << true;
     // What any definition of a function holds counts at its calls: one
@@ -1146,6 +1159,16 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
              QStringLiteral("unset PS4\n: ${PS4:='$((PATH=0))'}\nset -x\n:\n"),
              QStringLiteral("PS4='$((PATH=0))'\no=x\nset -$o\n:\n"),
              QStringLiteral("f() { printf -v PS4 '$((PATH=0))'; }\nf\nset -x\n:\n") })
+        QTest::newRow(qPrintable(QStringLiteral("the entry, then ") + QString(after).replace(QLatin1Char('\n'), QLatin1Char('|'))))
+            << inBothFiles(entry + after) << false << false;
+    // Tracing turned on with the option in quotes, and a PS4 named in
+    // quotes, are what bash sees without the quotes.
+    for (const QString& after : { QStringLiteral("PS4='$((PATH=0))'\nset '-x'\n:\n"),
+             QStringLiteral("PS4='$((PATH=0))'\nset -o 'xtrace'\n:\n"),
+             QStringLiteral("printf -v \"PS4\" '$((PATH=0))'\nset -x\n:\n"),
+             QStringLiteral("export 'PS4=$((PATH=0))'\nset -x\n:\n"),
+             QStringLiteral("declare \"PS4=\\$((PATH=0))\"\nshopt -so \"xtrace\"\n:\n"),
+             QStringLiteral("set \"-x\"\nread -r \"PS4\" <<< '$((PATH=0))'\n:\n") })
         QTest::newRow(qPrintable(QStringLiteral("the entry, then ") + QString(after).replace(QLatin1Char('\n'), QLatin1Char('|'))))
             << inBothFiles(entry + after) << false << false;
     QTest::newRow("PS4 of the line and function, set -x, then the block")

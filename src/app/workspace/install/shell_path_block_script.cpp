@@ -120,7 +120,8 @@ QStringList bashProfileReadingProfile()
 // single quotes; read, mapfile, printf -v, getopts, for, "${PS4:=...}")
 // and turned on tracing (set -x, set -o xtrace, shopt -so xtrace, or set
 // or shopt with an option through an expansion), anywhere: with both, each
-// traced command may take the entry back.
+// traced command may take the entry back. A quoted word counts as its text
+// without quote characters ("'-x'", "\"PS4\""), as bash hands it over.
 const char* const posixReader = R"SH(@F@_bracket_end() {
   local p=$(($1 + 1)) o="${text:$1:1}" cl='}' lv=1
   case "$o" in
@@ -1132,7 +1133,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
 }
 @F@_builtin() {
   case "$1" in
-    */*|.|:|'['|alias|bg|bind|break|builtin|caller|cd|command|compgen|complete|compopt|continue|declare|dirs|disown|echo|enable|eval|exec|exit|export|false|fc|fg|getopts|hash|help|history|jobs|kill|let|local|logout|mapfile|popd|printf|pushd|pwd|read|readarray|readonly|return|set|shift|shopt|source|suspend|test|times|trap|true|type|typeset|ulimit|umask|unalias|unset|wait) return 0 ;;
+    */*|.|:|'['|'[['|'(('|alias|bg|bind|break|builtin|caller|cd|command|compgen|complete|compopt|continue|declare|dirs|disown|echo|enable|eval|exec|exit|export|false|fc|fg|getopts|hash|help|history|jobs|kill|let|local|logout|mapfile|popd|printf|pushd|pwd|read|readarray|readonly|return|set|shift|shopt|source|suspend|test|times|trap|true|type|typeset|ulimit|umask|unalias|unset|wait) return 0 ;;
   esac
   return 1
 }
@@ -1755,6 +1756,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       [ "$j" -ge "$w" ] || ci="$j"
       case "${_lx_raw[ci]}" in
         *'$'*|*'`'*) command='$' ;;
+        '(('*) command='((' ;;
         *) command="${_lx_val[ci]}" ;;
       esac
       [[ ! ${_lx_raw[ci]} =~ $_lx_braces ]] || command='$'
@@ -1987,7 +1989,8 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             case "$command" in
               read|mapfile|readarray|printf|getopts)
                 @F@_int_note "${word%%\[*}"
-                [ "${word%%\[*}" != PS4 ] || ps4=1
+                value="${word//[\'\"\\]/}"
+                [ "${value%%\[*}" != PS4 ] || ps4=1
                 case "$ints" in
                   *" ${word%%\[*} "*) set=0 ;;
                 esac ;;
@@ -2155,9 +2158,10 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       j="$k"
       dd=0
       while [ "$j" -lt "$w" ]; do
-        case "${_lx_raw[j]}" in
+        word="${_lx_raw[j]//[\'\"\\]/}"
+        case "$word" in
           PS4=*|PS4+=*)
-            if [[ ${_lx_raw[j]#*=} =~ $ps4re ]] || @F@_expands "${_lx_raw[j]#*=}"; then
+            if [[ ${word#*=} =~ $ps4re ]] || @F@_expands "${_lx_raw[j]#*=}"; then
               ps4=1
             fi ;;
           --|-) dd=1 ;;

@@ -1318,16 +1318,27 @@ struct ShellFunction {
     QStringList locals;
 };
 
-// The commands bash has built in.
+// The commands bash has built in, and its own compound commands "[[" and
+// "((" (never a call of a function).
 const QStringList& bashBuiltins()
 {
     static const QStringList names = QStringLiteral(
-        ". : [ alias bg bind break builtin caller cd command compgen complete compopt continue declare dirs disown "
+        ". : [ [[ (( alias bg bind break builtin caller cd command compgen complete compopt continue declare dirs disown "
         "echo enable eval exec exit export false fc fg getopts hash help history jobs kill let local logout mapfile "
         "popd printf pushd pwd read readarray readonly return set shift shopt source suspend test times trap true "
         "type typeset ulimit umask unalias unset wait")
                                          .split(QLatin1Char(' '));
     return names;
+}
+
+// A word as written without its quote characters and backslashes: what
+// bash hands the command where the word holds no expansion ("'-x'" is
+// "-x", "\"PS4\"" is "PS4").
+QString withoutQuotes(const QString& raw)
+{
+    QString bare = raw;
+    bare.remove(QLatin1Char('\'')).remove(QLatin1Char('"')).remove(QLatin1Char('\\'));
+    return bare;
 }
 
 // Whether a word as written expands where it stands: a "$" or a backtick
@@ -1808,13 +1819,17 @@ bool posixStartupTextPutsFolderOnPath(
                 ++name;
             // A quoted or escaped command word names the same command ("\\."
             // is "."); one that holds an expansion may be any command.
-            // (Arithmetic, "((...))", holds none of its own.)
+            // (Arithmetic, "((...))", holds none of its own: it is bash's own
+            // compound command and calls nothing.)
             const auto expanded = [](const ShellWord& word) {
                 return word.raw.contains(QLatin1Char('$')) || word.raw.contains(QLatin1Char('`'))
                     || braceExpands(word.raw);
             };
-            const auto commandName
-                = [&expanded](const ShellWord& word) { return expanded(word) ? QString(unknown) : word.value; };
+            const auto commandName = [&expanded](const ShellWord& word) {
+                if (expanded(word))
+                    return QString(unknown);
+                return word.raw.startsWith(QLatin1String("((")) ? QStringLiteral("((") : word.value;
+            };
             const bool forOneCommand = name < words.size() && !specialBuiltins.contains(commandName(words.at(name)));
             // The command is the first word after the assignments.
             QString command = commandName(words.at(name < words.size() ? name : 0));
@@ -2065,7 +2080,7 @@ bool posixStartupTextPutsFolderOnPath(
                     // does not know.
                     if (namingCommands.contains(command)) {
                         noteAssigned(given.section(QLatin1Char('['), 0, 0), false, std::nullopt);
-                        if (given.section(QLatin1Char('['), 0, 0) == QLatin1String("PS4"))
+                        if (withoutQuotes(given).section(QLatin1Char('['), 0, 0) == QLatin1String("PS4"))
                             assigningTracePrompt = true;
                         if (integerNames.contains(given.section(QLatin1Char('['), 0, 0)))
                             set = false;
@@ -2244,17 +2259,20 @@ bool posixStartupTextPutsFolderOnPath(
             // turned on by set or shopt with an option through an expansion
             // ("set -$o").
             bool afterOptions = false;
+            // A quoted word is read as its text without the quotes ("'-x'",
+            // "\"PS4=...\""): bash removes them before the command sees it.
             for (qsizetype w = 0; w < words.size(); ++w) {
                 const QString& raw = words.at(w).raw;
-                if (raw.startsWith(QLatin1String("PS4=")) || raw.startsWith(QLatin1String("PS4+="))) {
-                    const QString value = raw.section(QLatin1Char('='), 1);
-                    if (assigningPrompt.match(value).hasMatch() || expandsWhereWritten(value))
+                const QString bare = withoutQuotes(raw);
+                if (bare.startsWith(QLatin1String("PS4=")) || bare.startsWith(QLatin1String("PS4+="))) {
+                    if (assigningPrompt.match(bare.section(QLatin1Char('='), 1)).hasMatch()
+                        || expandsWhereWritten(raw.section(QLatin1Char('='), 1)))
                         assigningTracePrompt = true;
-                } else if (raw == QLatin1String("--") || raw == QLatin1String("-")) {
+                } else if (bare == QLatin1String("--") || bare == QLatin1String("-")) {
                     afterOptions = true;
-                } else if (!raw.startsWith(QLatin1String("--"))
-                    && (raw == QLatin1String("xtrace")
-                        || (raw.startsWith(QLatin1Char('-')) && raw.contains(QLatin1Char('x'))))
+                } else if (!bare.startsWith(QLatin1String("--"))
+                    && (bare == QLatin1String("xtrace")
+                        || (bare.startsWith(QLatin1Char('-')) && bare.contains(QLatin1Char('x'))))
                     && (command == QLatin1String("set") || command == QLatin1String("shopt")
                         || command == QLatin1String("builtin") || command == QLatin1String("command"))) {
                     tracing = true;
