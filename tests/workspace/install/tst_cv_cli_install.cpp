@@ -1171,6 +1171,14 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
              QStringLiteral("set \"-x\"\nread -r \"PS4\" <<< '$((PATH=0))'\n:\n") })
         QTest::newRow(qPrintable(QStringLiteral("the entry, then ") + QString(after).replace(QLatin1Char('\n'), QLatin1Char('|'))))
             << inBothFiles(entry + after) << false << false;
+    // Element 0 of a plain variable is the variable itself: assigning or
+    // unsetting element 0 of PATH takes the entry back.
+    for (const QString& after : { QStringLiteral("PATH[0]=/usr/bin:/bin\n"), QStringLiteral("unset PATH[0]\n") })
+        QTest::newRow(qPrintable(QStringLiteral("the entry, then ") + after.trimmed())) << inBothFiles(entry + after)
+                                                                                     << false << true;
+    // So is element 0 of HOME: the entry after it names another folder.
+    QTest::newRow("HOME[0]=/tmp, then the block") << inBothFiles(QStringLiteral("HOME[0]=/tmp\n") + block) << false
+                                                  << false;
     QTest::newRow("PS4 of the line and function, set -x, then the block")
         << inBothFiles(QStringLiteral("PS4='+ ${BASH_SOURCE}:${LINENO}:${FUNCNAME[0]:+${FUNCNAME[0]}(): }'\nset -x\n") + block)
         << true << true;

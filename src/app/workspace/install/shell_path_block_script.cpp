@@ -2086,7 +2086,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       j="$k"
       while [ "$j" -lt "$w" ]; do
         case "${_lx_raw[j]}" in
-          HOME|HOME=*|HOME+=*) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+          HOME|HOME=*|HOME+=*|HOME\[*) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
           PATH)
             if [ "$j" -gt "$k" ]; then
               case "$command" in
@@ -2117,11 +2117,17 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       fi
       while [ "$j" -lt "$w" ]; do
         word="${_lx_raw[j]}"
-        if [ "$command" = unset ] && [ "$word" = PATH ]; then
-          set=0
-          @F@_resets=1
+        if [ "$command" = unset ]; then
+          case "$word" in
+            PATH|PATH\[*)
+              set=0
+              @F@_resets=1 ;;
+          esac
         fi
         case "$word" in
+          PATH\[*\]=*)
+            set=0
+            @F@_resets=1 ;;
           PATH=*)
             value="${_lx_val[j]#PATH=}"
             if [ "${_lx_sub[j]}" = 1 ] || ! @F@_keeps_folder "$value"; then

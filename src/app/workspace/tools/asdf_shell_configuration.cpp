@@ -2207,8 +2207,9 @@ bool posixStartupTextPutsFolderOnPath(
             if (command == QLatin1String("mapfile") || command == QLatin1String("readarray"))
                 unsafeNames << QStringLiteral("MAPFILE");
             for (const ShellWord& word : words) {
+                // (Element 0 of a plain variable is the variable: "HOME[0]=...".)
                 if (word.raw == QLatin1String("HOME") || word.raw.startsWith(QLatin1String("HOME="))
-                    || word.raw.startsWith(QLatin1String("HOME+=")))
+                    || word.raw.startsWith(QLatin1String("HOME+=")) || word.raw.startsWith(QLatin1String("HOME[")))
                     hazard();
             }
             // What may take the folder off the path (or do anything).
@@ -2219,7 +2220,12 @@ bool posixStartupTextPutsFolderOnPath(
             }
             for (qsizetype w = forOneCommand ? name : 0; w < words.size(); ++w) {
                 const ShellWord& word = words.at(w);
-                if (command == QLatin1String("unset") && word.raw == QLatin1String("PATH"))
+                // An element of PATH assigned or unset ("PATH[0]=...", "unset
+                // PATH[0]") may be element 0, which is PATH itself.
+                const bool pathElement = word.raw.startsWith(QLatin1String("PATH["));
+                if (command == QLatin1String("unset") && (word.raw == QLatin1String("PATH") || pathElement))
+                    set = false;
+                if (pathElement && word.raw.indexOf(QLatin1String("]="), 5) >= 0)
                     set = false;
                 const std::optional<QString> value = pathAssignment(word);
                 if (!value || word.raw.startsWith(QLatin1String("PATH+=")))
