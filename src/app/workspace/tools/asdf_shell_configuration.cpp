@@ -469,8 +469,6 @@ qsizetype substitutionEnd(const QString& text, qsizetype from)
     return -1;
 }
 
-// Appends the expansion at text[i] ("$...") to the word; i ends on its last
-// character, or on the text's size where the text ends first.
 // The arithmetic expansions ("$((...))", "$[...]") inside the expansion
 // "${...}" from text[from] (its "$") to text[end] (its "}"): in the word of
 // an operator ("${y:-$((n=1))}", "${y/x/$((n=1))}"), in an offset, in a
@@ -494,6 +492,8 @@ void nestedArithmetic(const QString& text, qsizetype from, qsizetype end, QStrin
     }
 }
 
+// Appends the expansion at text[i] ("$...") to the word; i ends on its last
+// character, or on the text's size where the text ends first.
 void readExpansion(const QString& text, qsizetype& i, ShellWord& word)
 {
     const qsizetype start = i;
@@ -2148,6 +2148,17 @@ bool posixStartupTextPutsFolderOnPath(
             // command that assigns it.
             for (qsizetype w = 0; w < words.size(); ++w) {
                 const ShellWord& word = words.at(w);
+                // The word assigns its value (raw: as written) to the name,
+                // plainly or as an element: what a body assigns, and, for an
+                // integer name, arithmetic (an expansion may give any text).
+                const auto assignsValue = [&](const QString& assigned, const QString& raw) {
+                    const bool expands = raw.contains(QLatin1Char('$')) || raw.contains(QLatin1Char('`'));
+                    const QString value = word.value.section(QLatin1Char('='), 1);
+                    noteAssigned(assigned, command == QLatin1String("local") && w > name,
+                        expands ? std::nullopt : std::optional(value));
+                    if (integerNames.contains(assigned) && (expands || namesUnsafeVariable(value, unsafeNames)))
+                        set = false;
+                };
                 if (assignmentWord().match(word.raw).hasMatch()) {
                     const QString assigned = word.raw.section(QLatin1Char('='), 0, 0).remove(QLatin1Char('+'));
                     // An array's elements are words; what a "$(...)" among
@@ -2156,14 +2167,7 @@ bool posixStartupTextPutsFolderOnPath(
                         set = false;
                     if (integerDeclaration != IntegerDeclaration::none && w > name)
                         integerNames << assigned;
-                    // (An expansion in the value may give any text.)
-                    const QString raw = word.raw.section(QLatin1Char('='), 1);
-                    const bool expands = raw.contains(QLatin1Char('$')) || raw.contains(QLatin1Char('`'));
-                    noteAssigned(assigned, command == QLatin1String("local") && w > name,
-                        expands ? std::nullopt : std::optional(word.value.section(QLatin1Char('='), 1)));
-                    if (integerNames.contains(assigned)
-                        && (expands || namesUnsafeVariable(word.value.section(QLatin1Char('='), 1), unsafeNames)))
-                        set = false;
+                    assignsValue(assigned, word.raw.section(QLatin1Char('='), 1));
                     const QString value = word.value.section(QLatin1Char('='), 1);
                     if (value.contains(QLatin1Char('=')) || namesUnsafeVariable(value, unsafeNames)
                         || joinsExpansion(value))
@@ -2175,14 +2179,8 @@ bool posixStartupTextPutsFolderOnPath(
                     static const QRegularExpression element(
                         QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)\\[[^]]*\\]\\+?=(.*)$"));
                     const QRegularExpressionMatch match = element.match(word.raw);
-                    const QString raw = match.captured(2);
-                    const bool expands = raw.contains(QLatin1Char('$')) || raw.contains(QLatin1Char('`'));
                     if (match.hasMatch())
-                        noteAssigned(match.captured(1), command == QLatin1String("local") && w > name,
-                            expands ? std::nullopt : std::optional(word.value.section(QLatin1Char('='), 1)));
-                    if (match.hasMatch() && integerNames.contains(match.captured(1))
-                        && (expands || namesUnsafeVariable(word.value.section(QLatin1Char('='), 1), unsafeNames)))
-                        set = false;
+                        assignsValue(match.captured(1), match.captured(2));
                 }
                 if (integerDeclaration != IntegerDeclaration::none && w > name
                     && !assignmentWord().match(word.raw).hasMatch() && plainName.match(word.raw).hasMatch())
