@@ -4,11 +4,11 @@
 
 #include "platform/hosting_view.h"
 #include "platform/plugins/crash_reporting_bridge.h"
+#include "platform/plugins/desktop_url_launcher.h"
 #include "platform/plugins/local_socket_deep_link_receiver.h"
 #include "platform/plugins/package_info.h"
 #include "platform/plugins/plugin_keys.h"
 #include "platform/plugins/settings_preference_store.h"
-#include "platform/plugins/url_launcher.h"
 #include "platform/window_service.h"
 
 #include <QApplication>

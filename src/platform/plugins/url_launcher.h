@@ -15,13 +15,4 @@ public:
     virtual bool launch(const QUrl& url) = 0;
 };
 
-// The system's opener, through Qt.
-class DesktopUrlLauncher final : public UrlLauncher {
-    Q_OBJECT
-public:
-    using UrlLauncher::UrlLauncher;
-
-    bool launch(const QUrl& url) override;
-};
-
 } // namespace corvane::platform
