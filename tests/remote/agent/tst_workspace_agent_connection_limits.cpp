@@ -882,12 +882,18 @@ private Q_SLOTS:
         // it waits its turn behind the crowd's pages that wait for a place
         // (at most one a connection): on a slow or busy machine, up to twice
         // what as many pages took there before the crowd came (the crowd's
-        // own work shares the agent's time).
+        // own work shares the agent's time). Where readers wait in the
+        // system's queue beyond the cap, the fresh client comes after them:
+        // their accepts and first pages take most of a second under the
+        // sanitizers on a busy machine, so a second and a half is slow there
+        // (one grace for each of them, the fault this row shows, is two
+        // seconds and more).
         QList<QByteArray> paths { "/health" };
+        const qint64 slowHealth = load == Load::steadyReadersBeyondCapReopening ? 1500 : 1000;
         if (pageToo)
             paths << "/";
         for (const QByteArray& path : std::as_const(paths)) {
-            const qint64 slow = path == "/health" ? 1000 : std::max<qint64>(1000, 2 * pagesAhead);
+            const qint64 slow = path == "/health" ? slowHealth : std::max<qint64>(1000, 2 * pagesAhead);
             QList<qint64> took;
             for (int fresh = 0; fresh < 3; ++fresh) {
                 qint64 ms = 0;
