@@ -11,6 +11,7 @@
 #include "workspace/tools/developer_tools.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
@@ -472,6 +473,25 @@ bool bashFindsLocalBin(const QString& home, const QString& mode)
         return false;
     const QString output = QString::fromUtf8(bash.readAllStandardOutput());
     return output.mid(output.lastIndexOf(QLatin1Char('\n')) + 1).split(QLatin1Char(':')).contains(folder);
+}
+
+// Each file under the home folder that a shell could read, with its text
+// (and a link's target): all but the install lock.
+QMap<QString, QByteArray> homeFiles(const QString& home)
+{
+    QMap<QString, QByteArray> files;
+    const QDir folder(home);
+    QDirIterator it(home, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = folder.relativeFilePath(path);
+        if (name.startsWith(QLatin1String(".cache/corvane/")))
+            continue;
+        QFile file(path);
+        files.insert(name,
+            it.fileInfo().symLinkTarget().toUtf8() + '\0' + (file.open(QIODevice::ReadOnly) ? file.readAll() : "?"));
+    }
+    return files;
 }
 
 // The app calls ~/.local/bin set up for bash where a new login shell and a
@@ -1309,6 +1329,7 @@ void CvCliInstallTest::checkPathAgainstBash()
     QCOMPARE(awaitTask(probe.cvCliDefaultShellPathIsConfigured()), setUp);
 
     const QStringList read = service.developerTools().shellStartupFiles().paths();
+    const QMap<QString, QByteArray> beforeStep = homeFiles(home);
     const InstallFixture::ScriptRun run = f.runStep(service.developerInstalls().steps().cvCli().ensureShellPathStep());
     QCOMPARE(run.exitCode, 0);
     // The step's reader and the app's read each file alike.
@@ -1331,10 +1352,17 @@ void CvCliInstallTest::checkPathAgainstBash()
         }
     }
     // The repair took where the shell runs to its command, and the app
-    // says what bash has.
-    QCOMPARE(
-        bashFindsLocalBin(home, QStringLiteral("-lc")) && bashFindsLocalBin(home, QStringLiteral("-ic")), repaired);
+    // says what bash has. Where the step changed no file, bash would read
+    // what it read above and answer as it did there, and a second run would
+    // read what the first read.
+    const bool changed = homeFiles(home) != beforeStep;
+    QCOMPARE(changed
+            ? bashFindsLocalBin(home, QStringLiteral("-lc")) && bashFindsLocalBin(home, QStringLiteral("-ic"))
+            : setUp,
+        repaired);
     QCOMPARE(awaitTask(probe.cvCliDefaultShellPathIsConfigured()), repaired);
+    if (!changed)
+        return;
     // A second run changes nothing more.
     QByteArrayList written;
     for (const QString& file : read)

@@ -40,6 +40,7 @@ QStringList bashProfileReadingProfile()
 // The reader of the files of bash, zsh and sh: posixStartupTextPutsFolderOnPath
 // in bash (3.2 and later), "@F@" standing for the function name and
 // "@FOLDERS@" for a case pattern of the folders. <name>_has_assignment FILE
+// (an empty FILE: the lines in <name>_text)
 // succeeds where the file puts the folder on the search path; where it does
 // not, the line before which a block takes effect (the first line not taken
 // as harmless, from 1) goes to <name>_dead_line: 0 where the block goes at
@@ -1449,11 +1450,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   @F@_dead_line=0
   @F@_top=" "
   @F@_resets=0
-  [ -f "$1" ] || return 1
-  lines=()
-  while IFS= read -r line || [ -n "$line" ]; do
-    lines[${#lines[@]}]="$line"
-  done < "$1"
+  @F@_read_lines "$1" || return 1
   while [ "$idx" -lt "${#lines[@]}" ]; do
     line="${lines[idx]}"
     if [ -z "$blocks" ]; then
@@ -2309,7 +2306,9 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
     };
 
     QString text;
-    // The default shell: SHELL, else the account entry.
+    // The default shell, into <name>_shell_path: SHELL, else the account
+    // entry. The helpers below hand their results over in variables of that
+    // kind rather than as output: each "$(...)" would start a process.
     text += name
         + QStringLiteral("_default_shell() {\n"
                          "  local shell_path=\"${SHELL:-}\" account=\"\" entry=\"\" line=\"\"\n"
@@ -2327,9 +2326,27 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                          "      fi\n"
                          "    done < %1\n"
                          "  fi\n"
-                         "  printf '%s\\n' \"$shell_path\"\n"
+                         "  %2_shell_path=\"$shell_path\"\n"
                          "}\n")
-              .arg(passwd);
+              .arg(passwd, name);
+    // Sets the caller's lines to the lines of the file $1, or, where $1 is
+    // empty, to those of <name>_text: the set-up checks the text it is
+    // about to write as it stands in memory.
+    text += name
+        + QStringLiteral("_read_lines() {\n"
+                         "  local line=\"\"\n"
+                         "  lines=()\n"
+                         "  if [ -z \"$1\" ]; then\n"
+                         "    lines=(${%1_text[@]+\"${%1_text[@]}\"})\n"
+                         "    return 0\n"
+                         "  fi\n"
+                         "  [ -f \"$1\" ] || return 1\n"
+                         "  while IFS= read -r line || [ -n \"$line\" ]; do\n"
+                         "    lines[${#lines[@]}]=\"$line\"\n"
+                         "  done < \"$1\"\n"
+                         "  return 0\n"
+                         "}\n")
+              .arg(name);
     // The app's own test reads the files by the same rules
     // (shellStartupTextHasEntry). Fish's and PowerShell's files: only the
     // part of a line before its comment (a "#" at the line's start or after
@@ -2350,9 +2367,12 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
               .arg(markerPattern(otherMarkers));
     text += name
         + QStringLiteral("_has_marker() {\n"
-                         "  local line=\"\" trimmed=\"\" command=\"\" after_marker=0\n"
-                         "  [ -f \"$1\" ] || return 1\n"
-                         "  while IFS= read -r line || [ -n \"$line\" ]; do\n"
+                         "  local line=\"\" trimmed=\"\" command=\"\" after_marker=0 i=0\n"
+                         "  local lines\n"
+                         "  %3_read_lines \"$1\" || return 1\n"
+                         "  while [ \"$i\" -lt \"${#lines[@]}\" ]; do\n"
+                         "    line=\"${lines[i]}\"\n"
+                         "    i=$((i + 1))\n"
                          "    trimmed=\"${line#\"${line%%[![:space:]]*}\"}\"\n"
                          "    case \"$trimmed\" in\n"
                          "      '#'*) command=\"\" ;;\n"
@@ -2362,10 +2382,10 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                          "    after_marker=0\n"
                          "%1"
                          "%2"
-                         "  done < \"$1\"\n"
+                         "  done\n"
                          "  return 1\n"
                          "}\n")
-              .arg(blockCase, otherCase);
+              .arg(blockCase, otherCase, name);
     if (!definition.folders.isEmpty()) {
         QStringList folders;
         for (const QString& folder : definition.folders)
@@ -2413,12 +2433,43 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                                  "  fi\n"
                                  "}\n"))
               .arg(name);
-    text += name + QStringLiteral("_block_posix() {\n  ") + printLines(definition.posixBlock) + QStringLiteral("\n}\n");
-    text += name + QStringLiteral("_block_fish() {\n  ") + printLines(definition.fishBlock) + QStringLiteral("\n}\n");
-    text += name + QStringLiteral("_block_powershell() {\n  ") + printLines(definition.powershellBlock)
-        + QStringLiteral("\n}\n");
+    // <name>_join WORDS sets <name>_joined to the words joined by newlines,
+    // without newlines at the end (as "$(printf '%s\n' WORDS)" gives them).
+    // <name>_block_KIND sets <name>_block to the block's text and
+    // <name>_own to its lines, as reading that text line by line gives them.
+    text += name
+        + QStringLiteral("_join() {\n"
+                         "  local IFS=$'\\n'\n"
+                         "  %1_joined=\"$*\"\n"
+                         "  while [ \"${%1_joined%\"$IFS\"}\" != \"$%1_joined\" ]; do\n"
+                         "    %1_joined=\"${%1_joined%\"$IFS\"}\"\n"
+                         "  done\n"
+                         "}\n"
+                         "%1_block_lines() {\n"
+                         "  local nl=$'\\n' rest=\"\"\n"
+                         "  %1_join \"$@\"\n"
+                         "  %1_block=\"$%1_joined\"\n"
+                         "  %1_own=()\n"
+                         "  rest=\"$%1_block\"\n"
+                         "  while :; do\n"
+                         "    %1_own[${#%1_own[@]}]=\"${rest%%\"$nl\"*}\"\n"
+                         "    case \"$rest\" in\n"
+                         "      *\"$nl\"*) rest=\"${rest#*\"$nl\"}\" ;;\n"
+                         "      *) return 0 ;;\n"
+                         "    esac\n"
+                         "  done\n"
+                         "}\n")
+              .arg(name);
+    const auto blockFunction = [&name](const QString& kind, const QStringList& words) {
+        return name + QStringLiteral("_block_") + kind + QStringLiteral("() {\n  ") + name
+            + QStringLiteral("_block_lines ") + words.join(QLatin1Char(' ')) + QStringLiteral("\n}\n");
+    };
+    text += blockFunction(QStringLiteral("posix"), definition.posixBlock);
+    text += blockFunction(QStringLiteral("fish"), definition.fishBlock);
+    text += blockFunction(QStringLiteral("powershell"), definition.powershellBlock);
     // The start-up file bash reads at login: the first of ~/.bash_profile,
     // ~/.bash_login and ~/.profile that exists (bash reads only that one).
+    // It goes to <name>_login_file.
     // Only when none exists is ~/.bash_profile made, and it reads ~/.profile
     // (should that appear later): otherwise its mere presence would make
     // bash skip ~/.profile, where Debian and Ubuntu set PATH and read
@@ -2428,14 +2479,14 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                          "  local name\n"
                          "  for name in .bash_profile .bash_login .profile; do\n"
                          "    if [ -e \"$HOME/$name\" ]; then\n"
-                         "      printf '%s\\n' \"$HOME/$name\"\n"
+                         "      %2_login_file=\"$HOME/$name\"\n"
                          "      return 0\n"
                          "    fi\n"
                          "  done\n"
                          "  %1 > \"$HOME/.bash_profile\" || return 1\n"
-                         "  printf '%s\\n' \"$HOME/.bash_profile\"\n"
+                         "  %2_login_file=\"$HOME/.bash_profile\"\n"
                          "}\n")
-              .arg(printLines(bashProfileReadingProfile()));
+              .arg(printLines(bashProfileReadingProfile()), name);
     // Appends the block of the kind ($2) to the file ($1, read by
     // interactive shells only where $3 is "interactive") unless it has it.
     // Where a line before the file's end is not taken as harmless (a return,
@@ -2451,22 +2502,28 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
     // block and command and counted where it stands, but taken back by a
     // later line the reader cannot follow (". FILE", "eval", as tools
     // append after it) moves to where a fresh set-up would write it; its old
-    // lines go and every other line stays.
+    // lines go and every other line stays. The reader checks the new text
+    // in memory (<name>_text) before anything is written, and a block that
+    // goes at the end is appended after the file's own bytes: no temporary
+    // file, no copy, no process.
     text += name
         + QStringLiteral(
             "_append() {\n"
-            "  local file=\"$1\" line=\"\" index=0 dead=0 staged=\"\" current=\"\" block=\"\" nl=$'\\n' at=0 k=0 size=0 moved=0 last=0 watched=\"\"\n"
+            "  local file=\"$1\" line=\"\" index=0 dead=0 unended=0 current=\"\" block=\"\" nl=$'\\n' at=0 k=0 size=0 moved=0 last=0 watched=\"\"\n"
             "  local lines own kept\n"
             "  [ -d \"${file%/*}\" ] || mkdir -p \"${file%/*}\" || return 1\n"
             "  [ -e \"$file\" ] || : > \"$file\" || return 1\n"
             "  lines=()\n"
-            "  while IFS= read -r line || [ -n \"$line\" ]; do\n"
+            "  while IFS= read -r line; do\n"
             "    lines[${#lines[@]}]=\"$line\"\n"
             "  done < \"$file\" || return 1\n"
-            "  own=()\n"
-            "  while IFS= read -r line; do\n"
-            "    own[${#own[@]}]=\"$line\"\n"
-            "  done <<< \"$(%1_block_\"$2\")\"\n"
+            "  if [ -n \"$line\" ]; then\n"
+            "    lines[${#lines[@]}]=\"$line\"\n"
+            "    unended=1\n"
+            "  fi\n"
+            "  %1_block_\"$2\"\n"
+            "  own=(\"${%1_own[@]}\")\n"
+            "  block=\"$%1_block\"\n"
             "  %1_watch=\" \"\n"
             "  size=\"${#own[@]}\"\n"
             "  while [ $((at + size)) -le \"${#lines[@]}\" ]; do\n"
@@ -2502,8 +2559,8 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
             "    echo %5\"$file\"%6\n"
             "    return 0\n"
             "  fi\n"
-            "  current=\"$(printf '%s\\n' ${lines[@]+\"${lines[@]}\"})\"\n"
-            "  block=\"$(%1_block_\"$2\")\"\n"
+            "  %1_join ${lines[@]+\"${lines[@]}\"}\n"
+            "  current=\"$%1_joined\"\n"
             "  case \"$nl$current$nl\" in\n"
             "    *\"$nl$block$nl\"*)\n"
             "      moved=1\n"
@@ -2530,37 +2587,31 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
             "      done\n"
             "      index=0\n"
             "      lines=(${kept[@]+\"${kept[@]}\"})\n"
-            "      staged=\"$(mktemp \"${TMPDIR:-/tmp}/corvane-shell-path.XXXXXX\")\" || return 1\n"
-            "      printf '%s\\n' ${lines[@]+\"${lines[@]}\"} > \"$staged\" || { rm -f \"$staged\"; return 1; }\n"
+            "      %1_text=(${lines[@]+\"${lines[@]}\"})\n"
             "      dead=0\n"
-            "      %1_has_entry \"$staged\" \"$2\" \"${3:-}\" || dead=\"${%1_dead_line:-0}\"\n"
-            "      rm -f \"$staged\"\n"
+            "      %1_has_entry \"\" \"$2\" \"${3:-}\" || dead=\"${%1_dead_line:-0}\"\n"
             "      if [ \"$dead\" -lt 0 ]; then\n"
             "        echo %5\"$file\"%8\n"
             "        return 0\n"
             "      fi ;;\n"
             "  esac\n"
-            "  staged=\"$(mktemp \"${TMPDIR:-/tmp}/corvane-shell-path.XXXXXX\")\" || return 1\n"
+            "  %1_text=()\n"
             "  if [ \"$dead\" -gt 0 ]; then\n"
-            "    {\n"
-            "      while [ \"$index\" -lt $((dead - 1)) ]; do\n"
-            "        printf '%s\\n' \"${lines[index]}\"\n"
-            "        index=$((index + 1))\n"
-            "      done\n"
-            "      %1_block_\"$2\"\n"
-            "      printf '\\n'\n"
-            "      while [ \"$index\" -lt \"${#lines[@]}\" ]; do\n"
-            "        printf '%s\\n' \"${lines[index]}\"\n"
-            "        index=$((index + 1))\n"
-            "      done\n"
-            "    } > \"$staged\" || { rm -f \"$staged\"; return 1; }\n"
-            "  elif [ \"$moved\" = 1 ]; then\n"
-            "    { printf '%s\\n' ${lines[@]+\"${lines[@]}\"}; printf '\\n'; %1_block_\"$2\"; } > \"$staged\" || { rm -f \"$staged\"; return 1; }\n"
+            "    while [ \"$index\" -lt $((dead - 1)) ]; do\n"
+            "      %1_text[${#%1_text[@]}]=\"${lines[index]}\"\n"
+            "      index=$((index + 1))\n"
+            "    done\n"
+            "    %1_text=(${%1_text[@]+\"${%1_text[@]}\"} \"${own[@]}\" \"\")\n"
+            "    while [ \"$index\" -lt \"${#lines[@]}\" ]; do\n"
+            "      %1_text[${#%1_text[@]}]=\"${lines[index]}\"\n"
+            "      index=$((index + 1))\n"
+            "    done\n"
+            "  elif [ \"$moved\" = 1 ] || [ \"$unended\" = 0 ]; then\n"
+            "    %1_text=(${lines[@]+\"${lines[@]}\"} \"\" \"${own[@]}\")\n"
             "  else\n"
-            "    { cat \"$file\"; printf '\\n'; %1_block_\"$2\"; } > \"$staged\" || { rm -f \"$staged\"; return 1; }\n"
+            "    %1_text=(\"${lines[@]}\" \"${own[@]}\")\n"
             "  fi\n"
-            "  if ! %1_has_entry \"$staged\" \"$2\" \"${3:-}\"; then\n"
-            "    rm -f \"$staged\"\n"
+            "  if ! %1_has_entry \"\" \"$2\" \"${3:-}\"; then\n"
             "    if [ \"$moved\" = 1 ]; then\n"
             "      echo %5\"$file\"%8\n"
             "    else\n"
@@ -2568,8 +2619,11 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
             "    fi\n"
             "    return 0\n"
             "  fi\n"
-            "  cat \"$staged\" > \"$file\" || { rm -f \"$staged\"; return 1; }\n"
-            "  rm -f \"$staged\"\n"
+            "  if [ \"$dead\" -gt 0 ] || [ \"$moved\" = 1 ]; then\n"
+            "    printf '%s\\n' \"${%1_text[@]}\" > \"$file\" || return 1\n"
+            "  else\n"
+            "    { printf '\\n'; printf '%s\\n' \"${own[@]}\"; } >> \"$file\" || return 1\n"
+            "  fi\n"
             "  echo %3\"$file\"%4\n"
             "}\n")
               .arg(name, core::shellQuote(subject + QStringLiteral(" PATH bereits in ")),
@@ -2589,7 +2643,8 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
     text += name
         + QStringLiteral("() {\n"
                          "  local shell_path shell_name login_file\n"
-                         "  shell_path=\"$(%1_default_shell)\"\n"
+                         "  %1_default_shell\n"
+                         "  shell_path=\"$%1_shell_path\"\n"
                          "  shell_name=\"${shell_path##*/}\"\n"
                          "  case \"$shell_name\" in\n"
                          "    *[[:upper:]]*) shell_name=\"$(printf '%s' \"$shell_name\" | tr '[:upper:]' '[:lower:]')\" ;;\n"
@@ -2606,7 +2661,8 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                          "      %4\n"
                          "      %1_append \"$HOME/.config/powershell/profile.ps1\" powershell ;;\n"
                          "    *bash*|'')\n"
-                         "      login_file=\"$(%1_bash_login_file)\" || return 1\n"
+                         "      %1_bash_login_file || return 1\n"
+                         "      login_file=\"$%1_login_file\"\n"
                          "      echo %5\"~/${login_file##*/}\"%8\n"
                          "      %1_append \"$login_file\" posix && %1_append \"$HOME/.bashrc\" posix interactive ;;\n"
                          "    *)\n"
