@@ -526,6 +526,12 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
         << QStringList { ".profile", block, ".bashrc", block } << true << true;
     QTest::newRow("~/.bash_login read at login, not ~/.profile")
         << QStringList { ".bash_login", "export EDITOR=vi\n", ".profile", block, ".bashrc", block } << false << true;
+    // A name that ends in "/" is a folder: bash reads nothing from it (and
+    // not ~/.profile either), and no block can go into it.
+    QTest::newRow("~/.bash_profile a folder")
+        << QStringList { ".bash_profile/", QString(), ".profile", block, ".bashrc", block } << false << false;
+    QTest::newRow("~/.bashrc a folder") << QStringList { ".bash_profile", block, ".bashrc/", QString() } << false
+                                        << false;
     const QString markerOnly = QStringLiteral("# cv CLI (Corvane)\nexport EDITOR=vi\n");
     QTest::newRow("the marker followed by an unrelated line")
         << QStringList { ".bash_profile", markerOnly, ".bashrc", markerOnly } << false << true;
@@ -1299,8 +1305,12 @@ void CvCliInstallTest::checkPathAgainstBash()
     QFETCH(bool, repaired);
     InstallFixture f;
     f.kit.setEnvironmentValue(QStringLiteral("SHELL"), QStringLiteral("/bin/bash"));
-    for (qsizetype i = 0; i + 1 < files.size(); i += 2)
-        f.kit.makeFile(f.homeFile(files.at(i)), files.at(i + 1).toUtf8());
+    for (qsizetype i = 0; i + 1 < files.size(); i += 2) {
+        if (files.at(i).endsWith(QLatin1Char('/')))
+            QVERIFY(QDir().mkpath(f.homeFile(files.at(i))));
+        else
+            f.kit.makeFile(f.homeFile(files.at(i)), files.at(i + 1).toUtf8());
+    }
     const QString home = f.kit.home();
     // The row says what bash does.
     QCOMPARE(bashFindsLocalBin(home, QStringLiteral("-lc")) && bashFindsLocalBin(home, QStringLiteral("-ic")), setUp);
@@ -1310,7 +1320,9 @@ void CvCliInstallTest::checkPathAgainstBash()
 
     const QStringList read = service.developerTools().shellStartupFiles().paths();
     const InstallFixture::ScriptRun run = f.runStep(service.developerInstalls().steps().cvCli().ensureShellPathStep());
-    QCOMPARE(run.exitCode, 0);
+    // It ends without bash's own errors ("Is a directory").
+    const QString said = run.lines.join(QLatin1Char('\n'));
+    QVERIFY2(run.exitCode == 0 && !said.contains(QLatin1String("directory"), Qt::CaseInsensitive), qPrintable(said));
     // The step's reader and the app's read each file alike.
     for (const QString& file : read) {
         const qsizetype index = files.indexOf(QFileInfo(file).fileName());

@@ -2436,6 +2436,13 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                          "  printf '%s\\n' \"$HOME/.bash_profile\"\n"
                          "}\n")
               .arg(printLines(bashProfileReadingProfile()));
+    // A start-up file's name that is a folder: the shell reads nothing from
+    // it, and no block can go into it.
+    text += name + QStringLiteral("_folder() {\n  echo ")
+        + core::shellQuote(subject + QStringLiteral(" PATH nicht in ")) + QStringLiteral("\"$1\"")
+        + core::shellQuote(QStringLiteral(" eingetragen: Das ist ein Ordner, keine Datei, und die Shell liest "
+                                          "nichts daraus; bitte von Hand einrichten."))
+        + QStringLiteral("\n}\n");
     // Appends the block of the kind ($2) to the file ($1, read by
     // interactive shells only where $3 is "interactive") unless it has it.
     // Where a line before the file's end is not taken as harmless (a return,
@@ -2457,6 +2464,10 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
             "_append() {\n"
             "  local file=\"$1\" line=\"\" index=0 dead=0 staged=\"\" current=\"\" block=\"\" nl=$'\\n' at=0 k=0 size=0 moved=0 last=0 watched=\"\"\n"
             "  local lines own kept\n"
+            "  if [ -d \"$file\" ]; then\n"
+            "    %1_folder \"$file\"\n"
+            "    return 0\n"
+            "  fi\n"
             "  [ -d \"${file%/*}\" ] || mkdir -p \"${file%/*}\" || return 1\n"
             "  [ -e \"$file\" ] || : > \"$file\" || return 1\n"
             "  lines=()\n"
