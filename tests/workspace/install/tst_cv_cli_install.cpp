@@ -1185,6 +1185,71 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
     // So is element 0 of HOME: the entry after it names another folder.
     QTest::newRow("HOME[0]=/tmp, then the block") << inBothFiles(QStringLiteral("HOME[0]=/tmp\n") + block) << false
                                                   << false;
+    // A case attribute on PATH (declare -u, typeset -xu, also given in a
+    // function's body) changes each later value of PATH, the block's own
+    // too: the entry is taken back and no block takes after it.
+    for (const QStringList& row :
+        QList<QStringList> { { QString(), QStringLiteral("declare -u PATH\nPATH=\"$PATH:/opt/bin\"\n") },
+            { QString(), QStringLiteral("typeset -xu PATH\nPATH=\"$PATH:/opt/bin\"\n") },
+            { QStringLiteral("f() { declare -gu PATH; }\n"), QStringLiteral("f\nPATH=\"$PATH:/opt/bin\"\n") } })
+        QTest::newRow(qPrintable(functionRow(row))) << inBothFiles(row.at(0) + entry + row.at(1)) << false << false;
+    addRowsWithLinesBefore("typeset -u PATH", QStringLiteral("typeset -u PATH\n"), false);
+    // With the keyword option on, export and declare take NAME=VALUE for
+    // the command's environment and assign nothing: an entry after it does
+    // not take, a block before it does.
+    for (const char* option : { "set -k", "set -o keyword", "shopt -so keyword" })
+        addRowsWithLinesBefore(option, QLatin1String(option) + QLatin1Char('\n'), true);
+    QTest::newRow("set -k, then the entry") << inBothFiles(QStringLiteral("set -k\n") + entry) << false << true;
+    // A redirection "{NAME}>FILE" puts the number of the descriptor it opens
+    // in NAME: in PATH it takes the entry back (a block after it takes), in
+    // HOME it changes what the entry after it names.
+    for (const QStringList& row : QList<QStringList> { { QString(), QStringLiteral("exec {PATH}>/dev/null\n") },
+             { QString(), QStringLiteral(": {PATH}>/dev/null\n") },
+             { QString(), QStringLiteral("true {PATH}</dev/null\n") },
+             { QString(), QStringLiteral("{ :; } {PATH}>/dev/null\n") },
+             { QStringLiteral("f() { : {PATH}>/dev/null; }\n"), QStringLiteral("f\n") },
+             { QStringLiteral("f() { :; }\n"), QStringLiteral("f {PATH}>/dev/null\n") } })
+        QTest::newRow(qPrintable(functionRow(row))) << inBothFiles(row.at(0) + entry + row.at(1)) << false << true;
+    addRowsWithLinesBefore("a descriptor put in HOME", QStringLiteral(": {HOME}</dev/null\n"), true);
+    // A RETURN trap runs its text where a function returns: one set in a
+    // body at that function's return, one at the top level, with function
+    // tracing on, at the return of each function called later. A block after
+    // the last call takes; a trap that only prints changes nothing.
+    for (const QStringList& row :
+        QList<QStringList> { { QStringLiteral("f() { trap 'PATH=/usr/bin:/bin' RETURN; }\n"), QStringLiteral("f\n") },
+            { QStringLiteral("f() { trap 'unset PATH' RETURN; :; }\n"), QStringLiteral("if true; then f; fi\n") },
+            { QString(), QStringLiteral("trap 'PATH=/usr/bin:/bin' RETURN\nset -T\nf() { :; }\nf\n") },
+            { QStringLiteral("set -o functrace\n"),
+                QStringLiteral("trap 'PATH=/usr/bin:/bin' RETURN\nf() { :; }\nf\n") },
+            { QStringLiteral("shopt -s extdebug\ng() { trap 'PATH=/usr/bin:/bin' RETURN; }\ng\n"),
+                QStringLiteral("f() { :; }\nf\n") } })
+        QTest::newRow(qPrintable(functionRow(row))) << inBothFiles(row.at(0) + entry + row.at(1)) << false << true;
+    // (declare leaves no place for a block after it.)
+    QTest::newRow("a RETURN trap, the entry, then declare -ft f and f") << inBothFiles(
+        QStringLiteral("trap 'PATH=/usr/bin:/bin' RETURN\nf() { :; }\n") + entry + QStringLiteral("declare -ft f\nf\n"))
+                                                                        << false << false;
+    for (const QStringList& row :
+        QList<QStringList> { { QStringLiteral("f() { trap 'echo bye' RETURN; }\n"), QStringLiteral("f\n") },
+            { QStringLiteral("set -T\ntrap : RETURN\nf() { :; }\n"), QStringLiteral("f\n") },
+            { QStringLiteral("trap 'PATH=/usr/bin:/bin' RETURN\nf() { :; }\n"), QStringLiteral("f\n") } })
+        QTest::newRow(qPrintable(functionRow(row))) << inBothFiles(row.at(0) + entry + row.at(1)) << true << true;
+    // A file read by "." or text run by eval may give a name the integer
+    // attribute (then an assignment of text that names PATH to it assigns
+    // PATH) or give PS4 a value that assigns (then tracing turned on runs
+    // it at each command).
+    for (const QStringList& row :
+        QList<QStringList> { { QStringLiteral(". \"$HOME/settings\"\n"), QStringLiteral("n=PATH=0\n"),
+                                 QStringLiteral("declare -i n\n") },
+            { QStringLiteral("eval 'declare -i n'\n"), QStringLiteral("read n <<< PATH=0\n"), QString() },
+            { QStringLiteral("f() { n=PATH=0; }\nsource ~/settings\n"), QStringLiteral("f\n"),
+                QStringLiteral("declare -i n\n") },
+            { QStringLiteral(". ~/settings\n"), QStringLiteral("set -x\n:\n"), QStringLiteral("PS4='$((PATH=0))'\n") },
+            { QStringLiteral("eval \"PS4='\\$((PATH=0))'\"\n"), QStringLiteral("set -x\n:\n"), QString() } }) {
+        QStringList files = inBothFiles(row.at(0) + entry + row.at(1));
+        files << QStringLiteral("settings") << row.at(2);
+        QTest::newRow(qPrintable(functionRow(row.mid(0, 2))))
+            << files << false << !row.at(1).startsWith(QLatin1String("set -x"));
+    }
     QTest::newRow("PS4 of the line and function, set -x, then the block")
         << inBothFiles(QStringLiteral("PS4='+ ${BASH_SOURCE}:${LINENO}:${FUNCNAME[0]:+${FUNCNAME[0]}(): }'\nset -x\n") + block)
         << true << true;
