@@ -1136,6 +1136,23 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
         << inBothFiles(entry + QStringLiteral("trap 'PATH=/usr/bin:/bin' ERR\nfalse\n")) << false << true;
     QTest::newRow("the entry, then a DEBUG trap that sets PATH")
         << inBothFiles(entry + QStringLiteral("trap 'PATH=/usr/bin:/bin' DEBUG\n")) << false << false;
+    // A handler that only prints, with the running command in a terminal
+    // title (plain parameters in echo's words assign nothing),
+    // is harmless, also in a case on TERM: a block before it takes. One
+    // whose words hold arithmetic takes the entry back there.
+    const auto titleCase = [](const QString& command) {
+        return QStringLiteral("case \"$TERM\" in\nxterm*|rxvt*)\n    trap '") + command
+            + QStringLiteral("' DEBUG\n    ;;\nesac\n");
+    };
+    QTest::newRow("a DEBUG trap that sets the terminal title, in a case on TERM, no block yet") << inBothFiles(
+        titleCase(QStringLiteral("echo -ne \"\\033]0;${BASH_COMMAND}\\007\"")) + QStringLiteral("export EDITOR=vi\n"))
+                                                                                                << false << true;
+    QTest::newRow("the block, then a DEBUG trap that sets the terminal title, in a case on TERM")
+        << inBothFiles(block + titleCase(QStringLiteral("echo -n \"\\033]0;$USER: $BASH_COMMAND\\007\""))) << true
+        << true;
+    QTest::newRow("the entry, then a DEBUG trap whose echo holds arithmetic, in a case") << inBothFiles(
+        entry + QStringLiteral("case x in\nx)\n  trap 'echo \"${BASH_COMMAND}$((PATH=0))\"' DEBUG\n  ;;\nesac\n"))
+                                                                                         << false << false;
     // A DEBUG handler's text is parsed each time it runs: an alias defined
     // after the trap for a word it names runs at each later command of an
     // interactive shell, and no block after the trap takes.

@@ -99,7 +99,8 @@ QStringList bashProfileReadingProfile()
 // defined: it takes the entry back. @F@_trap_kind
 // FROM END sets _lx_trap to what the trap at _lx_raw[FROM] sets (trapKind:
 // debug, err, return or other), _lx_dbg to a DEBUG (or RETURN) handler's text and _lx_dbg_reset
-// to 1 where it resets DEBUG; dbg_c and dbg_g hold the command the handler
+// to 1 where it resets DEBUG (@F@_dbg_plain gives the text of an echo its
+// plain parameters as words, withPrintedParametersPlain); dbg_c and dbg_g hold the command the handler
 // runs and its words, dbg_line the trap's line, dbg_w the words its text
 // names through aliases (@F@_alias_chain NAME prints the command word of
 // each alias's text in turn, aliasChain: an alias defined later for one
@@ -1339,6 +1340,16 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
     _lx_dbg="$action"
   fi
 }
+@F@_dbg_plain() {
+  local rest="$_lx_dbg" out="" pr="^[ $_lx_tab]*echo[ $_lx_tab]"
+  local re='[$][{][abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_][abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*[}]|[$][abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_][abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*'
+  [[ $_lx_dbg =~ $pr ]] || return 0
+  while [[ $rest =~ $re ]]; do
+    out="$out${rest%%"${BASH_REMATCH[0]}"*}x"
+    rest="${rest#*"${BASH_REMATCH[0]}"}"
+  done
+  _lx_dbg="$out$rest"
+}
 @F@_debug_run() {
   local sv_set="$set" sv_hazard="$hazard"
   [ -n "$dbg_c" ] || return 0
@@ -1909,6 +1920,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         declare|typeset) [ "$_lx_int" = 2 ] || [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
         trap)
           @F@_trap_kind "$ci" "$w"
+          [ "$_lx_trap" != debug ] || @F@_dbg_plain
           if [ -z "$blocks" ] && [ "$_lx_dbg_reset" = 1 ]; then
             @F@_debug_run
             dbg_c=""
@@ -1918,9 +1930,13 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             return 1
           fi
           value=unknown
-          if [ -z "$blocks" ] && [ -n "$_lx_dbg" ]; then
-            value="$(al_n[${#al_n[@]}]=' trap'; al_t[${#al_t[@]}]="$_lx_dbg"; @F@_alias_use ' trap' 0)"
-          fi
+          case "$blocks" in
+            *f*) ;;
+            *)
+              if [ -n "$_lx_dbg" ]; then
+                value="$(al_n[${#al_n[@]}]=' trap'; al_t[${#al_t[@]}]="$_lx_dbg"; @F@_alias_use ' trap' 0)"
+              fi ;;
+          esac
           case "$_lx_trap$value" in
             debugharmless*)
               @F@_debug_run

@@ -1148,6 +1148,20 @@ TrapKind trapKind(
     return err ? TrapKind::err : TrapKind::other;
 }
 
+// The text of a DEBUG handler that only prints (echo), with its plain
+// parameters ("${BASH_COMMAND}", "$PWD": their expansion
+// assigns nothing) read as a word without them, so that a terminal title
+// reads as the command it runs.
+QString withPrintedParametersPlain(const QString& handler)
+{
+    static const QRegularExpression prints(QStringLiteral("^[ \\t]*echo[ \\t]"));
+    static const QRegularExpression parameter(
+        QStringLiteral("\\$\\{[A-Za-z_][A-Za-z0-9_]*\\}|\\$[A-Za-z_][A-Za-z0-9_]*"));
+    if (!prints.match(handler).hasMatch())
+        return handler;
+    return QString(handler).replace(parameter, QStringLiteral("x"));
+}
+
 // "kill" that may end the shell itself: a signal other than 0 sent to a
 // process that is not named by a plain number or a job ("$$", "$pid", "0",
 // "-1" may be the shell or its group).
@@ -1985,6 +1999,8 @@ bool posixStartupTextPutsFolderOnPath(
                 QString handler;
                 bool resetsDebug = false;
                 const TrapKind trap = trapKind(words, name, &handler, &resetsDebug);
+                if (trap == TrapKind::debug)
+                    handler = withPrintedParametersPlain(handler);
                 // "trap - DEBUG" at the top level ends the handler; it runs
                 // once more before it.
                 if (blocks.isEmpty() && resetsDebug) {
@@ -2000,7 +2016,7 @@ bool posixStartupTextPutsFolderOnPath(
                 QString handlerCommand;
                 QString handlerArguments;
                 QStringList handlerWords;
-                if (trap == TrapKind::debug && blocks.isEmpty() && !handler.isEmpty()) {
+                if (trap == TrapKind::debug && !blocks.contains(QLatin1Char('f')) && !handler.isEmpty()) {
                     QHash<QString, QString> withHandler = aliases;
                     withHandler.insert(QStringLiteral(" trap"), handler);
                     use = aliasUse(QStringLiteral(" trap"), withHandler, 0, &handlerCommand, &handlerArguments);
