@@ -1267,6 +1267,12 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
         QTest::newRow(qPrintable(functionRow(row.mid(0, 2))))
             << files << false << !row.at(1).startsWith(QLatin1String("set -x"));
     }
+    // (An assignment to PATH itself is read as such: one that keeps the
+    // folder keeps the entry after such a line too.)
+    QTest::newRow(". ~/settings, the entry, then PATH=\"$PATH:/opt/bin\"")
+        << (inBothFiles(QStringLiteral(". ~/settings\n") + entry + QStringLiteral("PATH=\"$PATH:/opt/bin\"\n"))
+               << QStringLiteral("settings") << QStringLiteral("export EDITOR=vi\n"))
+        << true << true;
     QTest::newRow("PS4 of the line and function, set -x, then the block")
         << inBothFiles(QStringLiteral("PS4='+ ${BASH_SOURCE}:${LINENO}:${FUNCNAME[0]:+${FUNCNAME[0]}(): }'\nset -x\n") + block)
         << true << true;

@@ -1382,7 +1382,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   [ "$_lx_int" = 0 ] || [ "$only" = 0 ] || _lx_int=2
 }
 @F@_int_name() {
-  [ "$sourced" = 0 ] || return 0
+  [ "$sourced" = 0 ] || [ "$1" = PATH ] || return 0
   case "$ints" in
     *" $1 "*) return 0 ;;
   esac

@@ -1494,10 +1494,12 @@ bool posixStartupTextPutsFolderOnPath(
     // has been read.
     bool sourcedBefore = false;
     // Whether what is assigned to a name is arithmetic: where the file
-    // declared it integer, or for any name after such a line (the text it
-    // ran may have declared it).
-    const auto mayBeInteger
-        = [&integerNames, &sourcedBefore](const QString& name) { return sourcedBefore || integerNames.contains(name); };
+    // declared it integer, or for any name but PATH after such a line (the
+    // text it ran may have declared it; what an assignment to PATH does is
+    // read as such).
+    const auto mayBeInteger = [&integerNames, &sourcedBefore](const QString& name) {
+        return (sourcedBefore && name != QLatin1String("PATH")) || integerNames.contains(name);
+    };
     // A trap for RETURN whose text the reader does not take as harmless has
     // been read, and function tracing turned on (set -T, set -o functrace,
     // shopt -s extdebug, declare -t): with both, the trap runs where each
