@@ -1273,6 +1273,19 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
         << (inBothFiles(QStringLiteral(". ~/settings\n") + entry + QStringLiteral("PATH=\"$PATH:/opt/bin\"\n"))
                << QStringLiteral("settings") << QStringLiteral("export EDITOR=vi\n"))
         << true << true;
+    // A value of text and expansions of HOME alone is a path, not an
+    // assignment, as arithmetic: it assigns nothing, also where the sourced
+    // file declared the name integer. Another expansion may give any text.
+    for (const auto& [after, setUp] : QList<std::pair<QString, bool>> {
+             { QStringLiteral("export GOPATH=\"$HOME/go\"\n"), true },
+             { QStringLiteral("export NVM_DIR=\"${HOME}/.nvm\"\n"), true },
+             { QStringLiteral("x=~/bin\n"), true },
+             { QStringLiteral("n=$y\n"), false } }) {
+        QStringList files = inBothFiles(QStringLiteral(". ~/settings\n") + entry + after);
+        files << QStringLiteral("settings") << QStringLiteral("declare -i GOPATH NVM_DIR x n\ny=PATH=0\n");
+        QTest::newRow(qPrintable(QStringLiteral(". ~/settings, the entry, then ") + after.trimmed()))
+            << files << setUp << true;
+    }
     QTest::newRow("PS4 of the line and function, set -x, then the block")
         << inBothFiles(QStringLiteral("PS4='+ ${BASH_SOURCE}:${LINENO}:${FUNCNAME[0]:+${FUNCNAME[0]}(): }'\nset -x\n") + block)
         << true << true;

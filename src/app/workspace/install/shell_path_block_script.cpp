@@ -125,7 +125,9 @@ QStringList bashProfileReadingProfile()
 // without quote characters ("'-x'", "\"PS4\""), as bash hands it over.
 // A ".", "source" or "eval" counts as such a PS4, and after one any name
 // may have the integer attribute (@F@_int_name NAME: declared integer, or
-// sourced). rtrap says whether a RETURN trap the reader does not take as
+// sourced); @F@_home_path VALUE succeeds where the value is text joined with
+// expansions of HOME alone, with no "=", "++" or "--" and no unsafe name in
+// its text: as arithmetic a path, which assigns nothing. rtrap says whether a RETURN trap the reader does not take as
 // harmless (retre: a plain echo, ":" or true) has been read, ftrace whether
 // function tracing has been turned on: with both, each call of a defined
 // function takes the entry back. lc marks a declare with a case attribute
@@ -1381,6 +1383,14 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   done
   [ "$_lx_int" = 0 ] || [ "$only" = 0 ] || _lx_int=2
 }
+@F@_home_path() {
+  local t="${1//\$\{HOME\}//}"
+  [ "$t" != "$1" ] || return 1
+  case "$t" in
+    *[\$\`=?]*|*++*|*--*) return 1 ;;
+  esac
+  ! @F@_names_unsafe "$t"
+}
 @F@_int_name() {
   [ "$sourced" = 0 ] || [ "$1" = PATH ] || return 0
   case "$ints" in
@@ -1389,6 +1399,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   return 1
 }
 @F@_int_check() {
+  ! @F@_home_path "${_lx_val[$1]#*=}" || return 0
   case "${_lx_raw[$1]#*=}" in
     *'$'*|*'`'*)
       set=0

@@ -1254,6 +1254,26 @@ bool arithmeticIsHarmless(const QString& text, const QStringList& unsafeNames)
     return !namesUnsafeVariable(text, unsafeNames);
 }
 
+// Whether a value (as ShellWord::value reads it) is text joined with
+// expansions of HOME alone ("${HOME}/go", "~/bin"), whose text holds no
+// "=", "++" or "--" and names no variable in unsafeNames: as arithmetic it
+// is a path, which bash refuses as a syntax error (HOME begins with a "/")
+// and which assigns nothing. Any other expansion may give any text.
+bool isPathThroughHome(const QString& value, const QStringList& unsafeNames)
+{
+    static const QString home = QStringLiteral("${HOME}");
+    if (!value.contains(home))
+        return false;
+    const QString text = QString(value).replace(home, QStringLiteral("/"));
+    for (const QChar c : text) {
+        if (c == QLatin1Char('$') || c == QLatin1Char('`') || c == QLatin1Char('=') || c == QLatin1Char('?')
+            || c == unknown)
+            return false;
+    }
+    return !text.contains(QLatin1String("++")) && !text.contains(QLatin1String("--"))
+        && !namesUnsafeVariable(text, unsafeNames);
+}
+
 // What a use of an alias does, as its text would if it stood there.
 enum class AliasUse { harmless, returns, endsShell, unknown };
 
@@ -2263,13 +2283,15 @@ bool posixStartupTextPutsFolderOnPath(
                 const ShellWord& word = words.at(w);
                 // The word assigns its value (raw: as written) to the name,
                 // plainly or as an element: what a body assigns, and, for an
-                // integer name, arithmetic (an expansion may give any text).
+                // integer name, arithmetic (an expansion may give any text,
+                // but a path through HOME assigns nothing).
                 const auto assignsValue = [&](const QString& assigned, const QString& raw) {
                     const bool expands = raw.contains(QLatin1Char('$')) || raw.contains(QLatin1Char('`'));
                     const QString value = word.value.section(QLatin1Char('='), 1);
                     noteAssigned(assigned, command == QLatin1String("local") && w > name,
                         expands ? std::nullopt : std::optional(value));
-                    if (mayBeInteger(assigned) && (expands || namesUnsafeVariable(value, unsafeNames)))
+                    if (mayBeInteger(assigned) && !isPathThroughHome(value, unsafeNames)
+                        && (expands || namesUnsafeVariable(value, unsafeNames)))
                         set = false;
                 };
                 if (assignmentWord().match(word.raw).hasMatch()) {
