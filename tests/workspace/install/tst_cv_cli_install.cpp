@@ -546,6 +546,12 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
         << QStringList { ".profile", block, ".bashrc", block } << true << true;
     QTest::newRow("~/.bash_login read at login, not ~/.profile")
         << QStringList { ".bash_login", "export EDITOR=vi\n", ".profile", block, ".bashrc", block } << false << true;
+    // A name that ends in "/" is a folder: bash reads nothing from it (and
+    // not ~/.profile either), and no block can go into it.
+    QTest::newRow("~/.bash_profile a folder")
+        << QStringList { ".bash_profile/", QString(), ".profile", block, ".bashrc", block } << false << false;
+    QTest::newRow("~/.bashrc a folder") << QStringList { ".bash_profile", block, ".bashrc/", QString() } << false
+                                        << false;
     const QString markerOnly = QStringLiteral("# cv CLI (Corvane)\nexport EDITOR=vi\n");
     QTest::newRow("the marker followed by an unrelated line")
         << QStringList { ".bash_profile", markerOnly, ".bashrc", markerOnly } << false << true;
@@ -1150,6 +1156,23 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
         << inBothFiles(entry + QStringLiteral("trap 'PATH=/usr/bin:/bin' ERR\nfalse\n")) << false << true;
     QTest::newRow("the entry, then a DEBUG trap that sets PATH")
         << inBothFiles(entry + QStringLiteral("trap 'PATH=/usr/bin:/bin' DEBUG\n")) << false << false;
+    // A handler that only prints, with the running command in a terminal
+    // title (plain parameters in echo's words assign nothing),
+    // is harmless, also in a case on TERM: a block before it takes. One
+    // whose words hold arithmetic takes the entry back there.
+    const auto titleCase = [](const QString& command) {
+        return QStringLiteral("case \"$TERM\" in\nxterm*|rxvt*)\n    trap '") + command
+            + QStringLiteral("' DEBUG\n    ;;\nesac\n");
+    };
+    QTest::newRow("a DEBUG trap that sets the terminal title, in a case on TERM, no block yet") << inBothFiles(
+        titleCase(QStringLiteral("echo -ne \"\\033]0;${BASH_COMMAND}\\007\"")) + QStringLiteral("export EDITOR=vi\n"))
+                                                                                                << false << true;
+    QTest::newRow("the block, then a DEBUG trap that sets the terminal title, in a case on TERM")
+        << inBothFiles(block + titleCase(QStringLiteral("echo -n \"\\033]0;$USER: $BASH_COMMAND\\007\""))) << true
+        << true;
+    QTest::newRow("the entry, then a DEBUG trap whose echo holds arithmetic, in a case") << inBothFiles(
+        entry + QStringLiteral("case x in\nx)\n  trap 'echo \"${BASH_COMMAND}$((PATH=0))\"' DEBUG\n  ;;\nesac\n"))
+                                                                                         << false << false;
     // A DEBUG handler's text is parsed each time it runs: an alias defined
     // after the trap for a word it names runs at each later command of an
     // interactive shell, and no block after the trap takes.
@@ -1199,6 +1222,90 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
     // So is element 0 of HOME: the entry after it names another folder.
     QTest::newRow("HOME[0]=/tmp, then the block") << inBothFiles(QStringLiteral("HOME[0]=/tmp\n") + block) << false
                                                   << false;
+    // A case attribute on PATH (declare -u, typeset -xu, also given in a
+    // function's body) changes each later value of PATH, the block's own
+    // too: the entry is taken back and no block takes after it.
+    for (const QStringList& row :
+        QList<QStringList> { { QString(), QStringLiteral("declare -u PATH\nPATH=\"$PATH:/opt/bin\"\n") },
+            { QString(), QStringLiteral("typeset -xu PATH\nPATH=\"$PATH:/opt/bin\"\n") },
+            { QStringLiteral("f() { declare -gu PATH; }\n"), QStringLiteral("f\nPATH=\"$PATH:/opt/bin\"\n") } })
+        QTest::newRow(qPrintable(functionRow(row))) << inBothFiles(row.at(0) + entry + row.at(1)) << false << false;
+    addRowsWithLinesBefore("typeset -u PATH", QStringLiteral("typeset -u PATH\n"), false);
+    // With the keyword option on, export and declare take NAME=VALUE for
+    // the command's environment and assign nothing: an entry after it does
+    // not take, a block before it does.
+    for (const char* option : { "set -k", "set -o keyword", "shopt -so keyword" })
+        addRowsWithLinesBefore(option, QLatin1String(option) + QLatin1Char('\n'), true);
+    QTest::newRow("set -k, then the entry") << inBothFiles(QStringLiteral("set -k\n") + entry) << false << true;
+    // A redirection "{NAME}>FILE" puts the number of the descriptor it opens
+    // in NAME: in PATH it takes the entry back (a block after it takes), in
+    // HOME it changes what the entry after it names.
+    for (const QStringList& row : QList<QStringList> { { QString(), QStringLiteral("exec {PATH}>/dev/null\n") },
+             { QString(), QStringLiteral(": {PATH}>/dev/null\n") },
+             { QString(), QStringLiteral("true {PATH}</dev/null\n") },
+             { QString(), QStringLiteral("{ :; } {PATH}>/dev/null\n") },
+             { QStringLiteral("f() { : {PATH}>/dev/null; }\n"), QStringLiteral("f\n") },
+             { QStringLiteral("f() { :; }\n"), QStringLiteral("f {PATH}>/dev/null\n") } })
+        QTest::newRow(qPrintable(functionRow(row))) << inBothFiles(row.at(0) + entry + row.at(1)) << false << true;
+    addRowsWithLinesBefore("a descriptor put in HOME", QStringLiteral(": {HOME}</dev/null\n"), true);
+    // A RETURN trap runs its text where a function returns: one set in a
+    // body at that function's return, one at the top level, with function
+    // tracing on, at the return of each function called later. A block after
+    // the last call takes; a trap that only prints changes nothing.
+    for (const QStringList& row :
+        QList<QStringList> { { QStringLiteral("f() { trap 'PATH=/usr/bin:/bin' RETURN; }\n"), QStringLiteral("f\n") },
+            { QStringLiteral("f() { trap 'unset PATH' RETURN; :; }\n"), QStringLiteral("if true; then f; fi\n") },
+            { QString(), QStringLiteral("trap 'PATH=/usr/bin:/bin' RETURN\nset -T\nf() { :; }\nf\n") },
+            { QStringLiteral("set -o functrace\n"),
+                QStringLiteral("trap 'PATH=/usr/bin:/bin' RETURN\nf() { :; }\nf\n") },
+            { QStringLiteral("shopt -s extdebug\ng() { trap 'PATH=/usr/bin:/bin' RETURN; }\ng\n"),
+                QStringLiteral("f() { :; }\nf\n") } })
+        QTest::newRow(qPrintable(functionRow(row))) << inBothFiles(row.at(0) + entry + row.at(1)) << false << true;
+    // (declare leaves no place for a block after it.)
+    QTest::newRow("a RETURN trap, the entry, then declare -ft f and f") << inBothFiles(
+        QStringLiteral("trap 'PATH=/usr/bin:/bin' RETURN\nf() { :; }\n") + entry + QStringLiteral("declare -ft f\nf\n"))
+                                                                        << false << false;
+    for (const QStringList& row :
+        QList<QStringList> { { QStringLiteral("f() { trap 'echo bye' RETURN; }\n"), QStringLiteral("f\n") },
+            { QStringLiteral("set -T\ntrap : RETURN\nf() { :; }\n"), QStringLiteral("f\n") },
+            { QStringLiteral("trap 'PATH=/usr/bin:/bin' RETURN\nf() { :; }\n"), QStringLiteral("f\n") } })
+        QTest::newRow(qPrintable(functionRow(row))) << inBothFiles(row.at(0) + entry + row.at(1)) << true << true;
+    // A file read by "." or text run by eval may give a name the integer
+    // attribute (then an assignment of text that names PATH to it assigns
+    // PATH) or give PS4 a value that assigns (then tracing turned on runs
+    // it at each command).
+    for (const QStringList& row :
+        QList<QStringList> { { QStringLiteral(". \"$HOME/settings\"\n"), QStringLiteral("n=PATH=0\n"),
+                                 QStringLiteral("declare -i n\n") },
+            { QStringLiteral("eval 'declare -i n'\n"), QStringLiteral("read n <<< PATH=0\n"), QString() },
+            { QStringLiteral("f() { n=PATH=0; }\nsource ~/settings\n"), QStringLiteral("f\n"),
+                QStringLiteral("declare -i n\n") },
+            { QStringLiteral(". ~/settings\n"), QStringLiteral("set -x\n:\n"), QStringLiteral("PS4='$((PATH=0))'\n") },
+            { QStringLiteral("eval \"PS4='\\$((PATH=0))'\"\n"), QStringLiteral("set -x\n:\n"), QString() } }) {
+        QStringList files = inBothFiles(row.at(0) + entry + row.at(1));
+        files << QStringLiteral("settings") << row.at(2);
+        QTest::newRow(qPrintable(functionRow(row.mid(0, 2))))
+            << files << false << !row.at(1).startsWith(QLatin1String("set -x"));
+    }
+    // (An assignment to PATH itself is read as such: one that keeps the
+    // folder keeps the entry after such a line too.)
+    QTest::newRow(". ~/settings, the entry, then PATH=\"$PATH:/opt/bin\"")
+        << (inBothFiles(QStringLiteral(". ~/settings\n") + entry + QStringLiteral("PATH=\"$PATH:/opt/bin\"\n"))
+               << QStringLiteral("settings") << QStringLiteral("export EDITOR=vi\n"))
+        << true << true;
+    // A value of text and expansions of HOME alone is a path, not an
+    // assignment, as arithmetic: it assigns nothing, also where the sourced
+    // file declared the name integer. Another expansion may give any text.
+    for (const auto& [after, setUp] : QList<std::pair<QString, bool>> {
+             { QStringLiteral("export GOPATH=\"$HOME/go\"\n"), true },
+             { QStringLiteral("export NVM_DIR=\"${HOME}/.nvm\"\n"), true },
+             { QStringLiteral("x=~/bin\n"), true },
+             { QStringLiteral("n=$y\n"), false } }) {
+        QStringList files = inBothFiles(QStringLiteral(". ~/settings\n") + entry + after);
+        files << QStringLiteral("settings") << QStringLiteral("declare -i GOPATH NVM_DIR x n\ny=PATH=0\n");
+        QTest::newRow(qPrintable(QStringLiteral(". ~/settings, the entry, then ") + after.trimmed()))
+            << files << setUp << true;
+    }
     QTest::newRow("PS4 of the line and function, set -x, then the block")
         << inBothFiles(QStringLiteral("PS4='+ ${BASH_SOURCE}:${LINENO}:${FUNCNAME[0]:+${FUNCNAME[0]}(): }'\nset -x\n") + block)
         << true << true;
@@ -1319,8 +1426,12 @@ void CvCliInstallTest::checkPathAgainstBash()
     QFETCH(bool, repaired);
     InstallFixture f;
     f.kit.setEnvironmentValue(QStringLiteral("SHELL"), QStringLiteral("/bin/bash"));
-    for (qsizetype i = 0; i + 1 < files.size(); i += 2)
-        f.kit.makeFile(f.homeFile(files.at(i)), files.at(i + 1).toUtf8());
+    for (qsizetype i = 0; i + 1 < files.size(); i += 2) {
+        if (files.at(i).endsWith(QLatin1Char('/')))
+            QVERIFY(QDir().mkpath(f.homeFile(files.at(i))));
+        else
+            f.kit.makeFile(f.homeFile(files.at(i)), files.at(i + 1).toUtf8());
+    }
     const QString home = f.kit.home();
     // The row says what bash does.
     QCOMPARE(bashFindsLocalBin(home, QStringLiteral("-lc")) && bashFindsLocalBin(home, QStringLiteral("-ic")), setUp);
@@ -1331,7 +1442,9 @@ void CvCliInstallTest::checkPathAgainstBash()
     const QStringList read = service.developerTools().shellStartupFiles().paths();
     const QMap<QString, QByteArray> beforeStep = homeFiles(home);
     const InstallFixture::ScriptRun run = f.runStep(service.developerInstalls().steps().cvCli().ensureShellPathStep());
-    QCOMPARE(run.exitCode, 0);
+    // It ends without bash's own errors ("Is a directory").
+    const QString said = run.lines.join(QLatin1Char('\n'));
+    QVERIFY2(run.exitCode == 0 && !said.contains(QLatin1String("directory"), Qt::CaseInsensitive), qPrintable(said));
     // The step's reader and the app's read each file alike.
     for (const QString& file : read) {
         const qsizetype index = files.indexOf(QFileInfo(file).fileName());

@@ -99,8 +99,9 @@ QStringList bashProfileReadingProfile()
 // and is not bash's own (@F@_builtin) nor a path may be a function those
 // defined: it takes the entry back. @F@_trap_kind
 // FROM END sets _lx_trap to what the trap at _lx_raw[FROM] sets (trapKind:
-// debug, err or other), _lx_dbg to a DEBUG handler's text and _lx_dbg_reset
-// to 1 where it resets DEBUG; dbg_c and dbg_g hold the command the handler
+// debug, err, return or other), _lx_dbg to a DEBUG (or RETURN) handler's text and _lx_dbg_reset
+// to 1 where it resets DEBUG (@F@_dbg_plain gives the text of an echo its
+// plain parameters as words, withPrintedParametersPlain); dbg_c and dbg_g hold the command the handler
 // runs and its words, dbg_line the trap's line, dbg_w the words its text
 // names through aliases (@F@_alias_chain NAME prints the command word of
 // each alias's text in turn, aliasChain: an alias defined later for one
@@ -123,6 +124,17 @@ QStringList bashProfileReadingProfile()
 // or shopt with an option through an expansion), anywhere: with both, each
 // traced command may take the entry back. A quoted word counts as its text
 // without quote characters ("'-x'", "\"PS4\""), as bash hands it over.
+// A ".", "source" or "eval" counts as such a PS4, and after one any name
+// may have the integer attribute (@F@_int_name NAME: declared integer, or
+// sourced); @F@_home_path VALUE succeeds where the value is text joined with
+// expansions of HOME alone, with no "=", "++" or "--" and no unsafe name in
+// its text: as arithmetic a path, which assigns nothing. rtrap says whether a RETURN trap the reader does not take as
+// harmless (retre: a plain echo, ":" or true) has been read, ftrace whether
+// function tracing has been turned on: with both, each call of a defined
+// function takes the entry back. lc marks a declare with a case attribute
+// (-u, -l, -c), which takes the entry back where it names PATH; _lx_dv
+// holds each "{NAME}" before a redirection ("INDEX NAME", the command's
+// index), which assigns NAME.
 const char* const posixReader = R"SH(@F@_bracket_end() {
   local p=$(($1 + 1)) o="${text:$1:1}" cl='}' lv=1
   case "$o" in
@@ -493,6 +505,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   _lx_ar=()
   _lx_arc=()
   _lx_op=()
+  _lx_dv=()
   while [ "$i" -lt "$n" ]; do
     c="${text:i:1}"
     if [ "$c" = '\' ] && [ "${text:i+1:1}" = "$_lx_nl" ]; then
@@ -658,6 +671,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
           ''|*[!0123456789]*)
             case "$raw" in
               '{'*'}')
+                _lx_dv[${#_lx_dv[@]}]="$_lx_ncmd ${raw:1:${#raw}-2}"
                 raw=""
                 val=""
                 sub=0
@@ -1153,6 +1167,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       [ "$sourced" = 0 ] || @F@_builtin "$1" || set=0
       return 0 ;;
   esac
+  [ "$rtrap$ftrace" != 11 ] || set=0
   if [ "$3" -ge 8 ]; then
     set=0
     [ "$hazard" != 0 ] || hazard=$((top + 1))
@@ -1209,14 +1224,13 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
     text="${text#"$_lx_nl"}"
     given="${text%%"$_lx_nl"*}"
     text="${text#"$given"}"
-    case "$ints" in
-      *" ${given%% *} "*)
-        given="${given#* }"
-        case "$given" in
-          v*) ! @F@_names_unsafe "${given#v}" || set=0 ;;
-          *) set=0 ;;
-        esac ;;
-    esac
+    if @F@_int_name "${given%% *}"; then
+      given="${given#* }"
+      case "$given" in
+        v*) ! @F@_names_unsafe "${given#v}" || set=0 ;;
+        *) set=0 ;;
+      esac
+    fi
   done
   given=""
   r="${fn_c[q]%:*}"
@@ -1270,7 +1284,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   return 1
 }
 @F@_trap_kind() {
-  local q=$(($1 + 1)) debug=0 err=0 other=0 opts=0 action="" named=0 unnamed=0 reset=0
+  local q=$(($1 + 1)) debug=0 err=0 other=0 opts=0 action="" named=0 unnamed=0 reset=0 ret=0
   local sq_re="^'([^']*)'\$" dq_re='^"([^"$`\\]*)"$' plain_re='^[^"$`\\'"']*$"
   _lx_trap=other
   _lx_dbg=""
@@ -1305,6 +1319,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
     case "${_lx_val[q]}" in
       [Dd][Ee][Bb][Uu][Gg]|[Ss][Ii][Gg][Dd][Ee][Bb][Uu][Gg]) named=1 ;;
       [Ee][Rr][Rr]|[Ss][Ii][Gg][Ee][Rr][Rr]|[Cc][Hh][Ll][Dd]|[Ss][Ii][Gg][Cc][Hh][Ll][Dd]|17) err=1 ;;
+      [Rr][Ee][Tt][Uu][Rr][Nn]|[Ss][Ii][Gg][Rr][Ee][Tt][Uu][Rr][Nn]) ret=1 ;;
       *) other=1 ;;
     esac
     q=$((q + 1))
@@ -1318,13 +1333,25 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
     _lx_trap=debug
   elif [ "$err" = 1 ]; then
     _lx_trap=err
+  elif [ "$ret" = 1 ] && [ "$other" = 0 ]; then
+    _lx_trap=return
   fi
-  [ "$debug" = 1 ] && [ "$unnamed" = 0 ] && [ "$err" = 0 ] || return 0
+  { [ "$debug" = 1 ] && [ "$unnamed" = 0 ] && [ "$err" = 0 ]; } || [ "$_lx_trap" = return ] || return 0
   if [[ $action =~ $sq_re ]] || [[ $action =~ $dq_re ]]; then
     _lx_dbg="${BASH_REMATCH[1]}"
   elif [[ $action =~ $plain_re ]]; then
     _lx_dbg="$action"
   fi
+}
+@F@_dbg_plain() {
+  local rest="$_lx_dbg" out="" pr="^[ $_lx_tab]*echo[ $_lx_tab]"
+  local re='[$][{][abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_][abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*[}]|[$][abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_][abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*'
+  [[ $_lx_dbg =~ $pr ]] || return 0
+  while [[ $rest =~ $re ]]; do
+    out="$out${rest%%"${BASH_REMATCH[0]}"*}x"
+    rest="${rest#*"${BASH_REMATCH[0]}"}"
+  done
+  _lx_dbg="$out$rest"
 }
 @F@_debug_run() {
   local sv_set="$set" sv_hazard="$hazard"
@@ -1357,7 +1384,23 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   done
   [ "$_lx_int" = 0 ] || [ "$only" = 0 ] || _lx_int=2
 }
+@F@_home_path() {
+  local t="${1//\$\{HOME\}//}"
+  [ "$t" != "$1" ] || return 1
+  case "$t" in
+    *[\$\`=?]*|*++*|*--*) return 1 ;;
+  esac
+  ! @F@_names_unsafe "$t"
+}
+@F@_int_name() {
+  [ "$sourced" = 0 ] || [ "$1" = PATH ] || return 0
+  case "$ints" in
+    *" $1 "*) return 0 ;;
+  esac
+  return 1
+}
 @F@_int_check() {
+  ! @F@_home_path "${_lx_val[$1]#*=}" || return 0
   case "${_lx_raw[$1]#*=}" in
     *'$'*|*'`'*)
       set=0
@@ -1433,6 +1476,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   local dbg_c="" dbg_g="" dbg_w="" dbg_line=0 _lx_dbg="" _lx_dbg_reset=0 lo=0 hi=0 ch=""
   local _lx_start="" _lx_trap="" _lx_int=0 ints=" " called="" given="" posre='[$][{]?[0123456789@*]'
   local fm_k fm_v fn_i fn_l fodd="" sourced=0 _lx_idc='abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789'
+  local rtrap=0 ftrace=0 lc=0 dv=0 retre="^[ $_lx_tab$_lx_nl]*(echo|:|true)([ $_lx_tab$_lx_nl]+[-abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.,:/ ]*)?\$"
   local ps4=0 xtrace=0 dd=0 ps4re='[$][(]|`|[$][[]|[$][{][^}]*(=|:[^-+?=}]|[[][^]]*[^]0123456789])'
   al_n=()
   al_t=()
@@ -1637,6 +1681,18 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
               [ "${_lx_raw[k+1]}" != PS4 ] || ps4=1
               case "$ints" in
                 *" ${_lx_raw[k+1]} "*) set=0 ;;
+                *)
+                  if [ "$sourced" = 1 ]; then
+                    [ $((k + 2)) -lt "$w" ] || set=0
+                    q=$((k + 2))
+                    while [ "$q" -lt "$w" ]; do
+                      case "${_lx_raw[q]}" in
+                        *'$'*|*'`'*) set=0 ;;
+                        *) ! @F@_names_unsafe "${_lx_val[q]}" || set=0 ;;
+                      esac
+                      q=$((q + 1))
+                    done
+                  fi ;;
               esac
             fi
             if [ "${_lx_raw[k]}" != case ]; then
@@ -1706,6 +1762,18 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         @F@_dead_line=-1
         return 1
       fi
+      dv=0
+      while [ "$dv" -lt "${#_lx_dv[@]}" ]; do
+        if [ "${_lx_dv[dv]%% *}" = "$c" ]; then
+          case "${_lx_dv[dv]#* }:$blocks" in
+            PATH:*f*) fn_m[${fstack##* }]="${fn_m[${fstack##* }]}t" ;;
+            PATH:*) set=0 ;;
+            HOME:*f*) fn_m[${fstack##* }]="${fn_m[${fstack##* }]}h" ;;
+            HOME:*) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+          esac
+        fi
+        dv=$((dv + 1))
+      done
       if [ "$skip" = 1 ] || [ "$k" -ge "$w" ]; then
         c=$((c + 1))
         continue
@@ -1807,6 +1875,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         '') ;;
         '$')
           sourced=1
+          ps4=1
           called="" ;;
         *)
           case "$blocks" in
@@ -1859,6 +1928,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         declare|typeset) [ "$_lx_int" = 2 ] || [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
         trap)
           @F@_trap_kind "$ci" "$w"
+          [ "$_lx_trap" != debug ] || @F@_dbg_plain
           if [ -z "$blocks" ] && [ "$_lx_dbg_reset" = 1 ]; then
             @F@_debug_run
             dbg_c=""
@@ -1868,9 +1938,13 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             return 1
           fi
           value=unknown
-          if [ -z "$blocks" ] && [ -n "$_lx_dbg" ]; then
-            value="$(al_n[${#al_n[@]}]=' trap'; al_t[${#al_t[@]}]="$_lx_dbg"; @F@_alias_use ' trap' 0)"
-          fi
+          case "$blocks" in
+            *f*) ;;
+            *)
+              if [ -n "$_lx_dbg" ]; then
+                value="$(al_n[${#al_n[@]}]=' trap'; al_t[${#al_t[@]}]="$_lx_dbg"; @F@_alias_use ' trap' 0)"
+              fi ;;
+          esac
           case "$_lx_trap$value" in
             debugharmless*)
               @F@_debug_run
@@ -1891,6 +1965,22 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
               set=0
               [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
             err*) set=0 ;;
+            return*)
+              if [[ $_lx_dbg =~ $retre ]]; then
+                value="${BASH_REMATCH[1]}"
+                case "$fnames" in
+                  *" $value "*) value="" ;;
+                esac
+                ! @F@_alias_text "$value" || value=""
+              else
+                value=""
+              fi
+              if [ -z "$value" ]; then
+                rtrap=1
+                case "$blocks" in
+                  *f*) set=0 ;;
+                esac
+              fi ;;
             *) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
           esac ;;
         builtin|command)
@@ -1947,6 +2037,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       esac
       case "$command" in
         unset|export|declare|typeset|local|readonly|read|mapfile|readarray|printf|getopts)
+          lc=0
           j=$((ci + 1))
           while [ "$j" -lt "$w" ]; do
             word="${_lx_raw[j]}"
@@ -1976,6 +2067,15 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
                           [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
                       esac ;;
                   esac
+                  case "$command" in
+                    declare|typeset|local)
+                      value="${word#-}"
+                      value="${value%[ulc]*}"
+                      case "$value" in
+                        "${word#-}"|*[!abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ]*) ;;
+                        *) lc=1 ;;
+                      esac ;;
+                  esac
                   case "$command$word" in
                     read-*[dinNptu]|mapfile-*[dnOsuCc]|readarray-*[dnOsuCc]) j=$((j + 1)) ;;
                   esac
@@ -1983,14 +2083,21 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
                   continue ;;
               esac
             fi
+            if [ "$lc" = 1 ]; then
+              value="${word%%=*}"
+              value="${value%%\[*}"
+              case "$value" in
+                PATH|PATH+|*[\$\`\"\'\\{]*)
+                  set=0
+                  [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+              esac
+            fi
             case "$command" in
               read|mapfile|readarray|printf|getopts)
                 @F@_int_note "${word%%\[*}"
                 value="${word//[\'\"\\]/}"
                 [ "${value%%\[*}" != PS4 ] || ps4=1
-                case "$ints" in
-                  *" ${word%%\[*} "*) set=0 ;;
-                esac ;;
+                ! @F@_int_name "${word%%\[*}" || set=0 ;;
             esac
             if [[ $word =~ $_lx_braces ]]; then
               value="$word"
@@ -2032,9 +2139,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
           value="${value%+}"
           [ "$_lx_int" = 0 ] || [ "$j" -le "$ci" ] || ints="$ints$value "
           @F@_int_note "$value" "$j"
-          case "$ints" in
-            *" $value "*) @F@_int_check "$j" ;;
-          esac
+          ! @F@_int_name "$value" || @F@_int_check "$j"
           value="${_lx_val[j]#*=}"
           case "$value" in
             *=*) unsafe="$unsafe${_lx_raw[j]%%=*}"; unsafe="${unsafe%+} " ;;
@@ -2046,9 +2151,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         elif [[ ${_lx_raw[j]} =~ $_lx_element ]]; then
           value="${BASH_REMATCH[1]}"
           @F@_int_note "$value" "$j"
-          case "$ints" in
-            *" $value "*) @F@_int_check "$j" ;;
-          esac
+          ! @F@_int_name "$value" || @F@_int_check "$j"
         fi
         if @F@_is_assignment "${_lx_raw[j]}"; then
           :
@@ -2099,7 +2202,8 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       case "$command" in
         .|source|eval)
           set=0
-          sourced=1 ;;
+          sourced=1
+          ps4=1 ;;
       esac
       j="$k"
       while [ "$j" -lt "$w" ] && @F@_is_assignment "${_lx_raw[j]}"; do
@@ -2169,9 +2273,24 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             fi ;;
           --|-) dd=1 ;;
           --*) ;;
-          xtrace|-*x*)
+          *)
             case "$command" in
-              set|shopt|builtin|command) xtrace=1 ;;
+              set|shopt|builtin|command)
+                case "$word" in
+                  xtrace|-*x*) xtrace=1 ;;
+                esac
+                case "$word" in
+                  keyword|-*k*) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+                esac
+                case "$word" in
+                  functrace|extdebug|-*T*) ftrace=1 ;;
+                esac ;;
+              declare|typeset)
+                if [ "$j" -gt "$ci" ]; then
+                  case "$word" in
+                    -*t*) ftrace=1 ;;
+                  esac
+                fi ;;
             esac ;;
         esac
         case "${_lx_raw[j]}" in
@@ -2179,7 +2298,12 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         esac
         if [ "$dd" = 0 ] && [ "$j" -gt "$ci" ]; then
           case "$command" in
-            set|shopt) ! @F@_expands "${_lx_raw[j]}" || xtrace=1 ;;
+            set|shopt)
+              if @F@_expands "${_lx_raw[j]}"; then
+                xtrace=1
+                ftrace=1
+                [ "$hazard" != 0 ] || hazard=$((top + 1))
+              fi ;;
           esac
         fi
         j=$((j + 1))
@@ -2399,7 +2523,7 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                    "  local _lx_unset='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*|[0123456789]+):?[?]'\n"
                    "  local _lx_raw _lx_val _lx_sub _lx_cmd _lx_ncmd _lx_complex _lx_open _lx_cont _lx_ends _lx_syntax "
-                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_fnc _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond _lx_op _lx_endc\n"
+                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_fnc _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond _lx_op _lx_endc _lx_dv\n"
                    "  local _lx_assigns='[$][{](PATH|HOME|![abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*):?='\n"
                    "  local _lx_default='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
@@ -2487,6 +2611,13 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                          "  %2_login_file=\"$HOME/.bash_profile\"\n"
                          "}\n")
               .arg(printLines(bashProfileReadingProfile()), name);
+    // A start-up file's name that is a folder: the shell reads nothing from
+    // it, and no block can go into it.
+    text += name + QStringLiteral("_folder() {\n  echo ")
+        + core::shellQuote(subject + QStringLiteral(" PATH nicht in ")) + QStringLiteral("\"$1\"")
+        + core::shellQuote(QStringLiteral(" eingetragen: Das ist ein Ordner, keine Datei, und die Shell liest "
+                                          "nichts daraus; bitte von Hand einrichten."))
+        + QStringLiteral("\n}\n");
     // Appends the block of the kind ($2) to the file ($1, read by
     // interactive shells only where $3 is "interactive") unless it has it.
     // Where a line before the file's end is not taken as harmless (a return,
@@ -2511,6 +2642,10 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
             "_append() {\n"
             "  local file=\"$1\" line=\"\" index=0 dead=0 unended=0 current=\"\" block=\"\" nl=$'\\n' at=0 k=0 size=0 moved=0 last=0 watched=\"\"\n"
             "  local lines own kept\n"
+            "  if [ -d \"$file\" ]; then\n"
+            "    %1_folder \"$file\"\n"
+            "    return 0\n"
+            "  fi\n"
             "  [ -d \"${file%/*}\" ] || mkdir -p \"${file%/*}\" || return 1\n"
             "  [ -e \"$file\" ] || : > \"$file\" || return 1\n"
             "  lines=()\n"

@@ -216,6 +216,10 @@ struct ShellLine {
     // An operator where bash takes none ("&&", "|", ";" or "&" where no
     // command precedes it): bash reads the file no further.
     bool syntaxError = false;
+    // The names of "{NAME}>FILE" (and the other redirections): each is
+    // given the number of the descriptor opened, with the index in commands
+    // of the command the redirection belongs to.
+    QList<std::pair<qsizetype, QString>> descriptorNames;
 };
 
 // "${NAME?...}" or "${NAME:?...}" anywhere in an expansion's text.
@@ -759,6 +763,8 @@ ShellLine lexShellLine(const QString& text)
             // A number or "{NAME}" just before it names the descriptor.
             static const QRegularExpression descriptor(QStringLiteral("^([0-9]+|\\{.*\\})$"));
             if (inWord && descriptor.match(word.raw).hasMatch()) {
+                if (word.raw.startsWith(QLatin1Char('{')))
+                    line.descriptorNames.append({ line.commands.size(), word.raw.mid(1, word.raw.size() - 2) });
                 word = ShellWord();
                 inWord = false;
             }
@@ -1057,13 +1063,14 @@ IntegerDeclaration integerDeclarationOf(const QList<ShellWord>& words, qsizetype
     return only ? IntegerDeclaration::only : IntegerDeclaration::mixed;
 }
 
-enum class TrapKind { other, err, debug };
+enum class TrapKind { other, err, debug, functionReturn };
 
 // What "trap ACTION SIGNAL..." at words[command] sets: an action for DEBUG,
 // for a signal through an expansion or for ERR beside another signal reads
-// as debug, one for ERR alone as err; a reset ("-", "" or no action) and
-// every other signal as other. Where the action is for DEBUG (named, with
-// no ERR) and its text stands as written (in single quotes, in double
+// as debug, one for ERR alone as err, one for RETURN alone as
+// functionReturn; a reset ("-", "" or no action) and every other signal as
+// other. Where the action is for DEBUG (named, with
+// no ERR, or RETURN alone) and its text stands as written (in single quotes, in double
 // quotes without an expansion or a backslash, or unquoted and plain),
 // handler gets that text; resetsDebug says whether a reset names DEBUG.
 TrapKind trapKind(
@@ -1098,6 +1105,7 @@ TrapKind trapKind(
     bool unnamed = false;
     bool err = false;
     bool other = false;
+    bool returns = false;
     for (; w < words.size(); ++w) {
         const ShellWord& word = words.at(w);
         if (word.raw.contains(QLatin1Char('$')) || word.raw.contains(QLatin1Char('`')) || braceExpands(word.raw))
@@ -1105,6 +1113,8 @@ TrapKind trapKind(
         const QString signal = word.value.toUpper();
         if (signal == QLatin1String("DEBUG") || signal == QLatin1String("SIGDEBUG"))
             named = true;
+        else if (signal == QLatin1String("RETURN") || signal == QLatin1String("SIGRETURN"))
+            returns = true;
         // A trap for CHLD runs where a child ends, as one for ERR where a
         // command fails: at places the reader does not follow.
         else if (signal == QLatin1String("ERR") || signal == QLatin1String("SIGERR") || signal == QLatin1String("CHLD")
@@ -1119,7 +1129,10 @@ TrapKind trapKind(
         return TrapKind::other;
     }
     const bool debug = named || unnamed;
-    if (debug && !unnamed && !err && handler) {
+    // (A trap for RETURN alone runs where a function or a file read by "."
+    // returns.)
+    const bool onlyReturns = returns && !debug && !err && !other;
+    if (((debug && !unnamed && !err) || onlyReturns) && handler) {
         QRegularExpressionMatch match = singleQuoted.match(action);
         if (!match.hasMatch())
             match = doubleQuoted.match(action);
@@ -1130,7 +1143,23 @@ TrapKind trapKind(
     }
     if (debug || (err && other))
         return TrapKind::debug;
+    if (onlyReturns)
+        return TrapKind::functionReturn;
     return err ? TrapKind::err : TrapKind::other;
+}
+
+// The text of a DEBUG handler that only prints (echo), with its plain
+// parameters ("${BASH_COMMAND}", "$PWD": their expansion
+// assigns nothing) read as a word without them, so that a terminal title
+// reads as the command it runs.
+QString withPrintedParametersPlain(const QString& handler)
+{
+    static const QRegularExpression prints(QStringLiteral("^[ \\t]*echo[ \\t]"));
+    static const QRegularExpression parameter(
+        QStringLiteral("\\$\\{[A-Za-z_][A-Za-z0-9_]*\\}|\\$[A-Za-z_][A-Za-z0-9_]*"));
+    if (!prints.match(handler).hasMatch())
+        return handler;
+    return QString(handler).replace(parameter, QStringLiteral("x"));
 }
 
 // "kill" that may end the shell itself: a signal other than 0 sent to a
@@ -1223,6 +1252,26 @@ bool joinsExpansion(const QString& value)
 bool arithmeticIsHarmless(const QString& text, const QStringList& unsafeNames)
 {
     return !namesUnsafeVariable(text, unsafeNames);
+}
+
+// Whether a value (as ShellWord::value reads it) is text joined with
+// expansions of HOME alone ("${HOME}/go", "~/bin"), whose text holds no
+// "=", "++" or "--" and names no variable in unsafeNames: as arithmetic it
+// is a path, which bash refuses as a syntax error (HOME begins with a "/")
+// and which assigns nothing. Any other expansion may give any text.
+bool isPathThroughHome(const QString& value, const QStringList& unsafeNames)
+{
+    static const QString home = QStringLiteral("${HOME}");
+    if (!value.contains(home))
+        return false;
+    const QString text = QString(value).replace(home, QStringLiteral("/"));
+    for (const QChar c : text) {
+        if (c == QLatin1Char('$') || c == QLatin1Char('`') || c == QLatin1Char('=') || c == QLatin1Char('?')
+            || c == unknown)
+            return false;
+    }
+    return !text.contains(QLatin1String("++")) && !text.contains(QLatin1String("--"))
+        && !namesUnsafeVariable(text, unsafeNames);
 }
 
 // What a use of an alias does, as its text would if it stood there.
@@ -1464,6 +1513,19 @@ bool posixStartupTextPutsFolderOnPath(
     // A ".", "source" or "eval" (or a command word through an expansion)
     // has been read.
     bool sourcedBefore = false;
+    // Whether what is assigned to a name is arithmetic: where the file
+    // declared it integer, or for any name but PATH after such a line (the
+    // text it ran may have declared it; what an assignment to PATH does is
+    // read as such).
+    const auto mayBeInteger = [&integerNames, &sourcedBefore](const QString& name) {
+        return (sourcedBefore && name != QLatin1String("PATH")) || integerNames.contains(name);
+    };
+    // A trap for RETURN whose text the reader does not take as harmless has
+    // been read, and function tracing turned on (set -T, set -o functrace,
+    // shopt -s extdebug, declare -t): with both, the trap runs where each
+    // function called later returns.
+    bool returnTrap = false;
+    bool functionTrace = false;
     // A call of a function as a command, with its arguments as written: what
     // its body (and each function it calls) does, there. In a body, the
     // call is kept for where that function is called.
@@ -1491,7 +1553,7 @@ bool posixStartupTextPutsFolderOnPath(
             return;
         }
         const ShellFunction function = *found;
-        if (function.takesBack)
+        if (function.takesBack || (returnTrap && functionTrace))
             set = false;
         if (function.endsShell)
             shellEnds = true;
@@ -1501,7 +1563,7 @@ bool posixStartupTextPutsFolderOnPath(
             checkArithmetic(namesPositional(function.arithmetic) ? function.arithmetic + QLatin1Char(' ') + arguments
                                                                  : function.arithmetic);
         for (const auto& [assigned, text] : function.assigned) {
-            if (integerNames.contains(assigned) && (!text || namesUnsafeVariable(*text, unsafeNames)))
+            if (mayBeInteger(assigned) && (!text || namesUnsafeVariable(*text, unsafeNames)))
                 set = false;
         }
         for (const auto& [called, given] : function.calls)
@@ -1715,9 +1777,24 @@ bool posixStartupTextPutsFolderOnPath(
                             });
                     }
                     // "for n in ..." gives an integer n each word as
-                    // arithmetic.
-                    if (word != QLatin1String("case") && words.size() > 1 && integerNames.contains(words.at(1).raw))
-                        set = false;
+                    // arithmetic (after a ".", any n: a word there that
+                    // may hold or name such a variable, or the positional
+                    // parameters where no word is given, may assign).
+                    if (word != QLatin1String("case") && words.size() > 1) {
+                        bool assigns = integerNames.contains(words.at(1).raw);
+                        if (!assigns && sourcedBefore
+                            && assignmentWord().match(words.at(1).raw + QLatin1Char('=')).hasMatch()) {
+                            assigns = words.size() < 3;
+                            for (qsizetype w = 2; w < words.size(); ++w) {
+                                const ShellWord& listed = words.at(w);
+                                assigns = assigns || listed.raw.contains(QLatin1Char('$'))
+                                    || listed.raw.contains(QLatin1Char('`'))
+                                    || namesUnsafeVariable(listed.value, unsafeNames);
+                            }
+                        }
+                        if (assigns)
+                            set = false;
+                    }
                     // "case WORD in esac" ends where it begins.
                     if (word != QLatin1String("case") || words.value(3).raw != QLatin1String("esac")) {
                         blocks += kind(word);
@@ -1769,6 +1846,24 @@ bool posixStartupTextPutsFolderOnPath(
             checkArithmeticUpTo(c);
             if (endsAt(c, c + 1))
                 return endsShell();
+            // "{PATH}>FILE" sets PATH to a number, "{HOME}<FILE" HOME: in a
+            // function's body, where the function is called.
+            for (const auto& [at, assigned] : std::as_const(line.descriptorNames)) {
+                if (at != c)
+                    continue;
+                const bool inBody = blocks.contains(QLatin1Char('f'));
+                if (assigned == QLatin1String("PATH")) {
+                    if (inBody)
+                        inEachBody([](ShellFunction& function) { function.takesBack = true; });
+                    else
+                        set = false;
+                } else if (assigned == QLatin1String("HOME")) {
+                    if (inBody)
+                        inEachBody([](ShellFunction& function) { function.hazardous = true; });
+                    else
+                        hazard();
+                }
+            }
             if (skip || words.isEmpty())
                 continue;
             needsCommand = false;
@@ -1839,8 +1934,10 @@ bool posixStartupTextPutsFolderOnPath(
             // subshell and cannot change PATH.
             if (name < words.size() && (expanded(words.first()) || expanded(words.at(name))))
                 set = false;
-            if (name < words.size() && command == QString(unknown))
+            if (name < words.size() && command == QString(unknown)) {
                 sourcedBefore = true;
+                assigningTracePrompt = true;
+            }
             // "${PATH=...}", "${HOME:=...}" or "${!NAME=...}" assigns where the
             // name is unset (or empty).
             static const QRegularExpression assigningExpansion(
@@ -1924,6 +2021,8 @@ bool posixStartupTextPutsFolderOnPath(
                 QString handler;
                 bool resetsDebug = false;
                 const TrapKind trap = trapKind(words, name, &handler, &resetsDebug);
+                if (trap == TrapKind::debug)
+                    handler = withPrintedParametersPlain(handler);
                 // "trap - DEBUG" at the top level ends the handler; it runs
                 // once more before it.
                 if (blocks.isEmpty() && resetsDebug) {
@@ -1939,7 +2038,7 @@ bool posixStartupTextPutsFolderOnPath(
                 QString handlerCommand;
                 QString handlerArguments;
                 QStringList handlerWords;
-                if (trap == TrapKind::debug && blocks.isEmpty() && !handler.isEmpty()) {
+                if (trap == TrapKind::debug && !blocks.contains(QLatin1Char('f')) && !handler.isEmpty()) {
                     QHash<QString, QString> withHandler = aliases;
                     withHandler.insert(QStringLiteral(" trap"), handler);
                     use = aliasUse(QStringLiteral(" trap"), withHandler, 0, &handlerCommand, &handlerArguments);
@@ -1966,6 +2065,22 @@ bool posixStartupTextPutsFolderOnPath(
                 case TrapKind::err:
                     set = false;
                     break;
+                case TrapKind::functionReturn: {
+                    // One that only prints ("echo bye", ":") changes nothing;
+                    // any other, set in a function's body, runs at the
+                    // return of that function (so where it is called).
+                    static const QRegularExpression prints(
+                        QStringLiteral("^[ \\t\\n]*(echo|:|true)([ \\t\\n]+[-A-Za-z0-9_.,:/ ]*)?\\z"));
+                    const QRegularExpressionMatch match = prints.match(handler);
+                    const bool harmless = match.hasMatch() && !functions.contains(match.captured(1))
+                        && !aliases.contains(match.captured(1));
+                    if (!harmless) {
+                        returnTrap = true;
+                        if (blocks.contains(QLatin1Char('f')))
+                            set = false;
+                    }
+                    break;
+                }
                 case TrapKind::other:
                     hazard();
                     break;
@@ -2045,6 +2160,11 @@ bool posixStartupTextPutsFolderOnPath(
                             [&](const QString& unsafe) { return whole ? unsafe == start : unsafe.startsWith(start); });
                 };
                 static const QRegularExpression nameref(QStringLiteral("^-[A-Za-z]*n"));
+                // A case attribute (-u, -l, -c) changes each later value of
+                // the names: given PATH (or a name that may be PATH), it
+                // takes the entry back, and no block after it takes.
+                static const QRegularExpression caseAttribute(QStringLiteral("^-[A-Za-z]*[ulc]"));
+                bool changesCase = false;
                 // Options of read and mapfile whose argument follows.
                 const QString withArgument = command == QLatin1String("read") ? QStringLiteral("dinNptu")
                     : command == QLatin1String("getopts")                      ? QString()
@@ -2069,11 +2189,24 @@ bool posixStartupTextPutsFolderOnPath(
                             set = false;
                             hazard();
                         }
+                        changesCase = changesCase
+                            || ((command == QLatin1String("declare") || command == QLatin1String("typeset")
+                                    || command == QLatin1String("local"))
+                                && caseAttribute.match(given).hasMatch());
                         if (given.size() > 1 && withArgument.contains(given.back())
                             && (command == QLatin1String("read") || command == QLatin1String("mapfile")
                                 || command == QLatin1String("readarray")))
                             ++w;
                         continue;
+                    }
+                    if (changesCase) {
+                        static const QRegularExpression notPlain(QStringLiteral("[$`\"'\\\\{]"));
+                        const QString named = given.section(QLatin1Char('='), 0, 0).section(QLatin1Char('['), 0, 0);
+                        if (named == QLatin1String("PATH") || named == QLatin1String("PATH+")
+                            || named.contains(notPlain)) {
+                            set = false;
+                            hazard();
+                        }
                     }
                     // What read, mapfile, printf -v or getopts gives a name
                     // declared integer is arithmetic, of a text the reader
@@ -2082,7 +2215,7 @@ bool posixStartupTextPutsFolderOnPath(
                         noteAssigned(given.section(QLatin1Char('['), 0, 0), false, std::nullopt);
                         if (withoutQuotes(given).section(QLatin1Char('['), 0, 0) == QLatin1String("PS4"))
                             assigningTracePrompt = true;
-                        if (integerNames.contains(given.section(QLatin1Char('['), 0, 0)))
+                        if (mayBeInteger(given.section(QLatin1Char('['), 0, 0)))
                             set = false;
                     }
                     // A name brace expansion makes ("{P,Q}ATH") may be PATH
@@ -2150,13 +2283,15 @@ bool posixStartupTextPutsFolderOnPath(
                 const ShellWord& word = words.at(w);
                 // The word assigns its value (raw: as written) to the name,
                 // plainly or as an element: what a body assigns, and, for an
-                // integer name, arithmetic (an expansion may give any text).
+                // integer name, arithmetic (an expansion may give any text,
+                // but a path through HOME assigns nothing).
                 const auto assignsValue = [&](const QString& assigned, const QString& raw) {
                     const bool expands = raw.contains(QLatin1Char('$')) || raw.contains(QLatin1Char('`'));
                     const QString value = word.value.section(QLatin1Char('='), 1);
                     noteAssigned(assigned, command == QLatin1String("local") && w > name,
                         expands ? std::nullopt : std::optional(value));
-                    if (integerNames.contains(assigned) && (expands || namesUnsafeVariable(value, unsafeNames)))
+                    if (mayBeInteger(assigned) && !isPathThroughHome(value, unsafeNames)
+                        && (expands || namesUnsafeVariable(value, unsafeNames)))
                         set = false;
                 };
                 if (assignmentWord().match(word.raw).hasMatch()) {
@@ -2215,6 +2350,8 @@ bool posixStartupTextPutsFolderOnPath(
                 || command == QLatin1String("eval")) {
                 set = false;
                 sourcedBefore = true;
+                // (It may have given PS4 a value that assigns.)
+                assigningTracePrompt = true;
             }
             for (qsizetype w = forOneCommand ? name : 0; w < words.size(); ++w) {
                 const ShellWord& word = words.at(w);
@@ -2275,17 +2412,30 @@ bool posixStartupTextPutsFolderOnPath(
                 } else if (bare == QLatin1String("--") || bare == QLatin1String("-")) {
                     afterOptions = true;
                 } else if (!bare.startsWith(QLatin1String("--"))
-                    && (bare == QLatin1String("xtrace")
-                        || (bare.startsWith(QLatin1Char('-')) && bare.contains(QLatin1Char('x'))))
                     && (command == QLatin1String("set") || command == QLatin1String("shopt")
                         || command == QLatin1String("builtin") || command == QLatin1String("command"))) {
-                    tracing = true;
+                    const bool option = bare.startsWith(QLatin1Char('-'));
+                    if (bare == QLatin1String("xtrace") || (option && bare.contains(QLatin1Char('x'))))
+                        tracing = true;
+                    // With the keyword option on, "export NAME=VALUE" and
+                    // its kind assign nothing: no entry after it counts.
+                    if (bare == QLatin1String("keyword") || (option && bare.contains(QLatin1Char('k'))))
+                        hazard();
+                    if (bare == QLatin1String("functrace") || bare == QLatin1String("extdebug")
+                        || (option && bare.contains(QLatin1Char('T'))))
+                        functionTrace = true;
+                } else if (w > name && bare.startsWith(QLatin1Char('-')) && bare.contains(QLatin1Char('t'))
+                    && (command == QLatin1String("declare") || command == QLatin1String("typeset"))) {
+                    functionTrace = true;
                 }
                 if (raw.contains(QLatin1String("${PS4=")) || raw.contains(QLatin1String("${PS4:=")))
                     assigningTracePrompt = true;
                 if (!afterOptions && w > name && (command == QLatin1String("set") || command == QLatin1String("shopt"))
-                    && expandsWhereWritten(raw))
+                    && expandsWhereWritten(raw)) {
                     tracing = true;
+                    functionTrace = true;
+                    hazard();
+                }
             }
             if (assigningTracePrompt && tracing) {
                 set = false;
