@@ -552,6 +552,12 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
         << QStringList { ".bash_profile/", QString(), ".profile", block, ".bashrc", block } << false << false;
     QTest::newRow("~/.bashrc a folder") << QStringList { ".bash_profile", block, ".bashrc/", QString() } << false
                                         << false;
+    // A name that ends in "@" is a link to the text: here to a place whose
+    // folder does not exist, so bash reads nothing from it and no block can
+    // be written through it.
+    QTest::newRow("~/.bashrc a link into a missing folder")
+        << QStringList { ".bash_profile", "[ -f ~/.bashrc ] && . ~/.bashrc\n" + block, ".bashrc@", "nofolder/missing" }
+        << false << false;
     const QString markerOnly = QStringLiteral("# cv CLI (Corvane)\nexport EDITOR=vi\n");
     QTest::newRow("the marker followed by an unrelated line")
         << QStringList { ".bash_profile", markerOnly, ".bashrc", markerOnly } << false << true;
@@ -1429,6 +1435,8 @@ void CvCliInstallTest::checkPathAgainstBash()
     for (qsizetype i = 0; i + 1 < files.size(); i += 2) {
         if (files.at(i).endsWith(QLatin1Char('/')))
             QVERIFY(QDir().mkpath(f.homeFile(files.at(i))));
+        else if (files.at(i).endsWith(QLatin1Char('@')))
+            QVERIFY(QFile::link(files.at(i + 1), f.homeFile(files.at(i).chopped(1))));
         else
             f.kit.makeFile(f.homeFile(files.at(i)), files.at(i + 1).toUtf8());
     }

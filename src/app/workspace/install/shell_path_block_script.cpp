@@ -2618,6 +2618,19 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
         + core::shellQuote(QStringLiteral(" eingetragen: Das ist ein Ordner, keine Datei, und die Shell liest "
                                           "nichts daraus; bitte von Hand einrichten."))
         + QStringLiteral("\n}\n");
+    // A start-up file that does not exist and cannot be made: a link to a
+    // place that does not exist (its folder is missing: no folder is made
+    // there) or a folder the set-up may not write in. Nothing goes into it.
+    text += name + QStringLiteral("_uncreatable() {\n  if [ -L \"$1\" ]; then\n    echo ")
+        + core::shellQuote(subject + QStringLiteral(" PATH nicht in ")) + QStringLiteral("\"$1\"")
+        + core::shellQuote(QStringLiteral(" eingetragen: Das ist ein Verweis auf eine Datei, die es nicht gibt und "
+                                          "die sich dort nicht anlegen lässt (etwa weil ihr Ordner fehlt); bitte "
+                                          "von Hand einrichten."))
+        + QStringLiteral("\n  else\n    echo ") + core::shellQuote(subject + QStringLiteral(" PATH nicht in "))
+        + QStringLiteral("\"$1\"")
+        + core::shellQuote(QStringLiteral(" eingetragen: Die Datei lässt sich nicht anlegen (etwa weil das Recht "
+                                          "fehlt, in ihren Ordner zu schreiben); bitte von Hand einrichten."))
+        + QStringLiteral("\n  fi\n}\n");
     // Appends the block of the kind ($2) to the file ($1, read by
     // interactive shells only where $3 is "interactive") unless it has it.
     // Where a line before the file's end is not taken as harmless (a return,
@@ -2647,7 +2660,10 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
             "    return 0\n"
             "  fi\n"
             "  [ -d \"${file%/*}\" ] || mkdir -p \"${file%/*}\" || return 1\n"
-            "  [ -e \"$file\" ] || : > \"$file\" || return 1\n"
+            "  if [ ! -e \"$file\" ] && ! { : > \"$file\"; } 2> /dev/null; then\n"
+            "    %1_uncreatable \"$file\"\n"
+            "    return 0\n"
+            "  fi\n"
             "  lines=()\n"
             "  while IFS= read -r line; do\n"
             "    lines[${#lines[@]}]=\"$line\"\n"
