@@ -111,7 +111,7 @@ void HttpServer::acceptConnections()
                 m_roomWantedSinceMs.reset();
                 return;
             }
-            room = makeRoom(std::max(WaitingConnection::waitingCount(m_listener->socketDescriptor()), 1));
+            room = makeRoom();
             if (room.waitMs) {
                 // The newcomers wait in the system's queue, in their order.
                 m_waitingForRoom = true;
@@ -156,7 +156,7 @@ void HttpServer::acceptConnections()
     }
 }
 
-HttpServer::Room HttpServer::makeRoom(int newcomers)
+HttpServer::Room HttpServer::makeRoom()
 {
     const qint64 graceMs = std::max(m_limits.receiveGraceMs, 0);
     const qint64 crowdedMs = std::clamp<qint64>(m_limits.crowdedGraceMs, 0, graceMs);
@@ -175,10 +175,10 @@ HttpServer::Room HttpServer::makeRoom(int newcomers)
     // Answers that their clients take go last of those past their grace,
     // however steadily they are taken (a client that takes a little within
     // every grace never stalls), once the newcomers have waited the grace
-    // for another to make room; then one for each newcomer waiting.
+    // for another to make room.
     if (cutStalledAnswer(graceMs, crowdedMs, &waitMs) || cutQuietestSocket(graceMs)
         || cutSlowestRequest(graceMs, nullptr) || closeWaitingForPlace(graceMs, &waitMs)
-        || cutSlowestAnswers(graceMs, wantedMs, newcomers, &waitMs))
+        || cutSlowestAnswer(graceMs, wantedMs, &waitMs))
         return { true, {} };
     // None is past its grace: the newcomers do not wait it out.
     if (cutSlowestRequest(crowdedMs, &waitMs))
@@ -369,21 +369,14 @@ bool HttpServer::cutStalledAnswer(qint64 minStalledMs, qint64 minWaitedForMs, st
 // none may be about to stall for its grace) before it goes, and none goes
 // while answers are on their way out on fewer than half of the places: the
 // others, at work on answers yet to come, may have clients that take none,
-// and a rate is the slowest only among others. Once the newcomers have
-// waited, `count` go at once (as many as wait), the slowest first: one at a
-// time, each newcomer would wait the grace again, for the one taken before
-// it, and a crowd a few more than the cap that reopens whatever is cut would
-// keep any other client in the system's queue behind it for a grace each.
-bool HttpServer::cutSlowestAnswers(qint64 graceMs, qint64 wantedMs, int count, std::optional<qint64>* waitMs)
+// and a rate is the slowest only among others.
+bool HttpServer::cutSlowestAnswer(qint64 graceMs, qint64 wantedMs, std::optional<qint64>* waitMs)
 {
     const SendingFront front = measuredSendingFront();
     if (2 * m_sendingConnections->size() < openConnections())
         return false;
-    struct Sending {
-        HttpConnection* connection;
-        qint64 rate;
-    };
-    QVarLengthArray<Sending, sendingLooks> past;
+    HttpConnection* slowest = nullptr;
+    qint64 slowestRate = 0;
     std::optional<qint64> wait;
     for (HttpConnection* connection : front) {
         if (!connection->sendsAnswers())
@@ -393,23 +386,21 @@ bool HttpServer::cutSlowestAnswers(qint64 graceMs, qint64 wantedMs, int count, s
             wait = std::min(wait.value_or(graceMs - connectedMs), graceMs - connectedMs);
             continue;
         }
-        past.append({ connection, connection->takenBytesPerSecond() });
+        const qint64 rate = connection->takenBytesPerSecond();
+        if (!slowest || rate < slowestRate) {
+            slowest = connection;
+            slowestRate = rate;
+        }
     }
-    if (!past.isEmpty() && wantedMs < graceMs)
+    if (slowest && wantedMs < graceMs)
         wait = std::min(wait.value_or(graceMs - wantedMs), graceMs - wantedMs);
     if (wait) {
         *waitMs = std::min(waitMs->value_or(*wait), *wait);
         return false;
     }
-    if (past.isEmpty())
+    if (!slowest)
         return false;
-    std::stable_sort(past.begin(), past.end(), [](const Sending& a, const Sending& b) { return a.rate < b.rate; });
-    for (qsizetype i = 0; i < std::min<qsizetype>(count, past.size()); ++i) {
-        // Each cut leaves fewer answers on their way out, and fewer places.
-        if (i > 0 && 2 * m_sendingConnections->size() < openConnections())
-            break;
-        cut(past.at(i).connection);
-    }
+    cut(slowest);
     return true;
 }
 

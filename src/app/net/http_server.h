@@ -80,12 +80,7 @@ namespace corvane::net {
 // places (the others' clients may take none, their answers yet to come);
 // where one accepted less than the grace ago has answers on their way out,
 // the newcomers wait for it rather than cut another on the guess of its first
-// rate; once they have waited, as many of those go at once, the slowest
-// first, as newcomers wait in the system's queue (where it tells; else one),
-// since one at a time each newcomer would wait the grace for the one taken
-// before it, and a crowd a few more than the cap that reopens whatever is
-// cut would keep any other client in the queue behind it for a grace each.
-// Where none of
+// rate. Where none of
 // those is past its grace, the request with the least progress that is
 // crowdedGraceMs into it goes all the same; where one only has yet to get that
 // far, the newcomers wait in the system's queue (and are taken in their order)
@@ -168,9 +163,8 @@ private:
     };
 
     void acceptConnections();
-    // At the cap: cuts a connection for a newcomer (see above); by the
-    // slowest-answer rule, one for each of the newcomers waiting.
-    Room makeRoom(int newcomers);
+    // At the cap: cuts a connection for a newcomer (see above).
+    Room makeRoom();
     // Closes the connection that has waited longest for its next request.
     bool closeIdleConnection();
     // Closes the newcomer accepted first that has no whole request head yet,
@@ -198,12 +192,12 @@ private:
     // its handler, when it has waited at least minWaitedMs; the wait for it
     // to get that far is noted otherwise.
     bool closeWaitingForPlace(qint64 minWaitedMs, std::optional<qint64>* waitMs);
-    // Cuts the connections whose clients took the fewest bytes a second,
-    // up to `count` of them, among those with answers on their way out and
-    // connected for at least graceMs, once the newcomers have wanted room
-    // for wantedMs of graceMs; where one of those, or the newcomers, have
-    // yet to get that far, the wait for it is noted instead.
-    bool cutSlowestAnswers(qint64 graceMs, qint64 wantedMs, int count, std::optional<qint64>* waitMs);
+    // Cuts the connection whose client took the fewest bytes a second among
+    // those with answers on their way out and connected for at least
+    // graceMs, once the newcomers have wanted room for wantedMs of graceMs;
+    // where one of those, or the newcomers, have yet to get that far, the
+    // wait for it is noted instead.
+    bool cutSlowestAnswer(qint64 graceMs, qint64 wantedMs, std::optional<qint64>* waitMs);
     // Resets the handed-over socket quiet longest, when it has been quiet
     // for at least minQuietMs.
     bool cutQuietestSocket(qint64 minQuietMs);

@@ -21,9 +21,6 @@ struct WaitingConnection {
     static WaitingConnection take(qintptr listeningDescriptor);
     // A connection waits to be taken (without taking it).
     static bool isWaiting(qintptr listeningDescriptor);
-    // How many wait to be taken, where the system tells (Linux); elsewhere
-    // one while any waits.
-    static int waitingCount(qintptr listeningDescriptor);
 };
 
 } // namespace corvane::net
