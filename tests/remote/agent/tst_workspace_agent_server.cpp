@@ -384,7 +384,12 @@ AgentTestWorld::Options localMode(bool codeServer = true)
     return options;
 }
 
+// What changes between two requests for the overview page.
+enum class PageChange { codeServerStarts, projectJoins, folderGoes, otherLanguage };
+
 } // namespace
+
+Q_DECLARE_METATYPE(PageChange)
 
 class TestWorkspaceAgentServer : public QObject {
     Q_OBJECT
@@ -936,6 +941,58 @@ private Q_SLOTS:
         QCOMPARE(proxied.body, QByteArray("code-server /static/x.js"));
         QVERIFY(proxied.head.header("x-frame-options").isEmpty());
         QVERIFY(proxied.head.header("content-security-policy").isEmpty());
+    }
+
+    // The page is built once for what it shows: asked for again with
+    // nothing changed, the same bytes go out (a crowd asking for it costs
+    // the agent no page build each); a change of a project's state, of the
+    // list or of a project's folder shows at the next request, and a page in
+    // another language leaves the first one's bytes in place.
+    void theOverviewPageIsBuiltOncePerChange_data()
+    {
+        QTest::addColumn<PageChange>("change");
+        QTest::addColumn<QByteArray>("shows"); // in the page after the change, not before
+        QTest::newRow("a project's code-server starts")
+            << PageChange::codeServerStarts << QByteArray("\"status\":\"running\"");
+        QTest::newRow("a project joins the list") << PageChange::projectJoins << QByteArray("\"projectSlug\":\"docs\"");
+        QTest::newRow("a project's folder goes") << PageChange::folderGoes << QByteArray("\"needsClone\":true");
+        QTest::newRow("another language") << PageChange::otherLanguage << QByteArray("<html lang=\"en\">");
+    }
+    void theOverviewPageIsBuiltOncePerChange()
+    {
+        QFETCH(PageChange, change);
+        QFETCH(QByteArray, shows);
+        AgentTestWorld world(localMode());
+        const workspace::WorkspaceProject shop = world.project("p-shop", "shop");
+        world.startServing({ shop });
+        const net::HttpClientResponse before = world.request("GET", "/");
+        QCOMPARE(before.head.status, 200);
+        QVERIFY(!before.body.contains(shows));
+        WorkspaceAgentProjects& projects = world.agent->projects();
+        const auto page = awaitTask(projects.overviewHtml(QStringLiteral("de")));
+        QVERIFY2(awaitTask(projects.overviewHtml(QStringLiteral("de"))).isSharedWith(page),
+            "the page was built anew with nothing changed");
+
+        QByteArray target = "/";
+        switch (change) {
+        case PageChange::codeServerStarts:
+            QCOMPARE(world.request("POST", "/projects/shop/start").head.status, 200);
+            break;
+        case PageChange::projectJoins:
+            world.agent->updateLocalProjects({ shop, world.project("p-docs", "docs") });
+            break;
+        case PageChange::folderGoes:
+            QVERIFY(QDir(shop.localPath()).removeRecursively());
+            break;
+        case PageChange::otherLanguage:
+            target = "/?lang=en";
+            break;
+        }
+        const net::HttpClientResponse after = world.request("GET", target);
+        QCOMPARE(after.head.status, 200);
+        QVERIFY2(after.body.contains(shows), "the page shows what it showed before the change");
+        QCOMPARE(awaitTask(projects.overviewHtml(QStringLiteral("de"))).isSharedWith(page),
+            change == PageChange::otherLanguage);
     }
 
     // An upload to a running project's code-server passes through as it

@@ -36,9 +36,10 @@ HttpResponse AgentAnswers::redirect(const QByteArray& location)
     return response;
 }
 
-HttpResponse AgentAnswers::unframeableHtml(const QString& html)
+HttpResponse AgentAnswers::unframeableHtml(const QByteArray& html)
 {
-    HttpResponse response = HttpResponse::html(200, html);
+    HttpResponse response { 200,
+        { { QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/html; charset=utf-8") } }, html };
     response.headers.append({ QByteArrayLiteral("X-Frame-Options"), QByteArrayLiteral("DENY") });
     response.headers.append(
         { QByteArrayLiteral("Content-Security-Policy"), QByteArrayLiteral("frame-ancestors 'none'") });

@@ -22,9 +22,9 @@ public:
     static net::HttpResponse json(const core::OrderedJsonObject& body);
     static net::HttpResponse empty(int status);
     static net::HttpResponse redirect(const QByteArray& location);
-    // A page of the agent: no other site may frame it (and its Start, Stop
-    // and Clone buttons).
-    static net::HttpResponse unframeableHtml(const QString& html);
+    // A page of the agent, in UTF-8: no other site may frame it (and its
+    // Start, Stop and Clone buttons).
+    static net::HttpResponse unframeableHtml(const QByteArray& html);
     // What the agent cannot do for the request as things are (a project it
     // does not know, tools that are missing, no sign-in, a clone refused):
     // 409 with the text.

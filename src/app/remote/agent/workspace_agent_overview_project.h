@@ -21,6 +21,8 @@ struct WorkspaceAgentOverviewProject {
     std::optional<QString> iconUrl; // absolute; none leaves the key out
     QStringList missingDependencies; // display names of missing tools
 
+    bool operator==(const WorkspaceAgentOverviewProject&) const = default;
+
     // The members in the order above, each under its own name.
     core::OrderedJsonObject toJson() const;
     // The JSON answer of the overview API: {"projects": [...]}.
@@ -34,6 +36,8 @@ struct WorkspaceAgentOverviewContext {
     QString userAvatarUrl;
     QString organizationName;
     QString organizationLogoUrl;
+
+    bool operator==(const WorkspaceAgentOverviewContext&) const = default;
 
     bool hasUser() const { return !userName.trimmed().isEmpty(); }
     bool hasOrganization() const { return !organizationName.trimmed().isEmpty(); }

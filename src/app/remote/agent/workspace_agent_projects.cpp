@@ -438,7 +438,7 @@ std::optional<QString> WorkspaceAgentProjects::projectIconUrlForProject(const QS
     return std::nullopt;
 }
 
-QCoro::Task<QString> WorkspaceAgentProjects::overviewHtml(QString language)
+QCoro::Task<QByteArray> WorkspaceAgentProjects::overviewHtml(QString language)
 {
     const QList<WorkspaceAgentOverviewProject> projects = co_await loadOverviewProjects();
     co_await m_collaborators.signIn->ensureAuthenticated();
@@ -461,7 +461,16 @@ QCoro::Task<QString> WorkspaceAgentProjects::overviewHtml(QString language)
             text(QStringLiteral("organizationLogoUrl")) }));
     const QString hostName = firstNonBlank(
         { text(QStringLiteral("publicHostname")), text(QStringLiteral("hostname")), QSysInfo::machineHostName() });
-    co_return buildWorkspaceAgentOverviewHtml(context, hostName, language, projects);
+    BuiltOverviewPage& built = m_overviewPages[language];
+    if (built.html.isEmpty() || built.context != context || built.hostName != hostName || built.projects != projects) {
+        built.html = buildWorkspaceAgentOverviewHtml(context, hostName, language, projects).toUtf8();
+        built.context = context;
+        built.hostName = hostName;
+        built.projects = projects;
+    }
+    // A copy: co_return moves from what it is given.
+    const QByteArray html = built.html;
+    co_return html;
 }
 
 } // namespace corvane::remote

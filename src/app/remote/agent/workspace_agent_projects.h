@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -120,8 +121,13 @@ public:
     QCoro::Task<QList<WorkspaceAgentOverviewProject>> loadOverviewProjects();
     QCoro::Task<QList<WorkspaceAgentOverviewProject>> loadLocalOverviewProjects();
     std::optional<QString> projectIconUrlForProject(const QString& projectId) const;
-    // The overview page in the language.
-    QCoro::Task<QString> overviewHtml(QString language);
+    // The overview page in the language (one of the seven codes), in UTF-8.
+    // What it shows is looked at anew for each request, and the page built
+    // only when that has changed since the last one in the language: a
+    // burst of requests gets the same bytes, built once (a build takes far
+    // longer than the look, and a crowd asking for pages would otherwise
+    // hold up the event loop, /health too).
+    QCoro::Task<QByteArray> overviewHtml(QString language);
 
     // The instance of a project: one with its id, else one with its slug;
     // the last in the controller's order when several match.
@@ -142,6 +148,14 @@ private:
     QElapsedTimer m_sinceUnknownProjectReload;
     QList<workspace::WorkspaceProject> m_localProjects;
     std::optional<workspace::DeveloperWorkspaceSnapshot> m_localSnapshot;
+    // The overview page last built in each language, with what it shows.
+    struct BuiltOverviewPage {
+        WorkspaceAgentOverviewContext context;
+        QString hostName;
+        QList<WorkspaceAgentOverviewProject> projects;
+        QByteArray html;
+    };
+    QHash<QString, BuiltOverviewPage> m_overviewPages;
 };
 
 } // namespace corvane::remote

@@ -94,7 +94,7 @@ private:
         case AgentRoute::legacyLanguage:
             co_return AgentAnswers::redirect(QByteArrayLiteral("/"));
         case AgentRoute::overview: {
-            const QString html = co_await collaborators.projects.overviewHtml(languageForRequest(request));
+            const QByteArray html = co_await collaborators.projects.overviewHtml(languageForRequest(request));
             co_return AgentAnswers::unframeableHtml(html);
         }
         case AgentRoute::trailingSlash:
