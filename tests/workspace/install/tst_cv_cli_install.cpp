@@ -1616,7 +1616,9 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
     const char* const ordinary = "d=${PWD:0:1}; t=${PWD: -1}; f=${BASH_SOURCE[0]}; n=${#BASH_SOURCE[@]}\n"
                                  "a=(x y z); i=1; : \"${a[i]}\" \"${a[$i]}\" \"${a[i+1]}\" \"${a[@]:1:2}\"\n"
                                  "a[i+1]=w; unset 'a[0]'; [[ -v a[1] ]] && [[ $# -eq 0 ]] && [[ $i -lt 2 ]]\n"
-                                 "for k in \"${!a[@]}\"; do :; done; : \"${!BASH_V*}\" \"${BASH_VERSINFO[0]}\"\n";
+                                 "for k in \"${!a[@]}\"; do :; done; : \"${!BASH_V*}\" \"${BASH_VERSINFO[0]}\"\n"
+                                 "b=([0]=x [i+1]=y [$i]=z)\n"
+                                 "cat <<EOF >/dev/null\n${HOME} ${PWD:0:1} $((i + 1))\nEOF\n: <<'EOF'\n$((PATH=0))\nEOF\n";
     struct Row { const char* name; const char* before; const char* after; bool setUp; bool repaired; };
     const Row rows[] = {
         // arithmetic outside $(( )) after the entry
@@ -1668,6 +1670,22 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "title DEBUG trap, offset", "", "trap 'echo -ne \"\\033]0;${BASH_COMMAND:PATH=0}\\007\"' DEBUG\n", false, false },
         { "title DEBUG trap, subscript", "", "trap 'echo -ne \"\\033]0;${HOSTNAME[PATH=0]}\\007\"' DEBUG\n", false, false },
         { "after ., ~name as integer", "x=PATH=0\n. ~/.x\n", "n=~x/1\n", false, true },
+        { "here-document of a built-in, $(( ))", "", ": <<EOF\n$((PATH=0))\nEOF\n", false, false },
+        { "here-document of a built-in, offset", "", ": <<EOF\n${HOME:PATH=0}\nEOF\n", false, true },
+        { "subscript of an element in ( )", "", "a=([PATH=0]=1)\n", false, true },
+        { "declare, subscript of an element in ( )", "", "declare -a a=([PATH=0]=1)\n", false, false },
+        { "${!1} in a body", "f() { : \"${!1}\"; }\n", "f 'a[PATH=0]'\n", false, true },
+        { "offset among the elements", "", "x=abc; a=(${x:PATH=0})\n", false, true },
+        { "[[ -v ]] in a body, subscript from $1", "f() { [[ -v a[$1] ]]; }\n", "f PATH=0\n", false, false },
+        { "[[ -eq ]] in a body, operand from $1", "f() { [[ $1 -eq 0 ]]; }\n", "f PATH=0\n", false, false },
+        { "declare of an element", "", "declare 'a[PATH=0]=1'\n", false, false },
+        { "printf -v of an element", "", "printf -v 'a[PATH=0]' x\n", false, true },
+        { "read of an element", "", "read 'a[PATH=0]' <<< x\n", false, true },
+        { "${x@P} of what read gave", "", "read -r x <<< '$((PATH=0))'\n: \"${x@P}\"\n", false, false },
+        { "[[ element -eq ]]", "", "[[ a[PATH=0] -eq 0 ]]\n", false, true },
+        { "${a[@]:offset}", "", "a=(1 2); : ${a[@]:PATH=0}\n", false, true },
+        { "offset in the word of case", "", "x=abc; case ${x:PATH=0} in *) ;; esac\n", false, true },
+        { "offset in a here-string", "", "x=abc; : <<< ${x:PATH=0}\n", false, true },
         // offsets, subscripts and comparisons as files use them assign nothing
         { "ordinary offsets and subscripts around the entry", ordinary, ordinary, true, true },
     };

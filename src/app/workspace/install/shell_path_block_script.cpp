@@ -466,6 +466,30 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
     _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
   fi
 }
+@F@_doc_arith() {
+  local text="$1" n="${#1}" p=0
+  while [ "$p" -lt "$n" ]; do
+    case "${text:p:1}" in
+      '\') p=$((p + 1)) ;;
+      '$')
+        case "${text:p+1:2}" in
+          '{'*)
+            @F@_bracket_end $((p + 1))
+            @F@_lex_nested "$p" "$_lx_at"
+            p="$_lx_at" ;;
+          '(('|'['*)
+            @F@_bracket_end $((p + 1))
+            _lx_ar[${#_lx_ar[@]}]="${text:p:_lx_at-p+1}"
+            _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
+            p="$_lx_at" ;;
+          '('*)
+            @F@_sub_end $((p + 2)) || return 0
+            p="$_lx_at" ;;
+        esac ;;
+    esac
+    p=$((p + 1))
+  done
+}
 @F@_lex_nested() {
   local p=$(($1 + 2))
   @F@_lex_hidden "$1" "$2"
@@ -599,6 +623,21 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             continue
           fi ;;
         ';'|'&'|'|'|'<'|'>'|'(') _lx_syntax=1 ;;
+        '[')
+          if [ "$gap" = 1 ]; then
+            rest="${text:i+1}"
+            case "$rest" in
+              *']'*)
+                inner="${rest%%]*}"
+                case "${rest#*]}" in
+                  =*|+=*)
+                    if @F@_sub_arith "$inner"; then
+                      _lx_ar[${#_lx_ar[@]}]="{$inner"
+                      _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
+                    fi ;;
+                esac ;;
+            esac
+          fi ;;
       esac
       gap=0
     elif [ "$c" = '(' ] && [ "$in_word" = 1 ] && [[ $raw =~ $arr_re ]]; then
@@ -1549,7 +1588,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
 }
 @F@_has_assignment() {
   local line="" chunk="" idx=0 set=0 blocks="" kind="" needs=0 w=0 k=0 j=0 c=0 start=0 skip=0 clean=0 exported=0 word="" command="" value=""
-  local hazard=0 top=0 q=0 ci=0 fn="" read_docs=0 unended=0 guard=0 multi=0 fnbody=0 ai=0 unsafe=" PATH HOME "
+  local hazard=0 top=0 q=0 ci=0 fn="" read_docs=0 unended=0 docs="" guard=0 multi=0 fnbody=0 ai=0 unsafe=" PATH HOME "
   local lines al_n al_t fn_n fn_m fn_a fn_c cl_f cl_n cl_a fstack="" fnames=" " fname="" falias="" inbody=0 sv_set=0 sv_hazard=0 sv_resets=0 pat=0 ends=0
   local dbg_c="" dbg_g="" dbg_w="" dbg_line=0 _lx_dbg="" _lx_dbg_reset=0 lo=0 hi=0 ch=""
   local _lx_start="" _lx_trap="" _lx_int=0 ints=" " called="" given="" posre='[$][{]?[0123456789@*]'
@@ -1615,10 +1654,18 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
     @F@_lex "$chunk"
     read_docs=0
     unended=0
+    docs=""
     while :; do
       if [ "$_lx_open" = 0 ]; then
         while [ "$read_docs" -lt "${#_lx_docs[@]}" ] && [ "$unended" = 0 ]; do
           if @F@_doc_end $((idx + 1)) "${_lx_docs[read_docs]}" "${_lx_tabs[read_docs]}" "${_lx_quoted[read_docs]}"; then
+            if [ "${_lx_quoted[read_docs]}" = 0 ]; then
+              q=$((idx + 1))
+              while [ "$q" -lt "$_lx_end" ]; do
+                docs="$docs${lines[q]}$_lx_nl"
+                q=$((q + 1))
+              done
+            fi
             idx="$_lx_end"
           else
             unended=1
@@ -1639,6 +1686,13 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
     if [ "$_lx_open" = 1 ] || [ "$_lx_cont" = 1 ] || [ "$_lx_syntax" = 1 ]; then
       @F@_unreadable
       return
+    fi
+    if [ -n "$docs" ]; then
+      @F@_doc_arith "$docs"
+      if [[ $docs =~ $_lx_assigns ]]; then
+        set=0
+        [ "$hazard" != 0 ] || hazard=$((top + 1))
+      fi
     fi
     if [ "$unended" = 1 ]; then
       [ "$hazard" != 0 ] || hazard=$((top + 1))

@@ -583,6 +583,36 @@ void readExpansion(const QString& text, qsizetype& i, ShellWord& word)
     word.value += unknown;
 }
 
+// The arithmetic that the expansions in the text of a here-document
+// whose word is not quoted evaluate, as ShellWord::arithmetic holds it.
+QStringList documentArithmetic(const QString& text)
+{
+    QStringList arithmetic;
+    for (qsizetype p = 0; p < text.size(); ++p) {
+        if (text.at(p) == QLatin1Char('\\')) {
+            ++p;
+            continue;
+        }
+        if (text.at(p) != QLatin1Char('$'))
+            continue;
+        const QString next = text.mid(p + 1, 2);
+        if (next.startsWith(QLatin1Char('{'))) {
+            const qsizetype end = bracketEnd(text, p + 1);
+            nestedArithmetic(text, p, end, arithmetic);
+            p = end;
+        } else if (next == QLatin1String("((") || next.startsWith(QLatin1Char('['))) {
+            const qsizetype end = bracketEnd(text, p + 1);
+            arithmetic << text.mid(p, end - p + 1);
+            p = end;
+        } else if (next.startsWith(QLatin1Char('('))) {
+            p = substitutionEnd(text, p + 2);
+            if (p < 0)
+                break;
+        }
+    }
+    return arithmetic;
+}
+
 ShellLine lexShellLine(const QString& text)
 {
     ShellLine line;
@@ -687,6 +717,15 @@ ShellLine lexShellLine(const QString& text)
             // error.
             if (QStringLiteral(";&|<>(").contains(c))
                 line.syntaxError = true;
+            // "[SUBSCRIPT]=VALUE": the subscript of an element is arithmetic.
+            if (c == QLatin1Char('[') && gap) {
+                const qsizetype close = text.indexOf(QLatin1Char(']'), i);
+                const QString subscript = text.mid(i + 1, close - i - 1);
+                if (close > i
+                    && (text.mid(close + 1, 1) == QLatin1String("=") || text.mid(close + 1, 2) == QLatin1String("+="))
+                    && subscriptIsArithmetic(subscript))
+                    word.arithmetic << QLatin1Char('{') + subscript;
+            }
             gap = false;
         } else if (c == QLatin1Char('(') && inWord && arrayAssignment.match(word.raw).hasMatch()) {
             word.raw += c;
@@ -1718,11 +1757,18 @@ bool posixStartupTextPutsFolderOnPath(
         // here-documents begun so far comes first.
         qsizetype documentsRead = 0;
         bool unended = false;
+        // The text of the here-documents whose word is not quoted: bash
+        // expands it (for a built-in or a function, in the shell itself).
+        QString documents;
         for (;;) {
             if (!line.open) {
                 for (; documentsRead < line.hereDocuments.size() && !unended; ++documentsRead) {
                     const qsizetype end = hereDocumentEnd(lines, index + 1, line.hereDocuments.at(documentsRead));
                     unended = end < 0;
+                    if (!unended && !line.hereDocuments.at(documentsRead).quoted) {
+                        for (qsizetype body = index + 1; body < end; ++body)
+                            documents += lines.at(body) + QLatin1Char('\n');
+                    }
                     index = unended ? lines.size() - 1 : end;
                 }
                 if (!line.continues || unended)
@@ -1736,6 +1782,13 @@ bool posixStartupTextPutsFolderOnPath(
         afterMultiLineSubstitution = afterMultiLineSubstitution || line.multiLineSubstitution;
         if (line.open || line.continues || line.syntaxError)
             return unreadable();
+        for (const QString& arithmetic : documentArithmetic(documents))
+            line.arithmetic.append({ line.commands.size(), arithmetic });
+        static const QRegularExpression documentAssigns(QStringLiteral("\\$\\{(PATH|HOME|![A-Za-z_][A-Za-z0-9_]*):?="));
+        if (documentAssigns.match(documents).hasMatch()) {
+            set = false;
+            hazard();
+        }
         // A here-document that the file ends in takes the rest of it: a block
         // goes before its command.
         if (unended)
