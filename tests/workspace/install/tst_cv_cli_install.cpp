@@ -122,6 +122,8 @@ private Q_SLOTS:
     void pathSetUpMovesItsBlockPastToolLines();
     void pathCheckCannotTellAfterASubstitutionOverLines_data();
     void pathCheckCannotTellAfterASubstitutionOverLines();
+    void pathCheckFindsHiddenAssignments_data();
+    void pathCheckFindsHiddenAssignments() { checkPathAgainstBash(); }
     void ensureCvCliInstalled();
     void autoInstallCvCliIfNeeded();
 
@@ -1601,6 +1603,124 @@ void CvCliInstallTest::pathCheckCannotTellAfterASubstitutionOverLines()
                      [&said](const QString& line) { return line.startsWith(said); }),
             qPrintable(run.lines.join(QLatin1Char('\n'))));
     }
+}
+
+// Arithmetic or an assignment to PATH that bash reaches through a context
+// the readers do not follow (an offset, a subscript, a descriptor's name,
+// a trap, an indirection): after the entry it takes it back, before the
+// entry the block goes after it or nowhere.
+void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
+{
+    addPathCheckColumns();
+    const QString& block = pathBlock;
+    const char* const ordinary = "d=${PWD:0:1}; t=${PWD: -1}; f=${BASH_SOURCE[0]}; n=${#BASH_SOURCE[@]}\n"
+                                 "a=(x y z); i=1; : \"${a[i]}\" \"${a[$i]}\" \"${a[i+1]}\" \"${a[@]:1:2}\"\n"
+                                 "a[i+1]=w; unset 'a[0]'; [[ -v a[1] ]] && [[ $# -eq 0 ]] && [[ $i -lt 2 ]]\n"
+                                 "for k in \"${!a[@]}\"; do :; done; : \"${!BASH_V*}\" \"${BASH_VERSINFO[0]}\"\n"
+                                 "b=([0]=x [i+1]=y [$i]=z)\n"
+                                 "cat <<EOF >/dev/null\n${HOME} ${PWD:0:1} $((i + 1))\nEOF\n: <<'EOF'\n$((PATH=0))\nEOF\n";
+    struct Row { const char* name; const char* before; const char* after; bool setUp; bool repaired; };
+    const Row rows[] = {
+        // arithmetic outside $(( )) after the entry
+        { "offset", "", "x=abc; : ${x:PATH=0}\n", false, true },
+        { "length", "", "x=abc; : ${x:0:PATH=1}\n", false, true },
+        { "subscript in expansion", "", ": ${a[PATH=0]}\n", false, true },
+        { "subscript assigned", "", "a[PATH=0]=1\n", false, true },
+        { "[[ -eq ]]", "", "[[ 1 -eq PATH=0 ]]\n", false, false },
+        { "[[ -v ]]", "", "[[ -v a[PATH=0] ]]\n", false, true },
+        { "test -v", "", "test -v 'a[PATH=0]'\n", false, true },
+        // {PATH} redirections
+        { "{PATH}<<EOF", "", "exec {PATH}<<EOF\nx\nEOF\n", false, true },
+        { "{PATH}<<<", "", "exec {PATH}<<<x\n", false, true },
+        { "{PATH}> on a group", "", "{ :; } {PATH}>/dev/null\n", false, true },
+        { "{PATH}> on a loop", "", "while false; do :; done {PATH}>/dev/null\n", false, true },
+        { "{PATH}> before the command", "", "{PATH}>/dev/null :\n", false, true },
+        { "{PATH[0]}>", "", ": {PATH[0]}>/dev/null\n", false, true },
+        { "{PATH}> on a definition", "f() { :; } {PATH}>/dev/null\n", "f\n", false, true },
+        // traps
+        { "RETURN lowercase", "trap 'PATH=/usr/bin' return\nset -T\nf() { :; }\n", "f\n", false, true },
+        { "RETURN after --", "trap -- 'PATH=/usr/bin' RETURN\nset -T\nf() { :; }\n", "f\n", false, true },
+        { "DEBUG lowercase", "", "trap 'PATH=/usr/bin' debug\n", false, false },
+        { "CHLD lowercase", "", "trap 'PATH=/usr/bin' sigchld\n/bin/true\n", false, true },
+        // set -k
+        { "set -hk", "set -hk\n", "", false, false },
+        { "set -o keyword twice", "set -o emacs -o keyword\n", "", false, false },
+        { "shopt -os keyword", "shopt -os keyword\n", "", false, false },
+        { "builtin set -k", "builtin set -k\n", "", false, false },
+        // case attributes after the entry, then a later assignment
+        { "declare -u, then PATH=", "", "declare -u PATH\nPATH=\"$PATH:/opt/x\"\n", false, false },
+        { "declare -x -u", "", "declare -x -u PATH\nPATH=\"$PATH:/opt/x\"\n", false, false },
+        { "declare +x -u", "", "declare +x -u PATH\nPATH=\"$PATH:/opt/x\"\n", false, false },
+        { "typeset -u --", "", "typeset -u -- PATH\nPATH=\"$PATH:/opt/x\"\n", false, false },
+        // round 2
+        { "unset a[...]", "a=(1)\n", "unset 'a[PATH=0]'\n", false, true },
+        { "${!x} with a subscript", "x='a[PATH=0]'\n", ": ${!x}\n", false, false },
+        { "[[ name -eq ]]", "x=PATH=0\n", "[[ x -eq 0 ]]\n", false, false },
+        { "mapfile -C", "", "mapfile -t -C 'PATH=/usr/bin; :' -c 1 a <<< x\n", false, true },
+        { "USR1 trap, /bin/kill $$", "", "trap 'PATH=/usr/bin' USR1\n/bin/kill -USR1 $$\n", false, false },
+        { "coproc PATH", "", "coproc PATH { :; }\nwait\n", false, false },
+        { "wait -p PATH", "", "/bin/true &\nwait -n -p PATH\n", false, false },
+        { "PATH=${PATH#*:}", "", "PATH=${PATH#*:}\n", false, false },
+        { "PATH=${PATH^^}", "", "PATH=${PATH^^}\n", false, false },
+        { "PATH=${PATH:5}", "", "PATH=${PATH:5}\n", false, false },
+        { "integer array", "", "declare -ai a\na=(PATH=0)\n", false, false },
+        { "integer array +=", "", "declare -ai a\na+=([1]=PATH=0)\n", false, false },
+        { "${x@P}", "", "x='$((PATH=0))'\n: \"${x@P}\"\n", false, false },
+        // round 3
+        { "title DEBUG trap, offset", "", "trap 'echo -ne \"\\033]0;${BASH_COMMAND:PATH=0}\\007\"' DEBUG\n", false, false },
+        { "title DEBUG trap, subscript", "", "trap 'echo -ne \"\\033]0;${HOSTNAME[PATH=0]}\\007\"' DEBUG\n", false, false },
+        { "after ., ~name as integer", "x=PATH=0\n. ~/.x\n", "n=~x/1\n", false, true },
+        { "here-document of a built-in, $(( ))", "", ": <<EOF\n$((PATH=0))\nEOF\n", false, false },
+        { "here-document of a built-in, offset", "", ": <<EOF\n${HOME:PATH=0}\nEOF\n", false, true },
+        { "subscript of an element in ( )", "", "a=([PATH=0]=1)\n", false, true },
+        { "declare, subscript of an element in ( )", "", "declare -a a=([PATH=0]=1)\n", false, false },
+        { "${!1} in a body", "f() { : \"${!1}\"; }\n", "f 'a[PATH=0]'\n", false, true },
+        { "offset among the elements", "", "x=abc; a=(${x:PATH=0})\n", false, true },
+        { "[[ -v ]] in a body, subscript from $1", "f() { [[ -v a[$1] ]]; }\n", "f PATH=0\n", false, false },
+        { "[[ -eq ]] in a body, operand from $1", "f() { [[ $1 -eq 0 ]]; }\n", "f PATH=0\n", false, false },
+        { "declare of an element", "", "declare 'a[PATH=0]=1'\n", false, false },
+        { "printf -v of an element", "", "printf -v 'a[PATH=0]' x\n", false, true },
+        { "read of an element", "", "read 'a[PATH=0]' <<< x\n", false, true },
+        { "${x@P} of what read gave", "", "read -r x <<< '$((PATH=0))'\n: \"${x@P}\"\n", false, false },
+        { "[[ element -eq ]]", "", "[[ a[PATH=0] -eq 0 ]]\n", false, true },
+        { "${a[@]:offset}", "", "a=(1 2); : ${a[@]:PATH=0}\n", false, true },
+        { "offset in the word of case", "", "x=abc; case ${x:PATH=0} in *) ;; esac\n", false, true },
+        { "offset in a here-string", "", "x=abc; : <<< ${x:PATH=0}\n", false, true },
+        // offsets, subscripts and comparisons as files use them assign nothing
+        { "ordinary offsets and subscripts around the entry", ordinary, ordinary, true, true },
+    };
+    for (const Row& row : rows) {
+        const QString text = QString::fromUtf8(row.before) + block + QString::fromUtf8(row.after);
+        QTest::newRow(row.name) << (inBothFiles(text) << QStringLiteral(".x") << QStringLiteral("declare -i n\n")) << row.setUp << row.repaired;
+    }
+    QTest::newRow("~/.profile a folder, no ~/.bash_profile")
+        << QStringList { ".profile/", QString(), ".bashrc", block } << false << false;
+    QTest::newRow("~/.bash_login a folder")
+        << QStringList { ".bash_login/", QString(), ".profile", block, ".bashrc", block } << false << false;
+    // no block yet: the set-up places it
+    struct Fresh { const char* name; const char* text; bool repaired; };
+    const Fresh fresh[] = {
+        { "fresh set -hk", "set -hk\n", true },
+        { "fresh set -o emacs -o keyword", "set -o emacs -o keyword\n", true },
+        { "fresh shopt -os keyword", "shopt -os keyword\n", true },
+        { "fresh builtin set -k", "builtin set -k\n", false },
+        { "fresh command set -k", "command set -k\n", false },
+        { "fresh set -k in a function", "f() { set -k; }\nf\n", true },
+        { "fresh declare -u", "declare -u PATH\n", false },
+        { "fresh declare -x -u", "declare -x -u PATH\n", false },
+        { "fresh {PATH[0]}>", ": {PATH[0]}>/dev/null\n", true },
+        { "fresh RETURN trap then .", "trap 'PATH=/usr/bin' RETURN\n. ~/.x\n", true },
+        { "fresh RETURN trap, set -T, f", "trap 'PATH=/usr/bin' RETURN\nset -T\nf() { :; }\nf\n", true },
+        { "fresh offset", "x=abc; : ${x:PATH=0}\n", true },
+        { "fresh subscript assigned", "a[PATH=0]=1\n", true },
+        { "fresh unset a[...]", "a=(1)\nunset 'a[PATH=0]'\n", true },
+        { "fresh mapfile -C", "mapfile -t -C 'PATH=/usr/bin; :' -c 1 a <<< x\n", true },
+        { "fresh {PATH}> on a definition, then a call", "f() { :; } {PATH}>/dev/null\nf\n", true },
+        { "fresh [[ name -eq ]]", "x=PATH=0\n[[ x -eq 0 ]]\n", false },
+        { "fresh USR1 trap, /bin/kill $$", "trap 'PATH=/usr/bin' USR1\n/bin/kill -USR1 $$\n", false },
+    };
+    for (const Fresh& row : fresh)
+        QTest::newRow(row.name) << (inBothFiles(QString::fromUtf8(row.text) + QStringLiteral("export EDITOR=vi\n")) << QStringLiteral(".x") << QStringLiteral("declare -i n\n")) << false << row.repaired;
 }
 
 void CvCliInstallTest::ensureCvCliInstalled()

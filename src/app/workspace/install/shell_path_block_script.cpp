@@ -134,7 +134,17 @@ QStringList bashProfileReadingProfile()
 // function takes the entry back. lc marks a declare with a case attribute
 // (-u, -l, -c), which takes the entry back where it names PATH; _lx_dv
 // holds each "{NAME}" before a redirection ("INDEX NAME", the command's
-// index), which assigns NAME.
+// index), which assigns NAME; cb is the function whose body the "}" of
+// the command closes (a redirection after it is made at each call).
+// @F@_lex_hidden FROM END adds, marked with a "{", the arithmetic bash
+// evaluates in the "${...}" from FROM to END without "$(( ))"
+// (hiddenArithmetic: a subscript @F@_sub_arith takes as arithmetic, being
+// neither a plain number nor a name; an offset or length; the name of
+// "${!NAME}" and "${NAME@P}"); a word that names an element (_lx_elem) adds
+// its subscript so too. @F@_upper WORD sets _lx_sig to WORD in capitals
+// without "SIG"; traps holds the signals named to a trap of another kind,
+// each on a line of its own: a kill of the shell (@F@_kill_ends, which
+// sets _lx_sig to the signal sent) with one of them takes the entry back.
 const char* const posixReader = R"SH(@F@_bracket_end() {
   local p=$(($1 + 1)) o="${text:$1:1}" cl='}' lv=1
   case "$o" in
@@ -418,11 +428,77 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       val="$val?" ;;
   esac
 }
+@F@_sub_arith() {
+  case "$1" in
+    ''|'@'|'*') return 1 ;;
+    *[!0123456789]*) ;;
+    *) return 1 ;;
+  esac
+  case "$1" in
+    [0123456789]*|*[!abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*) return 0 ;;
+  esac
+  return 1
+}
+@F@_lex_hidden() {
+  local ex="${text:$1:$2-$1+1}" rest="" pre="" nm="" sb=""
+  case "$ex" in
+    *'['*|*:*|'${!'*|*@P*) ;;
+    *) return 0 ;;
+  esac
+  [[ $ex =~ $_lx_hidden ]] || return 0
+  pre="${BASH_REMATCH[1]}"
+  nm="${BASH_REMATCH[2]}"
+  sb="${BASH_REMATCH[4]}"
+  rest="${ex:${#BASH_REMATCH[0]}}"
+  rest="${rest%?}"
+  if @F@_sub_arith "$sb"; then
+    _lx_ar[${#_lx_ar[@]}]="{$sb"
+    _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
+  fi
+  if [ "$pre" = '!' ] && [ "$rest" != '*' ] && [ "$rest" != '@' ] && [ "$sb" != '@' ] && [ "$sb" != '*' ]; then
+    _lx_ar[${#_lx_ar[@]}]="{$nm"
+    _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
+  elif [ -z "$pre" ] && [[ $rest == :[!=+?-]* ]]; then
+    _lx_ar[${#_lx_ar[@]}]="{${rest#?}"
+    _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
+  elif [[ $rest == @P* ]]; then
+    _lx_ar[${#_lx_ar[@]}]="{$nm"
+    _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
+  fi
+}
+@F@_doc_arith() {
+  local text="$1" n="${#1}" p=0
+  while [ "$p" -lt "$n" ]; do
+    case "${text:p:1}" in
+      '\') p=$((p + 1)) ;;
+      '$')
+        case "${text:p+1:2}" in
+          '{'*)
+            @F@_bracket_end $((p + 1))
+            @F@_lex_nested "$p" "$_lx_at"
+            p="$_lx_at" ;;
+          '(('|'['*)
+            @F@_bracket_end $((p + 1))
+            _lx_ar[${#_lx_ar[@]}]="${text:p:_lx_at-p+1}"
+            _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
+            p="$_lx_at" ;;
+          '('*)
+            @F@_sub_end $((p + 2)) || return 0
+            p="$_lx_at" ;;
+        esac ;;
+    esac
+    p=$((p + 1))
+  done
+}
 @F@_lex_nested() {
   local p=$(($1 + 2))
+  @F@_lex_hidden "$1" "$2"
   while [ "$p" -lt "$2" ]; do
     if [ "${text:p:1}" = '$' ]; then
       case "${text:p+1:2}" in
+        '{'*)
+          @F@_bracket_end $((p + 1))
+          @F@_lex_hidden "$p" "$_lx_at" ;;
         '(('|'['*)
           @F@_bracket_end $((p + 1))
           _lx_ar[${#_lx_ar[@]}]="{${text:p:_lx_at-p+1}"
@@ -444,6 +520,13 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   if [ "$in_word" = 1 ] && [ "$target" = 1 ]; then
     target=0
   elif [ "$in_word" = 1 ]; then
+    case "$val" in
+      *']'*)
+        if [[ $val =~ $_lx_elem ]] && @F@_sub_arith "${BASH_REMATCH[1]}"; then
+          _lx_ar[${#_lx_ar[@]}]="{${BASH_REMATCH[1]}"
+          _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
+        fi ;;
+    esac
     _lx_raw[${#_lx_raw[@]}]="$raw"
     _lx_val[${#_lx_val[@]}]="$val"
     _lx_sub[${#_lx_sub[@]}]="$sub"
@@ -540,6 +623,21 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             continue
           fi ;;
         ';'|'&'|'|'|'<'|'>'|'(') _lx_syntax=1 ;;
+        '[')
+          if [ "$gap" = 1 ]; then
+            rest="${text:i+1}"
+            case "$rest" in
+              *']'*)
+                inner="${rest%%]*}"
+                case "${rest#*]}" in
+                  =*|+=*)
+                    if @F@_sub_arith "$inner"; then
+                      _lx_ar[${#_lx_ar[@]}]="{$inner"
+                      _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
+                    fi ;;
+                esac ;;
+            esac
+          fi ;;
       esac
       gap=0
     elif [ "$c" = '(' ] && [ "$in_word" = 1 ] && [[ $raw =~ $arr_re ]]; then
@@ -671,7 +769,17 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
           ''|*[!0123456789]*)
             case "$raw" in
               '{'*'}')
-                _lx_dv[${#_lx_dv[@]}]="$_lx_ncmd ${raw:1:${#raw}-2}"
+                inner="${raw:1:${#raw}-2}"
+                _lx_dv[${#_lx_dv[@]}]="$_lx_ncmd ${inner%%\[*}"
+                case "$inner" in
+                  *'['*)
+                    inner="${inner#*\[}"
+                    inner="${inner%\]}"
+                    if @F@_sub_arith "$inner"; then
+                      _lx_ar[${#_lx_ar[@]}]="{$inner"
+                      _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
+                    fi ;;
+                esac
                 raw=""
                 val=""
                 sub=0
@@ -981,10 +1089,12 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       [123456789]*)
         case "${_lx_raw[q]}" in
           *[!0123456789]*)
+            @F@_upper "${sig:-TERM}"
             [ "$sig" != 0 ]
             return ;;
         esac ;;
       *)
+        @F@_upper "${sig:-TERM}"
         [ "$sig" != 0 ]
         return ;;
     esac
@@ -992,13 +1102,20 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   done
   return 1
 }
+@F@_upper() {
+  _lx_sig="$1"
+  case "$_lx_sig" in
+    *[abcdefghijklmnopqrstuvwxyz]*) _lx_sig="$(printf '%s' "$_lx_sig" | tr abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ)" ;;
+  esac
+  _lx_sig="${_lx_sig#SIG}"
+}
 @F@_ends_shell() {
   case "$1" in
     exit|logout) return 0 ;;
     exec) [ $(($3 - $2)) -gt 1 ] ;;
     set) @F@_ends_shell_option "$2" "$3" ;;
     shopt) @F@_ends_shell_shopt "$2" "$3" ;;
-    kill) @F@_kill_ends "$2" "$3" ;;
+    kill|*/kill) @F@_kill_ends "$2" "$3" ;;
     *) return 1 ;;
   esac
 }
@@ -1471,12 +1588,12 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
 }
 @F@_has_assignment() {
   local line="" chunk="" idx=0 set=0 blocks="" kind="" needs=0 w=0 k=0 j=0 c=0 start=0 skip=0 clean=0 exported=0 word="" command="" value=""
-  local hazard=0 top=0 q=0 ci=0 fn="" read_docs=0 unended=0 guard=0 multi=0 fnbody=0 ai=0 unsafe=" PATH HOME "
+  local hazard=0 top=0 q=0 ci=0 fn="" read_docs=0 unended=0 docs="" guard=0 multi=0 fnbody=0 ai=0 unsafe=" PATH HOME "
   local lines al_n al_t fn_n fn_m fn_a fn_c cl_f cl_n cl_a fstack="" fnames=" " fname="" falias="" inbody=0 sv_set=0 sv_hazard=0 sv_resets=0 pat=0 ends=0
   local dbg_c="" dbg_g="" dbg_w="" dbg_line=0 _lx_dbg="" _lx_dbg_reset=0 lo=0 hi=0 ch=""
   local _lx_start="" _lx_trap="" _lx_int=0 ints=" " called="" given="" posre='[$][{]?[0123456789@*]'
   local fm_k fm_v fn_i fn_l fodd="" sourced=0 _lx_idc='abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789'
-  local rtrap=0 ftrace=0 lc=0 dv=0 retre="^[ $_lx_tab$_lx_nl]*(echo|:|true)([ $_lx_tab$_lx_nl]+[-abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.,:/ ]*)?\$"
+  local rtrap=0 ftrace=0 lc=0 dv=0 cb="" traps="" retre="^[ $_lx_tab$_lx_nl]*(echo|:|true)([ $_lx_tab$_lx_nl]+[-abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.,:/ ]*)?\$"
   local ps4=0 xtrace=0 dd=0 ps4re='[$][(]|`|[$][[]|[$][{][^}]*(=|:[^-+?=}]|[[][^]]*[^]0123456789])'
   al_n=()
   al_t=()
@@ -1537,10 +1654,18 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
     @F@_lex "$chunk"
     read_docs=0
     unended=0
+    docs=""
     while :; do
       if [ "$_lx_open" = 0 ]; then
         while [ "$read_docs" -lt "${#_lx_docs[@]}" ] && [ "$unended" = 0 ]; do
           if @F@_doc_end $((idx + 1)) "${_lx_docs[read_docs]}" "${_lx_tabs[read_docs]}" "${_lx_quoted[read_docs]}"; then
+            if [ "${_lx_quoted[read_docs]}" = 0 ]; then
+              q=$((idx + 1))
+              while [ "$q" -lt "$_lx_end" ]; do
+                docs="$docs${lines[q]}$_lx_nl"
+                q=$((q + 1))
+              done
+            fi
             idx="$_lx_end"
           else
             unended=1
@@ -1561,6 +1686,13 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
     if [ "$_lx_open" = 1 ] || [ "$_lx_cont" = 1 ] || [ "$_lx_syntax" = 1 ]; then
       @F@_unreadable
       return
+    fi
+    if [ -n "$docs" ]; then
+      @F@_doc_arith "$docs"
+      if [[ $docs =~ $_lx_assigns ]]; then
+        set=0
+        [ "$hazard" != 0 ] || hazard=$((top + 1))
+      fi
     fi
     if [ "$unended" = 1 ]; then
       [ "$hazard" != 0 ] || hazard=$((top + 1))
@@ -1594,6 +1726,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       done
       k="$start"
       skip=0
+      cb=""
       case "$pat$blocks" in
         1*c)
           if @F@_ends_at "$c" $((c + 1)); then
@@ -1715,6 +1848,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
                 case "$blocks" in
                   *f)
                     fn_c[${fstack##* }]="${fn_c[${fstack##* }]}:${#cl_f[@]}"
+                    cb="${fstack##* }"
                     fstack="${fstack% *}" ;;
                 esac
                 blocks="${blocks%?}" ;;
@@ -1765,11 +1899,13 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       dv=0
       while [ "$dv" -lt "${#_lx_dv[@]}" ]; do
         if [ "${_lx_dv[dv]%% *}" = "$c" ]; then
-          case "${_lx_dv[dv]#* }:$blocks" in
-            PATH:*f*) fn_m[${fstack##* }]="${fn_m[${fstack##* }]}t" ;;
-            PATH:*) set=0 ;;
-            HOME:*f*) fn_m[${fstack##* }]="${fn_m[${fstack##* }]}h" ;;
-            HOME:*) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+          case "${_lx_dv[dv]#* }:$cb:$blocks" in
+            PATH::*f*) fn_m[${fstack##* }]="${fn_m[${fstack##* }]}t" ;;
+            PATH::*) set=0 ;;
+            HOME::*f*) fn_m[${fstack##* }]="${fn_m[${fstack##* }]}h" ;;
+            HOME::*) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+            PATH:*) fn_m[cb]="${fn_m[cb]}t" ;;
+            HOME:*) fn_m[cb]="${fn_m[cb]}h" ;;
           esac
         fi
         dv=$((dv + 1))
@@ -1895,7 +2031,18 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         done
         @F@_call "$called" "$given" 0
       fi
-      if [ "$ends" = 0 ] && @F@_ends_shell "$command" "$k" "$w"; then
+      value=""
+      case "$command" in
+        kill|*/kill)
+          if @F@_kill_ends "$k" "$w"; then
+            case "$traps" in
+              *"$_lx_nl$_lx_sig$_lx_nl"*) value=1 ;;
+            esac
+          fi ;;
+      esac
+      if [ -n "$value" ]; then
+        set=0
+      elif [ "$ends" = 0 ] && @F@_ends_shell "$command" "$k" "$w"; then
         case "$blocks" in
           *f*) fn_m[${fstack##* }]="${fn_m[${fstack##* }]}e" ;;
           *) ends=1 ;;
@@ -1981,7 +2128,14 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
                   *f*) set=0 ;;
                 esac
               fi ;;
-            *) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+            *)
+              [ "$hazard" != 0 ] || hazard=$((top + 1))
+              q=$((ci + 1))
+              while [ "$q" -lt "$w" ]; do
+                @F@_upper "${_lx_val[q]}"
+                traps="$traps$_lx_nl$_lx_sig$_lx_nl"
+                q=$((q + 1))
+              done ;;
           esac ;;
         builtin|command)
           j=$((k + 1))
@@ -2032,6 +2186,14 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
           j=$((k + 1))
           while [ "$j" -lt "$w" ]; do
             @F@_arith_check "${_lx_raw[j]}"
+            j=$((j + 1))
+          done ;;
+        '[[')
+          j=$((ci + 1))
+          while [ $((j + 1)) -lt "$w" ]; do
+            case "${_lx_raw[j]}" in
+              -eq|-ne|-lt|-le|-gt|-ge) @F@_arith_check "${_lx_raw[j-1]} ${_lx_raw[j+1]}" nested ;;
+            esac
             j=$((j + 1))
           done ;;
       esac
@@ -2199,7 +2361,23 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         esac
         j=$((j + 1))
       done
+      value="$command"
       case "$command" in
+        mapfile|readarray)
+          j=$((ci + 1))
+          while [ "$j" -lt "$w" ]; do
+            case "${_lx_val[j]}" in
+              -*C*)
+                word="${_lx_val[j]%%C*}"
+                case "${word#-}" in
+                  *[!abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ]*) ;;
+                  *) value=eval ;;
+                esac ;;
+            esac
+            j=$((j + 1))
+          done ;;
+      esac
+      case "$value" in
         .|source|eval)
           set=0
           sourced=1
@@ -2523,7 +2701,7 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                    "  local _lx_unset='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*|[0123456789]+):?[?]'\n"
                    "  local _lx_raw _lx_val _lx_sub _lx_cmd _lx_ncmd _lx_complex _lx_open _lx_cont _lx_ends _lx_syntax "
-                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_fnc _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond _lx_op _lx_endc _lx_dv\n"
+                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_fnc _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond _lx_op _lx_endc _lx_dv _lx_sig\n"
                    "  local _lx_assigns='[$][{](PATH|HOME|![abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*):?='\n"
                    "  local _lx_default='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
@@ -2531,6 +2709,8 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                    "  local _lx_name='[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*'\n"
                    "  local _lx_braces='[{][^{}]*(,|[.][.])[^{}]*[}]'\n"
+                   "  local _lx_hidden='^[$][{]([#!]?)([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_][abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*|[0123456789]+|[-@*#?$!])([[]([^]]*)[]])?'\n"
+                   "  local _lx_elem='^[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_][abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*[[]([^]]*)[]]([+]?=|$)'\n"
                    "  local _lx_element='^([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*)[[][^]]*[]][+]?='\n"
                    "  local _lx_letters='[{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ])[.][.]"

@@ -478,13 +478,52 @@ qsizetype substitutionEnd(const QString& text, qsizetype from)
 // an operator ("${y:-$((n=1))}", "${y/x/$((n=1))}"), in an offset, in a
 // nested "${...}". Where bash expands the word, they are evaluated; what a
 // "$(...)" among them holds runs in a subshell.
+// A subscript that is neither a plain number nor a plain name (nor "@" or
+// "*"): bash evaluates it as arithmetic.
+bool subscriptIsArithmetic(const QString& subscript)
+{
+    static const QRegularExpression plain(QStringLiteral("^([0-9]+|[A-Za-z_][A-Za-z0-9_]*|[@*])$"));
+    return !subscript.isEmpty() && !plain.match(subscript).hasMatch();
+}
+
+// The arithmetic bash evaluates in the expansion "${...}" from text[from]
+// (its "$") to text[end] (its "}") without "$(( ))": a subscript that is
+// not a plain number or name ("${a[n=1]}"), an offset or a length
+// ("${x:n=1}", "${x:0:n}"); and the name whose value bash reads as a
+// name with a subscript ("${!x}") or as a prompt ("${x@P}", which may
+// hold "$(( ))"), which counts as arithmetic of that name.
+void hiddenArithmetic(const QString& text, qsizetype from, qsizetype end, QStringList& arithmetic)
+{
+    static const QRegularExpression head(
+        QStringLiteral("^\\$\\{([#!]?)([A-Za-z_][A-Za-z0-9_]*|[0-9]+|[@*#?$!-])(\\[([^\\]]*)\\])?"));
+    const QString expansion = text.mid(from, end - from + 1);
+    const QRegularExpressionMatch match = head.match(expansion);
+    if (!match.hasMatch())
+        return;
+    const QString rest = expansion.mid(match.capturedEnd(), expansion.size() - 1 - match.capturedEnd());
+    const QString subscript = match.captured(4);
+    if (subscriptIsArithmetic(subscript))
+        arithmetic << QLatin1Char('{') + subscript;
+    if (match.captured(1) == QLatin1String("!") && rest != QLatin1String("*") && rest != QLatin1String("@")
+        && subscript != QLatin1String("@") && subscript != QLatin1String("*"))
+        arithmetic << QLatin1Char('{') + match.captured(2);
+    else if (match.captured(1).isEmpty() && rest.startsWith(QLatin1Char(':')) && rest.size() > 1
+        && !QStringLiteral("-=+?").contains(rest.at(1)))
+        arithmetic << QLatin1Char('{') + rest.mid(1);
+    else if (rest.startsWith(QLatin1String("@P")))
+        arithmetic << QLatin1Char('{') + match.captured(2);
+}
+
 void nestedArithmetic(const QString& text, qsizetype from, qsizetype end, QStringList& arithmetic)
 {
+    hiddenArithmetic(text, from, end, arithmetic);
     for (qsizetype p = from + 2; p < end; ++p) {
         if (text.at(p) != QLatin1Char('$'))
             continue;
         const QString next = text.mid(p + 1, 2);
-        if (next == QLatin1String("((") || next.startsWith(QLatin1Char('['))) {
+        if (next.startsWith(QLatin1Char('{'))) {
+            hiddenArithmetic(text, p, bracketEnd(text, p + 1), arithmetic);
+        } else if (next == QLatin1String("((") || next.startsWith(QLatin1Char('['))) {
             const qsizetype close = bracketEnd(text, p + 1);
             arithmetic << QLatin1Char('{') + text.mid(p, close - p + 1);
             p = close;
@@ -544,6 +583,36 @@ void readExpansion(const QString& text, qsizetype& i, ShellWord& word)
     word.value += unknown;
 }
 
+// The arithmetic that the expansions in the text of a here-document
+// whose word is not quoted evaluate, as ShellWord::arithmetic holds it.
+QStringList documentArithmetic(const QString& text)
+{
+    QStringList arithmetic;
+    for (qsizetype p = 0; p < text.size(); ++p) {
+        if (text.at(p) == QLatin1Char('\\')) {
+            ++p;
+            continue;
+        }
+        if (text.at(p) != QLatin1Char('$'))
+            continue;
+        const QString next = text.mid(p + 1, 2);
+        if (next.startsWith(QLatin1Char('{'))) {
+            const qsizetype end = bracketEnd(text, p + 1);
+            nestedArithmetic(text, p, end, arithmetic);
+            p = end;
+        } else if (next == QLatin1String("((") || next.startsWith(QLatin1Char('['))) {
+            const qsizetype end = bracketEnd(text, p + 1);
+            arithmetic << text.mid(p, end - p + 1);
+            p = end;
+        } else if (next.startsWith(QLatin1Char('('))) {
+            p = substitutionEnd(text, p + 2);
+            if (p < 0)
+                break;
+        }
+    }
+    return arithmetic;
+}
+
 ShellLine lexShellLine(const QString& text)
 {
     ShellLine line;
@@ -576,6 +645,14 @@ ShellLine lexShellLine(const QString& text)
         if (word.endsShellWhereUnset)
             line.endingCommands.append(line.commands.size());
         line.multiLineSubstitution = line.multiLineSubstitution || word.multiLine;
+        // A word that names an element ("a[n=1]=x", "unset 'a[n=1]'",
+        // "[[ -v a[n=1] ]]") evaluates its subscript as arithmetic.
+        static const QRegularExpression element(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\[([^\\]]*)\\](\\+?=|$)"));
+        if (inWord && !redirectionTarget) {
+            const QRegularExpressionMatch match = element.match(word.value);
+            if (match.hasMatch() && subscriptIsArithmetic(match.captured(1)))
+                word.arithmetic << QLatin1Char('{') + match.captured(1);
+        }
         for (const QString& arithmetic : std::as_const(word.arithmetic))
             line.arithmetic.append({ line.commands.size(), arithmetic });
         if (inWord && !redirectionTarget)
@@ -640,6 +717,15 @@ ShellLine lexShellLine(const QString& text)
             // error.
             if (QStringLiteral(";&|<>(").contains(c))
                 line.syntaxError = true;
+            // "[SUBSCRIPT]=VALUE": the subscript of an element is arithmetic.
+            if (c == QLatin1Char('[') && gap) {
+                const qsizetype close = text.indexOf(QLatin1Char(']'), i);
+                const QString subscript = text.mid(i + 1, close - i - 1);
+                if (close > i
+                    && (text.mid(close + 1, 1) == QLatin1String("=") || text.mid(close + 1, 2) == QLatin1String("+="))
+                    && subscriptIsArithmetic(subscript))
+                    word.arithmetic << QLatin1Char('{') + subscript;
+            }
             gap = false;
         } else if (c == QLatin1Char('(') && inWord && arrayAssignment.match(word.raw).hasMatch()) {
             word.raw += c;
@@ -763,8 +849,14 @@ ShellLine lexShellLine(const QString& text)
             // A number or "{NAME}" just before it names the descriptor.
             static const QRegularExpression descriptor(QStringLiteral("^([0-9]+|\\{.*\\})$"));
             if (inWord && descriptor.match(word.raw).hasMatch()) {
-                if (word.raw.startsWith(QLatin1Char('{')))
-                    line.descriptorNames.append({ line.commands.size(), word.raw.mid(1, word.raw.size() - 2) });
+                if (word.raw.startsWith(QLatin1Char('{'))) {
+                    // "{a[n=1]}" names an element: its subscript is arithmetic.
+                    const QString named = word.raw.mid(1, word.raw.size() - 2);
+                    line.descriptorNames.append({ line.commands.size(), named.section(QLatin1Char('['), 0, 0) });
+                    const QString subscript = named.section(QLatin1Char('['), 1).chopped(named.contains(QLatin1Char('[')) ? 1 : 0);
+                    if (subscriptIsArithmetic(subscript))
+                        line.arithmetic.append({ line.commands.size(), QLatin1Char('{') + subscript });
+                }
                 word = ShellWord();
                 inWord = false;
             }
@@ -1162,13 +1254,23 @@ QString withPrintedParametersPlain(const QString& handler)
     return QString(handler).replace(parameter, QStringLiteral("x"));
 }
 
-// "kill" that may end the shell itself: a signal other than 0 sent to a
-// process that is not named by a plain number or a job ("$$", "$pid", "0",
-// "-1" may be the shell or its group).
-bool killMayEndShell(const QList<ShellWord>& words)
+// "kill" (the built-in, or one by its path: "/bin/kill") that may end the
+// shell itself: a signal other than 0 sent to a process that is not named
+// by a plain number or a job ("$$", "$pid", "0", "-1" may be the shell or
+// its group). signal: the signal it sends, without "SIG" ("TERM" where
+// none is named).
+bool killMayEndShell(const QList<ShellWord>& words, QString* sent = nullptr)
 {
     static const QRegularExpression plainProcess(QStringLiteral("^([1-9][0-9]*|%.*)$"));
     QString signal;
+    const auto ends = [&signal, sent] {
+        if (sent) {
+            *sent = signal.isEmpty() ? QStringLiteral("TERM") : signal.toUpper();
+            if (sent->startsWith(QLatin1String("SIG")))
+                *sent = sent->mid(3);
+        }
+        return signal != QLatin1String("0");
+    };
     qsizetype w = 1;
     if (w < words.size() && words.at(w).raw.startsWith(QLatin1Char('-'))) {
         const QString& option = words.at(w).raw;
@@ -1182,9 +1284,14 @@ bool killMayEndShell(const QList<ShellWord>& words)
     }
     for (; w < words.size(); ++w) {
         if (!plainProcess.match(words.at(w).raw).hasMatch())
-            return signal != QLatin1String("0");
+            return ends();
     }
     return false;
+}
+
+bool isKill(const QString& command)
+{
+    return command == QLatin1String("kill") || command.endsWith(QLatin1String("/kill"));
 }
 
 // What may end the shell wherever it stands: exit, logout, exec with a
@@ -1196,7 +1303,7 @@ bool commandMayEndShell(const QString& command, const QList<ShellWord>& words)
         || (command == QLatin1String("exec") && words.size() > 1)
         || (command == QLatin1String("set") && setsEndingOption(words))
         || (command == QLatin1String("shopt") && shoptSetsEndingOption(words))
-        || (command == QLatin1String("kill") && killMayEndShell(words));
+        || (isKill(command) && killMayEndShell(words));
 }
 
 // Whether text names a variable in unsafeNames ("NAME*" there stands for
@@ -1526,6 +1633,8 @@ bool posixStartupTextPutsFolderOnPath(
     // function called later returns.
     bool returnTrap = false;
     bool functionTrace = false;
+    // The signals named to a trap of another kind (without "SIG").
+    QStringList trappedSignals;
     // A call of a function as a command, with its arguments as written: what
     // its body (and each function it calls) does, there. In a body, the
     // call is kept for where that function is called.
@@ -1648,11 +1757,18 @@ bool posixStartupTextPutsFolderOnPath(
         // here-documents begun so far comes first.
         qsizetype documentsRead = 0;
         bool unended = false;
+        // The text of the here-documents whose word is not quoted: bash
+        // expands it (for a built-in or a function, in the shell itself).
+        QString documents;
         for (;;) {
             if (!line.open) {
                 for (; documentsRead < line.hereDocuments.size() && !unended; ++documentsRead) {
                     const qsizetype end = hereDocumentEnd(lines, index + 1, line.hereDocuments.at(documentsRead));
                     unended = end < 0;
+                    if (!unended && !line.hereDocuments.at(documentsRead).quoted) {
+                        for (qsizetype body = index + 1; body < end; ++body)
+                            documents += lines.at(body) + QLatin1Char('\n');
+                    }
                     index = unended ? lines.size() - 1 : end;
                 }
                 if (!line.continues || unended)
@@ -1666,6 +1782,13 @@ bool posixStartupTextPutsFolderOnPath(
         afterMultiLineSubstitution = afterMultiLineSubstitution || line.multiLineSubstitution;
         if (line.open || line.continues || line.syntaxError)
             return unreadable();
+        for (const QString& arithmetic : documentArithmetic(documents))
+            line.arithmetic.append({ line.commands.size(), arithmetic });
+        static const QRegularExpression documentAssigns(QStringLiteral("\\$\\{(PATH|HOME|![A-Za-z_][A-Za-z0-9_]*):?="));
+        if (documentAssigns.match(documents).hasMatch()) {
+            set = false;
+            hazard();
+        }
         // A here-document that the file ends in takes the rest of it: a block
         // goes before its command.
         if (unended)
@@ -1712,6 +1835,9 @@ bool posixStartupTextPutsFolderOnPath(
         for (qsizetype c = 0; c < line.commands.size(); ++c) {
             checkArithmeticUpTo(c - 1);
             QList<ShellWord> words = line.commands.at(c);
+            // The functions whose body the "}" of this command closes: a
+            // redirection after it is made at each call.
+            QStringList closedBody;
             bool skip = false;
             bool nextPattern = false;
             if (casePattern && blocks.endsWith(QLatin1Char('c'))) {
@@ -1809,7 +1935,7 @@ bool posixStartupTextPutsFolderOnPath(
                     if (!closes || needsCommand)
                         return unreadable();
                     if (blocks.endsWith(QLatin1Char('f')))
-                        bodies.removeLast();
+                        closedBody = bodies.takeLast();
                     blocks.chop(1);
                 } else if (word == QLatin1String("function")) {
                     words.removeFirst();
@@ -1852,7 +1978,13 @@ bool posixStartupTextPutsFolderOnPath(
                 if (at != c)
                     continue;
                 const bool inBody = blocks.contains(QLatin1Char('f'));
-                if (assigned == QLatin1String("PATH")) {
+                if (!closedBody.isEmpty() && (assigned == QLatin1String("PATH") || assigned == QLatin1String("HOME"))) {
+                    for (const QString& closed : std::as_const(closedBody)) {
+                        ShellFunction& function = functions[closed];
+                        function.takesBack = function.takesBack || assigned == QLatin1String("PATH");
+                        function.hazardous = function.hazardous || assigned == QLatin1String("HOME");
+                    }
+                } else if (assigned == QLatin1String("PATH")) {
                     if (inBody)
                         inEachBody([](ShellFunction& function) { function.takesBack = true; });
                     else
@@ -1981,7 +2113,12 @@ bool posixStartupTextPutsFolderOnPath(
                 call(called, given, 0);
             // What ends the shell, wherever it stands; in a function's body,
             // where the function is called.
-            if (commandMayEndShell(command, words)) {
+            // A kill of the shell with a signal the file traps runs the
+            // trap's text there, which the reader does not follow.
+            QString sent;
+            if (isKill(command) && killMayEndShell(words, &sent) && trappedSignals.contains(sent))
+                set = false;
+            else if (commandMayEndShell(command, words)) {
                 if (inBody)
                     inEachBody([](ShellFunction& function) { function.endsShell = true; });
                 else
@@ -2083,6 +2220,10 @@ bool posixStartupTextPutsFolderOnPath(
                 }
                 case TrapKind::other:
                     hazard();
+                    for (qsizetype w = name + 1; w < words.size(); ++w) {
+                        const QString signal = words.at(w).value.toUpper();
+                        trappedSignals << (signal.startsWith(QLatin1String("SIG")) ? signal.mid(3) : signal);
+                    }
                     break;
                 }
             }
@@ -2276,6 +2417,16 @@ bool posixStartupTextPutsFolderOnPath(
                 for (qsizetype w = 1; w < words.size(); ++w)
                     checkArithmetic(words.at(w).raw);
             }
+            // So are the operands of "-eq" and its kind in "[[ ]]": a name
+            // there is evaluated as arithmetic, and so its value.
+            if (command == QLatin1String("[[")) {
+                static const QStringList comparing = { QStringLiteral("-eq"), QStringLiteral("-ne"),
+                    QStringLiteral("-lt"), QStringLiteral("-le"), QStringLiteral("-gt"), QStringLiteral("-ge") };
+                for (qsizetype w = name + 1; w + 1 < words.size(); ++w) {
+                    if (comparing.contains(words.at(w).raw))
+                        checkArithmetic(words.at(w - 1).raw + QLatin1Char(' ') + words.at(w + 1).raw, true);
+                }
+            }
             // Names whose value arithmetic may not read: an assignment of
             // text that assigns or names such a variable, a name given to a
             // command that assigns it.
@@ -2346,8 +2497,13 @@ bool posixStartupTextPutsFolderOnPath(
                     hazard();
             }
             // What may take the folder off the path (or do anything).
+            // (mapfile's "-C" runs its text as eval does.)
+            static const QRegularExpression callback(QStringLiteral("^-[A-Za-z]*C"));
+            const bool runsCallback = (command == QLatin1String("mapfile") || command == QLatin1String("readarray"))
+                && std::any_of(words.cbegin() + name + 1, words.cend(),
+                    [](const ShellWord& word) { return callback.match(word.value).hasMatch(); });
             if (command == QLatin1String(".") || command == QLatin1String("source")
-                || command == QLatin1String("eval")) {
+                || command == QLatin1String("eval") || runsCallback) {
                 set = false;
                 sourcedBefore = true;
                 // (It may have given PS4 a value that assigns.)
