@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
@@ -122,6 +123,8 @@ private Q_SLOTS:
     void pathSetUpMovesItsBlockPastToolLines();
     void pathCheckCannotTellAfterASubstitutionOverLines_data();
     void pathCheckCannotTellAfterASubstitutionOverLines();
+    void pathCheckReadsLongWordsQuickly_data();
+    void pathCheckReadsLongWordsQuickly();
     void ensureCvCliInstalled();
     void autoInstallCvCliIfNeeded();
 
@@ -1601,6 +1604,38 @@ void CvCliInstallTest::pathCheckCannotTellAfterASubstitutionOverLines()
                      [&said](const QString& line) { return line.startsWith(said); }),
             qPrintable(run.lines.join(QLatin1Char('\n'))));
     }
+}
+
+// A long word (a key, a colour table, a run of letters) is read in time
+// that grows about with its length: a reader that takes it character by
+// character, or cuts it with a pattern that begins with "*", takes minutes
+// on 20,000 letters, past the fixture's limit.
+void CvCliInstallTest::pathCheckReadsLongWordsQuickly_data()
+{
+    addPathCheckColumns();
+    const QString letters(20000, QLatin1Char('a'));
+    const QString lines[] = {
+        QStringLiteral("X=") + letters,
+        QStringLiteral("X=\"") + letters + QStringLiteral("\""),
+        QStringLiteral("X=${Y:-") + letters + QStringLiteral("}"),
+        QStringLiteral("X=$((") + letters + QStringLiteral("))"),
+        QStringLiteral("PATH=\"$PATH:/opt/") + letters + QStringLiteral("\""),
+    };
+    for (const QString& line : lines) {
+        const QString name = QString(line).replace(letters, QStringLiteral("<20,000 letters>"));
+        QTest::newRow(qPrintable(name)) << inBothFiles(line + QLatin1Char('\n') + pathBlock) << true << true;
+        QTest::newRow(qPrintable(name + QStringLiteral(", no block yet"))) << inBothFiles(line + QLatin1Char('\n'))
+                                                                          << false << true;
+    }
+}
+
+void CvCliInstallTest::pathCheckReadsLongWordsQuickly()
+{
+    QElapsedTimer timer;
+    timer.start();
+    checkPathAgainstBash();
+    // Bash, the app's reader and two runs of the step, each in a moment.
+    QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed()) + QStringLiteral(" ms")));
 }
 
 void CvCliInstallTest::ensureCvCliInstalled()

@@ -57,7 +57,15 @@ QStringList bashProfileReadingProfile()
 // comments then reads in a second, not in minutes. What no reading can know
 // reads "?" in a value (the app's reader has another character there:
 // neither matches a folder). @F@_lex_blanks FROM sets next to the first
-// place of the text from FROM on that holds no blank or tab. @F@_lex_mark
+// place of the text from FROM on that holds no blank or tab, and
+// @F@_plain_end FROM sets _lx_at to the place after the character at FROM
+// and the run of characters of _lx_plain (letters, digits, "_/.,+=@%-",
+// which mean nothing to any of the loops below) that follows it: the loops
+// that go through the text character by character pass such a run at once,
+// and a word cut off at a match is cut at the match's place, not with a
+// pattern that begins with "*" (whose time grows with the cube of a long
+// word's length), so a long value reads in time that grows about with its
+// length. @F@_lex_mark
 // WORD adds a command whose one word is WORD (";;" or ")"). @F@_doc_end
 // FROM WORD TABS QUOTED sets _lx_end to the line of lines that ends a
 // here-document whose text begins at FROM, and fails where the file ends
@@ -135,7 +143,12 @@ QStringList bashProfileReadingProfile()
 // (-u, -l, -c), which takes the entry back where it names PATH; _lx_dv
 // holds each "{NAME}" before a redirection ("INDEX NAME", the command's
 // index), which assigns NAME.
-const char* const posixReader = R"SH(@F@_bracket_end() {
+const char* const posixReader = R"SH(@F@_plain_end() {
+  _lx_at=$(($1 + 1))
+  [[ ${text:$1} =~ ^$_lx_plain+ ]] || return 0
+  _lx_at=$(($1 + ${#BASH_REMATCH}))
+}
+@F@_bracket_end() {
   local p=$(($1 + 1)) o="${text:$1:1}" cl='}' lv=1
   case "$o" in
     '(') cl=')' ;;
@@ -152,6 +165,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
           return 0
         fi ;;
       "$o") [ "$o" = '{' ] || lv=$((lv + 1)) ;;
+      $_lx_plain)
+        @F@_plain_end "$p"
+        p=$((_lx_at - 1)) ;;
       *)
         @F@_quoted_end "$p" || { _lx_at="$n"; return 0; }
         p="$_lx_at" ;;
@@ -190,6 +206,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             _lx_at="$p"
             return 0 ;;
           '\') p=$((p + 2)) ;;
+          $_lx_plain)
+            @F@_plain_end "$p"
+            p="$_lx_at" ;;
           *) p=$((p + 1)) ;;
         esac
       done
@@ -219,6 +238,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       '$')
         @F@_dollar_end "$p" 1 || return 1
         p="$_lx_at" ;;
+      $_lx_plain)
+        @F@_plain_end "$p"
+        p=$((_lx_at - 1)) ;;
     esac
     p=$((p + 1))
   done
@@ -233,6 +255,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       '`')
         _lx_at="$p"
         return 0 ;;
+      $_lx_plain)
+        @F@_plain_end "$p"
+        p="$_lx_at" ;;
       *) p=$((p + 1)) ;;
     esac
   done
@@ -352,6 +377,10 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         word="$word$ch"
         case "$ch" in
           '\') p=$((p + 1)) ;;
+          $_lx_plain)
+            @F@_plain_end "$p"
+            word="$word${text:p+1:_lx_at-p-1}"
+            p=$((_lx_at - 1)) ;;
           *)
             @F@_quoted_end "$p" || return 1
             p="$_lx_at" ;;
@@ -403,13 +432,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       fi
       raw="$raw$inner" ;;
     $_lx_first)
-      end=$((i + 1))
-      while [ "$end" -lt "$n" ]; do
-        case "${text:end:1}" in
-          $_lx_first|[0123456789]) end=$((end + 1)) ;;
-          *) break ;;
-        esac
-      done
+      inner="${text:i+1}"
+      inner="${inner%%[!abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*}"
+      end=$((i + 1 + ${#inner}))
       raw="$raw${text:start:end-start}"
       val="$val\${${text:start+1:end-start-1}}"
       i=$((end - 1)) ;;
@@ -432,6 +457,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
           @F@_sub_end $((p + 2)) || return 0
           p="$_lx_at" ;;
       esac
+    else
+      @F@_plain_end "$p"
+      p=$((_lx_at - 1))
     fi
     p=$((p + 1))
   done
@@ -779,6 +807,11 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
                   raw="$raw${text:i:_lx_at-i+1}"
                   val="$val?"
                   i="$_lx_at" ;;
+                $_lx_plain)
+                  @F@_plain_end "$i"
+                  raw="$raw${text:i:_lx_at-i}"
+                  val="$val${text:i:_lx_at-i}"
+                  i=$((_lx_at - 1)) ;;
                 *)
                   raw="$raw$d"
                   val="$val$d" ;;
@@ -828,6 +861,11 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
                 esac ;;
               *) val="$val$c" ;;
             esac ;;
+          $_lx_plain)
+            @F@_plain_end "$i"
+            raw="$raw${text:i:_lx_at-i}"
+            val="$val${text:i:_lx_at-i}"
+            i=$((_lx_at - 1)) ;;
           *)
             raw="$raw$c"
             val="$val$c" ;;
@@ -866,7 +904,11 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       _lx_parts[${#_lx_parts[@]}]="$part"
       part=""
     else
+      ch="${value:i}"
+      ch="${ch%%[:\$\}]*}"
+      [ -n "$ch" ] || ch="${value:i:1}"
       part="$part$ch"
+      i=$((i + ${#ch} - 1))
     fi
     i=$((i + 1))
   done
@@ -1006,10 +1048,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   local t="$1" nm="" rest="" p=""
   while [[ $t =~ $_lx_name ]]; do
     nm="${BASH_REMATCH[0]}"
-    if [ "$nm" = "${2:-}" ]; then
-      t="${t#*"$nm"}"
-      continue
-    fi
+    p="${t%%"$nm"*}"
+    t="${t:${#p}+${#nm}}"
+    [ "$nm" != "${2:-}" ] || continue
     case "$unsafe" in
       *" $nm "*) return 0 ;;
       *'* '*)
@@ -1025,7 +1066,6 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
           esac
         done ;;
     esac
-    t="${t#*"$nm"}"
   done
   return 1
 }
@@ -1044,7 +1084,10 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
           [0123456789?#@*!\$-]) p=$((p + 1)) ;;
         esac
         count=$((count + 1)) ;;
-      [abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]) named=1 ;;
+      [abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789])
+        named=1
+        @F@_plain_end "$p"
+        p=$((_lx_at - 1)) ;;
     esac
     p=$((p + 1))
   done
@@ -1344,12 +1387,13 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   fi
 }
 @F@_dbg_plain() {
-  local rest="$_lx_dbg" out="" pr="^[ $_lx_tab]*echo[ $_lx_tab]"
+  local rest="$_lx_dbg" out="" cut="" pr="^[ $_lx_tab]*echo[ $_lx_tab]"
   local re='[$][{][abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_][abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*[}]|[$][abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_][abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*'
   [[ $_lx_dbg =~ $pr ]] || return 0
   while [[ $rest =~ $re ]]; do
-    out="$out${rest%%"${BASH_REMATCH[0]}"*}x"
-    rest="${rest#*"${BASH_REMATCH[0]}"}"
+    cut="${rest%%"${BASH_REMATCH[0]}"*}"
+    out="$out${cut}x"
+    rest="${rest:${#cut}+${#BASH_REMATCH}}"
   done
   _lx_dbg="$out$rest"
 }
@@ -2102,7 +2146,8 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             if [[ $word =~ $_lx_braces ]]; then
               value="$word"
               while [[ $value =~ $_lx_letters ]]; do
-                value="${value#*"${BASH_REMATCH[0]}"}"
+                lo="${value%%"${BASH_REMATCH[0]}"*}"
+                value="${value:${#lo}+${#BASH_REMATCH}}"
                 printf -v lo '%d' "'${BASH_REMATCH[1]}"
                 printf -v hi '%d' "'${BASH_REMATCH[2]}"
                 if [ "$lo" -gt "$hi" ]; then
@@ -2170,8 +2215,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         fi
         word="${_lx_raw[j]}"
         while [[ $word =~ $_lx_default ]]; do
+          value="${word%%"${BASH_REMATCH[0]}"*}"
+          word="${word:${#value}+${#BASH_REMATCH}}"
           value="${BASH_REMATCH[1]}"
-          word="${word#*"${BASH_REMATCH[0]}"}"
           case "$word" in
             *=*) unsafe="$unsafe$value " ;;
             *) ! @F@_names_unsafe "$word" || unsafe="$unsafe$value " ;;
@@ -2519,6 +2565,7 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                    "%1_has_assignment() {\n"
                    "  local _lx_tab=$'\\t' _lx_cr=$'\\r' _lx_nl=$'\\n'\n"
                    "  local _lx_first='[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]'\n"
+                   "  local _lx_plain='[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789/.,+=@%-]'\n"
                    "  local _lx_guard=%2\n"
                    "  local _lx_unset='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*|[0123456789]+):?[?]'\n"
