@@ -561,6 +561,11 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
     QTest::newRow("~/.bashrc a link into a missing folder")
         << QStringList { ".bash_profile", "[ -f ~/.bashrc ] && . ~/.bashrc\n" + block, ".bashrc@", "nofolder/missing" }
         << false << false;
+    // Bash's login shells pass over such a ~/.bash_profile; with no
+    // ~/.bash_login or ~/.profile they read nothing at all, and the login
+    // file the set-up would make cannot be made there either.
+    QTest::newRow("~/.bash_profile a link into a missing folder, no other login file")
+        << QStringList { ".bash_profile@", "nofolder/missing", ".bashrc", block } << false << false;
     const QString markerOnly = QStringLiteral("# cv CLI (Corvane)\nexport EDITOR=vi\n");
     QTest::newRow("the marker followed by an unrelated line")
         << QStringList { ".bash_profile", markerOnly, ".bashrc", markerOnly } << false << true;

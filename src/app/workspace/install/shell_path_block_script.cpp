@@ -2644,7 +2644,10 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
     // Only when none exists is ~/.bash_profile made, and it reads ~/.profile
     // (should that appear later): otherwise its mere presence would make
     // bash skip ~/.profile, where Debian and Ubuntu set PATH and read
-    // ~/.bashrc.
+    // ~/.bashrc. Where it cannot be made (a link into a folder that does
+    // not exist, a home the set-up may not write in), it is still the
+    // login file: appending to it says why nothing went there, and
+    // ~/.bashrc gets its block as ever.
     text += name
         + QStringLiteral("_bash_login_file() {\n"
                          "  local name\n"
@@ -2654,7 +2657,7 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                          "      return 0\n"
                          "    fi\n"
                          "  done\n"
-                         "  %1 > \"$HOME/.bash_profile\" || return 1\n"
+                         "  { %1 > \"$HOME/.bash_profile\"; } 2> /dev/null\n"
                          "  %2_login_file=\"$HOME/.bash_profile\"\n"
                          "}\n")
               .arg(printLines(bashProfileReadingProfile()), name);
@@ -2859,7 +2862,7 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                          "      %4\n"
                          "      %1_append \"$HOME/.config/powershell/profile.ps1\" powershell ;;\n"
                          "    *bash*|'')\n"
-                         "      %1_bash_login_file || return 1\n"
+                         "      %1_bash_login_file\n"
                          "      login_file=\"$%1_login_file\"\n"
                          "      echo %5\"~/${login_file##*/}\"%8\n"
                          "      %1_append \"$login_file\" posix && %1_append \"$HOME/.bashrc\" posix interactive ;;\n"
