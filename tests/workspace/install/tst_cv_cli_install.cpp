@@ -1310,11 +1310,15 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
     // A value of text and expansions of HOME alone is a path, not an
     // assignment, as arithmetic: it assigns nothing, also where the sourced
     // file declared the name integer. Another expansion may give any text.
+    // A for loop over such a name gives it each of its words as arithmetic.
     for (const auto& [after, setUp] : QList<std::pair<QString, bool>> {
              { QStringLiteral("export GOPATH=\"$HOME/go\"\n"), true },
              { QStringLiteral("export NVM_DIR=\"${HOME}/.nvm\"\n"), true },
              { QStringLiteral("x=~/bin\n"), true },
-             { QStringLiteral("n=$y\n"), false } }) {
+             { QStringLiteral("n=$y\n"), false },
+             { QStringLiteral("for n in a b; do :; done\n"), true },
+             { QStringLiteral("for n in a PATH=0; do :; done\n"), false },
+             { QStringLiteral("for n in $y; do :; done\n"), false } }) {
         QStringList files = inBothFiles(QStringLiteral(". ~/settings\n") + entry + after);
         files << QStringLiteral("settings") << QStringLiteral("declare -i GOPATH NVM_DIR x n\ny=PATH=0\n");
         QTest::newRow(qPrintable(QStringLiteral(". ~/settings, the entry, then ") + after.trimmed()))

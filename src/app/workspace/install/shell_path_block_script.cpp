@@ -117,9 +117,12 @@ QStringList bashProfileReadingProfile()
 // and @F@_debug_run reads a call of it (runDebugHandler). @F@_int_decl FROM END sets _lx_int to 1 where the
 // declare at _lx_raw[FROM] gives the integer attribute, 2 where it gives
 // nothing else but -g and -x (integerDeclarationOf); ints holds the names so
-// declared, and @F@_int_check INDEX takes back the entry where the value of
-// the assignment _lx_raw[INDEX] to one of them, as arithmetic, may assign
-// PATH (or holds an expansion). _lx_braces matches a word with brace
+// declared; @F@_int_value RAW VALUE takes back the entry where a word
+// given to one of them (RAW as written, VALUE as read), as arithmetic, may
+// assign PATH (or holds an expansion): each word of a "for" over such a
+// name, and through @F@_int_check INDEX the value of the assignment
+// _lx_raw[INDEX], where a path through HOME assigns nothing.
+// _lx_braces matches a word with brace
 // expansion (braceExpands). @F@_opaque WORD
 // succeeds where a name given as WORD may be one in "unset" (quoted or
 // holding an expansion, and its literal start may begin such a name).
@@ -1443,14 +1446,17 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   esac
   return 1
 }
-@F@_int_check() {
-  ! @F@_home_path "${_lx_val[$1]#*=}" || return 0
-  case "${_lx_raw[$1]#*=}" in
+@F@_int_value() {
+  case "$1" in
     *'$'*|*'`'*)
       set=0
       return 0 ;;
   esac
-  ! @F@_names_unsafe "${_lx_val[$1]#*=}" || set=0
+  ! @F@_names_unsafe "$2" || set=0
+}
+@F@_int_check() {
+  ! @F@_home_path "${_lx_val[$1]#*=}" || return 0
+  @F@_int_value "${_lx_raw[$1]#*=}" "${_lx_val[$1]#*=}"
 }
 @F@_int_note() {
   local q="${fstack##* }" value="x"
@@ -1730,10 +1736,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
                     [ $((k + 2)) -lt "$w" ] || set=0
                     q=$((k + 2))
                     while [ "$q" -lt "$w" ]; do
-                      case "${_lx_raw[q]}" in
-                        *'$'*|*'`'*) set=0 ;;
-                        *) ! @F@_names_unsafe "${_lx_val[q]}" || set=0 ;;
-                      esac
+                      @F@_int_value "${_lx_raw[q]}" "${_lx_val[q]}"
                       q=$((q + 1))
                     done
                   fi ;;
