@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
@@ -124,6 +125,8 @@ private Q_SLOTS:
     void pathCheckCannotTellAfterASubstitutionOverLines();
     void pathCheckFindsHiddenAssignments_data();
     void pathCheckFindsHiddenAssignments() { checkPathAgainstBash(); }
+    void pathCheckReadsLongWordsQuickly_data();
+    void pathCheckReadsLongWordsQuickly();
     void ensureCvCliInstalled();
     void autoInstallCvCliIfNeeded();
 
@@ -560,6 +563,11 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
     QTest::newRow("~/.bashrc a link into a missing folder")
         << QStringList { ".bash_profile", "[ -f ~/.bashrc ] && . ~/.bashrc\n" + block, ".bashrc@", "nofolder/missing" }
         << false << false;
+    // Bash's login shells pass over such a ~/.bash_profile; with no
+    // ~/.bash_login or ~/.profile they read nothing at all, and the login
+    // file the set-up would make cannot be made there either.
+    QTest::newRow("~/.bash_profile a link into a missing folder, no other login file")
+        << QStringList { ".bash_profile@", "nofolder/missing", ".bashrc", block } << false << false;
     const QString markerOnly = QStringLiteral("# cv CLI (Corvane)\nexport EDITOR=vi\n");
     QTest::newRow("the marker followed by an unrelated line")
         << QStringList { ".bash_profile", markerOnly, ".bashrc", markerOnly } << false << true;
@@ -1304,11 +1312,15 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
     // A value of text and expansions of HOME alone is a path, not an
     // assignment, as arithmetic: it assigns nothing, also where the sourced
     // file declared the name integer. Another expansion may give any text.
+    // A for loop over such a name gives it each of its words as arithmetic.
     for (const auto& [after, setUp] : QList<std::pair<QString, bool>> {
              { QStringLiteral("export GOPATH=\"$HOME/go\"\n"), true },
              { QStringLiteral("export NVM_DIR=\"${HOME}/.nvm\"\n"), true },
              { QStringLiteral("x=~/bin\n"), true },
-             { QStringLiteral("n=$y\n"), false } }) {
+             { QStringLiteral("n=$y\n"), false },
+             { QStringLiteral("for n in a b; do :; done\n"), true },
+             { QStringLiteral("for n in a PATH=0; do :; done\n"), false },
+             { QStringLiteral("for n in $y; do :; done\n"), false } }) {
         QStringList files = inBothFiles(QStringLiteral(". ~/settings\n") + entry + after);
         files << QStringLiteral("settings") << QStringLiteral("declare -i GOPATH NVM_DIR x n\ny=PATH=0\n");
         QTest::newRow(qPrintable(QStringLiteral(". ~/settings, the entry, then ") + after.trimmed()))
@@ -1721,6 +1733,38 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
     };
     for (const Fresh& row : fresh)
         QTest::newRow(row.name) << (inBothFiles(QString::fromUtf8(row.text) + QStringLiteral("export EDITOR=vi\n")) << QStringLiteral(".x") << QStringLiteral("declare -i n\n")) << false << row.repaired;
+}
+
+// A long word (a key, a colour table, a run of letters) is read in time
+// that grows about with its length: a reader that takes it character by
+// character, or cuts it with a pattern that begins with "*", takes minutes
+// on 20,000 letters, past the fixture's limit.
+void CvCliInstallTest::pathCheckReadsLongWordsQuickly_data()
+{
+    addPathCheckColumns();
+    const QString letters(20000, QLatin1Char('a'));
+    const QString lines[] = {
+        QStringLiteral("X=") + letters,
+        QStringLiteral("X=\"") + letters + QStringLiteral("\""),
+        QStringLiteral("X=${Y:-") + letters + QStringLiteral("}"),
+        QStringLiteral("X=$((") + letters + QStringLiteral("))"),
+        QStringLiteral("PATH=\"$PATH:/opt/") + letters + QStringLiteral("\""),
+    };
+    for (const QString& line : lines) {
+        const QString name = QString(line).replace(letters, QStringLiteral("<20,000 letters>"));
+        QTest::newRow(qPrintable(name)) << inBothFiles(line + QLatin1Char('\n') + pathBlock) << true << true;
+        QTest::newRow(qPrintable(name + QStringLiteral(", no block yet"))) << inBothFiles(line + QLatin1Char('\n'))
+                                                                          << false << true;
+    }
+}
+
+void CvCliInstallTest::pathCheckReadsLongWordsQuickly()
+{
+    QElapsedTimer timer;
+    timer.start();
+    checkPathAgainstBash();
+    // Bash, the app's reader and two runs of the step, each in a moment.
+    QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed()) + QStringLiteral(" ms")));
 }
 
 void CvCliInstallTest::ensureCvCliInstalled()

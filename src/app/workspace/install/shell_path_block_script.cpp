@@ -57,7 +57,15 @@ QStringList bashProfileReadingProfile()
 // comments then reads in a second, not in minutes. What no reading can know
 // reads "?" in a value (the app's reader has another character there:
 // neither matches a folder). @F@_lex_blanks FROM sets next to the first
-// place of the text from FROM on that holds no blank or tab. @F@_lex_mark
+// place of the text from FROM on that holds no blank or tab, and
+// @F@_plain_end FROM sets _lx_at to the place after the character at FROM
+// and the run of characters of _lx_plain (letters, digits, "_/.,+=@%-",
+// which mean nothing to any of the loops below) that follows it: the loops
+// that go through the text character by character pass such a run at once,
+// and a word cut off at a match is cut at the match's place, not with a
+// pattern that begins with "*" (whose time grows with the cube of a long
+// word's length), so a long value reads in time that grows about with its
+// length. @F@_lex_mark
 // WORD adds a command whose one word is WORD (";;" or ")"). @F@_doc_end
 // FROM WORD TABS QUOTED sets _lx_end to the line of lines that ends a
 // here-document whose text begins at FROM, and fails where the file ends
@@ -109,9 +117,12 @@ QStringList bashProfileReadingProfile()
 // and @F@_debug_run reads a call of it (runDebugHandler). @F@_int_decl FROM END sets _lx_int to 1 where the
 // declare at _lx_raw[FROM] gives the integer attribute, 2 where it gives
 // nothing else but -g and -x (integerDeclarationOf); ints holds the names so
-// declared, and @F@_int_check INDEX takes back the entry where the value of
-// the assignment _lx_raw[INDEX] to one of them, as arithmetic, may assign
-// PATH (or holds an expansion). _lx_braces matches a word with brace
+// declared; @F@_int_value RAW VALUE takes back the entry where a word
+// given to one of them (RAW as written, VALUE as read), as arithmetic, may
+// assign PATH (or holds an expansion): each word of a "for" over such a
+// name, and through @F@_int_check INDEX the value of the assignment
+// _lx_raw[INDEX], where a path through HOME assigns nothing.
+// _lx_braces matches a word with brace
 // expansion (braceExpands). @F@_opaque WORD
 // succeeds where a name given as WORD may be one in "unset" (quoted or
 // holding an expansion, and its literal start may begin such a name).
@@ -145,7 +156,12 @@ QStringList bashProfileReadingProfile()
 // without "SIG"; traps holds the signals named to a trap of another kind,
 // each on a line of its own: a kill of the shell (@F@_kill_ends, which
 // sets _lx_sig to the signal sent) with one of them takes the entry back.
-const char* const posixReader = R"SH(@F@_bracket_end() {
+const char* const posixReader = R"SH(@F@_plain_end() {
+  _lx_at=$(($1 + 1))
+  [[ ${text:$1} =~ ^$_lx_plain+ ]] || return 0
+  _lx_at=$(($1 + ${#BASH_REMATCH}))
+}
+@F@_bracket_end() {
   local p=$(($1 + 1)) o="${text:$1:1}" cl='}' lv=1
   case "$o" in
     '(') cl=')' ;;
@@ -162,6 +178,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
           return 0
         fi ;;
       "$o") [ "$o" = '{' ] || lv=$((lv + 1)) ;;
+      $_lx_plain)
+        @F@_plain_end "$p"
+        p=$((_lx_at - 1)) ;;
       *)
         @F@_quoted_end "$p" || { _lx_at="$n"; return 0; }
         p="$_lx_at" ;;
@@ -200,6 +219,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             _lx_at="$p"
             return 0 ;;
           '\') p=$((p + 2)) ;;
+          $_lx_plain)
+            @F@_plain_end "$p"
+            p="$_lx_at" ;;
           *) p=$((p + 1)) ;;
         esac
       done
@@ -229,6 +251,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       '$')
         @F@_dollar_end "$p" 1 || return 1
         p="$_lx_at" ;;
+      $_lx_plain)
+        @F@_plain_end "$p"
+        p=$((_lx_at - 1)) ;;
     esac
     p=$((p + 1))
   done
@@ -243,6 +268,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       '`')
         _lx_at="$p"
         return 0 ;;
+      $_lx_plain)
+        @F@_plain_end "$p"
+        p="$_lx_at" ;;
       *) p=$((p + 1)) ;;
     esac
   done
@@ -362,6 +390,10 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         word="$word$ch"
         case "$ch" in
           '\') p=$((p + 1)) ;;
+          $_lx_plain)
+            @F@_plain_end "$p"
+            word="$word${text:p+1:_lx_at-p-1}"
+            p=$((_lx_at - 1)) ;;
           *)
             @F@_quoted_end "$p" || return 1
             p="$_lx_at" ;;
@@ -413,13 +445,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       fi
       raw="$raw$inner" ;;
     $_lx_first)
-      end=$((i + 1))
-      while [ "$end" -lt "$n" ]; do
-        case "${text:end:1}" in
-          $_lx_first|[0123456789]) end=$((end + 1)) ;;
-          *) break ;;
-        esac
-      done
+      inner="${text:i+1}"
+      inner="${inner%%[!abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*}"
+      end=$((i + 1 + ${#inner}))
       raw="$raw${text:start:end-start}"
       val="$val\${${text:start+1:end-start-1}}"
       i=$((end - 1)) ;;
@@ -508,6 +536,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
           @F@_sub_end $((p + 2)) || return 0
           p="$_lx_at" ;;
       esac
+    else
+      @F@_plain_end "$p"
+      p=$((_lx_at - 1))
     fi
     p=$((p + 1))
   done
@@ -887,6 +918,11 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
                   raw="$raw${text:i:_lx_at-i+1}"
                   val="$val?"
                   i="$_lx_at" ;;
+                $_lx_plain)
+                  @F@_plain_end "$i"
+                  raw="$raw${text:i:_lx_at-i}"
+                  val="$val${text:i:_lx_at-i}"
+                  i=$((_lx_at - 1)) ;;
                 *)
                   raw="$raw$d"
                   val="$val$d" ;;
@@ -936,6 +972,11 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
                 esac ;;
               *) val="$val$c" ;;
             esac ;;
+          $_lx_plain)
+            @F@_plain_end "$i"
+            raw="$raw${text:i:_lx_at-i}"
+            val="$val${text:i:_lx_at-i}"
+            i=$((_lx_at - 1)) ;;
           *)
             raw="$raw$c"
             val="$val$c" ;;
@@ -974,7 +1015,11 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
       _lx_parts[${#_lx_parts[@]}]="$part"
       part=""
     else
+      ch="${value:i}"
+      ch="${ch%%[:\$\}]*}"
+      [ -n "$ch" ] || ch="${value:i:1}"
       part="$part$ch"
+      i=$((i + ${#ch} - 1))
     fi
     i=$((i + 1))
   done
@@ -1123,10 +1168,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   local t="$1" nm="" rest="" p=""
   while [[ $t =~ $_lx_name ]]; do
     nm="${BASH_REMATCH[0]}"
-    if [ "$nm" = "${2:-}" ]; then
-      t="${t#*"$nm"}"
-      continue
-    fi
+    p="${t%%"$nm"*}"
+    t="${t:${#p}+${#nm}}"
+    [ "$nm" != "${2:-}" ] || continue
     case "$unsafe" in
       *" $nm "*) return 0 ;;
       *'* '*)
@@ -1142,7 +1186,6 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
           esac
         done ;;
     esac
-    t="${t#*"$nm"}"
   done
   return 1
 }
@@ -1161,7 +1204,10 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
           [0123456789?#@*!\$-]) p=$((p + 1)) ;;
         esac
         count=$((count + 1)) ;;
-      [abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]) named=1 ;;
+      [abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789])
+        named=1
+        @F@_plain_end "$p"
+        p=$((_lx_at - 1)) ;;
     esac
     p=$((p + 1))
   done
@@ -1461,12 +1507,13 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   fi
 }
 @F@_dbg_plain() {
-  local rest="$_lx_dbg" out="" pr="^[ $_lx_tab]*echo[ $_lx_tab]"
+  local rest="$_lx_dbg" out="" cut="" pr="^[ $_lx_tab]*echo[ $_lx_tab]"
   local re='[$][{][abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_][abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*[}]|[$][abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_][abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*'
   [[ $_lx_dbg =~ $pr ]] || return 0
   while [[ $rest =~ $re ]]; do
-    out="$out${rest%%"${BASH_REMATCH[0]}"*}x"
-    rest="${rest#*"${BASH_REMATCH[0]}"}"
+    cut="${rest%%"${BASH_REMATCH[0]}"*}"
+    out="$out${cut}x"
+    rest="${rest:${#cut}+${#BASH_REMATCH}}"
   done
   _lx_dbg="$out$rest"
 }
@@ -1516,14 +1563,17 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
   esac
   return 1
 }
-@F@_int_check() {
-  ! @F@_home_path "${_lx_val[$1]#*=}" || return 0
-  case "${_lx_raw[$1]#*=}" in
+@F@_int_value() {
+  case "$1" in
     *'$'*|*'`'*)
       set=0
       return 0 ;;
   esac
-  ! @F@_names_unsafe "${_lx_val[$1]#*=}" || set=0
+  ! @F@_names_unsafe "$2" || set=0
+}
+@F@_int_check() {
+  ! @F@_home_path "${_lx_val[$1]#*=}" || return 0
+  @F@_int_value "${_lx_raw[$1]#*=}" "${_lx_val[$1]#*=}"
 }
 @F@_int_note() {
   local q="${fstack##* }" value="x"
@@ -1819,10 +1869,7 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
                     [ $((k + 2)) -lt "$w" ] || set=0
                     q=$((k + 2))
                     while [ "$q" -lt "$w" ]; do
-                      case "${_lx_raw[q]}" in
-                        *'$'*|*'`'*) set=0 ;;
-                        *) ! @F@_names_unsafe "${_lx_val[q]}" || set=0 ;;
-                      esac
+                      @F@_int_value "${_lx_raw[q]}" "${_lx_val[q]}"
                       q=$((q + 1))
                     done
                   fi ;;
@@ -2264,7 +2311,8 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
             if [[ $word =~ $_lx_braces ]]; then
               value="$word"
               while [[ $value =~ $_lx_letters ]]; do
-                value="${value#*"${BASH_REMATCH[0]}"}"
+                lo="${value%%"${BASH_REMATCH[0]}"*}"
+                value="${value:${#lo}+${#BASH_REMATCH}}"
                 printf -v lo '%d' "'${BASH_REMATCH[1]}"
                 printf -v hi '%d' "'${BASH_REMATCH[2]}"
                 if [ "$lo" -gt "$hi" ]; then
@@ -2332,8 +2380,9 @@ const char* const posixReader = R"SH(@F@_bracket_end() {
         fi
         word="${_lx_raw[j]}"
         while [[ $word =~ $_lx_default ]]; do
+          value="${word%%"${BASH_REMATCH[0]}"*}"
+          word="${word:${#value}+${#BASH_REMATCH}}"
           value="${BASH_REMATCH[1]}"
-          word="${word#*"${BASH_REMATCH[0]}"}"
           case "$word" in
             *=*) unsafe="$unsafe$value " ;;
             *) ! @F@_names_unsafe "$word" || unsafe="$unsafe$value " ;;
@@ -2697,6 +2746,7 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                    "%1_has_assignment() {\n"
                    "  local _lx_tab=$'\\t' _lx_cr=$'\\r' _lx_nl=$'\\n'\n"
                    "  local _lx_first='[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]'\n"
+                   "  local _lx_plain='[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789/.,+=@%-]'\n"
                    "  local _lx_guard=%2\n"
                    "  local _lx_unset='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*|[0123456789]+):?[?]'\n"
@@ -2777,7 +2827,10 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
     // Only when none exists is ~/.bash_profile made, and it reads ~/.profile
     // (should that appear later): otherwise its mere presence would make
     // bash skip ~/.profile, where Debian and Ubuntu set PATH and read
-    // ~/.bashrc.
+    // ~/.bashrc. Where it cannot be made (a link into a folder that does
+    // not exist, a home the set-up may not write in), it is still the
+    // login file: appending to it says why nothing went there, and
+    // ~/.bashrc gets its block as ever.
     text += name
         + QStringLiteral("_bash_login_file() {\n"
                          "  local name\n"
@@ -2787,7 +2840,7 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                          "      return 0\n"
                          "    fi\n"
                          "  done\n"
-                         "  %1 > \"$HOME/.bash_profile\" || return 1\n"
+                         "  { %1 > \"$HOME/.bash_profile\"; } 2> /dev/null\n"
                          "  %2_login_file=\"$HOME/.bash_profile\"\n"
                          "}\n")
               .arg(printLines(bashProfileReadingProfile()), name);
@@ -2992,7 +3045,7 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                          "      %4\n"
                          "      %1_append \"$HOME/.config/powershell/profile.ps1\" powershell ;;\n"
                          "    *bash*|'')\n"
-                         "      %1_bash_login_file || return 1\n"
+                         "      %1_bash_login_file\n"
                          "      login_file=\"$%1_login_file\"\n"
                          "      echo %5\"~/${login_file##*/}\"%8\n"
                          "      %1_append \"$login_file\" posix && %1_append \"$HOME/.bashrc\" posix interactive ;;\n"
