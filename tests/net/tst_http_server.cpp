@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <linux/sockios.h>
 #include <memory>
 #include <netinet/in.h>
 #include <poll.h>
@@ -545,6 +546,18 @@ private Q_SLOTS:
         fast.send(QByteArray(256 * 1024, 'k'));
         QVERIFY(startUpload(slowest, "/slowest", {}));
         QVERIFY(startUpload(slow, "/slow-body", "X-Pad: " + QByteArray(2048, 'p') + "\r\n"));
+        // The server has read the upload's bytes: all sent, acknowledged and
+        // taken from the system's buffers (bytes still on their way count
+        // for nothing, and the upload would seem the slowest, being the
+        // oldest). And all three are past their grace: one past it alone
+        // would be cut whatever its rate.
+        QVERIFY(waitFor([&fast, port] {
+            int unacknowledged = 0;
+            return fast.socket().bytesToWrite() == 0
+                && ::ioctl(int(fast.socket().socketDescriptor()), SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0
+                && unreadBytesAt(port) == 0;
+        }));
+        QTest::qWait(server->limits().receiveGraceMs);
 
         RawHttpClient first;
         QVERIFY(first.connectTo(port));

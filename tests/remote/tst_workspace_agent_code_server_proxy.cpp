@@ -28,14 +28,20 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QWebSocket>
 #include <QWebSocketHandshakeOptions>
 #include <QWebSocketServer>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <cerrno>
 #include <linux/sockios.h>
+#include <netinet/in.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -87,24 +93,44 @@ QByteArray webSocketUpgrade(const QByteArray& target, const QByteArray& extraHea
 // never ends, `bytes` in all, as fast as its socket takes them. The mask key
 // is zero (masked bytes are the bytes), so every piece is the same zeros and
 // the sender holds next to nothing itself.
+//
+// It reads what has come before each write, and writes no more once a close
+// frame has begun to come: the agent resets a socket that has not answered
+// its close within a grace, and a sender kept from the processor that long
+// must still find the close. (A QTcpSocket closes its descriptor when a write
+// fails, and what the system held unread is lost with it; so the socket is
+// the system's own here.)
 class UnfinishedMessage final {
 public:
     UnfinishedMessage(quint16 port, bool fragmented, qint64 bytes)
         : m_fragmented(fragmented)
         , m_bytes(bytes)
+        , m_descriptor(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0))
+        , m_readable(m_descriptor, QSocketNotifier::Read)
+        , m_writable(m_descriptor, QSocketNotifier::Write)
     {
-        QObject::connect(&m_socket, &QTcpSocket::connected, &m_socket,
-            [this] { m_socket.write(webSocketUpgrade("/project/shop/socket", {})); });
-        QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_socket, [this] { onInput(); });
-        QObject::connect(&m_socket, &QTcpSocket::bytesWritten, &m_socket, [this] { sendMore(); });
-        QObject::connect(&m_socket, &QTcpSocket::disconnected, &m_socket, [this] { m_ended = true; });
-        m_socket.connectToHost(QHostAddress::LocalHost, port);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        // In progress until the agent's system takes it; the first write
+        // waits for that.
+        ::connect(m_descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        m_unsent = webSocketUpgrade("/project/shop/socket", {});
+        QObject::connect(&m_readable, &QSocketNotifier::activated, &m_readable, [this] { takeInput(); });
+        QObject::connect(&m_writable, &QSocketNotifier::activated, &m_writable, [this] { sendMore(); });
     }
     Q_DISABLE_COPY_MOVE(UnfinishedMessage)
+    ~UnfinishedMessage()
+    {
+        m_readable.setEnabled(false);
+        m_writable.setEnabled(false);
+        ::close(m_descriptor);
+    }
 
     // The code of the server's close frame, once one came.
     std::optional<quint16> closeCode() const { return m_closeCode; }
-    bool isOpen() const { return m_upgraded && m_socket.state() == QAbstractSocket::ConnectedState && !m_closeCode; }
+    bool isOpen() const { return m_upgraded && !m_ended && !m_closeCode; }
     // Everything sent and taken by the server's system, or the end.
     bool isDone() const
     {
@@ -113,8 +139,8 @@ public:
         if (!isOpen())
             return false;
         int unacknowledged = 0;
-        return m_sent == m_bytes && m_socket.bytesToWrite() == 0
-            && ::ioctl(int(m_socket.socketDescriptor()), SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0;
+        return m_sent == m_bytes && m_unsent.isEmpty() && ::ioctl(m_descriptor, SIOCOUTQ, &unacknowledged) == 0
+            && unacknowledged == 0;
     }
 
 private:
@@ -127,20 +153,29 @@ private:
         return head + QByteArray(4, '\0');
     }
 
-    void onInput()
+    // Takes all the system holds; a connection that has ended (a reset too:
+    // what came before it is read first) is at its end.
+    void takeInput()
     {
-        m_received += m_socket.readAll();
+        char buffer[16 * 1024];
+        ssize_t got = 0;
+        while ((got = ::recv(m_descriptor, buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
+            m_received.append(buffer, got);
+        if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            end();
         if (!m_upgraded) {
-            const qsizetype end = m_received.indexOf("\r\n\r\n");
-            if (end < 0)
+            const qsizetype headEnd = m_received.indexOf("\r\n\r\n");
+            if (headEnd < 0)
                 return;
             m_upgraded = m_received.startsWith("HTTP/1.1 101");
-            m_received.remove(0, end + 4);
-            if (!m_upgraded)
+            m_received.remove(0, headEnd + 4);
+            if (!m_upgraded) {
+                end();
                 return;
+            }
             if (!m_fragmented)
-                m_socket.write(frameHead(0x82, m_bytes + piece().size()));
-            sendMore();
+                m_unsent = frameHead(0x82, m_bytes + piece().size());
+            m_writable.setEnabled(!m_ended);
         }
         net::WebSocketFrames::Frame frame;
         QString error;
@@ -151,12 +186,39 @@ private:
 
     void sendMore()
     {
-        if (!m_upgraded || !isOpen() || m_socket.bytesToWrite() > 0 || m_sent >= m_bytes)
+        takeInput();
+        // The server's frames: only a close comes, and once it has begun no
+        // more is sent.
+        if (m_ended || !m_received.isEmpty()) {
+            m_writable.setEnabled(false);
             return;
-        if (m_fragmented)
-            m_socket.write(frameHead(m_sent == 0 ? 0x02 : 0x00, piece().size()));
-        m_socket.write(piece());
-        m_sent += piece().size();
+        }
+        if (m_unsent.isEmpty() && m_upgraded && m_sent < m_bytes) {
+            if (m_fragmented)
+                m_unsent = frameHead(m_sent == 0 ? 0x02 : 0x00, piece().size());
+            m_unsent += piece();
+            m_sent += piece().size();
+        }
+        if (m_unsent.isEmpty()) {
+            m_writable.setEnabled(false);
+            return;
+        }
+        const ssize_t sent
+            = ::send(m_descriptor, m_unsent.constData(), size_t(m_unsent.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0)
+            m_unsent.remove(0, sent);
+        else if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            // Reset: what came before it is still to be read.
+            takeInput();
+            end();
+        }
+    }
+
+    void end()
+    {
+        m_ended = true;
+        m_readable.setEnabled(false);
+        m_writable.setEnabled(false);
     }
 
     static const QByteArray& piece()
@@ -165,9 +227,14 @@ private:
         return zeros;
     }
 
-    QTcpSocket m_socket;
     bool m_fragmented;
     qint64 m_bytes;
+    int m_descriptor;
+    QSocketNotifier m_readable;
+    QSocketNotifier m_writable;
+    // Bytes due next on the socket: the upgrade request, then a piece of the
+    // message (with its frame's head).
+    QByteArray m_unsent;
     qint64 m_sent = 0;
     bool m_upgraded = false;
     bool m_ended = false;

@@ -1117,6 +1117,10 @@ private Q_SLOTS:
         auto first = sendStart(client, world, "/api/agent/projects/shop/start");
         QTRY_COMPARE(gate.waiting(), 1);
         auto second = sendStart(client, world, "/api/agent/projects/shop/start", secondBody);
+        // The second has come to the running start before that one goes on
+        // (else it might find it ended, and run anew).
+        QTRY_VERIFY(
+            world.infos().contains(QStringLiteral("[WorkspaceAgent] a start of shop waits for the one under way")));
         if (secondBody.isEmpty()) {
             QTest::qWait(200);
             QCOMPARE(gate.waiting(), 1);

@@ -3,6 +3,8 @@
 #include "agent_answers.h"
 #include "project_start.h"
 
+#include "core/qb_logger.h"
+
 namespace corvane::remote {
 
 namespace {
@@ -47,6 +49,8 @@ QCoro::Task<net::HttpResponse> ProjectStartFlights::run(QString key, std::shared
         std::optional<QCoro::Task<net::HttpResponse>> answer;
         try {
             if (self->joinable(key)) {
+                core::QbLogger::info(
+                    QStringLiteral("[WorkspaceAgent] a start of %1 waits for the one under way").arg(key));
                 if (std::optional<net::HttpResponse> refusal = co_await start->refusalToJoin())
                     co_return *std::move(refusal);
             }
