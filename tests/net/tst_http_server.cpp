@@ -619,6 +619,48 @@ private Q_SLOTS:
         QVERIFY(newer.isConnected());
     }
 
+    // At the cap, while the newcomers wait for room, they are taken beyond it
+    // to see their first requests: one whose route answers at once is
+    // answered there, though another came before it, and its connection
+    // closes after the answer; the one before it waits, open and unanswered,
+    // and takes the first place that comes free.
+    void atTheCapARequestAnsweredAtOnceWaitsForNoRoom()
+    {
+        auto server = makeServer({ .maxConnections = 2, .maxActiveRequests = 1, .receiveGraceMs = 60000 });
+        handler().answersAtOnce = [](const HttpRequest& head) { return head.path == QLatin1String("/health"); };
+        const quint16 port = server->serverPort();
+        // A handler at work and a request waiting for its place (for less
+        // than its grace): the newcomers wait.
+        RawHttpClient working;
+        RawHttpClient waiting;
+        for (RawHttpClient* client : { &working, &waiting }) {
+            QVERIFY(client->connectTo(port));
+            client->send(httpGet("/slow"));
+        }
+        QTRY_COMPARE(m_gate->waiting(), 1);
+        RawHttpClient queued;
+        QVERIFY(queued.connectTo(port));
+        queued.send(httpGet("/queued"));
+        RawHttpClient health;
+        QVERIFY(health.connectTo(port));
+        health.send(httpGet("/health"));
+        const auto answer = health.read(false, 3000);
+        QVERIFY2(answer, "/health waited for room");
+        QCOMPARE(answer->body, QByteArray("GET /health"));
+        QVERIFY(health.waitForClose());
+        QVERIFY(queued.isConnected());
+        QVERIFY(queued.pendingBytes().isEmpty());
+
+        // The working client leaves: the queued request takes its place,
+        // and is handled once one for its handler comes free.
+        working.socket().abort();
+        m_gate->open();
+        const auto later = queued.read();
+        QVERIFY(later);
+        QCOMPARE(later->body, QByteArray("GET /queued"));
+        QVERIFY(waiting.read());
+    }
+
     // A socket handed over for a WebSocket counts towards the cap until it
     // goes away. At the cap, after the connections waiting for a request,
     // the handed-over socket quiet longest (no bytes either way) makes room:

@@ -67,6 +67,7 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Settings settings, QObject* p
     , m_bodyReservation(m_settings.bufferedBodyBytes)
 {
     m_socket->setParent(this);
+    m_beyondCap = m_settings.beyondCap;
     m_acceptClock.start();
     // Asked once for every head: the route is resolved there, once.
     m_parser.setBodyStreaming([this](const HttpRequest& head) {
@@ -358,6 +359,18 @@ bool HttpConnection::hasUnreadBytes() const
     return ::recv(int(m_socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
 }
 
+void HttpConnection::admit()
+{
+    m_beyondCap = false;
+    if (!std::exchange(m_waitsForRoom, false) || m_ended)
+        return;
+    const QPointer<HttpConnection> self(this);
+    if (onHeadComplete() && self)
+        readInput();
+    if (self)
+        noteState();
+}
+
 void HttpConnection::closeToMakeRoom()
 {
     m_ended = true;
@@ -390,7 +403,7 @@ void HttpConnection::readInput()
             m_socket->skip(m_socket->bytesAvailable());
             return;
         }
-        if (m_input == Input::keeping || m_uploadWaits || m_waitingRequest)
+        if (m_input == Input::keeping || m_uploadWaits || m_waitingRequest || m_waitsForRoom)
             return;
         // Between requests only (a body being read goes on): the requests
         // that wait for their turn stay unread. Where places for handlers
@@ -441,6 +454,17 @@ void HttpConnection::readInput()
         case HttpRequestParser::Result::headComplete:
             m_headTimer.stop();
             m_heldHeadBytes += used;
+            // Beyond the cap only a route that answers at once is served;
+            // any other request waits here, its head in the socket, for
+            // room under the cap.
+            if (m_beyondCap
+                && (!m_route || !m_route->answersAtOnce()
+                    || (m_parser.isWebSocketUpgrade() && m_route->takesUpgrade()))) {
+                m_waitsForRoom = true;
+                if (m_settings.waitsForRoom)
+                    m_settings.waitsForRoom();
+                return;
+            }
             if (!onHeadComplete())
                 return;
             break;
@@ -450,7 +474,7 @@ void HttpConnection::readInput()
             m_requestClock.invalidate();
             m_requestBytes = 0;
             consume(used);
-            if (!m_parser.keepAlive())
+            if (!m_parser.keepAlive() || m_beyondCap)
                 m_input = Input::discarding;
             if (m_uploading) {
                 passStreamedBody();
@@ -604,7 +628,7 @@ HttpConnection::Exchange& HttpConnection::pushExchange(const HttpRequest& reques
     Exchange exchange;
     exchange.id = m_nextId++;
     exchange.headRequest = request.method == "HEAD";
-    exchange.keepAlive = m_parser.keepAlive();
+    exchange.keepAlive = m_parser.keepAlive() && !m_beyondCap;
     exchange.http10 = m_parser.isHttp10();
     m_exchanges.push_back(std::move(exchange));
     return m_exchanges.back();

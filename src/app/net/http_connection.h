@@ -66,6 +66,13 @@ public:
         // The server's one timer for the connections held back by clients
         // that take nothing; never null.
         std::shared_ptr<AcknowledgementWatch> acknowledgementWatch;
+        // Taken beyond the server's connection cap: its first request is
+        // answered only where its route answers at once, and the connection
+        // closes after that answer; any other first request waits, its head
+        // read, for admit() (which the server calls once it has made room).
+        bool beyondCap = false;
+        // Called when such a first request begins to wait for admit().
+        std::function<void()> waitsForRoom;
     };
 
     HttpConnection(QTcpSocket* socket, Settings settings, QObject* parent);
@@ -116,6 +123,15 @@ public:
     // few milliseconds), and moves the connection in the list of sending
     // connections, or out of it, to match.
     void measureProgressOut();
+
+    // Taken beyond the cap and not admitted (yet).
+    bool isBeyondCap() const { return m_beyondCap; }
+    // Its first request's head is read, and that request waits for a place
+    // under the cap.
+    bool waitsForRoom() const { return m_waitsForRoom; }
+    // The server made room: the connection is served like any other from
+    // now on, the waiting request first.
+    void admit();
 
 private:
     // One request and its answer, in the order of the requests.
@@ -309,6 +325,8 @@ private:
     bool m_countedWithoutHandlers = false;
     bool m_ended = false; // no further answer is written
     bool m_writing = false; // inside writeAnswers()
+    bool m_beyondCap = false;
+    bool m_waitsForRoom = false;
 };
 
 } // namespace corvane::net

@@ -107,20 +107,44 @@ void HttpServer::acceptConnections()
         // At the cap, room is made only for a newcomer that is there.
         Room room { true, {} };
         if (openConnections() >= m_limits.maxConnections) {
-            if (!WaitingConnection::isWaiting(m_listener->socketDescriptor())) {
+            if (!someWaitBeyondCap() && !WaitingConnection::isWaiting(m_listener->socketDescriptor())) {
                 m_roomWantedSinceMs.reset();
                 return;
             }
             room = makeRoom();
             if (room.waitMs) {
-                // The newcomers wait in the system's queue, in their order.
+                // The newcomers wait, in their order. For longer than a
+                // newcomer's crowded grace (the room may be made by then), a
+                // few wait beyond the cap, where their first requests are
+                // seen, the rest in the system's queue; while there is room
+                // beyond the cap, a newcomer that comes meanwhile is taken
+                // there at once.
                 m_waitingForRoom = true;
-                m_acceptNotifier->setEnabled(false);
+                const bool beyond = *room.waitMs > std::max(m_limits.crowdedGraceMs, 0);
+                if (beyond)
+                    takeBeyondCap();
+                m_acceptNotifier->setEnabled(beyond && m_beyondCap.size() < m_limits.beyondCapConnections);
                 m_acceptRetry->start(int(*room.waitMs));
                 return;
             }
             m_roomWantedSinceMs.reset();
+            if (!room.made) {
+                // Every connection is at work: a request that waits for room
+                // beyond the cap is refused as a newcomer is, and the
+                // newcomers are taken there to see their first request (those
+                // it leaves in the system's queue are closed at once).
+                for (const QPointer<HttpConnection>& connection : std::exchange(m_beyondCap, {})) {
+                    if (connection && connection->waitsForRoom())
+                        closeToMakeRoom(connection);
+                    else if (connection)
+                        m_beyondCap.append(connection);
+                }
+                takeBeyondCap();
+            }
         }
+        // The room goes to the first that waits for it beyond the cap.
+        if (room.made && admitBeyondCap())
+            continue;
         const WaitingConnection waiting = WaitingConnection::take(m_listener->socketDescriptor());
         if (waiting.outcome == WaitingConnection::Outcome::noneWaiting)
             return;
@@ -141,19 +165,96 @@ void HttpServer::acceptConnections()
             socket->deleteLater();
             continue;
         }
-        HttpConnection::Settings settings { &m_handler,
-            [this](const HttpRequest& request, QTcpSocket* upgraded, std::shared_ptr<HttpRequestHandler::Route> route) {
-                handOver(request, upgraded, std::move(route));
-            },
-            m_limits, m_activeRequests, m_connectionsWithoutHandlers, m_bufferedBodyBytes, m_idleConnections,
-            m_receivingConnections, m_sendingConnections, m_newcomers, m_waitingForPlaces, m_acknowledgementWatch };
-        auto* connection = new HttpConnection(socket, std::move(settings), this);
-        ++m_servedConnections;
-        connect(connection, &QObject::destroyed, this, [this] {
-            --m_servedConnections;
-            onConnectionClosed();
-        });
+        serve(socket, false);
     }
+}
+
+void HttpServer::serve(QTcpSocket* socket, bool beyondCap)
+{
+    HttpConnection::Settings settings { &m_handler,
+        [this](const HttpRequest& request, QTcpSocket* upgraded, std::shared_ptr<HttpRequestHandler::Route> route) {
+            handOver(request, upgraded, std::move(route));
+        },
+        m_limits, m_activeRequests, m_connectionsWithoutHandlers, m_bufferedBodyBytes, m_idleConnections,
+        m_receivingConnections, m_sendingConnections, m_newcomers, m_waitingForPlaces, m_acknowledgementWatch,
+        beyondCap, {} };
+    if (beyondCap) {
+        // Its request waits for room: the next pass of accepting may make it.
+        settings.waitsForRoom = [this] {
+            if (m_acceptRetryMs == 0)
+                QMetaObject::invokeMethod(this, &HttpServer::resumeAccepting, Qt::QueuedConnection);
+        };
+    }
+    auto* connection = new HttpConnection(socket, std::move(settings), this);
+    if (beyondCap) {
+        m_beyondCap.append(connection);
+        connect(connection, &QObject::destroyed, this, &HttpServer::onConnectionClosed);
+        return;
+    }
+    ++m_servedConnections;
+    connect(connection, &QObject::destroyed, this, [this] {
+        --m_servedConnections;
+        onConnectionClosed();
+    });
+}
+
+void HttpServer::takeBeyondCap()
+{
+    m_beyondCap.removeIf([](const QPointer<HttpConnection>& connection) { return connection.isNull(); });
+    const qint64 graceMs = std::max(m_limits.receiveGraceMs, 0);
+    const qint64 crowdedMs = std::clamp<qint64>(m_limits.crowdedGraceMs, 0, graceMs);
+    const qint64 passMs = m_clock.elapsed() - m_acceptPassStartMs;
+    while (WaitingConnection::isWaiting(m_listener->socketDescriptor())) {
+        if (m_beyondCap.size() >= m_limits.beyondCapConnections) {
+            // Full: one there with no whole head makes room, as a newcomer
+            // under the cap does (never one taken in this pass, nor one
+            // whose bytes wait unread).
+            const auto silent = std::find_if(m_beyondCap.cbegin(), m_beyondCap.cend(), [&](const auto& connection) {
+                const qint64 ageMs = connection->receivingForMs();
+                return connection->awaitsFirstHead() && ageMs >= crowdedMs && ageMs > passMs
+                    && !connection->hasUnreadBytes();
+            });
+            if (silent == m_beyondCap.cend())
+                return;
+            HttpConnection* const dropped = *silent;
+            m_beyondCap.erase(silent);
+            closeToMakeRoom(dropped);
+        }
+        const WaitingConnection waiting = WaitingConnection::take(m_listener->socketDescriptor());
+        if (waiting.outcome != WaitingConnection::Outcome::accepted)
+            return;
+        auto* socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(waiting.descriptor)) {
+            ::close(int(waiting.descriptor));
+            delete socket;
+            continue;
+        }
+        serve(socket, true);
+    }
+}
+
+bool HttpServer::someWaitBeyondCap()
+{
+    return std::any_of(m_beyondCap.cbegin(), m_beyondCap.cend(),
+        [](const QPointer<HttpConnection>& connection) { return connection && connection->waitsForRoom(); });
+}
+
+bool HttpServer::admitBeyondCap()
+{
+    const auto first = std::find_if(m_beyondCap.cbegin(), m_beyondCap.cend(),
+        [](const QPointer<HttpConnection>& connection) { return connection && connection->waitsForRoom(); });
+    if (first == m_beyondCap.cend())
+        return false;
+    const QPointer<HttpConnection> connection = *first;
+    m_beyondCap.erase(first);
+    ++m_servedConnections;
+    disconnect(connection, &QObject::destroyed, this, nullptr);
+    connect(connection, &QObject::destroyed, this, [this] {
+        --m_servedConnections;
+        onConnectionClosed();
+    });
+    connection->admit();
+    return true;
 }
 
 HttpServer::Room HttpServer::makeRoom()
@@ -195,8 +296,8 @@ HttpServer::Room HttpServer::makeRoom()
 bool HttpServer::closeIdleConnection()
 {
     constexpr int looks = 16;
-    HttpConnection* const idle
-        = m_idleConnections->oldest([](HttpConnection* connection) { return connection->waitsForRequest(); }, looks);
+    HttpConnection* const idle = m_idleConnections->oldest(
+        [](HttpConnection* connection) { return !connection->isBeyondCap() && connection->waitsForRequest(); }, looks);
     if (!idle)
         return false;
     closeToMakeRoom(idle);
@@ -214,6 +315,8 @@ bool HttpServer::closeNewcomer(qint64 minAgeMs, qint64 graceMs, std::optional<qi
     const qint64 passMs = m_clock.elapsed() - m_acceptPassStartMs;
     HttpConnection* const newcomer = m_newcomers->oldest(
         [&](HttpConnection* connection) {
+            if (connection->isBeyondCap())
+                return false;
             // From the accept while no head has come whole.
             const qint64 ageMs = connection->receivingForMs();
             if (ageMs < graceMs && connection->hasUnreadBytes()) {
@@ -281,6 +384,8 @@ bool HttpServer::cutSlowestRequest(qint64 minReceivingMs, std::optional<qint64>*
     qint64 slowestRate = 0;
     m_receivingConnections->visit(
         [&](HttpConnection* connection) {
+            if (connection->isBeyondCap())
+                return;
             const qint64 forMs = connection->receivingForMs();
             if (forMs < minReceivingMs) {
                 if (waitMs)
@@ -325,7 +430,7 @@ bool HttpServer::cutStalledAnswer(qint64 minStalledMs, qint64 minWaitedForMs, st
     HttpConnection* slowest = nullptr;
     qint64 slowestRate = 0;
     for (HttpConnection* connection : front) {
-        if (!connection->sendsAnswers() || connection->stalledForMs() < minStalledMs)
+        if (!connection->sendsAnswers() || connection->isBeyondCap() || connection->stalledForMs() < minStalledMs)
             continue;
         const qint64 rate = connection->takenBytesPerSecond();
         if (!slowest || rate < slowestRate) {
@@ -339,8 +444,8 @@ bool HttpServer::cutStalledAnswer(qint64 minStalledMs, qint64 minWaitedForMs, st
     std::optional<qint64> waitForSlower;
     for (HttpConnection* connection : front) {
         const qint64 stalledMs = connection->stalledForMs();
-        if (connection->sendsAnswers() && stalledMs >= minWaitedForMs && stalledMs < minStalledMs
-            && (!slowest || connection->takenBytesPerSecond() < slowestRate))
+        if (connection->sendsAnswers() && !connection->isBeyondCap() && stalledMs >= minWaitedForMs
+            && stalledMs < minStalledMs && (!slowest || connection->takenBytesPerSecond() < slowestRate))
             waitForSlower = std::min(waitForSlower.value_or(minStalledMs), minStalledMs - stalledMs);
     }
     if (waitForSlower) {
@@ -379,7 +484,7 @@ bool HttpServer::cutSlowestAnswer(qint64 graceMs, qint64 wantedMs, std::optional
     qint64 slowestRate = 0;
     std::optional<qint64> wait;
     for (HttpConnection* connection : front) {
-        if (!connection->sendsAnswers())
+        if (!connection->sendsAnswers() || connection->isBeyondCap())
             continue;
         const qint64 connectedMs = connection->connectedForMs();
         if (connectedMs < graceMs) {

@@ -91,7 +91,17 @@ namespace corvane::net {
 // connection is at work otherwise (its request read, or its answer on the way
 // out and taken while that is so on fewer than half of the places), the
 // newcomer is closed at once (with a cap below one the
-// server does not listen at all). Beyond the cap of requests being handled at
+// server does not listen at all). While the newcomers wait for room longer
+// than crowdedGraceMs, up to beyondCapConnections of them are taken beyond
+// the cap, not counted, to see their first requests: one whose route
+// answers at once is answered there (the connection closes after it), so
+// that a crowd which reopens whatever is cut, and queues ahead of it every
+// time, holds no such request back; any other waits there, its head read,
+// and takes the next room made, before those in the system's queue (where
+// every connection is at work it is closed, as a newcomer is); one there
+// with no whole head goes, crowdedGraceMs from its accept (never in the
+// pass that took it, nor with bytes unread), for a newcomer still queued.
+// The rules above never cut one of them. Beyond the cap of requests being handled at
 // once, a request waits for a place (those that come free go to the waiting
 // requests that may take them in the order they came, proxied requests and
 // the others in queues of their own, so that a place of the reserve goes to
@@ -163,6 +173,17 @@ private:
     };
 
     void acceptConnections();
+    // A connection taken from the system's queue, counted under the cap or
+    // taken beyond it.
+    void serve(QTcpSocket* socket, bool beyondCap);
+    // At the cap, while the newcomers wait for room: takes them beyond it
+    // (as many as it allows), dropping one there with no whole head, at
+    // least crowdedGraceMs from its accept, for each more that waits.
+    void takeBeyondCap();
+    // Admits the connection taken beyond the cap first whose request waits
+    // for room; false where none waits.
+    bool admitBeyondCap();
+    bool someWaitBeyondCap();
     // At the cap: cuts a connection for a newcomer (see above).
     Room makeRoom();
     // Closes the connection that has waited longest for its next request.
@@ -236,6 +257,9 @@ private:
         std::shared_ptr<qint64> activeAtMs;
     };
     QList<HandedOver> m_handedOver;
+    // Connections taken beyond the cap, in the order they came; not counted
+    // until admitted.
+    QList<QPointer<HttpConnection>> m_beyondCap;
     qsizetype m_handedOverAfterPrune = 0;
     // Routes answering on all connections; shared with them, since a route
     // may end after its connection and this server. And the connections

@@ -43,6 +43,14 @@ struct HttpServerLimits {
     // it goes all the same: a crowd of newcomers cannot hold the places by
     // their grace alone.
     int crowdedGraceMs = 10;
+    // At the connection cap, while the newcomers wait for room, up to this
+    // many of them are taken beyond it, from the system's queue, to see
+    // their first request: one whose route answers at once (/health, say)
+    // is answered there, and its connection closes after the answer; any
+    // other waits there, its head read, and takes the next room made (before
+    // those still in the system's queue). So a crowd that reopens whatever
+    // is cut cannot keep such a request in the queue behind it.
+    int beyondCapConnections = 8;
     // A connection reads its next request only while less than this of its
     // answers waits unsent (in the socket, or given and queued behind an
     // earlier one): a client that pipelines requests and reads none of the

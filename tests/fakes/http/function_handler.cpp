@@ -8,16 +8,19 @@ namespace {
 
 class FunctionRoute final : public net::HttpRequestHandler::Route {
 public:
-    FunctionRoute(FunctionHandler::Answer answer, FunctionHandler::Upgrade upgrade, bool streams, bool proxied)
+    FunctionRoute(
+        FunctionHandler::Answer answer, FunctionHandler::Upgrade upgrade, bool streams, bool proxied, bool atOnce)
         : m_answer(std::move(answer))
         , m_upgrade(std::move(upgrade))
         , m_streams(streams)
         , m_proxied(proxied)
+        , m_atOnce(atOnce)
     {
     }
 
     bool streamsBody() const override { return m_streams; }
     bool isProxied() const override { return m_proxied; }
+    bool answersAtOnce() const override { return m_atOnce; }
     bool takesUpgrade() const override { return bool(m_upgrade); }
 
     QCoro::Task<net::HttpResponse> handle(net::HttpRequest request) override
@@ -34,6 +37,7 @@ private:
     FunctionHandler::Upgrade m_upgrade;
     bool m_streams;
     bool m_proxied;
+    bool m_atOnce;
 };
 
 } // namespace
@@ -46,8 +50,8 @@ FunctionHandler::FunctionHandler(Answer answer)
 std::shared_ptr<net::HttpRequestHandler::Route> FunctionHandler::route(const net::HttpRequest& head)
 {
     ++m_routesResolved;
-    return std::make_shared<FunctionRoute>(
-        answer, upgrade, streamsBody && streamsBody(head), isProxied && isProxied(head));
+    return std::make_shared<FunctionRoute>(answer, upgrade, streamsBody && streamsBody(head),
+        isProxied && isProxied(head), answersAtOnce && answersAtOnce(head));
 }
 
 } // namespace corvane::testing

@@ -11,8 +11,9 @@ namespace corvane::testing {
 
 // The request handler of a test's server, made of functions: the answer to
 // every request and, where set, which bodies stream, which requests count
-// as proxied and what takes WebSocket upgrades (unset: every body is read
-// whole, no request is proxied, an upgrade is answered like any request).
+// as proxied, which routes answer at once and what takes WebSocket upgrades
+// (unset: every body is read whole, no request is proxied or answered at
+// once, an upgrade is answered like any request).
 // Each request's route is resolved from its head and holds copies of the
 // functions until it has answered, so a function may capture what must live
 // as long; routesResolved() counts them.
@@ -27,6 +28,7 @@ public:
     Answer answer;
     Decision streamsBody;
     Decision isProxied;
+    Decision answersAtOnce;
     Upgrade upgrade;
 
     std::shared_ptr<Route> route(const net::HttpRequest& head) override;

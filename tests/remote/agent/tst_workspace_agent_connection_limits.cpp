@@ -6,8 +6,10 @@
 // a minimum rate or at hundreds of KiB a second (start bodies and uploads to
 // code-server), overview pages pipelined by the thousand and never read, and
 // overview pages pipelined without end on every place, never read or read
-// steadily at a few dozen KiB a second, and browser-like clients that read
-// one overview page after another at 200 KiB/s. Each takes what it can at
+// steadily at a few dozen KiB a second (also by a few clients more than the
+// places, which queue for them again as soon as they are cut), and
+// browser-like clients that read one overview page after another at
+// 200 KiB/s. Each takes what it can at
 // the agent's caps for open-file limits of 300 (14 connections) and 1024
 // (256); a fresh client still gets /health at once. And a burst of newcomers at the cap that
 // send nothing, or the start of a request and then nothing, cuts no client at
@@ -63,6 +65,7 @@ enum class Load {
     pipelinedWithoutEndUnreadReopening,
     downloadPausedAmongPipelinedReopening,
     steadyReadersReopening,
+    steadyReadersBeyondCapReopening,
     pageByPageReadersReopening
 };
 
@@ -631,6 +634,11 @@ private Q_SLOTS:
             << qint64(300) << Load::steadyReadersReopening << 8 * 1024;
         QTest::newRow("steady readers at 40 KiB/s at the cap, reopening" + suffix)
             << qint64(300) << Load::steadyReadersReopening << 4 * 1024;
+        // The same readers, four more of them than the cap: those beyond it
+        // queue for a place ahead of the fresh client, again every time one
+        // is cut and reopened.
+        QTest::newRow("steady readers at 80 KiB/s, four more than the cap, reopening" + suffix)
+            << qint64(300) << Load::steadyReadersBeyondCapReopening << 8 * 1024;
         // Browser-like clients on every place, each asking for an overview
         // page, reading it at 200 KiB/s (8 KiB every 40 ms) and asking for the
         // next as soon as it has come whole, reopened as soon as the agent
@@ -652,8 +660,11 @@ private Q_SLOTS:
         QVERIFY(cap == 14 || cap == 256);
         // Slow clients make room for a newcomer once their grace is over (a
         // flood meets the agent's own grace, and so do the page-by-page
-        // readers, whose pages take longer than a shorter one).
-        if (load != Load::reopeningFlood && load != Load::pageByPageReadersReopening)
+        // readers, whose pages take longer than a shorter one, and the
+        // readers queued beyond the cap, each of which a shorter grace would
+        // hold the fresh client back for less).
+        if (load != Load::reopeningFlood && load != Load::pageByPageReadersReopening
+            && load != Load::steadyReadersBeyondCapReopening)
             options.serverLimits->receiveGraceMs = 200;
         AgentTestWorld world(options);
         const QString upstreamLog = world.kit.temporaryFolder() + QStringLiteral("/code-server-connections");
@@ -820,6 +831,19 @@ private Q_SLOTS:
             QVERIFY(waitFor([&] { return reading.elapsed() >= 1000; }));
             QCOMPARE(crowd->closed(), 0);
             QCOMPARE(crowd->connected(), cap);
+            break;
+        }
+        case Load::steadyReadersBeyondCapReopening: {
+            const int extra = 4;
+            const QByteArray batch = paddedOverviewRequest().repeated(200);
+            crowd = std::make_unique<Crowd>(world.port, batch, true);
+            crowd->readSteadily(dripBytes, 100);
+            crowd->pipeline(batch, 25);
+            crowd->open(cap + extra);
+            // The agent has cut readers for the ones beyond the cap, twice
+            // over, and each was reopened.
+            QVERIFY2(waitUntil([&] { return crowd->closed() >= 2 * extra; }, 30s),
+                qPrintable(QStringLiteral("%1 closed").arg(crowd->closed())));
             break;
         }
         case Load::pageByPageReadersReopening: {
