@@ -1320,7 +1320,8 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
              { QStringLiteral("n=$y\n"), false },
              { QStringLiteral("for n in a b; do :; done\n"), true },
              { QStringLiteral("for n in a PATH=0; do :; done\n"), false },
-             { QStringLiteral("for n in $y; do :; done\n"), false } }) {
+             { QStringLiteral("for n in $y; do :; done\n"), false },
+             { QStringLiteral("for n in $HOME/go \"${HOME}/.nvm\" ~/bin; do :; done\n"), true } }) {
         QStringList files = inBothFiles(QStringLiteral(". ~/settings\n") + entry + after);
         files << QStringLiteral("settings") << QStringLiteral("declare -i GOPATH NVM_DIR x n\ny=PATH=0\n");
         QTest::newRow(qPrintable(QStringLiteral(". ~/settings, the entry, then ") + after.trimmed()))
@@ -1451,6 +1452,8 @@ void CvCliInstallTest::checkPathAgainstBash()
             QVERIFY(QDir().mkpath(f.homeFile(files.at(i))));
         else if (files.at(i).endsWith(QLatin1Char('@')))
             QVERIFY(QFile::link(files.at(i + 1), f.homeFile(files.at(i).chopped(1))));
+        else if (files.at(i).endsWith(QLatin1Char('*')))
+            f.kit.makeFile(f.homeFile(files.at(i).chopped(1)), files.at(i + 1).toUtf8(), true);
         else
             f.kit.makeFile(f.homeFile(files.at(i)), files.at(i + 1).toUtf8());
     }
@@ -1733,6 +1736,34 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
     };
     for (const Fresh& row : fresh)
         QTest::newRow(row.name) << (inBothFiles(QString::fromUtf8(row.text) + QStringLiteral("export EDITOR=vi\n")) << QStringLiteral(".x") << QStringLiteral("declare -i n\n")) << false << row.repaired;
+    // pkill and killall (by name or by path) send their signal to each
+    // process a pattern names, the shell that runs them among them: with a
+    // signal the file traps, the trap's text runs there. Bash runs
+    // stand-ins from ~/bin here, which signal the shell that ran them and
+    // no other process ("PATH=$HOME/bin" leaves none else to find).
+    const QString standIn = QStringLiteral("#!/bin/sh\ncase $1 in\n  -s|--signal) s=$2 ;;\n"
+                                           "  --signal=*) s=${1#--signal=} ;;\n  -*) s=${1#-} ;;\nesac\n"
+                                           "s=${s#SIG}\nkill -s \"${s:-TERM}\" \"$PPID\"\n");
+    const QString usr1Trap = QStringLiteral("trap 'PATH=/usr/bin:/bin' USR1\n");
+    struct Signalled { const char* name; const char* before; const char* after; bool setUp; };
+    const Signalled signalled[] = {
+        { "USR1 trap, pkill -USR1", "PATH=\"$HOME/bin\"\n", "pkill -USR1 -x bash\n", false },
+        { "USR1 trap, killall -s USR1", "PATH=\"$HOME/bin\"\n", "killall -s USR1 bash\n", false },
+        { "USR1 trap, ~/bin/pkill --signal SIGUSR1", "", "~/bin/pkill --signal SIGUSR1 bash\n", false },
+        { "USR1 trap, ~/bin/killall -USR1", "", "~/bin/killall -USR1 bash\n", false },
+        { "USR1 trap, pkill -WINCH", "PATH=\"$HOME/bin\"\n", "pkill -WINCH -x bash\n", true },
+    };
+    // (With no block yet, the set-up places one only where no such
+    // signal is sent.)
+    for (const Signalled& row : signalled) {
+        for (const bool withBlock : { true, false }) {
+            QStringList files = inBothFiles(QString::fromUtf8(row.before) + (withBlock ? block : QString()) + usr1Trap
+                + QString::fromUtf8(row.after));
+            QTest::newRow(qPrintable(QString::fromUtf8(row.name) + (withBlock ? QString() : QStringLiteral(", no block yet"))))
+                << (files << QStringLiteral("bin/pkill*") << standIn << QStringLiteral("bin/killall*") << standIn)
+                << (row.setUp && withBlock) << row.setUp;
+        }
+    }
 }
 
 // A long word (a key, a colour table, a run of letters) is read in time

@@ -120,8 +120,8 @@ QStringList bashProfileReadingProfile()
 // declared; @F@_int_value RAW VALUE takes back the entry where a word
 // given to one of them (RAW as written, VALUE as read), as arithmetic, may
 // assign PATH (or holds an expansion): each word of a "for" over such a
-// name, and through @F@_int_check INDEX the value of the assignment
-// _lx_raw[INDEX], where a path through HOME assigns nothing.
+// name and, through @F@_int_check INDEX, the value of the assignment
+// _lx_raw[INDEX]; in both a path through HOME assigns nothing.
 // _lx_braces matches a word with brace
 // expansion (braceExpands). @F@_opaque WORD
 // succeeds where a name given as WORD may be one in "unset" (quoted or
@@ -155,7 +155,9 @@ QStringList bashProfileReadingProfile()
 // its subscript so too. @F@_upper WORD sets _lx_sig to WORD in capitals
 // without "SIG"; traps holds the signals named to a trap of another kind,
 // each on a line of its own: a kill of the shell (@F@_kill_ends, which
-// sets _lx_sig to the signal sent) with one of them takes the entry back.
+// sets _lx_sig to the signal sent) with one of them takes the entry back,
+// and so does a pkill or killall that may send one (@F@_sends_trapped
+// FROM END KILLALL, signalsToMatches: its pattern may name the shell).
 const char* const posixReader = R"SH(@F@_plain_end() {
   _lx_at=$(($1 + 1))
   [[ ${text:$1} =~ ^$_lx_plain+ ]] || return 0
@@ -1147,6 +1149,47 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   done
   return 1
 }
+@F@_sends_trapped() {
+  local q=$(($1 + 1)) s="" named=0 re='^([A-Z][A-Z0-9+-]+|[0-9]+|[Ss][Ii][Gg].*)$'
+  while [ "$q" -lt "$2" ]; do
+    s=""
+    case "${_lx_raw[q]}" in
+      --) break ;;
+      --signal=*)
+        s="${_lx_raw[q]#--signal=}"
+        named=1 ;;
+      --*)
+        if [ "${_lx_raw[q]}" = --signal ]; then
+          q=$((q + 1))
+          [ "$q" -ge "$2" ] || s="${_lx_raw[q]}"
+          named=1
+        fi ;;
+      -?*)
+        if [ "$3" = 1 ] && [ "${_lx_raw[q]}" = -s ]; then
+          q=$((q + 1))
+          [ "$q" -ge "$2" ] || s="${_lx_raw[q]}"
+          named=1
+        else
+          s="${_lx_raw[q]#-}"
+          [[ ! $s =~ $re ]] || named=1
+        fi ;;
+    esac
+    if [ -n "$s" ]; then
+      @F@_upper "$s"
+      if [ -n "$_lx_sig" ] && [ "$_lx_sig" != 0 ]; then
+        case "$traps" in
+          *"$_lx_nl$_lx_sig$_lx_nl"*) return 0 ;;
+        esac
+      fi
+    fi
+    q=$((q + 1))
+  done
+  [ "$named" = 0 ] || return 1
+  case "$traps" in
+    *"$_lx_nl"TERM"$_lx_nl"*) return 0 ;;
+  esac
+  return 1
+}
 @F@_upper() {
   _lx_sig="$1"
   case "$_lx_sig" in
@@ -1869,7 +1912,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
                     [ $((k + 2)) -lt "$w" ] || set=0
                     q=$((k + 2))
                     while [ "$q" -lt "$w" ]; do
-                      @F@_int_value "${_lx_raw[q]}" "${_lx_val[q]}"
+                      @F@_home_path "${_lx_val[q]}" || @F@_int_value "${_lx_raw[q]}" "${_lx_val[q]}"
                       q=$((q + 1))
                     done
                   fi ;;
@@ -2086,6 +2129,8 @@ const char* const posixReader = R"SH(@F@_plain_end() {
               *"$_lx_nl$_lx_sig$_lx_nl"*) value=1 ;;
             esac
           fi ;;
+        pkill|*/pkill) ! @F@_sends_trapped "$k" "$w" 0 || value=1 ;;
+        killall|*/killall) ! @F@_sends_trapped "$k" "$w" 1 || value=1 ;;
       esac
       if [ -n "$value" ]; then
         set=0

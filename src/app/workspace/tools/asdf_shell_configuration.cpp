@@ -1294,6 +1294,44 @@ bool isKill(const QString& command)
     return command == QLatin1String("kill") || command.endsWith(QLatin1String("/kill"));
 }
 
+// "pkill" and "killall" (or one by its path: "/usr/bin/pkill") send a
+// signal to each process a pattern names, which may be the shell that runs
+// them. The signals an option may name (the value of "--signal" or of
+// killall's "-s", each "-NAME"), in capitals and without "SIG", and "TERM"
+// where none names one plainly (a number, a name in capitals or one that
+// begins with "SIG"); signal 0 sends nothing.
+QStringList signalsToMatches(const QString& command, const QList<ShellWord>& words)
+{
+    const bool killall = command == QLatin1String("killall") || command.endsWith(QLatin1String("/killall"));
+    if (!killall && command != QLatin1String("pkill") && !command.endsWith(QLatin1String("/pkill")))
+        return {};
+    static const QRegularExpression plainSignal(QStringLiteral("^([A-Z][A-Z0-9+-]+|[0-9]+|[Ss][Ii][Gg].*)$"));
+    QStringList sent;
+    bool named = false;
+    const auto add = [&sent, &named](QString signal, bool plainly) {
+        named = named || plainly || plainSignal.match(signal).hasMatch();
+        signal = signal.toUpper();
+        if (signal.startsWith(QLatin1String("SIG")))
+            signal = signal.mid(3);
+        if (!signal.isEmpty() && signal != QLatin1String("0"))
+            sent << signal;
+    };
+    for (qsizetype w = 1; w < words.size(); ++w) {
+        const QString& raw = words.at(w).raw;
+        if (raw == QLatin1String("--"))
+            break;
+        if (raw == QLatin1String("--signal") || (killall && raw == QLatin1String("-s")))
+            add(words.value(++w).raw, true);
+        else if (raw.startsWith(QLatin1String("--signal=")))
+            add(raw.mid(9), true);
+        else if (raw.size() > 1 && raw.startsWith(QLatin1Char('-')) && !raw.startsWith(QLatin1String("--")))
+            add(raw.mid(1), false);
+    }
+    if (!named)
+        sent << QStringLiteral("TERM");
+    return sent;
+}
+
 // What may end the shell wherever it stands: exit, logout, exec with a
 // command, set or shopt with an option that ends it later, kill of the
 // shell.
@@ -1905,7 +1943,8 @@ bool posixStartupTextPutsFolderOnPath(
                     // "for n in ..." gives an integer n each word as
                     // arithmetic (after a ".", any n: a word there that
                     // may hold or name such a variable, or the positional
-                    // parameters where no word is given, may assign).
+                    // parameters where no word is given, may assign; a
+                    // path through HOME assigns nothing).
                     if (word != QLatin1String("case") && words.size() > 1) {
                         bool assigns = integerNames.contains(words.at(1).raw);
                         if (!assigns && sourcedBefore
@@ -1913,6 +1952,8 @@ bool posixStartupTextPutsFolderOnPath(
                             assigns = words.size() < 3;
                             for (qsizetype w = 2; w < words.size(); ++w) {
                                 const ShellWord& listed = words.at(w);
+                                if (isPathThroughHome(listed.value, unsafeNames))
+                                    continue;
                                 assigns = assigns || listed.raw.contains(QLatin1Char('$'))
                                     || listed.raw.contains(QLatin1Char('`'))
                                     || namesUnsafeVariable(listed.value, unsafeNames);
@@ -2113,10 +2154,14 @@ bool posixStartupTextPutsFolderOnPath(
                 call(called, given, 0);
             // What ends the shell, wherever it stands; in a function's body,
             // where the function is called.
-            // A kill of the shell with a signal the file traps runs the
-            // trap's text there, which the reader does not follow.
+            // A kill of the shell (or a pkill or killall, whose pattern
+            // may name it) with a signal the file traps runs the trap's
+            // text there, which the reader does not follow.
             QString sent;
-            if (isKill(command) && killMayEndShell(words, &sent) && trappedSignals.contains(sent))
+            const QStringList toMatches = signalsToMatches(command, words);
+            if ((isKill(command) && killMayEndShell(words, &sent) && trappedSignals.contains(sent))
+                || std::any_of(toMatches.cbegin(), toMatches.cend(),
+                    [&trappedSignals](const QString& signal) { return trappedSignals.contains(signal); }))
                 set = false;
             else if (commandMayEndShell(command, words)) {
                 if (inBody)
