@@ -24,10 +24,15 @@ QString jwtWithPayload(const QByteArray& payloadJson)
     return part(R"({"alg":"none"})") + QLatin1Char('.') + part(payloadJson) + QStringLiteral(".sig");
 }
 
+// The moment the refresh rows are judged at: a fixed one, so that the time
+// between making a token and judging it (and the clock's fraction of a
+// second) does not move a row across the margin.
+const QDateTime refreshNow = QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC);
+
 QString jwtExpiringIn(qint64 seconds)
 {
     return jwtWithPayload(
-        QByteArray(R"({"exp":)") + QByteArray::number(QDateTime::currentSecsSinceEpoch() + seconds) + "}");
+        QByteArray(R"({"exp":)") + QByteArray::number(refreshNow.toSecsSinceEpoch() + seconds) + "}");
 }
 
 } // namespace
@@ -106,7 +111,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, token);
         QFETCH(bool, refresh);
-        QCOMPARE(JwtClaims::shouldRefresh(token, QDateTime::currentDateTimeUtc()), refresh);
+        QCOMPARE(JwtClaims::shouldRefresh(token, refreshNow), refresh);
     }
 
     void providerEndpoints_data()
