@@ -1701,6 +1701,13 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "${a[@]:offset}", "", "a=(1 2); : ${a[@]:PATH=0}\n", false, true },
         { "offset in the word of case", "", "x=abc; case ${x:PATH=0} in *) ;; esac\n", false, true },
         { "offset in a here-string", "", "x=abc; : <<< ${x:PATH=0}\n", false, true },
+        // a trap reset to bash's own action: the signal ends the shell
+        { "USR1 trap reset by -, kill, then the entry", "trap 'PATH=/usr/bin' USR1\ntrap - USR1\nkill -USR1 $$\n", "", false, false },
+        { "USR1 trap reset without an action, kill, then the entry", "trap 'PATH=/usr/bin' USR1\ntrap USR1\nkill -USR1 $$\n", "", false, false },
+        // a trap in a function's body that the file does not call, or that
+        // the body resets, leaves the signal's own action where the kill runs
+        { "USR1 trap in a function not called, kill, then the entry", "f() { trap 'PATH=/usr/bin' USR1; }\nkill -USR1 $$\n", "", false, false },
+        { "USR1 trap reset in its function, kill, then the entry", "f() { trap ':' USR1; trap - USR1; }\nkill -USR1 $$\n", "", false, false },
         // offsets, subscripts and comparisons as files use them assign nothing
         { "ordinary offsets and subscripts around the entry", ordinary, ordinary, true, true },
     };
@@ -1744,26 +1751,44 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
     const QString standIn = QStringLiteral("#!/bin/sh\ncase $1 in\n  -s|--signal) s=$2 ;;\n"
                                            "  --signal=*) s=${1#--signal=} ;;\n  -*) s=${1#-} ;;\nesac\n"
                                            "s=${s#SIG}\nkill -s \"${s:-TERM}\" \"$PPID\"\n");
-    const QString usr1Trap = QStringLiteral("trap 'PATH=/usr/bin:/bin' USR1\n");
-    struct Signalled { const char* name; const char* before; const char* after; bool setUp; };
+    const char* const usr1Trap = "trap 'PATH=/usr/bin:/bin' USR1\n";
+    struct Signalled { const char* name; const char* before; const char* trap; const char* after; bool setUp; };
     const Signalled signalled[] = {
-        { "USR1 trap, pkill -USR1", "PATH=\"$HOME/bin\"\n", "pkill -USR1 -x bash\n", false },
-        { "USR1 trap, killall -s USR1", "PATH=\"$HOME/bin\"\n", "killall -s USR1 bash\n", false },
-        { "USR1 trap, ~/bin/pkill --signal SIGUSR1", "", "~/bin/pkill --signal SIGUSR1 bash\n", false },
-        { "USR1 trap, ~/bin/killall -USR1", "", "~/bin/killall -USR1 bash\n", false },
-        { "USR1 trap, pkill -WINCH", "PATH=\"$HOME/bin\"\n", "pkill -WINCH -x bash\n", true },
+        { "USR1 trap, pkill -USR1", "PATH=\"$HOME/bin\"\n", usr1Trap, "pkill -USR1 -x bash\n", false },
+        { "USR1 trap, killall -s USR1", "PATH=\"$HOME/bin\"\n", usr1Trap, "killall -s USR1 bash\n", false },
+        { "USR1 trap, ~/bin/pkill --signal SIGUSR1", "", usr1Trap, "~/bin/pkill --signal SIGUSR1 bash\n", false },
+        { "USR1 trap, ~/bin/killall -USR1", "", usr1Trap, "~/bin/killall -USR1 bash\n", false },
+        { "USR1 trap, pkill -WINCH", "PATH=\"$HOME/bin\"\n", usr1Trap, "pkill -WINCH -x bash\n", true },
+        { "USR1 trap, pkill -10", "PATH=\"$HOME/bin\"\n", usr1Trap, "pkill -10 -x bash\n", false },
+        { "USR1 trap, killall -s 10", "PATH=\"$HOME/bin\"\n", usr1Trap, "killall -s 10 bash\n", false },
+        { "trap 10, pkill -USR1", "PATH=\"$HOME/bin\"\n", "trap 'PATH=/usr/bin:/bin' 10\n", "pkill -USR1 -x bash\n", false },
     };
     // (With no block yet, the set-up places one only where no such
     // signal is sent.)
     for (const Signalled& row : signalled) {
         for (const bool withBlock : { true, false }) {
-            QStringList files = inBothFiles(QString::fromUtf8(row.before) + (withBlock ? block : QString()) + usr1Trap
-                + QString::fromUtf8(row.after));
+            QStringList files = inBothFiles(QString::fromUtf8(row.before) + (withBlock ? block : QString())
+                + QString::fromUtf8(row.trap) + QString::fromUtf8(row.after));
             QTest::newRow(qPrintable(QString::fromUtf8(row.name) + (withBlock ? QString() : QStringLiteral(", no block yet"))))
                 << (files << QStringLiteral("bin/pkill*") << standIn << QStringLiteral("bin/killall*") << standIn)
                 << (row.setUp && withBlock) << row.setUp;
         }
     }
+    // Where the trap may be reset to bash's own action (or never set: in a
+    // function's body the file does not call), the signal ends the shell,
+    // and an entry after it is never reached.
+    for (const char* const between : { "trap - USR1\n", "f() { trap - USR1; }\nf\n" }) {
+        QTest::newRow(qPrintable(QStringLiteral("USR1 trap, then ") + QString::fromUtf8(between).replace(QLatin1Char('\n'), QLatin1String("; "))
+                          + QStringLiteral("pkill -USR1, then the entry")))
+            << (inBothFiles(QStringLiteral("PATH=\"$HOME/bin\"\n") + QString::fromUtf8(usr1Trap) + QString::fromUtf8(between)
+                    + QStringLiteral("pkill -USR1 -x bash\n") + block)
+                   << QStringLiteral("bin/pkill*") << standIn)
+            << false << false;
+    }
+    QTest::newRow("USR1 trap in a function not called, pkill -USR1, then the entry")
+        << (inBothFiles(QStringLiteral("PATH=\"$HOME/bin\"\nf() { trap ':' USR1; }\npkill -USR1 -x bash\n") + block)
+               << QStringLiteral("bin/pkill*") << standIn)
+        << false << false;
 }
 
 // A long word (a key, a colour table, a run of letters) is read in time

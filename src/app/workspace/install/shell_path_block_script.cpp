@@ -152,12 +152,16 @@ QStringList bashProfileReadingProfile()
 // (hiddenArithmetic: a subscript @F@_sub_arith takes as arithmetic, being
 // neither a plain number nor a name; an offset or length; the name of
 // "${!NAME}" and "${NAME@P}"); a word that names an element (_lx_elem) adds
-// its subscript so too. @F@_upper WORD sets _lx_sig to WORD in capitals
-// without "SIG"; traps holds the signals named to a trap of another kind,
-// each on a line of its own: a kill of the shell (@F@_kill_ends, which
-// sets _lx_sig to the signal sent) with one of them takes the entry back,
-// and so does a pkill or killall that may send one (@F@_sends_trapped
-// FROM END KILLALL, signalsToMatches: its pattern may name the shell).
+// its subscript so too. @F@_upper WORD sets _lx_sig to WORD as signalName
+// gives it (in capitals without "SIG", a number from 1 to 31 as the name
+// "kill -l" gives it); traps holds the signals named to a trap of another
+// kind, each on a line of its own, and straps those whose trap surely runs
+// (set outside every block and body, not after "&&" or "||", reset nowhere
+// since): a kill of the shell (@F@_kill_ends, which sets _lx_sig to the
+// signal sent) with one of straps takes the entry back, and so does a pkill
+// or killall that may send one (@F@_signals_sent FROM END KILLALL sets
+// _lx_sent to the signals it may send, as signalsToMatches: its pattern may
+// name the shell); one of traps that is not in straps may end the shell.
 const char* const posixReader = R"SH(@F@_plain_end() {
   _lx_at=$(($1 + 1))
   [[ ${text:$1} =~ ^$_lx_plain+ ]] || return 0
@@ -1149,8 +1153,9 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   done
   return 1
 }
-@F@_sends_trapped() {
+@F@_signals_sent() {
   local q=$(($1 + 1)) s="" named=0 re='^([A-Z][A-Z0-9+-]+|[0-9]+|[Ss][Ii][Gg].*)$'
+  _lx_sent=""
   while [ "$q" -lt "$2" ]; do
     s=""
     case "${_lx_raw[q]}" in
@@ -1176,19 +1181,11 @@ const char* const posixReader = R"SH(@F@_plain_end() {
     esac
     if [ -n "$s" ]; then
       @F@_upper "$s"
-      if [ -n "$_lx_sig" ] && [ "$_lx_sig" != 0 ]; then
-        case "$traps" in
-          *"$_lx_nl$_lx_sig$_lx_nl"*) return 0 ;;
-        esac
-      fi
+      [ -z "$_lx_sig" ] || [ "$_lx_sig" = 0 ] || _lx_sent="$_lx_sent$_lx_nl$_lx_sig$_lx_nl"
     fi
     q=$((q + 1))
   done
-  [ "$named" = 0 ] || return 1
-  case "$traps" in
-    *"$_lx_nl"TERM"$_lx_nl"*) return 0 ;;
-  esac
-  return 1
+  [ "$named" = 1 ] || _lx_sent="$_lx_sent${_lx_nl}TERM$_lx_nl"
 }
 @F@_upper() {
   _lx_sig="$1"
@@ -1196,6 +1193,13 @@ const char* const posixReader = R"SH(@F@_plain_end() {
     *[abcdefghijklmnopqrstuvwxyz]*) _lx_sig="$(printf '%s' "$_lx_sig" | tr abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ)" ;;
   esac
   _lx_sig="${_lx_sig#SIG}"
+  case "$_lx_sig" in
+    [0123456789]|[0123456789][0123456789])
+      if [ "$_lx_sig" -gt 0 ] && [ "$_lx_sig" -lt 32 ]; then
+        local name=""
+        name="$(builtin kill -l "$_lx_sig" 2>/dev/null)" && [ -n "$name" ] && _lx_sig="${name#SIG}"
+      fi ;;
+  esac
 }
 @F@_ends_shell() {
   case "$1" in
@@ -1495,6 +1499,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   _lx_trap=other
   _lx_dbg=""
   _lx_dbg_reset=0
+  _lx_tset=0
   while [ "$q" -lt "$2" ]; do
     case "${_lx_raw[q]}" in
       --)
@@ -1534,6 +1539,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
     _lx_dbg_reset="$named"
     return 0
   fi
+  _lx_tset=1
   [ "$named" = 0 ] && [ "$unnamed" = 0 ] || debug=1
   if [ "$debug" = 1 ] || { [ "$err" = 1 ] && [ "$other" = 1 ]; }; then
     _lx_trap=debug
@@ -1683,10 +1689,10 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   local line="" chunk="" idx=0 set=0 blocks="" kind="" needs=0 w=0 k=0 j=0 c=0 start=0 skip=0 clean=0 exported=0 word="" command="" value=""
   local hazard=0 top=0 q=0 ci=0 fn="" read_docs=0 unended=0 docs="" guard=0 multi=0 fnbody=0 ai=0 unsafe=" PATH HOME "
   local lines al_n al_t fn_n fn_m fn_a fn_c cl_f cl_n cl_a fstack="" fnames=" " fname="" falias="" inbody=0 sv_set=0 sv_hazard=0 sv_resets=0 pat=0 ends=0
-  local dbg_c="" dbg_g="" dbg_w="" dbg_line=0 _lx_dbg="" _lx_dbg_reset=0 lo=0 hi=0 ch=""
+  local dbg_c="" dbg_g="" dbg_w="" dbg_line=0 _lx_dbg="" _lx_dbg_reset=0 _lx_tset=0 lo=0 hi=0 ch=""
   local _lx_start="" _lx_trap="" _lx_int=0 ints=" " called="" given="" posre='[$][{]?[0123456789@*]'
   local fm_k fm_v fn_i fn_l fodd="" sourced=0 _lx_idc='abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789'
-  local rtrap=0 ftrace=0 lc=0 dv=0 cb="" traps="" retre="^[ $_lx_tab$_lx_nl]*(echo|:|true)([ $_lx_tab$_lx_nl]+[-abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.,:/ ]*)?\$"
+  local rtrap=0 ftrace=0 lc=0 dv=0 cb="" traps="" straps="" retre="^[ $_lx_tab$_lx_nl]*(echo|:|true)([ $_lx_tab$_lx_nl]+[-abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.,:/ ]*)?\$"
   local ps4=0 xtrace=0 dd=0 ps4re='[$][(]|`|[$][[]|[$][{][^}]*(=|:[^-+?=}]|[[][^]]*[^]0123456789])'
   al_n=()
   al_t=()
@@ -2122,19 +2128,27 @@ const char* const posixReader = R"SH(@F@_plain_end() {
         @F@_call "$called" "$given" 0
       fi
       value=""
+      _lx_sent=""
       case "$command" in
-        kill|*/kill)
-          if @F@_kill_ends "$k" "$w"; then
-            case "$traps" in
-              *"$_lx_nl$_lx_sig$_lx_nl"*) value=1 ;;
-            esac
-          fi ;;
-        pkill|*/pkill) ! @F@_sends_trapped "$k" "$w" 0 || value=1 ;;
-        killall|*/killall) ! @F@_sends_trapped "$k" "$w" 1 || value=1 ;;
+        kill|*/kill) ! @F@_kill_ends "$k" "$w" || _lx_sent="$_lx_nl$_lx_sig$_lx_nl" ;;
+        pkill|*/pkill) @F@_signals_sent "$k" "$w" 0 ;;
+        killall|*/killall) @F@_signals_sent "$k" "$w" 1 ;;
       esac
-      if [ -n "$value" ]; then
+      while [ -n "$_lx_sent" ]; do
+        _lx_sent="${_lx_sent#"$_lx_nl"}"
+        _lx_sig="${_lx_sent%%"$_lx_nl"*}"
+        _lx_sent="${_lx_sent#*"$_lx_nl"}"
+        case "$traps" in
+          *"$_lx_nl$_lx_sig$_lx_nl"*)
+            case "$straps" in
+              *"$_lx_nl$_lx_sig$_lx_nl"*) [ -n "$value" ] || value=1 ;;
+              *) value=ends ;;
+            esac ;;
+        esac
+      done
+      if [ "$value" = 1 ]; then
         set=0
-      elif [ "$ends" = 0 ] && @F@_ends_shell "$command" "$k" "$w"; then
+      elif [ "$ends" = 0 ] && { [ "$value" = ends ] || @F@_ends_shell "$command" "$k" "$w"; }; then
         case "$blocks" in
           *f*) fn_m[${fstack##* }]="${fn_m[${fstack##* }]}e" ;;
           *) ends=1 ;;
@@ -2222,10 +2236,24 @@ const char* const posixReader = R"SH(@F@_plain_end() {
               fi ;;
             *)
               [ "$hazard" != 0 ] || hazard=$((top + 1))
+              value=0
+              if [ "$_lx_tset" = 1 ] && [ -z "$blocks" ] && { [ "$c" = 0 ] || [ "${_lx_op[c - 1]}" = ';' ]; }; then
+                value=1
+              fi
               q=$((ci + 1))
               while [ "$q" -lt "$w" ]; do
                 @F@_upper "${_lx_val[q]}"
                 traps="$traps$_lx_nl$_lx_sig$_lx_nl"
+                if [ "$_lx_tset" = 0 ]; then
+                  while :; do
+                    case "$straps" in
+                      *"$_lx_nl$_lx_sig$_lx_nl"*) straps="${straps%%"$_lx_nl$_lx_sig$_lx_nl"*}${straps#*"$_lx_nl$_lx_sig$_lx_nl"}" ;;
+                      *) break ;;
+                    esac
+                  done
+                elif [ "$value" = 1 ]; then
+                  straps="$straps$_lx_nl$_lx_sig$_lx_nl"
+                fi
                 q=$((q + 1))
               done ;;
           esac ;;
@@ -2796,7 +2824,7 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                    "  local _lx_unset='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*|[0123456789]+):?[?]'\n"
                    "  local _lx_raw _lx_val _lx_sub _lx_cmd _lx_ncmd _lx_complex _lx_open _lx_cont _lx_ends _lx_syntax "
-                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_fnc _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond _lx_op _lx_endc _lx_dv _lx_sig\n"
+                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_fnc _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond _lx_op _lx_endc _lx_dv _lx_sig _lx_sent\n"
                    "  local _lx_assigns='[$][{](PATH|HOME|![abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*):?='\n"
                    "  local _lx_default='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 
 namespace corvane::workspace {
@@ -1164,9 +1165,10 @@ enum class TrapKind { other, err, debug, functionReturn };
 // other. Where the action is for DEBUG (named, with
 // no ERR, or RETURN alone) and its text stands as written (in single quotes, in double
 // quotes without an expansion or a backslash, or unquoted and plain),
-// handler gets that text; resetsDebug says whether a reset names DEBUG.
-TrapKind trapKind(
-    const QList<ShellWord>& words, qsizetype command, QString* handler = nullptr, bool* resetsDebug = nullptr)
+// handler gets that text; resetsDebug says whether a reset names DEBUG, and
+// setsAction whether it sets an action (no reset, no "-p" or "-l").
+TrapKind trapKind(const QList<ShellWord>& words, qsizetype command, QString* handler = nullptr,
+    bool* resetsDebug = nullptr, bool* setsAction = nullptr)
 {
     static const QRegularExpression singleQuoted(QStringLiteral("^'([^']*)'$"));
     static const QRegularExpression doubleQuoted(QStringLiteral("^\"([^\"$`\\\\]*)\"$"));
@@ -1175,6 +1177,8 @@ TrapKind trapKind(
         handler->clear();
     if (resetsDebug)
         *resetsDebug = false;
+    if (setsAction)
+        *setsAction = false;
     qsizetype w = command + 1;
     bool options = false;
     while (w < words.size() && words.at(w).raw.startsWith(QLatin1Char('-')) && words.at(w).raw != QLatin1String("-")) {
@@ -1220,6 +1224,8 @@ TrapKind trapKind(
             *resetsDebug = named;
         return TrapKind::other;
     }
+    if (setsAction)
+        *setsAction = true;
     const bool debug = named || unnamed;
     // (A trap for RETURN alone runs where a function or a file read by "."
     // returns.)
@@ -1254,6 +1260,49 @@ QString withPrintedParametersPlain(const QString& handler)
     return QString(handler).replace(parameter, QStringLiteral("x"));
 }
 
+// A signal as kill, pkill or trap name it ("usr1", "SIGUSR1", "10"), in the
+// one form the reader compares: its name in capitals without "SIG" (the
+// name bash gives a number from 1 to 31 with "kill -l"); other text as it
+// is, in capitals.
+QString signalName(const QString& given)
+{
+    struct Signal {
+        int number;
+        const char* name;
+    };
+    static const Signal known[] = { { SIGHUP, "HUP" }, { SIGINT, "INT" }, { SIGQUIT, "QUIT" }, { SIGILL, "ILL" },
+        { SIGTRAP, "TRAP" }, { SIGABRT, "ABRT" }, { SIGBUS, "BUS" }, { SIGFPE, "FPE" }, { SIGKILL, "KILL" },
+        { SIGUSR1, "USR1" }, { SIGSEGV, "SEGV" }, { SIGUSR2, "USR2" }, { SIGPIPE, "PIPE" }, { SIGALRM, "ALRM" },
+        { SIGTERM, "TERM" }, { SIGCHLD, "CHLD" }, { SIGCONT, "CONT" }, { SIGSTOP, "STOP" }, { SIGTSTP, "TSTP" },
+        { SIGTTIN, "TTIN" }, { SIGTTOU, "TTOU" }, { SIGURG, "URG" }, { SIGXCPU, "XCPU" }, { SIGXFSZ, "XFSZ" },
+        { SIGVTALRM, "VTALRM" }, { SIGPROF, "PROF" }, { SIGWINCH, "WINCH" }, { SIGIO, "IO" }, { SIGSYS, "SYS" },
+#ifdef SIGSTKFLT
+        { SIGSTKFLT, "STKFLT" },
+#endif
+#ifdef SIGPWR
+        { SIGPWR, "PWR" },
+#endif
+#ifdef SIGEMT
+        { SIGEMT, "EMT" },
+#endif
+#ifdef SIGINFO
+        { SIGINFO, "INFO" },
+#endif
+    };
+    QString name = given.toUpper();
+    if (name.startsWith(QLatin1String("SIG")))
+        name = name.mid(3);
+    static const QRegularExpression shortNumber(QStringLiteral("^[0-9][0-9]?$"));
+    const int number = shortNumber.match(name).hasMatch() ? name.toInt() : 0;
+    if (number > 0 && number < 32) {
+        for (const Signal& signal : known) {
+            if (signal.number == number)
+                return QLatin1String(signal.name);
+        }
+    }
+    return name;
+}
+
 // "kill" (the built-in, or one by its path: "/bin/kill") that may end the
 // shell itself: a signal other than 0 sent to a process that is not named
 // by a plain number or a job ("$$", "$pid", "0", "-1" may be the shell or
@@ -1264,11 +1313,8 @@ bool killMayEndShell(const QList<ShellWord>& words, QString* sent = nullptr)
     static const QRegularExpression plainProcess(QStringLiteral("^([1-9][0-9]*|%.*)$"));
     QString signal;
     const auto ends = [&signal, sent] {
-        if (sent) {
-            *sent = signal.isEmpty() ? QStringLiteral("TERM") : signal.toUpper();
-            if (sent->startsWith(QLatin1String("SIG")))
-                *sent = sent->mid(3);
-        }
+        if (sent)
+            *sent = signal.isEmpty() ? QStringLiteral("TERM") : signalName(signal);
         return signal != QLatin1String("0");
     };
     qsizetype w = 1;
@@ -1310,9 +1356,7 @@ QStringList signalsToMatches(const QString& command, const QList<ShellWord>& wor
     bool named = false;
     const auto add = [&sent, &named](QString signal, bool plainly) {
         named = named || plainly || plainSignal.match(signal).hasMatch();
-        signal = signal.toUpper();
-        if (signal.startsWith(QLatin1String("SIG")))
-            signal = signal.mid(3);
+        signal = signalName(signal);
         if (!signal.isEmpty() && signal != QLatin1String("0"))
             sent << signal;
     };
@@ -1671,8 +1715,12 @@ bool posixStartupTextPutsFolderOnPath(
     // function called later returns.
     bool returnTrap = false;
     bool functionTrace = false;
-    // The signals named to a trap of another kind (without "SIG").
+    // The signals named to a trap of another kind (as signalName gives
+    // them), and of those the ones whose trap surely runs: set outside every
+    // block and function's body, not after "&&" or "||", and reset nowhere
+    // since (also not in a body, which may be called).
     QStringList trappedSignals;
+    QStringList surelyTrapped;
     // A call of a function as a command, with its arguments as written: what
     // its body (and each function it calls) does, there. In a body, the
     // call is kept for where that function is called.
@@ -2156,14 +2204,22 @@ bool posixStartupTextPutsFolderOnPath(
             // where the function is called.
             // A kill of the shell (or a pkill or killall, whose pattern
             // may name it) with a signal the file traps runs the trap's
-            // text there, which the reader does not follow.
+            // text there, which the reader does not follow. Where that trap
+            // may not be set there (only in a function's body, or reset
+            // since), the signal may end the shell, as where none is set.
             QString sent;
-            const QStringList toMatches = signalsToMatches(command, words);
-            if ((isKill(command) && killMayEndShell(words, &sent) && trappedSignals.contains(sent))
-                || std::any_of(toMatches.cbegin(), toMatches.cend(),
-                    [&trappedSignals](const QString& signal) { return trappedSignals.contains(signal); }))
+            QStringList sentSignals = signalsToMatches(command, words);
+            if (isKill(command) && killMayEndShell(words, &sent))
+                sentSignals << sent;
+            const bool mayBeUntrapped = std::any_of(sentSignals.cbegin(), sentSignals.cend(),
+                [&](const QString& signal) {
+                    return trappedSignals.contains(signal) && !surelyTrapped.contains(signal);
+                });
+            if (!mayBeUntrapped && std::any_of(sentSignals.cbegin(), sentSignals.cend(), [&](const QString& signal) {
+                    return surelyTrapped.contains(signal);
+                }))
                 set = false;
-            else if (commandMayEndShell(command, words)) {
+            else if (mayBeUntrapped || commandMayEndShell(command, words)) {
                 if (inBody)
                     inEachBody([](ShellFunction& function) { function.endsShell = true; });
                 else
@@ -2202,7 +2258,8 @@ bool posixStartupTextPutsFolderOnPath(
             if (command == QLatin1String("trap")) {
                 QString handler;
                 bool resetsDebug = false;
-                const TrapKind trap = trapKind(words, name, &handler, &resetsDebug);
+                bool setsAction = false;
+                const TrapKind trap = trapKind(words, name, &handler, &resetsDebug, &setsAction);
                 if (trap == TrapKind::debug)
                     handler = withPrintedParametersPlain(handler);
                 // "trap - DEBUG" at the top level ends the handler; it runs
@@ -2263,13 +2320,20 @@ bool posixStartupTextPutsFolderOnPath(
                     }
                     break;
                 }
-                case TrapKind::other:
+                case TrapKind::other: {
                     hazard();
+                    const bool surely
+                        = setsAction && blocks.isEmpty() && (c == 0 || line.operators.at(c - 1) == QLatin1String(";"));
                     for (qsizetype w = name + 1; w < words.size(); ++w) {
-                        const QString signal = words.at(w).value.toUpper();
-                        trappedSignals << (signal.startsWith(QLatin1String("SIG")) ? signal.mid(3) : signal);
+                        const QString signal = signalName(words.at(w).value);
+                        trappedSignals << signal;
+                        if (!setsAction)
+                            surelyTrapped.removeAll(signal);
+                        else if (surely)
+                            surelyTrapped << signal;
                     }
                     break;
+                }
                 }
             }
             // What may set PATH in a way the reading does not follow: "builtin"
