@@ -1701,6 +1701,11 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "${a[@]:offset}", "", "a=(1 2); : ${a[@]:PATH=0}\n", false, true },
         { "offset in the word of case", "", "x=abc; case ${x:PATH=0} in *) ;; esac\n", false, true },
         { "offset in a here-string", "", "x=abc; : <<< ${x:PATH=0}\n", false, true },
+        // a plain name as the subscript of an indexed array is arithmetic
+        { "plain-name subscript assigned", "x=PATH=0\n", "a[x]=1\n", false, false },
+        { "plain-name subscript in an expansion", "x=PATH=0\n", ": \"${a[x]}\"\n", false, false },
+        { "plain-name subscript of an element in ( )", "x=PATH=0\n", "a=([x]=1)\n", false, false },
+        { "plain-name subscript, named in turn", "a=(1); y=PATH=0; x=y\n", "unset 'a[x]'\n", false, false },
         // a trap reset to bash's own action: the signal ends the shell
         { "USR1 trap reset by -, kill, then the entry", "trap 'PATH=/usr/bin' USR1\ntrap - USR1\nkill -USR1 $$\n", "", false, false },
         { "USR1 trap reset without an action, kill, then the entry", "trap 'PATH=/usr/bin' USR1\ntrap USR1\nkill -USR1 $$\n", "", false, false },
@@ -1740,6 +1745,7 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "fresh {PATH}> on a definition, then a call", "f() { :; } {PATH}>/dev/null\nf\n", true },
         { "fresh [[ name -eq ]]", "x=PATH=0\n[[ x -eq 0 ]]\n", false },
         { "fresh USR1 trap, /bin/kill $$", "trap 'PATH=/usr/bin' USR1\n/bin/kill -USR1 $$\n", false },
+        { "fresh plain-name subscript", "x=PATH=0\na[x]=1\n", false },
     };
     for (const Fresh& row : fresh)
         QTest::newRow(row.name) << (inBothFiles(QString::fromUtf8(row.text) + QStringLiteral("export EDITOR=vi\n")) << QStringLiteral(".x") << QStringLiteral("declare -i n\n")) << false << row.repaired;

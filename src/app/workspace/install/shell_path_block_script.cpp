@@ -150,7 +150,7 @@ QStringList bashProfileReadingProfile()
 // @F@_lex_hidden FROM END adds, marked with a "{", the arithmetic bash
 // evaluates in the "${...}" from FROM to END without "$(( ))"
 // (hiddenArithmetic: a subscript @F@_sub_arith takes as arithmetic, being
-// neither a plain number nor a name; an offset or length; the name of
+// no plain number, a plain name too; an offset or length; the name of
 // "${!NAME}" and "${NAME@P}"); a word that names an element (_lx_elem) adds
 // its subscript so too. @F@_upper WORD sets _lx_sig to WORD as signalName
 // gives it (in capitals without "SIG", a number from 1 to 31 as the name
@@ -465,11 +465,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
 @F@_sub_arith() {
   case "$1" in
     ''|'@'|'*') return 1 ;;
-    *[!0123456789]*) ;;
-    *) return 1 ;;
-  esac
-  case "$1" in
-    [0123456789]*|*[!abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*) return 0 ;;
+    *[!0123456789]*) return 0 ;;
   esac
   return 1
 }
@@ -1907,8 +1903,19 @@ const char* const posixReader = R"SH(@F@_plain_end() {
               set=0
               [ "$hazard" != 0 ] || hazard=$((top + 1))
             fi
+            value=0
+            if [ "${_lx_raw[k]}" = for ] && [ $((k + 3)) -lt "$w" ] && [ "${_lx_raw[k+2]}" = in ]; then
+              value=1
+              q=$((k + 3))
+              while [ "$q" -lt "$w" ]; do
+                case "${_lx_raw[q]}" in
+                  ''|*[!0123456789]*) value=0 ;;
+                esac
+                q=$((q + 1))
+              done
+            fi
             if [ "${_lx_raw[k]}" != case ] && [ $((k + 1)) -lt "$w" ] && @F@_is_assignment "${_lx_raw[k+1]}="; then
-              unsafe="$unsafe${_lx_raw[k+1]} "
+              [ "$value" = 1 ] || unsafe="$unsafe${_lx_raw[k+1]} "
               @F@_int_note "${_lx_raw[k+1]}"
               [ "${_lx_raw[k+1]}" != PS4 ] || ps4=1
               case "$ints" in

@@ -479,11 +479,13 @@ qsizetype substitutionEnd(const QString& text, qsizetype from)
 // an operator ("${y:-$((n=1))}", "${y/x/$((n=1))}"), in an offset, in a
 // nested "${...}". Where bash expands the word, they are evaluated; what a
 // "$(...)" among them holds runs in a subshell.
-// A subscript that is neither a plain number nor a plain name (nor "@" or
-// "*"): bash evaluates it as arithmetic.
+// A subscript that is not a plain number (nor "@" or "*"): bash evaluates
+// it as arithmetic, a plain name too (its value, as arithmetic in turn),
+// where the array is indexed. (An associative array's key is text; the
+// reader does not tell the two apart.)
 bool subscriptIsArithmetic(const QString& subscript)
 {
-    static const QRegularExpression plain(QStringLiteral("^([0-9]+|[A-Za-z_][A-Za-z0-9_]*|[@*])$"));
+    static const QRegularExpression plain(QStringLiteral("^([0-9]+|[@*])$"));
     return !subscript.isEmpty() && !plain.match(subscript).hasMatch();
 }
 
@@ -1977,7 +1979,15 @@ bool posixStartupTextPutsFolderOnPath(
                         set = false;
                         hazard();
                     }
-                    if (word != QLatin1String("case") && words.size() > 1
+                    // (A name a for loop gives only plain numbers, "for i in
+                    // 0 1 2", stays as it was: as a subscript, "c[i]", it is
+                    // a number.)
+                    static const QRegularExpression plainNumber(QStringLiteral("^[0-9]+$"));
+                    const bool overNumbers = word == QLatin1String("for") && words.size() > 3
+                        && words.at(2).raw == QLatin1String("in")
+                        && std::all_of(words.cbegin() + 3, words.cend(),
+                            [](const ShellWord& listed) { return plainNumber.match(listed.raw).hasMatch(); });
+                    if (word != QLatin1String("case") && words.size() > 1 && !overNumbers
                         && assignmentWord().match(words.at(1).raw + QLatin1Char('=')).hasMatch()) {
                         unsafeNames << words.at(1).raw;
                         if (words.at(1).raw == QLatin1String("PS4"))
