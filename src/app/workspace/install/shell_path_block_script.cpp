@@ -80,7 +80,9 @@ QStringList bashProfileReadingProfile()
 // arithmetic inside the "${...}" from FROM to END to _lx_ar, marked with a
 // "{" (nestedArithmetic), which @F@_arith_line strips: such arithmetic that
 // names no unsafe name but PATH takes the entry back, and a block after its
-// line takes; @F@_int_note NAME [INDEX [x]] keeps, in a body,
+// line takes; it and @F@_doc_arith (a here-document's text) take the one
+// walk @F@_arith_walk FROM END OUTER (walkArithmetic: OUTER 1 for the
+// here-document's text); @F@_int_note NAME [INDEX [x]] keeps, in a body,
 // what it assigns to NAME (fn_i: "NAME vTEXT", or "NAME x" where an
 // expansion or the command gives it) for where the function is called, and
 // a name after "local" as the body's own (fn_l); @F@_alias_use NAME DEPTH [ARGS] prints what a use of an
@@ -496,54 +498,46 @@ const char* const posixReader = R"SH(@F@_plain_end() {
     _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
   fi
 }
-@F@_doc_arith() {
-  local text="$1" n="${#1}" p=0
-  while [ "$p" -lt "$n" ]; do
+@F@_arith_walk() {
+  local p="$1" mark='{'
+  [ "$3" = 0 ] || mark=""
+  while [ "$p" -lt "$2" ]; do
     case "${text:p:1}" in
-      '\') p=$((p + 1)) ;;
       '$')
         case "${text:p+1:2}" in
           '{'*)
             @F@_bracket_end $((p + 1))
-            @F@_lex_nested "$p" "$_lx_at"
-            p="$_lx_at" ;;
+            if [ "$3" = 1 ]; then
+              @F@_lex_nested "$p" "$_lx_at"
+              p="$_lx_at"
+            else
+              @F@_lex_hidden "$p" "$_lx_at"
+            fi ;;
           '(('|'['*)
             @F@_bracket_end $((p + 1))
-            _lx_ar[${#_lx_ar[@]}]="${text:p:_lx_at-p+1}"
+            _lx_ar[${#_lx_ar[@]}]="$mark${text:p:_lx_at-p+1}"
             _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
             p="$_lx_at" ;;
           '('*)
             @F@_sub_end $((p + 2)) || return 0
             p="$_lx_at" ;;
         esac ;;
+      '\')
+        [ "$3" = 0 ] || p=$((p + 1)) ;;
+      *)
+        @F@_plain_end "$p"
+        p=$((_lx_at - 1)) ;;
     esac
     p=$((p + 1))
   done
 }
+@F@_doc_arith() {
+  local text="$1" n="${#1}"
+  @F@_arith_walk 0 "$n" 1
+}
 @F@_lex_nested() {
-  local p=$(($1 + 2))
   @F@_lex_hidden "$1" "$2"
-  while [ "$p" -lt "$2" ]; do
-    if [ "${text:p:1}" = '$' ]; then
-      case "${text:p+1:2}" in
-        '{'*)
-          @F@_bracket_end $((p + 1))
-          @F@_lex_hidden "$p" "$_lx_at" ;;
-        '(('|'['*)
-          @F@_bracket_end $((p + 1))
-          _lx_ar[${#_lx_ar[@]}]="{${text:p:_lx_at-p+1}"
-          _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
-          p="$_lx_at" ;;
-        '('*)
-          @F@_sub_end $((p + 2)) || return 0
-          p="$_lx_at" ;;
-      esac
-    else
-      @F@_plain_end "$p"
-      p=$((_lx_at - 1))
-    fi
-    p=$((p + 1))
-  done
+  @F@_arith_walk $(($1 + 2)) "$2" 0
 }
 @F@_lex_word() {
   case "$in_word$raw" in

@@ -474,11 +474,6 @@ qsizetype substitutionEnd(const QString& text, qsizetype from)
     return -1;
 }
 
-// The arithmetic expansions ("$((...))", "$[...]") inside the expansion
-// "${...}" from text[from] (its "$") to text[end] (its "}"): in the word of
-// an operator ("${y:-$((n=1))}", "${y/x/$((n=1))}"), in an offset, in a
-// nested "${...}". Where bash expands the word, they are evaluated; what a
-// "$(...)" among them holds runs in a subshell.
 // A subscript that is not a plain number (nor "@" or "*"): bash evaluates
 // it as arithmetic, a plain name too (its value, as arithmetic in turn),
 // where the array is indexed. (An associative array's key is text; the
@@ -517,18 +512,38 @@ void hiddenArithmetic(const QString& text, qsizetype from, qsizetype end, QStrin
         arithmetic << QLatin1Char('{') + match.captured(2);
 }
 
-void nestedArithmetic(const QString& text, qsizetype from, qsizetype end, QStringList& arithmetic)
+void nestedArithmetic(const QString& text, qsizetype from, qsizetype end, QStringList& arithmetic);
+
+// The arithmetic the expansions from text[from] to before text[end]
+// evaluate, each "$((...))" and "$[...]" and what is in each "${...}"; what
+// a "$(...)" holds runs in a subshell. One walk for two places: in a
+// here-document's text (outer), a backslash quotes the character after it,
+// an arithmetic expansion goes as it is and a "${...}" is read whole by
+// nestedArithmetic; inside a "${...}", what is found is marked with a "{"
+// (ShellWord::arithmetic) and the walk goes on into a nested "${...}" after
+// taking what hiddenArithmetic finds there.
+void walkArithmetic(const QString& text, qsizetype from, qsizetype end, bool outer, QStringList& arithmetic)
 {
-    hiddenArithmetic(text, from, end, arithmetic);
-    for (qsizetype p = from + 2; p < end; ++p) {
+    const QString mark = outer ? QString() : QStringLiteral("{");
+    for (qsizetype p = from; p < end; ++p) {
+        if (outer && text.at(p) == QLatin1Char('\\')) {
+            ++p;
+            continue;
+        }
         if (text.at(p) != QLatin1Char('$'))
             continue;
         const QString next = text.mid(p + 1, 2);
         if (next.startsWith(QLatin1Char('{'))) {
-            hiddenArithmetic(text, p, bracketEnd(text, p + 1), arithmetic);
+            const qsizetype close = bracketEnd(text, p + 1);
+            if (outer) {
+                nestedArithmetic(text, p, close, arithmetic);
+                p = close;
+            } else {
+                hiddenArithmetic(text, p, close, arithmetic);
+            }
         } else if (next == QLatin1String("((") || next.startsWith(QLatin1Char('['))) {
             const qsizetype close = bracketEnd(text, p + 1);
-            arithmetic << QLatin1Char('{') + text.mid(p, close - p + 1);
+            arithmetic << mark + text.mid(p, close - p + 1);
             p = close;
         } else if (next.startsWith(QLatin1Char('('))) {
             p = substitutionEnd(text, p + 2);
@@ -536,6 +551,17 @@ void nestedArithmetic(const QString& text, qsizetype from, qsizetype end, QStrin
                 return;
         }
     }
+}
+
+// The arithmetic inside the expansion "${...}" from text[from] (its "$") to
+// text[end] (its "}"): what hiddenArithmetic finds there, and the arithmetic
+// expansions ("$((...))", "$[...]") in the word of an operator
+// ("${y:-$((n=1))}", "${y/x/$((n=1))}"), in an offset, in a nested
+// "${...}". Where bash expands the word, they are evaluated.
+void nestedArithmetic(const QString& text, qsizetype from, qsizetype end, QStringList& arithmetic)
+{
+    hiddenArithmetic(text, from, end, arithmetic);
+    walkArithmetic(text, from + 2, end, false, arithmetic);
 }
 
 // Appends the expansion at text[i] ("$...") to the word; i ends on its last
@@ -591,28 +617,7 @@ void readExpansion(const QString& text, qsizetype& i, ShellWord& word)
 QStringList documentArithmetic(const QString& text)
 {
     QStringList arithmetic;
-    for (qsizetype p = 0; p < text.size(); ++p) {
-        if (text.at(p) == QLatin1Char('\\')) {
-            ++p;
-            continue;
-        }
-        if (text.at(p) != QLatin1Char('$'))
-            continue;
-        const QString next = text.mid(p + 1, 2);
-        if (next.startsWith(QLatin1Char('{'))) {
-            const qsizetype end = bracketEnd(text, p + 1);
-            nestedArithmetic(text, p, end, arithmetic);
-            p = end;
-        } else if (next == QLatin1String("((") || next.startsWith(QLatin1Char('['))) {
-            const qsizetype end = bracketEnd(text, p + 1);
-            arithmetic << text.mid(p, end - p + 1);
-            p = end;
-        } else if (next.startsWith(QLatin1Char('('))) {
-            p = substitutionEnd(text, p + 2);
-            if (p < 0)
-                break;
-        }
-    }
+    walkArithmetic(text, 0, text.size(), true, arithmetic);
     return arithmetic;
 }
 
