@@ -1818,6 +1818,10 @@ void CvCliInstallTest::pathCheckReadsLongWordsQuickly_data()
         QTest::newRow(qPrintable(name + QStringLiteral(", no block yet"))) << inBothFiles(line + QLatin1Char('\n'))
                                                                           << false << true;
     }
+    // A name of 100,000 letters before its "=".
+    const QString name = QString(100000, QLatin1Char('a')) + QStringLiteral("=1\n");
+    QTest::newRow("<100,000 letters>=1") << inBothFiles(name + pathBlock) << true << true;
+    QTest::newRow("<100,000 letters>=1, no block yet") << inBothFiles(name) << false << true;
 }
 
 void CvCliInstallTest::pathCheckReadsLongWordsQuickly()

@@ -1072,10 +1072,20 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   done
   [ "$setting" = 1 ] && [ "$shell_option" = 1 ] && [ "$ending" = 1 ]
 }
+@F@_split_eq() {
+  local re='^[^=]*='
+  if [[ $1 =~ $re ]]; then
+    _lx_before="${BASH_REMATCH%=}"
+    _lx_after="${1:${#BASH_REMATCH}}"
+    return 0
+  fi
+  _lx_before="$1"
+  _lx_after="$1"
+  return 1
+}
 @F@_is_assignment() {
-  local name="${1%%=*}"
-  [ "$name" != "$1" ] || return 1
-  name="${name%+}"
+  @F@_split_eq "$1" || return 1
+  local name="${_lx_before%+}"
   case "$name" in
     ''|[0123456789]*|*[!abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*) return 1 ;;
   esac
@@ -1611,8 +1621,12 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   ! @F@_names_unsafe "$2" || set=0
 }
 @F@_int_check() {
-  ! @F@_home_path "${_lx_val[$1]#*=}" || return 0
-  @F@_int_value "${_lx_raw[$1]#*=}" "${_lx_val[$1]#*=}"
+  local assigned=""
+  @F@_split_eq "${_lx_val[$1]}"
+  assigned="$_lx_after"
+  ! @F@_home_path "$assigned" || return 0
+  @F@_split_eq "${_lx_raw[$1]}"
+  @F@_int_value "$_lx_after" "$assigned"
 }
 @F@_int_note() {
   local q="${fstack##* }" value="x"
@@ -1628,11 +1642,12 @@ const char* const posixReader = R"SH(@F@_plain_end() {
     return 0
   fi
   if [ -n "${2:-}" ] && [ "${3:-}" != x ]; then
-    case "${_lx_raw[$2]#*=}" in
+    @F@_split_eq "${_lx_raw[$2]}"
+    case "$_lx_after" in
       *'$'*|*'`'*) ;;
       *)
-        value="${_lx_val[$2]#*=}"
-        value="v${value//"$_lx_nl"/ }" ;;
+        @F@_split_eq "${_lx_val[$2]}"
+        value="v${_lx_after//"$_lx_nl"/ }" ;;
     esac
   fi
   fn_i[q]="${fn_i[q]}$_lx_nl$1 $value"
@@ -2416,15 +2431,15 @@ const char* const posixReader = R"SH(@F@_plain_end() {
       j="$k"
       while [ "$j" -lt "$w" ]; do
         if @F@_is_assignment "${_lx_raw[j]}"; then
-          case "${_lx_raw[j]#*=}" in
+          case "$_lx_after" in
             '('*) [ "${_lx_sub[j]}" = 0 ] || set=0 ;;
           esac
-          value="${_lx_raw[j]%%=*}"
-          value="${value%+}"
+          value="${_lx_before%+}"
           [ "$_lx_int" = 0 ] || [ "$j" -le "$ci" ] || ints="$ints$value "
           @F@_int_note "$value" "$j"
           ! @F@_int_name "$value" || @F@_int_check "$j"
-          value="${_lx_val[j]#*=}"
+          @F@_split_eq "${_lx_val[j]}"
+          value="$_lx_after"
           case "$value" in
             *=*) unsafe="$unsafe${_lx_raw[j]%%=*}"; unsafe="${unsafe%+} " ;;
             *) if @F@_names_unsafe "$value" || @F@_joins "$value"; then
@@ -2825,7 +2840,7 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                    "  local _lx_unset='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*|[0123456789]+):?[?]'\n"
                    "  local _lx_raw _lx_val _lx_sub _lx_cmd _lx_ncmd _lx_complex _lx_open _lx_cont _lx_ends _lx_syntax "
-                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_fnc _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond _lx_op _lx_endc _lx_dv _lx_sig _lx_sent\n"
+                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_fnc _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond _lx_op _lx_endc _lx_dv _lx_sig _lx_sent _lx_before _lx_after\n"
                    "  local _lx_assigns='[$][{](PATH|HOME|![abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*):?='\n"
                    "  local _lx_default='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
