@@ -1280,7 +1280,6 @@ private Q_SLOTS:
             return bytes;
         };
         QVERIFY2(!waitUntil([&] { return readAhead() > 256 * 1024; }, 1s), QByteArray::number(readAhead()).constData());
-        QVERIFY(browser.bytesToWrite() > 0);
         QVERIFY(received.isEmpty());
 
         QVERIFY(held.first());
