@@ -24,6 +24,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -1250,6 +1251,102 @@ private Q_SLOTS:
         else
             QVERIFY(binaries.value(0) == bytes);
         QCOMPARE(binaries.last(), QByteArray("after"));
+    }
+
+    // A browser that sends its first frames right behind its upgrade
+    // request, while code-server has yet to accept its side: the agent reads
+    // little of them ahead (the system holds the rest, and TCP the browser),
+    // and once code-server accepts, every one of them is piped, in order.
+    void framesBeforeCodeServerAccepts()
+    {
+        QList<QPointer<QTcpSocket>> held;
+        m_upstream->handler().upgrade = [&held](const HttpRequest&, QTcpSocket* socket) { held.append(socket); };
+        startProxy();
+        QTcpSocket browser;
+        QByteArray received;
+        connect(&browser, &QTcpSocket::readyRead, this, [&] { received += browser.readAll(); });
+        browser.connectToHost(QHostAddress::LocalHost, m_front->serverPort());
+        const QByteArray large(8 * 1024 * 1024, 'm');
+        browser.write(webSocketUpgrade("/project/shop/socket", {})
+            + net::WebSocketFrames::encode(net::WebSocketFrames::binary, large, true)
+            + net::WebSocketFrames::encode(net::WebSocketFrames::text, "after", true));
+        QTRY_COMPARE(held.size(), 1);
+
+        // The socket the server handed over, until the browser's side opens.
+        const auto readAhead = [this] {
+            qint64 bytes = 0;
+            for (const QTcpSocket* socket : m_front->findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly))
+                bytes += socket->bytesAvailable();
+            return bytes;
+        };
+        QVERIFY2(!waitUntil([&] { return readAhead() > 256 * 1024; }, 1s), QByteArray::number(readAhead()).constData());
+        QVERIFY(received.isEmpty());
+
+        QVERIFY(held.first());
+        m_echo->handleConnection(held.first());
+        QList<net::WebSocketFrames::Frame> frames;
+        QVERIFY(waitUntil(
+            [&] {
+                if (!received.startsWith("HTTP/1.1 101 ") || !received.contains("\r\n\r\n"))
+                    return false;
+                const qsizetype headEnd = received.indexOf("\r\n\r\n") + 4;
+                net::WebSocketFrames::Frame frame;
+                QString error;
+                const qsizetype used = net::WebSocketFrames::read(
+                    QByteArrayView(received).sliced(headEnd), false, 64 * 1024 * 1024, &frame, &error);
+                if (used > 0) {
+                    frames.append(frame);
+                    received.remove(headEnd, used);
+                }
+                return frames.size() == 2;
+            },
+            60s));
+        QCOMPARE(frames.first().opcode, net::WebSocketFrames::binary);
+        QVERIFY(frames.first().payload == large);
+        QCOMPARE(frames.last().opcode, net::WebSocketFrames::text);
+        QCOMPARE(frames.last().payload, QByteArray("after"));
+    }
+
+    // The proxy goes (the agent stops) while browsers' WebSockets are under
+    // way: an open one gets a close frame that says the agent goes away
+    // (1001), one whose upgrade code-server has yet to accept an answer;
+    // then the connection ends.
+    void proxyGoingAwayTellsTheBrowser_data()
+    {
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("open") << true;
+        QTest::newRow("code-server yet to accept") << false;
+    }
+    void proxyGoingAwayTellsTheBrowser()
+    {
+        QFETCH(bool, accepted);
+        QList<QPointer<QTcpSocket>> held;
+        if (!accepted)
+            m_upstream->handler().upgrade = [&held](const HttpRequest&, QTcpSocket* socket) { held.append(socket); };
+        startProxy();
+        QTcpSocket browser;
+        QByteArray received;
+        connect(&browser, &QTcpSocket::readyRead, this, [&] { received += browser.readAll(); });
+        QSignalSpy ended(&browser, &QTcpSocket::disconnected);
+        browser.connectToHost(QHostAddress::LocalHost, m_front->serverPort());
+        browser.write(webSocketUpgrade("/project/shop/socket", {}));
+        if (accepted)
+            QTRY_VERIFY(received.startsWith("HTTP/1.1 101 ") && received.endsWith("\r\n\r\n"));
+        else
+            QTRY_COMPARE(held.size(), 1);
+        received.clear();
+
+        m_proxy.reset();
+        QVERIFY(ended.wait(corvane::testing::conditionWaitMs));
+        if (accepted) {
+            net::WebSocketFrames::Frame frame;
+            QString error;
+            QVERIFY2(net::WebSocketFrames::read(received, false, 125, &frame, &error) > 0, received.toHex().constData());
+            QCOMPARE(frame.opcode, net::WebSocketFrames::close);
+            QCOMPARE(frame.payload.left(2), QByteArray::fromHex("03e9"));
+        } else {
+            QVERIFY2(received.startsWith("HTTP/1.1 503 "), received.constData());
+        }
     }
 
     void browserClosingClosesCodeServer()

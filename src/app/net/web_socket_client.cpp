@@ -715,6 +715,32 @@ void WebSocketClient::abort()
     }
 }
 
+void WebSocketClient::goAway()
+{
+    if (m_state == State::open && !m_sentClose) {
+        char payload[2];
+        qToBigEndian<quint16>(1001, payload);
+        // Out to the system at once: the event loop may not run again (the
+        // app quits).
+        if (sendFrame(WebSocketFrames::close, QByteArrayView(payload, 2)))
+            m_socket->flush();
+        m_sentClose = true;
+    }
+    const bool closeUnderWay = m_sentClose && (m_state == State::open || m_state == State::closing);
+    m_state = State::ended;
+    m_outgoing.clear();
+    m_outgoingFrameBytes = 0;
+    dropMessage();
+    m_closeTimer.stop();
+    if (!m_socket)
+        return;
+    m_socket->disconnect(this);
+    if (closeUnderWay)
+        letCloseGoOut(std::exchange(m_socket, nullptr));
+    else
+        m_socket->abort();
+}
+
 void WebSocketClient::dropMessage()
 {
     m_message.clear();

@@ -150,6 +150,11 @@ public:
     void close();
     // Cuts the connection at once; no signal follows.
     void abort();
+    // For a client that is let go of while its connection is under way: an
+    // open connection gets a close frame that says this side goes away
+    // (1001), which the socket sees out on its own, as after a broken frame
+    // (so does a close under way); any other is cut. No signal follows.
+    void goAway();
 
 Q_SIGNALS:
     void connected();

@@ -31,18 +31,38 @@ CodeServerWebSocketPipe::CodeServerWebSocketPipe(Settings settings, QTcpSocket* 
     connect(m_upstream, &net::WebSocketClient::binaryMessageReceived, this,
         [this](const QByteArray& message) { forward(m_upstream, m_browser, nullptr, &message); });
     connect(m_upstream, &net::WebSocketClient::bytesWritten, this, [this] { onWritten(m_browser, m_upstream); });
-    // A browser that leaves while code-server is being reached.
-    if (m_browserSocket)
+    if (m_browserSocket) {
+        // A browser that leaves while code-server is being reached.
         connect(m_browserSocket, &QObject::destroyed, this, [this] {
             if (!m_browser)
                 closeBoth();
         });
+        // Until then nothing reads the socket: it holds its request's head
+        // and takes little more (frames sent right behind the request wait
+        // in the system, and TCP holds the browser back), where it would
+        // otherwise take all a browser sends, however much.
+        m_browserSocket->setReadBufferSize(
+            m_browserSocket->bytesAvailable() + net::WebSocketClient::Limits {}.pausedReadBufferBytes);
+    }
     if (m_settings.sharingPipes)
         ++*m_settings.sharingPipes;
 }
 
 CodeServerWebSocketPipe::~CodeServerWebSocketPipe()
 {
+    // Let go of while under way (the proxy goes): each side hears that the
+    // agent goes away where it still can, rather than finding its
+    // connection cut; a browser whose upgrade waits for code-server is
+    // answered.
+    m_upstream->disconnect(this);
+    m_upstream->goAway();
+    if (m_browser) {
+        m_browser->disconnect(this);
+        m_browser->goAway();
+    } else if (m_browserSocket && m_browserSocket->state() == QAbstractSocket::ConnectedState) {
+        m_browserSocket->disconnect(this);
+        net::HttpServer::respondAndClose(m_browserSocket, net::HttpResponse::text(503, QString()));
+    }
     if (m_settings.sharingPipes)
         --*m_settings.sharingPipes;
 }

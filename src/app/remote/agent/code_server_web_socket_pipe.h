@@ -35,7 +35,11 @@ namespace corvane::remote {
 // until it closes, for a short while at most: a reset would take the close
 // frame with it. A failure before the browser's upgrade answers it 502 (an
 // upgrade request without a valid key, 400). The pipe deletes itself at the
-// end, once the browser's close handshake is over.
+// end, once the browser's close handshake is over. Until code-server has
+// accepted, the browser's socket takes little beyond its request (what the
+// browser sends right behind it waits in the system). A pipe deleted while
+// under way (the proxy goes) sends each open side a close with 1001 (going
+// away), and answers a browser whose upgrade waits 503.
 class CodeServerWebSocketPipe final : public QObject {
     Q_OBJECT
 public:
