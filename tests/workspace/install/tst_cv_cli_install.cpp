@@ -568,6 +568,10 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
     // file the set-up would make cannot be made there either.
     QTest::newRow("~/.bash_profile a link into a missing folder, no other login file")
         << QStringList { ".bash_profile@", "nofolder/missing", ".bashrc", block } << false << false;
+    // A link to itself is no missing file: bash says so and reads no
+    // ~/.bash_login or ~/.profile in its place.
+    QTest::newRow("~/.bash_profile a link to itself")
+        << QStringList { ".bash_profile@", ".bash_profile", ".profile", block, ".bashrc", block } << false << false;
     const QString markerOnly = QStringLiteral("# cv CLI (Corvane)\nexport EDITOR=vi\n");
     QTest::newRow("the marker followed by an unrelated line")
         << QStringList { ".bash_profile", markerOnly, ".bashrc", markerOnly } << false << true;
@@ -1713,6 +1717,43 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         // the body resets, leaves the signal's own action where the kill runs
         { "USR1 trap in a function not called, kill, then the entry", "f() { trap 'PATH=/usr/bin' USR1; }\nkill -USR1 $$\n", "", false, false },
         { "USR1 trap reset in its function, kill, then the entry", "f() { trap ':' USR1; trap - USR1; }\nkill -USR1 $$\n", "", false, false },
+        // a line continued inside the arithmetic
+        { "offset over a continued line", "", "x=abc; : ${x:PA\\\nTH=0}\n", false, true },
+        { "subscript in expansion over a continued line", "", ": ${a[PA\\\nTH=0]}\n", false, true },
+        { "here-document of a built-in, $(( )) over a continued line", "", ": <<EOF\n$((PA\\\nTH=0))\nEOF\n", false, false },
+        { "command mapfile -C", "", "command mapfile -t -C 'PATH=/usr/bin; :' -c 1 a <<< x\n", false, true },
+        // PATH spelt in $'...' (a hex escape) or given through a variable
+        { "test -v, $'\\x50ATH'", "", "a=(1); test -v $'a[\\x50ATH=0]'\n", false, true },
+        { "[[ -eq ]], $'\\x50ATH'", "", "[[ 1 -eq $'\\x50ATH=0' ]]\n", false, false },
+        { "${!x}, $'\\x50ATH'", "", "x=$'a[\\x50ATH=0]'\n: \"${!x}\"\n", false, false },
+        { "${x@P}, $'\\x50ATH'", "", "x=$'$((\\x50ATH=0))'\n: \"${x@P}\"\n", false, false },
+        { "subscript in expansion, $'\\x50ATH'", "", ": \"${a[$'\\x50ATH=0']}\"\n", false, true },
+        { "[[ -v ]] of a name in a variable", "", "v=\"a[PATH=0]\"\n[[ -v $v ]]\n", false, true },
+        { "test -v of a name in a variable", "", "v='a[PATH=0]'\ntest -v \"$v\"\n", false, true },
+        // the shell's own kill by another way than its name
+        { "USR1 trap, builtin kill $$", "", "trap 'PATH=/usr/bin' USR1\nbuiltin kill -s USR1 $$\n", false, false },
+        { "USR1 trap, command kill $$", "", "trap 'PATH=/usr/bin' USR1\ncommand kill -USR1 $$\n", false, false },
+        { "USR1 trap, env kill $$", "", "trap 'PATH=/usr/bin' USR1\nenv kill -USR1 $$\n", false, false },
+        { "USR1 trap, kill through an alias", "", "trap 'PATH=/usr/bin' USR1\nalias k='kill -USR1'\nk $$\n", false, false },
+        { "USR1 trap, kill $$ in $( )", "", "trap 'PATH=/usr/bin' USR1\nx=$(kill -USR1 $$)\n", false, false },
+        { "USR1 trap, kill of $$ by xargs", "", "trap 'PATH=/usr/bin' USR1\necho $$ | xargs kill -USR1\n", false, false },
+        { "USR1 trap, sh -c kill $PPID", "", "trap 'PATH=/usr/bin' USR1\nsh -c 'kill -USR1 $PPID'\n", false, false },
+        // An arithmetic syntax error outside $(( )) (a subscript, a value
+        // given to an integer name) makes bash stop reading the file there:
+        // an entry after it is never read.
+        { "bad subscript assigned, then the entry", "a[x y]=1\n", "", false, false },
+        { "bad subscript in expansion, then the entry", ": \"${a[1+]}\"\n", "", false, false },
+        { "[[ -v ]] of a bad subscript, then the entry", "[[ -v a[1+] ]]\n", "", false, false },
+        { "unset of a bad subscript, then the entry", "a=(1); unset 'a[1+]'\n", "", false, false },
+        { "bad subscript of an element in ( ), then the entry", "a=([1+]=x)\n", "", false, false },
+        { "test -v of a bad subscript, then the entry", "test -v 'a[1+]'\n", "", false, false },
+        { "${!x} of a bad subscript, then the entry", "x='a[1+]'; : \"${!x}\"\n", "", false, false },
+        { "declare -i n=1+, then the entry", "declare -i n=1+\n", "", false, false },
+        { "integer given a decimal, then the entry", "declare -i n; n=1.5\n", "", false, false },
+        { "integer given a bad value by read, then the entry", "declare -i n; read n <<< 1+\n", "", false, false },
+        { "integer given a bad value by for, then the entry", "declare -i n; for n in 1+; do :; done\n", "", false, false },
+        { "after ., export of a path through HOME, then the entry", ". ~/.x\nexport n=\"$HOME/go\"\n", "", false, false },
+        { "after ., for over paths through HOME, then the entry", ". ~/.x\nfor n in $HOME/go \"${HOME}/.nvm\" ~/bin; do :; done\n", "", false, false },
         // offsets, subscripts and comparisons as files use them assign nothing
         { "ordinary offsets and subscripts around the entry", ordinary, ordinary, true, true },
     };
@@ -1746,6 +1787,17 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "fresh [[ name -eq ]]", "x=PATH=0\n[[ x -eq 0 ]]\n", false },
         { "fresh USR1 trap, /bin/kill $$", "trap 'PATH=/usr/bin' USR1\n/bin/kill -USR1 $$\n", false },
         { "fresh plain-name subscript", "x=PATH=0\na[x]=1\n", false },
+        { "fresh USR1 trap, builtin kill $$", "trap 'PATH=/usr/bin' USR1\nbuiltin kill -s USR1 $$\n", false },
+        { "fresh USR1 trap, command kill $$", "trap 'PATH=/usr/bin' USR1\ncommand kill -USR1 $$\n", false },
+        { "fresh bad subscript assigned", "a[x y]=1\n", true },
+        { "fresh integer given a bad value by for", "declare -i n; for n in 1+; do :; done\n", true },
+        { "fresh after ., export of a path through HOME", ". ~/.x\nexport n=\"$HOME/go\"\n", true },
+        { "fresh after ., for over paths through HOME", ". ~/.x\nfor n in $HOME/go ~/bin; do :; done\n", true },
+        { "fresh after ., an offset of HOME", ". ~/.x\nn=${HOME:1}\n", true },
+        { "fresh after ., for over ~PATH", ". ~/.x\nfor n in ~PATH; do :; done\n", true },
+        { "fresh subscript in $'...'", "a[$'PATH'=0]=1\n", true },
+        { "fresh bad subscript in a case item", "case x in x) a[x y]=1 ;; esac\n", true },
+        { "fresh bad subscript in a called function", "f() { : \"${a[1+]}\"; }\nf\n", true },
     };
     for (const Fresh& row : fresh)
         QTest::newRow(row.name) << (inBothFiles(QString::fromUtf8(row.text) + QStringLiteral("export EDITOR=vi\n")) << QStringLiteral(".x") << QStringLiteral("declare -i n\n")) << false << row.repaired;
@@ -1754,9 +1806,13 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
     // signal the file traps, the trap's text runs there. Bash runs
     // stand-ins from ~/bin here, which signal the shell that ran them and
     // no other process ("PATH=$HOME/bin" leaves none else to find).
-    const QString standIn = QStringLiteral("#!/bin/sh\ncase $1 in\n  -s|--signal) s=$2 ;;\n"
-                                           "  --signal=*) s=${1#--signal=} ;;\n  -*) s=${1#-} ;;\nesac\n"
-                                           "s=${s#SIG}\nkill -s \"${s:-TERM}\" \"$PPID\"\n");
+    // They take their options as getopt_long does (pkill) and killall's
+    // getopt_long_only: an abbreviated --signal, "-sSIG" and "-signal SIG".
+    const QString standIn = QStringLiteral("#!/bin/sh\ns=TERM\nwhile [ $# -gt 0 ]; do\n  case $1 in\n    --) break ;;\n"
+                                           "    -s|--s|--si|--sig|--sign|--signa|--signal|-si|-sig|-sign|-signa|-signal) s=$2; shift ;;\n"
+                                           "    --s=*|--si=*|--sig=*|--sign=*|--signa=*|--signal=*) s=${1#*=} ;;\n"
+                                           "    -s?*) s=${1#-s} ;;\n    -[A-Z0-9]*) s=${1#-} ;;\n  esac\n  shift\ndone\n"
+                                           "s=${s#SIG}\nkill -s \"$s\" \"$PPID\"\n");
     const char* const usr1Trap = "trap 'PATH=/usr/bin:/bin' USR1\n";
     struct Signalled { const char* name; const char* before; const char* trap; const char* after; bool setUp; };
     const Signalled signalled[] = {
@@ -1768,6 +1824,23 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "USR1 trap, pkill -10", "PATH=\"$HOME/bin\"\n", usr1Trap, "pkill -10 -x bash\n", false },
         { "USR1 trap, killall -s 10", "PATH=\"$HOME/bin\"\n", usr1Trap, "killall -s 10 bash\n", false },
         { "trap 10, pkill -USR1", "PATH=\"$HOME/bin\"\n", "trap 'PATH=/usr/bin:/bin' 10\n", "pkill -USR1 -x bash\n", false },
+        { "USR1 trap, pkill '-USR1'", "PATH=\"$HOME/bin\"\n", usr1Trap, "pkill '-USR1' -x bash\n", false },
+        { "USR1 trap, pkill with the signal in a variable", "PATH=\"$HOME/bin\"\n", usr1Trap, "s=-USR1\npkill $s -x bash\n", false },
+        { "USR1 trap, command pkill -USR1", "PATH=\"$HOME/bin\"\n", usr1Trap, "command pkill -USR1 -x bash\n", false },
+        { "USR1 trap, env pkill -USR1", "PATH=\"$HOME/bin\"\n", usr1Trap, "/usr/bin/env pkill -USR1 -x bash\n", false },
+        { "USR1 trap, nice pkill -USR1", "PATH=\"$HOME/bin\"\n", usr1Trap, "/usr/bin/nice pkill -USR1 -x bash\n", false },
+        { "USR1 trap, pkill --sig=USR1", "PATH=\"$HOME/bin\"\n", usr1Trap, "pkill --sig=USR1 -x bash\n", false },
+        { "USR1 trap, pkill --sig USR1", "PATH=\"$HOME/bin\"\n", usr1Trap, "pkill --sig USR1 -x bash\n", false },
+        { "USR1 trap, killall -sUSR1", "PATH=\"$HOME/bin\"\n", usr1Trap, "killall -sUSR1 bash\n", false },
+        { "USR1 trap, killall -signal USR1", "PATH=\"$HOME/bin\"\n", usr1Trap, "killall -signal USR1 bash\n", false },
+        { "USR1 trap, pkill -USR1 through an alias", "PATH=\"$HOME/bin\"\n", usr1Trap, "alias pk='pkill -USR1'\npk -x bash\n", false },
+        { "USR1 trap, an alias for pkill", "PATH=\"$HOME/bin\"\n", usr1Trap, "alias p=pkill\np -USR1 -x bash\n", false },
+        { "USR1 trap, killall in an alias", "PATH=\"$HOME/bin\"\n", usr1Trap, "alias ka='killall -USR1 bash'\nka\n", false },
+        { "USR1 trap, pkill in a function given the signal", "PATH=\"$HOME/bin\"\n", usr1Trap, "f() { pkill \"$@\"; }\nf -USR1 -x bash\n", false },
+        // a signal no trap takes ends the shell (TERM a login shell only)
+        { "pkill -x bash, TERM", "PATH=\"$HOME/bin\"\n", "", "pkill -x bash\n", false },
+        { "pkill -HUP -x bash", "PATH=\"$HOME/bin\"\n", "", "pkill -HUP -x bash\n", false },
+        { "killall -KILL bash", "PATH=\"$HOME/bin\"\n", "", "killall -KILL bash\n", false },
     };
     // (With no block yet, the set-up places one only where no such
     // signal is sent.)
