@@ -1476,7 +1476,10 @@ void CvCliInstallTest::checkPathAgainstBash()
     QVERIFY2(run.exitCode == 0 && !said.contains(QLatin1String("directory"), Qt::CaseInsensitive), qPrintable(said));
     // The step's reader and the app's read each file alike.
     for (const QString& file : read) {
-        const qsizetype index = files.indexOf(QFileInfo(file).fileName());
+        // (Names stand at even places: a link's text may be a name too.)
+        qsizetype index = files.indexOf(QFileInfo(file).fileName());
+        while (index > 0 && index % 2 != 0)
+            index = files.indexOf(QFileInfo(file).fileName(), index + 1);
         const QString before = index >= 0 ? files.at(index + 1) : QString();
         QCOMPARE(run.lines.contains(QStringLiteral("cv CLI PATH bereits in ") + file),
             shellStartupTextHasEntry(before, CvCliProbe::shellPathEntry(), AsdfManagedShell::bash,

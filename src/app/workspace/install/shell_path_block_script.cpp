@@ -2942,7 +2942,10 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
     text += blockFunction(QStringLiteral("powershell"), definition.powershellBlock);
     // The start-up file bash reads at login: the first of ~/.bash_profile,
     // ~/.bash_login and ~/.profile that exists (bash reads only that one).
-    // It goes to <name>_login_file.
+    // It goes to <name>_login_file. Bash passes over a name only where it
+    // is missing (a link to a missing place too): one it cannot open for
+    // another reason (a link to itself) ends the search, and nothing it
+    // reads or the set-up writes goes through it.
     // Only when none exists is ~/.bash_profile made, and it reads ~/.profile
     // (should that appear later): otherwise its mere presence would make
     // bash skip ~/.profile, where Debian and Ubuntu set PATH and read
@@ -2954,7 +2957,9 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
         + QStringLiteral("_bash_login_file() {\n"
                          "  local name\n"
                          "  for name in .bash_profile .bash_login .profile; do\n"
-                         "    if [ -e \"$HOME/$name\" ]; then\n"
+                         "    if [ -e \"$HOME/$name\" ] || { [ -L \"$HOME/$name\" ] && case \"$(LC_ALL=C; { : < \"$HOME/$name\"; } 2>&1)\" in\n"
+                         "      *'No such file or directory'*) false ;;\n"
+                         "    esac; }; then\n"
                          "      %2_login_file=\"$HOME/$name\"\n"
                          "      return 0\n"
                          "    fi\n"

@@ -1,12 +1,16 @@
 #include "asdf_shell_configuration.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace corvane::workspace {
 
@@ -75,9 +79,16 @@ QStringList asdfShellRcAbsolutePaths(const QString& home, AsdfManagedShell shell
     for (const QString& relative : relativeStartupFiles(shell))
         paths.append(base + QLatin1Char('/') + relative);
     if (shell == AsdfManagedShell::bash) {
+        // Bash passes over a login file only where it is missing (a link to
+        // a missing place too); one it cannot open for another reason (a
+        // link to itself) it names in an error and reads no later one.
+        const auto passedOver = [](const QString& path) {
+            struct stat status {};
+            return ::stat(QFile::encodeName(path).constData(), &status) != 0 && errno == ENOENT;
+        };
         for (const char* login : { ".bash_profile", ".bash_login", ".profile" }) {
             const QString path = base + QLatin1Char('/') + QLatin1String(login);
-            if (QFileInfo::exists(path)) {
+            if (!passedOver(path)) {
                 paths.first() = path;
                 break;
             }
