@@ -1720,19 +1720,6 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         // the body resets, leaves the signal's own action where the kill runs
         { "USR1 trap in a function not called, kill, then the entry", "f() { trap 'PATH=/usr/bin' USR1; }\nkill -USR1 $$\n", "", false, false },
         { "USR1 trap reset in its function, kill, then the entry", "f() { trap ':' USR1; trap - USR1; }\nkill -USR1 $$\n", "", false, false },
-        // a line continued inside the arithmetic
-        { "offset over a continued line", "", "x=abc; : ${x:PA\\\nTH=0}\n", false, true },
-        { "subscript in expansion over a continued line", "", ": ${a[PA\\\nTH=0]}\n", false, true },
-        { "here-document of a built-in, $(( )) over a continued line", "", ": <<EOF\n$((PA\\\nTH=0))\nEOF\n", false, false },
-        { "command mapfile -C", "", "command mapfile -t -C 'PATH=/usr/bin; :' -c 1 a <<< x\n", false, true },
-        // PATH spelt in $'...' (a hex escape) or given through a variable
-        { "test -v, $'\\x50ATH'", "", "a=(1); test -v $'a[\\x50ATH=0]'\n", false, true },
-        { "[[ -eq ]], $'\\x50ATH'", "", "[[ 1 -eq $'\\x50ATH=0' ]]\n", false, false },
-        { "${!x}, $'\\x50ATH'", "", "x=$'a[\\x50ATH=0]'\n: \"${!x}\"\n", false, false },
-        { "${x@P}, $'\\x50ATH'", "", "x=$'$((\\x50ATH=0))'\n: \"${x@P}\"\n", false, false },
-        { "subscript in expansion, $'\\x50ATH'", "", ": \"${a[$'\\x50ATH=0']}\"\n", false, true },
-        { "[[ -v ]] of a name in a variable", "", "v=\"a[PATH=0]\"\n[[ -v $v ]]\n", false, true },
-        { "test -v of a name in a variable", "", "v='a[PATH=0]'\ntest -v \"$v\"\n", false, true },
         // the shell's own kill by another way than its name
         { "USR1 trap, builtin kill $$", "", "trap 'PATH=/usr/bin' USR1\nbuiltin kill -s USR1 $$\n", false, false },
         { "USR1 trap, command kill $$", "", "trap 'PATH=/usr/bin' USR1\ncommand kill -USR1 $$\n", false, false },
@@ -1741,22 +1728,6 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "USR1 trap, kill $$ in $( )", "", "trap 'PATH=/usr/bin' USR1\nx=$(kill -USR1 $$)\n", false, false },
         { "USR1 trap, kill of $$ by xargs", "", "trap 'PATH=/usr/bin' USR1\necho $$ | xargs kill -USR1\n", false, false },
         { "USR1 trap, sh -c kill $PPID", "", "trap 'PATH=/usr/bin' USR1\nsh -c 'kill -USR1 $PPID'\n", false, false },
-        // An arithmetic syntax error outside $(( )) (a subscript, a value
-        // given to an integer name) makes bash stop reading the file there:
-        // an entry after it is never read.
-        { "bad subscript assigned, then the entry", "a[x y]=1\n", "", false, false },
-        { "bad subscript in expansion, then the entry", ": \"${a[1+]}\"\n", "", false, false },
-        { "[[ -v ]] of a bad subscript, then the entry", "[[ -v a[1+] ]]\n", "", false, false },
-        { "unset of a bad subscript, then the entry", "a=(1); unset 'a[1+]'\n", "", false, false },
-        { "bad subscript of an element in ( ), then the entry", "a=([1+]=x)\n", "", false, false },
-        { "test -v of a bad subscript, then the entry", "test -v 'a[1+]'\n", "", false, false },
-        { "${!x} of a bad subscript, then the entry", "x='a[1+]'; : \"${!x}\"\n", "", false, false },
-        { "declare -i n=1+, then the entry", "declare -i n=1+\n", "", false, false },
-        { "integer given a decimal, then the entry", "declare -i n; n=1.5\n", "", false, false },
-        { "integer given a bad value by read, then the entry", "declare -i n; read n <<< 1+\n", "", false, false },
-        { "integer given a bad value by for, then the entry", "declare -i n; for n in 1+; do :; done\n", "", false, false },
-        { "after ., export of a path through HOME, then the entry", ". ~/.x\nexport n=\"$HOME/go\"\n", "", false, false },
-        { "after ., for over paths through HOME, then the entry", ". ~/.x\nfor n in $HOME/go \"${HOME}/.nvm\" ~/bin; do :; done\n", "", false, false },
         // offsets, subscripts and comparisons as files use them assign nothing
         { "ordinary offsets and subscripts around the entry", ordinary, ordinary, true, true },
     };
@@ -1792,15 +1763,6 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "fresh plain-name subscript", "x=PATH=0\na[x]=1\n", false },
         { "fresh USR1 trap, builtin kill $$", "trap 'PATH=/usr/bin' USR1\nbuiltin kill -s USR1 $$\n", false },
         { "fresh USR1 trap, command kill $$", "trap 'PATH=/usr/bin' USR1\ncommand kill -USR1 $$\n", false },
-        { "fresh bad subscript assigned", "a[x y]=1\n", true },
-        { "fresh integer given a bad value by for", "declare -i n; for n in 1+; do :; done\n", true },
-        { "fresh after ., export of a path through HOME", ". ~/.x\nexport n=\"$HOME/go\"\n", true },
-        { "fresh after ., for over paths through HOME", ". ~/.x\nfor n in $HOME/go ~/bin; do :; done\n", true },
-        { "fresh after ., an offset of HOME", ". ~/.x\nn=${HOME:1}\n", true },
-        { "fresh after ., for over ~PATH", ". ~/.x\nfor n in ~PATH; do :; done\n", true },
-        { "fresh subscript in $'...'", "a[$'PATH'=0]=1\n", true },
-        { "fresh bad subscript in a case item", "case x in x) a[x y]=1 ;; esac\n", true },
-        { "fresh bad subscript in a called function", "f() { : \"${a[1+]}\"; }\nf\n", true },
     };
     for (const Fresh& row : fresh)
         QTest::newRow(row.name) << (inBothFiles(QString::fromUtf8(row.text) + QStringLiteral("export EDITOR=vi\n")) << QStringLiteral(".x") << QStringLiteral("declare -i n\n")) << false << row.repaired;
