@@ -568,6 +568,10 @@ void CvCliInstallTest::pathCheckAgreesWithBash_data()
     // file the set-up would make cannot be made there either.
     QTest::newRow("~/.bash_profile a link into a missing folder, no other login file")
         << QStringList { ".bash_profile@", "nofolder/missing", ".bashrc", block } << false << false;
+    // A link to itself is no missing file: bash says so and reads no
+    // ~/.bash_login or ~/.profile in its place.
+    QTest::newRow("~/.bash_profile a link to itself")
+        << QStringList { ".bash_profile@", ".bash_profile", ".profile", block, ".bashrc", block } << false << false;
     const QString markerOnly = QStringLiteral("# cv CLI (Corvane)\nexport EDITOR=vi\n");
     QTest::newRow("the marker followed by an unrelated line")
         << QStringList { ".bash_profile", markerOnly, ".bashrc", markerOnly } << false << true;
@@ -1472,7 +1476,10 @@ void CvCliInstallTest::checkPathAgainstBash()
     QVERIFY2(run.exitCode == 0 && !said.contains(QLatin1String("directory"), Qt::CaseInsensitive), qPrintable(said));
     // The step's reader and the app's read each file alike.
     for (const QString& file : read) {
-        const qsizetype index = files.indexOf(QFileInfo(file).fileName());
+        // (Names stand at even places: a link's text may be a name too.)
+        qsizetype index = files.indexOf(QFileInfo(file).fileName());
+        while (index > 0 && index % 2 != 0)
+            index = files.indexOf(QFileInfo(file).fileName(), index + 1);
         const QString before = index >= 0 ? files.at(index + 1) : QString();
         QCOMPARE(run.lines.contains(QStringLiteral("cv CLI PATH bereits in ") + file),
             shellStartupTextHasEntry(before, CvCliProbe::shellPathEntry(), AsdfManagedShell::bash,
@@ -1713,6 +1720,14 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         // the body resets, leaves the signal's own action where the kill runs
         { "USR1 trap in a function not called, kill, then the entry", "f() { trap 'PATH=/usr/bin' USR1; }\nkill -USR1 $$\n", "", false, false },
         { "USR1 trap reset in its function, kill, then the entry", "f() { trap ':' USR1; trap - USR1; }\nkill -USR1 $$\n", "", false, false },
+        // the shell's own kill by another way than its name
+        { "USR1 trap, builtin kill $$", "", "trap 'PATH=/usr/bin' USR1\nbuiltin kill -s USR1 $$\n", false, false },
+        { "USR1 trap, command kill $$", "", "trap 'PATH=/usr/bin' USR1\ncommand kill -USR1 $$\n", false, false },
+        { "USR1 trap, env kill $$", "", "trap 'PATH=/usr/bin' USR1\nenv kill -USR1 $$\n", false, false },
+        { "USR1 trap, kill through an alias", "", "trap 'PATH=/usr/bin' USR1\nalias k='kill -USR1'\nk $$\n", false, false },
+        { "USR1 trap, kill $$ in $( )", "", "trap 'PATH=/usr/bin' USR1\nx=$(kill -USR1 $$)\n", false, false },
+        { "USR1 trap, kill of $$ by xargs", "", "trap 'PATH=/usr/bin' USR1\necho $$ | xargs kill -USR1\n", false, false },
+        { "USR1 trap, sh -c kill $PPID", "", "trap 'PATH=/usr/bin' USR1\nsh -c 'kill -USR1 $PPID'\n", false, false },
         // offsets, subscripts and comparisons as files use them assign nothing
         { "ordinary offsets and subscripts around the entry", ordinary, ordinary, true, true },
     };
@@ -1746,6 +1761,8 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "fresh [[ name -eq ]]", "x=PATH=0\n[[ x -eq 0 ]]\n", false },
         { "fresh USR1 trap, /bin/kill $$", "trap 'PATH=/usr/bin' USR1\n/bin/kill -USR1 $$\n", false },
         { "fresh plain-name subscript", "x=PATH=0\na[x]=1\n", false },
+        { "fresh USR1 trap, builtin kill $$", "trap 'PATH=/usr/bin' USR1\nbuiltin kill -s USR1 $$\n", false },
+        { "fresh USR1 trap, command kill $$", "trap 'PATH=/usr/bin' USR1\ncommand kill -USR1 $$\n", false },
     };
     for (const Fresh& row : fresh)
         QTest::newRow(row.name) << (inBothFiles(QString::fromUtf8(row.text) + QStringLiteral("export EDITOR=vi\n")) << QStringLiteral(".x") << QStringLiteral("declare -i n\n")) << false << row.repaired;
@@ -1754,9 +1771,13 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
     // signal the file traps, the trap's text runs there. Bash runs
     // stand-ins from ~/bin here, which signal the shell that ran them and
     // no other process ("PATH=$HOME/bin" leaves none else to find).
-    const QString standIn = QStringLiteral("#!/bin/sh\ncase $1 in\n  -s|--signal) s=$2 ;;\n"
-                                           "  --signal=*) s=${1#--signal=} ;;\n  -*) s=${1#-} ;;\nesac\n"
-                                           "s=${s#SIG}\nkill -s \"${s:-TERM}\" \"$PPID\"\n");
+    // They take their options as getopt_long does (pkill) and killall's
+    // getopt_long_only: an abbreviated --signal, "-sSIG" and "-signal SIG".
+    const QString standIn = QStringLiteral("#!/bin/sh\ns=TERM\nwhile [ $# -gt 0 ]; do\n  case $1 in\n    --) break ;;\n"
+                                           "    -s|--s|--si|--sig|--sign|--signa|--signal|-si|-sig|-sign|-signa|-signal) s=$2; shift ;;\n"
+                                           "    --s=*|--si=*|--sig=*|--sign=*|--signa=*|--signal=*) s=${1#*=} ;;\n"
+                                           "    -s?*) s=${1#-s} ;;\n    -[A-Z0-9]*) s=${1#-} ;;\n  esac\n  shift\ndone\n"
+                                           "s=${s#SIG}\nkill -s \"$s\" \"$PPID\"\n");
     const char* const usr1Trap = "trap 'PATH=/usr/bin:/bin' USR1\n";
     struct Signalled { const char* name; const char* before; const char* trap; const char* after; bool setUp; };
     const Signalled signalled[] = {
@@ -1768,6 +1789,23 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "USR1 trap, pkill -10", "PATH=\"$HOME/bin\"\n", usr1Trap, "pkill -10 -x bash\n", false },
         { "USR1 trap, killall -s 10", "PATH=\"$HOME/bin\"\n", usr1Trap, "killall -s 10 bash\n", false },
         { "trap 10, pkill -USR1", "PATH=\"$HOME/bin\"\n", "trap 'PATH=/usr/bin:/bin' 10\n", "pkill -USR1 -x bash\n", false },
+        { "USR1 trap, pkill '-USR1'", "PATH=\"$HOME/bin\"\n", usr1Trap, "pkill '-USR1' -x bash\n", false },
+        { "USR1 trap, pkill with the signal in a variable", "PATH=\"$HOME/bin\"\n", usr1Trap, "s=-USR1\npkill $s -x bash\n", false },
+        { "USR1 trap, command pkill -USR1", "PATH=\"$HOME/bin\"\n", usr1Trap, "command pkill -USR1 -x bash\n", false },
+        { "USR1 trap, env pkill -USR1", "PATH=\"$HOME/bin\"\n", usr1Trap, "/usr/bin/env pkill -USR1 -x bash\n", false },
+        { "USR1 trap, nice pkill -USR1", "PATH=\"$HOME/bin\"\n", usr1Trap, "/usr/bin/nice pkill -USR1 -x bash\n", false },
+        { "USR1 trap, pkill --sig=USR1", "PATH=\"$HOME/bin\"\n", usr1Trap, "pkill --sig=USR1 -x bash\n", false },
+        { "USR1 trap, pkill --sig USR1", "PATH=\"$HOME/bin\"\n", usr1Trap, "pkill --sig USR1 -x bash\n", false },
+        { "USR1 trap, killall -sUSR1", "PATH=\"$HOME/bin\"\n", usr1Trap, "killall -sUSR1 bash\n", false },
+        { "USR1 trap, killall -signal USR1", "PATH=\"$HOME/bin\"\n", usr1Trap, "killall -signal USR1 bash\n", false },
+        { "USR1 trap, pkill -USR1 through an alias", "PATH=\"$HOME/bin\"\n", usr1Trap, "alias pk='pkill -USR1'\npk -x bash\n", false },
+        { "USR1 trap, an alias for pkill", "PATH=\"$HOME/bin\"\n", usr1Trap, "alias p=pkill\np -USR1 -x bash\n", false },
+        { "USR1 trap, killall in an alias", "PATH=\"$HOME/bin\"\n", usr1Trap, "alias ka='killall -USR1 bash'\nka\n", false },
+        { "USR1 trap, pkill in a function given the signal", "PATH=\"$HOME/bin\"\n", usr1Trap, "f() { pkill \"$@\"; }\nf -USR1 -x bash\n", false },
+        // a signal no trap takes ends the shell (TERM a login shell only)
+        { "pkill -x bash, TERM", "PATH=\"$HOME/bin\"\n", "", "pkill -x bash\n", false },
+        { "pkill -HUP -x bash", "PATH=\"$HOME/bin\"\n", "", "pkill -HUP -x bash\n", false },
+        { "killall -KILL bash", "PATH=\"$HOME/bin\"\n", "", "killall -KILL bash\n", false },
     };
     // (With no block yet, the set-up places one only where no such
     // signal is sent.)

@@ -1187,6 +1187,31 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   done
   [ "$named" = 1 ] || _lx_sent="$_lx_sent${_lx_nl}TERM$_lx_nl"
 }
+@F@_other_kill() {
+  local q="$2" re='(^|[^A-Za-z0-9_.-])(kill|pkill|killall)($|[^A-Za-z0-9_.-])'
+  case "$1" in
+    kill|*/kill) return 1 ;;
+    pkill|*/pkill|killall|*/killall)
+      while [ "$q" -lt "$3" ]; do
+        case "${_lx_raw[q]}" in
+          *[\'\"\\\$\`]*|--s|--s=*) return 0 ;;
+          --signal|--signal=*) ;;
+          --si*) return 0 ;;
+          -s?*)
+            case "$1" in
+              killall|*/killall) return 0 ;;
+            esac ;;
+        esac
+        q=$((q + 1))
+      done
+      return 1 ;;
+  esac
+  while [ "$q" -lt "$3" ]; do
+    [[ ! ${_lx_raw[q]} =~ $re ]] || return 0
+    q=$((q + 1))
+  done
+  return 1
+}
 @F@_upper() {
   _lx_sig="$1"
   case "$_lx_sig" in
@@ -2160,8 +2185,13 @@ const char* const posixReader = R"SH(@F@_plain_end() {
               *"$_lx_nl$_lx_sig$_lx_nl"*) [ -n "$value" ] || value=1 ;;
               *) value=ends ;;
             esac ;;
+          *)
+            case "$_lx_sig" in
+              HUP|INT|QUIT|ILL|TRAP|ABRT|IOT|BUS|FPE|KILL|USR1|USR2|SEGV|PIPE|ALRM|TERM|STKFLT|XCPU|XFSZ|VTALRM|PROF|IO|POLL|PWR|SYS|STOP|TSTP|TTIN|TTOU|RTMIN*|RTMAX*) value=ends ;;
+            esac ;;
         esac
       done
+      ! @F@_other_kill "$command" "$k" "$w" || value=ends
       if [ "$value" = 1 ]; then
         set=0
       elif [ "$ends" = 0 ] && { [ "$value" = ends ] || @F@_ends_shell "$command" "$k" "$w"; }; then
@@ -2912,7 +2942,10 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
     text += blockFunction(QStringLiteral("powershell"), definition.powershellBlock);
     // The start-up file bash reads at login: the first of ~/.bash_profile,
     // ~/.bash_login and ~/.profile that exists (bash reads only that one).
-    // It goes to <name>_login_file.
+    // It goes to <name>_login_file. Bash passes over a name only where it
+    // is missing (a link to a missing place too): one it cannot open for
+    // another reason (a link to itself) ends the search, and nothing it
+    // reads or the set-up writes goes through it.
     // Only when none exists is ~/.bash_profile made, and it reads ~/.profile
     // (should that appear later): otherwise its mere presence would make
     // bash skip ~/.profile, where Debian and Ubuntu set PATH and read
@@ -2924,7 +2957,9 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
         + QStringLiteral("_bash_login_file() {\n"
                          "  local name\n"
                          "  for name in .bash_profile .bash_login .profile; do\n"
-                         "    if [ -e \"$HOME/$name\" ]; then\n"
+                         "    if [ -e \"$HOME/$name\" ] || { [ -L \"$HOME/$name\" ] && case \"$(LC_ALL=C; { : < \"$HOME/$name\"; } 2>&1)\" in\n"
+                         "      *'No such file or directory'*) false ;;\n"
+                         "    esac; }; then\n"
                          "      %2_login_file=\"$HOME/$name\"\n"
                          "      return 0\n"
                          "    fi\n"

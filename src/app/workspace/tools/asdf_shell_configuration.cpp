@@ -1,12 +1,16 @@
 #include "asdf_shell_configuration.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace corvane::workspace {
 
@@ -75,9 +79,16 @@ QStringList asdfShellRcAbsolutePaths(const QString& home, AsdfManagedShell shell
     for (const QString& relative : relativeStartupFiles(shell))
         paths.append(base + QLatin1Char('/') + relative);
     if (shell == AsdfManagedShell::bash) {
+        // Bash passes over a login file only where it is missing (a link to
+        // a missing place too); one it cannot open for another reason (a
+        // link to itself) it names in an error and reads no later one.
+        const auto passedOver = [](const QString& path) {
+            struct stat status {};
+            return ::stat(QFile::encodeName(path).constData(), &status) != 0 && errno == ENOENT;
+        };
         for (const char* login : { ".bash_profile", ".bash_login", ".profile" }) {
             const QString path = base + QLatin1Char('/') + QLatin1String(login);
-            if (QFileInfo::exists(path)) {
+            if (!passedOver(path)) {
                 paths.first() = path;
                 break;
             }
@@ -1383,6 +1394,43 @@ QStringList signalsToMatches(const QString& command, const QList<ShellWord>& wor
     return sent;
 }
 
+// A kill, pkill or killall in a form the reader does not follow, which
+// may signal the shell itself: the name as a word anywhere in a command
+// other than kill's own (after builtin, command, env or nice, for xargs, in
+// an alias's value, a "$( )" or a "-c" string); pkill or killall given a
+// word through quotes or an expansion, or an option only their own option
+// readers take ("--sig", "-sUSR1", "-signal"); or a pkill or killall
+// whose signal, trapped by none, ends a process (its pattern may name the
+// shell). Where one runs, what follows may never run, and a trap's text
+// may run there.
+bool otherKillMayEndShell(const QString& command, const QList<ShellWord>& words, const QStringList& sentSignals,
+    const QStringList& trappedSignals)
+{
+    if (isKill(command))
+        return false;
+    const bool killall = command == QLatin1String("killall") || command.endsWith(QLatin1String("/killall"));
+    const bool pkill = command == QLatin1String("pkill") || command.endsWith(QLatin1String("/pkill"));
+    if (killall || pkill) {
+        static const QRegularExpression given(QStringLiteral("['\"\\\\$`]"));
+        for (const ShellWord& word : words) {
+            const QString& raw = word.raw;
+            if (given.match(raw).hasMatch() || raw == QLatin1String("--s") || raw.startsWith(QLatin1String("--s="))
+                || (raw.startsWith(QLatin1String("--si")) && raw != QLatin1String("--signal")
+                    && !raw.startsWith(QLatin1String("--signal=")))
+                || (killall && raw.size() > 2 && raw.startsWith(QLatin1String("-s"))))
+                return true;
+        }
+        static const QRegularExpression endingSignal(QStringLiteral(
+            "^(HUP|INT|QUIT|ILL|TRAP|ABRT|IOT|BUS|FPE|KILL|USR1|USR2|SEGV|PIPE|ALRM|TERM|STKFLT|XCPU|XFSZ|VTALRM|PROF|IO|POLL|PWR|SYS|"
+            "STOP|TSTP|TTIN|TTOU|RTMIN.*|RTMAX.*)$"));
+        return std::any_of(sentSignals.cbegin(), sentSignals.cend(), [&](const QString& signal) {
+            return !trappedSignals.contains(signal) && endingSignal.match(signal).hasMatch();
+        });
+    }
+    static const QRegularExpression killWord(QStringLiteral("(^|[^A-Za-z0-9_.-])(kill|pkill|killall)($|[^A-Za-z0-9_.-])"));
+    return std::any_of(words.cbegin(), words.cend(), [](const ShellWord& word) { return killWord.match(word.raw).hasMatch(); });
+}
+
 // What may end the shell wherever it stands: exit, logout, exec with a
 // command, set or shopt with an option that ends it later, kill of the
 // shell.
@@ -2230,11 +2278,12 @@ bool posixStartupTextPutsFolderOnPath(
                 [&](const QString& signal) {
                     return trappedSignals.contains(signal) && !surelyTrapped.contains(signal);
                 });
-            if (!mayBeUntrapped && std::any_of(sentSignals.cbegin(), sentSignals.cend(), [&](const QString& signal) {
+            const bool otherKill = otherKillMayEndShell(command, words, sentSignals, trappedSignals);
+            if (!mayBeUntrapped && !otherKill && std::any_of(sentSignals.cbegin(), sentSignals.cend(), [&](const QString& signal) {
                     return surelyTrapped.contains(signal);
                 }))
                 set = false;
-            else if (mayBeUntrapped || commandMayEndShell(command, words)) {
+            else if (mayBeUntrapped || otherKill || commandMayEndShell(command, words)) {
                 if (inBody)
                     inEachBody([](ShellFunction& function) { function.endsShell = true; });
                 else
