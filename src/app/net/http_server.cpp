@@ -191,6 +191,11 @@ void HttpServer::serve(QTcpSocket* socket, bool beyondCap)
         connect(connection, &QObject::destroyed, this, &HttpServer::onConnectionClosed);
         return;
     }
+    countServed(connection);
+}
+
+void HttpServer::countServed(HttpConnection* connection)
+{
     ++m_servedConnections;
     connect(connection, &QObject::destroyed, this, [this] {
         --m_servedConnections;
@@ -233,26 +238,26 @@ void HttpServer::takeBeyondCap()
     }
 }
 
-bool HttpServer::someWaitBeyondCap()
+HttpServer::BeyondCap::const_iterator HttpServer::firstWaitingBeyondCap() const
 {
-    return std::any_of(m_beyondCap.cbegin(), m_beyondCap.cend(),
+    return std::find_if(m_beyondCap.cbegin(), m_beyondCap.cend(),
         [](const QPointer<HttpConnection>& connection) { return connection && connection->waitsForRoom(); });
+}
+
+bool HttpServer::someWaitBeyondCap() const
+{
+    return firstWaitingBeyondCap() != m_beyondCap.cend();
 }
 
 bool HttpServer::admitBeyondCap()
 {
-    const auto first = std::find_if(m_beyondCap.cbegin(), m_beyondCap.cend(),
-        [](const QPointer<HttpConnection>& connection) { return connection && connection->waitsForRoom(); });
+    const auto first = firstWaitingBeyondCap();
     if (first == m_beyondCap.cend())
         return false;
     const QPointer<HttpConnection> connection = *first;
     m_beyondCap.erase(first);
-    ++m_servedConnections;
     disconnect(connection, &QObject::destroyed, this, nullptr);
-    connect(connection, &QObject::destroyed, this, [this] {
-        --m_servedConnections;
-        onConnectionClosed();
-    });
+    countServed(connection);
     connection->admit();
     return true;
 }

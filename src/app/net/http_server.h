@@ -176,6 +176,9 @@ private:
     // A connection taken from the system's queue, counted under the cap or
     // taken beyond it.
     void serve(QTcpSocket* socket, bool beyondCap);
+    // Counts the connection under the cap until it is destroyed (a cut
+    // counts it out at once).
+    void countServed(HttpConnection* connection);
     // At the cap, while the newcomers wait for room: takes them beyond it
     // (as many as it allows), dropping one there with no whole head, at
     // least crowdedGraceMs from its accept, for each more that waits.
@@ -183,7 +186,12 @@ private:
     // Admits the connection taken beyond the cap first whose request waits
     // for room; false where none waits.
     bool admitBeyondCap();
-    bool someWaitBeyondCap();
+    bool someWaitBeyondCap() const;
+    // Connections taken beyond the cap, in the order they came; not counted
+    // until admitted.
+    using BeyondCap = QList<QPointer<HttpConnection>>;
+    // The one taken first whose request waits for room (end: none).
+    BeyondCap::const_iterator firstWaitingBeyondCap() const;
     // At the cap: cuts a connection for a newcomer (see above).
     Room makeRoom();
     // Closes the connection that has waited longest for its next request.
@@ -257,9 +265,7 @@ private:
         std::shared_ptr<qint64> activeAtMs;
     };
     QList<HandedOver> m_handedOver;
-    // Connections taken beyond the cap, in the order they came; not counted
-    // until admitted.
-    QList<QPointer<HttpConnection>> m_beyondCap;
+    BeyondCap m_beyondCap;
     qsizetype m_handedOverAfterPrune = 0;
     // Routes answering on all connections; shared with them, since a route
     // may end after its connection and this server. And the connections
