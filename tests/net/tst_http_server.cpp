@@ -661,6 +661,60 @@ private Q_SLOTS:
         QVERIFY(waiting.read());
     }
 
+    // Where every place beyond the cap holds a request that waits for room,
+    // and more newcomers queue, the one that has waited there longest gives
+    // way: it is answered 503 (with Retry-After) and its connection closes,
+    // and the newcomer's first request is seen (a route that answers at
+    // once is answered), without waiting a grace for a place under the cap.
+    void atTheCapARequestWaitingBeyondItGivesWayToANewcomer()
+    {
+        auto server = makeServer(
+            { .maxConnections = 2, .maxActiveRequests = 1, .receiveGraceMs = 60000, .beyondCapConnections = 2 });
+        handler().answersAtOnce = [](const HttpRequest& head) { return head.path == QLatin1String("/health"); };
+        const quint16 port = server->serverPort();
+        // A handler at work and a request waiting for its place (for less
+        // than its grace): the newcomers wait.
+        RawHttpClient working;
+        RawHttpClient waiting;
+        for (RawHttpClient* client : { &working, &waiting }) {
+            QVERIFY(client->connectTo(port));
+            client->send(httpGet("/slow"));
+        }
+        QTRY_COMPARE(m_gate->waiting(), 1);
+        RawHttpClient first;
+        RawHttpClient second;
+        for (RawHttpClient* queued : { &first, &second }) {
+            QVERIFY(queued->connectTo(port));
+            queued->send(httpGet("/queued"));
+        }
+        // Both wait beyond the cap, open and unanswered.
+        QVERIFY(first.staysSilent(100));
+        QVERIFY(second.isConnected());
+        QVERIFY(second.pendingBytes().isEmpty());
+
+        RawHttpClient health;
+        QVERIFY(health.connectTo(port));
+        health.send(httpGet("/health"));
+        const auto answer = health.read(false, 3000);
+        QVERIFY2(answer, "/health waited behind the requests beyond the cap");
+        QCOMPARE(answer->body, QByteArray("GET /health"));
+        const auto refused = first.read(false, 1000);
+        QVERIFY(refused);
+        QCOMPARE(refused->status, 503);
+        QCOMPARE(refused->header("Retry-After"), QByteArray("1"));
+        QCOMPARE(refused->header("Connection"), QByteArray("close"));
+        QVERIFY(first.waitForClose());
+        QVERIFY(second.isConnected());
+
+        // The working client leaves: the request that stayed takes its place.
+        working.socket().abort();
+        m_gate->open();
+        const auto later = second.read();
+        QVERIFY(later);
+        QCOMPARE(later->body, QByteArray("GET /queued"));
+        QVERIFY(waiting.read());
+    }
+
     // A socket handed over for a WebSocket counts towards the cap until it
     // goes away. At the cap, after the connections waiting for a request,
     // the handed-over socket quiet longest (no bytes either way) makes room:

@@ -371,6 +371,13 @@ void HttpConnection::admit()
         noteState();
 }
 
+void HttpConnection::turnAway()
+{
+    if (!std::exchange(m_waitsForRoom, false) || m_ended)
+        return;
+    refuseAndClose(503, { { QByteArrayLiteral("Retry-After"), QByteArrayLiteral("1") } });
+}
+
 void HttpConnection::closeToMakeRoom()
 {
     m_ended = true;
@@ -866,7 +873,7 @@ void HttpConnection::onHeadTimeout()
     refuseAndClose(408);
 }
 
-void HttpConnection::refuseAndClose(int status)
+void HttpConnection::refuseAndClose(int status, const HttpHeaderList& headers)
 {
     m_headTimer.stop();
     m_bodyTimer.stop();
@@ -888,7 +895,9 @@ void HttpConnection::refuseAndClose(int status)
         refused->id = m_nextId++;
     }
     refused->closeAfter = true;
-    refused->answer = plainStatus(status).encode(false, HttpResponse::ConnectionHeader::close);
+    HttpResponse refusal = plainStatus(status);
+    refusal.headers += headers;
+    refused->answer = refusal.encode(false, HttpResponse::ConnectionHeader::close);
     // Claimed first: the handler may answer from inside the break-off.
     const QPointer<HttpConnection> self(this);
     endUpload(true);

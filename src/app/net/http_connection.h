@@ -69,7 +69,8 @@ public:
         // Taken beyond the server's connection cap: its first request is
         // answered only where its route answers at once, and the connection
         // closes after that answer; any other first request waits, its head
-        // read, for admit() (which the server calls once it has made room).
+        // read, for admit() (which the server calls once it has made room)
+        // or turnAway().
         bool beyondCap = false;
         // Called when such a first request begins to wait for admit().
         std::function<void()> waitsForRoom;
@@ -132,6 +133,10 @@ public:
     // The server made room: the connection is served like any other from
     // now on, the waiting request first.
     void admit();
+    // The server has no room for the request that waits for it: it is
+    // answered 503, with a Retry-After, and the connection closes once that
+    // is out (or when the idle time passes without progress).
+    void turnAway();
 
 private:
     // One request and its answer, in the order of the requests.
@@ -251,7 +256,7 @@ private:
     // Answers with the status and closes once the answers before it are out;
     // a streamed body being read breaks off, and the status answers its
     // request.
-    void refuseAndClose(int status);
+    void refuseAndClose(int status, const HttpHeaderList& headers = {});
     void onHeadTimeout();
     void startBodyClock();
     void onBodyWindow();

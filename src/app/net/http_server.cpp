@@ -121,10 +121,17 @@ void HttpServer::acceptConnections()
                 // there at once.
                 m_waitingForRoom = true;
                 const bool beyond = *room.waitMs > std::max(m_limits.crowdedGraceMs, 0);
-                if (beyond)
-                    takeBeyondCap();
-                m_acceptNotifier->setEnabled(beyond && m_beyondCap.size() < m_limits.beyondCapConnections);
-                m_acceptRetry->start(int(*room.waitMs));
+                if (beyond && !takeBeyondCap())
+                    return; // accepting backs off
+                // Where the places beyond the cap are full, the next newcomer
+                // is taken as soon as one of them may give way to it: at once
+                // where one may already (only a newcomer wakes the pass), else
+                // when the first gets that far.
+                const std::optional<qint64> givesWayMs = beyond ? beyondCapGivesWayInMs() : std::nullopt;
+                m_acceptNotifier->setEnabled(
+                    beyond && (m_beyondCap.size() < m_limits.beyondCapConnections || givesWayMs == 0));
+                m_acceptRetry->start(
+                    int(givesWayMs.value_or(0) > 0 ? std::min(*room.waitMs, *givesWayMs) : *room.waitMs));
                 return;
             }
             m_roomWantedSinceMs.reset();
@@ -139,7 +146,8 @@ void HttpServer::acceptConnections()
                     else if (connection)
                         m_beyondCap.append(connection);
                 }
-                takeBeyondCap();
+                if (!takeBeyondCap())
+                    return;
             }
         }
         // The room goes to the first that waits for it beyond the cap.
@@ -191,6 +199,11 @@ void HttpServer::serve(QTcpSocket* socket, bool beyondCap)
         connect(connection, &QObject::destroyed, this, &HttpServer::onConnectionClosed);
         return;
     }
+    countServed(connection);
+}
+
+void HttpServer::countServed(HttpConnection* connection)
+{
     ++m_servedConnections;
     connect(connection, &QObject::destroyed, this, [this] {
         --m_servedConnections;
@@ -198,31 +211,52 @@ void HttpServer::serve(QTcpSocket* socket, bool beyondCap)
     });
 }
 
-void HttpServer::takeBeyondCap()
+bool HttpServer::takeBeyondCap()
 {
     m_beyondCap.removeIf([](const QPointer<HttpConnection>& connection) { return connection.isNull(); });
     const qint64 graceMs = std::max(m_limits.receiveGraceMs, 0);
     const qint64 crowdedMs = std::clamp<qint64>(m_limits.crowdedGraceMs, 0, graceMs);
     const qint64 passMs = m_clock.elapsed() - m_acceptPassStartMs;
     while (WaitingConnection::isWaiting(m_listener->socketDescriptor())) {
+        QPointer<HttpConnection> turned;
         if (m_beyondCap.size() >= m_limits.beyondCapConnections) {
             // Full: one there with no whole head makes room, as a newcomer
             // under the cap does (never one taken in this pass, nor one
-            // whose bytes wait unread).
+            // whose bytes wait unread); else the one whose request has
+            // waited there longest is answered 503 (never one taken in this
+            // pass either), so that the newcomers' first requests are seen
+            // however many such requests a crowd queues ahead of them.
             const auto silent = std::find_if(m_beyondCap.cbegin(), m_beyondCap.cend(), [&](const auto& connection) {
                 const qint64 ageMs = connection->receivingForMs();
                 return connection->awaitsFirstHead() && ageMs >= crowdedMs && ageMs > passMs
                     && !connection->hasUnreadBytes();
             });
-            if (silent == m_beyondCap.cend())
-                return;
-            HttpConnection* const dropped = *silent;
-            m_beyondCap.erase(silent);
-            closeToMakeRoom(dropped);
+            if (silent != m_beyondCap.cend()) {
+                HttpConnection* const dropped = *silent;
+                m_beyondCap.erase(silent);
+                closeToMakeRoom(dropped);
+            } else {
+                const auto longest = firstWaitingBeyondCap();
+                if (longest == m_beyondCap.cend() || (*longest)->connectedForMs() < crowdedMs
+                    || (*longest)->connectedForMs() <= passMs)
+                    return true;
+                // Only once the newcomer is taken: where none can be (no
+                // descriptor left), the request keeps its place.
+                turned = *longest;
+            }
         }
         const WaitingConnection waiting = WaitingConnection::take(m_listener->socketDescriptor());
+        if (waiting.outcome == WaitingConnection::Outcome::failed) {
+            onAcceptFailed(waiting.error);
+            return false;
+        }
         if (waiting.outcome != WaitingConnection::Outcome::accepted)
-            return;
+            return true;
+        m_acceptRetryMs = 0;
+        if (turned) {
+            m_beyondCap.removeOne(turned);
+            turned->turnAway();
+        }
         auto* socket = new QTcpSocket(this);
         if (!socket->setSocketDescriptor(waiting.descriptor)) {
             ::close(int(waiting.descriptor));
@@ -231,28 +265,52 @@ void HttpServer::takeBeyondCap()
         }
         serve(socket, true);
     }
+    return true;
 }
 
-bool HttpServer::someWaitBeyondCap()
+HttpServer::BeyondCap::const_iterator HttpServer::firstWaitingBeyondCap() const
 {
-    return std::any_of(m_beyondCap.cbegin(), m_beyondCap.cend(),
+    return std::find_if(m_beyondCap.cbegin(), m_beyondCap.cend(),
         [](const QPointer<HttpConnection>& connection) { return connection && connection->waitsForRoom(); });
+}
+
+std::optional<qint64> HttpServer::beyondCapGivesWayInMs() const
+{
+    const qint64 graceMs = std::max(m_limits.receiveGraceMs, 0);
+    // At least a millisecond: one taken in a pass gives way in a later one.
+    const qint64 crowdedMs = std::clamp<qint64>(m_limits.crowdedGraceMs, 1, std::max<qint64>(graceMs, 1));
+    std::optional<qint64> inMs;
+    for (const QPointer<HttpConnection>& connection : m_beyondCap) {
+        qint64 dueMs = 0;
+        if (connection && connection->waitsForRoom()) {
+            dueMs = std::max<qint64>(crowdedMs - connection->connectedForMs(), 0);
+        } else if (connection && connection->awaitsFirstHead()) {
+            // Bytes unread are read on a turn of the event loop: looked at
+            // again a grace later, not at once.
+            dueMs = connection->hasUnreadBytes() ? crowdedMs
+                                                 : std::max<qint64>(crowdedMs - connection->receivingForMs(), 0);
+        } else {
+            continue;
+        }
+        inMs = std::min(inMs.value_or(dueMs), dueMs);
+    }
+    return inMs;
+}
+
+bool HttpServer::someWaitBeyondCap() const
+{
+    return firstWaitingBeyondCap() != m_beyondCap.cend();
 }
 
 bool HttpServer::admitBeyondCap()
 {
-    const auto first = std::find_if(m_beyondCap.cbegin(), m_beyondCap.cend(),
-        [](const QPointer<HttpConnection>& connection) { return connection && connection->waitsForRoom(); });
+    const auto first = firstWaitingBeyondCap();
     if (first == m_beyondCap.cend())
         return false;
     const QPointer<HttpConnection> connection = *first;
     m_beyondCap.erase(first);
-    ++m_servedConnections;
     disconnect(connection, &QObject::destroyed, this, nullptr);
-    connect(connection, &QObject::destroyed, this, [this] {
-        --m_servedConnections;
-        onConnectionClosed();
-    });
+    countServed(connection);
     connection->admit();
     return true;
 }

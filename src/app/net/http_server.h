@@ -100,8 +100,18 @@ namespace corvane::net {
 // and takes the next room made, before those in the system's queue (where
 // every connection is at work it is closed, as a newcomer is); one there
 // with no whole head goes, crowdedGraceMs from its accept (never in the
-// pass that took it, nor with bytes unread), for a newcomer still queued.
-// The rules above never cut one of them. Beyond the cap of requests being handled at
+// pass that took it, nor with bytes unread), for a newcomer still queued;
+// where none of them may, the one whose request has waited there longest,
+// crowdedGraceMs from its accept at least (never in the pass that took it),
+// is answered 503 with Retry-After, its connection closing after it, and
+// its place goes to a newcomer still queued: so those places give way as
+// the places under the cap do, and a crowd that queues whole requests ahead
+// of a newcomer, however many, holds its first request back for about a
+// crowded grace per beyondCapConnections of them, not for a grace each
+// (those taken under the cap stall for their grace before they go). While
+// those places are full, the newcomers are looked at again as soon as one
+// of them may give way (at once, as a newcomer comes, where one may
+// already). The rules above never cut one of them. Beyond the cap of requests being handled at
 // once, a request waits for a place (those that come free go to the waiting
 // requests that may take them in the order they came, proxied requests and
 // the others in queues of their own, so that a place of the reserve goes to
@@ -176,14 +186,28 @@ private:
     // A connection taken from the system's queue, counted under the cap or
     // taken beyond it.
     void serve(QTcpSocket* socket, bool beyondCap);
+    // Counts the connection under the cap until it is destroyed (a cut
+    // counts it out at once).
+    void countServed(HttpConnection* connection);
     // At the cap, while the newcomers wait for room: takes them beyond it
-    // (as many as it allows), dropping one there with no whole head, at
-    // least crowdedGraceMs from its accept, for each more that waits.
-    void takeBeyondCap();
+    // (as many as it allows), dropping one there with no whole head, else
+    // answering 503 to the one whose request has waited there longest, at
+    // least crowdedGraceMs from its accept, for each more that waits (the
+    // 503 only once that newcomer is taken). False where accepting failed:
+    // it backs off, as in a pass of accepting.
+    bool takeBeyondCap();
     // Admits the connection taken beyond the cap first whose request waits
     // for room; false where none waits.
     bool admitBeyondCap();
-    bool someWaitBeyondCap();
+    bool someWaitBeyondCap() const;
+    // How soon one of the connections beyond the cap may give way to a
+    // newcomer (0: now); none where none may.
+    std::optional<qint64> beyondCapGivesWayInMs() const;
+    // Connections taken beyond the cap, in the order they came; not counted
+    // until admitted.
+    using BeyondCap = QList<QPointer<HttpConnection>>;
+    // The one taken first whose request waits for room (end: none).
+    BeyondCap::const_iterator firstWaitingBeyondCap() const;
     // At the cap: cuts a connection for a newcomer (see above).
     Room makeRoom();
     // Closes the connection that has waited longest for its next request.
@@ -257,9 +281,7 @@ private:
         std::shared_ptr<qint64> activeAtMs;
     };
     QList<HandedOver> m_handedOver;
-    // Connections taken beyond the cap, in the order they came; not counted
-    // until admitted.
-    QList<QPointer<HttpConnection>> m_beyondCap;
+    BeyondCap m_beyondCap;
     qsizetype m_handedOverAfterPrune = 0;
     // Routes answering on all connections; shared with them, since a route
     // may end after its connection and this server. And the connections

@@ -48,8 +48,10 @@ struct HttpServerLimits {
     // their first request: one whose route answers at once (/health, say)
     // is answered there, and its connection closes after the answer; any
     // other waits there, its head read, and takes the next room made (before
-    // those still in the system's queue). So a crowd that reopens whatever
-    // is cut cannot keep such a request in the queue behind it.
+    // those still in the system's queue), or gets 503 once it has waited
+    // there crowdedGraceMs while newcomers still queue and every place
+    // there is taken. So a crowd that reopens whatever is cut cannot keep
+    // such a request in the queue behind it.
     int beyondCapConnections = 8;
     // A connection reads its next request only while less than this of its
     // answers waits unsent (in the socket, or given and queued behind an

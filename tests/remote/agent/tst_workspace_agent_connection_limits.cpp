@@ -9,7 +9,8 @@
 // steadily at a few dozen KiB a second (also by a few clients more than the
 // places, which queue for them again as soon as they are cut), and
 // browser-like clients that read one overview page after another at
-// 200 KiB/s. Each takes what it can at
+// 200 KiB/s, and dozens more clients than the places that each send one
+// whole request and never read its answer. Each takes what it can at
 // the agent's caps for open-file limits of 300 (14 connections) and 1024
 // (256); a fresh client still gets /health at once. And a burst of newcomers at the cap that
 // send nothing, or the start of a request and then nothing, cuts no client at
@@ -39,6 +40,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -66,7 +68,8 @@ enum class Load {
     downloadPausedAmongPipelinedReopening,
     steadyReadersReopening,
     steadyReadersBeyondCapReopening,
-    pageByPageReadersReopening
+    pageByPageReadersReopening,
+    wholeHeadsUnreadReopening
 };
 
 // A client at work when the newcomers come.
@@ -125,6 +128,48 @@ public:
     }
     // Its clients read (next to) nothing of the answers.
     void readNothing() { m_readNothing = true; }
+    // Its clients send their request as soon as they are connected (so that
+    // it waits whole in the system's queue), read nothing of the answers and
+    // offer a small receive window (connectedDescriptor()). Each keeps one
+    // request waiting for an answer all the time: the state of its
+    // connection is looked at every interval, as a client that polls for
+    // the peer's hang-up does, and once the server closed or reset it, or
+    // the answer has begun to come (that connection is left open, its
+    // answer unread: the server's close stays behind those bytes, never
+    // seen), the client opens another.
+    void keepOneRequestWaitingUnread(int intervalMs)
+    {
+        m_readNothing = true;
+        m_keepsOneWaiting = true;
+        QObject::connect(&m_watchTimer, &QTimer::timeout, &m_context, [this] {
+            // Reopening adds to the list.
+            const qsizetype count = qsizetype(m_sockets.size());
+            for (qsizetype i = 0; i < count; ++i) {
+                QTcpSocket* const socket = m_sockets[size_t(i)].get();
+                if (socket->state() != QAbstractSocket::ConnectedState || socket->property("left").toBool())
+                    continue;
+                tcp_info info {};
+                socklen_t length = sizeof info;
+                if (::getsockopt(int(socket->socketDescriptor()), IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
+                    continue;
+                int arrived = 0;
+                if (info.tcpi_state != TCP_ESTABLISHED) {
+                    QObject::disconnect(socket, &QTcpSocket::disconnected, nullptr, nullptr);
+                    socket->abort();
+                    onClosed();
+                } else if (socket->bytesAvailable() > 0
+                    || (::ioctl(int(socket->socketDescriptor()), FIONREAD, &arrived) == 0 && arrived > 0)) {
+                    socket->setProperty("left", true);
+                    QObject::disconnect(socket, &QTcpSocket::disconnected, nullptr, nullptr);
+                    ++m_left;
+                    openOne();
+                }
+            }
+        });
+        m_watchTimer.start(intervalMs);
+    }
+    // Connections left open with an answer unread.
+    int left() const { return m_left; }
     // Its clients read the answers steadily, the portion every interval and
     // no more ahead (with a small receive window, connectedDescriptor()): each
     // connection's answers make progress out all the time, slowly.
@@ -215,6 +260,7 @@ public:
         m_dripTimer.stop();
         m_readTimer.stop();
         m_askTimer.stop();
+        m_watchTimer.stop();
         for (const auto& socket : m_sockets)
             socket->abort();
     }
@@ -319,6 +365,19 @@ private:
         socket->flush();
     }
 
+    void onClosed()
+    {
+        ++m_closed;
+        if (m_reopen)
+            QMetaObject::invokeMethod(
+                &m_context,
+                [this] {
+                    if (m_reopen)
+                        openOne();
+                },
+                Qt::QueuedConnection);
+    }
+
     void openOne()
     {
         auto socket = std::make_unique<QTcpSocket>();
@@ -339,21 +398,11 @@ private:
                 raw->setProperty("received", raw->property("received").toByteArray() + raw->readAll());
                 raw->setProperty("answered", raw->property("received").toByteArray().contains("\r\n\r\n"));
             });
-        QObject::connect(raw, &QTcpSocket::disconnected, raw, [this] {
-            ++m_closed;
-            if (m_reopen)
-                QMetaObject::invokeMethod(
-                    &m_context,
-                    [this] {
-                        if (m_reopen)
-                            openOne();
-                    },
-                    Qt::QueuedConnection);
-        });
+        QObject::connect(raw, &QTcpSocket::disconnected, raw, [this] { onClosed(); });
         m_sockets.push_back(std::move(socket));
         if (m_oneAtATime)
             QObject::connect(raw, &QTcpSocket::readyRead, raw, [this, raw] { takeArrived(raw); });
-        if (m_readPortion > 0) {
+        if (m_readPortion > 0 || m_keepsOneWaiting) {
             const qintptr descriptor = connectedDescriptor();
             if (descriptor < 0 || !raw->setSocketDescriptor(descriptor)) {
                 if (descriptor >= 0)
@@ -362,6 +411,7 @@ private:
                 return;
             }
             raw->write(m_request);
+            raw->flush();
             return;
         }
         raw->connectToHost(QHostAddress::LocalHost, m_port);
@@ -398,6 +448,7 @@ private:
     bool m_readNothing = false;
     qint64 m_readPortion = 0;
     bool m_smallWindow = false;
+    bool m_keepsOneWaiting = false;
     bool m_oneAtATime = false;
     // Where each page-by-page reader is in its answers, in the bytes it read.
     struct Pages {
@@ -411,8 +462,10 @@ private:
     };
     std::unordered_map<const QTcpSocket*, Pages> m_pages;
     QTimer m_askTimer;
+    QTimer m_watchTimer;
     std::vector<std::unique_ptr<QTcpSocket>> m_sockets;
     int m_closed = 0;
+    int m_left = 0;
     int m_drips = 0;
     int m_backedUpIntervals = 0;
 };
@@ -567,8 +620,9 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("openFileLimit");
         QTest::addColumn<Load>("load");
         // For the dripping loads: the bytes each connection sends every
-        // quarter of a second. For a flood, and for clients pipelining to
-        // a silent code-server: its clients (0: eight). For steady readers:
+        // quarter of a second. For a flood, for clients pipelining to a
+        // silent code-server (0: eight), and for whole heads never read: its
+        // clients. For steady readers:
         // the bytes each connection reads every tenth of a second (for
         // page-by-page readers, every 40 ms).
         QTest::addColumn<int>("dripBytes");
@@ -646,6 +700,17 @@ private Q_SLOTS:
         // at any moment one of them has only just begun its page.
         QTest::newRow("page-by-page readers at 200 KiB/s at the cap, reopening" + suffix)
             << qint64(300) << Load::pageByPageReadersReopening << 8 * 1024;
+        // Clients that each send one whole head for the overview page and
+        // read nothing of the answer, many more than the cap and the places
+        // beyond it, each opening another connection as soon as the agent
+        // closes its own or begins to answer on it: every place beyond the
+        // cap holds such a request, every one taken under the cap stalls for
+        // the grace before it is cut, and the system's queue is full of them
+        // ahead of the fresh client all the time.
+        QTest::newRow("whole heads never read, twenty more than the cap, reopening" + suffix)
+            << qint64(300) << Load::wholeHeadsUnreadReopening << cap + 20;
+        QTest::newRow("whole heads never read, forty more than the cap, reopening" + suffix)
+            << qint64(300) << Load::wholeHeadsUnreadReopening << cap + 40;
     }
 
     void aFreshClientGetsHealthAtOnce()
@@ -662,9 +727,9 @@ private Q_SLOTS:
         // flood meets the agent's own grace, and so do the page-by-page
         // readers, whose pages take longer than a shorter one, and the
         // readers queued beyond the cap, each of which a shorter grace would
-        // hold the fresh client back for less).
+        // hold the fresh client back for less, and so the unread heads).
         if (load != Load::reopeningFlood && load != Load::pageByPageReadersReopening
-            && load != Load::steadyReadersBeyondCapReopening)
+            && load != Load::steadyReadersBeyondCapReopening && load != Load::wholeHeadsUnreadReopening)
             options.serverLimits->receiveGraceMs = 200;
         AgentTestWorld world(options);
         const QString upstreamLog = world.kit.temporaryFolder() + QStringLiteral("/code-server-connections");
@@ -853,6 +918,20 @@ private Q_SLOTS:
             // Every one has had two pages whole.
             QVERIFY2(waitFor([&] { return crowd->openAndAnswered(2) == cap; }),
                 qPrintable(QStringLiteral("%1 of %2 had two pages").arg(crowd->openAndAnswered(2)).arg(cap)));
+            break;
+        }
+        case Load::wholeHeadsUnreadReopening: {
+            // Each client's state is looked at every 5 ms.
+            const int clients = dripBytes;
+            crowd = std::make_unique<Crowd>(world.port, httpGet("/"), true);
+            crowd->keepOneRequestWaitingUnread(5);
+            crowd->open(clients);
+            QVERIFY(waitFor([&] { return crowd->connected() >= clients; }));
+            // Then twice the grace: the places under the cap hold answers
+            // that stall, and those beyond it requests that wait for room.
+            QElapsedTimer crowded;
+            crowded.start();
+            QVERIFY(waitFor([&] { return crowded.elapsed() >= 1000; }));
             break;
         }
         case Load::pipelinedWithoutEndUnread: {
