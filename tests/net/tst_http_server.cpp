@@ -364,6 +364,30 @@ class TestHttpServer : public QObject {
     // The handler of the latest test server.
     FunctionHandler& handler() { return *m_handlers.back(); }
 
+    // A handler at work and a request waiting for its place, on two
+    // connections that take the whole cap of a server with one place for
+    // handlers.
+    bool putToWork(quint16 port, RawHttpClient& working, RawHttpClient& waiting)
+    {
+        for (RawHttpClient* client : { &working, &waiting }) {
+            if (!client->connectTo(port))
+                return false;
+            client->send(httpGet("/slow"));
+        }
+        return QTest::qWaitFor([this] { return m_gate->waiting() == 1; });
+    }
+
+    // The working client leaves: the request that waited beyond the cap
+    // takes its place and is handled once the handlers go on, as is the one
+    // that waited for a place.
+    bool leaveWork(RawHttpClient& working, RawHttpClient& waiting, RawHttpClient& queued)
+    {
+        working.socket().abort();
+        m_gate->open();
+        const auto later = queued.read();
+        return later && later->body == QByteArray("GET /queued") && waiting.read();
+    }
+
     std::unique_ptr<AnswerGate> m_gate;
     QList<HttpRequest> m_seen;
     // The handlers of a test's servers; they outlive the servers.
@@ -633,11 +657,7 @@ private Q_SLOTS:
         // than its grace): the newcomers wait.
         RawHttpClient working;
         RawHttpClient waiting;
-        for (RawHttpClient* client : { &working, &waiting }) {
-            QVERIFY(client->connectTo(port));
-            client->send(httpGet("/slow"));
-        }
-        QTRY_COMPARE(m_gate->waiting(), 1);
+        QVERIFY(putToWork(port, working, waiting));
         RawHttpClient queued;
         QVERIFY(queued.connectTo(port));
         queued.send(httpGet("/queued"));
@@ -653,12 +673,7 @@ private Q_SLOTS:
 
         // The working client leaves: the queued request takes its place,
         // and is handled once one for its handler comes free.
-        working.socket().abort();
-        m_gate->open();
-        const auto later = queued.read();
-        QVERIFY(later);
-        QCOMPARE(later->body, QByteArray("GET /queued"));
-        QVERIFY(waiting.read());
+        QVERIFY(leaveWork(working, waiting, queued));
     }
 
     // Where every place beyond the cap holds a request that waits for room,
@@ -676,11 +691,7 @@ private Q_SLOTS:
         // than its grace): the newcomers wait.
         RawHttpClient working;
         RawHttpClient waiting;
-        for (RawHttpClient* client : { &working, &waiting }) {
-            QVERIFY(client->connectTo(port));
-            client->send(httpGet("/slow"));
-        }
-        QTRY_COMPARE(m_gate->waiting(), 1);
+        QVERIFY(putToWork(port, working, waiting));
         RawHttpClient first;
         RawHttpClient second;
         for (RawHttpClient* queued : { &first, &second }) {
@@ -707,12 +718,7 @@ private Q_SLOTS:
         QVERIFY(second.isConnected());
 
         // The working client leaves: the request that stayed takes its place.
-        working.socket().abort();
-        m_gate->open();
-        const auto later = second.read();
-        QVERIFY(later);
-        QCOMPARE(later->body, QByteArray("GET /queued"));
-        QVERIFY(waiting.read());
+        QVERIFY(leaveWork(working, waiting, second));
     }
 
     // A socket handed over for a WebSocket counts towards the cap until it
