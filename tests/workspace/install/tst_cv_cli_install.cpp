@@ -19,6 +19,9 @@
 
 #include <algorithm>
 
+#include <sys/resource.h>
+#include <time.h>
+
 using namespace corvane::workspace;
 using corvane::testing::awaitTask;
 using corvane::testing::collect;
@@ -127,6 +130,8 @@ private Q_SLOTS:
     void pathCheckFindsHiddenAssignments() { checkPathAgainstBash(); }
     void pathCheckReadsLongWordsQuickly_data();
     void pathCheckReadsLongWordsQuickly();
+    void pathCheckReadsLargeFilesQuickly_data();
+    void pathCheckReadsLargeFilesQuickly();
     void ensureCvCliInstalled();
     void autoInstallCvCliIfNeeded();
 
@@ -1869,6 +1874,102 @@ void CvCliInstallTest::pathCheckReadsLongWordsQuickly()
     checkPathAgainstBash();
     // Bash, the app's reader and two runs of the step, each in a moment.
     QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed()) + QStringLiteral(" ms")));
+}
+
+// A start-up file grown over years, its usual lines many times over: the
+// app's check (in its one event loop) and the step read it in time that
+// grows with its length, not with its square (where each alias or name
+// that a line gives again is kept once more, and each later word is looked
+// up in all of them). The limits leave room of about two under load.
+void CvCliInstallTest::pathCheckReadsLargeFilesQuickly_data()
+{
+    QTest::addColumn<int>("kilobytes");
+    QTest::addColumn<QString>("block"); // "first", "last" or "none"
+    QTest::addColumn<bool>("withStep"); // the step too, or the app's check alone
+    QTest::addColumn<int>("seconds"); // the limit of the step, or of the check alone
+    // About 9 s under a sanitizer for a megabyte in each of two files.
+    for (const char* block : { "first", "last" })
+        QTest::newRow(qPrintable(QStringLiteral("1 MB, block %1, the app's check").arg(QLatin1String(block))))
+            << 1024 << QString::fromLatin1(block) << false << 20;
+    // About 5 s for both files, and 10 s where the step adds the block and
+    // reads each file again with it.
+    QTest::newRow("40 KB, block last, the check and the step") << 40 << QStringLiteral("last") << true << 10;
+    QTest::newRow("40 KB, no block yet, the check and the step") << 40 << QStringLiteral("none") << true << 20;
+}
+
+void CvCliInstallTest::pathCheckReadsLargeFilesQuickly()
+{
+    QFETCH(int, kilobytes);
+    QFETCH(QString, block);
+    QFETCH(bool, withStep);
+    QFETCH(int, seconds);
+    const QString part = QStringLiteral("# Tools of the day\n"
+                                        "export GOPATH=\"$HOME/go\"\n"
+                                        "export CARGO_HOME=\"$HOME/.cargo\"\n"
+                                        "export NPM_CONFIG_PREFIX=\"$HOME/.npm-global\"\n"
+                                        "alias ll='ls -l'\n"
+                                        "alias la='ls -A'\n"
+                                        "alias gs='git status'\n"
+                                        "alias gd='git diff'\n"
+                                        "alias gl='git log --oneline'\n"
+                                        "alias gp='git push'\n"
+                                        "alias grep='grep --color=auto'\n"
+                                        "alias df='df -h'\n"
+                                        "[ -d \"$HOME/bin\" ] && PATH=\"$HOME/bin:$PATH\"\n"
+                                        "if [ -f \"$HOME/.dircolors\" ]; then\n"
+                                        "    export LS_COLORS=\"di=1;34:ln=36\"\n"
+                                        "fi\n"
+                                        "mkcd() {\n"
+                                        "    mkdir -p \"$1\" && cd \"$1\" || return\n"
+                                        "}\n"
+                                        "HISTSIZE=1000 # lines kept\n");
+    QString text;
+    while (text.size() < kilobytes * 1024)
+        text += part;
+    if (block == QLatin1String("first"))
+        text.prepend(pathBlock);
+    else if (block == QLatin1String("last"))
+        text += pathBlock;
+    const bool setUp = block != QLatin1String("none");
+
+    InstallFixture f;
+    f.kit.setEnvironmentValue(QStringLiteral("SHELL"), QStringLiteral("/bin/bash"));
+    f.kit.makeFile(f.homeFile(QStringLiteral(".profile")), text.toUtf8());
+    f.kit.makeFile(f.homeFile(QStringLiteral(".bashrc")), text.toUtf8());
+    DeveloperWorkspaceService& service = f.build();
+    const CvCliProbe& probe = service.developerTools().cvCli();
+    // Processor time, of this process and of the children it waited for:
+    // what the readers cost, however busy the machine is with other tests.
+    const auto processorMs = [] {
+        timespec own {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &own);
+        rusage children {};
+        getrusage(RUSAGE_CHILDREN, &children);
+        const auto ms = [](const timeval& time) { return qint64(time.tv_sec) * 1000 + time.tv_usec / 1000; };
+        return qint64(own.tv_sec) * 1000 + own.tv_nsec / 1000000 + ms(children.ru_utime) + ms(children.ru_stime);
+    };
+    qint64 startMs = processorMs();
+    QCOMPARE(awaitTask(probe.cvCliDefaultShellPathIsConfigured()), setUp);
+    const qint64 checked = processorMs() - startMs;
+    QVERIFY2(
+        checked < (withStep ? 20 : seconds) * 1000, qPrintable(QStringLiteral("the app's check: %1 ms").arg(checked)));
+    if (!withStep)
+        return;
+
+    startMs = processorMs();
+    const InstallFixture::ScriptRun run = f.runStep(service.developerInstalls().steps().cvCli().ensureShellPathStep());
+    const qint64 stepped = processorMs() - startMs;
+    qInfo("the app's check: %lld ms, the step: %lld ms of processor time", checked, stepped);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join(QLatin1Char('\n'))));
+    for (const QString& name : { QStringLiteral(".profile"), QStringLiteral(".bashrc") }) {
+        const QString file = f.homeFile(name);
+        const QString said = setUp ? QStringLiteral("cv CLI PATH bereits in ") + file
+                                   : QStringLiteral("cv CLI PATH in ") + file + QStringLiteral(" eingetragen");
+        QVERIFY2(run.lines.contains(said), qPrintable(run.lines.join(QLatin1Char('\n'))));
+        QCOMPARE(f.readHomeFile(name), (setUp ? text : text + QLatin1Char('\n') + pathBlock).toUtf8());
+    }
+    QVERIFY2(stepped < seconds * 1000, qPrintable(QStringLiteral("the step: %1 ms").arg(stepped)));
+    QVERIFY(awaitTask(probe.cvCliDefaultShellPathIsConfigured()));
 }
 
 void CvCliInstallTest::ensureCvCliInstalled()

@@ -88,7 +88,12 @@ QStringList bashProfileReadingProfile()
 // a name after "local" as the body's own (fn_l); @F@_alias_use NAME DEPTH [ARGS] prints what a use of an
 // alias does (aliasUse: harmless, with the command its text runs and that
 // command's words after it on a line of their own, returns, ends or
-// unknown). The functions defined so far: fn_n (names: the one defined and,
+// unknown). The aliases defined so far: al_n (names, each once: a name
+// defined again keeps its place and gets the new text in al_t) and al_k
+// (the names, each on a line of its own), so that a word no alias names is
+// passed with one match, not by going through all of them; a name set
+// aside for the moment (" trap") stands last in al_n alone. The functions
+// defined so far: fn_n (names: the one defined and,
 // where that is an alias, the command its text names), fn_m (what the body
 // does where the function is called: "t" takes the entry back, "h" is a line
 // not taken as harmless, "e" may end the shell, which sets ends), fn_a (the body's arithmetic), fn_c (FIRST:END, the
@@ -1304,6 +1309,13 @@ const char* const posixReader = R"SH(@F@_plain_end() {
 }
 @F@_alias_text() {
   local q=${#al_n[@]}
+  case "$al_k" in
+    *"$_lx_nl$1$_lx_nl"*) ;;
+    *)
+      [ "$q" -gt 0 ] && [ "${al_n[q - 1]}" = "$1" ] || return 1
+      _lx_alias="${al_t[q - 1]}"
+      return 0 ;;
+  esac
   while [ "$q" -gt 0 ]; do
     q=$((q - 1))
     if [ "${al_n[q]}" = "$1" ]; then
@@ -1312,6 +1324,22 @@ const char* const posixReader = R"SH(@F@_plain_end() {
     fi
   done
   return 1
+}
+@F@_alias_define() {
+  local q=${#al_n[@]}
+  case "$al_k" in
+    *"$_lx_nl$1$_lx_nl"*)
+      while [ "$q" -gt 0 ]; do
+        q=$((q - 1))
+        if [ "${al_n[q]}" = "$1" ]; then
+          al_t[q]="$2"
+          return 0
+        fi
+      done ;;
+  esac
+  al_n[${#al_n[@]}]="$1"
+  al_t[${#al_t[@]}]="$2"
+  al_k="$al_k$1$_lx_nl"
 }
 @F@_alias_use() {
   local q=1 word="" args=""
@@ -1726,6 +1754,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   local ps4=0 xtrace=0 dd=0 ps4re='[$][(]|`|[$][[]|[$][{][^}]*(=|:[^-+?=}]|[[][^]]*[^]0123456789])'
   al_n=()
   al_t=()
+  local al_k="$_lx_nl"
   fn_n=()
   fn_m=()
   fn_a=()
@@ -2335,8 +2364,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
             case "$value" in
               *=*)
                 if [ -n "${value%%=*}" ]; then
-                  al_n[${#al_n[@]}]="${value%%=*}"
-                  al_t[${#al_t[@]}]="${value#*=}"
+                  @F@_alias_define "${value%%=*}" "${value#*=}"
                   if [ -n "$dbg_c" ]; then
                     case "$dbg_w" in
                       *" ${value%%=*} "*)

@@ -1874,6 +1874,9 @@ bool posixStartupTextPutsFolderOnPath(
         return QLatin1Char('l');
     };
     for (qsizetype index = 0; index < lines.size(); ++index) {
+        // A name is given again on many lines of a long file ("X=$HOME/x"
+        // in each of its parts): each is looked for once.
+        unsafeNames.removeDuplicates();
         // The guard of an interactive shell's file runs nothing there.
         if (interactiveOnly && blocks.isEmpty()) {
             QString guardText;
