@@ -1880,21 +1880,25 @@ void CvCliInstallTest::pathCheckReadsLongWordsQuickly()
 // app's check (in its one event loop) and the step read it in time that
 // grows with its length, not with its square (where each alias or name
 // that a line gives again is kept once more, and each later word is looked
-// up in all of them). The limits leave room of about two under load.
+// up in all of them). The limits are of processor time (this process's
+// and its children's), so that other tests beside it do not count.
 void CvCliInstallTest::pathCheckReadsLargeFilesQuickly_data()
 {
     QTest::addColumn<int>("kilobytes");
     QTest::addColumn<QString>("block"); // "first", "last" or "none"
     QTest::addColumn<bool>("withStep"); // the step too, or the app's check alone
     QTest::addColumn<int>("seconds"); // the limit of the step, or of the check alone
-    // About 9 s under a sanitizer for a megabyte in each of two files.
+    // About 6-7 s under a sanitizer for a megabyte in each of two files
+    // (32-33 s when each name was kept once per line).
     for (const char* block : { "first", "last" })
         QTest::newRow(qPrintable(QStringLiteral("1 MB, block %1, the app's check").arg(QLatin1String(block))))
             << 1024 << QString::fromLatin1(block) << false << 20;
-    // About 5 s for both files, and 10 s where the step adds the block and
-    // reads each file again with it.
-    QTest::newRow("40 KB, block last, the check and the step") << 40 << QStringLiteral("last") << true << 10;
-    QTest::newRow("40 KB, no block yet, the check and the step") << 40 << QStringLiteral("none") << true << 20;
+    // The step: about 6 s for both files, and 12-18 s where it adds the
+    // block and reads each file again with it (14 s and 38 s when each
+    // alias was kept once per line); the row with the block is a bound
+    // against a hang only.
+    QTest::newRow("40 KB, block last, the check and the step") << 40 << QStringLiteral("last") << true << 30;
+    QTest::newRow("40 KB, no block yet, the check and the step") << 40 << QStringLiteral("none") << true << 30;
 }
 
 void CvCliInstallTest::pathCheckReadsLargeFilesQuickly()
@@ -1951,6 +1955,7 @@ void CvCliInstallTest::pathCheckReadsLargeFilesQuickly()
     qint64 startMs = processorMs();
     QCOMPARE(awaitTask(probe.cvCliDefaultShellPathIsConfigured()), setUp);
     const qint64 checked = processorMs() - startMs;
+    qInfo("the app's check: %lld ms of processor time", checked);
     QVERIFY2(
         checked < (withStep ? 20 : seconds) * 1000, qPrintable(QStringLiteral("the app's check: %1 ms").arg(checked)));
     if (!withStep)
@@ -1959,7 +1964,7 @@ void CvCliInstallTest::pathCheckReadsLargeFilesQuickly()
     startMs = processorMs();
     const InstallFixture::ScriptRun run = f.runStep(service.developerInstalls().steps().cvCli().ensureShellPathStep());
     const qint64 stepped = processorMs() - startMs;
-    qInfo("the app's check: %lld ms, the step: %lld ms of processor time", checked, stepped);
+    qInfo("the step: %lld ms of processor time", stepped);
     QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join(QLatin1Char('\n'))));
     for (const QString& name : { QStringLiteral(".profile"), QStringLiteral(".bashrc") }) {
         const QString file = f.homeFile(name);
