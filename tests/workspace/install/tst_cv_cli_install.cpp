@@ -1725,6 +1725,19 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         // the body resets, leaves the signal's own action where the kill runs
         { "USR1 trap in a function not called, kill, then the entry", "f() { trap 'PATH=/usr/bin' USR1; }\nkill -USR1 $$\n", "", false, false },
         { "USR1 trap reset in its function, kill, then the entry", "f() { trap ':' USR1; trap - USR1; }\nkill -USR1 $$\n", "", false, false },
+        // a line continued inside the arithmetic
+        { "offset over a continued line", "", "x=abc; : ${x:PA\\\nTH=0}\n", false, true },
+        { "subscript in expansion over a continued line", "", ": ${a[PA\\\nTH=0]}\n", false, true },
+        { "here-document of a built-in, $(( )) over a continued line", "", ": <<EOF\n$((PA\\\nTH=0))\nEOF\n", false, false },
+        { "command mapfile -C", "", "command mapfile -t -C 'PATH=/usr/bin; :' -c 1 a <<< x\n", false, true },
+        // PATH spelt in $'...' (a hex escape) or given through a variable
+        { "test -v, $'\\x50ATH'", "", "a=(1); test -v $'a[\\x50ATH=0]'\n", false, true },
+        { "[[ -eq ]], $'\\x50ATH'", "", "[[ 1 -eq $'\\x50ATH=0' ]]\n", false, false },
+        { "${!x}, $'\\x50ATH'", "", "x=$'a[\\x50ATH=0]'\n: \"${!x}\"\n", false, false },
+        { "${x@P}, $'\\x50ATH'", "", "x=$'$((\\x50ATH=0))'\n: \"${x@P}\"\n", false, false },
+        { "subscript in expansion, $'\\x50ATH'", "", ": \"${a[$'\\x50ATH=0']}\"\n", false, true },
+        { "[[ -v ]] of a name in a variable", "", "v=\"a[PATH=0]\"\n[[ -v $v ]]\n", false, true },
+        { "test -v of a name in a variable", "", "v='a[PATH=0]'\ntest -v \"$v\"\n", false, true },
         // the shell's own kill by another way than its name
         { "USR1 trap, builtin kill $$", "", "trap 'PATH=/usr/bin' USR1\nbuiltin kill -s USR1 $$\n", false, false },
         { "USR1 trap, command kill $$", "", "trap 'PATH=/usr/bin' USR1\ncommand kill -USR1 $$\n", false, false },

@@ -73,7 +73,10 @@ QStringList bashProfileReadingProfile()
 // _lx_at to the end of a bracket, a quoted string or expansion, an
 // expansion or a string in double quotes as bash finds it (bracketEnd,
 // quotedEnd, dollarEnd, doubleQuoteEnd). @F@_names_unsafe TEXT succeeds
-// where TEXT names one of the names in "unsafe" (namesUnsafeVariable);
+// where TEXT names one of the names in "unsafe" (namesUnsafeVariable: with
+// each backslash-newline taken out and each $'...' read as bash reads it,
+// by eval of that string alone, whose text holds no "'" that no backslash
+// quotes);
 // @F@_arith_check TEXT takes back the entry where arithmetic outside a
 // function's body may assign (arithmeticIsHarmless), and in a body adds TEXT to
 // the function's arithmetic (fn_a); @F@_lex_nested FROM END adds the
@@ -552,6 +555,13 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   if [ "$in_word" = 1 ] && [ "$target" = 1 ]; then
     target=0
   elif [ "$in_word" = 1 ]; then
+    if [ "$cw" -ge 2 ] && [ "${_lx_raw[${#_lx_raw[@]}-1]}" = -v ]; then
+      case "${_lx_val[${#_lx_raw[@]}-cw]}:$val" in
+        test:*[\$\`?]*|'[':*[\$\`?]*|'[[':*[\$\`?]*)
+          _lx_ar[${#_lx_ar[@]}]="{PATH"
+          _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd" ;;
+      esac
+    fi
     case "$val" in
       *']'*)
         if [[ $val =~ $_lx_elem ]] && @F@_sub_arith "${BASH_REMATCH[1]}"; then
@@ -1242,7 +1252,23 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   esac
 }
 @F@_names_unsafe() {
-  local t="$1" nm="" rest="" p=""
+  local t="$1" nm="" rest="" p="" k=0 d=""
+  t="${t//$'\\\n'/}"
+  while [[ $t == *"\$'"* ]]; do
+    p="${t%%"\$'"*}"
+    rest="${t:${#p}+2}"
+    k=0
+    while [ "$k" -lt "${#rest}" ]; do
+      case "${rest:k:1}" in
+        '\') k=$((k + 2)) ;;
+        "'") break ;;
+        *) k=$((k + 1)) ;;
+      esac
+    done
+    [ "$k" -lt "${#rest}" ] || break
+    eval "d=\$'${rest:0:k}'"
+    t="$p$d${rest:k+1}"
+  done
   while [[ $t =~ $_lx_name ]]; do
     nm="${BASH_REMATCH[0]}"
     p="${t%%"$nm"*}"
@@ -2386,7 +2412,11 @@ const char* const posixReader = R"SH(@F@_plain_end() {
           j=$((ci + 1))
           while [ $((j + 1)) -lt "$w" ]; do
             case "${_lx_raw[j]}" in
-              -eq|-ne|-lt|-le|-gt|-ge) @F@_arith_check "${_lx_raw[j-1]} ${_lx_raw[j+1]}" nested ;;
+              -eq|-ne|-lt|-le|-gt|-ge)
+                case "${_lx_raw[j-1]} ${_lx_raw[j+1]}" in
+                  *"\$'"*) @F@_arith_check "${_lx_raw[j-1]} ${_lx_raw[j+1]}" ;;
+                  *) @F@_arith_check "${_lx_raw[j-1]} ${_lx_raw[j+1]}" nested ;;
+                esac ;;
             esac
             j=$((j + 1))
           done ;;
@@ -2500,7 +2530,13 @@ const char* const posixReader = R"SH(@F@_plain_end() {
           value="$_lx_after"
           case "$value" in
             *=*) unsafe="$unsafe${_lx_raw[j]%%=*}"; unsafe="${unsafe%+} " ;;
-            *) if @F@_names_unsafe "$value" || @F@_joins "$value"; then
+            *) @F@_split_eq "${_lx_raw[j]}"
+               case "$_lx_after" in
+                 *"\$'"*) ;;
+                 *) _lx_after="" ;;
+               esac
+               if @F@_names_unsafe "$value" || @F@_joins "$value" || [[ $_lx_after == *=* ]] \
+                 || { [ -n "$_lx_after" ] && @F@_names_unsafe "$_lx_after"; }; then
                  unsafe="$unsafe${_lx_raw[j]%%=*}"
                  unsafe="${unsafe%+} "
                fi ;;
@@ -2558,9 +2594,21 @@ const char* const posixReader = R"SH(@F@_plain_end() {
         j=$((j + 1))
       done
       value="$command"
+      j="$ci"
       case "$command" in
-        mapfile|readarray)
+        command|builtin)
           j=$((ci + 1))
+          while [ "$j" -lt "$w" ]; do
+            case "${_lx_val[j]}" in
+              mapfile|readarray) break ;;
+            esac
+            j=$((j + 1))
+          done ;;
+      esac
+      [ "$j" -lt "$w" ] || j="$ci"
+      case "${_lx_val[j]}" in
+        mapfile|readarray)
+          j=$((j + 1))
           while [ "$j" -lt "$w" ]; do
             case "${_lx_val[j]}" in
               -*C*)

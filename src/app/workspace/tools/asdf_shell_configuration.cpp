@@ -667,6 +667,17 @@ ShellLine lexShellLine(const QString& text)
         // A word that names an element ("a[n=1]=x", "unset 'a[n=1]'",
         // "[[ -v a[n=1] ]]") evaluates its subscript as arithmetic.
         static const QRegularExpression element(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\[([^\\]]*)\\](\\+?=|$)"));
+        // A name given to "-v" of test or "[[" that an expansion or $'...'
+        // gives may be such an element too: what it evaluates may take PATH
+        // back.
+        if (inWord && !redirectionTarget && command.size() >= 2 && command.last().raw == QLatin1String("-v")) {
+            static const QStringList testing = { QStringLiteral("test"), QStringLiteral("["), QStringLiteral("[[") };
+            if (testing.contains(command.first().value)
+                && std::any_of(word.value.cbegin(), word.value.cend(), [](QChar c) {
+                       return c == unknown || c == QLatin1Char('$') || c == QLatin1Char('`') || c == QLatin1Char('?');
+                   }))
+                word.arithmetic << QStringLiteral("{PATH");
+        }
         if (inWord && !redirectionTarget) {
             const QRegularExpressionMatch match = element.match(word.value);
             if (match.hasMatch() && subscriptIsArithmetic(match.captured(1)))
@@ -1443,10 +1454,76 @@ bool commandMayEndShell(const QString& command, const QList<ShellWord>& words)
         || (isKill(command) && killMayEndShell(words));
 }
 
-// Whether text names a variable in unsafeNames ("NAME*" there stands for
-// each name that begins with NAME).
-bool namesUnsafeVariable(const QString& text, const QStringList& unsafeNames, const QString& besides = QString())
+// The text of $'...' (between its quotes) as bash reads it, where that
+// matters to a name: a character beyond ASCII or a control character reads
+// as a blank.
+QString ansiQuoteText(const QString& text)
 {
+    QString read;
+    const auto add = [&read](uint code) {
+        read += code > 0x20 && code < 0x7f ? QChar(char16_t(code)) : QLatin1Char(' ');
+    };
+    // The value of up to most digits of the given base from text[at] on,
+    // and how many there were.
+    const auto digits = [&text](qsizetype at, int most, int base, qsizetype& count) {
+        uint value = 0;
+        count = 0;
+        for (; count < most && at + count < text.size(); ++count) {
+            const int digit = QStringLiteral("0123456789abcdef").indexOf(text.at(at + count).toLower());
+            if (digit < 0 || digit >= base)
+                break;
+            value = value * uint(base) + uint(digit);
+        }
+        return value;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\\') || i + 1 >= text.size()) {
+            add(c.unicode());
+            continue;
+        }
+        const QChar e = text.at(++i);
+        qsizetype count = 0;
+        if (e >= QLatin1Char('0') && e <= QLatin1Char('7')) {
+            add(digits(i, 3, 8, count) & 0xff);
+            i += count - 1;
+        } else if (e == QLatin1Char('x') || e == QLatin1Char('u') || e == QLatin1Char('U')) {
+            const uint value = digits(i + 1, e == QLatin1Char('x') ? 2 : e == QLatin1Char('u') ? 4 : 8, 16, count);
+            if (count == 0) {
+                read += QLatin1Char('\\');
+                read += e;
+            } else {
+                add(value);
+                i += count;
+            }
+        } else if (e == QLatin1Char('c')) {
+            // A control character of the next one.
+            read += QLatin1Char(' ');
+            ++i;
+        } else if (QStringLiteral("abeEfnrtv").contains(e)) {
+            read += QLatin1Char(' ');
+        } else if (QStringLiteral("\\'\"?").contains(e)) {
+            read += e;
+        } else {
+            read += QLatin1Char('\\');
+            read += e;
+        }
+    }
+    return read;
+}
+
+// Whether text names a variable in unsafeNames ("NAME*" there stands for
+// each name that begins with NAME), but for besides. Arithmetic reads a name over a backslash-newline,
+// and the text of a $'...' as bash reads it.
+bool namesUnsafeVariable(const QString& given, const QStringList& unsafeNames, const QString& besides = QString())
+{
+    QString text = QString(given).remove(QStringLiteral("\\\n"));
+    for (qsizetype at = text.indexOf(QLatin1String("$'")); at >= 0; at = text.indexOf(QLatin1String("$'"))) {
+        const qsizetype close = ansiQuoteEnd(text, at + 2);
+        if (close < 0)
+            break;
+        text = text.left(at) + ansiQuoteText(text.mid(at + 2, close - at - 2)) + text.mid(close + 1);
+    }
     static const QRegularExpression name(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
     for (QRegularExpressionMatchIterator names = name.globalMatch(text); names.hasNext();) {
         const QString named = names.next().captured();
@@ -2599,8 +2676,12 @@ bool posixStartupTextPutsFolderOnPath(
                 static const QStringList comparing = { QStringLiteral("-eq"), QStringLiteral("-ne"),
                     QStringLiteral("-lt"), QStringLiteral("-le"), QStringLiteral("-gt"), QStringLiteral("-ge") };
                 for (qsizetype w = name + 1; w + 1 < words.size(); ++w) {
-                    if (comparing.contains(words.at(w).raw))
-                        checkArithmetic(words.at(w - 1).raw + QLatin1Char(' ') + words.at(w + 1).raw, true);
+                    // (An operand in $'...' is read as possibly naming
+                    // more than PATH.)
+                    if (comparing.contains(words.at(w).raw)) {
+                        const QString operands = words.at(w - 1).raw + QLatin1Char(' ') + words.at(w + 1).raw;
+                        checkArithmetic(operands, !operands.contains(QLatin1String("$'")));
+                    }
                 }
             }
             // Names whose value arithmetic may not read: an assignment of
@@ -2631,8 +2712,12 @@ bool posixStartupTextPutsFolderOnPath(
                         integerNames << assigned;
                     assignsValue(assigned, word.raw.section(QLatin1Char('='), 1));
                     const QString value = word.value.section(QLatin1Char('='), 1);
+                    // (What a $'...' there gives is read as bash reads it.)
+                    const QString raw = word.raw.section(QLatin1Char('='), 1);
+                    const bool ansiQuoted = raw.contains(QLatin1String("$'"));
                     if (value.contains(QLatin1Char('=')) || namesUnsafeVariable(value, unsafeNames)
-                        || joinsExpansion(value))
+                        || joinsExpansion(value)
+                        || (ansiQuoted && (raw.contains(QLatin1Char('=')) || namesUnsafeVariable(raw, unsafeNames))))
                         unsafeNames << word.raw.section(QLatin1Char('='), 0, 0).remove(QLatin1Char('+'));
                 } else if (w > 0 && namingCommands.contains(command) && plainName.match(word.raw).hasMatch()) {
                     unsafeNames << word.raw;
@@ -2673,10 +2758,21 @@ bool posixStartupTextPutsFolderOnPath(
                     hazard();
             }
             // What may take the folder off the path (or do anything).
-            // (mapfile's "-C" runs its text as eval does.)
+            // (mapfile's "-C" runs its text as eval does, also where
+            // "command" or "builtin" runs mapfile.)
             static const QRegularExpression callback(QStringLiteral("^-[A-Za-z]*C"));
-            const bool runsCallback = (command == QLatin1String("mapfile") || command == QLatin1String("readarray"))
-                && std::any_of(words.cbegin() + name + 1, words.cend(),
+            const auto isMapfile = [](const QString& word) {
+                return word == QLatin1String("mapfile") || word == QLatin1String("readarray");
+            };
+            qsizetype mapfileAt = isMapfile(command) ? name : -1;
+            if (mapfileAt < 0 && (command == QLatin1String("command") || command == QLatin1String("builtin"))) {
+                for (qsizetype w = name + 1; w < words.size() && mapfileAt < 0; ++w) {
+                    if (isMapfile(words.at(w).value))
+                        mapfileAt = w;
+                }
+            }
+            const bool runsCallback = mapfileAt >= 0
+                && std::any_of(words.cbegin() + mapfileAt + 1, words.cend(),
                     [](const ShellWord& word) { return callback.match(word.value).hasMatch(); });
             if (command == QLatin1String(".") || command == QLatin1String("source")
                 || command == QLatin1String("eval") || runsCallback) {
