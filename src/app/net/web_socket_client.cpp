@@ -666,12 +666,17 @@ void WebSocketClient::writeWaiting()
     m_writingWaiting = false;
 }
 
+bool WebSocketClient::sendClose(quint16 code)
+{
+    char payload[2];
+    qToBigEndian<quint16>(code, payload);
+    return sendFrame(WebSocketFrames::close, QByteArrayView(payload, 2));
+}
+
 void WebSocketClient::failProtocol(quint16 code, const QString& reason)
 {
     if (m_state == State::open && !m_sentClose) {
-        char payload[2];
-        qToBigEndian<quint16>(code, payload);
-        sendFrame(WebSocketFrames::close, QByteArrayView(payload, 2));
+        sendClose(code);
         m_sentClose = true;
     }
     finish(reason, true);
@@ -684,9 +689,7 @@ void WebSocketClient::close()
     m_outgoingFrameBytes = 0;
     dropMessage();
     if (m_state == State::open) {
-        char payload[2];
-        qToBigEndian<quint16>(1000, payload);
-        sendFrame(WebSocketFrames::close, QByteArrayView(payload, 2));
+        sendClose(1000);
         m_sentClose = true;
         m_state = State::closing;
         // The peer answers with its close, then ends the connection: read
@@ -704,41 +707,19 @@ void WebSocketClient::close()
 
 void WebSocketClient::abort()
 {
-    m_state = State::ended;
-    m_outgoing.clear();
-    m_outgoingFrameBytes = 0;
-    dropMessage();
-    m_closeTimer.stop();
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-    }
+    end(false);
 }
 
 void WebSocketClient::goAway()
 {
     if (m_state == State::open && !m_sentClose) {
-        char payload[2];
-        qToBigEndian<quint16>(1001, payload);
         // Out to the system at once: the event loop may not run again (the
         // app quits).
-        if (sendFrame(WebSocketFrames::close, QByteArrayView(payload, 2)))
+        if (sendClose(1001))
             m_socket->flush();
         m_sentClose = true;
     }
-    const bool closeUnderWay = m_sentClose && (m_state == State::open || m_state == State::closing);
-    m_state = State::ended;
-    m_outgoing.clear();
-    m_outgoingFrameBytes = 0;
-    dropMessage();
-    m_closeTimer.stop();
-    if (!m_socket)
-        return;
-    m_socket->disconnect(this);
-    if (closeUnderWay)
-        letCloseGoOut(std::exchange(m_socket, nullptr));
-    else
-        m_socket->abort();
+    end(m_sentClose && (m_state == State::open || m_state == State::closing));
 }
 
 void WebSocketClient::dropMessage()
@@ -754,22 +735,27 @@ void WebSocketClient::finish(const QString& error, bool afterWriting)
 {
     if (m_state == State::ended)
         return;
-    m_state = State::ended;
     m_error = error;
+    end(afterWriting);
+    Q_EMIT closed();
+}
+
+void WebSocketClient::end(bool afterWriting)
+{
+    m_state = State::ended;
     m_outgoing.clear();
     m_outgoingFrameBytes = 0;
     dropMessage();
     m_closeTimer.stop();
-    if (m_socket) {
-        m_socket->disconnect(this);
-        // A close frame that says why goes out before the connection ends,
-        // whatever becomes of this client.
-        if (afterWriting)
-            letCloseGoOut(std::exchange(m_socket, nullptr));
-        else
-            m_socket->abort();
-    }
-    Q_EMIT closed();
+    if (!m_socket)
+        return;
+    m_socket->disconnect(this);
+    // A close frame that says why goes out before the connection ends,
+    // whatever becomes of this client.
+    if (afterWriting)
+        letCloseGoOut(std::exchange(m_socket, nullptr));
+    else
+        m_socket->abort();
 }
 
 } // namespace corvane::net

@@ -204,10 +204,14 @@ private:
     // Writes waiting messages while the socket has room.
     void writeWaiting();
     qint64 socketBytesToWrite() const;
+    // A close frame with the status code, at once (false where none went).
+    bool sendClose(quint16 code);
     void failProtocol(quint16 code, const QString& reason);
     // Ends the client. afterWriting: a close frame is on its way, and the
     // socket goes only once it is out (see letCloseGoOut()).
     void finish(const QString& error, bool afterWriting = false);
+    // What finish() and abort() do to the client and its socket, no signal.
+    void end(bool afterWriting);
 
     Limits m_limits;
     // A socket that a server handed over is deleted by the server when its
