@@ -1364,9 +1364,17 @@ bool killMayEndShell(const QList<ShellWord>& words, QString* sent = nullptr)
     return false;
 }
 
+// The command is the program of that name, or one by its path
+// ("/usr/bin/pkill").
+bool isProgram(const QString& command, QLatin1String name)
+{
+    return command == name
+        || (command.endsWith(name) && command.at(command.size() - name.size() - 1) == QLatin1Char('/'));
+}
+
 bool isKill(const QString& command)
 {
-    return command == QLatin1String("kill") || command.endsWith(QLatin1String("/kill"));
+    return isProgram(command, QLatin1String("kill"));
 }
 
 // "pkill" and "killall" (or one by its path: "/usr/bin/pkill") send a
@@ -1377,8 +1385,8 @@ bool isKill(const QString& command)
 // begins with "SIG"); signal 0 sends nothing.
 QStringList signalsToMatches(const QString& command, const QList<ShellWord>& words)
 {
-    const bool killall = command == QLatin1String("killall") || command.endsWith(QLatin1String("/killall"));
-    if (!killall && command != QLatin1String("pkill") && !command.endsWith(QLatin1String("/pkill")))
+    const bool killall = isProgram(command, QLatin1String("killall"));
+    if (!killall && !isProgram(command, QLatin1String("pkill")))
         return {};
     static const QRegularExpression plainSignal(QStringLiteral("^([A-Z][A-Z0-9+-]+|[0-9]+|[Ss][Ii][Gg].*)$"));
     QStringList sent;
@@ -1419,8 +1427,8 @@ bool otherKillMayEndShell(const QString& command, const QList<ShellWord>& words,
 {
     if (isKill(command))
         return false;
-    const bool killall = command == QLatin1String("killall") || command.endsWith(QLatin1String("/killall"));
-    const bool pkill = command == QLatin1String("pkill") || command.endsWith(QLatin1String("/pkill"));
+    const bool killall = isProgram(command, QLatin1String("killall"));
+    const bool pkill = isProgram(command, QLatin1String("pkill"));
     if (killall || pkill) {
         static const QRegularExpression given(QStringLiteral("['\"\\\\$`]"));
         for (const ShellWord& word : words) {
