@@ -496,6 +496,11 @@ public:
             m_socket.write(request.repeated(m_pages));
         });
         QObject::connect(&m_socket, &QTcpSocket::disconnected, &m_socket, [this] {
+            // The agent may close the connection once the client's system
+            // has taken every answer, before this client has read the last
+            // of them: what came before the close counts.
+            while (m_socket.bytesAvailable() > 0)
+                readSome();
             if (m_answers < m_pages)
                 m_cut = true;
         });
