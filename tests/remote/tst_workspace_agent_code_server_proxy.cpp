@@ -1549,6 +1549,62 @@ private Q_SLOTS:
         QCOMPARE(answer->body, QStringLiteral("Code-Server nicht erreichbar.").toUtf8());
         QVERIFY(browser.waitForClose());
     }
+
+    // code-server that takes no connection (its listen queue is full) or
+    // takes it and leaves the upgrade unanswered: the browser gets 502 once
+    // the time to connect is up, and the log tells which it was.
+    void webSocketToSilentCodeServer_data()
+    {
+        QTest::addColumn<bool>("queueFull");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("listen queue full") << true << QStringLiteral("(no connection)");
+        QTest::newRow("upgrade unanswered") << false << QStringLiteral("(no answer to the upgrade)");
+    }
+    void webSocketToSilentCodeServer()
+    {
+        QFETCH(bool, queueFull);
+        QFETCH(QString, why);
+        // A listener that never accepts; with a queue of one, one
+        // connection fills it, and the system drops the next one's SYN.
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const auto closeSockets = qScopeGuard([&] {
+            ::close(filler);
+            ::close(listener);
+        });
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        QCOMPARE(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        QCOMPARE(::listen(listener, queueFull ? 0 : 16), 0);
+        QCOMPARE(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        if (queueFull)
+            QCOMPARE(::connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        Proxy::Options options;
+        options.webSocketConnectTimeout = 300ms;
+        startProxy(options);
+        m_instance.upstreamPort = ntohs(address.sin_port);
+        QStringList failures;
+        core::QbLogger::setSinkForTesting([&](const core::QbLogger::Record& record) {
+            if (record.message.startsWith(QLatin1String("[WorkspaceAgentProxy] WebSocket proxy failed")))
+                failures.append(record.message);
+        });
+        const auto noSink = qScopeGuard([] { core::QbLogger::setSinkForTesting({}); });
+
+        RawHttpClient browser;
+        QVERIFY(browser.connectTo(m_front->serverPort()));
+        browser.send(webSocketUpgrade("/project/shop/socket", {}));
+        const auto answer = browser.read();
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 502);
+        QVERIFY(browser.waitForClose());
+        QCOMPARE(failures,
+            QStringList {
+                QStringLiteral("[WorkspaceAgentProxy] WebSocket proxy failed: code-server did not accept the WebSocket "
+                               "in time %1.")
+                    .arg(why) });
+    }
 };
 
 CORVANE_TEST_MAIN(TestWorkspaceAgentCodeServerProxy)

@@ -113,6 +113,9 @@ public:
     // request without a valid key or of another version than 13.
     bool accept(QTcpSocket* socket, const HttpRequest& request, const QString& subprotocol);
     bool isOpen() const { return m_state == State::open; }
+    // Opened and still without a connection to the server (its handshake
+    // has not gone out).
+    bool isConnecting() const { return m_state == State::connecting; }
     // The subprotocol the server chose; empty when none.
     const QString& subprotocol() const { return m_subprotocol; }
     const QString& errorString() const { return m_error; }

@@ -18,8 +18,13 @@ CodeServerWebSocketPipe::CodeServerWebSocketPipe(Settings settings, QTcpSocket* 
           net::WebSocketClient::Limits { .maxMessageBytes = m_settings.maxMessageBytes }, this))
 {
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this,
-        [this] { failBeforeUpgrade(QStringLiteral("code-server did not accept the WebSocket in time.")); });
+    // The log tells a code-server that took no connection (its listen queue
+    // full, say) from one that took it and left the upgrade unanswered.
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        failBeforeUpgrade(m_upstream->isConnecting()
+                ? QStringLiteral("code-server did not accept the WebSocket in time (no connection).")
+                : QStringLiteral("code-server did not accept the WebSocket in time (no answer to the upgrade)."));
+    });
     connect(m_upstream, &net::WebSocketClient::connected, this, &CodeServerWebSocketPipe::onUpstreamConnected);
     connect(m_upstream, &net::WebSocketClient::closed, this, [this] {
         if (m_browser)
