@@ -38,6 +38,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
@@ -132,6 +133,17 @@ public:
     // The code of the server's close frame, once one came.
     std::optional<quint16> closeCode() const { return m_closeCode; }
     bool isOpen() const { return m_upgraded && !m_ended && !m_closeCode; }
+    // What became of it, for a failure's message.
+    QByteArray outcome() const
+    {
+        if (m_closeCode)
+            return "closed with " + QByteArray::number(*m_closeCode);
+        if (!m_upgraded && !m_refusal.isEmpty())
+            return "refused: " + m_refusal;
+        if (m_ended)
+            return (m_upgraded ? "ended after its upgrade: " : "ended with its upgrade unanswered: ") + m_endedHow;
+        return m_upgraded ? "open" : "its upgrade unanswered";
+    }
     // Everything sent and taken by the server's system, or the end.
     bool isDone() const
     {
@@ -162,18 +174,21 @@ private:
         ssize_t got = 0;
         while ((got = ::recv(m_descriptor, buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
             m_received.append(buffer, got);
-        if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
-            end();
+        if (got == 0)
+            end("closed by the agent");
+        else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            end(std::strerror(errno));
         if (!m_upgraded) {
             const qsizetype headEnd = m_received.indexOf("\r\n\r\n");
             if (headEnd < 0)
                 return;
             m_upgraded = m_received.startsWith("HTTP/1.1 101");
-            m_received.remove(0, headEnd + 4);
             if (!m_upgraded) {
-                end();
+                m_refusal = m_received.first(m_received.indexOf("\r\n"));
+                end("refused");
                 return;
             }
+            m_received.remove(0, headEnd + 4);
             if (!m_fragmented)
                 m_unsent = frameHead(0x82, m_bytes + piece().size());
             m_writable.setEnabled(!m_ended);
@@ -210,13 +225,16 @@ private:
             m_unsent.remove(0, sent);
         else if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
             // Reset: what came before it is still to be read.
+            const QByteArray failure = QByteArray("sending failed: ") + std::strerror(errno);
             takeInput();
-            end();
+            end(failure);
         }
     }
 
-    void end()
+    void end(const QByteArray& how)
     {
+        if (!m_ended)
+            m_endedHow = how;
         m_ended = true;
         m_readable.setEnabled(false);
         m_writable.setEnabled(false);
@@ -239,6 +257,8 @@ private:
     qint64 m_sent = 0;
     bool m_upgraded = false;
     bool m_ended = false;
+    QByteArray m_endedHow;
+    QByteArray m_refusal; // the status line of an answer other than 101
     QByteArray m_received;
     std::optional<quint16> m_closeCode;
 };
@@ -1398,11 +1418,13 @@ private Q_SLOTS:
                 + QStringLiteral(":quarantine_size_mb=1:thread_local_quarantine_size_kb=64"
                                  ":allocator_release_to_os_interval_ms=100"));
         agent.setProcessEnvironment(environment);
+        // The agent's log goes with the test's output.
+        agent.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         agent.start(QStringLiteral(CORVANE_WEB_SOCKET_PROXY_CHILD),
             { QString::number(m_upstream->port()), QString::number(budget), QString::number(2 * messageBytes) });
         QVERIFY(waitUntil([&] { return agent.canReadLine() || agent.state() == QProcess::NotRunning; }, 60s));
         const QByteArray listening = agent.readLine().trimmed();
-        QVERIFY2(listening.startsWith("port "), agent.readAllStandardError().constData());
+        QVERIFY2(listening.startsWith("port "), listening.constData());
         const auto port = quint16(listening.mid(5).toUInt());
         const auto agentMemory = [&agent](const char* field) { return residentBytes(agent.processId(), field); };
 
@@ -1445,7 +1467,7 @@ private Q_SLOTS:
             qPrintable(QStringLiteral("%1 MiB, bound %2 MiB").arg(grown / 1024 / 1024).arg(bound / 1024 / 1024)));
         int tooBig = 0;
         for (const auto& sender : senders) {
-            QVERIFY(sender->isOpen() || sender->closeCode() == 1009);
+            QVERIFY2(sender->isOpen() || sender->closeCode() == 1009, sender->outcome().constData());
             tooBig += sender->closeCode() == 1009 ? 1 : 0;
         }
         QVERIFY2(tooBig >= sockets - int(budget / messageBytes), QByteArray::number(tooBig).constData());
