@@ -1646,6 +1646,9 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
                                  "for k in \"${!a[@]}\"; do :; done; : \"${!BASH_V*}\" \"${BASH_VERSINFO[0]}\"\n"
                                  "b=([0]=x [i+1]=y [$i]=z)\n"
                                  "cat <<EOF >/dev/null\n${HOME} ${PWD:0:1} $((i + 1))\nEOF\n: <<'EOF'\n$((PATH=0))\nEOF\n";
+    const char* const validArithmetic = "a=(1 2); i=0; : \"${a[${#a[@]}-1]}\" \"${a[$((i+1))]}\"; a[i++]=x\n"
+                                        "a[0x1f]=1; a[-1]=y; a[i,1]=w; unset 'a[i*2]'\n"
+                                        "declare -i n; n=0x10; n=-3; n+=1\n";
     struct Row { const char* name; const char* before; const char* after; bool setUp; bool repaired; };
     const Row rows[] = {
         // arithmetic outside $(( )) after the entry
@@ -1759,6 +1762,11 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "declare -i n=1+, then the entry", "declare -i n=1+\n", "", false, false },
         { "integer given a decimal, then the entry", "declare -i n; n=1.5\n", "", false, false },
         { "integer given a bad value by for, then the entry", "declare -i n; for n in 1+; do :; done\n", "", false, false },
+        { "subscript of a number not in its base, then the entry", "a[08]=1\n", "", false, false },
+        { "subscript that assigns to a number, then the entry", "a[1=2]=1\n", "", false, false },
+        { "subscript with a ( not closed, then the entry", ": \"${a[(1]}\"\n", "", false, false },
+        // (what the readers take as valid arithmetic stays harmless)
+        { "valid subscripts and integer values around the entry", validArithmetic, validArithmetic, true, true },
         // offsets, subscripts and comparisons as files use them assign nothing
         { "ordinary offsets and subscripts around the entry", ordinary, ordinary, true, true },
     };

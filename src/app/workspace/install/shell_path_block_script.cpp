@@ -594,10 +594,16 @@ const char* const posixReader = R"SH(@F@_plain_end() {
 }
 @F@_add_sub() {
   local at="$_lx_at"
-  @F@_sub_arith "$1" || return 0
-  _lx_ar[${#_lx_ar[@]}]="{$1"
-  _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
-  if @F@_arith_stops "$1"; then
+  if @F@_sub_arith "$1"; then
+    _lx_ar[${#_lx_ar[@]}]="{$1"
+    _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
+  else
+    case "$1" in
+      0*[89]*) ;;
+      *) return 0 ;;
+    esac
+  fi
+  if @F@_arith_stops "${2-$1}"; then
     _lx_ar[${#_lx_ar[@]}]='['
     _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
   fi
@@ -615,7 +621,14 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   sb="${BASH_REMATCH[4]}"
   rest="${ex:${#BASH_REMATCH[0]}}"
   rest="${rest%?}"
-  @F@_add_sub "$sb"
+  case "$sb" in
+    *'$'*)
+      local k=$(($1 + 2 + ${#pre} + ${#nm})) at="$_lx_at"
+      @F@_bracket_end "$k"
+      @F@_add_sub "$sb" "${text:k+1:_lx_at-k-1}"
+      _lx_at="$at" ;;
+    *) @F@_add_sub "$sb" ;;
+  esac
   if [ "$pre" = '!' ] && [ "$rest" != '*' ] && [ "$rest" != '@' ] && [ "$sb" != '@' ] && [ "$sb" != '*' ]; then
     _lx_ar[${#_lx_ar[@]}]="{$nm"
     _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"

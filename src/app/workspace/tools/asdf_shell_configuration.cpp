@@ -611,13 +611,17 @@ bool arithmeticMayStop(const QString& given)
 }
 
 // Adds a subscript bash evaluates as arithmetic, marked with a "{", and a
-// "[" where it may stop there (arithmeticMayStop).
-void addSubscript(const QString& subscript, QStringList& arithmetic)
+// "[" where it may stop there (arithmeticMayStop of whole: the subscript up
+// to its own "]", where an expansion in it holds one), also at a number
+// with a leading "0" (base 8) that holds an "8" or a "9".
+void addSubscript(const QString& subscript, QStringList& arithmetic, const QString& whole = QString())
 {
-    if (!subscriptIsArithmetic(subscript))
+    static const QRegularExpression octal(QStringLiteral("^0[0-9]*[89]"));
+    if (subscriptIsArithmetic(subscript))
+        arithmetic << QLatin1Char('{') + subscript;
+    else if (!octal.match(subscript).hasMatch())
         return;
-    arithmetic << QLatin1Char('{') + subscript;
-    if (arithmeticMayStop(subscript))
+    if (arithmeticMayStop(whole.isNull() ? subscript : whole))
         arithmetic << QStringLiteral("[");
 }
 
@@ -637,7 +641,12 @@ void hiddenArithmetic(const QString& text, qsizetype from, qsizetype end, QStrin
         return;
     const QString rest = expansion.mid(match.capturedEnd(), expansion.size() - 1 - match.capturedEnd());
     const QString subscript = match.captured(4);
-    addSubscript(subscript, arithmetic);
+    QString whole;
+    if (subscript.contains(QLatin1Char('$'))) {
+        const qsizetype open = match.capturedStart(3);
+        whole = expansion.mid(open + 1, bracketEnd(expansion, open) - open - 1);
+    }
+    addSubscript(subscript, arithmetic, whole);
     // (With a "!" too: the name's value may be an element whose subscript
     // bash refuses.)
     if (match.captured(1) == QLatin1String("!") && rest != QLatin1String("*") && rest != QLatin1String("@")
