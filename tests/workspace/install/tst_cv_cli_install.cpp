@@ -1646,6 +1646,9 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
                                  "for k in \"${!a[@]}\"; do :; done; : \"${!BASH_V*}\" \"${BASH_VERSINFO[0]}\"\n"
                                  "b=([0]=x [i+1]=y [$i]=z)\n"
                                  "cat <<EOF >/dev/null\n${HOME} ${PWD:0:1} $((i + 1))\nEOF\n: <<'EOF'\n$((PATH=0))\nEOF\n";
+    const char* const validArithmetic = "a=(1 2); i=0; : \"${a[${#a[@]}-1]}\" \"${a[$((i+1))]}\"; a[i++]=x\n"
+                                        "a[0x1f]=1; a[-1]=y; a[i,1]=w; unset 'a[i*2]'\n"
+                                        "declare -i n; n=0x10; n=-3; n+=1\n";
     struct Row { const char* name; const char* before; const char* after; bool setUp; bool repaired; };
     const Row rows[] = {
         // arithmetic outside $(( )) after the entry
@@ -1746,6 +1749,24 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "USR1 trap, kill $$ in $( )", "", "trap 'PATH=/usr/bin' USR1\nx=$(kill -USR1 $$)\n", false, false },
         { "USR1 trap, kill of $$ by xargs", "", "trap 'PATH=/usr/bin' USR1\necho $$ | xargs kill -USR1\n", false, false },
         { "USR1 trap, sh -c kill $PPID", "", "trap 'PATH=/usr/bin' USR1\nsh -c 'kill -USR1 $PPID'\n", false, false },
+        // An arithmetic syntax error outside $(( )) (a subscript, a value
+        // given to an integer name) makes bash stop reading the file there:
+        // an entry after it is never read.
+        { "bad subscript assigned, then the entry", "a[x y]=1\n", "", false, false },
+        { "bad subscript in expansion, then the entry", ": \"${a[1+]}\"\n", "", false, false },
+        { "[[ -v ]] of a bad subscript, then the entry", "[[ -v a[1+] ]]\n", "", false, false },
+        { "unset of a bad subscript, then the entry", "a=(1); unset 'a[1+]'\n", "", false, false },
+        { "bad subscript of an element in ( ), then the entry", "a=([1+]=x)\n", "", false, false },
+        { "test -v of a bad subscript, then the entry", "test -v 'a[1+]'\n", "", false, false },
+        { "${!x} of a bad subscript, then the entry", "x='a[1+]'; : \"${!x}\"\n", "", false, false },
+        { "declare -i n=1+, then the entry", "declare -i n=1+\n", "", false, false },
+        { "integer given a decimal, then the entry", "declare -i n; n=1.5\n", "", false, false },
+        { "integer given a bad value by for, then the entry", "declare -i n; for n in 1+; do :; done\n", "", false, false },
+        { "subscript of a number not in its base, then the entry", "a[08]=1\n", "", false, false },
+        { "subscript that assigns to a number, then the entry", "a[1=2]=1\n", "", false, false },
+        { "subscript with a ( not closed, then the entry", ": \"${a[(1]}\"\n", "", false, false },
+        // (what the readers take as valid arithmetic stays harmless)
+        { "valid subscripts and integer values around the entry", validArithmetic, validArithmetic, true, true },
         // offsets, subscripts and comparisons as files use them assign nothing
         { "ordinary offsets and subscripts around the entry", ordinary, ordinary, true, true },
     };
@@ -1781,6 +1802,10 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "fresh plain-name subscript", "x=PATH=0\na[x]=1\n", false },
         { "fresh USR1 trap, builtin kill $$", "trap 'PATH=/usr/bin' USR1\nbuiltin kill -s USR1 $$\n", false },
         { "fresh USR1 trap, command kill $$", "trap 'PATH=/usr/bin' USR1\ncommand kill -USR1 $$\n", false },
+        { "fresh bad subscript assigned", "a[x y]=1\n", true },
+        { "fresh integer given a bad value by for", "declare -i n; for n in 1+; do :; done\n", true },
+        { "fresh bad subscript in a case item", "case x in x) a[x y]=1 ;; esac\n", true },
+        { "fresh bad subscript in a called function", "f() { : \"${a[1+]}\"; }\nf\n", true },
     };
     for (const Fresh& row : fresh)
         QTest::newRow(row.name) << (inBothFiles(QString::fromUtf8(row.text) + QStringLiteral("export EDITOR=vi\n")) << QStringLiteral(".x") << QStringLiteral("declare -i n\n")) << false << row.repaired;

@@ -131,7 +131,13 @@ QStringList bashProfileReadingProfile()
 // given to one of them (RAW as written, VALUE as read), as arithmetic, may
 // assign PATH (or holds an expansion): each word of a "for" over such a
 // name and, through @F@_int_check INDEX, the value of the assignment
-// _lx_raw[INDEX]; in both a path through HOME assigns nothing.
+// _lx_raw[INDEX]; in both a path through HOME assigns nothing. Where the
+// name is in ints, @F@_int_stops RAW VALUE succeeds where bash may refuse
+// the value (integerValueMayStop; @F@_int_ok RAW VALUE: a number, "$(( ))"
+// or "$[ ]", isIntegerValue), which @F@_may_stop marks as a line where bash
+// may stop reading the file (a line not taken as harmless; in a body, the
+// function's "h"); in a "for", the words after the first such one (lend)
+// are never given.
 // _lx_braces matches a word with brace
 // expansion (braceExpands). @F@_opaque WORD
 // succeeds where a name given as WORD may be one in "unset" (quoted or
@@ -162,7 +168,13 @@ QStringList bashProfileReadingProfile()
 // (hiddenArithmetic: a subscript @F@_sub_arith takes as arithmetic, being
 // no plain number, a plain name too; an offset or length; the name of
 // "${!NAME}" and "${NAME@P}"); a word that names an element (_lx_elem) adds
-// its subscript so too. @F@_upper WORD sets _lx_sig to WORD as signalName
+// its subscript so too. @F@_add_sub SUBSCRIPT adds such a subscript and,
+// where @F@_arith_stops TEXT succeeds (arithmeticMayStop: text bash may
+// refuse as arithmetic), a "[", which @F@_arith_line reads with
+// @F@_may_stop; so does an element's subscript with $'...' as written, and
+// a first word with a "[" that no "]" closes ("a[x y]=1"). "${!NAME}" adds
+// "!NAME" too, which stops where stopn holds NAME (given an element whose
+// subscript bash may refuse). @F@_upper WORD sets _lx_sig to WORD as signalName
 // gives it (in capitals without "SIG", a number from 1 to 31 as the name
 // "kill -l" gives it); traps holds the signals named to a trap of another
 // kind, each on a line of its own, and straps those whose trap surely runs
@@ -479,6 +491,124 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   esac
   return 1
 }
+@F@_arith_stops() {
+  local text="${1//$'\\\n'/}" n=0 p=0 c="" depth=0 want=1 named=0 op="" rest="" q=0
+  local az=abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_
+  n=${#text}
+  while [ "$p" -lt "$n" ]; do
+    c="${text:p:1}"
+    case "$c" in
+      ' '|"$_lx_tab"|"$_lx_nl"|'"')
+        p=$((p + 1))
+        continue ;;
+    esac
+    if [ "$want" = 0 ]; then
+      if [ "$c" = ')' ]; then
+        depth=$((depth - 1))
+        [ "$depth" -ge 0 ] || return 0
+        named=0
+        p=$((p + 1))
+        continue
+      fi
+      rest="${text:p:3}"
+      case "$rest" in
+        '<<='*|'>>='*) op="${rest:0:3}" ;;
+        '**'*|'<<'*|'>>'*|'<='*|'>='*|'=='*|'!='*|'&&'*|'||'*|'+='*|'-='*|'*='*|'/='*|'%='*|'&='*|'^='*|'|='*|'++'*|'--'*)
+          op="${rest:0:2}" ;;
+        '+'*|'-'*|'*'*|'/'*|'%'*|'<'*|'>'*|'&'*|'^'*|'|'*|'='*|','*) op="$c" ;;
+        *) return 0 ;;
+      esac
+      p=$((p + ${#op}))
+      case "$op" in
+        '++'|'--') [ "$named" = 1 ] || return 0 ;;
+        '=='|'!='|'<='|'>=') want=1 ;;
+        *=)
+          [ "$named" = 1 ] || return 0
+          want=1 ;;
+        *) want=1 ;;
+      esac
+      continue
+    fi
+    case "$c" in
+      '(')
+        depth=$((depth + 1))
+        p=$((p + 1))
+        continue ;;
+      '+'|'-'|'!'|'~')
+        p=$((p + 1))
+        continue ;;
+    esac
+    named=0
+    want=0
+    case "$c" in
+      '$')
+        case "${text:p+1:2}" in
+          "'"*)
+            @F@_dollar_end "$p" 0 || return 0
+            p="$_lx_at" ;;
+          '{'*|'['*|'((')
+            @F@_bracket_end $((p + 1))
+            p="$_lx_at" ;;
+          '('*)
+            @F@_sub_end $((p + 2)) || return 0
+            p="$_lx_at" ;;
+          [$az]*)
+            rest="${text:p+1}"
+            [[ $rest =~ ^[${az}0123456789]+ ]]
+            p=$((p + ${#BASH_REMATCH})) ;;
+          [0123456789?#@*!\$-]*) p=$((p + 1)) ;;
+          *) return 0 ;;
+        esac
+        [ "$p" -ge 0 ] && [ "$p" -lt "$n" ] || return 0 ;;
+      '`')
+        @F@_tick_end $((p + 1)) || return 0
+        p="$_lx_at" ;;
+      '?')
+        case "${text:p+1:1}" in
+          [0123456789?#@*!\$-]) p=$((p + 1)) ;;
+        esac ;;
+      [$az])
+        rest="${text:p}"
+        [[ $rest =~ ^[${az}0123456789]+ ]]
+        p=$((p + ${#BASH_REMATCH} - 1))
+        named=1
+        if [ "${text:p+1:1}" = '[' ]; then
+          @F@_bracket_end $((p + 1))
+          q="$_lx_at"
+          [ "$q" -lt "$n" ] || return 0
+          ! @F@_arith_stops "${text:p+2:q-p-2}" || return 0
+          p="$q"
+        fi ;;
+      [0123456789])
+        rest="${text:p}"
+        [[ $rest =~ ^[${az}0123456789#@]+ ]]
+        rest="$BASH_REMATCH"
+        [[ $rest =~ ^(0|[123456789][0123456789]*|0[01234567]+|0[xX][0123456789abcdefABCDEF]+)$ ]] || return 0
+        p=$((p + ${#rest} - 1)) ;;
+      *) return 0 ;;
+    esac
+    p=$((p + 1))
+  done
+  [ "$want" = 0 ] && [ "$depth" = 0 ] && return 1
+  return 0
+}
+@F@_add_sub() {
+  local at="$_lx_at"
+  if @F@_sub_arith "$1"; then
+    _lx_ar[${#_lx_ar[@]}]="{$1"
+    _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
+  else
+    case "$1" in
+      0*[89]*) ;;
+      *) return 0 ;;
+    esac
+  fi
+  if @F@_arith_stops "${2-$1}"; then
+    _lx_ar[${#_lx_ar[@]}]='['
+    _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
+  fi
+  _lx_at="$at"
+}
 @F@_lex_hidden() {
   local ex="${text:$1:$2-$1+1}" rest="" pre="" nm="" sb=""
   case "$ex" in
@@ -491,12 +621,18 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   sb="${BASH_REMATCH[4]}"
   rest="${ex:${#BASH_REMATCH[0]}}"
   rest="${rest%?}"
-  if @F@_sub_arith "$sb"; then
-    _lx_ar[${#_lx_ar[@]}]="{$sb"
-    _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
-  fi
+  case "$sb" in
+    *'$'*)
+      local k=$(($1 + 2 + ${#pre} + ${#nm})) at="$_lx_at"
+      @F@_bracket_end "$k"
+      @F@_add_sub "$sb" "${text:k+1:_lx_at-k-1}"
+      _lx_at="$at" ;;
+    *) @F@_add_sub "$sb" ;;
+  esac
   if [ "$pre" = '!' ] && [ "$rest" != '*' ] && [ "$rest" != '@' ] && [ "$sb" != '@' ] && [ "$sb" != '*' ]; then
     _lx_ar[${#_lx_ar[@]}]="{$nm"
+    _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
+    _lx_ar[${#_lx_ar[@]}]="!$nm"
     _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
   elif [ -z "$pre" ] && [[ $rest == :[!=+?-]* ]]; then
     _lx_ar[${#_lx_ar[@]}]="{${rest#?}"
@@ -564,8 +700,23 @@ const char* const posixReader = R"SH(@F@_plain_end() {
     fi
     case "$val" in
       *']'*)
-        if [[ $val =~ $_lx_elem ]] && @F@_sub_arith "${BASH_REMATCH[1]}"; then
-          _lx_ar[${#_lx_ar[@]}]="{${BASH_REMATCH[1]}"
+        if [[ $raw == *"\$'"* ]] && [[ $raw =~ $_lx_elem ]] && [[ ${BASH_REMATCH[1]} == *"\$'"* ]]; then
+          _lx_sb="${BASH_REMATCH[1]%%"\$'"*}"
+          if [ -n "$_lx_sb" ]; then
+            _lx_ar[${#_lx_ar[@]}]="{$_lx_sb"
+            _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
+          fi
+          _lx_ar[${#_lx_ar[@]}]='['
+          _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
+        elif [[ $val =~ $_lx_elem ]]; then
+          @F@_add_sub "${BASH_REMATCH[1]}"
+        elif [ "$cw" = 0 ] && [[ $raw =~ ^$_lx_name[[][^]]*$ ]]; then
+          _lx_ar[${#_lx_ar[@]}]='['
+          _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
+        fi ;;
+      *'['*)
+        if [ "$cw" = 0 ] && [[ $raw =~ ^$_lx_name[[][^]]*$ ]]; then
+          _lx_ar[${#_lx_ar[@]}]='['
           _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
         fi ;;
     esac
@@ -672,11 +823,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
               *']'*)
                 inner="${rest%%]*}"
                 case "${rest#*]}" in
-                  =*|+=*)
-                    if @F@_sub_arith "$inner"; then
-                      _lx_ar[${#_lx_ar[@]}]="{$inner"
-                      _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
-                    fi ;;
+                  =*|+=*) @F@_add_sub "$inner" ;;
                 esac ;;
             esac
           fi ;;
@@ -817,10 +964,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
                   *'['*)
                     inner="${inner#*\[}"
                     inner="${inner%\]}"
-                    if @F@_sub_arith "$inner"; then
-                      _lx_ar[${#_lx_ar[@]}]="{$inner"
-                      _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
-                    fi ;;
+                    @F@_add_sub "$inner" ;;
                 esac
                 raw=""
                 val=""
@@ -1329,6 +1473,11 @@ const char* const posixReader = R"SH(@F@_plain_end() {
 }
 @F@_arith_line() {
   case "$1" in
+    '[') @F@_may_stop ;;
+    '!'*)
+      case "$stopn" in
+        *" ${1#?} "*) @F@_may_stop ;;
+      esac ;;
     '{'*) @F@_arith_check "${1#?}" nested ;;
     *) @F@_arith_check "$1" ;;
   esac
@@ -1703,9 +1852,34 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   local assigned=""
   @F@_split_eq "${_lx_val[$1]}"
   assigned="$_lx_after"
-  ! @F@_home_path "$assigned" || return 0
   @F@_split_eq "${_lx_raw[$1]}"
+  case "$ints" in
+    *" ${_lx_raw[$1]%%[[+=]*} "*) ! @F@_int_stops "$_lx_after" "$assigned" || @F@_may_stop ;;
+  esac
+  ! @F@_home_path "$assigned" || return 0
   @F@_int_value "$_lx_after" "$assigned"
+}
+@F@_int_ok() {
+  [[ $2 =~ ^[-+]?(0|[123456789][0123456789]*|0[01234567]+|0[xX][0123456789abcdefABCDEF]+)?$ ]] && return 0
+  [[ $1 =~ ^\"?[$](\(\(.*\)\)|\[.*\])\"?$ ]]
+}
+@F@_int_stops() {
+  local unsafe=" PATH HOME "
+  ! @F@_int_ok "$1" "$2" || return 1
+  case "$1" in
+    *[\$\`\'\"\\]*) return 0 ;;
+  esac
+  @F@_arith_stops "$1" && return 0
+  case "$1" in
+    *=*) return 1 ;;
+  esac
+  @F@_names_unsafe "$1"
+}
+@F@_may_stop() {
+  case "$blocks" in
+    *f*) fn_m[${fstack##* }]="${fn_m[${fstack##* }]}h" ;;
+    *) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+  esac
 }
 @F@_int_note() {
   local q="${fstack##* }" value="x"
@@ -1774,7 +1948,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   local hazard=0 top=0 q=0 ci=0 fn="" read_docs=0 unended=0 docs="" guard=0 multi=0 fnbody=0 ai=0 unsafe=" PATH HOME "
   local lines al_n al_t fn_n fn_m fn_a fn_c cl_f cl_n cl_a fstack="" fnames=" " fname="" falias="" inbody=0 sv_set=0 sv_hazard=0 sv_resets=0 pat=0 ends=0
   local dbg_c="" dbg_g="" dbg_w="" dbg_line=0 _lx_dbg="" _lx_dbg_reset=0 _lx_tset=0 lo=0 hi=0 ch=""
-  local _lx_start="" _lx_trap="" _lx_int=0 ints=" " called="" given="" posre='[$][{]?[0123456789@*]'
+  local _lx_start="" _lx_trap="" _lx_int=0 ints=" " lend=0 stopn=" " called="" given="" posre='[$][{]?[0123456789@*]'
   local fm_k fm_v fn_i fn_l fodd="" sourced=0 _lx_idc='abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789'
   local rtrap=0 ftrace=0 lc=0 dv=0 cb="" traps="" straps="" retre="^[ $_lx_tab$_lx_nl]*(echo|:|true)([ $_lx_tab$_lx_nl]+[-abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.,:/ ]*)?\$"
   local ps4=0 xtrace=0 dd=0 ps4re='[$][(]|`|[$][[]|[$][{][^}]*(=|:[^-+?=}]|[[][^]]*[^]0123456789])'
@@ -2003,17 +2177,31 @@ const char* const posixReader = R"SH(@F@_plain_end() {
                 q=$((q + 1))
               done
             fi
+            lend="$w"
+            if [ "${_lx_raw[k]}" != case ] && [ $((k + 1)) -lt "$w" ] && [[ $ints == *" ${_lx_raw[k+1]} "* ]]; then
+              [ $((k + 2)) -lt "$w" ] || @F@_may_stop
+              q=$((k + 3))
+              while [ "$q" -lt "$w" ]; do
+                if @F@_int_stops "${_lx_raw[q]}" "${_lx_val[q]}"; then
+                  lend="$q"
+                  @F@_may_stop
+                  break
+                fi
+                q=$((q + 1))
+              done
+            fi
             if [ "${_lx_raw[k]}" != case ] && [ $((k + 1)) -lt "$w" ] && @F@_is_assignment "${_lx_raw[k+1]}="; then
               [ "$value" = 1 ] || unsafe="$unsafe${_lx_raw[k+1]} "
               @F@_int_note "${_lx_raw[k+1]}"
               [ "${_lx_raw[k+1]}" != PS4 ] || ps4=1
               case "$ints" in
-                *" ${_lx_raw[k+1]} "*) set=0 ;;
+                *" ${_lx_raw[k+1]} "*)
+                  { [ "$lend" = $((k + 3)) ] && [ "$w" -gt $((k + 3)) ]; } || set=0 ;;
                 *)
                   if [ "$sourced" = 1 ]; then
                     [ $((k + 2)) -lt "$w" ] || set=0
                     q=$((k + 2))
-                    while [ "$q" -lt "$w" ]; do
+                    while [ "$q" -lt "$lend" ]; do
                       @F@_home_path "${_lx_val[q]}" || @F@_int_value "${_lx_raw[q]}" "${_lx_val[q]}"
                       q=$((q + 1))
                     done
@@ -2529,6 +2717,14 @@ const char* const posixReader = R"SH(@F@_plain_end() {
           @F@_split_eq "${_lx_val[j]}"
           value="$_lx_after"
           case "$value" in
+            *'['*)
+              if [[ $value =~ ^$_lx_name[[](.*)[]]$ ]] && @F@_sub_arith "${BASH_REMATCH[1]}" \
+                && @F@_arith_stops "${BASH_REMATCH[1]}"; then
+                stopn="$stopn${_lx_raw[j]%%=*}"
+                stopn="${stopn%+} "
+              fi ;;
+          esac
+          case "$value" in
             *=*) unsafe="$unsafe${_lx_raw[j]%%=*}"; unsafe="${unsafe%+} " ;;
             *) @F@_split_eq "${_lx_raw[j]}"
                case "$_lx_after" in
@@ -2946,7 +3142,7 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                    "  local _lx_unset='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*|[0123456789]+):?[?]'\n"
                    "  local _lx_raw _lx_val _lx_sub _lx_cmd _lx_ncmd _lx_complex _lx_open _lx_cont _lx_ends _lx_syntax "
-                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_fnc _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond _lx_op _lx_endc _lx_dv _lx_sig _lx_sent _lx_before _lx_after\n"
+                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_fnc _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond _lx_op _lx_endc _lx_dv _lx_sig _lx_sent _lx_before _lx_after _lx_sb\n"
                    "  local _lx_assigns='[$][{](PATH|HOME|![abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*):?='\n"
                    "  local _lx_default='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"

@@ -168,7 +168,10 @@ struct ShellWord {
     // A command substitution over several lines.
     bool multiLine = false;
     // The text of each arithmetic expansion in it ("$((...))", "$[...]") and
-    // of an arithmetic command ("((...))").
+    // of an arithmetic command ("((...))"); "[" where bash may refuse a
+    // subscript in it (arithmeticMayStop) and stop reading the file there,
+    // and "!NAME" for "${!NAME}", which stops where NAME holds such an
+    // element.
     QStringList arithmetic;
 };
 
@@ -495,6 +498,133 @@ bool subscriptIsArithmetic(const QString& subscript)
     return !subscript.isEmpty() && !plain.match(subscript).hasMatch();
 }
 
+// Whether bash may refuse arithmetic text as a syntax error: the reader
+// takes it as valid only where operands and operators alternate (no blank
+// between two operands, no operator at its end), each number is one bash
+// reads in its base (no ".", no "8" after a leading "0"), an assignment
+// has a name on its left and the parentheses close. An expansion ($'...'
+// too), and what no reading can know, counts as a number; a quote but '"',
+// a "?" (":" with it) and a backslash count as an error. Bash stops
+// reading the file at such an error in a subscript.
+bool arithmeticMayStop(const QString& given)
+{
+    static const QRegularExpression number(QStringLiteral("^(0|[1-9][0-9]*|0[0-7]+|0[xX][0-9A-Fa-f]+)$"));
+    static const QString operators[] = { QStringLiteral("<<="), QStringLiteral(">>="), QStringLiteral("**"),
+        QStringLiteral("<<"), QStringLiteral(">>"), QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("=="),
+        QStringLiteral("!="), QStringLiteral("&&"), QStringLiteral("||"), QStringLiteral("+="), QStringLiteral("-="),
+        QStringLiteral("*="), QStringLiteral("/="), QStringLiteral("%="), QStringLiteral("&="), QStringLiteral("^="),
+        QStringLiteral("|="), QStringLiteral("++"), QStringLiteral("--"), QStringLiteral("+"), QStringLiteral("-"),
+        QStringLiteral("*"), QStringLiteral("/"), QStringLiteral("%"), QStringLiteral("<"), QStringLiteral(">"),
+        QStringLiteral("&"), QStringLiteral("^"), QStringLiteral("|"), QStringLiteral("="), QStringLiteral(",") };
+    const QString text = QString(given).remove(QStringLiteral("\\\n"));
+    int depth = 0;
+    // An operand comes next; the last operand was a name.
+    bool operand = true;
+    bool named = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('"'))
+            continue;
+        if (!operand) {
+            if (c == QLatin1Char(')')) {
+                if (--depth < 0)
+                    return true;
+                named = false;
+                continue;
+            }
+            const QString* found = std::find_if(std::cbegin(operators), std::cend(operators),
+                [&text, i](const QString& op) { return QStringView(text).mid(i).startsWith(op); });
+            if (found == std::cend(operators))
+                return true;
+            i += found->size() - 1;
+            // "n++" and "n--" leave an operand before what follows.
+            if (*found == QLatin1String("++") || *found == QLatin1String("--")) {
+                if (!named)
+                    return true;
+                continue;
+            }
+            if (found->endsWith(QLatin1Char('=')) && found->size() <= 3 && *found != QLatin1String("==")
+                && *found != QLatin1String("!=") && *found != QLatin1String("<=") && *found != QLatin1String(">=")
+                && !named)
+                return true;
+            operand = true;
+            continue;
+        }
+        if (c == QLatin1Char('(')) {
+            ++depth;
+            continue;
+        }
+        if (QStringLiteral("+-!~").contains(c))
+            continue;
+        named = false;
+        operand = false;
+        if (c == QLatin1Char('$')) {
+            const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
+            if (next == QLatin1Char('\''))
+                i = ansiQuoteEnd(text, i + 2);
+            else if (next == QLatin1Char('{') || next == QLatin1Char('[')
+                || (next == QLatin1Char('(') && text.mid(i + 2, 1) == QLatin1String("(")))
+                i = bracketEnd(text, i + 1);
+            else if (next == QLatin1Char('('))
+                i = substitutionEnd(text, i + 2);
+            else if (isNameCharacter(next, true))
+                for (++i; i + 1 < text.size() && isNameCharacter(text.at(i + 1), false);)
+                    ++i;
+            else if (!next.isNull() && QStringLiteral("0123456789?#@*!$-").contains(next))
+                ++i;
+            else
+                return true;
+            if (i < 0 || i >= text.size())
+                return true;
+        } else if (c == QLatin1Char('`')) {
+            i = backtickEnd(text, i + 1);
+            if (i < 0)
+                return true;
+        } else if (c == unknown || c == QLatin1Char('?')) {
+            if (i + 1 < text.size() && QStringLiteral("0123456789?#@*!$-").contains(text.at(i + 1)))
+                ++i;
+        } else if (isNameCharacter(c, true)) {
+            while (i + 1 < text.size() && isNameCharacter(text.at(i + 1), false))
+                ++i;
+            named = true;
+            // An element's subscript is arithmetic in turn.
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('[')) {
+                const qsizetype close = bracketEnd(text, i + 1);
+                if (close >= text.size() || arithmeticMayStop(text.mid(i + 2, close - i - 2)))
+                    return true;
+                i = close;
+            }
+        } else if (c.isDigit()) {
+            qsizetype end = i;
+            while (end + 1 < text.size()
+                && (isNameCharacter(text.at(end + 1), false) || text.at(end + 1) == QLatin1Char('#')
+                    || text.at(end + 1) == QLatin1Char('@')))
+                ++end;
+            if (!number.match(text.mid(i, end - i + 1)).hasMatch())
+                return true;
+            i = end;
+        } else {
+            return true;
+        }
+    }
+    return operand || depth != 0;
+}
+
+// Adds a subscript bash evaluates as arithmetic, marked with a "{", and a
+// "[" where it may stop there (arithmeticMayStop of whole: the subscript up
+// to its own "]", where an expansion in it holds one), also at a number
+// with a leading "0" (base 8) that holds an "8" or a "9".
+void addSubscript(const QString& subscript, QStringList& arithmetic, const QString& whole = QString())
+{
+    static const QRegularExpression octal(QStringLiteral("^0[0-9]*[89]"));
+    if (subscriptIsArithmetic(subscript))
+        arithmetic << QLatin1Char('{') + subscript;
+    else if (!octal.match(subscript).hasMatch())
+        return;
+    if (arithmeticMayStop(whole.isNull() ? subscript : whole))
+        arithmetic << QStringLiteral("[");
+}
+
 // The arithmetic bash evaluates in the expansion "${...}" from text[from]
 // (its "$") to text[end] (its "}") without "$(( ))": a subscript that is
 // not a plain number or name ("${a[n=1]}"), an offset or a length
@@ -511,11 +641,17 @@ void hiddenArithmetic(const QString& text, qsizetype from, qsizetype end, QStrin
         return;
     const QString rest = expansion.mid(match.capturedEnd(), expansion.size() - 1 - match.capturedEnd());
     const QString subscript = match.captured(4);
-    if (subscriptIsArithmetic(subscript))
-        arithmetic << QLatin1Char('{') + subscript;
+    QString whole;
+    if (subscript.contains(QLatin1Char('$'))) {
+        const qsizetype open = match.capturedStart(3);
+        whole = expansion.mid(open + 1, bracketEnd(expansion, open) - open - 1);
+    }
+    addSubscript(subscript, arithmetic, whole);
+    // (With a "!" too: the name's value may be an element whose subscript
+    // bash refuses.)
     if (match.captured(1) == QLatin1String("!") && rest != QLatin1String("*") && rest != QLatin1String("@")
         && subscript != QLatin1String("@") && subscript != QLatin1String("*"))
-        arithmetic << QLatin1Char('{') + match.captured(2);
+        arithmetic << QLatin1Char('{') + match.captured(2) << QLatin1Char('!') + match.captured(2);
     else if (match.captured(1).isEmpty() && rest.startsWith(QLatin1Char(':')) && rest.size() > 1
         && !QStringLiteral("-=+?").contains(rest.at(1)))
         arithmetic << QLatin1Char('{') + rest.mid(1);
@@ -678,10 +814,26 @@ ShellLine lexShellLine(const QString& text)
                    }))
                 word.arithmetic << QStringLiteral("{PATH");
         }
+        // Bash reads "a[x y]=1" as one word, and a $'...' in an element's
+        // subscript as written: the reader takes both as arithmetic that may
+        // stop it.
+        static const QRegularExpression openElement(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\[[^\\]]*$"));
         if (inWord && !redirectionTarget) {
             const QRegularExpressionMatch match = element.match(word.value);
-            if (match.hasMatch() && subscriptIsArithmetic(match.captured(1)))
-                word.arithmetic << QLatin1Char('{') + match.captured(1);
+            const QRegularExpressionMatch written
+                = word.raw.contains(QLatin1String("$'")) ? element.match(word.raw) : QRegularExpressionMatch();
+            if (written.hasMatch() && written.captured(1).contains(QLatin1String("$'"))) {
+                // (What comes before it is evaluated first.)
+                const QString before = written.captured(1).section(QLatin1String("$'"), 0, 0);
+                if (!before.isEmpty())
+                    word.arithmetic << QLatin1Char('{') + before;
+                word.arithmetic << QStringLiteral("[");
+            } else if (match.hasMatch()) {
+                addSubscript(match.captured(1), word.arithmetic);
+            } else if (command.isEmpty() && word.raw.contains(QLatin1Char('['))
+                && openElement.match(word.raw).hasMatch()) {
+                word.arithmetic << QStringLiteral("[");
+            }
         }
         for (const QString& arithmetic : std::as_const(word.arithmetic))
             line.arithmetic.append({ line.commands.size(), arithmetic });
@@ -752,9 +904,8 @@ ShellLine lexShellLine(const QString& text)
                 const qsizetype close = text.indexOf(QLatin1Char(']'), i);
                 const QString subscript = text.mid(i + 1, close - i - 1);
                 if (close > i
-                    && (text.mid(close + 1, 1) == QLatin1String("=") || text.mid(close + 1, 2) == QLatin1String("+="))
-                    && subscriptIsArithmetic(subscript))
-                    word.arithmetic << QLatin1Char('{') + subscript;
+                    && (text.mid(close + 1, 1) == QLatin1String("=") || text.mid(close + 1, 2) == QLatin1String("+=")))
+                    addSubscript(subscript, word.arithmetic);
             }
             gap = false;
         } else if (c == QLatin1Char('(') && inWord && arrayAssignment.match(word.raw).hasMatch()) {
@@ -884,8 +1035,10 @@ ShellLine lexShellLine(const QString& text)
                     const QString named = word.raw.mid(1, word.raw.size() - 2);
                     line.descriptorNames.append({ line.commands.size(), named.section(QLatin1Char('['), 0, 0) });
                     const QString subscript = named.section(QLatin1Char('['), 1).chopped(named.contains(QLatin1Char('[')) ? 1 : 0);
-                    if (subscriptIsArithmetic(subscript))
-                        line.arithmetic.append({ line.commands.size(), QLatin1Char('{') + subscript });
+                    QStringList arithmetic;
+                    addSubscript(subscript, arithmetic);
+                    for (const QString& found : std::as_const(arithmetic))
+                        line.arithmetic.append({ line.commands.size(), found });
                 }
                 word = ShellWord();
                 inWord = false;
@@ -1603,6 +1756,30 @@ bool isPathThroughHome(const QString& value, const QStringList& unsafeNames)
         && !namesUnsafeVariable(text, unsafeNames);
 }
 
+// Whether bash takes a value given to an integer name as it stands: a
+// number in its base, nothing, or what "$((...))" or "$[...]" gives. Any
+// other text is arithmetic it may refuse ("1.5", "1+", a path), and bash
+// stops reading the file there.
+bool isIntegerValue(const QString& value, const QString& raw)
+{
+    static const QRegularExpression number(QStringLiteral("^[-+]?(0|[1-9][0-9]*|0[0-7]+|0[xX][0-9A-Fa-f]+)?$"));
+    static const QRegularExpression arithmetic(QStringLiteral("^\"?\\$(\\(\\(.*\\)\\)|\\[.*\\])\"?$"));
+    return number.match(value).hasMatch() || arithmetic.match(raw).hasMatch();
+}
+
+// Whether bash may refuse a value given to an integer name: one that is no
+// such number and holds a quote or an expansion (whose text may be a path),
+// is arithmetic bash may refuse, or reads PATH or HOME (paths both) where
+// it assigns nothing.
+bool integerValueMayStop(const QString& value, const QString& raw)
+{
+    static const QRegularExpression quoted(QStringLiteral("[$`'\"\\\\]"));
+    static const QStringList paths = { QStringLiteral("PATH"), QStringLiteral("HOME") };
+    return !isIntegerValue(value, raw)
+        && (raw.contains(quoted) || arithmeticMayStop(raw)
+            || (!raw.contains(QLatin1Char('=')) && namesUnsafeVariable(raw, paths)));
+}
+
 // What a use of an alias does, as its text would if it stood there.
 enum class AliasUse { harmless, returns, endsShell, unknown };
 
@@ -1839,6 +2016,18 @@ bool posixStartupTextPutsFolderOnPath(
                 hazard();
         }
     };
+    // Arithmetic bash may refuse where it stops reading the file: no entry
+    // after it counts, and a block goes before it; in a function's body,
+    // where the function is called.
+    // Names given an element whose subscript bash may refuse: "${!NAME}"
+    // stops it.
+    QStringList stoppingNames;
+    const auto mayStop = [&] {
+        if (blocks.contains(QLatin1Char('f')))
+            inEachBody([](ShellFunction& function) { function.hazardous = true; });
+        else
+            hazard();
+    };
     // A ".", "source" or "eval" (or a command word through an expansion)
     // has been read.
     bool sourcedBefore = false;
@@ -2055,7 +2244,12 @@ bool posixStartupTextPutsFolderOnPath(
                  ++arithmeticRead) {
                 // (What a "${...}" holds is marked with a "{".)
                 const QString& arithmetic = line.arithmetic.at(arithmeticRead).second;
-                if (arithmetic.startsWith(QLatin1Char('{')))
+                if (arithmetic == QLatin1String("[")
+                    || (arithmetic.startsWith(QLatin1Char('!')) && stoppingNames.contains(arithmetic.mid(1))))
+                    mayStop();
+                else if (arithmetic.startsWith(QLatin1Char('!')))
+                    continue;
+                else if (arithmetic.startsWith(QLatin1Char('{')))
                     checkArithmetic(arithmetic.mid(1), true);
                 else
                     checkArithmetic(arithmetic);
@@ -2144,12 +2338,25 @@ bool posixStartupTextPutsFolderOnPath(
                     // may hold or name such a variable, or the positional
                     // parameters where no word is given, may assign; a
                     // path through HOME assigns nothing).
+                    // A word bash may refuse as such arithmetic stops it
+                    // there: the words after it are never given.
+                    qsizetype listEnd = words.size();
+                    if (word != QLatin1String("case") && words.size() > 1 && integerNames.contains(words.at(1).raw)) {
+                        if (words.size() < 3)
+                            mayStop();
+                        for (qsizetype w = 3; w < words.size() && listEnd == words.size(); ++w) {
+                            if (integerValueMayStop(words.at(w).value, words.at(w).raw)) {
+                                listEnd = w;
+                                mayStop();
+                            }
+                        }
+                    }
                     if (word != QLatin1String("case") && words.size() > 1) {
-                        bool assigns = integerNames.contains(words.at(1).raw);
+                        bool assigns = integerNames.contains(words.at(1).raw) && (listEnd > 3 || words.size() <= 3);
                         if (!assigns && sourcedBefore
                             && assignmentWord().match(words.at(1).raw + QLatin1Char('=')).hasMatch()) {
                             assigns = words.size() < 3;
-                            for (qsizetype w = 2; w < words.size(); ++w) {
+                            for (qsizetype w = 2; w < listEnd; ++w) {
                                 const ShellWord& listed = words.at(w);
                                 if (isPathThroughHome(listed.value, unsafeNames))
                                     continue;
@@ -2709,6 +2916,8 @@ bool posixStartupTextPutsFolderOnPath(
                     if (mayBeInteger(assigned) && !isPathThroughHome(value, unsafeNames)
                         && (expands || namesUnsafeVariable(value, unsafeNames)))
                         set = false;
+                    if (integerNames.contains(assigned) && integerValueMayStop(value, raw))
+                        mayStop();
                 };
                 if (assignmentWord().match(word.raw).hasMatch()) {
                     const QString assigned = word.raw.section(QLatin1Char('='), 0, 0).remove(QLatin1Char('+'));
@@ -2723,6 +2932,13 @@ bool posixStartupTextPutsFolderOnPath(
                     // (What a $'...' there gives is read as bash reads it.)
                     const QString raw = word.raw.section(QLatin1Char('='), 1);
                     const bool ansiQuoted = raw.contains(QLatin1String("$'"));
+                    static const QRegularExpression elementValue(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\[(.*)\\]$"));
+                    if (value.contains(QLatin1Char('['))) {
+                        const QRegularExpressionMatch named = elementValue.match(value);
+                        if (named.hasMatch() && subscriptIsArithmetic(named.captured(1))
+                            && arithmeticMayStop(named.captured(1)))
+                            stoppingNames << word.raw.section(QLatin1Char('='), 0, 0).remove(QLatin1Char('+'));
+                    }
                     if (value.contains(QLatin1Char('=')) || namesUnsafeVariable(value, unsafeNames)
                         || joinsExpansion(value)
                         || (ansiQuoted && (raw.contains(QLatin1Char('=')) || namesUnsafeVariable(raw, unsafeNames))))
