@@ -1926,8 +1926,9 @@ void CvCliInstallTest::pathCheckReadsLargeFilesQuickly_data()
     QTest::addColumn<QString>("block"); // "first", "last" or "none"
     QTest::addColumn<bool>("withStep"); // the step too, or the app's check alone
     QTest::addColumn<int>("seconds"); // the limit of the step, or of the check alone
-    // About 6-7 s under a sanitizer for a megabyte in each of two files
-    // (32-33 s when each name was kept once per line).
+    // About 4-6 s under a sanitizer for a megabyte in each of two files
+    // (6-11 s when each word met several pattern matches, 32-33 s when each
+    // name was kept once per line).
     for (const char* block : { "first", "last" })
         QTest::newRow(qPrintable(QStringLiteral("1 MB, block %1, the app's check").arg(QLatin1String(block))))
             << 1024 << QString::fromLatin1(block) << false << 20;

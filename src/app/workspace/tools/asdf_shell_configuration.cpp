@@ -818,7 +818,8 @@ ShellLine lexShellLine(const QString& text)
         // subscript as written: the reader takes both as arithmetic that may
         // stop it.
         static const QRegularExpression openElement(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\[[^\\]]*$"));
-        if (inWord && !redirectionTarget) {
+        if (inWord && !redirectionTarget
+            && (word.value.contains(QLatin1Char('[')) || word.raw.contains(QLatin1Char('[')))) {
             const QRegularExpressionMatch match = element.match(word.value);
             const QRegularExpressionMatch written
                 = word.raw.contains(QLatin1String("$'")) ? element.match(word.raw) : QRegularExpressionMatch();
@@ -1300,11 +1301,34 @@ bool setsEndingOption(const QList<ShellWord>& words)
     return false;
 }
 
-// "NAME=VALUE" or "NAME+=VALUE" as written.
-const QRegularExpression& assignmentWord()
+// Whether c may stand in a name (as the first character where first):
+// ASCII letters, "_" and, after the first, ASCII digits.
+bool isAsciiNameCharacter(QChar c, bool first)
 {
-    static const QRegularExpression expression(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\+?="));
-    return expression;
+    const char16_t u = c.unicode();
+    return u == u'_' || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (!first && u >= u'0' && u <= u'9');
+}
+
+// The text after the first c (as text.section(c, 1) gives it, without
+// splitting the whole text).
+QString textAfterFirst(const QString& text, QChar c)
+{
+    const qsizetype at = text.indexOf(c);
+    return at < 0 ? QString() : text.mid(at + 1);
+}
+
+// "NAME=VALUE" or "NAME+=VALUE" as written. (Read by hand, not by a
+// pattern: it is asked of each word of each command.)
+bool isAssignmentWord(QStringView raw)
+{
+    qsizetype i = 0;
+    while (i < raw.size() && isAsciiNameCharacter(raw.at(i), i == 0))
+        ++i;
+    if (i == 0)
+        return false;
+    if (i < raw.size() && raw.at(i) == QLatin1Char('+'))
+        ++i;
+    return i < raw.size() && raw.at(i) == QLatin1Char('=');
 }
 
 // A word that brace expansion may make several words of ("{a,b}",
@@ -1313,7 +1337,7 @@ const QRegularExpression& assignmentWord()
 bool braceExpands(const QString& raw)
 {
     static const QRegularExpression expression(QStringLiteral("[{][^{}]*(,|[.][.])[^{}]*[}]"));
-    return expression.match(raw).hasMatch();
+    return raw.contains(QLatin1Char('{')) && expression.match(raw).hasMatch();
 }
 
 enum class IntegerDeclaration { none, mixed, only };
@@ -1600,7 +1624,9 @@ bool otherKillMayEndShell(const QString& command, const QList<ShellWord>& words,
         });
     }
     static const QRegularExpression killWord(QStringLiteral("(^|[^A-Za-z0-9_.-])(kill|pkill|killall)($|[^A-Za-z0-9_.-])"));
-    return std::any_of(words.cbegin(), words.cend(), [](const ShellWord& word) { return killWord.match(word.raw).hasMatch(); });
+    return std::any_of(words.cbegin(), words.cend(), [](const ShellWord& word) {
+        return word.raw.contains(QStringView(u"kill")) && killWord.match(word.raw).hasMatch();
+    });
 }
 
 // What may end the shell wherever it stands: exit, logout, exec with a
@@ -1685,15 +1711,22 @@ bool namesUnsafeVariable(const QString& given, const QStringList& unsafeNames, c
             break;
         text = text.left(at) + ansiQuoteText(text.mid(at + 2, close - at - 2)) + text.mid(close + 1);
     }
-    static const QRegularExpression name(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
-    for (QRegularExpressionMatchIterator names = name.globalMatch(text); names.hasNext();) {
-        const QString named = names.next().captured();
+    // (Each name is found by hand and looked at in place: this runs for
+    // each assignment of a long file.)
+    for (qsizetype i = 0; i < text.size();) {
+        if (!isAsciiNameCharacter(text.at(i), true)) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < text.size() && isAsciiNameCharacter(text.at(end), false))
+            ++end;
+        const QStringView named = QStringView(text).sliced(i, end - i);
+        i = end;
         if (named == besides)
             continue;
-        if (unsafeNames.contains(named))
-            return true;
         for (const QString& unsafe : unsafeNames) {
-            if (unsafe.endsWith(QLatin1Char('*')) && named.startsWith(unsafe.chopped(1)))
+            if (unsafe.endsWith(QLatin1Char('*')) ? named.startsWith(QStringView(unsafe).chopped(1)) : named == unsafe)
                 return true;
         }
     }
@@ -1805,7 +1838,7 @@ AliasUse aliasUse(const QString& name, const QHash<QString, QString>& aliases, i
     const QList<ShellWord>& words = line.commands.first();
     for (const ShellWord& word : words) {
         if (word.raw == QLatin1String("PATH") || word.raw == QLatin1String("HOME")
-            || assignmentWord().match(word.raw).hasMatch())
+            || isAssignmentWord(word.raw))
             return AliasUse::unknown;
     }
     const ShellWord& first = words.first();
@@ -1989,6 +2022,7 @@ bool posixStartupTextPutsFolderOnPath(
     // in braces).
     QString blocks;
     QStringList unsafeNames = { QStringLiteral("PATH"), QStringLiteral("HOME") };
+    qsizetype uniqueUnsafeNames = 0;
     // Names declared with the integer attribute: what is assigned to them
     // is arithmetic.
     QStringList integerNames;
@@ -2149,10 +2183,19 @@ bool posixStartupTextPutsFolderOnPath(
     };
     for (qsizetype index = 0; index < lines.size(); ++index) {
         // A name is given again on many lines of a long file ("X=$HOME/x"
-        // in each of its parts): each is looked for once.
-        unsafeNames.removeDuplicates();
+        // in each of its parts): each is looked for once. (Only names added
+        // since the last line can be twice in the list.)
+        if (unsafeNames.size() != uniqueUnsafeNames) {
+            unsafeNames.removeDuplicates();
+            uniqueUnsafeNames = unsafeNames.size();
+        }
         // The guard of an interactive shell's file runs nothing there.
-        if (interactiveOnly && blocks.isEmpty()) {
+        // (Each guard begins with "case", "[" or "test": only such a line
+        // is matched, with the lines after it.)
+        const QString& first = lines.at(index);
+        if (interactiveOnly && blocks.isEmpty()
+            && (first.startsWith(QStringView(u"case")) || first.startsWith(QLatin1Char('['))
+                || first.startsWith(QStringView(u"test")))) {
             QString guardText;
             qsizetype end = index;
             for (; end < lines.size() && end < index + 5 && !lines.at(end).contains(QLatin1Char('\r')); ++end) {
@@ -2203,7 +2246,7 @@ bool posixStartupTextPutsFolderOnPath(
         for (const QString& arithmetic : documentArithmetic(documents))
             line.arithmetic.append({ line.commands.size(), arithmetic });
         static const QRegularExpression documentAssigns(QStringLiteral("\\$\\{(PATH|HOME|![A-Za-z_][A-Za-z0-9_]*):?="));
-        if (documentAssigns.match(documents).hasMatch()) {
+        if (!documents.isEmpty() && documentAssigns.match(documents).hasMatch()) {
             set = false;
             hazard();
         }
@@ -2323,7 +2366,7 @@ bool posixStartupTextPutsFolderOnPath(
                         && std::all_of(words.cbegin() + 3, words.cend(),
                             [](const ShellWord& listed) { return plainNumber.match(listed.raw).hasMatch(); });
                     if (word != QLatin1String("case") && words.size() > 1 && !overNumbers
-                        && assignmentWord().match(words.at(1).raw + QLatin1Char('=')).hasMatch()) {
+                        && isAssignmentWord(words.at(1).raw + QLatin1Char('='))) {
                         unsafeNames << words.at(1).raw;
                         if (words.at(1).raw == QLatin1String("PS4"))
                             assigningTracePrompt = true;
@@ -2354,7 +2397,7 @@ bool posixStartupTextPutsFolderOnPath(
                     if (word != QLatin1String("case") && words.size() > 1) {
                         bool assigns = integerNames.contains(words.at(1).raw) && (listEnd > 3 || words.size() <= 3);
                         if (!assigns && sourcedBefore
-                            && assignmentWord().match(words.at(1).raw + QLatin1Char('=')).hasMatch()) {
+                            && isAssignmentWord(words.at(1).raw + QLatin1Char('='))) {
                             assigns = words.size() < 3;
                             for (qsizetype w = 2; w < listEnd; ++w) {
                                 const ShellWord& listed = words.at(w);
@@ -2489,7 +2532,7 @@ bool posixStartupTextPutsFolderOnPath(
             // "NAME=VALUE" words before a command's name set the variables
             // for that command only (save for the special built-ins).
             qsizetype name = 0;
-            while (name < words.size() && assignmentWord().match(words.at(name).raw).hasMatch())
+            while (name < words.size() && isAssignmentWord(words.at(name).raw))
                 ++name;
             // A quoted or escaped command word names the same command ("\\."
             // is "."); one that holds an expansion may be any command.
@@ -2522,7 +2565,7 @@ bool posixStartupTextPutsFolderOnPath(
             static const QRegularExpression assigningExpansion(
                 QStringLiteral("\\$\\{(PATH|HOME|![A-Za-z_][A-Za-z0-9_]*):?="));
             for (const ShellWord& word : std::as_const(words)) {
-                if (assigningExpansion.match(word.raw).hasMatch()) {
+                if (word.raw.contains(QStringView(u"${")) && assigningExpansion.match(word.raw).hasMatch()) {
                     set = false;
                     hazard();
                 }
@@ -2855,7 +2898,7 @@ bool posixStartupTextPutsFolderOnPath(
                             set = false;
                         if (holdsLetters("HOME"))
                             hazard();
-                    } else if (opaque(given.section(QLatin1Char('='), 0, 0)))
+                    } else if (opaque(given.left(given.indexOf(QLatin1Char('=')))))
                         set = false;
                     // Arithmetic may read any name with that start.
                     else if (!start.isEmpty() && command != QLatin1String("unset"))
@@ -2864,11 +2907,12 @@ bool posixStartupTextPutsFolderOnPath(
             }
             if (command == QLatin1String("alias")) {
                 for (qsizetype w = 1; w < words.size(); ++w) {
-                    if (reliedNames().contains(words.at(w).raw.section(QLatin1Char('='), 0, 0)))
+                    const QString& raw = words.at(w).raw;
+                    if (reliedNames().contains(QStringView(raw).left(raw.indexOf(QLatin1Char('=')))))
                         hazard();
                     const QString& definition = words.at(w).value;
                     if (definition.indexOf(QLatin1Char('=')) > 0) {
-                        const QString defined = definition.section(QLatin1Char('='), 0, 0);
+                        const QString defined = definition.left(definition.indexOf(QLatin1Char('=')));
                         aliases.insert(defined, definition.mid(definition.indexOf(QLatin1Char('=')) + 1));
                         // The DEBUG handler runs this text from here on
                         // (which the reader does not follow).
@@ -2910,7 +2954,7 @@ bool posixStartupTextPutsFolderOnPath(
                 // but a path through HOME assigns nothing).
                 const auto assignsValue = [&](const QString& assigned, const QString& raw) {
                     const bool expands = raw.contains(QLatin1Char('$')) || raw.contains(QLatin1Char('`'));
-                    const QString value = word.value.section(QLatin1Char('='), 1);
+                    const QString value = textAfterFirst(word.value, QLatin1Char('='));
                     noteAssigned(assigned, command == QLatin1String("local") && w > name,
                         expands ? std::nullopt : std::optional(value));
                     if (mayBeInteger(assigned) && !isPathThroughHome(value, unsafeNames)
@@ -2919,18 +2963,19 @@ bool posixStartupTextPutsFolderOnPath(
                     if (integerNames.contains(assigned) && integerValueMayStop(value, raw))
                         mayStop();
                 };
-                if (assignmentWord().match(word.raw).hasMatch()) {
-                    const QString assigned = word.raw.section(QLatin1Char('='), 0, 0).remove(QLatin1Char('+'));
+                if (isAssignmentWord(word.raw)) {
+                    const qsizetype equals = word.raw.indexOf(QLatin1Char('='));
+                    const QString assigned = word.raw.left(equals).remove(QLatin1Char('+'));
+                    // (What a $'...' there gives is read as bash reads it.)
+                    const QString raw = word.raw.mid(equals + 1);
                     // An array's elements are words; what a "$(...)" among
                     // them runs is read as in a command word.
-                    if (word.substitution && word.raw.section(QLatin1Char('='), 1).startsWith(QLatin1Char('(')))
+                    if (word.substitution && raw.startsWith(QLatin1Char('(')))
                         set = false;
                     if (integerDeclaration != IntegerDeclaration::none && w > name)
                         integerNames << assigned;
-                    assignsValue(assigned, word.raw.section(QLatin1Char('='), 1));
-                    const QString value = word.value.section(QLatin1Char('='), 1);
-                    // (What a $'...' there gives is read as bash reads it.)
-                    const QString raw = word.raw.section(QLatin1Char('='), 1);
+                    assignsValue(assigned, raw);
+                    const QString value = textAfterFirst(word.value, QLatin1Char('='));
                     const bool ansiQuoted = raw.contains(QLatin1String("$'"));
                     static const QRegularExpression elementValue(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\[(.*)\\]$"));
                     if (value.contains(QLatin1Char('['))) {
@@ -2942,19 +2987,21 @@ bool posixStartupTextPutsFolderOnPath(
                     if (value.contains(QLatin1Char('=')) || namesUnsafeVariable(value, unsafeNames)
                         || joinsExpansion(value)
                         || (ansiQuoted && (raw.contains(QLatin1Char('=')) || namesUnsafeVariable(raw, unsafeNames))))
-                        unsafeNames << word.raw.section(QLatin1Char('='), 0, 0).remove(QLatin1Char('+'));
+                        unsafeNames << assigned;
                 } else if (w > 0 && namingCommands.contains(command) && plainName.match(word.raw).hasMatch()) {
                     unsafeNames << word.raw;
                 } else {
                     // "n[0]=VALUE" for an integer n: the value is arithmetic.
                     static const QRegularExpression element(
                         QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)\\[[^]]*\\]\\+?=(.*)$"));
-                    const QRegularExpressionMatch match = element.match(word.raw);
-                    if (match.hasMatch())
-                        assignsValue(match.captured(1), match.captured(2));
+                    if (word.raw.contains(QLatin1Char('['))) {
+                        const QRegularExpressionMatch match = element.match(word.raw);
+                        if (match.hasMatch())
+                            assignsValue(match.captured(1), match.captured(2));
+                    }
                 }
                 if (integerDeclaration != IntegerDeclaration::none && w > name
-                    && !assignmentWord().match(word.raw).hasMatch() && plainName.match(word.raw).hasMatch())
+                    && !isAssignmentWord(word.raw) && plainName.match(word.raw).hasMatch())
                     integerNames << word.raw;
                 if (command == QLatin1String("local") && w > name && plainName.match(word.raw).hasMatch())
                     noteAssigned(word.raw, true, std::nullopt);
@@ -2962,12 +3009,14 @@ bool posixStartupTextPutsFolderOnPath(
                 // is unset (or empty).
                 static const QRegularExpression defaultAssignment(
                     QStringLiteral("\\$\\{([A-Za-z_][A-Za-z0-9_]*):?="));
-                for (QRegularExpressionMatchIterator defaults = defaultAssignment.globalMatch(word.raw);
-                     defaults.hasNext();) {
-                    const QRegularExpressionMatch match = defaults.next();
-                    const QString rest = word.raw.mid(match.capturedEnd());
-                    if (rest.contains(QLatin1Char('=')) || namesUnsafeVariable(rest, unsafeNames))
-                        unsafeNames << match.captured(1);
+                if (word.raw.contains(QStringView(u"${"))) {
+                    for (QRegularExpressionMatchIterator defaults = defaultAssignment.globalMatch(word.raw);
+                         defaults.hasNext();) {
+                        const QRegularExpressionMatch match = defaults.next();
+                        const QString rest = word.raw.mid(match.capturedEnd());
+                        if (rest.contains(QLatin1Char('=')) || namesUnsafeVariable(rest, unsafeNames))
+                            unsafeNames << match.captured(1);
+                    }
                 }
             }
             // What read and mapfile assign where no name is given.
