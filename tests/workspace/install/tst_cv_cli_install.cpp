@@ -1649,6 +1649,10 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
     const char* const validArithmetic = "a=(1 2); i=0; : \"${a[${#a[@]}-1]}\" \"${a[$((i+1))]}\"; a[i++]=x\n"
                                         "a[0x1f]=1; a[-1]=y; a[i,1]=w; unset 'a[i*2]'\n"
                                         "declare -i n; n=0x10; n=-3; n+=1\n";
+    // An element nested 1025 deep: bash gives up ("expression recursion
+    // level exceeded") and reads no further.
+    static const QByteArray deeplyNested
+        = "a[" + QByteArray("a[").repeated(1024) + "1" + QByteArray("]").repeated(1025) + "=1\n";
     struct Row { const char* name; const char* before; const char* after; bool setUp; bool repaired; };
     const Row rows[] = {
         // arithmetic outside $(( )) after the entry
@@ -1659,6 +1663,11 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "[[ -eq ]]", "", "[[ 1 -eq PATH=0 ]]\n", false, false },
         { "[[ -v ]]", "", "[[ -v a[PATH=0] ]]\n", false, true },
         { "test -v", "", "test -v 'a[PATH=0]'\n", false, true },
+        // an element in a subscript is evaluated in turn
+        { "nested subscript assigned", "", "a[a[PATH=0]]=1\n", false, true },
+        { "nested subscript assigned, through a name", "", "x=PATH=0\na[a[x]]=1\n", false, true },
+        { "nested subscript unset", "", "a=(1); unset 'a[a[PATH=0]]'\n", false, true },
+        { "subscript nested 1025 deep, then the entry", deeplyNested.constData(), "", false, false },
         // {PATH} redirections
         { "{PATH}<<EOF", "", "exec {PATH}<<EOF\nx\nEOF\n", false, true },
         { "{PATH}<<<", "", "exec {PATH}<<<x\n", false, true },
@@ -1800,6 +1809,7 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "fresh [[ name -eq ]]", "x=PATH=0\n[[ x -eq 0 ]]\n", false },
         { "fresh USR1 trap, /bin/kill $$", "trap 'PATH=/usr/bin' USR1\n/bin/kill -USR1 $$\n", false },
         { "fresh plain-name subscript", "x=PATH=0\na[x]=1\n", false },
+        { "fresh nested subscript", "a[a[PATH=0]]=1\n", true },
         { "fresh USR1 trap, builtin kill $$", "trap 'PATH=/usr/bin' USR1\nbuiltin kill -s USR1 $$\n", false },
         { "fresh USR1 trap, command kill $$", "trap 'PATH=/usr/bin' USR1\ncommand kill -USR1 $$\n", false },
         { "fresh bad subscript assigned", "a[x y]=1\n", true },

@@ -172,7 +172,9 @@ QStringList bashProfileReadingProfile()
 // where @F@_arith_stops TEXT succeeds (arithmeticMayStop: text bash may
 // refuse as arithmetic), a "[", which @F@_arith_line reads with
 // @F@_may_stop; so does an element's subscript with $'...' as written, and
-// a first word with a "[" that no "]" closes ("a[x y]=1"). "${!NAME}" adds
+// a first word with a "[" that no "]" closes ("a[x y]=1"); a word that names
+// an element in a subscript ("a[b[i]]=x") adds "{PATH", and a "[" too where
+// it holds 1000 "[" or more. "${!NAME}" adds
 // "!NAME" too, which stops where stopn holds NAME (given an element whose
 // subscript bash may refuse). @F@_upper WORD sets _lx_sig to WORD as signalName
 // gives it (in capitals without "SIG", a number from 1 to 31 as the name
@@ -710,6 +712,14 @@ const char* const posixReader = R"SH(@F@_plain_end() {
           _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
         elif [[ $val =~ $_lx_elem ]]; then
           @F@_add_sub "${BASH_REMATCH[1]}"
+        elif [[ $val =~ ^$_lx_name[[][^]]*[[] ]]; then
+          _lx_ar[${#_lx_ar[@]}]='{PATH'
+          _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
+          _lx_sb="${val//[^[]}"
+          if [ "${#_lx_sb}" -ge 1000 ]; then
+            _lx_ar[${#_lx_ar[@]}]='['
+            _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
+          fi
         elif [ "$cw" = 0 ] && [[ $raw =~ ^$_lx_name[[][^]]*$ ]]; then
           _lx_ar[${#_lx_ar[@]}]='['
           _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"

@@ -818,6 +818,7 @@ ShellLine lexShellLine(const QString& text)
         // subscript as written: the reader takes both as arithmetic that may
         // stop it.
         static const QRegularExpression openElement(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\[[^\\]]*$"));
+        static const QRegularExpression nestedElement(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\[[^\\]]*\\["));
         if (inWord && !redirectionTarget
             && (word.value.contains(QLatin1Char('[')) || word.raw.contains(QLatin1Char('[')))) {
             const QRegularExpressionMatch match = element.match(word.value);
@@ -831,6 +832,14 @@ ShellLine lexShellLine(const QString& text)
                 word.arithmetic << QStringLiteral("[");
             } else if (match.hasMatch()) {
                 addSubscript(match.captured(1), word.arithmetic);
+            } else if (nestedElement.match(word.value).hasMatch()) {
+                // An element in a subscript ("a[b[i]]=x") is evaluated in
+                // turn: the reader takes it as arithmetic that may assign
+                // anything, and, nested a thousand deep or more (bash gives
+                // up at 1024), as one that stops it.
+                word.arithmetic << QStringLiteral("{PATH");
+                if (word.value.count(QLatin1Char('[')) >= 1000)
+                    word.arithmetic << QStringLiteral("[");
             } else if (command.isEmpty() && word.raw.contains(QLatin1Char('['))
                 && openElement.match(word.raw).hasMatch()) {
                 word.arithmetic << QStringLiteral("[");
