@@ -121,13 +121,14 @@ void HttpServer::acceptConnections()
                 // there at once.
                 m_waitingForRoom = true;
                 const bool beyond = *room.waitMs > std::max(m_limits.crowdedGraceMs, 0);
-                if (beyond && !takeBeyondCap())
+                if (beyond && !takeBeyondCap(requestsGiveWayInMs() == 0))
                     return; // accepting backs off
                 // Where the places beyond the cap are full, the next newcomer
                 // is taken as soon as one of them may give way to it: at once
                 // where one may already (only a newcomer wakes the pass), else
                 // when the first gets that far.
-                const std::optional<qint64> givesWayMs = beyond ? beyondCapGivesWayInMs() : std::nullopt;
+                const std::optional<qint64> givesWayMs
+                    = beyond ? beyondCapGivesWayInMs() : std::nullopt;
                 m_acceptNotifier->setEnabled(
                     beyond && (m_beyondCap.size() < m_limits.beyondCapConnections || givesWayMs == 0));
                 m_acceptRetry->start(
@@ -136,22 +137,13 @@ void HttpServer::acceptConnections()
             }
             m_roomWantedSinceMs.reset();
             if (!room.made) {
-                // Every connection is at work: a request that waits for room
-                // beyond the cap is refused as a newcomer is, and the
-                // newcomers are taken there to see their first request (those
-                // it leaves in the system's queue are closed at once).
-                for (const QPointer<HttpConnection>& connection : std::exchange(m_beyondCap, {})) {
-                    if (connection && connection->waitsForRoom())
-                        closeToMakeRoom(connection);
-                    else if (connection)
-                        m_beyondCap.append(connection);
-                }
-                if (!takeBeyondCap())
-                    return;
+                waitWhileAllAtWork();
+                return;
             }
         }
+        m_roomMadeAtMs = m_clock.elapsed();
         // The room goes to the first that waits for it beyond the cap.
-        if (room.made && admitBeyondCap())
+        if (admitBeyondCap())
             continue;
         const WaitingConnection waiting = WaitingConnection::take(m_listener->socketDescriptor());
         if (waiting.outcome == WaitingConnection::Outcome::noneWaiting)
@@ -168,13 +160,47 @@ void HttpServer::acceptConnections()
             delete socket;
             continue;
         }
-        if (!room.made) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
         serve(socket, false);
     }
+}
+
+// Every connection is at work (its handler on an answer in the making, say)
+// and none can be cut: the answers end soon, as a rule, and the newcomers
+// wait for a place rather than be closed unanswered. A few wait beyond the
+// cap, where their first requests are seen (one whose route answers at once
+// is answered there), the rest in the system's queue; a connection that
+// closes wakes them, and the rest (a connection that goes idle, answers
+// that begin to go out) is looked at again every crowded grace. A request
+// that has waited beyond the cap for placeWaitMs gets 503 with Retry-After.
+// While places come free the queue moves, and those beyond the cap keep
+// theirs; where none has come free for the grace, they give way to the
+// newcomers still queued as they do while the newcomers wait for a cut (so
+// that handlers that hang hold no newcomer's first request back for good).
+void HttpServer::waitWhileAllAtWork()
+{
+    const qint64 graceMs = std::max(m_limits.receiveGraceMs, 0);
+    const qint64 pollMs = std::clamp<qint64>(m_limits.crowdedGraceMs, 1, std::max<qint64>(graceMs, 1));
+    m_waitingForRoom = true;
+    const qint64 placeWaitMs = std::max(m_limits.placeWaitMs, 0);
+    for (const QPointer<HttpConnection>& connection : std::exchange(m_beyondCap, {})) {
+        if (connection && connection->waitsForRoom() && connection->connectedForMs() >= placeWaitMs)
+            connection->turnAway();
+        else if (connection)
+            m_beyondCap.append(connection);
+    }
+    const bool giveWay = requestsGiveWayInMs() == 0;
+    if (!takeBeyondCap(giveWay))
+        return; // accepting backs off
+    const std::optional<qint64> givesWayMs = beyondCapGivesWayInMs();
+    m_acceptNotifier->setEnabled(m_beyondCap.size() < m_limits.beyondCapConnections || givesWayMs == 0);
+    m_acceptRetry->start(int(givesWayMs.value_or(0) > 0 ? std::min(pollMs, *givesWayMs) : pollMs));
+}
+
+qint64 HttpServer::requestsGiveWayInMs() const
+{
+    const qint64 graceMs = std::max(m_limits.receiveGraceMs, 0);
+    const qint64 crowdedMs = std::clamp<qint64>(m_limits.crowdedGraceMs, 0, graceMs);
+    return std::max<qint64>(std::min(graceMs, 10 * crowdedMs) - (m_clock.elapsed() - m_roomMadeAtMs), 0);
 }
 
 void HttpServer::serve(QTcpSocket* socket, bool beyondCap)
@@ -211,7 +237,7 @@ void HttpServer::countServed(HttpConnection* connection)
     });
 }
 
-bool HttpServer::takeBeyondCap()
+bool HttpServer::takeBeyondCap(bool requestsGiveWay)
 {
     m_beyondCap.removeIf([](const QPointer<HttpConnection>& connection) { return connection.isNull(); });
     const qint64 graceMs = std::max(m_limits.receiveGraceMs, 0);
@@ -236,7 +262,7 @@ bool HttpServer::takeBeyondCap()
                 m_beyondCap.erase(silent);
                 closeToMakeRoom(dropped);
             } else {
-                const auto longest = firstWaitingBeyondCap();
+                const auto longest = requestsGiveWay ? firstWaitingBeyondCap() : m_beyondCap.cend();
                 if (longest == m_beyondCap.cend() || (*longest)->connectedForMs() < crowdedMs
                     || (*longest)->connectedForMs() <= passMs)
                     return true;
@@ -283,7 +309,7 @@ std::optional<qint64> HttpServer::beyondCapGivesWayInMs() const
     for (const QPointer<HttpConnection>& connection : m_beyondCap) {
         qint64 dueMs = 0;
         if (connection && connection->waitsForRoom()) {
-            dueMs = std::max<qint64>(crowdedMs - connection->connectedForMs(), 0);
+            dueMs = std::max<qint64>(crowdedMs - connection->connectedForMs(), requestsGiveWayInMs());
         } else if (connection && connection->awaitsFirstHead()) {
             // Bytes unread are read on a turn of the event loop: looked at
             // again a grace later, not at once.
@@ -400,8 +426,8 @@ bool HttpServer::closeNewcomer(qint64 minAgeMs, qint64 graceMs, std::optional<qi
 // place for handlers is taken and the connections are busy with them, the
 // one that has waited longest makes room once past its grace (otherwise
 // requests that wait, pipelined behind each other, would hold their
-// connections at the cap for the place wait each, and newcomers, /health
-// among them, would be closed at once).
+// connections at the cap for the place wait each, and the newcomers would
+// wait for them all that time).
 bool HttpServer::closeWaitingForPlace(qint64 minWaitedMs, std::optional<qint64>* waitMs)
 {
     HttpConnection* longest = nullptr;
