@@ -13,8 +13,8 @@
 #include "support/wait_until.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -736,16 +736,15 @@ private Q_SLOTS:
     // Every connection under the cap is at work on answers that do not end:
     // a request waiting beyond the cap for a place is answered 503 with
     // Retry-After, never closed unanswered, once it has waited the place
-    // wait, or where no place has come free for a while and another newcomer
-    // queues (whose first request is then seen: /health is answered).
+    // wait, or where no place has come free for the grace and another
+    // newcomer queues (whose first request is then seen: /health is
+    // answered).
     void atTheCapARequestWaitingForWorkToEndGets503()
     {
         QFETCH(int, placeWaitMs);
         QFETCH(bool, healthQueues);
-        auto server = makeServer({ .maxConnections = 2,
-            .placeWaitMs = placeWaitMs,
-            .receiveGraceMs = 60000,
-            .beyondCapConnections = 1 });
+        auto server = makeServer(
+            { .maxConnections = 2, .placeWaitMs = placeWaitMs, .receiveGraceMs = 300, .beyondCapConnections = 1 });
         handler().answersAtOnce = [](const HttpRequest& head) { return head.path == QLatin1String("/health"); };
         const quint16 port = server->serverPort();
         RawHttpClient first;
@@ -807,13 +806,16 @@ private Q_SLOTS:
         QFETCH(bool, keepAlive);
         auto server = makeServer({ .maxConnections = 4, .receiveGraceMs = 200, .beyondCapConnections = 2 });
         const quint16 port = server->serverPort();
+        // Each sends its request as soon as it is connected (a client that
+        // waited for the others would be a silent newcomer meanwhile).
+        const QByteArray request = httpGet("/delay/20", keepAlive ? QByteArray() : QByteArray("Connection: close\r\n"));
         std::vector<std::unique_ptr<RawHttpClient>> burst;
         for (int i = 0; i < clients; ++i) {
-            burst.push_back(std::make_unique<RawHttpClient>());
-            QVERIFY(burst.back()->connectTo(port));
+            RawHttpClient* const client = burst.emplace_back(std::make_unique<RawHttpClient>()).get();
+            QObject::connect(&client->socket(), &QTcpSocket::connected, &client->socket(),
+                [client, &request] { client->send(request); });
+            client->socket().connectToHost(QHostAddress::LocalHost, port);
         }
-        for (const auto& client : burst)
-            client->send(httpGet("/delay/20", keepAlive ? QByteArray() : QByteArray("Connection: close\r\n")));
         // One deadline for the whole burst: those closed unanswered wait
         // for nothing.
         const QDeadlineTimer deadline(10000);
@@ -821,8 +823,9 @@ private Q_SLOTS:
         for (int i = 0; i < clients; ++i) {
             const auto answer = burst.at(size_t(i))->read(false, int(std::max<qint64>(deadline.remainingTime(), 1)));
             if (!answer || answer->status != 200 || answer->body != QByteArray("/delay/20"))
-                faults << QStringLiteral("client %1: %2").arg(i).arg(answer ? QString::number(answer->status)
-                                                                             : QStringLiteral("no answer"));
+                faults << QStringLiteral("client %1: %2")
+                              .arg(i)
+                              .arg(answer ? QString::number(answer->status) : QStringLiteral("no answer"));
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
     }

@@ -106,9 +106,11 @@ namespace corvane::net {
 // pass that took it, nor with bytes unread), for a newcomer still queued;
 // where none of them may, the one whose request has waited there longest,
 // crowdedGraceMs from its accept at least (never in the pass that took it),
-// once no room has been made under the cap for ten crowdedGraceMs (at most
-// the grace: while places come free, the queue moves, and a burst of
-// ordinary clients is served whole), is answered 503 with Retry-After, its connection closing after it, and
+// is answered 503 with Retry-After (where the newcomers wait for
+// connections at work, with answers in the making or going out, or one
+// stalled for less than ten crowdedGraceMs, only once no room has been made
+// under the cap for the grace: while places come free, the queue moves, and
+// a burst of ordinary clients is served whole), its connection closing after it, and
 // its place goes to a newcomer still queued: so those places give way as
 // the places under the cap do, and a crowd that queues whole requests ahead
 // of a newcomer, however many, holds its first request back for about a
@@ -183,8 +185,12 @@ private:
     // What the cap leaves for a newcomer.
     struct Room {
         bool made = false;
-        // Not made: the newcomer may wait this long for it (none: closed).
+        // Not made: the newcomer may wait this long for it (none: every
+        // connection is at work, and none can be cut).
         std::optional<qint64> waitMs;
+        // The wait is for connections at work on answers their clients take
+        // (not for a client that holds its place back).
+        bool forWork = false;
     };
 
     void acceptConnections();
@@ -208,13 +214,14 @@ private:
     bool someWaitBeyondCap() const;
     // How soon one of the connections beyond the cap may give way to a
     // newcomer (0: now); none where none may.
-    std::optional<qint64> beyondCapGivesWayInMs() const;
+    std::optional<qint64> beyondCapGivesWayInMs(bool forWork) const;
     // At the cap, where every connection is at work and none can be cut:
     // the newcomers wait for a place (see above).
     void waitWhileAllAtWork();
-    // Requests that wait beyond the cap give way to newcomers still queued
-    // only where no room has been made under the cap for a while (while
-    // places come free, the queue moves): how soon they may (0: now).
+    // Where the newcomers wait for connections at work, requests that wait
+    // beyond the cap give way to newcomers still queued only once no room
+    // has been made under the cap for the grace (while places come free,
+    // the queue moves): how soon they may (0: now).
     qint64 requestsGiveWayInMs() const;
     // Connections taken beyond the cap, in the order they came; not counted
     // until admitted.
@@ -245,7 +252,9 @@ private:
     static constexpr int sendingLooks = 64;
     using SendingFront = QVarLengthArray<HttpConnection*, sendingLooks>;
     SendingFront measuredSendingFront() const;
-    bool cutStalledAnswer(qint64 minStalledMs, qint64 minWaitedForMs, std::optional<qint64>* waitMs);
+    // (in workWaitMs while it has stalled for less than ten minWaitedForMs).
+    bool cutStalledAnswer(
+        qint64 minStalledMs, qint64 minWaitedForMs, std::optional<qint64>* waitMs, std::optional<qint64>* workWaitMs);
     // Closes the connection whose request has waited longest for a place for
     // its handler, when it has waited at least minWaitedMs; the wait for it
     // to get that far is noted otherwise.

@@ -50,10 +50,10 @@ struct HttpServerLimits {
     // other waits there, its head read, and takes the next room made (before
     // those still in the system's queue), or gets 503 once it has waited
     // there crowdedGraceMs while newcomers still queue and every place
-    // there is taken, and no room has been made under the cap for ten
-    // crowdedGraceMs (while places come free, the queue moves), or, where
-    // every connection under the cap is at work, once it has waited there
-    // placeWaitMs. So a crowd that reopens whatever is cut
+    // there is taken (where the newcomers wait for connections at work,
+    // once no room has been made under the cap for the grace: while places
+    // come free, the queue moves), or, where every connection under the cap
+    // is at work, once it has waited there placeWaitMs. So a crowd that reopens whatever is cut
     // cannot keep such a request in the queue behind it.
     int beyondCapConnections = 8;
     // A connection reads its next request only while less than this of its

@@ -14,7 +14,9 @@
 // the agent's caps for open-file limits of 300 (14 connections) and 1024
 // (256); a fresh client still gets /health at once. And a burst of newcomers at the cap that
 // send nothing, or the start of a request and then nothing, cuts no client at
-// work (a quiet WebSocket, an upload under way).
+// work (a quiet WebSocket, an upload under way); and a burst of ordinary
+// clients, more than twice the cap, each asking for the overview page at
+// once, gets every page whole.
 
 #include "../../net/raw_http_client.h"
 #include "agent_test_world.h"
@@ -1018,13 +1020,16 @@ private Q_SLOTS:
         world.startServing({ world.project("p-1", "shop") });
 
         constexpr int clients = 30;
+        // Each sends its request as soon as it is connected (a client that
+        // waited for the others would be a silent newcomer meanwhile).
+        const QByteArray request = httpGet("/", keepAlive ? QByteArray() : QByteArray("Connection: close\r\n"));
         std::vector<std::unique_ptr<RawHttpClient>> burst;
         for (int i = 0; i < clients; ++i) {
-            burst.push_back(std::make_unique<RawHttpClient>());
-            QVERIFY(burst.back()->connectTo(world.port));
+            RawHttpClient* const client = burst.emplace_back(std::make_unique<RawHttpClient>()).get();
+            QObject::connect(&client->socket(), &QTcpSocket::connected, &client->socket(),
+                [client, &request] { client->send(request); });
+            client->socket().connectToHost(QHostAddress::LocalHost, world.port);
         }
-        for (const auto& client : burst)
-            client->send(httpGet("/", keepAlive ? QByteArray() : QByteArray("Connection: close\r\n")));
         // One deadline for the whole burst: those closed unanswered wait
         // for nothing.
         const QDeadlineTimer deadline(30000);
@@ -1032,8 +1037,9 @@ private Q_SLOTS:
         for (int i = 0; i < clients; ++i) {
             const auto answer = burst.at(size_t(i))->read(false, int(std::max<qint64>(deadline.remainingTime(), 1)));
             if (!answer || answer->status != 200 || !answer->body.contains("shop"))
-                faults << QStringLiteral("client %1: %2").arg(i).arg(answer ? QString::number(answer->status)
-                                                                             : QStringLiteral("no answer"));
+                faults << QStringLiteral("client %1: %2")
+                              .arg(i)
+                              .arg(answer ? QString::number(answer->status) : QStringLiteral("no answer"));
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
     }
