@@ -13,6 +13,7 @@
 #include "support/wait_until.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -341,14 +342,25 @@ class TestHttpServer : public QObject {
         return server;
     }
 
-    // A new connection is closed at once, unanswered.
-    static bool isRefused(quint16 port)
+    // Every connection under the cap is at work, and nothing can be cut: a
+    // newcomer waits, open and unanswered (not closed), and is served once
+    // the handlers have answered and a connection left idle makes room.
+    void waitsUntilTheWorkIsDone(quint16 port, const QList<RawHttpClient*>& working)
     {
-        RawHttpClient refused;
-        if (!refused.connectTo(port))
-            return false;
-        refused.send(httpGet("/refused"));
-        return refused.waitForClose() && refused.pendingBytes().isEmpty();
+        RawHttpClient late;
+        QVERIFY(late.connectTo(port));
+        late.send(httpGet("/late"));
+        QVERIFY(late.staysSilent(300));
+        QVERIFY(late.isConnected());
+        m_gate->open();
+        for (RawHttpClient* client : working) {
+            const auto slow = client->read();
+            QVERIFY(slow);
+            QCOMPARE(slow->body, QByteArray("slow"));
+        }
+        const auto served = late.read();
+        QVERIFY(served);
+        QCOMPARE(served->body, QByteArray("GET /late"));
     }
     // A new connection is served.
     static bool isServed(quint16 port)
@@ -503,7 +515,7 @@ private Q_SLOTS:
 
     // At the cap a newcomer takes the place of the connection that has
     // waited longest for a request; connections at work keep theirs, and
-    // where all are at work the newcomer is closed at once.
+    // where all are at work the newcomer waits for a place.
     void atTheCapTheConnectionIdleLongestMakesRoom()
     {
         auto server = makeServer({ .maxConnections = 3 });
@@ -534,13 +546,7 @@ private Q_SLOTS:
         newer.send(httpGet("/slow"));
         newcomer.send(httpGet("/slow"));
         QTRY_COMPARE(m_gate->waiting(), 3);
-        QVERIFY(isRefused(port));
-        m_gate->open();
-        for (RawHttpClient* client : { &working, &newer, &newcomer }) {
-            const auto slow = client->read();
-            QVERIFY(slow);
-            QCOMPARE(slow->body, QByteArray("slow"));
-        }
+        waitsUntilTheWorkIsDone(port, { &working, &newer, &newcomer });
     }
 
     // At the cap, where no connection waits for a request, the one whose
@@ -604,11 +610,8 @@ private Q_SLOTS:
         QTRY_COMPARE(m_gate->waiting(), 3);
         QVERIFY(fast.waitForClose());
         QVERIFY(fast.pendingBytes().isEmpty());
-        // All at work: no room.
-        QVERIFY(isRefused(port));
-        m_gate->open();
-        for (RawHttpClient* client : { &first, &second, &third })
-            QVERIFY(client->read());
+        // All at work: no room until the work is done.
+        waitsUntilTheWorkIsDone(port, { &first, &second, &third });
     }
 
     void atTheCapANewcomerWithoutAHeadMakesRoomWithinItsGrace_data()
@@ -719,6 +722,112 @@ private Q_SLOTS:
 
         // The working client leaves: the request that stayed takes its place.
         QVERIFY(leaveWork(working, waiting, second));
+    }
+
+    void atTheCapARequestWaitingForWorkToEndGets503_data()
+    {
+        QTest::addColumn<int>("placeWaitMs");
+        // A newcomer with /health queues behind it.
+        QTest::addColumn<bool>("healthQueues");
+        QTest::newRow("the place wait runs out") << 300 << false;
+        QTest::newRow("no place comes free, and a newcomer queues") << 60000 << true;
+    }
+
+    // Every connection under the cap is at work on answers that do not end:
+    // a request waiting beyond the cap for a place is answered 503 with
+    // Retry-After, never closed unanswered, once it has waited the place
+    // wait, or where no place has come free for the grace and another
+    // newcomer queues (whose first request is then seen: /health is
+    // answered).
+    void atTheCapARequestWaitingForWorkToEndGets503()
+    {
+        QFETCH(int, placeWaitMs);
+        QFETCH(bool, healthQueues);
+        auto server = makeServer(
+            { .maxConnections = 2, .placeWaitMs = placeWaitMs, .receiveGraceMs = 300, .beyondCapConnections = 1 });
+        handler().answersAtOnce = [](const HttpRequest& head) { return head.path == QLatin1String("/health"); };
+        const quint16 port = server->serverPort();
+        RawHttpClient first;
+        RawHttpClient second;
+        for (RawHttpClient* working : { &first, &second }) {
+            QVERIFY(working->connectTo(port));
+            working->send(httpGet("/slow"));
+        }
+        QTRY_COMPARE(m_gate->waiting(), 2);
+        QElapsedTimer waited;
+        waited.start();
+        RawHttpClient late;
+        QVERIFY(late.connectTo(port));
+        late.send(httpGet("/late"));
+        QVERIFY(late.staysSilent(100));
+        RawHttpClient health;
+        if (healthQueues) {
+            QVERIFY(health.connectTo(port));
+            health.send(httpGet("/health"));
+        }
+        const auto refused = late.read(false, 3000);
+        QVERIFY2(refused, "no answer");
+        QCOMPARE(refused->status, 503);
+        QCOMPARE(refused->header("Retry-After"), QByteArray("1"));
+        QCOMPARE(refused->header("Connection"), QByteArray("close"));
+        QVERIFY(late.waitForClose());
+        if (healthQueues) {
+            const auto answer = health.read(false, 3000);
+            QVERIFY2(answer, "/health waited behind the request beyond the cap");
+            QCOMPARE(answer->body, QByteArray("GET /health"));
+        } else {
+            QVERIFY2(waited.elapsed() >= placeWaitMs, qPrintable(QString::number(waited.elapsed())));
+        }
+        m_gate->open();
+        for (RawHttpClient* working : { &first, &second })
+            QVERIFY(working->read());
+    }
+
+    void atTheCapABurstOfOrdinaryClientsIsAnsweredWhole_data()
+    {
+        // Clients of the burst (the cap is 4, with 2 places beyond it).
+        QTest::addColumn<int>("clients");
+        // Each keeps its connection open after its answer, as a browser
+        // does, or asks for it to close.
+        QTest::addColumn<bool>("keepAlive");
+        QTest::newRow("one more than the cap, kept alive") << 5 << true;
+        QTest::newRow("more than the places beyond the cap, kept alive") << 14 << true;
+        QTest::newRow("more than the places beyond the cap, closing") << 14 << false;
+    }
+
+    // A burst of ordinary clients at once (a browser with several tabs, a
+    // page with many resources), each asking for a page that takes its
+    // handler a while and reading its answer: where every connection under
+    // the cap is at work on an answer in the making, nothing can be cut, and
+    // the newcomers wait for a place rather than being closed unanswered.
+    void atTheCapABurstOfOrdinaryClientsIsAnsweredWhole()
+    {
+        QFETCH(int, clients);
+        QFETCH(bool, keepAlive);
+        auto server = makeServer({ .maxConnections = 4, .receiveGraceMs = 200, .beyondCapConnections = 2 });
+        const quint16 port = server->serverPort();
+        // Each sends its request as soon as it is connected (a client that
+        // waited for the others would be a silent newcomer meanwhile).
+        const QByteArray request = httpGet("/delay/20", keepAlive ? QByteArray() : QByteArray("Connection: close\r\n"));
+        std::vector<std::unique_ptr<RawHttpClient>> burst;
+        for (int i = 0; i < clients; ++i) {
+            RawHttpClient* const client = burst.emplace_back(std::make_unique<RawHttpClient>()).get();
+            QObject::connect(&client->socket(), &QTcpSocket::connected, &client->socket(),
+                [client, &request] { client->send(request); });
+            client->socket().connectToHost(QHostAddress::LocalHost, port);
+        }
+        // One deadline for the whole burst: those closed unanswered wait
+        // for nothing.
+        const QDeadlineTimer deadline(10000);
+        QStringList faults;
+        for (int i = 0; i < clients; ++i) {
+            const auto answer = burst.at(size_t(i))->read(false, int(std::max<qint64>(deadline.remainingTime(), 1)));
+            if (!answer || answer->status != 200 || answer->body != QByteArray("/delay/20"))
+                faults << QStringLiteral("client %1: %2")
+                              .arg(i)
+                              .arg(answer ? QString::number(answer->status) : QStringLiteral("no answer"));
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
     }
 
     // A socket handed over for a WebSocket counts towards the cap until it

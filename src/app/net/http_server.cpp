@@ -105,7 +105,7 @@ void HttpServer::acceptConnections()
     m_acceptPassStartMs = m_clock.elapsed();
     while (m_acceptNotifier) {
         // At the cap, room is made only for a newcomer that is there.
-        Room room { true, {} };
+        Room room { true, {}, false };
         if (openConnections() >= m_limits.maxConnections) {
             if (!someWaitBeyondCap() && !WaitingConnection::isWaiting(m_listener->socketDescriptor())) {
                 m_roomWantedSinceMs.reset();
@@ -121,13 +121,13 @@ void HttpServer::acceptConnections()
                 // there at once.
                 m_waitingForRoom = true;
                 const bool beyond = *room.waitMs > std::max(m_limits.crowdedGraceMs, 0);
-                if (beyond && !takeBeyondCap())
+                if (beyond && !takeBeyondCap(!room.forWork || requestsGiveWayInMs() == 0))
                     return; // accepting backs off
                 // Where the places beyond the cap are full, the next newcomer
                 // is taken as soon as one of them may give way to it: at once
                 // where one may already (only a newcomer wakes the pass), else
                 // when the first gets that far.
-                const std::optional<qint64> givesWayMs = beyond ? beyondCapGivesWayInMs() : std::nullopt;
+                const std::optional<qint64> givesWayMs = beyond ? beyondCapGivesWayInMs(room.forWork) : std::nullopt;
                 m_acceptNotifier->setEnabled(
                     beyond && (m_beyondCap.size() < m_limits.beyondCapConnections || givesWayMs == 0));
                 m_acceptRetry->start(
@@ -136,22 +136,13 @@ void HttpServer::acceptConnections()
             }
             m_roomWantedSinceMs.reset();
             if (!room.made) {
-                // Every connection is at work: a request that waits for room
-                // beyond the cap is refused as a newcomer is, and the
-                // newcomers are taken there to see their first request (those
-                // it leaves in the system's queue are closed at once).
-                for (const QPointer<HttpConnection>& connection : std::exchange(m_beyondCap, {})) {
-                    if (connection && connection->waitsForRoom())
-                        closeToMakeRoom(connection);
-                    else if (connection)
-                        m_beyondCap.append(connection);
-                }
-                if (!takeBeyondCap())
-                    return;
+                waitWhileAllAtWork();
+                return;
             }
         }
+        m_roomMadeAtMs = m_clock.elapsed();
         // The room goes to the first that waits for it beyond the cap.
-        if (room.made && admitBeyondCap())
+        if (admitBeyondCap())
             continue;
         const WaitingConnection waiting = WaitingConnection::take(m_listener->socketDescriptor());
         if (waiting.outcome == WaitingConnection::Outcome::noneWaiting)
@@ -168,13 +159,47 @@ void HttpServer::acceptConnections()
             delete socket;
             continue;
         }
-        if (!room.made) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
         serve(socket, false);
     }
+}
+
+// Every connection is at work (its handler on an answer in the making, say)
+// and none can be cut: the answers end soon, as a rule, and the newcomers
+// wait for a place rather than be closed unanswered. A few wait beyond the
+// cap, where their first requests are seen (one whose route answers at once
+// is answered there), the rest in the system's queue; a connection that
+// closes wakes them, and the rest (a connection that goes idle, answers
+// that begin to go out) is looked at again every crowded grace. A request
+// that has waited beyond the cap for placeWaitMs gets 503 with Retry-After.
+// While places come free the queue moves, and those beyond the cap keep
+// theirs; where none has come free for the grace, they give way to the
+// newcomers still queued as they do while the newcomers wait for a client
+// that holds its place back (so that handlers that hang hold no newcomer's
+// first request back for good).
+void HttpServer::waitWhileAllAtWork()
+{
+    const qint64 graceMs = std::max(m_limits.receiveGraceMs, 0);
+    const qint64 pollMs = std::clamp<qint64>(m_limits.crowdedGraceMs, 1, std::max<qint64>(graceMs, 1));
+    m_waitingForRoom = true;
+    const qint64 placeWaitMs = std::max(m_limits.placeWaitMs, 0);
+    for (const QPointer<HttpConnection>& connection : std::exchange(m_beyondCap, {})) {
+        if (connection && connection->waitsForRoom() && connection->connectedForMs() >= placeWaitMs)
+            connection->turnAway();
+        else if (connection)
+            m_beyondCap.append(connection);
+    }
+    const bool giveWay = requestsGiveWayInMs() == 0;
+    if (!takeBeyondCap(giveWay))
+        return; // accepting backs off
+    const std::optional<qint64> givesWayMs = beyondCapGivesWayInMs(true);
+    m_acceptNotifier->setEnabled(m_beyondCap.size() < m_limits.beyondCapConnections || givesWayMs == 0);
+    m_acceptRetry->start(int(givesWayMs.value_or(0) > 0 ? std::min(pollMs, *givesWayMs) : pollMs));
+}
+
+qint64 HttpServer::requestsGiveWayInMs() const
+{
+    const qint64 graceMs = std::max(m_limits.receiveGraceMs, 0);
+    return std::max<qint64>(graceMs - (m_clock.elapsed() - m_roomMadeAtMs), 0);
 }
 
 void HttpServer::serve(QTcpSocket* socket, bool beyondCap)
@@ -211,7 +236,7 @@ void HttpServer::countServed(HttpConnection* connection)
     });
 }
 
-bool HttpServer::takeBeyondCap()
+bool HttpServer::takeBeyondCap(bool requestsGiveWay)
 {
     m_beyondCap.removeIf([](const QPointer<HttpConnection>& connection) { return connection.isNull(); });
     const qint64 graceMs = std::max(m_limits.receiveGraceMs, 0);
@@ -236,7 +261,7 @@ bool HttpServer::takeBeyondCap()
                 m_beyondCap.erase(silent);
                 closeToMakeRoom(dropped);
             } else {
-                const auto longest = firstWaitingBeyondCap();
+                const auto longest = requestsGiveWay ? firstWaitingBeyondCap() : m_beyondCap.cend();
                 if (longest == m_beyondCap.cend() || (*longest)->connectedForMs() < crowdedMs
                     || (*longest)->connectedForMs() <= passMs)
                     return true;
@@ -274,7 +299,7 @@ HttpServer::BeyondCap::const_iterator HttpServer::firstWaitingBeyondCap() const
         [](const QPointer<HttpConnection>& connection) { return connection && connection->waitsForRoom(); });
 }
 
-std::optional<qint64> HttpServer::beyondCapGivesWayInMs() const
+std::optional<qint64> HttpServer::beyondCapGivesWayInMs(bool forWork) const
 {
     const qint64 graceMs = std::max(m_limits.receiveGraceMs, 0);
     // At least a millisecond: one taken in a pass gives way in a later one.
@@ -283,7 +308,7 @@ std::optional<qint64> HttpServer::beyondCapGivesWayInMs() const
     for (const QPointer<HttpConnection>& connection : m_beyondCap) {
         qint64 dueMs = 0;
         if (connection && connection->waitsForRoom()) {
-            dueMs = std::max<qint64>(crowdedMs - connection->connectedForMs(), 0);
+            dueMs = std::max<qint64>(crowdedMs - connection->connectedForMs(), forWork ? requestsGiveWayInMs() : 0);
         } else if (connection && connection->awaitsFirstHead()) {
             // Bytes unread are read on a turn of the event loop: looked at
             // again a grace later, not at once.
@@ -328,24 +353,27 @@ HttpServer::Room HttpServer::makeRoom()
     // none of the connections at work, however quiet or slow.
     std::optional<qint64> waitMs;
     if (closeIdleConnection() || closeNewcomer(crowdedMs, graceMs, &waitMs))
-        return { true, {} };
+        return { true, {}, false };
     if (waitMs)
-        return { false, waitMs };
+        return { false, waitMs, false };
     // Answers that their clients take go last of those past their grace,
     // however steadily they are taken (a client that takes a little within
     // every grace never stalls), once the newcomers have waited the grace
     // for another to make room.
-    if (cutStalledAnswer(graceMs, crowdedMs, &waitMs) || cutQuietestSocket(graceMs)
+    std::optional<qint64> workWaitMs;
+    if (cutStalledAnswer(graceMs, crowdedMs, &waitMs, &workWaitMs) || cutQuietestSocket(graceMs)
         || cutSlowestRequest(graceMs, nullptr) || closeWaitingForPlace(graceMs, &waitMs)
-        || cutSlowestAnswer(graceMs, wantedMs, &waitMs))
-        return { true, {} };
+        || cutSlowestAnswer(graceMs, wantedMs, &workWaitMs))
+        return { true, {}, false };
     // None is past its grace: the newcomers do not wait it out.
     if (cutSlowestRequest(crowdedMs, &waitMs))
-        return { true, {} };
+        return { true, {}, false };
     if (waitMs)
-        return { false, waitMs };
+        return { false, std::min(*waitMs, workWaitMs.value_or(*waitMs)), false };
+    if (workWaitMs)
+        return { false, workWaitMs, true };
     if (cutQuietestSocket(0))
-        return { true, {} };
+        return { true, {}, false };
     return {};
 }
 
@@ -400,8 +428,8 @@ bool HttpServer::closeNewcomer(qint64 minAgeMs, qint64 graceMs, std::optional<qi
 // place for handlers is taken and the connections are busy with them, the
 // one that has waited longest makes room once past its grace (otherwise
 // requests that wait, pipelined behind each other, would hold their
-// connections at the cap for the place wait each, and newcomers, /health
-// among them, would be closed at once).
+// connections at the cap for the place wait each, and the newcomers would
+// wait for them all that time).
 bool HttpServer::closeWaitingForPlace(qint64 minWaitedMs, std::optional<qint64>* waitMs)
 {
     HttpConnection* longest = nullptr;
@@ -482,7 +510,8 @@ HttpServer::SendingFront HttpServer::measuredSendingFront() const
 // second goes: a client that takes its answers slowly but steadily keeps its
 // place, and so does one that took them fast and pauses, against clients
 // that take none.
-bool HttpServer::cutStalledAnswer(qint64 minStalledMs, qint64 minWaitedForMs, std::optional<qint64>* waitMs)
+bool HttpServer::cutStalledAnswer(
+    qint64 minStalledMs, qint64 minWaitedForMs, std::optional<qint64>* waitMs, std::optional<qint64>* workWaitMs)
 {
     const SendingFront front = measuredSendingFront();
     HttpConnection* slowest = nullptr;
@@ -499,15 +528,23 @@ bool HttpServer::cutStalledAnswer(qint64 minStalledMs, qint64 minWaitedForMs, st
     // One whose client took fewer bytes a second, stalled for minWaitedForMs
     // but not yet for minStalledMs: the newcomers wait for it rather than
     // cut a better one.
+    // Stalled for a moment only, it may be a client busy elsewhere (whose
+    // answers came together with others'): the newcomers wait for it as for
+    // a connection at work, until it has stalled for ten of minWaitedForMs.
+    const qint64 heldBackMs = std::min(minStalledMs, 10 * minWaitedForMs);
     std::optional<qint64> waitForSlower;
+    qint64 longestStalledMs = 0;
     for (HttpConnection* connection : front) {
         const qint64 stalledMs = connection->stalledForMs();
         if (connection->sendsAnswers() && !connection->isBeyondCap() && stalledMs >= minWaitedForMs
-            && stalledMs < minStalledMs && (!slowest || connection->takenBytesPerSecond() < slowestRate))
+            && stalledMs < minStalledMs && (!slowest || connection->takenBytesPerSecond() < slowestRate)) {
             waitForSlower = std::min(waitForSlower.value_or(minStalledMs), minStalledMs - stalledMs);
+            longestStalledMs = std::max(longestStalledMs, stalledMs);
+        }
     }
     if (waitForSlower) {
-        *waitMs = std::min(waitMs->value_or(*waitForSlower), *waitForSlower);
+        std::optional<qint64>* const into = longestStalledMs >= heldBackMs ? waitMs : workWaitMs;
+        *into = std::min(into->value_or(*waitForSlower), *waitForSlower);
         return false;
     }
     if (!slowest)

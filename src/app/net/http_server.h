@@ -89,21 +89,28 @@ namespace corvane::net {
 // frames are its owner's). So no rate and no crowd of newcomers holds every
 // place, and accepting at the cap keeps pace with a flood. Where every
 // connection is at work otherwise (its request read, or its answer on the way
-// out and taken while that is so on fewer than half of the places), the
-// newcomer is closed at once (with a cap below one the
+// out and taken while that is so on fewer than half of the places), none is
+// cut: the answers in the making end soon, as a rule (a burst of clients
+// asking for pages), and the newcomers wait for a place, as below, woken as a
+// connection closes and looked at again every crowdedGraceMs; one whose
+// request has waited beyond the cap for placeWaitMs is answered 503 with
+// Retry-After (with a cap below one the
 // server does not listen at all). While the newcomers wait for room longer
 // than crowdedGraceMs, up to beyondCapConnections of them are taken beyond
 // the cap, not counted, to see their first requests: one whose route
 // answers at once is answered there (the connection closes after it), so
 // that a crowd which reopens whatever is cut, and queues ahead of it every
 // time, holds no such request back; any other waits there, its head read,
-// and takes the next room made, before those in the system's queue (where
-// every connection is at work it is closed, as a newcomer is); one there
+// and takes the next room made, before those in the system's queue; one there
 // with no whole head goes, crowdedGraceMs from its accept (never in the
 // pass that took it, nor with bytes unread), for a newcomer still queued;
 // where none of them may, the one whose request has waited there longest,
 // crowdedGraceMs from its accept at least (never in the pass that took it),
-// is answered 503 with Retry-After, its connection closing after it, and
+// is answered 503 with Retry-After (where the newcomers wait for
+// connections at work, with answers in the making or going out, or one
+// stalled for less than ten crowdedGraceMs, only once no room has been made
+// under the cap for the grace: while places come free, the queue moves, and
+// a burst of ordinary clients is served whole), its connection closing after it, and
 // its place goes to a newcomer still queued: so those places give way as
 // the places under the cap do, and a crowd that queues whole requests ahead
 // of a newcomer, however many, holds its first request back for about a
@@ -178,8 +185,12 @@ private:
     // What the cap leaves for a newcomer.
     struct Room {
         bool made = false;
-        // Not made: the newcomer may wait this long for it (none: closed).
+        // Not made: the newcomer may wait this long for it (none: every
+        // connection is at work, and none can be cut).
         std::optional<qint64> waitMs;
+        // The wait is for connections at work on answers their clients take
+        // (not for a client that holds its place back).
+        bool forWork = false;
     };
 
     void acceptConnections();
@@ -193,16 +204,25 @@ private:
     // (as many as it allows), dropping one there with no whole head, else
     // answering 503 to the one whose request has waited there longest, at
     // least crowdedGraceMs from its accept, for each more that waits (the
-    // 503 only once that newcomer is taken). False where accepting failed:
-    // it backs off, as in a pass of accepting.
-    bool takeBeyondCap();
+    // 503 only once that newcomer is taken), requests only where
+    // requestsGiveWay. False where accepting failed: it backs off, as in a
+    // pass of accepting.
+    bool takeBeyondCap(bool requestsGiveWay);
     // Admits the connection taken beyond the cap first whose request waits
     // for room; false where none waits.
     bool admitBeyondCap();
     bool someWaitBeyondCap() const;
     // How soon one of the connections beyond the cap may give way to a
     // newcomer (0: now); none where none may.
-    std::optional<qint64> beyondCapGivesWayInMs() const;
+    std::optional<qint64> beyondCapGivesWayInMs(bool forWork) const;
+    // At the cap, where every connection is at work and none can be cut:
+    // the newcomers wait for a place (see above).
+    void waitWhileAllAtWork();
+    // Where the newcomers wait for connections at work, requests that wait
+    // beyond the cap give way to newcomers still queued only once no room
+    // has been made under the cap for the grace (while places come free,
+    // the queue moves): how soon they may (0: now).
+    qint64 requestsGiveWayInMs() const;
     // Connections taken beyond the cap, in the order they came; not counted
     // until admitted.
     using BeyondCap = QList<QPointer<HttpConnection>>;
@@ -232,7 +252,9 @@ private:
     static constexpr int sendingLooks = 64;
     using SendingFront = QVarLengthArray<HttpConnection*, sendingLooks>;
     SendingFront measuredSendingFront() const;
-    bool cutStalledAnswer(qint64 minStalledMs, qint64 minWaitedForMs, std::optional<qint64>* waitMs);
+    // (in workWaitMs while it has stalled for less than ten minWaitedForMs).
+    bool cutStalledAnswer(
+        qint64 minStalledMs, qint64 minWaitedForMs, std::optional<qint64>* waitMs, std::optional<qint64>* workWaitMs);
     // Closes the connection whose request has waited longest for a place for
     // its handler, when it has waited at least minWaitedMs; the wait for it
     // to get that far is noted otherwise.
@@ -272,6 +294,9 @@ private:
     qint64 m_acceptPassStartMs = 0; // of the latest call of acceptConnections()
     // Since when a newcomer waits for room at the cap (m_clock's time).
     std::optional<qint64> m_roomWantedSinceMs;
+    // When a connection was last taken under the cap, or admitted there
+    // (m_clock's time).
+    qint64 m_roomMadeAtMs = 0;
     int m_servedConnections = 0; // counted as they come and go
     // A handed-over socket (its new owner may drop its own signal
     // connections, so it is watched by a guarded pointer) and when bytes

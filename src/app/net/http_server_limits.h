@@ -50,8 +50,11 @@ struct HttpServerLimits {
     // other waits there, its head read, and takes the next room made (before
     // those still in the system's queue), or gets 503 once it has waited
     // there crowdedGraceMs while newcomers still queue and every place
-    // there is taken. So a crowd that reopens whatever is cut cannot keep
-    // such a request in the queue behind it.
+    // there is taken (where the newcomers wait for connections at work,
+    // once no room has been made under the cap for the grace: while places
+    // come free, the queue moves), or, where every connection under the cap
+    // is at work, once it has waited there placeWaitMs. So a crowd that reopens whatever is cut
+    // cannot keep such a request in the queue behind it.
     int beyondCapConnections = 8;
     // A connection reads its next request only while less than this of its
     // answers waits unsent (in the socket, or given and queued behind an

@@ -14,7 +14,9 @@
 // the agent's caps for open-file limits of 300 (14 connections) and 1024
 // (256); a fresh client still gets /health at once. And a burst of newcomers at the cap that
 // send nothing, or the start of a request and then nothing, cuts no client at
-// work (a quiet WebSocket, an upload under way).
+// work (a quiet WebSocket, an upload under way); and a burst of ordinary
+// clients, more than twice the cap, each asking for the overview page at
+// once, gets every page whole.
 
 #include "../../net/raw_http_client.h"
 #include "agent_test_world.h"
@@ -26,6 +28,7 @@
 #include "net/open_file_limit.h"
 #include "remote/agent/workspace_agent_code_server_proxy.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTcpSocket>
@@ -989,6 +992,56 @@ private Q_SLOTS:
                         .arg(slow)));
         }
         crowd->stop();
+    }
+
+    void aBurstOfOrdinaryClientsIsAnsweredWhole_data()
+    {
+        // Each client keeps its connection open after its answer, as a
+        // browser does, or asks for it to close.
+        QTest::addColumn<bool>("keepAlive");
+        QTest::newRow("kept alive") << true;
+        QTest::newRow("closing") << false;
+    }
+
+    // At the cap of 14, a burst of 30 ordinary clients, each opening one
+    // connection and asking for the overview page at once, and reading it:
+    // the pages in the making take every place (under a sanitizer a while),
+    // and nothing can be cut, but each client gets its page whole, none is
+    // closed unanswered.
+    void aBurstOfOrdinaryClientsIsAnsweredWhole()
+    {
+        QFETCH(bool, keepAlive);
+        AgentTestWorld::Options options;
+        options.workspaceMode = false;
+        options.serverLimits = WorkspaceAgentCodeServerProxy::serverLimits(300);
+        const int cap = options.serverLimits->maxConnections;
+        QCOMPARE(cap, 14);
+        AgentTestWorld world(options);
+        world.startServing({ world.project("p-1", "shop") });
+
+        constexpr int clients = 30;
+        // Each sends its request as soon as it is connected (a client that
+        // waited for the others would be a silent newcomer meanwhile).
+        const QByteArray request = httpGet("/", keepAlive ? QByteArray() : QByteArray("Connection: close\r\n"));
+        std::vector<std::unique_ptr<RawHttpClient>> burst;
+        for (int i = 0; i < clients; ++i) {
+            RawHttpClient* const client = burst.emplace_back(std::make_unique<RawHttpClient>()).get();
+            QObject::connect(&client->socket(), &QTcpSocket::connected, &client->socket(),
+                [client, &request] { client->send(request); });
+            client->socket().connectToHost(QHostAddress::LocalHost, world.port);
+        }
+        // One deadline for the whole burst: those closed unanswered wait
+        // for nothing.
+        const QDeadlineTimer deadline(30000);
+        QStringList faults;
+        for (int i = 0; i < clients; ++i) {
+            const auto answer = burst.at(size_t(i))->read(false, int(std::max<qint64>(deadline.remainingTime(), 1)));
+            if (!answer || answer->status != 200 || !answer->body.contains("shop"))
+                faults << QStringLiteral("client %1: %2")
+                              .arg(i)
+                              .arg(answer ? QString::number(answer->status) : QStringLiteral("no answer"));
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
     }
 
     void aBusyClientKeepsItsPlaceAgainstNewcomersWithoutARequest_data()
