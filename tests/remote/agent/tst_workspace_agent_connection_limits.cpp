@@ -577,6 +577,28 @@ void checkFreshClient(quint16 port, qint64* tookMs = nullptr, const QByteArray& 
         QVERIFY2(ms < 1000, qPrintable(QStringLiteral("%1 after %2 ms").arg(QString::fromLatin1(path)).arg(ms)));
 }
 
+// Fresh clients one after another, as checkFreshClient: each is answered,
+// and at most one waits slowMs or more (a lock-out holds every one back; a
+// busy machine may hold one).
+void checkFreshClients(quint16 port, const QByteArray& path = "/health", qint64 slowMs = 1000)
+{
+    QList<qint64> took;
+    for (int fresh = 0; fresh < 3; ++fresh) {
+        qint64 ms = 0;
+        checkFreshClient(port, &ms, path);
+        if (QTest::currentTestFailed())
+            return;
+        took << ms;
+    }
+    QVERIFY2(std::count_if(took.cbegin(), took.cend(), [slowMs](qint64 ms) { return ms >= slowMs; }) <= 1,
+        qPrintable(QStringLiteral("%1 after %2 ms, %3 ms and %4 ms (slow from %5 ms)")
+                .arg(QString::fromLatin1(path))
+                .arg(took.at(0))
+                .arg(took.at(1))
+                .arg(took.at(2))
+                .arg(slowMs)));
+}
+
 // How long the agent takes, before any crowd comes, for as many overview
 // pages as there are places for handlers, asked for one after another: about
 // what a fresh client's page waits for where each place is taken by a page of
@@ -974,22 +996,9 @@ private Q_SLOTS:
         if (pageToo)
             paths << "/";
         for (const QByteArray& path : std::as_const(paths)) {
-            const qint64 slow = path == "/health" ? 1000 : std::max<qint64>(1000, 2 * pagesAhead);
-            QList<qint64> took;
-            for (int fresh = 0; fresh < 3; ++fresh) {
-                qint64 ms = 0;
-                checkFreshClient(world.port, &ms, path);
-                if (QTest::currentTestFailed())
-                    return;
-                took << ms;
-            }
-            QVERIFY2(std::count_if(took.cbegin(), took.cend(), [slow](qint64 ms) { return ms >= slow; }) <= 1,
-                qPrintable(QStringLiteral("%1 after %2 ms, %3 ms and %4 ms (slow from %5 ms)")
-                        .arg(QString::fromLatin1(path))
-                        .arg(took.at(0))
-                        .arg(took.at(1))
-                        .arg(took.at(2))
-                        .arg(slow)));
+            checkFreshClients(world.port, path, path == "/health" ? 1000 : std::max<qint64>(1000, 2 * pagesAhead));
+            if (QTest::currentTestFailed())
+                return;
         }
         crowd->stop();
     }
@@ -1129,9 +1138,9 @@ private Q_SLOTS:
         const int closedNewcomers = reopening ? 10 * cap : 2;
         QVERIFY(waitFor([&] { return newcomers.closed() >= closedNewcomers || cut; }));
         if (busy == BusyClient::quietWebSocket) {
-            // A round trip through the server after that room was made: a cut
+            // Round trips through the server after that room was made: a cut
             // would have reached the client by then.
-            checkFreshClient(world.port);
+            checkFreshClients(world.port);
             if (QTest::currentTestFailed())
                 return;
             QVERIFY2(!cut, "the quiet WebSocket was cut");
