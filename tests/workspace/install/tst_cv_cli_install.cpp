@@ -1721,6 +1721,11 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "declare of an element", "", "declare 'a[PATH=0]=1'\n", false, false },
         { "printf -v of an element", "", "printf -v 'a[PATH=0]' x\n", false, true },
         { "read of an element", "", "read 'a[PATH=0]' <<< x\n", false, true },
+        // a name only $'...' quotes is read as bash decodes it
+        { "printf -v of PATH in $'...'", "", "printf -v $'\\x50ATH' x\n", false, true },
+        { "read of PATH in $'...'", "", "read $'PATH' <<< x\n", false, true },
+        { "printf -v of an element in $'...'", "", "printf -v $'a[\\x50ATH=0]' x\n", false, true },
+        { "test -v of PATH in $'...'", "", "test -v $'\\x50ATH'\n", true, true },
         { "${x@P} of what read gave", "", "read -r x <<< '$((PATH=0))'\n: \"${x@P}\"\n", false, false },
         { "[[ element -eq ]]", "", "[[ a[PATH=0] -eq 0 ]]\n", false, true },
         { "${a[@]:offset}", "", "a=(1 2); : ${a[@]:PATH=0}\n", false, true },
@@ -1852,7 +1857,9 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "fresh declare -i n=1/0", "declare -i n=1/0\n", true },
         { "fresh integer given -", "declare -i n; n=-\n", true },
         { "fresh integer given $(( ))/$(( ))", "declare -i n; n=$((1))/$((0))\n", true },
+        { "fresh test -v of a bad subscript in $'...'", "test -v $'a\\x5b1+]'\n", true },
         { "fresh ${!x} of a bad subscript in $'...'", "x=$'a\\x5b1+]'; : \"${!x}\"\n", true },
+        { "fresh printf -v of a bad subscript in $'...'", "printf -v $'a\\x5b1+]' x\n", true },
     };
     for (const Fresh& row : fresh)
         QTest::newRow(row.name) << (inBothFiles(QString::fromUtf8(row.text) + QStringLiteral("export EDITOR=vi\n")) << QStringLiteral(".x") << QStringLiteral("declare -i n\n")) << false << row.repaired;

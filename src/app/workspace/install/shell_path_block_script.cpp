@@ -714,7 +714,10 @@ const char* const posixReader = R"SH(@F@_plain_end() {
     target=0
   elif [ "$in_word" = 1 ]; then
     if [ "$cw" -ge 2 ] && [ "${_lx_raw[${#_lx_raw[@]}-1]}" = -v ]; then
-      case "${_lx_val[${#_lx_raw[@]}-cw]}:$val" in
+      # (A name only $'...' quotes is read as bash decodes it.)
+      _lx_read="$val"
+      @F@_ansi_spell "$raw" || true
+      case "${_lx_val[${#_lx_raw[@]}-cw]}:$_lx_read" in
         test:*[\$\`?]*|'[':*[\$\`?]*|'[[':*[\$\`?]*)
           _lx_ar[${#_lx_ar[@]}]="{PATH"
           _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd" ;;
@@ -1455,6 +1458,36 @@ const char* const posixReader = R"SH(@F@_plain_end() {
     t="$p$d${rest:k+1}"
   done
   _lx_read="$t"
+}
+@F@_ansi_spell() {
+  local t="$1" rest="" p="" k=0 d="" out=""
+  case "$t" in
+    *"\$'"*) ;;
+    *) return 1 ;;
+  esac
+  while :; do
+    p="${t%%"\$'"*}"
+    case "$p" in
+      *[\$\`\'\"\\?*[{~]*) return 1 ;;
+    esac
+    if [ "$p" = "$t" ]; then
+      _lx_read="$out$t"
+      return 0
+    fi
+    rest="${t:${#p}+2}"
+    k=0
+    while [ "$k" -lt "${#rest}" ]; do
+      case "${rest:k:1}" in
+        '\') k=$((k + 2)) ;;
+        "'") break ;;
+        *) k=$((k + 1)) ;;
+      esac
+    done
+    [ "$k" -lt "${#rest}" ] || return 1
+    eval "d=\$'${rest:0:k}'"
+    out="$out$p$d"
+    t="${rest:k+1}"
+  done
 }
 @F@_names_unsafe() {
   local t="$1" nm="" rest="" p=""
@@ -2782,7 +2815,8 @@ const char* const posixReader = R"SH(@F@_plain_end() {
               if [[ $word == *H* && $word == *O* && $word == *M* && $word == *E* ]]; then
                 [ "$hazard" != 0 ] || hazard=$((top + 1))
               fi
-            elif @F@_opaque "${word%%=*}"; then
+            elif { @F@_ansi_spell "${word%%=*}" && @F@_opaque "'$_lx_read'"; } \
+              || { ! @F@_ansi_spell "${word%%=*}" && @F@_opaque "${word%%=*}"; }; then
               set=0
             elif [ -n "$_lx_start" ] && [ "$command" != unset ]; then
               unsafe="$unsafe$_lx_start* "

@@ -800,6 +800,7 @@ QStringList documentArithmetic(const QString& text)
 }
 
 QString ansiQuotesRead(const QString& given);
+QString ansiQuotesSpell(const QString& raw);
 
 ShellLine lexShellLine(const QString& text)
 {
@@ -841,10 +842,15 @@ ShellLine lexShellLine(const QString& text)
         // back.
         if (inWord && !redirectionTarget && command.size() >= 2 && command.last().raw == QLatin1String("-v")) {
             static const QStringList testing = { QStringLiteral("test"), QStringLiteral("["), QStringLiteral("[[") };
+            // (A name only $'...' quotes is read as bash decodes it, as
+            // the same text in single quotes.)
+            const auto hides = [](QChar c) {
+                return c == unknown || c == QLatin1Char('$') || c == QLatin1Char('`') || c == QLatin1Char('?');
+            };
+            const QString spelled = ansiQuotesSpell(word.raw);
             if (testing.contains(command.first().value)
-                && std::any_of(word.value.cbegin(), word.value.cend(), [](QChar c) {
-                       return c == unknown || c == QLatin1Char('$') || c == QLatin1Char('`') || c == QLatin1Char('?');
-                   }))
+                && (spelled.isNull() ? std::any_of(word.value.cbegin(), word.value.cend(), hides)
+                                     : std::any_of(spelled.cbegin(), spelled.cend(), hides)))
                 word.arithmetic << QStringLiteral("{PATH");
         }
         // Bash reads "a[x y]=1" as one word, and a $'...' in an element's
@@ -1758,6 +1764,30 @@ QString ansiQuotesRead(const QString& given)
         if (close < 0)
             break;
         text = text.left(at) + ansiQuoteText(text.mid(at + 2, close - at - 2)) + text.mid(close + 1);
+    }
+    return text;
+}
+
+// The text of a word that $'...' quotes and nothing else quotes, expands or
+// matches as a pattern, as bash reads it (ansiQuoteText); a null string
+// for any other word.
+QString ansiQuotesSpell(const QString& raw)
+{
+    if (!raw.contains(QLatin1String("$'")))
+        return QString();
+    QString text;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw.mid(i, 2) == QLatin1String("$'")) {
+            const qsizetype close = ansiQuoteEnd(raw, i + 2);
+            if (close < 0)
+                return QString();
+            text += ansiQuoteText(raw.mid(i + 2, close - i - 2));
+            i = close;
+        } else if (QStringLiteral("$`'\"\\?*[{~").contains(raw.at(i))) {
+            return QString();
+        } else {
+            text += raw.at(i);
+        }
     }
     return text;
 }
@@ -2981,7 +3011,9 @@ bool posixStartupTextPutsFolderOnPath(
                             set = false;
                         if (holdsLetters("HOME"))
                             hazard();
-                    } else if (opaque(given.left(given.indexOf(QLatin1Char('=')))))
+                    } else if (const QString spelled = ansiQuotesSpell(given.left(given.indexOf(QLatin1Char('='))));
+                               opaque(spelled.isNull() ? given.left(given.indexOf(QLatin1Char('=')))
+                                                       : QLatin1Char('\'') + spelled + QLatin1Char('\'')))
                         set = false;
                     // Arithmetic may read any name with that start.
                     else if (!start.isEmpty() && command != QLatin1String("unset"))
