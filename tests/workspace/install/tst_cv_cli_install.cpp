@@ -1648,7 +1648,8 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
                                  "cat <<EOF >/dev/null\n${HOME} ${PWD:0:1} $((i + 1))\nEOF\n: <<'EOF'\n$((PATH=0))\nEOF\n";
     const char* const validArithmetic = "a=(1 2); i=0; : \"${a[${#a[@]}-1]}\" \"${a[$((i+1))]}\"; a[i++]=x\n"
                                         "a[0x1f]=1; a[-1]=y; a[i,1]=w; unset 'a[i*2]'\n"
-                                        "declare -i n; n=0x10; n=-3; n+=1\n";
+                                        "declare -i n; n=0x10; n=-3; n+=1\n"
+                                        "a[4/2]=1; a[2**3]=1; a[i%=3]=1; n=7%3; n=$((1)); n=\"$[2]\"\n";
     // An element nested 1025 deep: bash gives up ("expression recursion
     // level exceeded") and reads no further.
     static const QByteArray deeplyNested
@@ -1720,6 +1721,11 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "declare of an element", "", "declare 'a[PATH=0]=1'\n", false, false },
         { "printf -v of an element", "", "printf -v 'a[PATH=0]' x\n", false, true },
         { "read of an element", "", "read 'a[PATH=0]' <<< x\n", false, true },
+        // a name only $'...' quotes is read as bash decodes it
+        { "printf -v of PATH in $'...'", "", "printf -v $'\\x50ATH' x\n", false, true },
+        { "read of PATH in $'...'", "", "read $'PATH' <<< x\n", false, true },
+        { "printf -v of an element in $'...'", "", "printf -v $'a[\\x50ATH=0]' x\n", false, true },
+        { "test -v of PATH in $'...'", "", "test -v $'\\x50ATH'\n", true, true },
         { "${x@P} of what read gave", "", "read -r x <<< '$((PATH=0))'\n: \"${x@P}\"\n", false, false },
         { "[[ element -eq ]]", "", "[[ a[PATH=0] -eq 0 ]]\n", false, true },
         { "${a[@]:offset}", "", "a=(1 2); : ${a[@]:PATH=0}\n", false, true },
@@ -1774,6 +1780,36 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "subscript of a number not in its base, then the entry", "a[08]=1\n", "", false, false },
         { "subscript that assigns to a number, then the entry", "a[1=2]=1\n", "", false, false },
         { "subscript with a ( not closed, then the entry", ": \"${a[(1]}\"\n", "", false, false },
+        // Arithmetic bash refuses that the readers take as valid: a division
+        // (or its rest) by 0, also by a name that is unset, a negative
+        // exponent, "-" alone, and text that two "$(( ))" make together.
+        { "subscript dividing by 0, then the entry", "a[1/0]=1\n", "", false, false },
+        { "expansion's subscript dividing by 0, then the entry", ": \"${a[1/0]}\"\n", "", false, false },
+        { "unset of a subscript dividing by 0, then the entry", "a=(1); unset 'a[1/0]'\n", "", false, false },
+        { "[[ -v ]] of a subscript dividing by 0, then the entry", "[[ -v a[1/0] ]]\n", "", false, false },
+        { "subscript dividing by an unset name, then the entry", "a[1/z]=1\n", "", false, false },
+        { "subscript taking the rest by an unset name, then the entry", ": \"${a[i%j]}\"\n", "", false, false },
+        { "subscript with a negative exponent, then the entry", "a[2**-1]=1\n", "", false, false },
+        { "subscript of two $(( )) dividing by 0, then the entry", "a[$((1))/$((0))]=1\n", "", false, false },
+        { "declare -i n=1/0, then the entry", "declare -i n=1/0\n", "", false, false },
+        { "declare -i n=2**-1, then the entry", "declare -i n=2**-1\n", "", false, false },
+        { "integer given 1/0, then the entry", "declare -i n; n=1/0\n", "", false, false },
+        { "integer given 1%0, then the entry", "declare -i n; n=1%0\n", "", false, false },
+        { "integer added 1/0, then the entry", "declare -i n; n+=1/0\n", "", false, false },
+        { "integer given 1/0 by for, then the entry", "declare -i n; for n in 1/0; do :; done\n", "", false, false },
+        { "integer given -, then the entry", "declare -i n; n=-\n", "", false, false },
+        { "integer given $(( ))/$(( )), then the entry", "declare -i n; n=$((1))/$((0))\n", "", false, false },
+        { "integer given $(( )).$(( )), then the entry", "declare -i n; n=$((1)).$((5))\n", "", false, false },
+        { "integer array given 1/0, then the entry", "declare -i n; n=(1/0)\n", "", false, false },
+        { "{a[1/0]}> before a command, then the entry", "{a[1/0]}>/dev/null :\n", "", false, false },
+        { "element added to by a subscript dividing by 0, then the entry", "a=(1); a[1/0]+=x\n", "", false, false },
+        { "integer given \\-, then the entry", "declare -i n; n=\\-\n", "", false, false },
+        // a bad subscript whose "[" a $'...' spells
+        { "test -v of a bad subscript in $'...', then the entry", "test -v $'a\\x5b1+]'\n", "", false, false },
+        { "[[ -v ]] of a bad subscript in $'...', then the entry", "[[ -v $'a\\x5b1+]' ]]\n", "", false, false },
+        { "${!x} of a bad subscript in $'...', then the entry", "x=$'a\\x5b1+]'; : \"${!x}\"\n", "", false, false },
+        { "printf -v of a bad subscript in $'...', then the entry", "printf -v $'a\\x5b1+]' x\n", "", false, false },
+        { "read of a bad subscript in $'...', then the entry", "read $'a\\x5b1+]' <<< x\n", "", false, false },
         // (what the readers take as valid arithmetic stays harmless)
         { "valid subscripts and integer values around the entry", validArithmetic, validArithmetic, true, true },
         // offsets, subscripts and comparisons as files use them assign nothing
@@ -1816,6 +1852,14 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "fresh integer given a bad value by for", "declare -i n; for n in 1+; do :; done\n", true },
         { "fresh bad subscript in a case item", "case x in x) a[x y]=1 ;; esac\n", true },
         { "fresh bad subscript in a called function", "f() { : \"${a[1+]}\"; }\nf\n", true },
+        { "fresh subscript dividing by 0", "a[1/0]=1\n", true },
+        { "fresh subscript dividing by an unset name", "a[1/z]=1\n", true },
+        { "fresh declare -i n=1/0", "declare -i n=1/0\n", true },
+        { "fresh integer given -", "declare -i n; n=-\n", true },
+        { "fresh integer given $(( ))/$(( ))", "declare -i n; n=$((1))/$((0))\n", true },
+        { "fresh test -v of a bad subscript in $'...'", "test -v $'a\\x5b1+]'\n", true },
+        { "fresh ${!x} of a bad subscript in $'...'", "x=$'a\\x5b1+]'; : \"${!x}\"\n", true },
+        { "fresh printf -v of a bad subscript in $'...'", "printf -v $'a\\x5b1+]' x\n", true },
     };
     for (const Fresh& row : fresh)
         QTest::newRow(row.name) << (inBothFiles(QString::fromUtf8(row.text) + QStringLiteral("export EDITOR=vi\n")) << QStringLiteral(".x") << QStringLiteral("declare -i n\n")) << false << row.repaired;

@@ -494,7 +494,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   return 1
 }
 @F@_arith_stops() {
-  local text="${1//$'\\\n'/}" n=0 p=0 c="" depth=0 want=1 named=0 op="" rest="" q=0
+  local text="${1//$'\\\n'/}" n=0 p=0 c="" depth=0 want=1 named=0 op="" rest="" q=0 dv=0 dd=0 ex=0
   local az=abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_
   n=${#text}
   while [ "$p" -lt "$n" ]; do
@@ -520,6 +520,17 @@ const char* const posixReader = R"SH(@F@_plain_end() {
         '+'*|'-'*|'*'*|'/'*|'%'*|'<'*|'>'*|'&'*|'^'*|'|'*|'='*|','*) op="$c" ;;
         *) return 0 ;;
       esac
+      case "$dd:$op" in
+        '1:**'|2:[!,]*) return 0 ;;
+      esac
+      dd=0
+      case "$op" in
+        '/'|'%') dv=1 ;;
+        '/='|'%=') dv=2 ;;
+        *) dv=0 ;;
+      esac
+      ex=0
+      [ "$op" != '**' ] || ex=1
       p=$((p + ${#op}))
       case "$op" in
         '++'|'--') [ "$named" = 1 ] || return 0 ;;
@@ -531,6 +542,9 @@ const char* const posixReader = R"SH(@F@_plain_end() {
       esac
       continue
     fi
+    case "$dv:$ex:$c" in
+      [12]:*:[!0123456789+-]|*:1:-) return 0 ;;
+    esac
     case "$c" in
       '(')
         depth=$((depth + 1))
@@ -542,6 +556,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
     esac
     named=0
     want=0
+    ex=0
     case "$c" in
       '$')
         case "${text:p+1:2}" in
@@ -586,6 +601,11 @@ const char* const posixReader = R"SH(@F@_plain_end() {
         [[ $rest =~ ^[${az}0123456789#@]+ ]]
         rest="$BASH_REMATCH"
         [[ $rest =~ ^(0|[123456789][0123456789]*|0[01234567]+|0[xX][0123456789abcdefABCDEF]+)$ ]] || return 0
+        if [ "$dv" != 0 ] && [[ $rest =~ ^(0[xX])?0*$ ]]; then
+          return 0
+        fi
+        dd="$dv"
+        dv=0
         p=$((p + ${#rest} - 1)) ;;
       *) return 0 ;;
     esac
@@ -694,7 +714,10 @@ const char* const posixReader = R"SH(@F@_plain_end() {
     target=0
   elif [ "$in_word" = 1 ]; then
     if [ "$cw" -ge 2 ] && [ "${_lx_raw[${#_lx_raw[@]}-1]}" = -v ]; then
-      case "${_lx_val[${#_lx_raw[@]}-cw]}:$val" in
+      # (A name only $'...' quotes is read as bash decodes it.)
+      _lx_read="$val"
+      @F@_ansi_spell "$raw" || true
+      case "${_lx_val[${#_lx_raw[@]}-cw]}:$_lx_read" in
         test:*[\$\`?]*|'[':*[\$\`?]*|'[[':*[\$\`?]*)
           _lx_ar[${#_lx_ar[@]}]="{PATH"
           _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd" ;;
@@ -729,6 +752,18 @@ const char* const posixReader = R"SH(@F@_plain_end() {
           _lx_ar[${#_lx_ar[@]}]='['
           _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
         fi ;;
+    esac
+    # A "[" that only a $'...' spells names an element all the same.
+    case "$val" in
+      *'['*) ;;
+      *)
+        case "$raw" in
+          *"\$'"*)
+            @F@_ansi_read "$raw"
+            if [[ $_lx_read =~ $_lx_elem ]]; then
+              @F@_add_sub "${BASH_REMATCH[1]}"
+            fi ;;
+        esac ;;
     esac
     _lx_raw[${#_lx_raw[@]}]="$raw"
     _lx_val[${#_lx_val[@]}]="$val"
@@ -1405,9 +1440,8 @@ const char* const posixReader = R"SH(@F@_plain_end() {
     *) return 1 ;;
   esac
 }
-@F@_names_unsafe() {
-  local t="$1" nm="" rest="" p="" k=0 d=""
-  t="${t//$'\\\n'/}"
+@F@_ansi_read() {
+  local t="$1" rest="" p="" k=0 d=""
   while [[ $t == *"\$'"* ]]; do
     p="${t%%"\$'"*}"
     rest="${t:${#p}+2}"
@@ -1423,6 +1457,42 @@ const char* const posixReader = R"SH(@F@_plain_end() {
     eval "d=\$'${rest:0:k}'"
     t="$p$d${rest:k+1}"
   done
+  _lx_read="$t"
+}
+@F@_ansi_spell() {
+  local t="$1" rest="" p="" k=0 d="" out=""
+  case "$t" in
+    *"\$'"*) ;;
+    *) return 1 ;;
+  esac
+  while :; do
+    p="${t%%"\$'"*}"
+    case "$p" in
+      *[\$\`\'\"\\?*[{~]*) return 1 ;;
+    esac
+    if [ "$p" = "$t" ]; then
+      _lx_read="$out$t"
+      return 0
+    fi
+    rest="${t:${#p}+2}"
+    k=0
+    while [ "$k" -lt "${#rest}" ]; do
+      case "${rest:k:1}" in
+        '\') k=$((k + 2)) ;;
+        "'") break ;;
+        *) k=$((k + 1)) ;;
+      esac
+    done
+    [ "$k" -lt "${#rest}" ] || return 1
+    eval "d=\$'${rest:0:k}'"
+    out="$out$p$d"
+    t="${rest:k+1}"
+  done
+}
+@F@_names_unsafe() {
+  local t="$1" nm="" rest="" p=""
+  @F@_ansi_read "${t//$'\\\n'/}"
+  t="$_lx_read"
   while [[ $t =~ $_lx_name ]]; do
     nm="${BASH_REMATCH[0]}"
     p="${t%%"$nm"*}"
@@ -1867,11 +1937,50 @@ const char* const posixReader = R"SH(@F@_plain_end() {
     *" ${_lx_raw[$1]%%[[+=]*} "*) ! @F@_int_stops "$_lx_after" "$assigned" || @F@_may_stop ;;
   esac
   ! @F@_home_path "$assigned" || return 0
+  case "$_lx_after" in
+    *'$'*|*'`'*)
+      if @F@_arith_only "$_lx_after"; then
+        ! @F@_names_unsafe "$assigned" || set=0
+        return 0
+      fi ;;
+  esac
   @F@_int_value "$_lx_after" "$assigned"
 }
+@F@_arith_only() {
+  local text="$1" n=${#1} p=0 at="$_lx_at" ok=1
+  while [ "$p" -lt "$n" ]; do
+    case "${text:p:1}" in
+      '`') ok=0 ;;
+      '$')
+        case "${text:p+1:2}" in
+          '(('|'['*)
+            @F@_bracket_end $((p + 1))
+            p="$_lx_at"
+            [ "$p" -lt "$n" ] || ok=0 ;;
+          *) ok=0 ;;
+        esac ;;
+    esac
+    [ "$ok" = 1 ] || break
+    p=$((p + 1))
+  done
+  _lx_at="$at"
+  [ "$ok" = 1 ]
+}
 @F@_int_ok() {
-  [[ $2 =~ ^[-+]?(0|[123456789][0123456789]*|0[01234567]+|0[xX][0123456789abcdefABCDEF]+)?$ ]] && return 0
-  [[ $1 =~ ^\"?[$](\(\(.*\)\)|\[.*\])\"?$ ]]
+  [[ $2 =~ ^([-+]?(0|[123456789][0123456789]*|0[01234567]+|0[xX][0123456789abcdefABCDEF]+))?$ ]] && return 0
+  local text="$1" n=0 at="$_lx_at"
+  case "$text" in
+    \"?*\") text="${text:1:${#text}-2}" ;;
+  esac
+  case "$text" in
+    '$(('*|'$['*) ;;
+    *) return 1 ;;
+  esac
+  n=${#text}
+  @F@_bracket_end 1
+  n="$_lx_at"
+  _lx_at="$at"
+  [ "$n" = $((${#text} - 1)) ]
 }
 @F@_int_stops() {
   local unsafe=" PATH HOME "
@@ -2706,7 +2815,8 @@ const char* const posixReader = R"SH(@F@_plain_end() {
               if [[ $word == *H* && $word == *O* && $word == *M* && $word == *E* ]]; then
                 [ "$hazard" != 0 ] || hazard=$((top + 1))
               fi
-            elif @F@_opaque "${word%%=*}"; then
+            elif { @F@_ansi_spell "${word%%=*}" && @F@_opaque "'$_lx_read'"; } \
+              || { ! @F@_ansi_spell "${word%%=*}" && @F@_opaque "${word%%=*}"; }; then
               set=0
             elif [ -n "$_lx_start" ] && [ "$command" != unset ]; then
               unsafe="$unsafe$_lx_start* "
@@ -2726,9 +2836,19 @@ const char* const posixReader = R"SH(@F@_plain_end() {
           ! @F@_int_name "$value" || @F@_int_check "$j"
           @F@_split_eq "${_lx_val[j]}"
           value="$_lx_after"
+          _lx_read="$value"
           case "$value" in
+            *'['*) ;;
+            *)
+              # (A "[" may be one that only a $'...' spells.)
+              @F@_split_eq "${_lx_raw[j]}"
+              case "$_lx_after" in
+                *"\$'"*) @F@_ansi_read "$_lx_after" ;;
+              esac ;;
+          esac
+          case "$_lx_read" in
             *'['*)
-              if [[ $value =~ ^$_lx_name[[](.*)[]]$ ]] && @F@_sub_arith "${BASH_REMATCH[1]}" \
+              if [[ $_lx_read =~ ^$_lx_name[[](.*)[]]$ ]] && @F@_sub_arith "${BASH_REMATCH[1]}" \
                 && @F@_arith_stops "${BASH_REMATCH[1]}"; then
                 stopn="$stopn${_lx_raw[j]%%=*}"
                 stopn="${stopn%+} "
@@ -3152,7 +3272,7 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                    "  local _lx_unset='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*|[0123456789]+):?[?]'\n"
                    "  local _lx_raw _lx_val _lx_sub _lx_cmd _lx_ncmd _lx_complex _lx_open _lx_cont _lx_ends _lx_syntax "
-                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_fnc _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond _lx_op _lx_endc _lx_dv _lx_sig _lx_sent _lx_before _lx_after _lx_sb\n"
+                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_fnc _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond _lx_op _lx_endc _lx_dv _lx_sig _lx_sent _lx_before _lx_after _lx_sb _lx_read\n"
                    "  local _lx_assigns='[$][{](PATH|HOME|![abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*):?='\n"
                    "  local _lx_default='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"

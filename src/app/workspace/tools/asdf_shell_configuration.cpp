@@ -504,8 +504,12 @@ bool subscriptIsArithmetic(const QString& subscript)
 // reads in its base (no ".", no "8" after a leading "0"), an assignment
 // has a name on its left and the parentheses close. An expansion ($'...'
 // too), and what no reading can know, counts as a number; a quote but '"',
-// a "?" (":" with it) and a backslash count as an error. Bash stops
-// reading the file at such an error in a subscript.
+// a "?" (":" with it) and a backslash count as an error. So do what bash
+// refuses as it evaluates: a division or its rest ("/", "%", "/=", "%=")
+// by anything but a number other than 0 written there (a name, an
+// expansion or "(...)" may give 0; after "/=" that number stands alone),
+// and an exponent given a "-". Bash stops reading the file at such an
+// error in a subscript.
 bool arithmeticMayStop(const QString& given)
 {
     static const QRegularExpression number(QStringLiteral("^(0|[1-9][0-9]*|0[0-7]+|0[xX][0-9A-Fa-f]+)$"));
@@ -521,6 +525,11 @@ bool arithmeticMayStop(const QString& given)
     // An operand comes next; the last operand was a name.
     bool operand = true;
     bool named = false;
+    // The operand next (or the last one) divides: 1 after "/" or "%", 2
+    // after "/=" or "%="; the operand next is an exponent.
+    int divisor = 0;
+    int divided = 0;
+    bool exponent = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('"'))
@@ -536,6 +545,15 @@ bool arithmeticMayStop(const QString& given)
                 [&text, i](const QString& op) { return QStringView(text).mid(i).startsWith(op); });
             if (found == std::cend(operators))
                 return true;
+            // (The number that divides is raised to a power first, and what
+            // "/=" divides by is all that follows it.)
+            if ((divided == 1 && *found == QLatin1String("**")) || (divided == 2 && *found != QLatin1String(",")))
+                return true;
+            divided = 0;
+            divisor = *found == QLatin1String("/") || *found == QLatin1String("%") ? 1
+                : *found == QLatin1String("/=") || *found == QLatin1String("%=")   ? 2
+                                                                                   : 0;
+            exponent = *found == QLatin1String("**");
             i += found->size() - 1;
             // "n++" and "n--" leave an operand before what follows.
             if (*found == QLatin1String("++") || *found == QLatin1String("--")) {
@@ -551,13 +569,20 @@ bool arithmeticMayStop(const QString& given)
             continue;
         }
         if (c == QLatin1Char('(')) {
+            if (divisor != 0)
+                return true;
             ++depth;
             continue;
         }
+        if ((exponent && c == QLatin1Char('-')) || (divisor != 0 && (c == QLatin1Char('!') || c == QLatin1Char('~'))))
+            return true;
         if (QStringLiteral("+-!~").contains(c))
             continue;
+        if (divisor != 0 && !c.isDigit())
+            return true;
         named = false;
         operand = false;
+        exponent = false;
         if (c == QLatin1Char('$')) {
             const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
             if (next == QLatin1Char('\''))
@@ -600,8 +625,14 @@ bool arithmeticMayStop(const QString& given)
                 && (isNameCharacter(text.at(end + 1), false) || text.at(end + 1) == QLatin1Char('#')
                     || text.at(end + 1) == QLatin1Char('@')))
                 ++end;
-            if (!number.match(text.mid(i, end - i + 1)).hasMatch())
+            const QString literal = text.mid(i, end - i + 1);
+            if (!number.match(literal).hasMatch())
                 return true;
+            static const QRegularExpression zero(QStringLiteral("^(0[xX])?0*$"));
+            if (divisor != 0 && zero.match(literal).hasMatch())
+                return true;
+            divided = divisor;
+            divisor = 0;
             i = end;
         } else {
             return true;
@@ -768,6 +799,9 @@ QStringList documentArithmetic(const QString& text)
     return arithmetic;
 }
 
+QString ansiQuotesRead(const QString& given);
+QString ansiQuotesSpell(const QString& raw);
+
 ShellLine lexShellLine(const QString& text)
 {
     ShellLine line;
@@ -808,16 +842,29 @@ ShellLine lexShellLine(const QString& text)
         // back.
         if (inWord && !redirectionTarget && command.size() >= 2 && command.last().raw == QLatin1String("-v")) {
             static const QStringList testing = { QStringLiteral("test"), QStringLiteral("["), QStringLiteral("[[") };
+            // (A name only $'...' quotes is read as bash decodes it, as
+            // the same text in single quotes.)
+            const auto hides = [](QChar c) {
+                return c == unknown || c == QLatin1Char('$') || c == QLatin1Char('`') || c == QLatin1Char('?');
+            };
+            const QString spelled = ansiQuotesSpell(word.raw);
             if (testing.contains(command.first().value)
-                && std::any_of(word.value.cbegin(), word.value.cend(), [](QChar c) {
-                       return c == unknown || c == QLatin1Char('$') || c == QLatin1Char('`') || c == QLatin1Char('?');
-                   }))
+                && (spelled.isNull() ? std::any_of(word.value.cbegin(), word.value.cend(), hides)
+                                     : std::any_of(spelled.cbegin(), spelled.cend(), hides)))
                 word.arithmetic << QStringLiteral("{PATH");
         }
         // Bash reads "a[x y]=1" as one word, and a $'...' in an element's
         // subscript as written: the reader takes both as arithmetic that may
         // stop it.
         static const QRegularExpression openElement(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\[[^\\]]*$"));
+        // A "[" that only a $'...' spells names an element all the same
+        // ("test -v $'a\\x5b1+]'").
+        if (inWord && !redirectionTarget && !word.value.contains(QLatin1Char('['))
+            && word.raw.contains(QLatin1String("$'"))) {
+            const QRegularExpressionMatch spelled = element.match(ansiQuotesRead(word.raw));
+            if (spelled.hasMatch())
+                addSubscript(spelled.captured(1), word.arithmetic);
+        }
         static const QRegularExpression nestedElement(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\[[^\\]]*\\["));
         if (inWord && !redirectionTarget
             && (word.value.contains(QLatin1Char('[')) || word.raw.contains(QLatin1Char('[')))) {
@@ -1708,18 +1755,49 @@ QString ansiQuoteText(const QString& text)
     return read;
 }
 
-// Whether text names a variable in unsafeNames ("NAME*" there stands for
-// each name that begins with NAME), but for besides. Arithmetic reads a name over a backslash-newline,
-// and the text of a $'...' as bash reads it.
-bool namesUnsafeVariable(const QString& given, const QStringList& unsafeNames, const QString& besides = QString())
+// The text with each $'...' in it as bash reads it (ansiQuoteText).
+QString ansiQuotesRead(const QString& given)
 {
-    QString text = QString(given).remove(QStringLiteral("\\\n"));
+    QString text = given;
     for (qsizetype at = text.indexOf(QLatin1String("$'")); at >= 0; at = text.indexOf(QLatin1String("$'"))) {
         const qsizetype close = ansiQuoteEnd(text, at + 2);
         if (close < 0)
             break;
         text = text.left(at) + ansiQuoteText(text.mid(at + 2, close - at - 2)) + text.mid(close + 1);
     }
+    return text;
+}
+
+// The text of a word that $'...' quotes and nothing else quotes, expands or
+// matches as a pattern, as bash reads it (ansiQuoteText); a null string
+// for any other word.
+QString ansiQuotesSpell(const QString& raw)
+{
+    if (!raw.contains(QLatin1String("$'")))
+        return QString();
+    QString text;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw.mid(i, 2) == QLatin1String("$'")) {
+            const qsizetype close = ansiQuoteEnd(raw, i + 2);
+            if (close < 0)
+                return QString();
+            text += ansiQuoteText(raw.mid(i + 2, close - i - 2));
+            i = close;
+        } else if (QStringLiteral("$`'\"\\?*[{~").contains(raw.at(i))) {
+            return QString();
+        } else {
+            text += raw.at(i);
+        }
+    }
+    return text;
+}
+
+// Whether text names a variable in unsafeNames ("NAME*" there stands for
+// each name that begins with NAME), but for besides. Arithmetic reads a name over a backslash-newline,
+// and the text of a $'...' as bash reads it.
+bool namesUnsafeVariable(const QString& given, const QStringList& unsafeNames, const QString& besides = QString())
+{
+    const QString text = ansiQuotesRead(QString(given).remove(QStringLiteral("\\\n")));
     // (Each name is found by hand and looked at in place: this runs for
     // each assignment of a long file.)
     for (qsizetype i = 0; i < text.size();) {
@@ -1799,14 +1877,40 @@ bool isPathThroughHome(const QString& value, const QStringList& unsafeNames)
 }
 
 // Whether bash takes a value given to an integer name as it stands: a
-// number in its base, nothing, or what "$((...))" or "$[...]" gives. Any
+// number in its base (a sign alone is none), nothing, or what one
+// "$((...))" or "$[...]" gives. Any
 // other text is arithmetic it may refuse ("1.5", "1+", a path), and bash
 // stops reading the file there.
 bool isIntegerValue(const QString& value, const QString& raw)
 {
-    static const QRegularExpression number(QStringLiteral("^[-+]?(0|[1-9][0-9]*|0[0-7]+|0[xX][0-9A-Fa-f]+)?$"));
-    static const QRegularExpression arithmetic(QStringLiteral("^\"?\\$(\\(\\(.*\\)\\)|\\[.*\\])\"?$"));
-    return number.match(value).hasMatch() || arithmetic.match(raw).hasMatch();
+    static const QRegularExpression number(QStringLiteral("^([-+]?(0|[1-9][0-9]*|0[0-7]+|0[xX][0-9A-Fa-f]+))?$"));
+    if (number.match(value).hasMatch())
+        return true;
+    // (Only one "$((...))" or "$[...]" that is all the word: text two of
+    // them make together is arithmetic in turn.)
+    const QString text = raw.size() >= 2 && raw.startsWith(QLatin1Char('"')) && raw.endsWith(QLatin1Char('"'))
+        ? raw.mid(1, raw.size() - 2)
+        : raw;
+    return (text.startsWith(QLatin1String("$((")) || text.startsWith(QLatin1String("$[")))
+        && bracketEnd(text, 1) == text.size() - 1;
+}
+
+// Whether text expands anything but "$((...))" or "$[...]", whose numbers
+// assign no name where they stand in an integer's value.
+bool expandsBesidesArithmetic(const QString& raw)
+{
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw.at(i) == QLatin1Char('`'))
+            return true;
+        if (raw.at(i) != QLatin1Char('$'))
+            continue;
+        if (raw.mid(i + 1, 2) != QLatin1String("((") && raw.mid(i + 1, 1) != QLatin1String("["))
+            return true;
+        i = bracketEnd(raw, i + 1);
+        if (i >= raw.size())
+            return true;
+    }
+    return false;
 }
 
 // Whether bash may refuse a value given to an integer name: one that is no
@@ -2907,7 +3011,9 @@ bool posixStartupTextPutsFolderOnPath(
                             set = false;
                         if (holdsLetters("HOME"))
                             hazard();
-                    } else if (opaque(given.left(given.indexOf(QLatin1Char('=')))))
+                    } else if (const QString spelled = ansiQuotesSpell(given.left(given.indexOf(QLatin1Char('='))));
+                               opaque(spelled.isNull() ? given.left(given.indexOf(QLatin1Char('=')))
+                                                       : QLatin1Char('\'') + spelled + QLatin1Char('\'')))
                         set = false;
                     // Arithmetic may read any name with that start.
                     else if (!start.isEmpty() && command != QLatin1String("unset"))
@@ -2967,7 +3073,7 @@ bool posixStartupTextPutsFolderOnPath(
                     noteAssigned(assigned, command == QLatin1String("local") && w > name,
                         expands ? std::nullopt : std::optional(value));
                     if (mayBeInteger(assigned) && !isPathThroughHome(value, unsafeNames)
-                        && (expands || namesUnsafeVariable(value, unsafeNames)))
+                        && ((expands && expandsBesidesArithmetic(raw)) || namesUnsafeVariable(value, unsafeNames)))
                         set = false;
                     if (integerNames.contains(assigned) && integerValueMayStop(value, raw))
                         mayStop();
@@ -2987,10 +3093,12 @@ bool posixStartupTextPutsFolderOnPath(
                     const QString value = textAfterFirst(word.value, QLatin1Char('='));
                     const bool ansiQuoted = raw.contains(QLatin1String("$'"));
                     static const QRegularExpression elementValue(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\[(.*)\\]$"));
-                    if (value.contains(QLatin1Char('['))) {
-                        const QRegularExpressionMatch named = elementValue.match(value);
-                        if (named.hasMatch() && subscriptIsArithmetic(named.captured(1))
-                            && arithmeticMayStop(named.captured(1)))
+                    // (A "[" may be one that only a $'...' spells.)
+                    const QString named = ansiQuoted && !value.contains(QLatin1Char('[')) ? ansiQuotesRead(raw) : value;
+                    if (named.contains(QLatin1Char('['))) {
+                        const QRegularExpressionMatch element = elementValue.match(named);
+                        if (element.hasMatch() && subscriptIsArithmetic(element.captured(1))
+                            && arithmeticMayStop(element.captured(1)))
                             stoppingNames << word.raw.section(QLatin1Char('='), 0, 0).remove(QLatin1Char('+'));
                     }
                     if (value.contains(QLatin1Char('=')) || namesUnsafeVariable(value, unsafeNames)
