@@ -1980,18 +1980,27 @@ void CvCliInstallTest::pathCheckReadsLargeFilesQuickly_data()
     QTest::addColumn<QString>("block"); // "first", "last" or "none"
     QTest::addColumn<bool>("withStep"); // the step too, or the app's check alone
     QTest::addColumn<int>("seconds"); // the limit of the step, or of the check alone
+    QTest::addColumn<QString>("lines"); // the text in place of ordinary lines
     // About 4-6 s under a sanitizer for a megabyte in each of two files
     // (6-11 s when each word met several pattern matches, 32-33 s when each
     // name was kept once per line).
     for (const char* block : { "first", "last" })
         QTest::newRow(qPrintable(QStringLiteral("1 MB, block %1, the app's check").arg(QLatin1String(block))))
-            << 1024 << QString::fromLatin1(block) << false << 20;
+            << 1024 << QString::fromLatin1(block) << false << 20 << QString();
     // The step: about 6 s for both files, and 12-18 s where it adds the
     // block and reads each file again with it (14 s and 38 s when each
     // alias was kept once per line); the row with the block is a bound
     // against a hang only.
-    QTest::newRow("40 KB, block last, the check and the step") << 40 << QStringLiteral("last") << true << 30;
-    QTest::newRow("40 KB, no block yet, the check and the step") << 40 << QStringLiteral("none") << true << 30;
+    QTest::newRow("40 KB, block last, the check and the step")
+        << 40 << QStringLiteral("last") << true << 30 << QString();
+    QTest::newRow("40 KB, no block yet, the check and the step")
+        << 40 << QStringLiteral("none") << true << 30 << QString();
+    // Lines of 80 KB of $'...' pieces: about 0.6 s (100 s when each piece
+    // made the reader read the line again from its start).
+    const QString pieces = QStringLiteral("$'a'").repeated(20000);
+    QTest::newRow("lines of 20,000 $'...' pieces, block last, the app's check")
+        << 0 << QStringLiteral("last") << false << 10
+        << QStringLiteral("x=%1\ntest -v %1\n").arg(pieces);
 }
 
 void CvCliInstallTest::pathCheckReadsLargeFilesQuickly()
@@ -2000,6 +2009,7 @@ void CvCliInstallTest::pathCheckReadsLargeFilesQuickly()
     QFETCH(QString, block);
     QFETCH(bool, withStep);
     QFETCH(int, seconds);
+    QFETCH(QString, lines);
     const QString part = QStringLiteral("# Tools of the day\n"
                                         "export GOPATH=\"$HOME/go\"\n"
                                         "export CARGO_HOME=\"$HOME/.cargo\"\n"
@@ -2020,7 +2030,7 @@ void CvCliInstallTest::pathCheckReadsLargeFilesQuickly()
                                         "    mkdir -p \"$1\" && cd \"$1\" || return\n"
                                         "}\n"
                                         "HISTSIZE=1000 # lines kept\n");
-    QString text;
+    QString text = lines;
     while (text.size() < kilobytes * 1024)
         text += part;
     if (block == QLatin1String("first"))

@@ -1758,13 +1758,18 @@ QString ansiQuoteText(const QString& text)
 // The text with each $'...' in it as bash reads it (ansiQuoteText).
 QString ansiQuotesRead(const QString& given)
 {
-    QString text = given;
-    for (qsizetype at = text.indexOf(QLatin1String("$'")); at >= 0; at = text.indexOf(QLatin1String("$'"))) {
-        const qsizetype close = ansiQuoteEnd(text, at + 2);
+    // (In one pass: what a $'...' gives is not read again.)
+    QString text;
+    qsizetype from = 0;
+    for (qsizetype at = given.indexOf(QLatin1String("$'")); at >= 0; at = given.indexOf(QLatin1String("$'"), from)) {
+        const qsizetype close = ansiQuoteEnd(given, at + 2);
         if (close < 0)
             break;
-        text = text.left(at) + ansiQuoteText(text.mid(at + 2, close - at - 2)) + text.mid(close + 1);
+        text += QStringView(given).sliced(from, at - from);
+        text += ansiQuoteText(given.mid(at + 2, close - at - 2));
+        from = close + 1;
     }
+    text += QStringView(given).sliced(from);
     return text;
 }
 
