@@ -1650,6 +1650,11 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
                                         "a[0x1f]=1; a[-1]=y; a[i,1]=w; unset 'a[i*2]'\n"
                                         "declare -i n; n=0x10; n=-3; n+=1\n"
                                         "a[4/2]=1; a[2**3]=1; a[i%=3]=1; n=7%3; n=$((1)); n=\"$[2]\"\n";
+    // Names given numbers, words, nothing or an expansion, then read as
+    // arithmetic (a loop's name, a column count, an empty default).
+    const char* const namedValues = "c=(); for i in 0 1 2; do c[i]=x; done; w=abc; s=''; j=$((i + 1)); k=$(echo 5)\n"
+                                    ": \"${c[i]}\" \"${c[$j]}\" \"${c[w]}\" \"${c[s]}\" \"${PWD:0:k}\"; c[j]=y\n"
+                                    "declare -i m; m=j; m=w; x=1+; x=2; c[x]=z; y=z; z=3; : \"${c[y]}\"\n";
     // An element nested 1025 deep: bash gives up ("expression recursion
     // level exceeded") and reads no further.
     static const QByteArray deeplyNested
@@ -1804,6 +1809,18 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "{a[1/0]}> before a command, then the entry", "{a[1/0]}>/dev/null :\n", "", false, false },
         { "element added to by a subscript dividing by 0, then the entry", "a=(1); a[1/0]+=x\n", "", false, false },
         { "integer given \\-, then the entry", "declare -i n; n=\\-\n", "", false, false },
+        // A name (or its expansion) in a subscript or an integer's value
+        // is read as arithmetic in turn: its value "1+" stops bash too.
+        { "subscript naming a bad value, then the entry", "x=1+; a[x]=1\n", "", false, false },
+        { "expansion's subscript naming a bad value, then the entry", "x=1+; : \"${a[x]}\"\n", "", false, false },
+        { "subscript expanding a bad value, then the entry", "x=1+; a[$x]=1\n", "", false, false },
+        { "expansion's subscript expanding a bad value, then the entry", "x=1+; : \"${a[$x]}\"\n", "", false, false },
+        { "[[ -v ]] of a subscript expanding a bad value, then the entry", "x=1+; [[ -v a[$x] ]]\n", "", false, false },
+        { "test -v of a subscript expanding a bad value, then the entry", "x=1+; test -v \"a[$x]\"\n", "", false, false },
+        { "integer given a name of a bad value, then the entry", "x=1+; declare -i n; n=x\n", "", false, false },
+        { "declare -i given a name of a bad value, then the entry", "x=1+; declare -i n=x\n", "", false, false },
+        { "subscript naming a name given a bad value later, then the entry", "x=y; y=1+; a[x]=1\n", "", false, false },
+        { "names of valid values in subscripts and integer values around the entry", namedValues, namedValues, true, true },
         // a bad subscript whose "[" a $'...' spells
         { "test -v of a bad subscript in $'...', then the entry", "test -v $'a\\x5b1+]'\n", "", false, false },
         { "[[ -v ]] of a bad subscript in $'...', then the entry", "[[ -v $'a\\x5b1+]' ]]\n", "", false, false },
@@ -1860,6 +1877,12 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "fresh test -v of a bad subscript in $'...'", "test -v $'a\\x5b1+]'\n", true },
         { "fresh ${!x} of a bad subscript in $'...'", "x=$'a\\x5b1+]'; : \"${!x}\"\n", true },
         { "fresh printf -v of a bad subscript in $'...'", "printf -v $'a\\x5b1+]' x\n", true },
+        { "fresh subscript naming a bad value", "x=1+; a[x]=1\n", true },
+        // (After the block, an expansion in a subscript may still name PATH:
+        // no block is written there.)
+        { "fresh subscript expanding a bad value", "x=1+; a[$x]=1\n", false },
+        { "fresh [[ -v ]] of a subscript expanding a bad value", "x=1+; [[ -v a[$x] ]]\n", false },
+        { "fresh integer given a name of a bad value", "x=1+; declare -i n; n=x\n", true },
     };
     for (const Fresh& row : fresh)
         QTest::newRow(row.name) << (inBothFiles(QString::fromUtf8(row.text) + QStringLiteral("export EDITOR=vi\n")) << QStringLiteral(".x") << QStringLiteral("declare -i n\n")) << false << row.repaired;

@@ -167,7 +167,8 @@ QStringList bashProfileReadingProfile()
 // evaluates in the "${...}" from FROM to END without "$(( ))"
 // (hiddenArithmetic: a subscript @F@_sub_arith takes as arithmetic, being
 // no plain number, a plain name too; an offset or length; the name of
-// "${!NAME}" and "${NAME@P}"); a word that names an element (_lx_elem) adds
+// "${!NAME}" and "${NAME@P}", with an "@" after it: no arithmetic of its
+// own); a word that names an element (_lx_elem) adds
 // its subscript so too. @F@_add_sub SUBSCRIPT adds such a subscript and,
 // where @F@_arith_stops TEXT succeeds (arithmeticMayStop: text bash may
 // refuse as arithmetic), a "[", which @F@_arith_line reads with
@@ -176,7 +177,13 @@ QStringList bashProfileReadingProfile()
 // an element in a subscript ("a[b[i]]=x") adds "{PATH", and a "[" too where
 // it holds 1000 "[" or more. "${!NAME}" adds
 // "!NAME" too, which stops where stopn holds NAME (given an element whose
-// subscript bash may refuse). @F@_upper WORD sets _lx_sig to WORD as signalName
+// subscript bash may refuse). What the file last gave each plain name
+// (as written where it expands; not for PATH, HOME or an integer) is in
+// _av_NAME (a local made at each assignment): @F@_refused TEXT succeeds
+// where a name in TEXT (a subscript, an offset, an integer's value) has
+// such a value that @F@_arith_stops refuses, or that names one in turn,
+// and @F@_arith_line and @F@_int_check then mark the line with
+// @F@_may_stop. @F@_upper WORD sets _lx_sig to WORD as signalName
 // gives it (in capitals without "SIG", a number from 1 to 31 as the name
 // "kill -l" gives it); traps holds the signals named to a trap of another
 // kind, each on a line of its own, and straps those whose trap surely runs
@@ -652,7 +659,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
     *) @F@_add_sub "$sb" ;;
   esac
   if [ "$pre" = '!' ] && [ "$rest" != '*' ] && [ "$rest" != '@' ] && [ "$sb" != '@' ] && [ "$sb" != '*' ]; then
-    _lx_ar[${#_lx_ar[@]}]="{$nm"
+    _lx_ar[${#_lx_ar[@]}]="{$nm@"
     _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
     _lx_ar[${#_lx_ar[@]}]="!$nm"
     _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
@@ -660,7 +667,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
     _lx_ar[${#_lx_ar[@]}]="{${rest#?}"
     _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
   elif [[ $rest == @P* ]]; then
-    _lx_ar[${#_lx_ar[@]}]="{$nm"
+    _lx_ar[${#_lx_ar[@]}]="{$nm@"
     _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
   fi
 }
@@ -1558,9 +1565,29 @@ const char* const posixReader = R"SH(@F@_plain_end() {
       case "$stopn" in
         *" ${1#?} "*) @F@_may_stop ;;
       esac ;;
-    '{'*) @F@_arith_check "${1#?}" nested ;;
+    '{'*@) @F@_arith_check "${1#?}" nested ;;
+    '{'*)
+      ! @F@_refused "${1#?}" || @F@_may_stop
+      @F@_arith_check "${1#?}" nested ;;
     *) @F@_arith_check "$1" ;;
   esac
+}
+@F@_refused() {
+  local t="$1" nm="" p="" v=""
+  while [[ $t =~ $_lx_name ]]; do
+    nm="${BASH_REMATCH[0]}"
+    p="${t%%"$nm"*}"
+    t="${t:${#p}+${#nm}}"
+    case "$p" in
+      *[$_lx_idc#]) continue ;;
+    esac
+    v="_av_$nm"
+    [ -n "${!v-}" ] || continue
+    ! @F@_arith_stops "${!v}" || return 0
+    [ "${2:-0}" -lt 8 ] || continue
+    ! @F@_refused "${!v}" $((${2:-0} + 1)) || return 0
+  done
+  return 1
 }
 @F@_alias_text() {
   local q=${#al_n[@]}
@@ -1934,7 +1961,10 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   assigned="$_lx_after"
   @F@_split_eq "${_lx_raw[$1]}"
   case "$ints" in
-    *" ${_lx_raw[$1]%%[[+=]*} "*) ! @F@_int_stops "$_lx_after" "$assigned" || @F@_may_stop ;;
+    *" ${_lx_raw[$1]%%[[+=]*} "*)
+      if @F@_int_stops "$_lx_after" "$assigned" || @F@_refused "$_lx_after"; then
+        @F@_may_stop
+      fi ;;
   esac
   ! @F@_home_path "$assigned" || return 0
   case "$_lx_after" in
@@ -2068,6 +2098,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   local lines al_n al_t fn_n fn_m fn_a fn_c cl_f cl_n cl_a fstack="" fnames=" " fname="" falias="" inbody=0 sv_set=0 sv_hazard=0 sv_resets=0 pat=0 ends=0
   local dbg_c="" dbg_g="" dbg_w="" dbg_line=0 _lx_dbg="" _lx_dbg_reset=0 _lx_tset=0 lo=0 hi=0 ch=""
   local _lx_start="" _lx_trap="" _lx_int=0 ints=" " lend=0 stopn=" " called="" given="" posre='[$][{]?[0123456789@*]'
+  local av=""
   local fm_k fm_v fn_i fn_l fodd="" sourced=0 _lx_idc='abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789'
   local rtrap=0 ftrace=0 lc=0 dv=0 cb="" traps="" straps="" retre="^[ $_lx_tab$_lx_nl]*(echo|:|true)([ $_lx_tab$_lx_nl]+[-abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.,:/ ]*)?\$"
   local ps4=0 xtrace=0 dd=0 ps4re='[$][(]|`|[$][[]|[$][{][^}]*(=|:[^-+?=}]|[[][^]]*[^]0123456789])'
@@ -2853,6 +2884,32 @@ const char* const posixReader = R"SH(@F@_plain_end() {
                 stopn="$stopn${_lx_raw[j]%%=*}"
                 stopn="${stopn%+} "
               fi ;;
+          esac
+          # (What the file last gave a plain name, as written where it
+          # expands; an integer holds a number once bash took its value.
+          # PATH and HOME keep the reading that marks them as what
+          # arithmetic may assign.)
+          av="${_lx_raw[j]%%=*}"
+          av="${av%+}"
+          case " $av :$ints" in
+            ' PATH :'*|' HOME :'*) ;;
+            *" $av :"*" $av "*) local "_av_$av=" ;;
+            *)
+              @F@_split_eq "${_lx_raw[j]}"
+              case "$_lx_after" in
+                '('*) ;;
+                *)
+                  case "$_lx_after" in
+                    *'$'*|*'`'*) ;;
+                    *) _lx_after="$value" ;;
+                  esac
+                  case "${_lx_raw[j]%%=*}" in
+                    *+)
+                      av="_av_$av"
+                      local "$av=${!av-}$_lx_after" ;;
+                    *) local "_av_$av=$_lx_after" ;;
+                  esac ;;
+              esac ;;
           esac
           case "$value" in
             *=*) unsafe="$unsafe${_lx_raw[j]%%=*}"; unsafe="${unsafe%+} " ;;

@@ -171,7 +171,8 @@ struct ShellWord {
     // of an arithmetic command ("((...))"); "[" where bash may refuse a
     // subscript in it (arithmeticMayStop) and stop reading the file there,
     // and "!NAME" for "${!NAME}", which stops where NAME holds such an
-    // element.
+    // element. (The name of "${!NAME}" and "${NAME@P}", marked "{NAME@",
+    // is read for what it may assign, not evaluated as arithmetic.)
     QStringList arithmetic;
 };
 
@@ -682,12 +683,12 @@ void hiddenArithmetic(const QString& text, qsizetype from, qsizetype end, QStrin
     // bash refuses.)
     if (match.captured(1) == QLatin1String("!") && rest != QLatin1String("*") && rest != QLatin1String("@")
         && subscript != QLatin1String("@") && subscript != QLatin1String("*"))
-        arithmetic << QLatin1Char('{') + match.captured(2) << QLatin1Char('!') + match.captured(2);
+        arithmetic << QLatin1Char('{') + match.captured(2) + QLatin1Char('@') << QLatin1Char('!') + match.captured(2);
     else if (match.captured(1).isEmpty() && rest.startsWith(QLatin1Char(':')) && rest.size() > 1
         && !QStringLiteral("-=+?").contains(rest.at(1)))
         arithmetic << QLatin1Char('{') + rest.mid(1);
     else if (rest.startsWith(QLatin1String("@P")))
-        arithmetic << QLatin1Char('{') + match.captured(2);
+        arithmetic << QLatin1Char('{') + match.captured(2) + QLatin1Char('@');
 }
 
 void nestedArithmetic(const QString& text, qsizetype from, qsizetype end, QStringList& arithmetic);
@@ -2180,6 +2181,33 @@ bool posixStartupTextPutsFolderOnPath(
         else
             hazard();
     };
+    // What the file last assigned to each plain name (as written where it
+    // holds an expansion, which counts as a number): arithmetic that names
+    // the name evaluates that text in turn, and bash stops where it refuses
+    // it ("x=1+; a[x]=1", "a[$x]", "n=x" for an integer n). Names the file
+    // never assigned are read as before.
+    QHash<QString, QString> assignedText;
+    const auto namesRefusedValue = [&assignedText](const QString& arithmetic) {
+        const auto refused = [&assignedText](const auto& self, const QString& text, int depth) -> bool {
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (!isNameCharacter(text.at(i), true)
+                    || (i > 0 && (isNameCharacter(text.at(i - 1), false) || text.at(i - 1) == QLatin1Char('#'))))
+                    continue;
+                qsizetype end = i + 1;
+                while (end < text.size() && isNameCharacter(text.at(end), false))
+                    ++end;
+                const auto found = assignedText.constFind(text.mid(i, end - i));
+                i = end - 1;
+                if (found == assignedText.cend() || found->isEmpty())
+                    continue;
+                // (A name that names itself in turn is followed no further.)
+                if (arithmeticMayStop(*found) || (depth < 8 && self(self, *found, depth + 1)))
+                    return true;
+            }
+            return false;
+        };
+        return !assignedText.isEmpty() && refused(refused, arithmetic, 0);
+    };
     // A ".", "source" or "eval" (or a command word through an expansion)
     // has been read.
     bool sourcedBefore = false;
@@ -2407,6 +2435,9 @@ bool posixStartupTextPutsFolderOnPath(
                 const QString& arithmetic = line.arithmetic.at(arithmeticRead).second;
                 if (arithmetic == QLatin1String("[")
                     || (arithmetic.startsWith(QLatin1Char('!')) && stoppingNames.contains(arithmetic.mid(1))))
+                    mayStop();
+                else if (arithmetic.startsWith(QLatin1Char('{')) && !arithmetic.endsWith(QLatin1Char('@'))
+                    && namesRefusedValue(arithmetic.mid(1)))
                     mayStop();
                 else if (arithmetic.startsWith(QLatin1Char('!')))
                     continue;
@@ -3080,7 +3111,7 @@ bool posixStartupTextPutsFolderOnPath(
                     if (mayBeInteger(assigned) && !isPathThroughHome(value, unsafeNames)
                         && ((expands && expandsBesidesArithmetic(raw)) || namesUnsafeVariable(value, unsafeNames)))
                         set = false;
-                    if (integerNames.contains(assigned) && integerValueMayStop(value, raw))
+                    if (integerNames.contains(assigned) && (integerValueMayStop(value, raw) || namesRefusedValue(raw)))
                         mayStop();
                 };
                 if (isAssignmentWord(word.raw)) {
@@ -3096,6 +3127,18 @@ bool posixStartupTextPutsFolderOnPath(
                         integerNames << assigned;
                     assignsValue(assigned, raw);
                     const QString value = textAfterFirst(word.value, QLatin1Char('='));
+                    // (An integer holds a number once bash took its value.
+                    // PATH and HOME, which each file has, keep the reading
+                    // that marks them as what arithmetic may assign.)
+                    const bool marked = assigned == QLatin1String("PATH") || assigned == QLatin1String("HOME");
+                    if (!marked && integerNames.contains(assigned)) {
+                        assignedText.remove(assigned);
+                    } else if (!marked && !raw.startsWith(QLatin1Char('('))) {
+                        const bool expands = raw.contains(QLatin1Char('$')) || raw.contains(QLatin1Char('`'));
+                        const QString given = expands ? raw : value;
+                        QString& kept = assignedText[assigned];
+                        kept = word.raw.at(equals - 1) == QLatin1Char('+') ? kept + given : given;
+                    }
                     const bool ansiQuoted = raw.contains(QLatin1String("$'"));
                     static const QRegularExpression elementValue(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\[(.*)\\]$"));
                     // (A "[" may be one that only a $'...' spells.)
