@@ -1655,6 +1655,8 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
     const char* const namedValues = "c=(); for i in 0 1 2; do c[i]=x; done; w=abc; s=''; j=$((i + 1)); k=$(echo 5)\n"
                                     ": \"${c[i]}\" \"${c[$j]}\" \"${c[w]}\" \"${c[s]}\" \"${PWD:0:k}\"; c[j]=y\n"
                                     "declare -i m; m=j; m=w; x=1+; x=2; c[x]=z; y=z; z=3; : \"${c[y]}\"\n";
+    const char* const quotedIntegers = "declare -i m 'k=5' \"j\"=3; export 'm=7'; : ${k:=4} ${q=1}; declare -i q; : ${q:=2}\n"
+                                       "f() { local -i 'r=1'; }; f\n";
     // An element nested 1025 deep: bash gives up ("expression recursion
     // level exceeded") and reads no further.
     static const QByteArray deeplyNested
@@ -1821,6 +1823,17 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "declare -i given a name of a bad value, then the entry", "x=1+; declare -i n=x\n", "", false, false },
         { "subscript naming a name given a bad value later, then the entry", "x=y; y=1+; a[x]=1\n", "", false, false },
         { "names of valid values in subscripts and integer values around the entry", namedValues, namedValues, true, true },
+        // an integer's bad value in a quoted word, from printf -v, getopts
+        // or a default
+        { "declare -i 'n=1+', then the entry", "declare -i 'n=1+'\n", "", false, false },
+        { "declare -i \"n\"=1+, then the entry", "declare -i \"n\"=1+\n", "", false, false },
+        { "integer exported as 'n=1+', then the entry", "declare -i n; export 'n=1+'\n", "", false, false },
+        { "integer given 1+ by printf -v, then the entry", "declare -i n; printf -v n 1+\n", "", false, false },
+        { "integer given 1+ by ${n=}, then the entry", "declare -i n; : ${n=1+}\n", "", false, false },
+        { "integer given 1+ by ${n:=}, then the entry", "declare -i n; : ${n:=1+}\n", "", false, false },
+        { "local -i 'n=1+' in a called function, then the entry", "f() { local -i 'n=1+'; }; f\n", "", false, false },
+        { "integer given ? by getopts, then the entry", "declare -i n; getopts a n\n", "", false, false },
+        { "valid integer values in quoted words and defaults around the entry", quotedIntegers, quotedIntegers, true, true },
         // a bad subscript whose "[" a $'...' spells
         { "test -v of a bad subscript in $'...', then the entry", "test -v $'a\\x5b1+]'\n", "", false, false },
         { "[[ -v ]] of a bad subscript in $'...', then the entry", "[[ -v $'a\\x5b1+]' ]]\n", "", false, false },
@@ -1883,6 +1896,13 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "fresh subscript expanding a bad value", "x=1+; a[$x]=1\n", false },
         { "fresh [[ -v ]] of a subscript expanding a bad value", "x=1+; [[ -v a[$x] ]]\n", false },
         { "fresh integer given a name of a bad value", "x=1+; declare -i n; n=x\n", true },
+        { "fresh declare -i 'n=1+'", "declare -i 'n=1+'\n", true },
+        { "fresh integer exported as 'n=1+'", "declare -i n; export 'n=1+'\n", true },
+        { "fresh integer given 1+ by printf -v", "declare -i n; printf -v n 1+\n", true },
+        { "fresh integer given 1+ by ${n=}", "declare -i n; : ${n=1+}\n", true },
+        // (What getopts gives may name a variable that assigns PATH: after
+        // the block it reads as taking the entry back, and none is written.)
+        { "fresh integer given ? by getopts", "declare -i n; getopts a n\n", false },
     };
     for (const Fresh& row : fresh)
         QTest::newRow(row.name) << (inBothFiles(QString::fromUtf8(row.text) + QStringLiteral("export EDITOR=vi\n")) << QStringLiteral(".x") << QStringLiteral("declare -i n\n")) << false << row.repaired;

@@ -2821,7 +2821,26 @@ const char* const posixReader = R"SH(@F@_plain_end() {
                 @F@_int_note "${word%%\[*}"
                 value="${word//[\'\"\\]/}"
                 [ "${value%%\[*}" != PS4 ] || ps4=1
-                ! @F@_int_name "${word%%\[*}" || set=0 ;;
+                # (Bash may refuse what getopts or printf -v gives an
+                # integer name: where printf -v gives one plain word it
+                # refuses, it surely stops.)
+                value=0
+                case "$command:$ints" in
+                  getopts:*" ${word%%\[*} "*|printf:*" ${word%%\[*} "*)
+                    if [ "$command" != printf ] || [ $((j + 2)) != "$w" ]; then
+                      @F@_may_stop
+                    else
+                      case "${_lx_raw[j + 1]}" in
+                        *[%\\\$\`]*) @F@_may_stop ;;
+                        *)
+                          if @F@_int_stops "${_lx_val[j + 1]}" "${_lx_val[j + 1]}"; then
+                            @F@_may_stop
+                            value=1
+                          fi ;;
+                      esac
+                    fi ;;
+                esac
+                [ "$value" = 1 ] || ! @F@_int_name "${word%%\[*}" || set=0 ;;
             esac
             if [[ $word =~ $_lx_braces ]]; then
               value="$word"
@@ -2937,6 +2956,19 @@ const char* const posixReader = R"SH(@F@_plain_end() {
           fi
           [ "$command" != local ] || [ "$j" -le "$ci" ] || @F@_int_note "${_lx_raw[j]}" "$j" x
           case "$command" in
+            declare|typeset|local|export|readonly)
+              # (A quoted assignment assigns as bash hands it over.)
+              if [ "$j" -gt "$ci" ] && @F@_is_assignment "${_lx_val[j]}"; then
+                value="${_lx_before%+}"
+                [ "$_lx_int" = 0 ] || ints="$ints$value "
+                case "$ints" in
+                  *" $value "*)
+                    @F@_split_eq "${_lx_val[j]}"
+                    value="$_lx_after"
+                    @F@_split_eq "${_lx_raw[j]}"
+                    ! @F@_int_stops "$_lx_after" "$value" || @F@_may_stop ;;
+                esac
+              fi ;;
             read|mapfile|readarray|getopts|printf)
               case "${_lx_raw[j]}" in
                 *+) ;;
@@ -2949,6 +2981,10 @@ const char* const posixReader = R"SH(@F@_plain_end() {
           value="${word%%"${BASH_REMATCH[0]}"*}"
           word="${word:${#value}+${#BASH_REMATCH}}"
           value="${BASH_REMATCH[1]}"
+          # (An integer name's default is its value, up to the first "}".)
+          case "$ints" in
+            *" $value "*) ! @F@_int_stops "${word%%\}*}" "${word%%\}*}" || @F@_may_stop ;;
+          esac
           case "$word" in
             *=*) unsafe="$unsafe$value " ;;
             *) ! @F@_names_unsafe "$word" || unsafe="$unsafe$value " ;;

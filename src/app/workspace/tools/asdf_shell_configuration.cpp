@@ -2302,6 +2302,9 @@ bool posixStartupTextPutsFolderOnPath(
     // Commands that assign the names they are given.
     static const QStringList namingCommands = { QStringLiteral("read"), QStringLiteral("mapfile"),
         QStringLiteral("readarray"), QStringLiteral("getopts"), QStringLiteral("printf") };
+    // Commands that take assignments as words: a quoted one assigns too.
+    static const QStringList declaringCommands = { QStringLiteral("declare"), QStringLiteral("typeset"),
+        QStringLiteral("local"), QStringLiteral("export"), QStringLiteral("readonly") };
     // The file has given PS4 a value whose expansion may assign, and has
     // turned on tracing.
     bool assigningTracePrompt = false;
@@ -3016,7 +3019,22 @@ bool posixStartupTextPutsFolderOnPath(
                         noteAssigned(given.section(QLatin1Char('['), 0, 0), false, std::nullopt);
                         if (withoutQuotes(given).section(QLatin1Char('['), 0, 0) == QLatin1String("PS4"))
                             assigningTracePrompt = true;
-                        if (mayBeInteger(given.section(QLatin1Char('['), 0, 0)))
+                        // Bash may refuse what getopts (which gives "?") or
+                        // printf -v gives an integer name: it stops there.
+                        // Where printf -v gives one plain word that it refuses,
+                        // it surely stops and assigns nothing.
+                        bool stops = false;
+                        if ((command == QLatin1String("getopts") || command == QLatin1String("printf"))
+                            && integerNames.contains(given.section(QLatin1Char('['), 0, 0))) {
+                            static const QRegularExpression formatted(QStringLiteral("[%\\$`]"));
+                            const ShellWord printed = words.value(w + 1);
+                            if (command != QLatin1String("printf") || w + 2 != words.size()
+                                || printed.raw.contains(formatted))
+                                mayStop();
+                            else if ((stops = integerValueMayStop(printed.value, printed.value)))
+                                mayStop();
+                        }
+                        if (mayBeInteger(given.section(QLatin1Char('['), 0, 0)) && !stops)
                             set = false;
                     }
                     // A name brace expansion makes ("{P,Q}ATH") may be PATH
@@ -3153,6 +3171,15 @@ bool posixStartupTextPutsFolderOnPath(
                         || joinsExpansion(value)
                         || (ansiQuoted && (raw.contains(QLatin1Char('=')) || namesUnsafeVariable(raw, unsafeNames))))
                         unsafeNames << assigned;
+                } else if (w > name && declaringCommands.contains(command) && isAssignmentWord(word.value)) {
+                    // A quoted assignment ("declare -i 'n=1+'", "export \"n\"=1+")
+                    // assigns as bash hands it over.
+                    const QString assigned = word.value.left(word.value.indexOf(QLatin1Char('='))).remove(QLatin1Char('+'));
+                    if (integerDeclaration != IntegerDeclaration::none)
+                        integerNames << assigned;
+                    if (integerNames.contains(assigned)
+                        && integerValueMayStop(textAfterFirst(word.value, QLatin1Char('=')), textAfterFirst(word.raw, QLatin1Char('='))))
+                        mayStop();
                 } else if (w > 0 && namingCommands.contains(command) && plainName.match(word.raw).hasMatch()) {
                     unsafeNames << word.raw;
                 } else {
@@ -3181,6 +3208,11 @@ bool posixStartupTextPutsFolderOnPath(
                         const QString rest = word.raw.mid(match.capturedEnd());
                         if (rest.contains(QLatin1Char('=')) || namesUnsafeVariable(rest, unsafeNames))
                             unsafeNames << match.captured(1);
+                        // (An integer name's default is its value, up to the
+                        // first "}": one that holds another "${...}" holds a "$".)
+                        const QString given = rest.left(rest.indexOf(QLatin1Char('}')));
+                        if (integerNames.contains(match.captured(1)) && integerValueMayStop(given, given))
+                            mayStop();
                     }
                 }
             }
