@@ -1834,6 +1834,10 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "local -i 'n=1+' in a called function, then the entry", "f() { local -i 'n=1+'; }; f\n", "", false, false },
         { "integer given ? by getopts, then the entry", "declare -i n; getopts a n\n", "", false, false },
         { "valid integer values in quoted words and defaults around the entry", quotedIntegers, quotedIntegers, true, true },
+        // an integer given a user's home folder by a tilde
+        { "integer given ~root, then the entry", "declare -i n; n=~root\n", "", false, false },
+        { "declare -i n=~root, then the entry", "declare -i n=~root\n", "", false, false },
+        { "integer given ~root by for, then the entry", "declare -i n; for n in ~root; do :; done\n", "", false, false },
         // a bad subscript whose "[" a $'...' spells
         { "test -v of a bad subscript in $'...', then the entry", "test -v $'a\\x5b1+]'\n", "", false, false },
         { "[[ -v ]] of a bad subscript in $'...', then the entry", "[[ -v $'a\\x5b1+]' ]]\n", "", false, false },
@@ -1900,6 +1904,7 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "fresh integer exported as 'n=1+'", "declare -i n; export 'n=1+'\n", true },
         { "fresh integer given 1+ by printf -v", "declare -i n; printf -v n 1+\n", true },
         { "fresh integer given 1+ by ${n=}", "declare -i n; : ${n=1+}\n", true },
+        { "fresh integer given ~root", "declare -i n; n=~root\n", true },
         // (What getopts gives may name a variable that assigns PATH: after
         // the block it reads as taking the entry back, and none is written.)
         { "fresh integer given ? by getopts", "declare -i n; getopts a n\n", false },

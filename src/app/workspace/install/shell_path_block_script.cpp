@@ -2016,7 +2016,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   local unsafe=" PATH HOME "
   ! @F@_int_ok "$1" "$2" || return 1
   case "$1" in
-    *[\$\`\'\"\\]*) return 0 ;;
+    *[\$\`\'\"\\]*|'~'*) return 0 ;;
   esac
   @F@_arith_stops "$1" && return 0
   case "$1" in

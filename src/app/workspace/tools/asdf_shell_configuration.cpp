@@ -1921,14 +1921,14 @@ bool expandsBesidesArithmetic(const QString& raw)
 
 // Whether bash may refuse a value given to an integer name: one that is no
 // such number and holds a quote or an expansion (whose text may be a path),
-// is arithmetic bash may refuse, or reads PATH or HOME (paths both) where
-// it assigns nothing.
+// begins with a "~" (a home folder: "~root", "~+"), is arithmetic bash may
+// refuse, or reads PATH or HOME (paths both) where it assigns nothing.
 bool integerValueMayStop(const QString& value, const QString& raw)
 {
     static const QRegularExpression quoted(QStringLiteral("[$`'\"\\\\]"));
     static const QStringList paths = { QStringLiteral("PATH"), QStringLiteral("HOME") };
     return !isIntegerValue(value, raw)
-        && (raw.contains(quoted) || arithmeticMayStop(raw)
+        && (raw.contains(quoted) || raw.startsWith(QLatin1Char('~')) || arithmeticMayStop(raw)
             || (!raw.contains(QLatin1Char('=')) && namesUnsafeVariable(raw, paths)));
 }
 
