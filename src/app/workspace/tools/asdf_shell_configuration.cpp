@@ -3026,7 +3026,7 @@ bool posixStartupTextPutsFolderOnPath(
                         bool stops = false;
                         if ((command == QLatin1String("getopts") || command == QLatin1String("printf"))
                             && integerNames.contains(given.section(QLatin1Char('['), 0, 0))) {
-                            static const QRegularExpression formatted(QStringLiteral("[%\\$`]"));
+                            static const QRegularExpression formatted(QStringLiteral("[%\\\\$`]"));
                             const ShellWord printed = words.value(w + 1);
                             if (command != QLatin1String("printf") || w + 2 != words.size()
                                 || printed.raw.contains(formatted))
