@@ -1834,7 +1834,10 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "local -i 'n=1+' in a called function, then the entry", "f() { local -i 'n=1+'; }; f\n", "", false, false },
         { "integer given ? by getopts, then the entry", "declare -i n; getopts a n\n", "", false, false },
         { "valid integer values in quoted words and defaults around the entry", quotedIntegers, quotedIntegers, true, true },
-        // an integer given a user's home folder by a tilde
+        // an integer's bad value read from a here-string, or a user's home
+        // folder that a tilde gives
+        { "integer given 1+ by read, then the entry", "declare -i n; read n <<< 1+\n", "", false, false },
+        { "integer given 1+ by read -r from a quoted here-string, then the entry", "declare -i n; read -r n <<< \"1+\"\n", "", false, false },
         { "integer given ~root, then the entry", "declare -i n; n=~root\n", "", false, false },
         { "declare -i n=~root, then the entry", "declare -i n=~root\n", "", false, false },
         { "integer given ~root by for, then the entry", "declare -i n; for n in ~root; do :; done\n", "", false, false },
@@ -1904,6 +1907,9 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "fresh integer exported as 'n=1+'", "declare -i n; export 'n=1+'\n", true },
         { "fresh integer given 1+ by printf -v", "declare -i n; printf -v n 1+\n", true },
         { "fresh integer given 1+ by ${n=}", "declare -i n; : ${n=1+}\n", true },
+        { "fresh integer given 1+ by read", "declare -i n; read n <<< 1+\n", true },
+        { "fresh integer given one character of 1+ by read -n 1", "declare -i n; read -n 1 n <<< 1+\n", true },
+        { "fresh integer given 2 by read after a first name", "declare -i n; read a n <<< '1+ 2'\n", true },
         { "fresh integer given ~root", "declare -i n; n=~root\n", true },
         // (What getopts gives may name a variable that assigns PATH: after
         // the block it reads as taking the entry back, and none is written.)

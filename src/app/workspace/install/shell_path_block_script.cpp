@@ -719,6 +719,11 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   esac
   if [ "$in_word" = 1 ] && [ "$target" = 1 ]; then
     target=0
+    if [ "$hs" = 1 ]; then
+      _lx_hsc[${#_lx_hsc[@]}]="$_lx_ncmd"
+      _lx_hsv[${#_lx_hsv[@]}]="$val"
+      _lx_hsr[${#_lx_hsr[@]}]="$raw"
+    fi
   elif [ "$in_word" = 1 ]; then
     if [ "$cw" -ge 2 ] && [ "${_lx_raw[${#_lx_raw[@]}-1]}" = -v ]; then
       # (A name only $'...' quotes is read as bash decodes it.)
@@ -811,6 +816,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
 }
 @F@_lex() {
   local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 quoted=0 delim="" rest="" inner="" next=0 parens=0 cont=0 follow="" start_cmd=1 stray=0 target=0 cond=0 fn_at=0 arr=0 gap=0 op=""
+  local hs=0
   local arr_re='^[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_][abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*[+]?=$'
   _lx_raw=()
   _lx_val=()
@@ -834,6 +840,9 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   _lx_arc=()
   _lx_op=()
   _lx_dv=()
+  _lx_hsc=()
+  _lx_hsv=()
+  _lx_hsr=()
   while [ "$i" -lt "$n" ]; do
     c="${text:i:1}"
     if [ "$c" = '\' ] && [ "${text:i+1:1}" = "$_lx_nl" ]; then
@@ -1058,6 +1067,8 @@ const char* const posixReader = R"SH(@F@_plain_end() {
           _lx_tabs[${#_lx_tabs[@]}]="$tabs"
           _lx_quoted[${#_lx_quoted[@]}]="$quoted"
         elif [ "${text:i+1:1}" != '(' ]; then
+          hs=0
+          [ "${text:i:3}" != '<<<' ] || hs=1
           case "${text:i+1:1}" in
             '>'|'&'|'|') i=$((i + 1)) ;;
             '<') [ "$c" != '<' ] || i=$((i + 2)) ;;
@@ -2024,6 +2035,26 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   esac
   @F@_names_unsafe "$1"
 }
+@F@_read_stops() {
+  local q=0 t=""
+  while [ "$q" -lt "${#_lx_hsc[@]}" ]; do
+    if [ "${_lx_hsc[q]}" = "$1" ]; then
+      case "${_lx_hsr[q]}" in
+        *[\$\`\\]*) ;;
+        *)
+          t="${_lx_hsv[q]}"
+          t="${t#"${t%%[! $_lx_tab$_lx_nl]*}"}"
+          t="${t%"${t##*[! $_lx_tab$_lx_nl]}"}"
+          case "$t" in
+            *[" $_lx_tab$_lx_nl"]*) ;;
+            *) ! @F@_int_stops "$t" "$t" || return 0 ;;
+          esac ;;
+      esac
+    fi
+    q=$((q + 1))
+  done
+  return 1
+}
 @F@_may_stop() {
   case "$blocks" in
     *f*) fn_m[${fstack##* }]="${fn_m[${fstack##* }]}h" ;;
@@ -2098,7 +2129,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   local lines al_n al_t fn_n fn_m fn_a fn_c cl_f cl_n cl_a fstack="" fnames=" " fname="" falias="" inbody=0 sv_set=0 sv_hazard=0 sv_resets=0 pat=0 ends=0
   local dbg_c="" dbg_g="" dbg_w="" dbg_line=0 _lx_dbg="" _lx_dbg_reset=0 _lx_tset=0 lo=0 hi=0 ch=""
   local _lx_start="" _lx_trap="" _lx_int=0 ints=" " lend=0 stopn=" " called="" given="" posre='[$][{]?[0123456789@*]'
-  local av=""
+  local av="" rp=0 rn=0
   local fm_k fm_v fn_i fn_l fodd="" sourced=0 _lx_idc='abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789'
   local rtrap=0 ftrace=0 lc=0 dv=0 cb="" traps="" straps="" retre="^[ $_lx_tab$_lx_nl]*(echo|:|true)([ $_lx_tab$_lx_nl]+[-abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.,:/ ]*)?\$"
   local ps4=0 xtrace=0 dd=0 ps4re='[$][(]|`|[$][[]|[$][{][^}]*(=|:[^-+?=}]|[[][^]]*[^]0123456789])'
@@ -2762,6 +2793,9 @@ const char* const posixReader = R"SH(@F@_plain_end() {
       case "$command" in
         unset|export|declare|typeset|local|readonly|read|mapfile|readarray|printf|getopts)
           lc=0
+          rp=0
+          rn=0
+          [ "$command" != read ] || rp=1
           j=$((ci + 1))
           while [ "$j" -lt "$w" ]; do
             word="${_lx_raw[j]}"
@@ -2803,6 +2837,9 @@ const char* const posixReader = R"SH(@F@_plain_end() {
                   case "$command$word" in
                     read-*[dinNptu]|mapfile-*[dnOsuCc]|readarray-*[dnOsuCc]) j=$((j + 1)) ;;
                   esac
+                  case "${word#-}" in
+                    ''|*[!rs]*) rp=0 ;;
+                  esac
                   j=$((j + 1))
                   continue ;;
               esac
@@ -2825,6 +2862,18 @@ const char* const posixReader = R"SH(@F@_plain_end() {
                 # integer name: where printf -v gives one plain word it
                 # refuses, it surely stops.)
                 value=0
+                # (Where read gives its first name one plain word of a
+                # here-string that bash refuses, it surely stops too.)
+                if [ "$rp" = 1 ]; then
+                  rn=$((rn + 1))
+                  case "$rn:$ints" in
+                    1:*" $word "*)
+                      if @F@_read_stops "$c"; then
+                        @F@_may_stop
+                        value=1
+                      fi ;;
+                  esac
+                fi
                 case "$command:$ints" in
                   getopts:*" ${word%%\[*} "*|printf:*" ${word%%\[*} "*)
                     if [ "$command" != printf ] || [ $((j + 2)) != "$w" ]; then
@@ -3365,7 +3414,7 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                    "  local _lx_unset='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*|[0123456789]+):?[?]'\n"
                    "  local _lx_raw _lx_val _lx_sub _lx_cmd _lx_ncmd _lx_complex _lx_open _lx_cont _lx_ends _lx_syntax "
-                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_fnc _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond _lx_op _lx_endc _lx_dv _lx_sig _lx_sent _lx_before _lx_after _lx_sb _lx_read\n"
+                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_fnc _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond _lx_op _lx_endc _lx_dv _lx_sig _lx_sent _lx_before _lx_after _lx_sb _lx_read _lx_hsc _lx_hsv _lx_hsr\n"
                    "  local _lx_assigns='[$][{](PATH|HOME|![abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*):?='\n"
                    "  local _lx_default='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"

@@ -236,6 +236,9 @@ struct ShellLine {
     // given the number of the descriptor opened, with the index in commands
     // of the command the redirection belongs to.
     QList<std::pair<qsizetype, QString>> descriptorNames;
+    // The word of each here-string ("<<< WORD"), with the index in commands
+    // of the command it belongs to.
+    QList<std::pair<qsizetype, ShellWord>> hereStrings;
 };
 
 // "${NAME?...}" or "${NAME:?...}" anywhere in an expansion's text.
@@ -826,6 +829,8 @@ ShellLine lexShellLine(const QString& text)
     // The word after a redirection names its file: it is no word of the
     // command.
     bool redirectionTarget = false;
+    // The target is a here-string's word.
+    bool hereString = false;
     // A "[[" that no "]]" has closed yet.
     bool condition = false;
     const auto endWord = [&] {
@@ -895,6 +900,8 @@ ShellLine lexShellLine(const QString& text)
         }
         for (const QString& arithmetic : std::as_const(word.arithmetic))
             line.arithmetic.append({ line.commands.size(), arithmetic });
+        if (inWord && redirectionTarget && hereString)
+            line.hereStrings.append({ line.commands.size(), word });
         if (inWord && !redirectionTarget)
             command.append(word);
         redirectionTarget = redirectionTarget && !inWord;
@@ -1132,9 +1139,10 @@ ShellLine lexShellLine(const QString& text)
                 // names a file or a descriptor; "<(" and ">(" are
                 // substitutions.
                 const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
+                hereString = text.mid(i, 3) == QLatin1String("<<<");
                 if (next == QLatin1Char('>') || next == QLatin1Char('&') || next == QLatin1Char('|')
                     || (c == QLatin1Char('<') && next == QLatin1Char('<')))
-                    i += text.mid(i, 3) == QLatin1String("<<<") ? 2 : 1;
+                    i += hereString ? 2 : 1;
                 redirectionTarget = true;
             }
             continue;
@@ -2973,6 +2981,10 @@ bool posixStartupTextPutsFolderOnPath(
                 const QString withArgument = command == QLatin1String("read") ? QStringLiteral("dinNptu")
                     : command == QLatin1String("getopts")                      ? QString()
                                                                                : QStringLiteral("dnOsuCc");
+                // read with no option but -r or -s, and the names it has
+                // been given so far.
+                bool plainRead = command == QLatin1String("read");
+                int namesRead = 0;
                 for (qsizetype w = name + 1; w < words.size(); ++w) {
                     QString given = words.at(w).raw;
                     if (command == QLatin1String("getopts")) {
@@ -3001,6 +3013,7 @@ bool posixStartupTextPutsFolderOnPath(
                             && (command == QLatin1String("read") || command == QLatin1String("mapfile")
                                 || command == QLatin1String("readarray")))
                             ++w;
+                        plainRead = plainRead && given.size() > 1 && QStringView(given).mid(1).toString().remove(QLatin1Char('r')).remove(QLatin1Char('s')).isEmpty();
                         continue;
                     }
                     if (changesCase) {
@@ -3024,6 +3037,20 @@ bool posixStartupTextPutsFolderOnPath(
                         // Where printf -v gives one plain word that it refuses,
                         // it surely stops and assigns nothing.
                         bool stops = false;
+                        // (Where read gives its first name one plain word of a
+                        // here-string that bash refuses, it surely stops too.)
+                        if (plainRead && namesRead++ == 0 && integerNames.contains(given)) {
+                            for (const auto& [index, read] : std::as_const(line.hereStrings)) {
+                                static const QRegularExpression unread(QStringLiteral("[$`\\\\]"));
+                                static const QRegularExpression blanks(QStringLiteral("[ \t\n]"));
+                                const QString text = read.value.trimmed();
+                                if (index == c && !read.raw.contains(unread) && !text.contains(blanks)
+                                    && integerValueMayStop(text, text)) {
+                                    stops = true;
+                                    mayStop();
+                                }
+                            }
+                        }
                         if ((command == QLatin1String("getopts") || command == QLatin1String("printf"))
                             && integerNames.contains(given.section(QLatin1Char('['), 0, 0))) {
                             static const QRegularExpression formatted(QStringLiteral("[%\\\\$`]"));
