@@ -554,13 +554,17 @@ bool HttpServer::cutStalledAnswer(
 }
 
 // Of the connections with answers on their way out, connected for the grace
-// at least, the one whose client took the fewest bytes a second since its
-// accept goes, whatever its rate: a client that takes its answers just fast
-// enough never to stall would hold its place for ever, and a crowd of them
-// every place. The grace runs from the accept, not from the start of the
-// answers going out now: a client that asks for one page after another, each
-// taken whole within the grace, starts its answers anew all the time, and a
-// crowd of them would always have one that has yet to get that far. One
+// at least, the one whose client took the fewest bytes a second goes,
+// whatever its rate: a client that takes its answers just fast enough never
+// to stall would hold its place for ever, and a crowd of them every place.
+// The rate counts the time its answers were under way, all of it since the
+// accept, not the time it was idle between them: a browser's connection
+// kept alive for a minute that now takes a large answer fast is fast, and a
+// client's pause in the middle of its answers counts against it. The grace
+// runs from the accept, not from the start of the answers going out now: a
+// client that asks for one page after another, each taken whole within the
+// grace, starts its answers anew all the time, and a crowd of them would
+// always have one that has yet to get that far. One
 // connected more recently may turn out slower (its first answer fills the
 // buffers at once, and its rate says little yet): the newcomers wait for it
 // to get that far rather than cut another on that guess. Looked at from the

@@ -59,8 +59,9 @@ namespace corvane::net {
 // connections whose answers have made no progress out for at least the grace
 // (progress: bytes the client acknowledged, where the system tells; else bytes
 // handed to the system), the one whose client took the fewest bytes a second
-// since its accept (one that takes them slowly but steadily, or fast with a
-// pause, keeps its place; where one whose client took fewer has made none for
+// over the time its answers were under way since its accept, not the time it
+// was idle between them (one that takes them slowly but steadily, or fast
+// with a pause, keeps its place; where one whose client took fewer has made none for
 // crowdedGraceMs and has yet to reach the grace, the newcomers wait for it
 // rather than cut a better one); the handed-over socket (a WebSocket, which counts
 // like a connection) quiet longest, no bytes either way for at least the
@@ -70,7 +71,8 @@ namespace corvane::net {
 // (below), once it has waited the grace (where it has yet to, the newcomers
 // wait for it); of the connections with answers on their way out, accepted
 // the grace ago or more, the one whose client took the fewest bytes a second
-// since its accept, whatever its rate (one that takes a little within every
+// over the time its answers were under way (so a connection kept alive and
+// idle long, now taking a large answer fast, is fast), whatever its rate (one that takes a little within every
 // grace never stalls, and a crowd of them would hold every place for good;
 // the grace runs from the accept, not from the start of the answers going out
 // now, since a client that asks for one page after another, each taken whole
