@@ -65,7 +65,8 @@ namespace corvane::net {
 // crowdedGraceMs and has yet to reach the grace, the newcomers wait for it
 // rather than cut a better one); the handed-over socket (a WebSocket, which counts
 // like a connection) quiet longest, no bytes either way for at least the
-// grace; the connection whose request makes the least progress (the lowest
+// grace, of those whose peer takes nothing of what it is sent (bytes wait
+// unsent, or unacknowledged); the connection whose request makes the least progress (the lowest
 // rate on average, once its grace has passed), whatever its rate; the
 // connection whose request has waited longest for a place for its handler
 // (below), once it has waited the grace (where it has yet to, the newcomers
@@ -87,7 +88,8 @@ namespace corvane::net {
 // crowdedGraceMs into it goes all the same; where one only has yet to get that
 // far, the newcomers wait in the system's queue (and are taken in their order)
 // until it has. Otherwise the handed-over socket quiet longest goes, however
-// short its quiet. A socket cut so is reset, not closed with a close frame (its
+// short its quiet: a live WebSocket that is merely quiet (a user who stopped
+// typing) goes only then. A socket cut so is reset, not closed with a close frame (its
 // frames are its owner's). So no rate and no crowd of newcomers holds every
 // place, and accepting at the cap keeps pace with a flood. Where every
 // connection is at work otherwise (its request read, or its answer on the way
@@ -267,9 +269,11 @@ private:
     // where one of those, or the newcomers, have yet to get that far, the
     // wait for it is noted instead.
     bool cutSlowestAnswer(qint64 graceMs, qint64 wantedMs, std::optional<qint64>* waitMs);
-    // Resets the handed-over socket quiet longest, when it has been quiet
-    // for at least minQuietMs.
-    bool cutQuietestSocket(qint64 minQuietMs);
+    // Resets the handed-over socket quiet longest of those quiet for at
+    // least minQuietMs (with peerTakesNothing: of those whose peer takes
+    // nothing of what it is sent, holdsUntaken()).
+    bool cutQuietestSocket(qint64 minQuietMs, bool peerTakesNothing);
+    static bool holdsUntaken(QTcpSocket& socket);
     // Aborts a served connection; its place is free at once.
     void cut(HttpConnection* connection);
     void onAcceptFailed(const QString& error);

@@ -13,9 +13,12 @@
 // whole request and never read its answer. Each takes what it can at
 // the agent's caps for open-file limits of 300 (14 connections) and 1024
 // (256); a fresh client still gets /health at once. Among steady readers on
-// every other place, a browser's connection kept alive and idle for seconds
-// that now downloads fast keeps its place while the readers make room. And a burst of newcomers at the cap that
-// send nothing, or the start of a request and then nothing, cuts no client at
+// every other place, a client at work keeps its place while the readers
+// make room: a browser's connection kept alive and idle for seconds that
+// now downloads fast, and a live WebSocket that is merely quiet (one whose
+// client reads nothing of what it is sent goes first). And a burst of
+// newcomers at the cap that send nothing, or the start of a request and
+// then nothing, cuts no client at
 // work (a quiet WebSocket, an upload under way); and a burst of ordinary
 // clients, more than twice the cap, each asking for the overview page at
 // once, gets every page whole.
@@ -75,7 +78,9 @@ enum class Load {
     steadyReadersBeyondCapReopening,
     pageByPageReadersReopening,
     wholeHeadsUnreadReopening,
-    keptAliveDownloadAmongSteadyReadersReopening
+    keptAliveDownloadAmongSteadyReadersReopening,
+    quietWebSocketAmongSteadyReadersReopening,
+    webSocketReadingNothingAmongSteadyReadersReopening
 };
 
 // A client at work when the newcomers come.
@@ -143,6 +148,33 @@ qintptr smallWindowDescriptor(quint16 port)
     }
     return descriptor;
 }
+
+// code-server that accepts every WebSocket and then sends binary frames of
+// 64 KiB on it for as long as its client takes them.
+const QByteArray kPushingWebSocketCodeServer
+    = "import sys, base64, hashlib, http.server\n"
+      "args = sys.argv[1:]\n"
+      "host, port = args[args.index('--bind-addr') + 1].rsplit(':', 1)\n"
+      "frame = bytes([0x82, 127]) + (65536).to_bytes(8, 'big') + b'x' * 65536\n"
+      "class Handler(http.server.BaseHTTPRequestHandler):\n"
+      "    protocol_version = 'HTTP/1.1'\n"
+      "    def do_GET(self):\n"
+      "        key = self.headers['Sec-WebSocket-Key'] + '258EAFA5-E914-47DA-95CA-C5AB0DC85B11'\n"
+      "        self.send_response(101)\n"
+      "        self.send_header('Upgrade', 'websocket')\n"
+      "        self.send_header('Connection', 'Upgrade')\n"
+      "        self.send_header('Sec-WebSocket-Accept', base64.b64encode(hashlib.sha1(key.encode()).digest()).decode())\n"
+      "        self.end_headers()\n"
+      "        self.wfile.flush()\n"
+      "        try:\n"
+      "            while True:\n"
+      "                self.wfile.write(frame)\n"
+      "                self.wfile.flush()\n"
+      "        except OSError:\n"
+      "            pass\n"
+      "    def log_message(self, *args):\n"
+      "        pass\n"
+      "http.server.ThreadingHTTPServer((host, int(port)), Handler).serve_forever()\n";
 
 // The clients of one load. A reopening crowd opens a new connection for
 // each one the server closes. A dripping crowd sends its request's start at
@@ -811,8 +843,16 @@ private Q_SLOTS:
         // the readers make room, the client keeps its place. A browser's
         // connection kept alive, idle for six seconds after one request,
         // then downloading pages at 320 KiB/s: fast, however long it was idle.
+        // A live WebSocket to code-server, quiet for six seconds (a user who
+        // stopped typing), whose client reads whatever it is sent.
         QTest::newRow("a download after a long idle among steady readers at 80 KiB/s, reopening" + suffix)
             << qint64(300) << Load::keptAliveDownloadAmongSteadyReadersReopening << 8 * 1024;
+        QTest::newRow("a quiet live WebSocket among steady readers at 80 KiB/s, reopening" + suffix)
+            << qint64(300) << Load::quietWebSocketAmongSteadyReadersReopening << 8 * 1024;
+        // A WebSocket whose client reads nothing of what code-server sends it
+        // (gone, or hung) goes before the readers, as it did.
+        QTest::newRow("a WebSocket whose client reads nothing among steady readers at 80 KiB/s, reopening" + suffix)
+            << qint64(300) << Load::webSocketReadingNothingAmongSteadyReadersReopening << 8 * 1024;
         // Clients that each send one whole head for the overview page and
         // read nothing of the answer, many more than the cap and the places
         // beyond it, each opening another connection as soon as the agent
@@ -852,16 +892,21 @@ private Q_SLOTS:
             world.runBeforeCodeServer(QStringLiteral("exec /usr/bin/python3 %1 %2 \"$@\"\n")
                                           .arg(core::shellQuote(script), core::shellQuote(upstreamLog)));
         }
-        if (load == Load::idleWebSockets) {
-            const QString script = world.kit.makeFile(
-                world.kit.temporaryFolder() + QStringLiteral("/web_socket_code_server.py"), kWebSocketCodeServer);
+        const bool webSocketAmongReaders = load == Load::quietWebSocketAmongSteadyReadersReopening
+            || load == Load::webSocketReadingNothingAmongSteadyReadersReopening;
+        if (load == Load::idleWebSockets || webSocketAmongReaders) {
+            const QString script
+                = world.kit.makeFile(world.kit.temporaryFolder() + QStringLiteral("/web_socket_code_server.py"),
+                    load == Load::webSocketReadingNothingAmongSteadyReadersReopening ? kPushingWebSocketCodeServer
+                                                                                     : kWebSocketCodeServer);
             world.runBeforeCodeServer(
                 QStringLiteral("exec /usr/bin/python3 %1 \"$@\"\n").arg(core::shellQuote(script)));
         }
         world.startServing({ world.project("p-1", "shop") });
 
         const QByteArray health = httpGet("/health");
-        const bool atWorkAmongReaders = load == Load::keptAliveDownloadAmongSteadyReadersReopening;
+        const bool atWorkAmongReaders
+            = load == Load::keptAliveDownloadAmongSteadyReadersReopening || webSocketAmongReaders;
         const bool pageToo = load == Load::pipelinedWithoutEndUnread || load == Load::pipelinedWithoutEndUnreadReopening
             || atWorkAmongReaders;
         const qint64 pagesAhead = pageToo ? pagesAheadMs(world.port, options.serverLimits->maxActiveRequests) : 0;
@@ -869,6 +914,9 @@ private Q_SLOTS:
         std::unique_ptr<Crowd> crowd;
         std::unique_ptr<PausedDownload> download;
         std::unique_ptr<KeptAliveDownload> keptAlive;
+        QTcpSocket webSocket;
+        QByteArray webSocketReceived;
+        bool webSocketCut = false;
         switch (load) {
         case Load::silent:
         case Load::oneRequestThenIdle:
@@ -1027,10 +1075,32 @@ private Q_SLOTS:
                 qPrintable(QStringLiteral("%1 closed").arg(crowd->closed())));
             break;
         }
-        case Load::keptAliveDownloadAmongSteadyReadersReopening: {
-            // The download's connection takes its place first.
-            keptAlive = std::make_unique<KeptAliveDownload>(world.port);
-            QVERIFY(waitFor([&] { return keptAlive->answers() == 1; }));
+        case Load::keptAliveDownloadAmongSteadyReadersReopening:
+        case Load::quietWebSocketAmongSteadyReadersReopening:
+        case Load::webSocketReadingNothingAmongSteadyReadersReopening: {
+            // The client at work takes its place first.
+            if (load == Load::keptAliveDownloadAmongSteadyReadersReopening) {
+                keptAlive = std::make_unique<KeptAliveDownload>(world.port);
+                QVERIFY(waitFor([&] { return keptAlive->answers() == 1; }));
+            } else {
+                QCOMPARE(world.request("POST", "/projects/shop/start").head.status, 200);
+                // The one that reads nothing stops once the upgrade's answer
+                // is in (a small buffer of its own).
+                const bool readsNothing = load == Load::webSocketReadingNothingAmongSteadyReadersReopening;
+                if (readsNothing)
+                    webSocket.setReadBufferSize(4096);
+                QObject::connect(&webSocket, &QTcpSocket::readyRead, &webSocket, [&, readsNothing] {
+                    if (!readsNothing)
+                        webSocketReceived += webSocket.readAll();
+                    while (readsNothing && !webSocketReceived.contains("\r\n\r\n") && webSocket.bytesAvailable() > 0)
+                        webSocketReceived += webSocket.read(1);
+                });
+                QObject::connect(&webSocket, &QTcpSocket::disconnected, &webSocket, [&] { webSocketCut = true; });
+                webSocket.connectToHost(QHostAddress::LocalHost, world.port);
+                QVERIFY(waitFor([&] { return webSocket.state() == QAbstractSocket::ConnectedState; }));
+                webSocket.write(webSocketUpgrade(world.port));
+                QVERIFY(waitFor([&] { return webSocketReceived.startsWith("HTTP/1.1 101 "); }));
+            }
             QElapsedTimer quiet;
             quiet.start();
             const QByteArray batch = paddedOverviewRequest().repeated(200);
@@ -1042,10 +1112,13 @@ private Q_SLOTS:
                 qPrintable(QStringLiteral("%1 of %2 read a page").arg(crowd->openAndRead(128 * 1024)).arg(cap - 1)));
             QVERIFY(waitUntil([&] { return quiet.elapsed() >= 6000; }, 30s));
             QCOMPARE(crowd->closed(), 0);
-            // Some 650 KiB, two seconds of reading: under way while the fresh
-            // clients come (its first page whole).
-            keptAlive->download(httpGet("/"), 12);
-            QVERIFY(waitFor([&] { return keptAlive->answers() >= 2 || keptAlive->cut(); }));
+            QVERIFY(!webSocketCut);
+            if (keptAlive) {
+                // Some 650 KiB, two seconds of reading: under way while the
+                // fresh clients come (its first page whole).
+                keptAlive->download(httpGet("/"), 12);
+                QVERIFY(waitFor([&] { return keptAlive->answers() >= 2 || keptAlive->cut(); }));
+            }
             break;
         }
         case Load::pageByPageReadersReopening: {
@@ -1107,7 +1180,7 @@ private Q_SLOTS:
             if (QTest::currentTestFailed())
                 return;
         }
-        if (atWorkAmongReaders) {
+        if (keptAlive) {
             QVERIFY2(waitUntil([&] { return keptAlive->ended(); }, 60s),
                 qPrintable(QStringLiteral("the download stalled after %1 bytes").arg(keptAlive->receivedBytes())));
             QVERIFY2(!keptAlive->cut(),
@@ -1116,9 +1189,28 @@ private Q_SLOTS:
             keptAlive->download(httpGet("/health"), 1);
             QVERIFY(waitFor([&] { return keptAlive->ended(); }));
             QVERIFY2(!keptAlive->cut(), "the connection was cut after the download");
-            // Room was made, from the readers (each sees its end once it
-            // has read what the agent sent before it).
+        }
+        // Room was made, from the readers (each sees its end once it has read
+        // what the agent sent before it), but for the WebSocket that takes
+        // nothing.
+        if (atWorkAmongReaders && load != Load::webSocketReadingNothingAmongSteadyReadersReopening)
             QVERIFY2(waitUntil([&] { return crowd->closed() > 0; }, 30s), "no reader was cut");
+        if (load == Load::quietWebSocketAmongSteadyReadersReopening) {
+            QVERIFY2(!webSocketCut, "the quiet WebSocket was cut");
+            QCOMPARE(webSocket.state(), QAbstractSocket::ConnectedState);
+        }
+        if (load == Load::webSocketReadingNothingAmongSteadyReadersReopening) {
+            // The WebSocket made room, and no reader had to. (Its client,
+            // which reads nothing, sees the reset in its system's state.)
+            const auto reset = [&] {
+                tcp_info info {};
+                socklen_t length = sizeof info;
+                return webSocketCut
+                    || (::getsockopt(int(webSocket.socketDescriptor()), IPPROTO_TCP, TCP_INFO, &info, &length) == 0
+                        && info.tcpi_state != TCP_ESTABLISHED);
+            };
+            QVERIFY2(waitFor(reset), "the WebSocket that reads nothing was not cut");
+            QCOMPARE(crowd->closed(), 0);
         }
         crowd->stop();
     }
