@@ -189,11 +189,13 @@ void HttpConnection::noteState()
     if (m_socket && m_socket->bytesToWrite() == 0 && m_awaitsAcknowledgement)
         takeAcknowledgements();
     if (m_socket && (m_socket->bytesToWrite() > 0 || (m_awaitsAcknowledgement && m_measuresAcknowledged))) {
-        if (!m_sendingEntry.isLinked())
+        if (!m_sendingEntry.isLinked()) {
             m_sendingClock.start();
+            m_underWayClock.start();
+        }
         m_sendingEntry.link();
     } else {
-        m_sendingEntry.unlink();
+        leaveSending();
     }
     if (isIdle() && !awaitsFirstHead())
         m_idleEntry.link();
@@ -215,7 +217,7 @@ void HttpConnection::leaveLists()
     m_leftLists = true;
     m_idleEntry.unlink();
     m_receivingEntry.unlink();
-    m_sendingEntry.unlink();
+    leaveSending();
     m_newcomerEntry.unlink();
     // A request that waits for a place waits no more.
     m_ownPlaceEntry.unlink();
@@ -224,6 +226,14 @@ void HttpConnection::leaveLists()
     m_waitingRequest.reset();
     m_acknowledgementWatch.cancel();
     countHandlers();
+}
+
+void HttpConnection::leaveSending()
+{
+    if (!m_sendingEntry.isLinked())
+        return;
+    m_underWayMs += m_underWayClock.elapsed();
+    m_sendingEntry.unlink();
 }
 
 void HttpConnection::countHandlers()
@@ -323,7 +333,8 @@ void HttpConnection::takeAcknowledgements()
 
 qint64 HttpConnection::takenBytesPerSecond() const
 {
-    return m_acknowledgedBytes * 1000 / std::max<qint64>(m_acceptClock.elapsed(), 1);
+    const qint64 underWayMs = m_underWayMs + (m_sendingEntry.isLinked() ? m_underWayClock.elapsed() : 0);
+    return m_acknowledgedBytes * 1000 / std::max<qint64>(underWayMs, 1);
 }
 
 qint64 HttpConnection::receivingForMs() const

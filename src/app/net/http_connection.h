@@ -111,10 +111,13 @@ public:
     // Answers wait unsent (in the server's list of sending connections): in
     // the socket, or handed to the system and not yet acknowledged by the
     // client. How long since the client last took any of them (or since they
-    // began to wait), and the bytes it took a second, on average since the
-    // accept. Where the system tells what the client acknowledged, that is
-    // what counts as taken (bytes the system merely queued are not); else
-    // what the socket handed to the system.
+    // began to wait), and the bytes it took a second, on average over the
+    // time its answers were under way (waiting unsent), all of it since the
+    // accept: a connection kept alive is not slow for the time it was idle
+    // between requests, and a client that pauses in the middle of an answer
+    // is. Where the system tells what the client acknowledged, that is what
+    // counts as taken (bytes the system merely queued are not); else what
+    // the socket handed to the system.
     bool sendsAnswers() const { return m_sendingEntry.isLinked(); }
     qint64 stalledForMs() const { return m_sendingClock.elapsed(); }
     qint64 takenBytesPerSecond() const;
@@ -207,6 +210,9 @@ private:
     void noteState();
     // Out of those lists for good: the connection ends.
     void leaveLists();
+    // Out of the server's sending connections, the time its answers were
+    // under way counted.
+    void leaveSending();
     // Counts the connection among those running no handler, or out.
     void countHandlers();
     // More places for handlers are free than connections run none: one
@@ -287,6 +293,10 @@ private:
     QElapsedTimer m_placeClock;
     QElapsedTimer m_sendingClock; // since the last progress out, while answers wait unsent
     QElapsedTimer m_acceptClock;
+    // Answers under way (in the server's sending connections): since they
+    // began to wait unsent, and the time before that, all together.
+    QElapsedTimer m_underWayClock;
+    qint64 m_underWayMs = 0;
     QElapsedTimer m_acknowledgedClock; // since the system was last asked
     qint64 m_acknowledgedBytes = 0; // by the client, as the system last told
     // The system tells what the client acknowledged (until it once does not).

@@ -1,5 +1,6 @@
 #include "http_server.h"
 
+#include "acknowledged_bytes.h"
 #include "http_connection.h"
 #include "waiting_connection.h"
 
@@ -359,9 +360,11 @@ HttpServer::Room HttpServer::makeRoom()
     // Answers that their clients take go last of those past their grace,
     // however steadily they are taken (a client that takes a little within
     // every grace never stalls), once the newcomers have waited the grace
-    // for another to make room.
+    // for another to make room. A WebSocket quiet for the grace goes here
+    // only where its peer takes nothing of what it is sent; one whose peer is
+    // there (a user who stopped typing) goes last of all.
     std::optional<qint64> workWaitMs;
-    if (cutStalledAnswer(graceMs, crowdedMs, &waitMs, &workWaitMs) || cutQuietestSocket(graceMs)
+    if (cutStalledAnswer(graceMs, crowdedMs, &waitMs, &workWaitMs) || cutQuietestSocket(graceMs, true)
         || cutSlowestRequest(graceMs, nullptr) || closeWaitingForPlace(graceMs, &waitMs)
         || cutSlowestAnswer(graceMs, wantedMs, &workWaitMs))
         return { true, {}, false };
@@ -372,7 +375,7 @@ HttpServer::Room HttpServer::makeRoom()
         return { false, std::min(*waitMs, workWaitMs.value_or(*waitMs)), false };
     if (workWaitMs)
         return { false, workWaitMs, true };
-    if (cutQuietestSocket(0))
+    if (cutQuietestSocket(0, false))
         return { true, {}, false };
     return {};
 }
@@ -554,13 +557,17 @@ bool HttpServer::cutStalledAnswer(
 }
 
 // Of the connections with answers on their way out, connected for the grace
-// at least, the one whose client took the fewest bytes a second since its
-// accept goes, whatever its rate: a client that takes its answers just fast
-// enough never to stall would hold its place for ever, and a crowd of them
-// every place. The grace runs from the accept, not from the start of the
-// answers going out now: a client that asks for one page after another, each
-// taken whole within the grace, starts its answers anew all the time, and a
-// crowd of them would always have one that has yet to get that far. One
+// at least, the one whose client took the fewest bytes a second goes,
+// whatever its rate: a client that takes its answers just fast enough never
+// to stall would hold its place for ever, and a crowd of them every place.
+// The rate counts the time its answers were under way, all of it since the
+// accept, not the time it was idle between them: a browser's connection
+// kept alive for a minute that now takes a large answer fast is fast, and a
+// client's pause in the middle of its answers counts against it. The grace
+// runs from the accept, not from the start of the answers going out now: a
+// client that asks for one page after another, each taken whole within the
+// grace, starts its answers anew all the time, and a crowd of them would
+// always have one that has yet to get that far. One
 // connected more recently may turn out slower (its first answer fills the
 // buffers at once, and its rate says little yet): the newcomers wait for it
 // to get that far rather than cut another on that guess. Looked at from the
@@ -615,15 +622,20 @@ void HttpServer::cut(HttpConnection* connection)
 // A WebSocket's owner alone knows its frames, so no close frame can be put
 // between them here: the socket is reset (no lingering over unsent bytes),
 // and its owner sees its connection end.
-bool HttpServer::cutQuietestSocket(qint64 minQuietMs)
+bool HttpServer::cutQuietestSocket(qint64 minQuietMs, bool peerTakesNothing)
 {
+    const qint64 nowMs = m_clock.elapsed();
     qsizetype quietest = -1;
     for (qsizetype i = 0; i < m_handedOver.size(); ++i) {
-        if (m_handedOver.at(i).socket
-            && (quietest < 0 || *m_handedOver.at(i).activeAtMs < *m_handedOver.at(quietest).activeAtMs))
-            quietest = i;
+        const HandedOver& known = m_handedOver.at(i);
+        if (!known.socket || nowMs - *known.activeAtMs < minQuietMs
+            || (quietest >= 0 && *known.activeAtMs >= *m_handedOver.at(quietest).activeAtMs))
+            continue;
+        if (peerTakesNothing && !holdsUntaken(*known.socket))
+            continue;
+        quietest = i;
     }
-    if (quietest < 0 || m_clock.elapsed() - *m_handedOver.at(quietest).activeAtMs < minQuietMs)
+    if (quietest < 0)
         return false;
     // Its place is free at once: out of the list before anything else.
     const QPointer<QTcpSocket> socket = m_handedOver.takeAt(quietest).socket;
@@ -631,6 +643,17 @@ bool HttpServer::cutQuietestSocket(qint64 minQuietMs)
     ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     socket->abort();
     return true;
+}
+
+// Quiet for a while, a socket whose bytes wait unsent, or handed to the
+// system and not acknowledged, has a peer that takes nothing (one that is
+// there acknowledges within a round trip).
+bool HttpServer::holdsUntaken(QTcpSocket& socket)
+{
+    if (socket.bytesToWrite() > 0)
+        return true;
+    const std::optional<AcknowledgedBytes> measured = acknowledgedBytes(socket.socketDescriptor());
+    return measured && measured->queued > 0;
 }
 
 // No connection could be taken (typically: no descriptor left). Accepting

@@ -59,18 +59,21 @@ namespace corvane::net {
 // connections whose answers have made no progress out for at least the grace
 // (progress: bytes the client acknowledged, where the system tells; else bytes
 // handed to the system), the one whose client took the fewest bytes a second
-// since its accept (one that takes them slowly but steadily, or fast with a
-// pause, keeps its place; where one whose client took fewer has made none for
+// over the time its answers were under way since its accept, not the time it
+// was idle between them (one that takes them slowly but steadily, or fast
+// with a pause, keeps its place; where one whose client took fewer has made none for
 // crowdedGraceMs and has yet to reach the grace, the newcomers wait for it
 // rather than cut a better one); the handed-over socket (a WebSocket, which counts
 // like a connection) quiet longest, no bytes either way for at least the
-// grace; the connection whose request makes the least progress (the lowest
+// grace, of those whose peer takes nothing of what it is sent (bytes wait
+// unsent, or unacknowledged); the connection whose request makes the least progress (the lowest
 // rate on average, once its grace has passed), whatever its rate; the
 // connection whose request has waited longest for a place for its handler
 // (below), once it has waited the grace (where it has yet to, the newcomers
 // wait for it); of the connections with answers on their way out, accepted
 // the grace ago or more, the one whose client took the fewest bytes a second
-// since its accept, whatever its rate (one that takes a little within every
+// over the time its answers were under way (so a connection kept alive and
+// idle long, now taking a large answer fast, is fast), whatever its rate (one that takes a little within every
 // grace never stalls, and a crowd of them would hold every place for good;
 // the grace runs from the accept, not from the start of the answers going out
 // now, since a client that asks for one page after another, each taken whole
@@ -85,7 +88,8 @@ namespace corvane::net {
 // crowdedGraceMs into it goes all the same; where one only has yet to get that
 // far, the newcomers wait in the system's queue (and are taken in their order)
 // until it has. Otherwise the handed-over socket quiet longest goes, however
-// short its quiet. A socket cut so is reset, not closed with a close frame (its
+// short its quiet: a live WebSocket that is merely quiet (a user who stopped
+// typing) goes only then. A socket cut so is reset, not closed with a close frame (its
 // frames are its owner's). So no rate and no crowd of newcomers holds every
 // place, and accepting at the cap keeps pace with a flood. Where every
 // connection is at work otherwise (its request read, or its answer on the way
@@ -265,9 +269,11 @@ private:
     // where one of those, or the newcomers, have yet to get that far, the
     // wait for it is noted instead.
     bool cutSlowestAnswer(qint64 graceMs, qint64 wantedMs, std::optional<qint64>* waitMs);
-    // Resets the handed-over socket quiet longest, when it has been quiet
-    // for at least minQuietMs.
-    bool cutQuietestSocket(qint64 minQuietMs);
+    // Resets the handed-over socket quiet longest of those quiet for at
+    // least minQuietMs (with peerTakesNothing: of those whose peer takes
+    // nothing of what it is sent, holdsUntaken()).
+    bool cutQuietestSocket(qint64 minQuietMs, bool peerTakesNothing);
+    static bool holdsUntaken(QTcpSocket& socket);
     // Aborts a served connection; its place is free at once.
     void cut(HttpConnection* connection);
     void onAcceptFailed(const QString& error);

@@ -12,8 +12,13 @@
 // 200 KiB/s, and dozens more clients than the places that each send one
 // whole request and never read its answer. Each takes what it can at
 // the agent's caps for open-file limits of 300 (14 connections) and 1024
-// (256); a fresh client still gets /health at once. And a burst of newcomers at the cap that
-// send nothing, or the start of a request and then nothing, cuts no client at
+// (256); a fresh client still gets /health at once. Among steady readers on
+// every other place, a client at work keeps its place while the readers
+// make room: a browser's connection kept alive and idle for seconds that
+// now downloads fast, and a live WebSocket that is merely quiet (one whose
+// client reads nothing of what it is sent goes first). And a burst of
+// newcomers at the cap that send nothing, or the start of a request and
+// then nothing, cuts no client at
 // work (a quiet WebSocket, an upload under way); and a burst of ordinary
 // clients, more than twice the cap, each asking for the overview page at
 // once, gets every page whole.
@@ -72,7 +77,10 @@ enum class Load {
     steadyReadersReopening,
     steadyReadersBeyondCapReopening,
     pageByPageReadersReopening,
-    wholeHeadsUnreadReopening
+    wholeHeadsUnreadReopening,
+    keptAliveDownloadAmongSteadyReadersReopening,
+    quietWebSocketAmongSteadyReadersReopening,
+    webSocketReadingNothingAmongSteadyReadersReopening
 };
 
 // A client at work when the newcomers come.
@@ -118,6 +126,56 @@ const QByteArray kWebSocketCodeServer
       "http.server.ThreadingHTTPServer.request_queue_size = 1024\n"
       "http.server.ThreadingHTTPServer((host, int(port)), Handler).serve_forever()\n";
 
+// A steady reader's socket, connected here and then handed to Qt: its small
+// receive buffer is set before the connection is made, so that the window it
+// offers stays small from the start, and each portion read lets about as
+// much more come (with a larger one the window opens in bursts, and the
+// answers stand still in between).
+qintptr smallWindowDescriptor(quint16 port)
+{
+    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0)
+        return -1;
+    constexpr int receiveBuffer = 4096;
+    ::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+// code-server that accepts every WebSocket and then sends binary frames of
+// 64 KiB on it for as long as its client takes them.
+const QByteArray kPushingWebSocketCodeServer
+    = "import sys, base64, hashlib, http.server\n"
+      "args = sys.argv[1:]\n"
+      "host, port = args[args.index('--bind-addr') + 1].rsplit(':', 1)\n"
+      "frame = bytes([0x82, 127]) + (65536).to_bytes(8, 'big') + b'x' * 65536\n"
+      "class Handler(http.server.BaseHTTPRequestHandler):\n"
+      "    protocol_version = 'HTTP/1.1'\n"
+      "    def do_GET(self):\n"
+      "        key = self.headers['Sec-WebSocket-Key'] + '258EAFA5-E914-47DA-95CA-C5AB0DC85B11'\n"
+      "        self.send_response(101)\n"
+      "        self.send_header('Upgrade', 'websocket')\n"
+      "        self.send_header('Connection', 'Upgrade')\n"
+      "        self.send_header('Sec-WebSocket-Accept', base64.b64encode(hashlib.sha1(key.encode()).digest()).decode())\n"
+      "        self.end_headers()\n"
+      "        self.wfile.flush()\n"
+      "        try:\n"
+      "            while True:\n"
+      "                self.wfile.write(frame)\n"
+      "                self.wfile.flush()\n"
+      "        except OSError:\n"
+      "            pass\n"
+      "    def log_message(self, *args):\n"
+      "        pass\n"
+      "http.server.ThreadingHTTPServer((host, int(port)), Handler).serve_forever()\n";
+
 // The clients of one load. A reopening crowd opens a new connection for
 // each one the server closes. A dripping crowd sends its request's start at
 // once and then one piece on each connection every interval.
@@ -133,7 +191,7 @@ public:
     void readNothing() { m_readNothing = true; }
     // Its clients send their request as soon as they are connected (so that
     // it waits whole in the system's queue), read nothing of the answers and
-    // offer a small receive window (connectedDescriptor()). Each keeps one
+    // offer a small receive window (smallWindowDescriptor()). Each keeps one
     // request waiting for an answer all the time: the state of its
     // connection is looked at every interval, as a client that polls for
     // the peer's hang-up does, and once the server closed or reset it, or
@@ -174,7 +232,7 @@ public:
     // Connections left open with an answer unread.
     int left() const { return m_left; }
     // Its clients read the answers steadily, the portion every interval and
-    // no more ahead (with a small receive window, connectedDescriptor()): each
+    // no more ahead (with a small receive window, smallWindowDescriptor()): each
     // connection's answers make progress out all the time, slowly.
     void readSteadily(qint64 portion, int intervalMs)
     {
@@ -406,7 +464,7 @@ private:
         if (m_oneAtATime)
             QObject::connect(raw, &QTcpSocket::readyRead, raw, [this, raw] { takeArrived(raw); });
         if (m_readPortion > 0 || m_keepsOneWaiting) {
-            const qintptr descriptor = connectedDescriptor();
+            const qintptr descriptor = smallWindowDescriptor(m_port);
             if (descriptor < 0 || !raw->setSocketDescriptor(descriptor)) {
                 if (descriptor >= 0)
                     ::close(int(descriptor));
@@ -419,29 +477,6 @@ private:
         }
         raw->connectToHost(QHostAddress::LocalHost, m_port);
     }
-    // A steady reader's socket, connected here and then handed to Qt: its
-    // small receive buffer is set before the connection is made, so that the
-    // window it offers stays small from the start, and each portion read lets
-    // about as much more come (with a larger one the window opens in bursts,
-    // and the answers stand still in between).
-    qintptr connectedDescriptor() const
-    {
-        const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (descriptor < 0)
-            return -1;
-        constexpr int receiveBuffer = 4096;
-        ::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(m_port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-            ::close(descriptor);
-            return -1;
-        }
-        return descriptor;
-    }
-
     QObject m_context; // of the reopening calls still to come
     QTimer m_dripTimer;
     QTimer m_readTimer;
@@ -544,6 +579,78 @@ private:
     qint64 m_receivedBytes = 0;
     QByteArray m_tail;
     bool m_paused = false;
+    bool m_cut = false;
+};
+
+// A browser's connection kept alive: it asks for /health once, then stays
+// idle (well within the agent's idle time-out) until download(), when it asks
+// for pages at once and reads them as they come, 8 KiB every 25 ms
+// (320 KiB/s), steadily (smallWindowDescriptor()).
+class KeptAliveDownload final {
+public:
+    explicit KeptAliveDownload(quint16 port)
+    {
+        m_socket.setReadBufferSize(8 * 1024);
+        // Closed by the agent (even after the last answer asked for, its
+        // place is lost: a browser has to connect again).
+        QObject::connect(&m_socket, &QTcpSocket::disconnected, &m_socket, [this] { m_cut = true; });
+        QObject::connect(&m_readTimer, &QTimer::timeout, &m_socket, [this] { readSome(); });
+        const qintptr descriptor = smallWindowDescriptor(port);
+        if (descriptor < 0 || !m_socket.setSocketDescriptor(descriptor)) {
+            if (descriptor >= 0)
+                ::close(int(descriptor));
+            m_cut = true;
+            return;
+        }
+        m_socket.write(httpGet("/health"));
+        m_readTimer.start(25);
+    }
+    Q_DISABLE_COPY_MOVE(KeptAliveDownload)
+
+    void download(const QByteArray& request, int pages)
+    {
+        m_expected += pages;
+        m_socket.write(request.repeated(pages));
+    }
+    // Answers whole so far, /health's first.
+    int answers() const { return m_answers; }
+    qint64 receivedBytes() const { return m_receivedBytes; }
+    bool cut() const { return m_cut; }
+    bool ended() const { return m_answers >= m_expected || m_cut; }
+
+private:
+    // The answers, told apart by their heads' Content-Length.
+    void readSome()
+    {
+        const QByteArray bytes = m_socket.read(8 * 1024);
+        m_receivedBytes += bytes.size();
+        for (qsizetype at = 0; at < bytes.size();) {
+            if (m_bodyLeft > 0) {
+                const qint64 taken = std::min<qint64>(m_bodyLeft, bytes.size() - at);
+                at += taken;
+                m_bodyLeft -= taken;
+                m_answers += m_bodyLeft == 0 ? 1 : 0;
+                continue;
+            }
+            m_head += bytes.at(at++);
+            if (!m_head.endsWith("\r\n\r\n"))
+                continue;
+            for (const QByteArray& line : m_head.split('\n')) {
+                if (line.toLower().startsWith("content-length:"))
+                    m_bodyLeft = line.mid(15).trimmed().toLongLong();
+            }
+            m_head.clear();
+            m_answers += m_bodyLeft == 0 ? 1 : 0;
+        }
+    }
+
+    QTcpSocket m_socket;
+    QTimer m_readTimer;
+    int m_expected = 1;
+    int m_answers = 0;
+    qint64 m_receivedBytes = 0;
+    QByteArray m_head; // of the next answer, so far
+    qint64 m_bodyLeft = 0; // of the answer being read
     bool m_cut = false;
 };
 
@@ -730,6 +837,22 @@ private Q_SLOTS:
         // at any moment one of them has only just begun its page.
         QTest::newRow("page-by-page readers at 200 KiB/s at the cap, reopening" + suffix)
             << qint64(300) << Load::pageByPageReadersReopening << 8 * 1024;
+        // A client at work among steady readers at 80 KiB/s on every other
+        // place, reopened as soon as the agent cuts one, while fresh clients
+        // ask for /health and for the overview page (which waits for room):
+        // the readers make room, the client keeps its place. A browser's
+        // connection kept alive, idle for six seconds after one request,
+        // then downloading pages at 320 KiB/s: fast, however long it was idle.
+        // A live WebSocket to code-server, quiet for six seconds (a user who
+        // stopped typing), whose client reads whatever it is sent.
+        QTest::newRow("a download after a long idle among steady readers at 80 KiB/s, reopening" + suffix)
+            << qint64(300) << Load::keptAliveDownloadAmongSteadyReadersReopening << 8 * 1024;
+        QTest::newRow("a quiet live WebSocket among steady readers at 80 KiB/s, reopening" + suffix)
+            << qint64(300) << Load::quietWebSocketAmongSteadyReadersReopening << 8 * 1024;
+        // A WebSocket whose client reads nothing of what code-server sends it
+        // (gone, or hung) goes before the readers, as it did.
+        QTest::newRow("a WebSocket whose client reads nothing among steady readers at 80 KiB/s, reopening" + suffix)
+            << qint64(300) << Load::webSocketReadingNothingAmongSteadyReadersReopening << 8 * 1024;
         // Clients that each send one whole head for the overview page and
         // read nothing of the answer, many more than the cap and the places
         // beyond it, each opening another connection as soon as the agent
@@ -769,20 +892,31 @@ private Q_SLOTS:
             world.runBeforeCodeServer(QStringLiteral("exec /usr/bin/python3 %1 %2 \"$@\"\n")
                                           .arg(core::shellQuote(script), core::shellQuote(upstreamLog)));
         }
-        if (load == Load::idleWebSockets) {
-            const QString script = world.kit.makeFile(
-                world.kit.temporaryFolder() + QStringLiteral("/web_socket_code_server.py"), kWebSocketCodeServer);
+        const bool webSocketAmongReaders = load == Load::quietWebSocketAmongSteadyReadersReopening
+            || load == Load::webSocketReadingNothingAmongSteadyReadersReopening;
+        if (load == Load::idleWebSockets || webSocketAmongReaders) {
+            const QString script
+                = world.kit.makeFile(world.kit.temporaryFolder() + QStringLiteral("/web_socket_code_server.py"),
+                    load == Load::webSocketReadingNothingAmongSteadyReadersReopening ? kPushingWebSocketCodeServer
+                                                                                     : kWebSocketCodeServer);
             world.runBeforeCodeServer(
                 QStringLiteral("exec /usr/bin/python3 %1 \"$@\"\n").arg(core::shellQuote(script)));
         }
         world.startServing({ world.project("p-1", "shop") });
 
         const QByteArray health = httpGet("/health");
-        const bool pageToo = load == Load::pipelinedWithoutEndUnread || load == Load::pipelinedWithoutEndUnreadReopening;
+        const bool atWorkAmongReaders
+            = load == Load::keptAliveDownloadAmongSteadyReadersReopening || webSocketAmongReaders;
+        const bool pageToo = load == Load::pipelinedWithoutEndUnread || load == Load::pipelinedWithoutEndUnreadReopening
+            || atWorkAmongReaders;
         const qint64 pagesAhead = pageToo ? pagesAheadMs(world.port, options.serverLimits->maxActiveRequests) : 0;
         QVERIFY(pagesAhead >= 0);
         std::unique_ptr<Crowd> crowd;
         std::unique_ptr<PausedDownload> download;
+        std::unique_ptr<KeptAliveDownload> keptAlive;
+        QTcpSocket webSocket;
+        QByteArray webSocketReceived;
+        bool webSocketCut = false;
         switch (load) {
         case Load::silent:
         case Load::oneRequestThenIdle:
@@ -941,6 +1075,52 @@ private Q_SLOTS:
                 qPrintable(QStringLiteral("%1 closed").arg(crowd->closed())));
             break;
         }
+        case Load::keptAliveDownloadAmongSteadyReadersReopening:
+        case Load::quietWebSocketAmongSteadyReadersReopening:
+        case Load::webSocketReadingNothingAmongSteadyReadersReopening: {
+            // The client at work takes its place first.
+            if (load == Load::keptAliveDownloadAmongSteadyReadersReopening) {
+                keptAlive = std::make_unique<KeptAliveDownload>(world.port);
+                QVERIFY(waitFor([&] { return keptAlive->answers() == 1; }));
+            } else {
+                QCOMPARE(world.request("POST", "/projects/shop/start").head.status, 200);
+                // The one that reads nothing stops once the upgrade's answer
+                // is in (a small buffer of its own).
+                const bool readsNothing = load == Load::webSocketReadingNothingAmongSteadyReadersReopening;
+                if (readsNothing)
+                    webSocket.setReadBufferSize(4096);
+                QObject::connect(&webSocket, &QTcpSocket::readyRead, &webSocket, [&, readsNothing] {
+                    if (!readsNothing)
+                        webSocketReceived += webSocket.readAll();
+                    while (readsNothing && !webSocketReceived.contains("\r\n\r\n") && webSocket.bytesAvailable() > 0)
+                        webSocketReceived += webSocket.read(1);
+                });
+                QObject::connect(&webSocket, &QTcpSocket::disconnected, &webSocket, [&] { webSocketCut = true; });
+                webSocket.connectToHost(QHostAddress::LocalHost, world.port);
+                QVERIFY(waitFor([&] { return webSocket.state() == QAbstractSocket::ConnectedState; }));
+                webSocket.write(webSocketUpgrade(world.port));
+                QVERIFY(waitFor([&] { return webSocketReceived.startsWith("HTTP/1.1 101 "); }));
+            }
+            QElapsedTimer quiet;
+            quiet.start();
+            const QByteArray batch = paddedOverviewRequest().repeated(200);
+            crowd = std::make_unique<Crowd>(world.port, batch, true);
+            crowd->readSteadily(dripBytes, 100);
+            crowd->pipeline(batch, 25);
+            crowd->open(cap - 1);
+            QVERIFY2(waitFor([&] { return crowd->openAndRead(128 * 1024) == cap - 1; }),
+                qPrintable(QStringLiteral("%1 of %2 read a page").arg(crowd->openAndRead(128 * 1024)).arg(cap - 1)));
+            QVERIFY(waitUntil([&] { return quiet.elapsed() >= 6000; }, 30s));
+            QCOMPARE(crowd->closed(), 0);
+            QVERIFY(!webSocketCut);
+            if (keptAlive) {
+                // Some 650 KiB, two seconds of reading: under way while the
+                // fresh clients come (its first page whole).
+                keptAlive->download(httpGet("/"), 12);
+                QVERIFY(waitFor([&] { return keptAlive->answers() >= 2 || keptAlive->cut(); }));
+            }
+            break;
+        }
         case Load::pageByPageReadersReopening: {
             crowd = std::make_unique<Crowd>(world.port, paddedOverviewRequest(), true);
             crowd->askOneAtATime(dripBytes, 40);
@@ -999,6 +1179,38 @@ private Q_SLOTS:
             checkFreshClients(world.port, path, path == "/health" ? 1000 : std::max<qint64>(1000, 2 * pagesAhead));
             if (QTest::currentTestFailed())
                 return;
+        }
+        if (keptAlive) {
+            QVERIFY2(waitUntil([&] { return keptAlive->ended(); }, 60s),
+                qPrintable(QStringLiteral("the download stalled after %1 bytes").arg(keptAlive->receivedBytes())));
+            QVERIFY2(!keptAlive->cut(),
+                qPrintable(QStringLiteral("the download was cut after %1 bytes").arg(keptAlive->receivedBytes())));
+            // Its connection answers on.
+            keptAlive->download(httpGet("/health"), 1);
+            QVERIFY(waitFor([&] { return keptAlive->ended(); }));
+            QVERIFY2(!keptAlive->cut(), "the connection was cut after the download");
+        }
+        // Room was made, from the readers (each sees its end once it has read
+        // what the agent sent before it), but for the WebSocket that takes
+        // nothing.
+        if (atWorkAmongReaders && load != Load::webSocketReadingNothingAmongSteadyReadersReopening)
+            QVERIFY2(waitUntil([&] { return crowd->closed() > 0; }, 30s), "no reader was cut");
+        if (load == Load::quietWebSocketAmongSteadyReadersReopening) {
+            QVERIFY2(!webSocketCut, "the quiet WebSocket was cut");
+            QCOMPARE(webSocket.state(), QAbstractSocket::ConnectedState);
+        }
+        if (load == Load::webSocketReadingNothingAmongSteadyReadersReopening) {
+            // The WebSocket made room, and no reader had to. (Its client,
+            // which reads nothing, sees the reset in its system's state.)
+            const auto reset = [&] {
+                tcp_info info {};
+                socklen_t length = sizeof info;
+                return webSocketCut
+                    || (::getsockopt(int(webSocket.socketDescriptor()), IPPROTO_TCP, TCP_INFO, &info, &length) == 0
+                        && info.tcpi_state != TCP_ESTABLISHED);
+            };
+            QVERIFY2(waitFor(reset), "the WebSocket that reads nothing was not cut");
+            QCOMPARE(crowd->closed(), 0);
         }
         crowd->stop();
     }
