@@ -1733,6 +1733,8 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "read of PATH in $'...'", "", "read $'PATH' <<< x\n", false, true },
         { "printf -v of an element in $'...'", "", "printf -v $'a[\\x50ATH=0]' x\n", false, true },
         { "test -v of PATH in $'...'", "", "test -v $'\\x50ATH'\n", true, true },
+        // what a $'...' gives is not decoded again: bash reads "a$'" and "x5b..."
+        { "a word whose $'...' gives $'", "", ": $'a$\\''\\x5bPATH=0]=''\n", true, true },
         { "${x@P} of what read gave", "", "read -r x <<< '$((PATH=0))'\n: \"${x@P}\"\n", false, false },
         { "[[ element -eq ]]", "", "[[ a[PATH=0] -eq 0 ]]\n", false, true },
         { "${a[@]:offset}", "", "a=(1 2); : ${a[@]:PATH=0}\n", false, true },
@@ -2051,10 +2053,15 @@ void CvCliInstallTest::pathCheckReadsLargeFilesQuickly_data()
         << 40 << QStringLiteral("none") << true << 30 << QString();
     // Lines of 80 KB of $'...' pieces: about 0.6 s (100 s when each piece
     // made the reader read the line again from its start).
-    const QString pieces = QStringLiteral("$'a'").repeated(20000);
+    const auto pieces
+        = [](int count) { return QStringLiteral("x=%1\ntest -v %1\n").arg(QStringLiteral("$'a'").repeated(count)); };
     QTest::newRow("lines of 20,000 $'...' pieces, block last, the app's check")
-        << 0 << QStringLiteral("last") << false << 10
-        << QStringLiteral("x=%1\ntest -v %1\n").arg(pieces);
+        << 0 << QStringLiteral("last") << false << 10 << pieces(20000);
+    // The step on lines of 14 KB: about 15 s in a UTF-8 locale (33 s when
+    // each piece made its reader read the word again from its start; its
+    // lexer still takes time that grows with the square of a line's pieces).
+    QTest::newRow("lines of 3,500 $'...' pieces, block last, the check and the step")
+        << 0 << QStringLiteral("last") << true << 30 << pieces(3500);
 }
 
 void CvCliInstallTest::pathCheckReadsLargeFilesQuickly()

@@ -1458,54 +1458,103 @@ const char* const posixReader = R"SH(@F@_plain_end() {
     *) return 1 ;;
   esac
 }
-@F@_ansi_read() {
-  local t="$1" rest="" p="" k=0 d=""
-  while [[ $t == *"\$'"* ]]; do
-    p="${t%%"\$'"*}"
-    rest="${t:${#p}+2}"
-    k=0
-    while [ "$k" -lt "${#rest}" ]; do
-      case "${rest:k:1}" in
-        '\') k=$((k + 2)) ;;
-        "'") break ;;
-        *) k=$((k + 1)) ;;
+@F@_ansi_split() {
+  # _lx_aq gets the text of each $'...' in $1, _lx_ap the text before each
+  # and after the last (from an unclosed one on). (The text is split once,
+  # at each "'", and each part looked at once: however many pieces it
+  # holds, the text is not searched again from its start.)
+  local t="$1'" seg="" gap="" body="" n=0 i=0 k=0 f=0 IFS="'"
+  local bs='\' s=()
+  case "$-" in
+    *f*) ;;
+    *) f=1; set -f ;;
+  esac
+  s=($t)
+  [ "$f" = 0 ] || set +f
+  n=${#s[@]}
+  _lx_ap=()
+  _lx_aq=()
+  while :; do
+    seg="${s[i]}"
+    gap="$gap$seg"
+    i=$((i + 1))
+    [ "$i" -lt "$n" ] || break
+    case "$seg" in
+      *'$') ;;
+      *)
+        gap="$gap'"
+        continue ;;
+    esac
+    # A $'...' ends at the first "'" after an even run of backslashes.
+    body=""
+    while :; do
+      seg="${s[i]}"
+      body="$body$seg"
+      i=$((i + 1))
+      if [ "$i" -ge "$n" ]; then
+        _lx_ap[k]="$gap'$body"
+        return
+      fi
+      case "$seg" in
+        *"$bs")
+          seg="${seg//"$bs$bs"/}"
+          case "$seg" in
+            *"$bs")
+              body="$body'"
+              continue ;;
+          esac ;;
       esac
+      break
     done
-    [ "$k" -lt "${#rest}" ] || break
-    eval "d=\$'${rest:0:k}'"
-    t="$p$d${rest:k+1}"
+    _lx_ap[k]="${gap%?}"
+    _lx_aq[k]="$body"
+    k=$((k + 1))
+    gap=""
   done
-  _lx_read="$t"
+  _lx_ap[k]="$gap"
+}
+@F@_ansi_join() {
+  # Each piece decoded once, all in one eval; what one gives is not read
+  # again (a "$'" it gives stays as it is, as in bash).
+  local k=0 e="" IFS="" j=()
+  _lx_ad=()
+  if [ "${#_lx_aq[@]}" -gt 0 ]; then
+    printf -v e "\$'%s' " "${_lx_aq[@]}"
+    eval "_lx_ad=($e)"
+  fi
+  while [ "$k" -lt "${#_lx_aq[@]}" ]; do
+    j[${#j[@]}]="${_lx_ap[k]}"
+    j[${#j[@]}]="${_lx_ad[k]}"
+    k=$((k + 1))
+  done
+  j[${#j[@]}]="${_lx_ap[k]}"
+  _lx_read="${j[*]}"
+}
+@F@_ansi_read() {
+  case "$1" in
+    *"\$'"*) ;;
+    *)
+      _lx_read="$1"
+      return ;;
+  esac
+  local _lx_ap _lx_aq _lx_ad
+  @F@_ansi_split "$1"
+  @F@_ansi_join
 }
 @F@_ansi_spell() {
-  local t="$1" rest="" p="" k=0 d="" out=""
-  case "$t" in
+  local k=0 _lx_ap _lx_aq _lx_ad
+  case "$1" in
     *"\$'"*) ;;
     *) return 1 ;;
   esac
-  while :; do
-    p="${t%%"\$'"*}"
-    case "$p" in
+  @F@_ansi_split "$1"
+  while [ "$k" -lt "${#_lx_ap[@]}" ]; do
+    case "${_lx_ap[k]}" in
       *[\$\`\'\"\\?*[{~]*) return 1 ;;
     esac
-    if [ "$p" = "$t" ]; then
-      _lx_read="$out$t"
-      return 0
-    fi
-    rest="${t:${#p}+2}"
-    k=0
-    while [ "$k" -lt "${#rest}" ]; do
-      case "${rest:k:1}" in
-        '\') k=$((k + 2)) ;;
-        "'") break ;;
-        *) k=$((k + 1)) ;;
-      esac
-    done
-    [ "$k" -lt "${#rest}" ] || return 1
-    eval "d=\$'${rest:0:k}'"
-    out="$out$p$d"
-    t="${rest:k+1}"
+    k=$((k + 1))
   done
+  @F@_ansi_join
 }
 @F@_names_unsafe() {
   local t="$1" nm="" rest="" p=""

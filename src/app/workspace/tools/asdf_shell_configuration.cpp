@@ -282,6 +282,19 @@ qsizetype ansiQuoteEnd(const QString& text, qsizetype from)
     return -1;
 }
 
+// The index of the first "$'" in text from from on, or -1. (Looked for by
+// hand, in place: this runs for each word of a long file, and a search for
+// a string costs more than the short word it looks at.)
+qsizetype ansiQuoteStart(const QString& text, qsizetype from = 0)
+{
+    const QChar* const characters = text.constData();
+    for (qsizetype at = from; at + 1 < text.size(); ++at) {
+        if (characters[at] == QLatin1Char('$') && characters[at + 1] == QLatin1Char('\''))
+            return at;
+    }
+    return -1;
+}
+
 qsizetype substitutionEnd(const QString& text, qsizetype from);
 qsizetype doubleQuoteEnd(const QString& text, qsizetype from);
 
@@ -865,8 +878,7 @@ ShellLine lexShellLine(const QString& text)
         static const QRegularExpression openElement(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\[[^\\]]*$"));
         // A "[" that only a $'...' spells names an element all the same
         // ("test -v $'a\\x5b1+]'").
-        if (inWord && !redirectionTarget && !word.value.contains(QLatin1Char('['))
-            && word.raw.contains(QLatin1String("$'"))) {
+        if (inWord && !redirectionTarget && !word.value.contains(QLatin1Char('[')) && ansiQuoteStart(word.raw) >= 0) {
             const QRegularExpressionMatch spelled = element.match(ansiQuotesRead(word.raw));
             if (spelled.hasMatch())
                 addSubscript(spelled.captured(1), word.arithmetic);
@@ -1767,10 +1779,15 @@ QString ansiQuoteText(const QString& text)
 // The text with each $'...' in it as bash reads it (ansiQuoteText).
 QString ansiQuotesRead(const QString& given)
 {
-    // (In one pass: what a $'...' gives is not read again.)
+    // (In one pass: what a $'...' gives is not read again. Text with no
+    // $'...' is given back as it is, not copied: this runs for each
+    // assignment of a long file.)
+    qsizetype at = ansiQuoteStart(given);
+    if (at < 0)
+        return given;
     QString text;
     qsizetype from = 0;
-    for (qsizetype at = given.indexOf(QLatin1String("$'")); at >= 0; at = given.indexOf(QLatin1String("$'"), from)) {
+    for (; at >= 0; at = ansiQuoteStart(given, from)) {
         const qsizetype close = ansiQuoteEnd(given, at + 2);
         if (close < 0)
             break;
@@ -1787,7 +1804,7 @@ QString ansiQuotesRead(const QString& given)
 // for any other word.
 QString ansiQuotesSpell(const QString& raw)
 {
-    if (!raw.contains(QLatin1String("$'")))
+    if (ansiQuoteStart(raw) < 0)
         return QString();
     QString text;
     for (qsizetype i = 0; i < raw.size(); ++i) {
