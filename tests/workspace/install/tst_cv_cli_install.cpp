@@ -2060,8 +2060,9 @@ void CvCliInstallTest::pathCheckReadsLargeFilesQuickly_data()
     // The step on lines of 14 KB: about 15 s in a UTF-8 locale (33 s when
     // each piece made its reader read the word again from its start; its
     // lexer still takes time that grows with the square of a line's pieces).
+    // Beside other tests it took up to 25 s: held to 45 s, against a hang.
     QTest::newRow("lines of 3,500 $'...' pieces, block last, the check and the step")
-        << 0 << QStringLiteral("last") << true << 30 << pieces(3500);
+        << 0 << QStringLiteral("last") << true << 45 << pieces(3500);
 }
 
 void CvCliInstallTest::pathCheckReadsLargeFilesQuickly()
