@@ -13,6 +13,8 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <utility>
 
 #include <sys/socket.h>
@@ -30,6 +32,33 @@ constexpr qsizetype readChunk = 64 * 1024;
 // pieces of at most streamPiece.
 constexpr qint64 streamWriteLimit = 512 * 1024;
 constexpr qsizetype streamPiece = 64 * 1024;
+// The weight of what a client took, and of the time its answers were under
+// way, halves with each such age: its rate is what it takes now.
+constexpr double rateHalfLifeMs = 500;
+
+// The weighed figures of a connection's rate, aged by elapsedMs since they
+// were brought up to date: takenBytes taken over that time (spread over it,
+// as the system tells what was acknowledged only now and then), and the
+// time under way if answers were.
+struct RecentRate {
+    double takenBytes = 0;
+    double underWayMs = 0;
+};
+
+RecentRate agedRate(RecentRate rate, qint64 elapsedMs, qint64 takenBytes, bool underWay)
+{
+    if (elapsedMs <= 0) {
+        rate.takenBytes += double(takenBytes);
+        return rate;
+    }
+    const double kept = std::exp2(-double(elapsedMs) / rateHalfLifeMs);
+    // The weights of the moments of that time, all together.
+    const double weight = rateHalfLifeMs / std::numbers::ln2 * (1 - kept);
+    rate.takenBytes = rate.takenBytes * kept + double(takenBytes) * weight / double(elapsedMs);
+    rate.underWayMs = rate.underWayMs * kept + (underWay ? weight : 0);
+    return rate;
+}
+
 // The system is asked what a client acknowledged at most this often.
 constexpr qint64 acknowledgedMeasureMs = 5;
 // A client that has taken nothing of its answers for this long (while the
@@ -192,6 +221,7 @@ void HttpConnection::noteState()
         if (!m_sendingEntry.isLinked()) {
             m_sendingClock.start();
             m_underWayClock.start();
+            advanceRate(0);
         }
         m_sendingEntry.link();
     } else {
@@ -232,6 +262,7 @@ void HttpConnection::leaveSending()
 {
     if (!m_sendingEntry.isLinked())
         return;
+    advanceRate(0);
     m_underWayMs += m_underWayClock.elapsed();
     m_sendingEntry.unlink();
 }
@@ -320,6 +351,7 @@ void HttpConnection::takeAcknowledgements()
         return;
     }
     if (measured->acknowledged > m_acknowledgedBytes) {
+        advanceRate(measured->acknowledged - m_acknowledgedBytes);
         m_acknowledgedBytes = measured->acknowledged;
         m_acknowledgementWatchMs = 0;
         if (m_sendingEntry.isLinked()) {
@@ -331,10 +363,27 @@ void HttpConnection::takeAcknowledgements()
         m_awaitsAcknowledgement = false;
 }
 
-qint64 HttpConnection::takenBytesPerSecond() const
+void HttpConnection::advanceRate(qint64 takenBytes)
+{
+    const qint64 nowMs = m_acceptClock.elapsed();
+    const RecentRate rate = agedRate(
+        { m_recentTakenBytes, m_recentUnderWayMs }, nowMs - m_rateAtMs, takenBytes, m_sendingEntry.isLinked());
+    m_recentTakenBytes = rate.takenBytes;
+    m_recentUnderWayMs = rate.underWayMs;
+    m_rateAtMs = nowMs;
+}
+
+qint64 HttpConnection::tookBytesPerSecond() const
 {
     const qint64 underWayMs = m_underWayMs + (m_sendingEntry.isLinked() ? m_underWayClock.elapsed() : 0);
     return m_acknowledgedBytes * 1000 / std::max<qint64>(underWayMs, 1);
+}
+
+qint64 HttpConnection::takesBytesPerSecond() const
+{
+    const RecentRate rate = agedRate(
+        { m_recentTakenBytes, m_recentUnderWayMs }, m_acceptClock.elapsed() - m_rateAtMs, 0, m_sendingEntry.isLinked());
+    return qint64(rate.takenBytes * 1000 / std::max(rate.underWayMs, 1.0));
 }
 
 qint64 HttpConnection::receivingForMs() const

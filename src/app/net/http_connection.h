@@ -111,16 +111,25 @@ public:
     // Answers wait unsent (in the server's list of sending connections): in
     // the socket, or handed to the system and not yet acknowledged by the
     // client. How long since the client last took any of them (or since they
-    // began to wait), and the bytes it took a second, on average over the
-    // time its answers were under way (waiting unsent), all of it since the
-    // accept: a connection kept alive is not slow for the time it was idle
-    // between requests, and a client that pauses in the middle of an answer
-    // is. Where the system tells what the client acknowledged, that is what
-    // counts as taken (bytes the system merely queued are not); else what
-    // the socket handed to the system.
+    // began to wait). The bytes it takes a second now: what it took over
+    // the time its answers were under way (waiting unsent), each byte and
+    // each moment weighed by its age, the weight halving every half second. So a
+    // client that took its first answers fast and now takes them slowly is
+    // slow within a few seconds; a connection kept alive is not slow for the
+    // time it was idle between requests (that time is not under way, and
+    // ages what came before as much as what it took then), and one that
+    // asks for one page after another goes on from its rate so far; a
+    // client that pauses in the middle of an answer is slow. Where the
+    // system tells what the client acknowledged, that is what counts as
+    // taken (bytes the system merely queued are not); else what the socket
+    // handed to the system.
     bool sendsAnswers() const { return m_sendingEntry.isLinked(); }
     qint64 stalledForMs() const { return m_sendingClock.elapsed(); }
-    qint64 takenBytesPerSecond() const;
+    qint64 takesBytesPerSecond() const;
+    // The bytes it took a second on average over all the time its answers
+    // were under way since the accept, unweighed: among clients that take
+    // nothing now, one that took its answers fast before its pause.
+    qint64 tookBytesPerSecond() const;
     // Since the accept.
     qint64 connectedForMs() const { return m_acceptClock.elapsed(); }
     // Asks the system what the client has acknowledged (at most once every
@@ -235,6 +244,10 @@ private:
     void onBytesWritten();
     // What measureProgressOut() does, without noting the state.
     void takeAcknowledgements();
+    // Brings the weighed figures up to now, with takenBytes taken since
+    // m_rateAtMs (spread over that time); called before the connection
+    // joins or leaves the sending connections.
+    void advanceRate(qint64 takenBytes);
     // A request is coming in, and the client is not held back by the
     // server.
     bool receivesRequest() const;
@@ -293,10 +306,16 @@ private:
     QElapsedTimer m_placeClock;
     QElapsedTimer m_sendingClock; // since the last progress out, while answers wait unsent
     QElapsedTimer m_acceptClock;
-    // Answers under way (in the server's sending connections): since they
-    // began to wait unsent, and the time before that, all together.
+    // What the client took, and the time its answers were under way (in the
+    // server's sending connections), each weighed by its age, as of
+    // m_rateAtMs (since the accept).
+    // Answers under way: since they began to wait unsent, and the time
+    // before that, all together.
     QElapsedTimer m_underWayClock;
     qint64 m_underWayMs = 0;
+    double m_recentTakenBytes = 0;
+    double m_recentUnderWayMs = 0;
+    qint64 m_rateAtMs = 0;
     QElapsedTimer m_acknowledgedClock; // since the system was last asked
     qint64 m_acknowledgedBytes = 0; // by the client, as the system last told
     // The system tells what the client acknowledged (until it once does not).

@@ -522,7 +522,7 @@ bool HttpServer::cutStalledAnswer(
     for (HttpConnection* connection : front) {
         if (!connection->sendsAnswers() || connection->isBeyondCap() || connection->stalledForMs() < minStalledMs)
             continue;
-        const qint64 rate = connection->takenBytesPerSecond();
+        const qint64 rate = connection->tookBytesPerSecond();
         if (!slowest || rate < slowestRate) {
             slowest = connection;
             slowestRate = rate;
@@ -540,7 +540,7 @@ bool HttpServer::cutStalledAnswer(
     for (HttpConnection* connection : front) {
         const qint64 stalledMs = connection->stalledForMs();
         if (connection->sendsAnswers() && !connection->isBeyondCap() && stalledMs >= minWaitedForMs
-            && stalledMs < minStalledMs && (!slowest || connection->takenBytesPerSecond() < slowestRate)) {
+            && stalledMs < minStalledMs && (!slowest || connection->tookBytesPerSecond() < slowestRate)) {
             waitForSlower = std::min(waitForSlower.value_or(minStalledMs), minStalledMs - stalledMs);
             longestStalledMs = std::max(longestStalledMs, stalledMs);
         }
@@ -560,9 +560,11 @@ bool HttpServer::cutStalledAnswer(
 // at least, the one whose client took the fewest bytes a second goes,
 // whatever its rate: a client that takes its answers just fast enough never
 // to stall would hold its place for ever, and a crowd of them every place.
-// The rate counts the time its answers were under way, all of it since the
-// accept, not the time it was idle between them: a browser's connection
-// kept alive for a minute that now takes a large answer fast is fast, and a
+// The rate counts the time its answers were under way, not the time it was
+// idle between them, and what it takes now: each byte and moment weighs half
+// as much half a second later. A browser's connection kept alive for a minute
+// that now takes a large answer fast is fast, a client that took its first
+// answers fast and now takes them slowly is slow within a few seconds, and a
 // client's pause in the middle of its answers counts against it. The grace
 // runs from the accept, not from the start of the answers going out now: a
 // client that asks for one page after another, each taken whole within the
@@ -593,7 +595,7 @@ bool HttpServer::cutSlowestAnswer(qint64 graceMs, qint64 wantedMs, std::optional
             wait = std::min(wait.value_or(graceMs - connectedMs), graceMs - connectedMs);
             continue;
         }
-        const qint64 rate = connection->takenBytesPerSecond();
+        const qint64 rate = connection->takesBytesPerSecond();
         if (!slowest || rate < slowestRate) {
             slowest = connection;
             slowestRate = rate;

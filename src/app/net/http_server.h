@@ -71,9 +71,12 @@ namespace corvane::net {
 // connection whose request has waited longest for a place for its handler
 // (below), once it has waited the grace (where it has yet to, the newcomers
 // wait for it); of the connections with answers on their way out, accepted
-// the grace ago or more, the one whose client took the fewest bytes a second
-// over the time its answers were under way (so a connection kept alive and
-// idle long, now taking a large answer fast, is fast), whatever its rate (one that takes a little within every
+// the grace ago or more, the one whose client takes the fewest bytes a second
+// now (over the time its answers were under way, each byte and moment
+// weighed by its age, the weight halving every half second; so a connection
+// kept alive and idle long, now taking a large answer fast, is fast, and a
+// client that took its first answers fast and now takes them slowly is
+// slow), whatever its rate (one that takes a little within every
 // grace never stalls, and a crowd of them would hold every place for good;
 // the grace runs from the accept, not from the start of the answers going out
 // now, since a client that asks for one page after another, each taken whole

@@ -16,7 +16,8 @@
 // every other place, a client at work keeps its place while the readers
 // make room: a browser's connection kept alive and idle for seconds that
 // now downloads fast, and a live WebSocket that is merely quiet (one whose
-// client reads nothing of what it is sent goes first). And a burst of
+// client reads nothing of what it is sent goes first), also among readers
+// that took their first pages fast. And a burst of
 // newcomers at the cap that send nothing, or the start of a request and
 // then nothing, cuts no client at
 // work (a quiet WebSocket, an upload under way); and a burst of ordinary
@@ -80,7 +81,8 @@ enum class Load {
     wholeHeadsUnreadReopening,
     keptAliveDownloadAmongSteadyReadersReopening,
     quietWebSocketAmongSteadyReadersReopening,
-    webSocketReadingNothingAmongSteadyReadersReopening
+    webSocketReadingNothingAmongSteadyReadersReopening,
+    keptAliveDownloadAmongReadersFastAtFirstReopening
 };
 
 // A client at work when the newcomers come.
@@ -116,7 +118,8 @@ const QByteArray kWebSocketCodeServer
       "        self.send_response(101)\n"
       "        self.send_header('Upgrade', 'websocket')\n"
       "        self.send_header('Connection', 'Upgrade')\n"
-      "        self.send_header('Sec-WebSocket-Accept', base64.b64encode(hashlib.sha1(key.encode()).digest()).decode())\n"
+      "        self.send_header('Sec-WebSocket-Accept', "
+      "base64.b64encode(hashlib.sha1(key.encode()).digest()).decode())\n"
       "        self.end_headers()\n"
       "        self.wfile.flush()\n"
       "        while self.rfile.read(1):\n"
@@ -163,7 +166,8 @@ const QByteArray kPushingWebSocketCodeServer
       "        self.send_response(101)\n"
       "        self.send_header('Upgrade', 'websocket')\n"
       "        self.send_header('Connection', 'Upgrade')\n"
-      "        self.send_header('Sec-WebSocket-Accept', base64.b64encode(hashlib.sha1(key.encode()).digest()).decode())\n"
+      "        self.send_header('Sec-WebSocket-Accept', "
+      "base64.b64encode(hashlib.sha1(key.encode()).digest()).decode())\n"
       "        self.end_headers()\n"
       "        self.wfile.flush()\n"
       "        try:\n"
@@ -245,6 +249,8 @@ public:
         });
         m_readTimer.start(intervalMs);
     }
+    // From now on, the steady readers read their portion every interval.
+    void readEvery(int intervalMs) { m_readTimer.setInterval(intervalMs); }
     // Its clients ask for one answer at a time (the request they were given),
     // as a browser asks for one page after another over a link of a given
     // speed: each takes up to the portion every interval, as the bytes come,
@@ -699,11 +705,11 @@ void checkFreshClients(quint16 port, const QByteArray& path = "/health", qint64 
     }
     QVERIFY2(std::count_if(took.cbegin(), took.cend(), [slowMs](qint64 ms) { return ms >= slowMs; }) <= 1,
         qPrintable(QStringLiteral("%1 after %2 ms, %3 ms and %4 ms (slow from %5 ms)")
-                .arg(QString::fromLatin1(path))
-                .arg(took.at(0))
-                .arg(took.at(1))
-                .arg(took.at(2))
-                .arg(slowMs)));
+                       .arg(QString::fromLatin1(path))
+                       .arg(took.at(0))
+                       .arg(took.at(1))
+                       .arg(took.at(2))
+                       .arg(slowMs)));
 }
 
 // How long the agent takes, before any crowd comes, for as many overview
@@ -774,7 +780,8 @@ private Q_SLOTS:
             // for seconds; at the large one, what this process's own crowd
             // can reopen fast enough, with room to spare under load.
             QTest::newRow("reopening silent flood" + suffix) << limit << Load::reopeningFlood << (cap < 64 ? 200 : 450);
-            QTest::newRow("pipelined to a silent code-server" + suffix) << limit << Load::pipelinedToSilentUpstream << 0;
+            QTest::newRow("pipelined to a silent code-server" + suffix)
+                << limit << Load::pipelinedToSilentUpstream << 0;
             QTest::newRow("idle WebSockets at the cap" + suffix) << limit << Load::idleWebSockets << 0;
             QTest::newRow("slow bodies at the cap" + suffix) << limit << Load::slowBodies << 1;
             QTest::newRow("bodies at 1.8 KiB/s at the cap" + suffix) << limit << Load::slowBodies << 450;
@@ -853,6 +860,11 @@ private Q_SLOTS:
         // (gone, or hung) goes before the readers, as it did.
         QTest::newRow("a WebSocket whose client reads nothing among steady readers at 80 KiB/s, reopening" + suffix)
             << qint64(300) << Load::webSocketReadingNothingAmongSteadyReadersReopening << 8 * 1024;
+        // The same download among readers that took their first pages fast
+        // (8 KiB every 2 ms, some 6 MiB each) and then read on at 80 KiB/s
+        // like the others: they are the slow ones now, and make room.
+        QTest::newRow("a download after a long idle among readers fast at first, then at 80 KiB/s, reopening" + suffix)
+            << qint64(300) << Load::keptAliveDownloadAmongReadersFastAtFirstReopening << 8 * 1024;
         // Clients that each send one whole head for the overview page and
         // read nothing of the answer, many more than the cap and the places
         // beyond it, each opening another connection as soon as the agent
@@ -892,8 +904,12 @@ private Q_SLOTS:
             world.runBeforeCodeServer(QStringLiteral("exec /usr/bin/python3 %1 %2 \"$@\"\n")
                                           .arg(core::shellQuote(script), core::shellQuote(upstreamLog)));
         }
-        const bool webSocketAmongReaders = load == Load::quietWebSocketAmongSteadyReadersReopening
-            || load == Load::webSocketReadingNothingAmongSteadyReadersReopening;
+        // A WebSocket whose client reads nothing of what it is sent.
+        const bool webSocketReadsNothing = load == Load::webSocketReadingNothingAmongSteadyReadersReopening;
+        const bool webSocketAmongReaders
+            = load == Load::quietWebSocketAmongSteadyReadersReopening || webSocketReadsNothing;
+        const bool keptAliveAmongReaders = load == Load::keptAliveDownloadAmongSteadyReadersReopening
+            || load == Load::keptAliveDownloadAmongReadersFastAtFirstReopening;
         if (load == Load::idleWebSockets || webSocketAmongReaders) {
             const QString script
                 = world.kit.makeFile(world.kit.temporaryFolder() + QStringLiteral("/web_socket_code_server.py"),
@@ -905,8 +921,7 @@ private Q_SLOTS:
         world.startServing({ world.project("p-1", "shop") });
 
         const QByteArray health = httpGet("/health");
-        const bool atWorkAmongReaders
-            = load == Load::keptAliveDownloadAmongSteadyReadersReopening || webSocketAmongReaders;
+        const bool atWorkAmongReaders = keptAliveAmongReaders || webSocketAmongReaders;
         const bool pageToo = load == Load::pipelinedWithoutEndUnread || load == Load::pipelinedWithoutEndUnreadReopening
             || atWorkAmongReaders;
         const qint64 pagesAhead = pageToo ? pagesAheadMs(world.port, options.serverLimits->maxActiveRequests) : 0;
@@ -931,9 +946,9 @@ private Q_SLOTS:
             else if (load == Load::oneRequestThenIdle)
                 QVERIFY2(waitFor([&] { return crowd->answeredAndOpen() == cap && crowd->connected() == cap; }),
                     qPrintable(QStringLiteral("%1 connected, %2 answered and open, %3 closed")
-                            .arg(crowd->connected())
-                            .arg(crowd->answeredAndOpen())
-                            .arg(crowd->closed())));
+                                   .arg(crowd->connected())
+                                   .arg(crowd->answeredAndOpen())
+                                   .arg(crowd->closed())));
             else
                 QVERIFY(waitFor([&] { return crowd->closed() >= 2 * extra && crowd->connected() >= cap - extra; }));
             break;
@@ -1041,8 +1056,8 @@ private Q_SLOTS:
                 QVERIFY(waitFor([&] { return crowd->closed() >= 2 * (dripBytes - cap); }));
             }
             // The agent cut the ones past the cap, again and again.
-            QVERIFY2(crowd->closed() >= 2 * (dripBytes - cap),
-                qPrintable(QStringLiteral("%1 closed").arg(crowd->closed())));
+            QVERIFY2(
+                crowd->closed() >= 2 * (dripBytes - cap), qPrintable(QStringLiteral("%1 closed").arg(crowd->closed())));
             break;
         }
         case Load::steadyReadersReopening: {
@@ -1077,16 +1092,17 @@ private Q_SLOTS:
         }
         case Load::keptAliveDownloadAmongSteadyReadersReopening:
         case Load::quietWebSocketAmongSteadyReadersReopening:
-        case Load::webSocketReadingNothingAmongSteadyReadersReopening: {
+        case Load::webSocketReadingNothingAmongSteadyReadersReopening:
+        case Load::keptAliveDownloadAmongReadersFastAtFirstReopening: {
             // The client at work takes its place first.
-            if (load == Load::keptAliveDownloadAmongSteadyReadersReopening) {
+            if (keptAliveAmongReaders) {
                 keptAlive = std::make_unique<KeptAliveDownload>(world.port);
                 QVERIFY(waitFor([&] { return keptAlive->answers() == 1; }));
             } else {
                 QCOMPARE(world.request("POST", "/projects/shop/start").head.status, 200);
                 // The one that reads nothing stops once the upgrade's answer
                 // is in (a small buffer of its own).
-                const bool readsNothing = load == Load::webSocketReadingNothingAmongSteadyReadersReopening;
+                const bool readsNothing = webSocketReadsNothing;
                 if (readsNothing)
                     webSocket.setReadBufferSize(4096);
                 QObject::connect(&webSocket, &QTcpSocket::readyRead, &webSocket, [&, readsNothing] {
@@ -1105,12 +1121,23 @@ private Q_SLOTS:
             quiet.start();
             const QByteArray batch = paddedOverviewRequest().repeated(200);
             crowd = std::make_unique<Crowd>(world.port, batch, true);
-            crowd->readSteadily(dripBytes, 100);
+            const bool fastAtFirst = load == Load::keptAliveDownloadAmongReadersFastAtFirstReopening;
+            crowd->readSteadily(dripBytes, fastAtFirst ? 2 : 100);
             crowd->pipeline(batch, 25);
             crowd->open(cap - 1);
-            QVERIFY2(waitFor([&] { return crowd->openAndRead(128 * 1024) == cap - 1; }),
-                qPrintable(QStringLiteral("%1 of %2 read a page").arg(crowd->openAndRead(128 * 1024)).arg(cap - 1)));
-            QVERIFY(waitUntil([&] { return quiet.elapsed() >= 6000; }, 30s));
+            const qint64 firstRead = fastAtFirst ? 6 * 1024 * 1024 : 128 * 1024;
+            QVERIFY2(waitUntil([&] { return crowd->openAndRead(firstRead) == cap - 1; }, 90s),
+                qPrintable(QStringLiteral("%1 of %2 read %3 bytes")
+                               .arg(crowd->openAndRead(firstRead))
+                               .arg(cap - 1)
+                               .arg(firstRead)));
+            // Those fast at first then read at the others' pace for two
+            // seconds at least, ten of the grace.
+            crowd->readEvery(100);
+            QElapsedTimer paced;
+            paced.start();
+            QVERIFY(
+                waitUntil([&] { return quiet.elapsed() >= 6000 && (!fastAtFirst || paced.elapsed() >= 2000); }, 30s));
             QCOMPARE(crowd->closed(), 0);
             QVERIFY(!webSocketCut);
             if (keptAlive) {
@@ -1184,7 +1211,9 @@ private Q_SLOTS:
             QVERIFY2(waitUntil([&] { return keptAlive->ended(); }, 60s),
                 qPrintable(QStringLiteral("the download stalled after %1 bytes").arg(keptAlive->receivedBytes())));
             QVERIFY2(!keptAlive->cut(),
-                qPrintable(QStringLiteral("the download was cut after %1 bytes").arg(keptAlive->receivedBytes())));
+                qPrintable(QStringLiteral("the download was cut after %1 bytes, %2 answers whole")
+                               .arg(keptAlive->receivedBytes())
+                               .arg(keptAlive->answers())));
             // Its connection answers on.
             keptAlive->download(httpGet("/health"), 1);
             QVERIFY(waitFor([&] { return keptAlive->ended(); }));
@@ -1193,13 +1222,13 @@ private Q_SLOTS:
         // Room was made, from the readers (each sees its end once it has read
         // what the agent sent before it), but for the WebSocket that takes
         // nothing.
-        if (atWorkAmongReaders && load != Load::webSocketReadingNothingAmongSteadyReadersReopening)
+        if (atWorkAmongReaders && !webSocketReadsNothing)
             QVERIFY2(waitUntil([&] { return crowd->closed() > 0; }, 30s), "no reader was cut");
         if (load == Load::quietWebSocketAmongSteadyReadersReopening) {
             QVERIFY2(!webSocketCut, "the quiet WebSocket was cut");
             QCOMPARE(webSocket.state(), QAbstractSocket::ConnectedState);
         }
-        if (load == Load::webSocketReadingNothingAmongSteadyReadersReopening) {
+        if (webSocketReadsNothing) {
             // The WebSocket made room, and no reader had to. (Its client,
             // which reads nothing, sees the reset in its system's state.)
             const auto reset = [&] {
