@@ -36,16 +36,16 @@ constexpr qsizetype streamPiece = 64 * 1024;
 // way, halves with each such age: its rate is what it takes now.
 constexpr double rateHalfLifeMs = 500;
 
-// The weighed figures of a connection's rate, aged by elapsedMs since they
-// were brought up to date: takenBytes taken over that time (spread over it,
-// as the system tells what was acknowledged only now and then), and the
-// time under way if answers were.
+// The weighed figures of a connection's rate, aged by elapsedMs of time
+// under way since they were brought up to date: takenBytes taken over that
+// time (spread over it, as the system tells what was acknowledged only now
+// and then), and the time itself.
 struct RecentRate {
     double takenBytes = 0;
     double underWayMs = 0;
 };
 
-RecentRate agedRate(RecentRate rate, qint64 elapsedMs, qint64 takenBytes, bool underWay)
+RecentRate agedRate(RecentRate rate, qint64 elapsedMs, qint64 takenBytes)
 {
     if (elapsedMs <= 0) {
         rate.takenBytes += double(takenBytes);
@@ -55,7 +55,7 @@ RecentRate agedRate(RecentRate rate, qint64 elapsedMs, qint64 takenBytes, bool u
     // The weights of the moments of that time, all together.
     const double weight = rateHalfLifeMs / std::numbers::ln2 * (1 - kept);
     rate.takenBytes = rate.takenBytes * kept + double(takenBytes) * weight / double(elapsedMs);
-    rate.underWayMs = rate.underWayMs * kept + (underWay ? weight : 0);
+    rate.underWayMs = rate.underWayMs * kept + weight;
     return rate;
 }
 
@@ -363,11 +363,15 @@ void HttpConnection::takeAcknowledgements()
         m_awaitsAcknowledgement = false;
 }
 
+qint64 HttpConnection::underWayMs() const
+{
+    return m_underWayMs + (m_sendingEntry.isLinked() ? m_underWayClock.elapsed() : 0);
+}
+
 void HttpConnection::advanceRate(qint64 takenBytes)
 {
-    const qint64 nowMs = m_acceptClock.elapsed();
-    const RecentRate rate = agedRate(
-        { m_recentTakenBytes, m_recentUnderWayMs }, nowMs - m_rateAtMs, takenBytes, m_sendingEntry.isLinked());
+    const qint64 nowMs = underWayMs();
+    const RecentRate rate = agedRate({ m_recentTakenBytes, m_recentUnderWayMs }, nowMs - m_rateAtMs, takenBytes);
     m_recentTakenBytes = rate.takenBytes;
     m_recentUnderWayMs = rate.underWayMs;
     m_rateAtMs = nowMs;
@@ -375,14 +379,12 @@ void HttpConnection::advanceRate(qint64 takenBytes)
 
 qint64 HttpConnection::tookBytesPerSecond() const
 {
-    const qint64 underWayMs = m_underWayMs + (m_sendingEntry.isLinked() ? m_underWayClock.elapsed() : 0);
-    return m_acknowledgedBytes * 1000 / std::max<qint64>(underWayMs, 1);
+    return m_acknowledgedBytes * 1000 / std::max<qint64>(underWayMs(), 1);
 }
 
 qint64 HttpConnection::takesBytesPerSecond() const
 {
-    const RecentRate rate = agedRate(
-        { m_recentTakenBytes, m_recentUnderWayMs }, m_acceptClock.elapsed() - m_rateAtMs, 0, m_sendingEntry.isLinked());
+    const RecentRate rate = agedRate({ m_recentTakenBytes, m_recentUnderWayMs }, underWayMs() - m_rateAtMs, 0);
     return qint64(rate.takenBytes * 1000 / std::max(rate.underWayMs, 1.0));
 }
 

@@ -113,12 +113,14 @@ public:
     // client. How long since the client last took any of them (or since they
     // began to wait). The bytes it takes a second now: what it took over
     // the time its answers were under way (waiting unsent), each byte and
-    // each moment weighed by its age, the weight halving every half second. So a
-    // client that took its first answers fast and now takes them slowly is
-    // slow within a few seconds; a connection kept alive is not slow for the
-    // time it was idle between requests (that time is not under way, and
-    // ages what came before as much as what it took then), and one that
-    // asks for one page after another goes on from its rate so far; a
+    // each moment weighed by its age in that time, the weight halving every
+    // half second of it. So a client that took its first answers fast and
+    // now takes them slowly is slow within a few seconds; a connection kept
+    // alive is not slow for the time it was idle between requests (that
+    // time is not under way, and ages nothing: a new answer's first moments,
+    // before the client has acknowledged any of it, do not make it look
+    // slow), and one that asks for one page after another goes on from its
+    // rate so far; a
     // client that pauses in the middle of an answer is slow. Where the
     // system tells what the client acknowledged, that is what counts as
     // taken (bytes the system merely queued are not); else what the socket
@@ -244,6 +246,8 @@ private:
     void onBytesWritten();
     // What measureProgressOut() does, without noting the state.
     void takeAcknowledgements();
+    // The time its answers were under way since the accept, all together.
+    qint64 underWayMs() const;
     // Brings the weighed figures up to now, with takenBytes taken since
     // m_rateAtMs (spread over that time); called before the connection
     // joins or leaves the sending connections.
@@ -306,13 +310,14 @@ private:
     QElapsedTimer m_placeClock;
     QElapsedTimer m_sendingClock; // since the last progress out, while answers wait unsent
     QElapsedTimer m_acceptClock;
-    // What the client took, and the time its answers were under way (in the
-    // server's sending connections), each weighed by its age, as of
-    // m_rateAtMs (since the accept).
-    // Answers under way: since they began to wait unsent, and the time
-    // before that, all together.
+    // Answers under way (in the server's sending connections): since they
+    // began to wait unsent, and the time before that, all together.
     QElapsedTimer m_underWayClock;
     qint64 m_underWayMs = 0;
+    // What the client took, and the time its answers were under way, each
+    // weighed by its age in time under way (idle time between requests ages
+    // nothing: a connection kept alive goes on from its rate before), as of
+    // m_rateAtMs of that time.
     double m_recentTakenBytes = 0;
     double m_recentUnderWayMs = 0;
     qint64 m_rateAtMs = 0;
