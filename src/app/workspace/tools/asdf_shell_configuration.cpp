@@ -2563,8 +2563,8 @@ bool posixStartupTextPutsFolderOnPath(
                     // none declared so far, nothing sourced, none of bash's
                     // own; not in a function's body, which may run later.)
                     static const QRegularExpression plainNumber(QStringLiteral("^[0-9]+$"));
-                    static const QRegularExpression indices(
-                        QStringLiteral("^(\\$\\{![A-Za-z_][A-Za-z0-9_]*\\[[@*]\\]\\}|\"\\$\\{![A-Za-z_][A-Za-z0-9_]*\\[[@*]\\]\\}\")$"));
+                    static const QString index = QStringLiteral("\\$\\{![A-Za-z_][A-Za-z0-9_]*\\[[@*]\\]\\}");
+                    static const QRegularExpression indices(QStringLiteral("^(%1|\"%1\")$").arg(index));
                     const bool indexed = !keysMayBeText && !sourcedBefore && !blocks.contains(QLatin1Char('f'));
                     const bool overNumbers = word == QLatin1String("for") && words.size() > 3
                         && words.at(2).raw == QLatin1String("in")
