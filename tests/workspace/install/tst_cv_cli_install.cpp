@@ -1077,12 +1077,24 @@ void CvCliInstallTest::pathCheckFollowsAliasesAndArithmetic_data()
              QStringLiteral("for x in PATH=0; do :; done\n(( x ))\n"), QStringLiteral("(( PATH = 0 ))\n"),
              QStringLiteral(": ${x:=PATH=0}\n(( x ))\n"), QStringLiteral("IFS= read -r x < \"$HOME/value\"\nlet x\n"),
              QStringLiteral("read < \"$HOME/value\"\n(( REPLY ))\n"),
-             QStringLiteral("mapfile < \"$HOME/value\"\n(( MAPFILE ))\n") }) {
+             QStringLiteral("mapfile < \"$HOME/value\"\n(( MAPFILE ))\n"),
+             // The keys of an associative array (bash's own too, also through
+             // a reference, or declared before a body that loops over them
+             // runs) are text, unlike an indexed array's indices.
+             QStringLiteral("declare -A m=([PATH=0]=x)\nfor i in \"${!m[@]}\"; do (( i )); done\n"),
+             QStringLiteral("f() { for i in \"${!m[@]}\"; do (( i )); done; }\ndeclare -A m=([PATH=0]=x)\nf\n"),
+             QStringLiteral("hash -p /bin/sh PATH=0\nfor i in \"${!BASH_CMDS[@]}\"; do (( i )); done\n"),
+             QStringLiteral("trap 'declare -gA m' DEBUG\nm[PATH=0]=x\nfor i in \"${!m[@]}\"; do (( i )); done\n"),
+             QStringLiteral("declare -n r=BASH_CMDS\nhash -p /bin/sh PATH=0\nfor i in ${!r[@]}; do (( i )); done\n") }) {
         QStringList files = inBothFiles(entry + after);
         files << QStringLiteral("value") << QStringLiteral("PATH=0\n");
         QTest::newRow(qPrintable(QStringLiteral("the entry, then ") + QString(after).replace(QLatin1Char('\n'), QLatin1Char('|'))))
             << files << false << false;
     }
+    // A length gives digits, but its subscript is arithmetic all the same
+    // (a block after its line still takes).
+    QTest::newRow("the entry, then a length whose subscript assigns PATH")
+        << inBothFiles(entry + QStringLiteral("l=(x)\n: \"${#l[PATH=0]}\"\n")) << false << true;
     // A function called as a command runs its body there: a body that
     // would take the entry back where it stood does so at each call after
     // the entry (directly, after time, in a block, through an alias or
@@ -1849,6 +1861,14 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "${!x} of a bad subscript in $'...', then the entry", "x=$'a\\x5b1+]'; : \"${!x}\"\n", "", false, false },
         { "printf -v of a bad subscript in $'...', then the entry", "printf -v $'a\\x5b1+]' x\n", "", false, false },
         { "read of a bad subscript in $'...', then the entry", "read $'a\\x5b1+]' <<< x\n", "", false, false },
+        // ordinary code bash reads through: a loop over an indexed array's indices
+        // used as subscripts, an integer given a length, a loop counting down from
+        // a length
+        { "loop over indices reading a[i], then the entry", "a=(x y); for i in \"${!a[@]}\"; do : \"${a[i]}\"; done\n", "", true, true },
+        { "loop over indices setting a[i], then the entry", "a=(x y); for i in \"${!a[@]}\"; do a[i]=z; done\n", "", true, true },
+        { "loop over indices reading ${a[$i]}, then the entry", "a=(x y); for i in \"${!a[@]}\"; do : \"${a[$i]}\"; done\n", "", true, true },
+        { "integer given a length, then the entry", "declare -i k; k=${#PWD}\n", "", true, true },
+        { "readarray, then a loop counting down from its length, then the entry", "mapfile -t l < /dev/null; for ((i=${#l[@]}-1; i>=0; i--)); do :; done\n", "", true, true },
         // (what the readers take as valid arithmetic stays harmless)
         { "valid subscripts and integer values around the entry", validArithmetic, validArithmetic, true, true },
         // offsets, subscripts and comparisons as files use them assign nothing

@@ -1565,6 +1565,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
     p="${t%%"$nm"*}"
     t="${t:${#p}+${#nm}}"
     [ "$nm" != "${2:-}" ] || continue
+    [[ $p != *'${#' ]] || continue
     case "$unsafe" in
       *" $nm "*) return 0 ;;
       *'* '*)
@@ -2047,6 +2048,12 @@ const char* const posixReader = R"SH(@F@_plain_end() {
             @F@_bracket_end $((p + 1))
             p="$_lx_at"
             [ "$p" -lt "$n" ] || ok=0 ;;
+          '{#')
+            if [[ ${text:p} =~ ^$_lx_length ]]; then
+              p=$((p + ${#BASH_REMATCH[0]} - 1))
+            else
+              ok=0
+            fi ;;
           *) ok=0 ;;
         esac ;;
     esac
@@ -2062,6 +2069,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   case "$text" in
     \"?*\") text="${text:1:${#text}-2}" ;;
   esac
+  [[ ! $text =~ ^$_lx_length$ ]] || return 0
   case "$text" in
     '$(('*|'$['*) ;;
     *) return 1 ;;
@@ -2179,7 +2187,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   local dbg_c="" dbg_g="" dbg_w="" dbg_line=0 _lx_dbg="" _lx_dbg_reset=0 _lx_tset=0 lo=0 hi=0 ch=""
   local _lx_start="" _lx_trap="" _lx_int=0 ints=" " lend=0 stopn=" " called="" given="" posre='[$][{]?[0123456789@*]'
   local av="" rp=0 rn=0
-  local fm_k fm_v fn_i fn_l fodd="" sourced=0 _lx_idc='abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789'
+  local fm_k fm_v fn_i fn_l fodd="" sourced=0 keyed=0 value_text="" _lx_idc='abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789'
   local rtrap=0 ftrace=0 lc=0 dv=0 cb="" traps="" straps="" retre="^[ $_lx_tab$_lx_nl]*(echo|:|true)([ $_lx_tab$_lx_nl]+[-abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.,:/ ]*)?\$"
   local ps4=0 xtrace=0 dd=0 ps4re='[$][(]|`|[$][[]|[$][{][^}]*(=|:[^-+?=}]|[[][^]]*[^]0123456789])'
   al_n=()
@@ -2402,7 +2410,13 @@ const char* const posixReader = R"SH(@F@_plain_end() {
               q=$((k + 3))
               while [ "$q" -lt "$w" ]; do
                 case "${_lx_raw[q]}" in
-                  ''|*[!0123456789]*) value=0 ;;
+                  ''|*[!0123456789]*)
+                    value_text="${_lx_raw[q]}"
+                    [[ $value_text != \"*\" ]] || value_text="${value_text:1:${#value_text}-2}"
+                    if [ "$keyed" = 1 ] || [ "$sourced" = 1 ] || [[ $blocks == *f* ]] || [[ $value_text == *'{!BASH_'* ]] \
+                      || [[ ! $value_text =~ $_lx_indices ]]; then
+                      value=0
+                    fi ;;
                 esac
                 q=$((q + 1))
               done
@@ -2574,6 +2588,16 @@ const char* const posixReader = R"SH(@F@_plain_end() {
       _lx_int=0
       case "$command" in
         declare|typeset|local) @F@_int_decl "$ci" "$w" ;;
+      esac
+      case "$command" in
+        declare|typeset|local|readonly|builtin|command|trap|fc|history)
+          q=$((ci + 1))
+          while [ "$q" -lt "$w" ]; do
+            case "${_lx_raw[q]}" in
+              -*[An]*|*[\$\`\'\"\\]*) keyed=1 ;;
+            esac
+            q=$((q + 1))
+          done ;;
       esac
       if [ "$j" -lt "$w" ]; then
         case "${_lx_raw[k]}${_lx_raw[j]}" in
@@ -3470,6 +3494,10 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*):?='\n"
                    "  local _lx_name='[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*'\n"
+                   "  local _lx_length='[$][{][#][abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
+                   "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*([[][@*][]])?[}]'\n"
+                   "  local _lx_indices='^[$][{][!][abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
+                   "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*[[][@*][]][}]$'\n"
                    "  local _lx_braces='[{][^{}]*(,|[.][.])[^{}]*[}]'\n"
                    "  local _lx_hidden='^[$][{]([#!]?)([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_][abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*|[0123456789]+|[-@*#?$!])([[]([^]]*)[]])?'\n"
                    "  local _lx_elem='^[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_][abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*[[]([^]]*)[]]([+]?=|$)'\n"

@@ -1840,8 +1840,10 @@ bool namesUnsafeVariable(const QString& given, const QStringList& unsafeNames, c
         while (end < text.size() && isAsciiNameCharacter(text.at(end), false))
             ++end;
         const QStringView named = QStringView(text).sliced(i, end - i);
+        // (A length, "${#NAME}", gives digits, not NAME's value.)
+        const bool length = i >= 3 && QStringView(text).sliced(i - 3, 3) == u"${#";
         i = end;
-        if (named == besides)
+        if (named == besides || length)
             continue;
         for (const QString& unsafe : unsafeNames) {
             if (unsafe.endsWith(QLatin1Char('*')) ? named.startsWith(QStringView(unsafe).chopped(1)) : named == unsafe)
@@ -1907,8 +1909,19 @@ bool isPathThroughHome(const QString& value, const QStringList& unsafeNames)
         && !namesUnsafeVariable(text, unsafeNames);
 }
 
+// A length, "${#NAME}" or "${#NAME[@]}", from text[at]: where it is one, the
+// index of its "}", else -1. Bash gives it in decimal digits, whatever NAME
+// holds.
+qsizetype lengthEnd(const QString& text, qsizetype at)
+{
+    static const QRegularExpression length(QStringLiteral("\\$\\{#[A-Za-z_][A-Za-z0-9_]*(\\[[@*]\\])?\\}"));
+    const QRegularExpressionMatch match
+        = length.match(text, at, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+    return match.hasMatch() ? match.capturedEnd() - 1 : -1;
+}
+
 // Whether bash takes a value given to an integer name as it stands: a
-// number in its base (a sign alone is none), nothing, or what one
+// number in its base (a sign alone is none), nothing, a length, or what one
 // "$((...))" or "$[...]" gives. Any
 // other text is arithmetic it may refuse ("1.5", "1+", a path), and bash
 // stops reading the file there.
@@ -1922,12 +1935,13 @@ bool isIntegerValue(const QString& value, const QString& raw)
     const QString text = raw.size() >= 2 && raw.startsWith(QLatin1Char('"')) && raw.endsWith(QLatin1Char('"'))
         ? raw.mid(1, raw.size() - 2)
         : raw;
-    return (text.startsWith(QLatin1String("$((")) || text.startsWith(QLatin1String("$[")))
-        && bracketEnd(text, 1) == text.size() - 1;
+    return lengthEnd(text, 0) == text.size() - 1
+        || ((text.startsWith(QLatin1String("$((")) || text.startsWith(QLatin1String("$[")))
+            && bracketEnd(text, 1) == text.size() - 1);
 }
 
-// Whether text expands anything but "$((...))" or "$[...]", whose numbers
-// assign no name where they stand in an integer's value.
+// Whether text expands anything but "$((...))", "$[...]" or a length,
+// whose numbers assign no name where they stand in an integer's value.
 bool expandsBesidesArithmetic(const QString& raw)
 {
     for (qsizetype i = 0; i < raw.size(); ++i) {
@@ -1935,6 +1949,10 @@ bool expandsBesidesArithmetic(const QString& raw)
             return true;
         if (raw.at(i) != QLatin1Char('$'))
             continue;
+        if (const qsizetype end = lengthEnd(raw, i); end >= 0) {
+            i = end;
+            continue;
+        }
         if (raw.mid(i + 1, 2) != QLatin1String("((") && raw.mid(i + 1, 1) != QLatin1String("["))
             return true;
         i = bracketEnd(raw, i + 1);
@@ -2236,6 +2254,10 @@ bool posixStartupTextPutsFolderOnPath(
     // A ".", "source" or "eval" (or a command word through an expansion)
     // has been read.
     bool sourcedBefore = false;
+    // A declaration that may make an associative array or a reference to one
+    // (declare -A, local -n, options through an expansion) has been read,
+    // anywhere: the keys "${!NAME[@]}" gives may then be any text.
+    bool keysMayBeText = false;
     // Whether what is assigned to a name is arithmetic: where the file
     // declared it integer, or for any name but PATH after such a line (the
     // text it ran may have declared it; what an assignment to PATH does is
@@ -2536,12 +2558,21 @@ bool posixStartupTextPutsFolderOnPath(
                     }
                     // (A name a for loop gives only plain numbers, "for i in
                     // 0 1 2", stays as it was: as a subscript, "c[i]", it is
-                    // a number.)
+                    // a number. So are the indices of an indexed array,
+                    // "${!a[@]}", where no associative array can be there:
+                    // none declared so far, nothing sourced, none of bash's
+                    // own; not in a function's body, which may run later.)
                     static const QRegularExpression plainNumber(QStringLiteral("^[0-9]+$"));
+                    static const QString index = QStringLiteral("\\$\\{![A-Za-z_][A-Za-z0-9_]*\\[[@*]\\]\\}");
+                    static const QRegularExpression indices(QStringLiteral("^(%1|\"%1\")$").arg(index));
+                    const bool indexed = !keysMayBeText && !sourcedBefore && !blocks.contains(QLatin1Char('f'));
                     const bool overNumbers = word == QLatin1String("for") && words.size() > 3
                         && words.at(2).raw == QLatin1String("in")
-                        && std::all_of(words.cbegin() + 3, words.cend(),
-                            [](const ShellWord& listed) { return plainNumber.match(listed.raw).hasMatch(); });
+                        && std::all_of(words.cbegin() + 3, words.cend(), [indexed](const ShellWord& listed) {
+                               return plainNumber.match(listed.raw).hasMatch()
+                                   || (indexed && indices.match(listed.raw).hasMatch()
+                                       && !listed.raw.contains(QLatin1String("{!BASH_")));
+                           });
                     if (word != QLatin1String("case") && words.size() > 1 && !overNumbers
                         && isAssignmentWord(words.at(1).raw + QLatin1Char('='))) {
                         unsafeNames << words.at(1).raw;
@@ -2825,6 +2856,15 @@ bool posixStartupTextPutsFolderOnPath(
                     || command == QLatin1String("typeset") || command == QLatin1String("local")
                 ? integerDeclarationOf(words, name)
                 : IntegerDeclaration::none;
+            // (What a trap or the history runs later may declare one too.)
+            static const QStringList declaringArrays = { QStringLiteral("declare"), QStringLiteral("typeset"),
+                QStringLiteral("local"), QStringLiteral("readonly"), QStringLiteral("builtin"),
+                QStringLiteral("command"), QStringLiteral("trap"), QStringLiteral("fc"), QStringLiteral("history") };
+            if (declaringArrays.contains(command)) {
+                static const QRegularExpression keyed(QStringLiteral("^-.*[An]|[$`'\"\\\\]"));
+                for (qsizetype w = name + 1; w < words.size(); ++w)
+                    keysMayBeText = keysMayBeText || keyed.match(words.at(w).raw).hasMatch();
+            }
             if ((command == QLatin1String("return") && !blocks.contains(QLatin1Char('f')))
                 || (changing.contains(command) && integerDeclaration != IntegerDeclaration::only))
                 hazard();
