@@ -1861,6 +1861,28 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "${!x} of a bad subscript in $'...', then the entry", "x=$'a\\x5b1+]'; : \"${!x}\"\n", "", false, false },
         { "printf -v of a bad subscript in $'...', then the entry", "printf -v $'a\\x5b1+]' x\n", "", false, false },
         { "read of a bad subscript in $'...', then the entry", "read $'a\\x5b1+]' <<< x\n", "", false, false },
+        // A name whose value bash cannot take as arithmetic, named in a subscript or
+        // an integer's value, or read or printed into an integer: one of bash's own
+        // (PWD, BASH_VERSION) or one the file gave bad text. Bash stops there.
+        { "subscript naming PWD, then the entry", "a[PWD]=1\n", "", false, false },
+        { "expansion's subscript naming BASH_VERSION, then the entry", ": \"${a[BASH_VERSION]}\"\n", "", false, false },
+        { "integer given PWD, then the entry", "declare -i n; n=PWD\n", "", false, false },
+        { "declare -i n=PWD, then the entry", "declare -i n=PWD\n", "", false, false },
+        { "integer given PWD by read, then the entry", "declare -i n; read n <<< PWD\n", "", false, false },
+        { "integer given PWD by printf -v, then the entry", "declare -i n; printf -v n PWD\n", "", false, false },
+        { "subscript naming a name given PWD, then the entry", "x=PWD; a[x]=1\n", "", false, false },
+        { "integer given by read a name of a bad value, then the entry", "x=1+; declare -i n; read n <<< x\n", "", false, false },
+        { "integer given by printf -v a name of a bad value, then the entry", "x=1+; declare -i n; printf -v n x\n", "", false, false },
+        // An integer's bad value from read or printf -v in forms the readers pass over
+        // (an option other than -r or -s, "--", "command", a function's body, a nameref).
+        { "integer given 1+ by read -t, then the entry", "declare -i n; read -t 1 n <<< 1+\n", "", false, false },
+        { "integer given 1+ by read --, then the entry", "declare -i n; read -r -- n <<< 1+\n", "", false, false },
+        { "integer given 1+ by read in a called function, then the entry", "f() { read n <<< 1+; }; declare -i n; f\n", "", false, false },
+        { "integer given 1+ by command printf -v, then the entry", "declare -i n; command printf -v n 1+\n", "", false, false },
+        { "integer given 1+ by read -n 2, then the entry", "declare -i n; read -n 2 n <<< 1+\n", "", false, false },
+        { "integer given 1+ by read -u 0, then the entry", "declare -i n; read -u 0 n <<< 1+\n", "", false, false },
+        { "integer given 1+ in a called function's body, then the entry", "f() { n=1+; }; declare -i n; f\n", "", false, false },
+        { "eval of n=1+ into an integer, then the entry", "declare -i n\neval 'n=1+'\n", "", false, false },
         // ordinary code bash reads through: a loop over an indexed array's indices
         // used as subscripts, an integer given a length, a loop counting down from
         // a length
@@ -1932,6 +1954,23 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "fresh integer given 1+ by read", "declare -i n; read n <<< 1+\n", true },
         { "fresh integer given one character of 1+ by read -n 1", "declare -i n; read -n 1 n <<< 1+\n", true },
         { "fresh integer given 2 by read after a first name", "declare -i n; read a n <<< '1+ 2'\n", true },
+        // (Where bash stops at such a line, a block after it is never read.)
+        { "fresh subscript naming HOME", "a[HOME]=1\n", true },
+        { "fresh integer given PWD by read", "declare -i n; read n <<< PWD\n", true },
+        { "fresh integer given PWD by printf -v", "declare -i n; printf -v n PWD\n", true },
+        { "fresh integer given PATH by printf -v", "declare -i n; printf -v n PATH\n", true },
+        { "fresh integer given by read a name of a bad value", "x=1+; declare -i n; read n <<< x\n", true },
+        { "fresh integer given by printf -v a name of a bad value", "x=1+; declare -i n; printf -v n x\n", true },
+        { "fresh integer given 1+ by read -t", "declare -i n; read -t 1 n <<< 1+\n", true },
+        { "fresh integer given 1+ by read -a", "declare -ai n; read -a n <<< 1+\n", true },
+        { "fresh integer given 1+ by mapfile", "declare -ai n; mapfile -t n <<< 1+\n", true },
+        { "fresh integer given 1+ by builtin read", "declare -i n; builtin read n <<< 1+\n", true },
+        { "fresh integer given 1+ through a nameref", "declare -i n; declare -n r=n; r=1+\n", true },
+        { "fresh eval of read 1+ into an integer", "declare -i n\neval 'read n <<< 1+'\n", true },
+        { "fresh eval of n=1+ into an integer", "declare -i n\neval 'n=1+'\n", true },
+        { "fresh eval of a[1+]=1", "eval 'a[1+]=1'\n", true },
+        { "fresh integer given 1+ by printf -v after --", "declare -i n; printf -v n -- 1+\n", true },
+        { "fresh integer given 1+1+ by printf -v with an argument", "declare -i n; printf -v n 1+ x\n", true },
         { "fresh integer given ~root", "declare -i n; n=~root\n", true },
         // (What getopts gives may name a variable that assigns PATH: after
         // the block it reads as taking the entry back, and none is written.)

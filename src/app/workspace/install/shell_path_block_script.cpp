@@ -731,7 +731,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
       @F@_ansi_spell "$raw" || true
       case "${_lx_val[${#_lx_raw[@]}-cw]}:$_lx_read" in
         test:*[\$\`?]*|'[':*[\$\`?]*|'[[':*[\$\`?]*)
-          _lx_ar[${#_lx_ar[@]}]="{PATH"
+          _lx_ar[${#_lx_ar[@]}]="{PATH=0"
           _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd" ;;
       esac
     fi
@@ -748,7 +748,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
         elif [[ $val =~ $_lx_elem ]]; then
           @F@_add_sub "${BASH_REMATCH[1]}"
         elif [[ $val =~ ^$_lx_name[[][^]]*[[] ]]; then
-          _lx_ar[${#_lx_ar[@]}]='{PATH'
+          _lx_ar[${#_lx_ar[@]}]='{PATH=0'
           _lx_arc[${#_lx_arc[@]}]="$_lx_ncmd"
           _lx_sb="${val//[^[]}"
           if [ "${#_lx_sb}" -ge 1000 ]; then
@@ -1629,9 +1629,27 @@ const char* const posixReader = R"SH(@F@_plain_end() {
     '{'*@) @F@_arith_check "${1#?}" nested ;;
     '{'*)
       ! @F@_refused "${1#?}" || @F@_may_stop
-      @F@_arith_check "${1#?}" nested ;;
+      if [[ $blocks != *f* ]] && @F@_path_read "${1#?}"; then
+        @F@_may_stop
+      else
+        @F@_arith_check "${1#?}" nested
+      fi ;;
     *) @F@_arith_check "$1" ;;
   esac
+}
+@F@_path_read() {
+  local others="$unsafe" re='<<=|>>=|[+][+]|--|(^|[^=!<>])=($|[^=])'
+  local unsafe=" PATH HOME "
+  [[ ! $1 =~ $re ]] || return 1
+  @F@_names_unsafe "$1" || return 1
+  while [[ $others == *" PATH "* ]]; do
+    others="${others/ PATH / }"
+  done
+  while [[ $others == *" HOME "* ]]; do
+    others="${others/ HOME / }"
+  done
+  unsafe="$others"
+  ! @F@_names_unsafe "$1"
 }
 @F@_refused() {
   local t="$1" nm="" p="" v=""
@@ -1831,6 +1849,17 @@ const char* const posixReader = R"SH(@F@_plain_end() {
     given="${text%%"$_lx_nl"*}"
     text="${text#"$given"}"
     if @F@_int_name "${given%% *}"; then
+      # (Text bash refuses given to a name declared integer by then stops
+      # it there.)
+      case "$ints" in
+        *" ${given%% *} "*)
+          case "${given#* }" in
+            v*)
+              if @F@_int_stops "${given#* v}" "${given#* v}"; then
+                [ "$hazard" != 0 ] || hazard=$((top + 1))
+              fi ;;
+          esac ;;
+      esac
       given="${given#* }"
       case "$given" in
         v*) ! @F@_names_unsafe "${given#v}" || set=0 ;;
@@ -2092,25 +2121,29 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   esac
   @F@_names_unsafe "$1"
 }
-@F@_read_stops() {
-  local q=0 t=""
+@F@_read_text() {
+  local q=0 t="" found=1
   while [ "$q" -lt "${#_lx_hsc[@]}" ]; do
     if [ "${_lx_hsc[q]}" = "$1" ]; then
       case "${_lx_hsr[q]}" in
         *[\$\`\\]*) ;;
         *)
           t="${_lx_hsv[q]}"
+          [ -z "$rend" ] || t="${t%%"$rend"*}"
+          [ -z "$rcut" ] || t="${t:0:10#$rcut}"
           t="${t#"${t%%[! $_lx_tab$_lx_nl]*}"}"
           t="${t%"${t##*[! $_lx_tab$_lx_nl]}"}"
           case "$t" in
             *[" $_lx_tab$_lx_nl"]*) ;;
-            *) ! @F@_int_stops "$t" "$t" || return 0 ;;
+            *)
+              _lx_rt="$t"
+              found=0 ;;
           esac ;;
       esac
     fi
     q=$((q + 1))
   done
-  return 1
+  return "$found"
 }
 @F@_may_stop() {
   case "$blocks" in
@@ -2140,6 +2173,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
         value="v${_lx_after//"$_lx_nl"/ }" ;;
     esac
   fi
+  [ -z "${4+x}" ] || value="v$4"
   fn_i[q]="${fn_i[q]}$_lx_nl$1 $value"
 }
 @F@_expands() {
@@ -2186,7 +2220,12 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   local lines al_n al_t fn_n fn_m fn_a fn_c cl_f cl_n cl_a fstack="" fnames=" " fname="" falias="" inbody=0 sv_set=0 sv_hazard=0 sv_resets=0 pat=0 ends=0
   local dbg_c="" dbg_g="" dbg_w="" dbg_line=0 _lx_dbg="" _lx_dbg_reset=0 _lx_tset=0 lo=0 hi=0 ch=""
   local _lx_start="" _lx_trap="" _lx_int=0 ints=" " lend=0 stopn=" " called="" given="" posre='[$][{]?[0123456789@*]'
-  local av="" rp=0 rn=0
+  local av="" rp=0 rn=0 ro=0 rd=0 rk=0 rcut="" rend="" refs=""
+  local evre="^[ $_lx_tab]*eval[ $_lx_tab]+'([^']*)'[ $_lx_tab]*\$"
+  local _av_PWD=/ _av_OLDPWD=/ _av_SHELL=/ _av_BASH=/ _av_BASH_VERSION=/ _av_BASHOPTS=/
+  local _av_SHELLOPTS=/ _av_BASH_SOURCE=/ _av_BASH_COMMAND=/ _av_DIRSTACK=/ _av_PS1=/ _av_PS2=/ _av_PS4=/
+  local _av_HISTFILE=/ _av_EPOCHREALTIME=/ _av_COMP_WORDBREAKS=/ _av_MAIL=/ _av_TERM=/ _av_LANG=/ _av_LC_ALL=/
+  local _av_USER=/ _av_LOGNAME=/ _av_HOSTNAME=/
   local fm_k fm_v fn_i fn_l fodd="" sourced=0 keyed=0 value_text="" _lx_idc='abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789'
   local rtrap=0 ftrace=0 lc=0 dv=0 cb="" traps="" straps="" retre="^[ $_lx_tab$_lx_nl]*(echo|:|true)([ $_lx_tab$_lx_nl]+[-abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.,:/ ]*)?\$"
   local ps4=0 xtrace=0 dd=0 ps4re='[$][(]|`|[$][[]|[$][{][^}]*(=|:[^-+?=}]|[[][^]]*[^]0123456789])'
@@ -2247,6 +2286,16 @@ const char* const posixReader = R"SH(@F@_plain_end() {
     fi
     [ -n "$blocks" ] || top="$idx"
     chunk="$line"
+    # (A line that is eval of one text in single quotes alone runs that
+    # text as if it stood there: where it is a whole line in itself, it is
+    # read so.)
+    if [[ $line == *eval* ]] && [[ $line =~ $evre ]]; then
+      value="${BASH_REMATCH[1]}"
+      @F@_lex "$value"
+      if [ "$_lx_open" = 0 ] && [ "$_lx_cont" = 0 ] && [ "$_lx_syntax" = 0 ] && [ "${#_lx_docs[@]}" = 0 ]; then
+        chunk="$value"
+      fi
+    fi
     @F@_lex "$chunk"
     read_docs=0
     unended=0
@@ -2715,6 +2764,20 @@ const char* const posixReader = R"SH(@F@_plain_end() {
         return 1
       fi
       case "$command" in
+        builtin|command)
+          q=$((ci + 1))
+          while [ "$command" = command ] && [ "$q" -lt "$w" ] && [ "${_lx_raw[q]}" = -p ]; do
+            q=$((q + 1))
+          done
+          if [ "$q" -lt "$w" ]; then
+            case "${_lx_raw[q]}" in
+              read|mapfile|readarray|printf|getopts)
+                command="${_lx_raw[q]}"
+                ci="$q" ;;
+            esac
+          fi ;;
+      esac
+      case "$command" in
         return)
           case "$blocks" in
             *f*) ;;
@@ -2868,7 +2931,13 @@ const char* const posixReader = R"SH(@F@_plain_end() {
           lc=0
           rp=0
           rn=0
-          [ "$command" != read ] || rp=1
+          ro=0
+          rd=0
+          rcut=""
+          rend=""
+          case "$command" in
+            read|mapfile|readarray) rp=1 ;;
+          esac
           j=$((ci + 1))
           while [ "$j" -lt "$w" ]; do
             word="${_lx_raw[j]}"
@@ -2886,6 +2955,12 @@ const char* const posixReader = R"SH(@F@_plain_end() {
                 *) break ;;
               esac
             else
+              case "$rd:$command:$word" in
+                0:read:--|0:mapfile:--|0:readarray:--)
+                  rd=1
+                  j=$((j + 1))
+                  continue ;;
+              esac
               case "$word" in
                 -*)
                   case "$command$word" in
@@ -2894,8 +2969,37 @@ const char* const posixReader = R"SH(@F@_plain_end() {
                       case "${value#-}" in
                         *[!abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ]*) ;;
                         *)
-                          set=0
-                          [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+                          # (A reference to a name declared integer, "declare
+                          # -n r=n" outside a function's body, makes the
+                          # reference a name whose values are arithmetic.)
+                          refs=""
+                          q="$w"
+                          [ "$word" != -n ] || q=$((j + 1))
+                          case "$blocks" in
+                            *f*) q="$w" ;;
+                          esac
+                          while [ "$q" -lt "$w" ]; do
+                            value="${_lx_raw[q]}"
+                            case "$value:$ints" in
+                              *=*:*" ${value#*=} "*)
+                                if [[ ${value%%=*} =~ ^$_lx_name$ ]]; then
+                                  refs="$refs${value%%=*} "
+                                else
+                                  refs=""
+                                  break
+                                fi ;;
+                              *)
+                                refs=""
+                                break ;;
+                            esac
+                            q=$((q + 1))
+                          done
+                          if [ -n "$refs" ]; then
+                            ints="$ints$refs"
+                          else
+                            set=0
+                            [ "$hazard" != 0 ] || hazard=$((top + 1))
+                          fi ;;
                       esac ;;
                   esac
                   case "$command" in
@@ -2907,12 +3011,41 @@ const char* const posixReader = R"SH(@F@_plain_end() {
                         *) lc=1 ;;
                       esac ;;
                   esac
-                  case "$command$word" in
-                    read-*[dinNptu]|mapfile-*[dnOsuCc]|readarray-*[dnOsuCc]) j=$((j + 1)) ;;
-                  esac
-                  case "${word#-}" in
-                    ''|*[!rs]*) rp=0 ;;
-                  esac
+                  # (read, mapfile or readarray with no option but those
+                  # that leave what its first name gets from a here-string
+                  # as it is or cut it, as rcut and rend keep them; ro: one
+                  # it does not know.)
+                  if [ "$rd" = 0 ]; then
+                    case "$command" in
+                      read|mapfile|readarray)
+                        value="${word#-}"
+                        case "$command:$value" in
+                          read:*[!rsteapinNd]*|mapfile:*[!t]*|readarray:*[!t]*|*:) ro=1 ;;
+                          read:*[dinNptu]?*) ro=1 ;;
+                        esac
+                        case "$command$word" in
+                          read-*[dinNptu]|mapfile-*[dnOsuCc]|readarray-*[dnOsuCc])
+                            j=$((j + 1))
+                            value=""
+                            [ "$j" -ge "$w" ] || value="${_lx_raw[j]}"
+                            case "$word" in
+                              *[nN])
+                                if [[ $value =~ ^[0123456789]+$ ]]; then
+                                  rcut="$value"
+                                else
+                                  ro=1
+                                fi ;;
+                              *d)
+                                case "$value" in
+                                  *[\$\`\\]*) ro=1 ;;
+                                  '') ;;
+                                  *) rend="${_lx_val[j]:0:1}" ;;
+                                esac ;;
+                            esac ;;
+                        esac
+                        [ "$ro" = 0 ] || rp=0 ;;
+                    esac
+                  fi
                   j=$((j + 1))
                   continue ;;
               esac
@@ -2928,7 +3061,18 @@ const char* const posixReader = R"SH(@F@_plain_end() {
             fi
             case "$command" in
               read|mapfile|readarray|printf|getopts)
-                @F@_int_note "${word%%\[*}"
+                # (What read gives its first name from a here-string of
+                # one plain word: that word, as its options cut it.)
+                rk=0
+                if [ "$rp" = 1 ]; then
+                  rn=$((rn + 1))
+                  [ "$rn" != 1 ] || ! @F@_read_text "$c" || rk=1
+                fi
+                if [ "$rk" = 1 ]; then
+                  @F@_int_note "${word%%\[*}" "" "" "$_lx_rt"
+                else
+                  @F@_int_note "${word%%\[*}"
+                fi
                 value="${word//[\'\"\\]/}"
                 [ "${value%%\[*}" != PS4 ] || ps4=1
                 # (Bash may refuse what getopts or printf -v gives an
@@ -2937,25 +3081,37 @@ const char* const posixReader = R"SH(@F@_plain_end() {
                 value=0
                 # (Where read gives its first name one plain word of a
                 # here-string that bash refuses, it surely stops too.)
-                if [ "$rp" = 1 ]; then
-                  rn=$((rn + 1))
-                  case "$rn:$ints" in
-                    1:*" $word "*)
-                      if @F@_read_stops "$c"; then
-                        @F@_may_stop
-                        value=1
-                      fi ;;
-                  esac
-                fi
+                case "$rk:$ints" in
+                  1:*" ${word%%\[*} "*)
+                    if @F@_int_stops "$_lx_rt" "$_lx_rt" || @F@_refused "$_lx_rt"; then
+                      @F@_may_stop
+                      value=1
+                    fi ;;
+                esac
+                case "$command:$ro:$ints" in
+                  read:1:*" ${word%%\[*} "*|mapfile:1:*" ${word%%\[*} "*|readarray:1:*" ${word%%\[*} "*) @F@_may_stop ;;
+                esac
                 case "$command:$ints" in
                   getopts:*" ${word%%\[*} "*|printf:*" ${word%%\[*} "*)
-                    if [ "$command" != printf ] || [ $((j + 2)) != "$w" ]; then
+                    # ("--" may end the options before the format.)
+                    q=$((j + 1))
+                    [ "$command" != printf ] || [ "${_lx_raw[q]:-}" != -- ] || q=$((q + 1))
+                    if [ "$command" != printf ] || [ "$q" -ge "$w" ]; then
                       @F@_may_stop
                     else
-                      case "${_lx_raw[j + 1]}" in
+                      case "${_lx_raw[q]}" in
                         *[%\\\$\`]*) @F@_may_stop ;;
                         *)
-                          if @F@_int_stops "${_lx_val[j + 1]}" "${_lx_val[j + 1]}"; then
+                          if [ $((q + 1)) != "$w" ]; then
+                            # (A format with no conversion is given again
+                            # for each further argument: text that repeats
+                            # it assigns only where the format may.)
+                            @F@_may_stop
+                            case "${_lx_val[q]}" in
+                              *=*) ;;
+                              *) @F@_names_unsafe "${_lx_val[q]}" || value=1 ;;
+                            esac
+                          elif @F@_int_stops "${_lx_val[q]}" "${_lx_val[q]}" || @F@_refused "${_lx_val[q]}"; then
                             @F@_may_stop
                             value=1
                           fi ;;
@@ -3118,12 +3274,20 @@ const char* const posixReader = R"SH(@F@_plain_end() {
         read) unsafe="${unsafe}REPLY " ;;
         mapfile|readarray) unsafe="${unsafe}MAPFILE " ;;
       esac
+      # (The format and arguments of "printf -v NAME" are text.)
+      q="$w"
+      if [ "$command" = printf ] && [ $((ci + 1)) -lt "$w" ]; then
+        case "${_lx_raw[ci + 1]}" in
+          -v) q=$((ci + 3)) ;;
+          -v?*) q=$((ci + 2)) ;;
+        esac
+      fi
       j="$k"
       while [ "$j" -lt "$w" ]; do
         case "${_lx_raw[j]}" in
           HOME|HOME=*|HOME+=*|HOME\[*) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
           PATH)
-            if [ "$j" -gt "$k" ]; then
+            if [ "$j" -gt "$k" ] && [ "$j" -lt "$q" ]; then
               case "$command" in
                 export|unset|readonly|declare|typeset|local) ;;
                 *)
@@ -3487,7 +3651,7 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                    "  local _lx_unset='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*|[0123456789]+):?[?]'\n"
                    "  local _lx_raw _lx_val _lx_sub _lx_cmd _lx_ncmd _lx_complex _lx_open _lx_cont _lx_ends _lx_syntax "
-                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_fnc _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond _lx_op _lx_endc _lx_dv _lx_sig _lx_sent _lx_before _lx_after _lx_sb _lx_read _lx_hsc _lx_hsv _lx_hsr\n"
+                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_fnc _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond _lx_op _lx_endc _lx_dv _lx_sig _lx_sent _lx_before _lx_after _lx_sb _lx_read _lx_rt _lx_hsc _lx_hsv _lx_hsr\n"
                    "  local _lx_assigns='[$][{](PATH|HOME|![abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*):?='\n"
                    "  local _lx_default='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"

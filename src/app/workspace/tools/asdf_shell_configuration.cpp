@@ -870,7 +870,7 @@ ShellLine lexShellLine(const QString& text)
             if (testing.contains(command.first().value)
                 && (spelled.isNull() ? std::any_of(word.value.cbegin(), word.value.cend(), hides)
                                      : std::any_of(spelled.cbegin(), spelled.cend(), hides)))
-                word.arithmetic << QStringLiteral("{PATH");
+                word.arithmetic << QStringLiteral("{PATH=0");
         }
         // Bash reads "a[x y]=1" as one word, and a $'...' in an element's
         // subscript as written: the reader takes both as arithmetic that may
@@ -902,7 +902,7 @@ ShellLine lexShellLine(const QString& text)
                 // turn: the reader takes it as arithmetic that may assign
                 // anything, and, nested a thousand deep or more (bash gives
                 // up at 1024), as one that stops it.
-                word.arithmetic << QStringLiteral("{PATH");
+                word.arithmetic << QStringLiteral("{PATH=0");
                 if (word.value.count(QLatin1Char('[')) >= 1000)
                     word.arithmetic << QStringLiteral("[");
             } else if (command.isEmpty() && word.raw.contains(QLatin1Char('['))
@@ -1962,6 +1962,23 @@ bool expandsBesidesArithmetic(const QString& raw)
     return false;
 }
 
+// Names bash or a login gives text where the file has not assigned them (a
+// path, a version, a list of options, a word of the environment such as
+// "en_US.UTF-8" or "first.last"): arithmetic that names one evaluates that
+// text, which bash may refuse, and it stops there. Bash's numeric names
+// (RANDOM, LINENO, SECONDS, UID, EUID, PPID, SHLVL...) hold numbers; any
+// other name the file never assigned is read as unset (0), as a file's
+// own counters and flags are. (PATH and HOME, paths both, are read apart:
+// arithmetic may assign them too.)
+const QStringList& textNames()
+{
+    static const QStringList names = QStringLiteral(
+        "PWD OLDPWD SHELL BASH BASH_VERSION BASHOPTS SHELLOPTS BASH_SOURCE BASH_COMMAND DIRSTACK PS1 PS2 "
+        "PS4 HISTFILE EPOCHREALTIME COMP_WORDBREAKS MAIL TERM LANG LC_ALL USER LOGNAME HOSTNAME")
+                                         .split(QLatin1Char(' '));
+    return names;
+}
+
 // Whether bash may refuse a value given to an integer name: one that is no
 // such number and holds a quote or an expansion (whose text may be a path),
 // begins with a "~" (a home folder: "~root", "~+"), is arithmetic bash may
@@ -2228,8 +2245,12 @@ bool posixStartupTextPutsFolderOnPath(
     // holds an expansion, which counts as a number): arithmetic that names
     // the name evaluates that text in turn, and bash stops where it refuses
     // it ("x=1+; a[x]=1", "a[$x]", "n=x" for an integer n). Names the file
-    // never assigned are read as before.
+    // never assigned are read as unset, but for textNames.
     QHash<QString, QString> assignedText;
+    // (The text bash or a login gives a name the file has not assigned is
+    // one bash may refuse.)
+    for (const QString& name : textNames())
+        assignedText.insert(name, QStringLiteral("/"));
     const auto namesRefusedValue = [&assignedText](const QString& arithmetic) {
         const auto refused = [&assignedText](const auto& self, const QString& text, int depth) -> bool {
             for (qsizetype i = 0; i < text.size(); ++i) {
@@ -2249,7 +2270,21 @@ bool posixStartupTextPutsFolderOnPath(
             }
             return false;
         };
-        return !assignedText.isEmpty() && refused(refused, arithmetic, 0);
+        return refused(refused, arithmetic, 0);
+    };
+    // Whether arithmetic names PATH or HOME, holds no assignment ("=" but
+    // in "==", "!=", "<=" and ">=", "++", "--") and names no other variable
+    // in unsafeNames: it reads a path, which bash refuses.
+    const auto readsPathAlone = [&unsafeNames](const QString& text) {
+        static const QStringList paths = { QStringLiteral("PATH"), QStringLiteral("HOME") };
+        static const QRegularExpression assignment(
+            QStringLiteral("<<=|>>=|[+][+]|--|(^|[^=!<>])=($|[^=])"));
+        if (!namesUnsafeVariable(text, paths) || text.contains(assignment))
+            return false;
+        QStringList others = unsafeNames;
+        others.removeAll(paths.at(0));
+        others.removeAll(paths.at(1));
+        return !namesUnsafeVariable(text, others);
     };
     // A ".", "source" or "eval" (or a command word through an expansion)
     // has been read.
@@ -2316,6 +2351,10 @@ bool posixStartupTextPutsFolderOnPath(
         for (const auto& [assigned, text] : function.assigned) {
             if (mayBeInteger(assigned) && (!text || namesUnsafeVariable(*text, unsafeNames)))
                 set = false;
+            // (Text bash refuses given to a name declared integer by then
+            // stops it there.)
+            if (text && integerNames.contains(assigned) && integerValueMayStop(*text, *text))
+                hazard();
         }
         for (const auto& [called, given] : function.calls)
             call(called, namesPositional(given) ? given + QLatin1Char(' ') + arguments : given, depth + 1);
@@ -2408,6 +2447,18 @@ bool posixStartupTextPutsFolderOnPath(
         if (blocks.isEmpty())
             topLine = index;
         QString chunk = lines.at(index);
+        // A line that is eval of one text in single quotes alone runs that
+        // text as if it stood there: where it is a whole line in itself,
+        // it is read so.
+        static const QRegularExpression evalOfText(QStringLiteral("^[ \\t]*eval[ \\t]+'([^']*)'[ \\t]*$"));
+        if (chunk.contains(QLatin1String("eval"))) {
+            const QRegularExpressionMatch evaluated = evalOfText.match(chunk);
+            if (evaluated.hasMatch()) {
+                const ShellLine text = lexShellLine(evaluated.captured(1));
+                if (!text.open && !text.continues && !text.syntaxError && text.hereDocuments.isEmpty())
+                    chunk = evaluated.captured(1);
+            }
+        }
         ShellLine line = lexShellLine(chunk);
         // The command goes on in the next line: where the line is not open
         // (the next line is not part of its words), the text of the
@@ -2486,15 +2537,25 @@ bool posixStartupTextPutsFolderOnPath(
                 if (arithmetic == QLatin1String("[")
                     || (arithmetic.startsWith(QLatin1Char('!')) && stoppingNames.contains(arithmetic.mid(1))))
                     mayStop();
-                else if (arithmetic.startsWith(QLatin1Char('{')) && !arithmetic.endsWith(QLatin1Char('@'))
-                    && namesRefusedValue(arithmetic.mid(1)))
-                    mayStop();
                 else if (arithmetic.startsWith(QLatin1Char('!')))
                     continue;
-                else if (arithmetic.startsWith(QLatin1Char('{')))
-                    checkArithmetic(arithmetic.mid(1), true);
-                else
+                else if (arithmetic.startsWith(QLatin1Char('{'))) {
+                    const QString text = arithmetic.mid(1);
+                    const bool named = !arithmetic.endsWith(QLatin1Char('@'));
+                    if (named && namesRefusedValue(text))
+                        mayStop();
+                    // Arithmetic that reads PATH or HOME (a path) and
+                    // assigns nothing stops bash before it does anything.
+                    // (In a function's body it is read where the function
+                    // is called, as before: what it names may assign by
+                    // then.)
+                    if (named && !blocks.contains(QLatin1Char('f')) && readsPathAlone(text))
+                        mayStop();
+                    else
+                        checkArithmetic(text, true);
+                } else {
                     checkArithmetic(arithmetic);
+                }
             }
         };
         for (qsizetype c = 0; c < line.commands.size(); ++c) {
@@ -2955,6 +3016,19 @@ bool posixStartupTextPutsFolderOnPath(
                 }
                 }
             }
+            // "builtin", or "command" with no option but -p, before read,
+            // mapfile, readarray, printf or getopts (as written plainly) runs
+            // that command as it stands: it is read from its own word on.
+            if (command == QLatin1String("builtin") || command == QLatin1String("command")) {
+                qsizetype at = name + 1;
+                while (command == QLatin1String("command") && at < words.size()
+                    && words.at(at).raw == QLatin1String("-p"))
+                    ++at;
+                if (at < words.size() && namingCommands.contains(words.at(at).raw)) {
+                    command = words.at(at).raw;
+                    name = at;
+                }
+            }
             // What may set PATH in a way the reading does not follow: "builtin"
             // or "command" with one of bash's own names (eval, exit...),
             // "builtin" also with a command that assigns the names it is
@@ -2982,8 +3056,12 @@ bool posixStartupTextPutsFolderOnPath(
             static const QStringList marking
                 = { QStringLiteral("export"), QStringLiteral("unset"), QStringLiteral("readonly"),
                       QStringLiteral("declare"), QStringLiteral("typeset"), QStringLiteral("local") };
+            // (The format and arguments of "printf -v NAME" are text.)
+            qsizetype texts = words.size();
+            if (command == QLatin1String("printf") && words.value(name + 1).raw.startsWith(QLatin1String("-v")))
+                texts = std::min(texts, name + (words.at(name + 1).raw == QLatin1String("-v") ? 3 : 2));
             if (!marking.contains(command)) {
-                for (qsizetype w = 1; w < words.size(); ++w)
+                for (qsizetype w = 1; w < texts; ++w)
                     mayChangePath = mayChangePath || words.at(w).raw == QLatin1String("PATH");
             }
             if (mayChangePath) {
@@ -3038,12 +3116,55 @@ bool posixStartupTextPutsFolderOnPath(
                 const QString withArgument = command == QLatin1String("read") ? QStringLiteral("dinNptu")
                     : command == QLatin1String("getopts")                      ? QString()
                                                                                : QStringLiteral("dnOsuCc");
-                // read with no option but -r or -s, and the names it has
-                // been given so far.
-                bool plainRead = command == QLatin1String("read");
+                // read, mapfile or readarray with no option but those that
+                // leave what its first name gets from a here-string as it is
+                // (read -r, -s, -t, -e, -a, -p, -i; mapfile -t) or cut it
+                // (read -n, -N and -d, as readCut and readEnd keep them),
+                // and the names it has been given so far. An option it does
+                // not know (-u, one through an expansion) may give an integer
+                // name any text: bash may stop there.
+                const bool reading = command == QLatin1String("read") || command == QLatin1String("mapfile")
+                    || command == QLatin1String("readarray");
+                bool plainRead = reading;
+                bool unknownOption = false;
+                bool optionsEnded = false;
+                qsizetype readCut = -1;
+                QString readEnd;
                 int namesRead = 0;
                 for (qsizetype w = name + 1; w < words.size(); ++w) {
                     QString given = words.at(w).raw;
+                    if (reading && !optionsEnded && given.startsWith(QLatin1Char('-'))) {
+                        if (given == QLatin1String("--")) {
+                            optionsEnded = true;
+                            continue;
+                        }
+                        const QString known = command == QLatin1String("read") ? QStringLiteral("rsteapinNd")
+                                                                              : QStringLiteral("t");
+                        unknownOption = unknownOption || given.size() == 1;
+                        for (qsizetype l = 1; l < given.size(); ++l) {
+                            if (!known.contains(given.at(l))
+                                || (withArgument.contains(given.at(l)) && l + 1 != given.size()))
+                                unknownOption = true;
+                        }
+                        if (given.size() > 1 && withArgument.contains(given.back())) {
+                            const ShellWord argument = words.value(++w);
+                            static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+                            static const QRegularExpression unread(QStringLiteral("[$`\\\\]"));
+                            if (given.back() == QLatin1Char('n') || given.back() == QLatin1Char('N')) {
+                                if (digits.match(argument.raw).hasMatch())
+                                    readCut = argument.raw.toLongLong();
+                                else
+                                    unknownOption = true;
+                            } else if (given.back() == QLatin1Char('d')) {
+                                if (argument.raw.contains(unread))
+                                    unknownOption = true;
+                                else
+                                    readEnd = argument.value.left(1);
+                            }
+                        }
+                        plainRead = plainRead && !unknownOption;
+                        continue;
+                    }
                     if (command == QLatin1String("getopts")) {
                         // "getopts OPTSTRING NAME [ARGS]"
                         given = words.value(w + 1).raw;
@@ -3059,18 +3180,32 @@ bool posixStartupTextPutsFolderOnPath(
                         if ((command == QLatin1String("declare") || command == QLatin1String("typeset")
                                 || command == QLatin1String("local"))
                             && nameref.match(given).hasMatch()) {
-                            set = false;
-                            hazard();
+                            // (A reference to a name declared integer, "declare
+                            // -n r=n" outside a function's body, makes the
+                            // reference a name whose values are arithmetic.)
+                            QStringList references;
+                            for (qsizetype r = w + 1; r < words.size() && given == QLatin1String("-n")
+                                 && !blocks.contains(QLatin1Char('f'));
+                                 ++r) {
+                                const QString& reference = words.at(r).raw;
+                                const qsizetype equals = reference.indexOf(QLatin1Char('='));
+                                if (equals < 0 || !plainName.match(reference.left(equals)).hasMatch()
+                                    || !integerNames.contains(reference.mid(equals + 1))) {
+                                    references.clear();
+                                    break;
+                                }
+                                references << reference.left(equals);
+                            }
+                            if (references.isEmpty()) {
+                                set = false;
+                                hazard();
+                            }
+                            integerNames << references;
                         }
                         changesCase = changesCase
                             || ((command == QLatin1String("declare") || command == QLatin1String("typeset")
                                     || command == QLatin1String("local"))
                                 && caseAttribute.match(given).hasMatch());
-                        if (given.size() > 1 && withArgument.contains(given.back())
-                            && (command == QLatin1String("read") || command == QLatin1String("mapfile")
-                                || command == QLatin1String("readarray")))
-                            ++w;
-                        plainRead = plainRead && given.size() > 1 && QStringView(given).mid(1).toString().remove(QLatin1Char('r')).remove(QLatin1Char('s')).isEmpty();
                         continue;
                     }
                     if (changesCase) {
@@ -3086,7 +3221,24 @@ bool posixStartupTextPutsFolderOnPath(
                     // declared integer is arithmetic, of a text the reader
                     // does not know.
                     if (namingCommands.contains(command)) {
-                        noteAssigned(given.section(QLatin1Char('['), 0, 0), false, std::nullopt);
+                        // (What read gives its first name from a here-string
+                        // of one plain word: that word, as its options cut it.)
+                        std::optional<QString> readText;
+                        if (plainRead && namesRead++ == 0) {
+                            for (const auto& [index, read] : std::as_const(line.hereStrings)) {
+                                static const QRegularExpression unread(QStringLiteral("[$`\\\\]"));
+                                static const QRegularExpression blanks(QStringLiteral("[ \t\n]"));
+                                QString text = read.value;
+                                if (!readEnd.isEmpty() && text.contains(readEnd))
+                                    text.truncate(text.indexOf(readEnd));
+                                if (readCut >= 0)
+                                    text.truncate(readCut);
+                                text = text.trimmed();
+                                if (index == c && !read.raw.contains(unread) && !text.contains(blanks))
+                                    readText = text;
+                            }
+                        }
+                        noteAssigned(given.section(QLatin1Char('['), 0, 0), false, readText);
                         if (withoutQuotes(given).section(QLatin1Char('['), 0, 0) == QLatin1String("PS4"))
                             assigningTracePrompt = true;
                         // Bash may refuse what getopts (which gives "?") or
@@ -3096,27 +3248,35 @@ bool posixStartupTextPutsFolderOnPath(
                         bool stops = false;
                         // (Where read gives its first name one plain word of a
                         // here-string that bash refuses, it surely stops too.)
-                        if (plainRead && namesRead++ == 0 && integerNames.contains(given)) {
-                            for (const auto& [index, read] : std::as_const(line.hereStrings)) {
-                                static const QRegularExpression unread(QStringLiteral("[$`\\\\]"));
-                                static const QRegularExpression blanks(QStringLiteral("[ \t\n]"));
-                                const QString text = read.value.trimmed();
-                                if (index == c && !read.raw.contains(unread) && !text.contains(blanks)
-                                    && integerValueMayStop(text, text)) {
-                                    stops = true;
-                                    mayStop();
-                                }
-                            }
+                        const bool integer = integerNames.contains(given.section(QLatin1Char('['), 0, 0));
+                        if (readText && integer
+                            && (integerValueMayStop(*readText, *readText) || namesRefusedValue(*readText))) {
+                            stops = true;
+                            mayStop();
                         }
-                        if ((command == QLatin1String("getopts") || command == QLatin1String("printf"))
-                            && integerNames.contains(given.section(QLatin1Char('['), 0, 0))) {
+                        if (reading && unknownOption && integer)
+                            mayStop();
+                        if ((command == QLatin1String("getopts") || command == QLatin1String("printf")) && integer) {
                             static const QRegularExpression formatted(QStringLiteral("[%\\\\$`]"));
-                            const ShellWord printed = words.value(w + 1);
-                            if (command != QLatin1String("printf") || w + 2 != words.size()
-                                || printed.raw.contains(formatted))
+                            // ("--" may end the options before the format.)
+                            qsizetype at = w + 1;
+                            if (command == QLatin1String("printf") && words.value(at).raw == QLatin1String("--"))
+                                ++at;
+                            const ShellWord printed = words.value(at);
+                            if (command != QLatin1String("printf") || at >= words.size()
+                                || printed.raw.contains(formatted)) {
                                 mayStop();
-                            else if ((stops = integerValueMayStop(printed.value, printed.value)))
+                            } else if (at + 1 != words.size()) {
+                                // A format with no conversion is given again for
+                                // each further argument: text that repeats it
+                                // assigns only where the format may.
                                 mayStop();
+                                stops = !printed.value.contains(QLatin1Char('='))
+                                    && !namesUnsafeVariable(printed.value, unsafeNames);
+                            } else if ((stops = integerValueMayStop(printed.value, printed.value)
+                                           || namesRefusedValue(printed.value))) {
+                                mayStop();
+                            }
                         }
                         if (mayBeInteger(given.section(QLatin1Char('['), 0, 0)) && !stops)
                             set = false;
