@@ -1640,6 +1640,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
 @F@_path_read() {
   local others="$unsafe" re='<<=|>>=|[+][+]|--|(^|[^=!<>])=($|[^=])'
   local unsafe=" PATH HOME "
+  [[ $1 == *PATH* || $1 == *HOME* ]] || return 1
   [[ ! $1 =~ $re ]] || return 1
   @F@_names_unsafe "$1" || return 1
   while [[ $others == *" PATH "* ]]; do

@@ -2274,9 +2274,12 @@ bool posixStartupTextPutsFolderOnPath(
     };
     // Whether arithmetic names PATH or HOME, holds no assignment ("=" but
     // in "==", "!=", "<=" and ">=", "++", "--") and names no other variable
-    // in unsafeNames: it reads a path, which bash refuses.
+    // in unsafeNames: it reads a path, which bash refuses. (Only text that
+    // spells one of them plainly is looked at.)
     const auto readsPathAlone = [&unsafeNames](const QString& text) {
         static const QStringList paths = { QStringLiteral("PATH"), QStringLiteral("HOME") };
+        if (!text.contains(paths.at(0)) && !text.contains(paths.at(1)))
+            return false;
         static const QRegularExpression assignment(
             QStringLiteral("<<=|>>=|[+][+]|--|(^|[^=!<>])=($|[^=])"));
         if (!namesUnsafeVariable(text, paths) || text.contains(assignment))
