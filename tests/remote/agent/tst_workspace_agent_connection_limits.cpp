@@ -82,7 +82,8 @@ enum class Load {
     keptAliveDownloadAmongSteadyReadersReopening,
     quietWebSocketAmongSteadyReadersReopening,
     webSocketReadingNothingAmongSteadyReadersReopening,
-    keptAliveDownloadAmongReadersFastAtFirstReopening
+    keptAliveDownloadAmongReadersFastAtFirstReopening,
+    downloadPausedAmongSteadyReadersReopening
 };
 
 // A client at work when the newcomers come.
@@ -865,6 +866,12 @@ private Q_SLOTS:
         // like the others: they are the slow ones now, and make room.
         QTest::newRow("a download after a long idle among readers fast at first, then at 80 KiB/s, reopening" + suffix)
             << qint64(300) << Load::keptAliveDownloadAmongReadersFastAtFirstReopening << 8 * 1024;
+        // A download read fast (64 KiB every 20 ms) but for one pause of two
+        // seconds, a tab in the background, among steady readers at 80 KiB/s
+        // on every other place: the fresh clients come during its pause. It
+        // took its answers far faster than any reader, and keeps its place.
+        QTest::newRow("a download paused among steady readers at 80 KiB/s, reopening" + suffix)
+            << qint64(300) << Load::downloadPausedAmongSteadyReadersReopening << 8 * 1024;
         // Clients that each send one whole head for the overview page and
         // read nothing of the answer, many more than the cap and the places
         // beyond it, each opening another connection as soon as the agent
@@ -921,7 +928,8 @@ private Q_SLOTS:
         world.startServing({ world.project("p-1", "shop") });
 
         const QByteArray health = httpGet("/health");
-        const bool atWorkAmongReaders = keptAliveAmongReaders || webSocketAmongReaders;
+        const bool pausedAmongReaders = load == Load::downloadPausedAmongSteadyReadersReopening;
+        const bool atWorkAmongReaders = keptAliveAmongReaders || webSocketAmongReaders || pausedAmongReaders;
         const bool pageToo = load == Load::pipelinedWithoutEndUnread || load == Load::pipelinedWithoutEndUnreadReopening
             || atWorkAmongReaders;
         const qint64 pagesAhead = pageToo ? pagesAheadMs(world.port, options.serverLimits->maxActiveRequests) : 0;
@@ -1148,6 +1156,26 @@ private Q_SLOTS:
             }
             break;
         }
+        case Load::downloadPausedAmongSteadyReadersReopening: {
+            const QByteArray batch = paddedOverviewRequest().repeated(200);
+            crowd = std::make_unique<Crowd>(world.port, batch, true);
+            crowd->readSteadily(dripBytes, 100);
+            crowd->pipeline(batch, 25);
+            crowd->open(cap - 1);
+            QVERIFY2(waitFor([&] { return crowd->openAndRead(128 * 1024) == cap - 1; }),
+                qPrintable(QStringLiteral("%1 of %2 read a page").arg(crowd->openAndRead(128 * 1024)).arg(cap - 1)));
+            download = std::make_unique<PausedDownload>(world.port, httpGet("/"), kDownloadPages);
+            QVERIFY2(waitUntil([&] { return download->paused() || download->cut(); }, 60s),
+                qPrintable(QStringLiteral("the download stalled after %1 bytes").arg(download->receivedBytes())));
+            QVERIFY2(!download->cut(),
+                qPrintable(QStringLiteral("the download was cut after %1 bytes").arg(download->receivedBytes())));
+            // Paused well past the grace: its answers make no progress out.
+            QElapsedTimer paused;
+            paused.start();
+            QVERIFY(waitFor([&] { return paused.elapsed() >= 600; }));
+            QCOMPARE(crowd->closed(), 0);
+            break;
+        }
         case Load::pageByPageReadersReopening: {
             crowd = std::make_unique<Crowd>(world.port, paddedOverviewRequest(), true);
             crowd->askOneAtATime(dripBytes, 40);
@@ -1206,6 +1234,15 @@ private Q_SLOTS:
             checkFreshClients(world.port, path, path == "/health" ? 1000 : std::max<qint64>(1000, 2 * pagesAhead));
             if (QTest::currentTestFailed())
                 return;
+        }
+        if (download && pausedAmongReaders) {
+            QVERIFY2(waitUntil([&] { return download->ended(); }, 90s),
+                qPrintable(QStringLiteral("the download stalled after %1 bytes").arg(download->receivedBytes())));
+            QVERIFY2(!download->cut(),
+                qPrintable(QStringLiteral("the download was cut after %1 bytes, %2 answers whole")
+                               .arg(download->receivedBytes())
+                               .arg(download->answers())));
+            QCOMPARE(download->answers(), kDownloadPages);
         }
         if (keptAlive) {
             QVERIFY2(waitUntil([&] { return keptAlive->ended(); }, 60s),
