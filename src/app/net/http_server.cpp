@@ -467,8 +467,7 @@ bool HttpServer::cutUnreadAnswer(qint64 minStalledMs, std::optional<qint64>* wai
     qint64 longestMs = 0;
     for (HttpConnection* connection : front) {
         const std::optional<qint64> takenBytes = connection->takenBytes();
-        if (!connection->sendsAnswers() || connection->isBeyondCap() || !takenBytes
-            || *takenBytes >= unreadBytes)
+        if (!connection->sendsAnswers() || connection->isBeyondCap() || !takenBytes || *takenBytes >= unreadBytes)
             continue;
         const qint64 stalledMs = connection->stalledForMs();
         if (stalledMs < minStalledMs) {
