@@ -132,6 +132,12 @@ public:
     // were under way since the accept, unweighed: among clients that take
     // nothing now, one that took its answers fast before its pause.
     qint64 tookBytesPerSecond() const;
+    // What the client took of its answers since the accept; none where the
+    // system does not tell what it acknowledged.
+    std::optional<qint64> takenBytes() const
+    {
+        return m_measuresAcknowledged ? std::optional<qint64>(m_acknowledgedBytes) : std::nullopt;
+    }
     // Since the accept.
     qint64 connectedForMs() const { return m_acceptClock.elapsed(); }
     // Asks the system what the client has acknowledged (at most once every

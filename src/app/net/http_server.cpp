@@ -357,6 +357,18 @@ HttpServer::Room HttpServer::makeRoom()
         return { true, {}, false };
     if (waitMs)
         return { false, waitMs, false };
+    // Where requests wait beyond the cap, whole, an answer whose client has
+    // taken next to nothing of it, and nothing for a few crowded graces,
+    // gives its place to the one that has waited there longest; meanwhile
+    // those requests keep their places, as while connections at work end
+    // (see cutUnreadAnswer()). Where one has yet to get that far, the
+    // newcomers wait for it rather than cut a client that takes its answers
+    // (a download that pauses, say) in its stead.
+    std::optional<qint64> unreadWaitMs;
+    if (someWaitBeyondCap() && cutUnreadAnswer(std::min(graceMs, 3 * crowdedMs), &unreadWaitMs))
+        return { true, {}, false };
+    if (unreadWaitMs)
+        return { false, unreadWaitMs, true };
     // Answers that their clients take go last of those past their grace,
     // however steadily they are taken (a client that takes a little within
     // every grace never stalls), once the newcomers have waited the grace
@@ -424,6 +436,52 @@ bool HttpServer::closeNewcomer(qint64 minAgeMs, qint64 graceMs, std::optional<qi
     if (!newcomer)
         return false;
     closeToMakeRoom(newcomer);
+    return true;
+}
+
+// Requests that wait beyond the cap, whole, are served in the order they
+// came there, and the places under the cap are what moves them: a client
+// that asks and leaves its answer unread holds a place that such a request
+// is owed. Its system took less than unreadBytes of its answers since the
+// accept, less than half the window any system offers unasked (a client
+// that reads nothing and offered a small window; a browser busy elsewhere
+// takes a whole window meanwhile, and a download far more), and nothing for
+// minStalledMs, a few crowded graces. The one stalled longest goes, and its
+// place goes to the request that has waited there longest. So a crowd that
+// reopens at once moves through the places in turn, each in a few crowded
+// graces, and the requests in the system's queue behind it with it: a
+// fresh /health is seen soon, and a plain page is served in its order.
+// Otherwise those requests, turned away in turn for the newcomers still
+// queued, would be answered 503 as often as a crowd that reopens at once
+// queues more of them, and a client that reads its answers and asks again
+// after its Retry-After would be refused again and again, however it reads.
+// A client that has taken more keeps its place for the grace (a download
+// that pauses), and so does any where the system does not tell what a
+// client took.
+bool HttpServer::cutUnreadAnswer(qint64 minStalledMs, std::optional<qint64>* waitMs)
+{
+    // Half of the 64 KiB window that systems offer by default.
+    constexpr qint64 unreadBytes = 32 * 1024;
+    const SendingFront front = measuredSendingFront();
+    HttpConnection* longest = nullptr;
+    qint64 longestMs = 0;
+    for (HttpConnection* connection : front) {
+        const std::optional<qint64> takenBytes = connection->takenBytes();
+        if (!connection->sendsAnswers() || connection->isBeyondCap() || !takenBytes || *takenBytes >= unreadBytes)
+            continue;
+        const qint64 stalledMs = connection->stalledForMs();
+        if (stalledMs < minStalledMs) {
+            *waitMs = std::min(waitMs->value_or(minStalledMs - stalledMs), minStalledMs - stalledMs);
+            continue;
+        }
+        if (!longest || stalledMs > longestMs) {
+            longest = connection;
+            longestMs = stalledMs;
+        }
+    }
+    if (!longest)
+        return false;
+    cut(longest);
     return true;
 }
 

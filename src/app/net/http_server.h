@@ -108,7 +108,14 @@ namespace corvane::net {
 // answers at once is answered there (the connection closes after it), so
 // that a crowd which reopens whatever is cut, and queues ahead of it every
 // time, holds no such request back; any other waits there, its head read,
-// and takes the next room made, before those in the system's queue; one there
+// and takes the next room made, before those in the system's queue (while
+// such requests wait, a connection under the cap whose client has taken
+// less than 32 KiB of its answers since its accept, half the window any
+// system offers unasked, and none for three crowdedGraceMs, makes room for
+// the one that has waited longest,
+// before the stalled answers above, and the newcomers wait for one to get
+// that far as for connections at work: those requests move on in their
+// order however fast a crowd that leaves its answers unread reopens); one there
 // with no whole head goes, crowdedGraceMs from its accept (never in the
 // pass that took it, nor with bytes unread), for a newcomer still queued;
 // where none of them may, the one whose request has waited there longest,
@@ -264,6 +271,12 @@ private:
     // (in workWaitMs while it has stalled for less than ten minWaitedForMs).
     bool cutStalledAnswer(
         qint64 minStalledMs, qint64 minWaitedForMs, std::optional<qint64>* waitMs, std::optional<qint64>* workWaitMs);
+    // Where requests wait beyond the cap: cuts the connection stalled
+    // longest among those whose clients took next to nothing of their
+    // answers (less than 32 KiB since the accept, as the system tells) and
+    // none for at least minStalledMs; the wait for the first that would be
+    // is noted.
+    bool cutUnreadAnswer(qint64 minStalledMs, std::optional<qint64>* waitMs);
     // Closes the connection whose request has waited longest for a place for
     // its handler, when it has waited at least minWaitedMs; the wait for it
     // to get that far is noted otherwise.

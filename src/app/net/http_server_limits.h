@@ -48,7 +48,9 @@ struct HttpServerLimits {
     // their first request: one whose route answers at once (/health, say)
     // is answered there, and its connection closes after the answer; any
     // other waits there, its head read, and takes the next room made (before
-    // those still in the system's queue), or gets 503 once it has waited
+    // those still in the system's queue; an answer whose client has taken
+    // next to nothing and nothing for three crowded graces makes that room
+    // for it), or gets 503 once it has waited
     // there crowdedGraceMs while newcomers still queue and every place
     // there is taken (where the newcomers wait for connections at work,
     // once no room has been made under the cap for the grace: while places

@@ -17,7 +17,8 @@
 // make room: a browser's connection kept alive and idle for seconds that
 // now downloads fast, and a live WebSocket that is merely quiet (one whose
 // client reads nothing of what it is sent goes first), also among readers
-// that took their first pages fast. And a burst of
+// that took their first pages fast. Among the last crowd a plain client
+// that asks again after a 503 soon gets its page. And a burst of
 // newcomers at the cap that send nothing, or the start of a request and
 // then nothing, cuts no client at
 // work (a quiet WebSocket, an upload under way); and a burst of ordinary
@@ -131,18 +132,16 @@ const QByteArray kWebSocketCodeServer
       "http.server.ThreadingHTTPServer.request_queue_size = 1024\n"
       "http.server.ThreadingHTTPServer((host, int(port)), Handler).serve_forever()\n";
 
-// A steady reader's socket, connected here and then handed to Qt: its small
-// receive buffer is set before the connection is made, so that the window it
-// offers stays small from the start, and each portion read lets about as
-// much more come (with a larger one the window opens in bursts, and the
-// answers stand still in between).
-qintptr smallWindowDescriptor(quint16 port)
+// A socket connected to the port on 127.0.0.1 (at once: the listener's
+// queue is long), its receive buffer set first where one is given; -1
+// where that failed.
+qintptr connectedSocket(quint16 port, std::optional<int> receiveBuffer = std::nullopt)
 {
     const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (descriptor < 0)
         return -1;
-    constexpr int receiveBuffer = 4096;
-    ::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    if (receiveBuffer)
+        ::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &*receiveBuffer, sizeof *receiveBuffer);
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -152,6 +151,16 @@ qintptr smallWindowDescriptor(quint16 port)
         return -1;
     }
     return descriptor;
+}
+
+// A steady reader's socket, connected here and then handed to Qt: its small
+// receive buffer is set before the connection is made, so that the window it
+// offers stays small from the start, and each portion read lets about as
+// much more come (with a larger one the window opens in bursts, and the
+// answers stand still in between).
+qintptr smallWindowDescriptor(quint16 port)
+{
+    return connectedSocket(port, 4096);
 }
 
 // code-server that accepts every WebSocket and then sends binary frames of
@@ -665,6 +674,113 @@ private:
     QByteArray m_head; // of the next answer, so far
     qint64 m_bodyLeft = 0; // of the answer being read
     bool m_cut = false;
+};
+
+// A plain client that wants the overview page once: it asks for it on a
+// connection of its own as soon as that is open (its request goes out with
+// the connection, before the agent may take it), reads whatever comes, and
+// where it is answered 503 asks again on a new connection once the
+// Retry-After has passed (a second where none is given), as a browser's
+// script that retries would. Its times run from its first request.
+class RetryingClient final {
+public:
+    explicit RetryingClient(quint16 port)
+        : m_port(port)
+    {
+        m_retry.setSingleShot(true);
+        QObject::connect(&m_retry, &QTimer::timeout, &m_retry, [this] { ask(); });
+        m_took.start();
+        ask();
+    }
+    Q_DISABLE_COPY_MOVE(RetryingClient)
+
+    // Its page came whole, this long after its first request.
+    std::optional<qint64> answeredAfterMs() const { return m_answeredAfterMs; }
+    int refusals() const { return m_refusals; }
+    // A connection closed with no whole answer, or an answer other than
+    // 200 or 503.
+    QString fault() const { return m_fault; }
+    bool ended() const { return m_answeredAfterMs || !m_fault.isEmpty(); }
+
+private:
+    void ask()
+    {
+        m_received.clear();
+        const QByteArray request = httpGet("/");
+        const qintptr descriptor = connectedSocket(m_port);
+        if (descriptor < 0
+            || ::send(int(descriptor), request.constData(), size_t(request.size()), 0) != request.size()) {
+            if (descriptor >= 0)
+                ::close(int(descriptor));
+            m_fault = QStringLiteral("could not ask");
+            return;
+        }
+        m_socket = std::make_unique<QTcpSocket>();
+        QTcpSocket* const socket = m_socket.get();
+        if (!socket->setSocketDescriptor(descriptor)) {
+            ::close(int(descriptor));
+            m_socket.reset();
+            m_fault = QStringLiteral("could not ask");
+            return;
+        }
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this] { takeArrived(); });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this] {
+            takeArrived();
+            if (m_socket && m_fault.isEmpty())
+                m_fault = QStringLiteral("closed unanswered after %1 ms (%2 bytes)")
+                              .arg(m_took.elapsed())
+                              .arg(m_received.size());
+        });
+        // What came before Qt took the socket.
+        QMetaObject::invokeMethod(
+            socket, [this] { takeArrived(); }, Qt::QueuedConnection);
+    }
+
+    void takeArrived()
+    {
+        if (!m_socket)
+            return;
+        m_received += m_socket->readAll();
+        const qsizetype headEnd = m_received.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return;
+        const QList<QByteArray> lines = m_received.left(headEnd).split('\n');
+        const QList<QByteArray> statusLine = lines.first().trimmed().split(' ');
+        const int status = statusLine.size() > 1 ? statusLine.at(1).toInt() : 0;
+        qint64 bodyBytes = 0;
+        int retryAfterS = 1;
+        for (const QByteArray& line : lines) {
+            const QByteArray lower = line.toLower();
+            if (lower.startsWith("content-length:"))
+                bodyBytes = line.mid(15).trimmed().toLongLong();
+            if (lower.startsWith("retry-after:"))
+                retryAfterS = std::max(line.mid(12).trimmed().toInt(), 1);
+        }
+        if (m_received.size() < headEnd + 4 + bodyBytes)
+            return;
+        // Whole: this connection is done with.
+        QTcpSocket* const socket = m_socket.release();
+        socket->disconnect();
+        socket->abort();
+        socket->deleteLater();
+        if (status == 200) {
+            m_answeredAfterMs = m_took.elapsed();
+        } else if (status == 503) {
+            ++m_refusals;
+            m_retry.start(retryAfterS * 1000);
+        } else {
+            m_fault = QStringLiteral("answered %1").arg(status);
+        }
+    }
+
+    quint16 m_port;
+    QElapsedTimer m_took;
+    QTimer m_retry;
+    std::unique_ptr<QTcpSocket> m_socket;
+    QByteArray m_received;
+    std::optional<qint64> m_answeredAfterMs;
+    int m_refusals = 0;
+    QString m_fault;
 };
 
 // Lines in a file.
@@ -1357,6 +1473,97 @@ private Q_SLOTS:
                               .arg(answer ? QString::number(answer->status) : QStringLiteral("no answer"));
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
+    }
+
+    void anOrdinaryClientGetsItsPageAmongRequestsLeftUnread_data()
+    {
+        // Clients of the crowd beyond the cap.
+        QTest::addColumn<int>("extra");
+        QTest::newRow("twenty more than the cap, reopening") << 20;
+        QTest::newRow("forty more than the cap, reopening") << 40;
+        QTest::newRow("eighty more than the cap, reopening") << 80;
+    }
+
+    // At the cap of 14, a crowd of clients that each send one whole request
+    // for the overview page and read nothing of the answer, opening another
+    // connection as soon as the agent closes theirs or begins to answer on
+    // it: the places under the cap hold answers left unread, those beyond it
+    // requests that wait for room, and the system's queue more of them. Three
+    // plain clients that read what they are sent and, answered 503, ask again
+    // after the Retry-After each get the page within 3 s of their first
+    // request, and then a fresh client gets /health within a second, three
+    // times over (a busy machine may hold one), in the same crowd. Where
+    // the requests beyond the cap gave way in turn, whatever the crowd left
+    // unread, the plain clients' were refused again and again: a page came
+    // after 1.1 to 20 s, or none within 5 s; where they were served in their
+    // order, but only as fast as answers left unread for 0.1 s made room,
+    // /health waited behind the whole crowd for 1.1 s with eighty more than
+    // the cap.
+    void anOrdinaryClientGetsItsPageAmongRequestsLeftUnread()
+    {
+        QFETCH(int, extra);
+        AgentTestWorld::Options options;
+        options.workspaceMode = false;
+        options.serverLimits = WorkspaceAgentCodeServerProxy::serverLimits(300);
+        const int cap = options.serverLimits->maxConnections;
+        QCOMPARE(cap, 14);
+        AgentTestWorld world(options);
+        world.startServing({ world.project("p-1", "shop") });
+
+        const int crowdClients = cap + extra;
+        Crowd crowd(world.port, httpGet("/"), true);
+        crowd.keepOneRequestWaitingUnread(5);
+        crowd.open(crowdClients);
+        QVERIFY(waitFor([&] { return crowd.connected() >= crowdClients; }));
+        // Twice the grace: the places under the cap hold answers that stall.
+        QElapsedTimer crowded;
+        crowded.start();
+        QVERIFY(waitFor([&] { return crowded.elapsed() >= 1000; }));
+
+        constexpr qint64 boundMs = 3000;
+        std::vector<std::unique_ptr<RetryingClient>> clients;
+        // A third of a second apart: clients refused together would ask
+        // again together.
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0)
+                QTest::qWait(300);
+            clients.push_back(std::make_unique<RetryingClient>(world.port));
+        }
+        const auto allEnded = [&] {
+            return std::all_of(clients.cbegin(), clients.cend(), [](const auto& client) { return client->ended(); });
+        };
+        // A little past the bound, so that a late page still shows its time.
+        waitUntil(allEnded, std::chrono::milliseconds(boundMs + 2000));
+        QStringList outcomes;
+        bool allInTime = true;
+        for (const auto& client : clients) {
+            const std::optional<qint64> ms = client->answeredAfterMs();
+            allInTime = allInTime && ms && *ms <= boundMs;
+            outcomes << (!client->fault().isEmpty() ? client->fault()
+                                : ms                ? QStringLiteral("page after %1 ms").arg(*ms)
+                                                    : QStringLiteral("no page"))
+                    + QStringLiteral(" (%1 refused)").arg(client->refusals());
+        }
+        const QString summary = outcomes.join(QStringLiteral(", "));
+        qInfo("%s", qPrintable(summary));
+        QVERIFY2(allInTime, qPrintable(summary));
+
+        // As in the lock-out table: each is answered, and at most one waits
+        // a second or more (a busy machine may hold one).
+        QStringList healthTimes;
+        int slow = 0;
+        for (int fresh = 0; fresh < 3; ++fresh) {
+            qint64 ms = 0;
+            checkFreshClient(world.port, &ms);
+            if (QTest::currentTestFailed())
+                return;
+            healthTimes << QString::number(ms);
+            slow += ms >= 1000 ? 1 : 0;
+        }
+        const QString health = QStringLiteral("/health after %1 ms").arg(healthTimes.join(QStringLiteral(", ")));
+        qInfo("%s", qPrintable(health));
+        QVERIFY2(slow <= 1, qPrintable(health));
+        crowd.stop();
     }
 
     void aBusyClientKeepsItsPlaceAgainstNewcomersWithoutARequest_data()
