@@ -309,16 +309,20 @@ void HttpConnection::onAcknowledgementWatch()
     readInput();
 }
 
-void HttpConnection::onBytesWritten()
+void HttpConnection::onBytesWritten(qint64 bytes)
 {
     // Also while the connection closes: a client that still takes the last
     // answer is not idle.
     restartIdleTimer();
-    // Bytes the system queued are progress only where it does not tell
-    // what the client took of them.
-    if (m_sendingEntry.isLinked() && !m_measuresAcknowledged) {
-        m_sendingEntry.moveToBack();
-        m_sendingClock.start();
+    // Bytes the system queued are progress, and what the client took, only
+    // where it does not tell what the client took of them.
+    if (!m_measuresAcknowledged) {
+        advanceRate(bytes);
+        m_acknowledgedBytes += bytes;
+        if (m_sendingEntry.isLinked()) {
+            m_sendingEntry.moveToBack();
+            m_sendingClock.start();
+        }
     }
     noteState();
     if (m_heldByAnswers && unsentAnswerBytes() < m_settings.limits.maxUnsentAnswerBytes) {

@@ -249,7 +249,7 @@ private:
     // given but queued behind an earlier answer.
     qint64 unsentAnswerBytes() const;
     // The socket handed bytes of the answers to the system.
-    void onBytesWritten();
+    void onBytesWritten(qint64 bytes);
     // What measureProgressOut() does, without noting the state.
     void takeAcknowledgements();
     // The time its answers were under way since the accept, all together.
@@ -328,7 +328,9 @@ private:
     double m_recentUnderWayMs = 0;
     qint64 m_rateAtMs = 0;
     QElapsedTimer m_acknowledgedClock; // since the system was last asked
-    qint64 m_acknowledgedBytes = 0; // by the client, as the system last told
+    // By the client, as the system last told (where it does not tell, what
+    // the socket handed to it).
+    qint64 m_acknowledgedBytes = 0;
     // The system tells what the client acknowledged (until it once does not).
     bool m_measuresAcknowledged = true;
     // Answers were handed to the system since it last had none of them
