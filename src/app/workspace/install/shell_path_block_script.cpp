@@ -815,7 +815,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   done
 }
 @F@_lex() {
-  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 quoted=0 delim="" rest="" inner="" next=0 parens=0 cont=0 follow="" start_cmd=1 stray=0 target=0 cond=0 fn_at=0 arr=0 gap=0 op=""
+  local text="$1" n="${#1}" i=0 c="" d="" e="" inp=0 in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 quoted=0 delim="" rest="" inner="" next=0 parens=0 cont=0 follow="" start_cmd=1 stray=0 target=0 cond=0 fn_at=0 arr=0 gap=0 op=""
   local hs=0
   local arr_re='^[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_][abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*[+]?=$'
   _lx_raw=()
@@ -1015,6 +1015,17 @@ const char* const posixReader = R"SH(@F@_plain_end() {
         [ "$stray" = 0 ] || @F@_lex_mark ')'
         _lx_complex=1 ;;
       '<'|'>')
+        # (Another input than a here-string, "<", "<&", "<>" or a
+        # here-document to descriptor 0, stands among the here-strings as
+        # "<": the last input given is what the command reads.)
+        inp=0
+        if [ "$c" = '<' ] && [ "${text:i:3}" != '<<<' ] && [ "${text:i+1:1}" != '(' ]; then
+          case "$in_word:$raw" in
+            1:0|0:*) inp=1 ;;
+            1:'{'*'}') ;;
+            1:*[!0123456789]*) inp=1 ;;
+          esac
+        fi
         case "$raw" in
           ''|*[!0123456789]*)
             case "$raw" in
@@ -1039,6 +1050,11 @@ const char* const posixReader = R"SH(@F@_plain_end() {
             in_word=0 ;;
         esac
         @F@_lex_word
+        if [ "$inp" = 1 ]; then
+          _lx_hsc[${#_lx_hsc[@]}]="$_lx_ncmd"
+          _lx_hsv[${#_lx_hsv[@]}]=""
+          _lx_hsr[${#_lx_hsr[@]}]='<'
+        fi
         cont=0
         start_cmd=0
         _lx_complex=1
@@ -1977,7 +1993,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   [ "$set" = 0 ] || set="$sv_set"
 }
 @F@_int_decl() {
-  local q=$(($1 + 1)) only=1
+  local q=$(($1 + 1)) only=1 rm=0
   while [ "$q" -lt "$2" ]; do
     case "${_lx_raw[q]}" in
       -*|+*) ;;
@@ -1985,13 +2001,18 @@ const char* const posixReader = R"SH(@F@_plain_end() {
     esac
     case "${_lx_raw[q]}" in
       -*i*) _lx_int=1 ;;
+      +i|+ii|+iii) rm=1 ;;
     esac
     case "${_lx_raw[q]}" in
-      -*[!gix]*|+*) only=0 ;;
+      -*[!gix]*|+*[!i]*) only=0 ;;
     esac
     q=$((q + 1))
   done
-  [ "$_lx_int" = 0 ] || [ "$only" = 0 ] || _lx_int=2
+  if [ "$_lx_int" = 0 ]; then
+    [ "$rm$only" != 11 ] || _lx_int=3
+    return 0
+  fi
+  [ "$only" = 0 ] || _lx_int=2
 }
 @F@_home_path() {
   local t="${1//\$\{HOME\}//}"
@@ -2023,7 +2044,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   @F@_split_eq "${_lx_raw[$1]}"
   case "$ints" in
     *" ${_lx_raw[$1]%%[[+=]*} "*)
-      if @F@_int_stops "$_lx_after" "$assigned" || @F@_refused "$_lx_after"; then
+      if [ "$nostop" = 0 ] && { @F@_int_stops "$_lx_after" "$assigned" || @F@_refused "$_lx_after"; }; then
         @F@_may_stop
       fi ;;
   esac
@@ -2093,26 +2114,28 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   @F@_names_unsafe "$1"
 }
 @F@_read_stops() {
-  local q=0 t=""
+  local q=0 t="" last=-1
   while [ "$q" -lt "${#_lx_hsc[@]}" ]; do
-    if [ "${_lx_hsc[q]}" = "$1" ]; then
-      case "${_lx_hsr[q]}" in
-        *[\$\`\\]*) ;;
-        *)
-          t="${_lx_hsv[q]}"
-          t="${t#"${t%%[! $_lx_tab$_lx_nl]*}"}"
-          t="${t%"${t##*[! $_lx_tab$_lx_nl]}"}"
-          case "$t" in
-            *[" $_lx_tab$_lx_nl"]*) ;;
-            *) ! @F@_int_stops "$t" "$t" || return 0 ;;
-          esac ;;
-      esac
-    fi
+    [ "${_lx_hsc[q]}" != "$1" ] || last="$q"
     q=$((q + 1))
   done
+  # (The last input given is the one read.)
+  [ "$last" != -1 ] && [ "${_lx_hsr[last]}" != '<' ] || return 1
+  case "${_lx_hsr[last]}" in
+    *[\$\`\\]*) ;;
+    *)
+      t="${_lx_hsv[last]}"
+      t="${t#"${t%%[! $_lx_tab$_lx_nl]*}"}"
+      t="${t%"${t##*[! $_lx_tab$_lx_nl]}"}"
+      case "$t" in
+        *[" $_lx_tab$_lx_nl"]*) ;;
+        *) ! @F@_int_stops "$t" "$t" || return 0 ;;
+      esac ;;
+  esac
   return 1
 }
 @F@_may_stop() {
+  [ "$dead" = 0 ] || return 0
   case "$blocks" in
     *f*) fn_m[${fstack##* }]="${fn_m[${fstack##* }]}h" ;;
     *) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
@@ -2186,7 +2209,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   local lines al_n al_t fn_n fn_m fn_a fn_c cl_f cl_n cl_a fstack="" fnames=" " fname="" falias="" inbody=0 sv_set=0 sv_hazard=0 sv_resets=0 pat=0 ends=0
   local dbg_c="" dbg_g="" dbg_w="" dbg_line=0 _lx_dbg="" _lx_dbg_reset=0 _lx_tset=0 lo=0 hi=0 ch=""
   local _lx_start="" _lx_trap="" _lx_int=0 ints=" " lend=0 stopn=" " called="" given="" posre='[$][{]?[0123456789@*]'
-  local av="" rp=0 rn=0
+  local av="" rp=0 rn=0 p=0 dead=0 dthen=0 dif=-1 dcmd=-1 ist=() dn=() gi=0 lob=0 linh=0 nostop=0 pfx=0 srm=0 sopts=""
   local fm_k fm_v fn_i fn_l fodd="" sourced=0 keyed=0 value_text="" _lx_idc='abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789'
   local rtrap=0 ftrace=0 lc=0 dv=0 cb="" traps="" straps="" retre="^[ $_lx_tab$_lx_nl]*(echo|:|true)([ $_lx_tab$_lx_nl]+[-abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.,:/ ]*)?\$"
   local ps4=0 xtrace=0 dd=0 ps4re='[$][(]|`|[$][[]|[$][{][^}]*(=|:[^-+?=}]|[[][^]]*[^]0123456789])'
@@ -2311,11 +2334,14 @@ const char* const posixReader = R"SH(@F@_plain_end() {
     w=0
     c=0
     ai=0
+    dcmd=-1
     while [ "$c" -lt "$_lx_ncmd" ]; do
       while [ "$ai" -lt "${#_lx_ar[@]}" ] && [ "${_lx_arc[ai]}" -lt "$c" ]; do
         @F@_arith_line "${_lx_ar[ai]}"
         ai=$((ai + 1))
       done
+      dead="$dthen"
+      [ "$c" -gt "$dcmd" ] || dead=1
       start="$w"
       while [ "$w" -lt "${#_lx_raw[@]}" ] && [ "${_lx_cmd[w]}" = "$c" ]; do
         w=$((w + 1))
@@ -2371,6 +2397,12 @@ const char* const posixReader = R"SH(@F@_plain_end() {
             esac ;;
           if)
             blocks="${blocks}i"
+            # ("if false; then": that part never runs, unless false is a
+            # function's or an alias's name.)
+            if [ "$dif" = -1 ] && [ $((k + 2)) = "$w" ] && [ "${_lx_raw[k+1]}" = false ] && [ -z "${_lx_op[c]:-}" ] \
+              && [ -z "${_fq_false-}" ] && ! @F@_alias_text false; then
+              dif="${#blocks}"
+            fi
             needs=1 ;;
           while|until)
             blocks="${blocks}l"
@@ -2379,6 +2411,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
             if [ "$fnbody" = 1 ]; then
               blocks="${blocks}f"
               fstack="$fstack ${#fn_n[@]}"
+              ist[${#ist[@]}]="$ints"
               for fn in "$fname" "$falias"; do
                 case "$fn" in
                   '') ;;
@@ -2467,13 +2500,19 @@ const char* const posixReader = R"SH(@F@_plain_end() {
               'esac') kind=c ;;
               *) kind=b ;;
             esac
+            if [ "${#blocks}" = "$dif" ]; then
+              dif=-1
+              dthen=0
+            fi
             case "$kind$needs$blocks" in
               "${kind}0"*"$kind"|b0*f)
                 case "$blocks" in
                   *f)
                     fn_c[${fstack##* }]="${fn_c[${fstack##* }]}:${#cl_f[@]}"
                     cb="${fstack##* }"
-                    fstack="${fstack% *}" ;;
+                    fstack="${fstack% *}"
+                    ints="${ist[${#ist[@]}-1]}"
+                    unset 'ist[${#ist[@]}-1]' ;;
                 esac
                 blocks="${blocks%?}" ;;
               *) @F@_unreadable; return ;;
@@ -2491,7 +2530,17 @@ const char* const posixReader = R"SH(@F@_plain_end() {
             case "$needs$blocks" in
               0*i) needs=1 ;;
               *) @F@_unreadable; return ;;
-            esac ;;
+            esac
+            if [ "${#blocks}" = "$dif" ]; then
+              dthen=0
+              if [ "${_lx_raw[k]}" = then ]; then
+                dthen=1
+              else
+                dif=-1
+              fi
+              dead="$dthen"
+              [ "$c" -gt "$dcmd" ] || dead=1
+            fi ;;
           do)
             case "$needs$blocks" in
               0*l) needs=1 ;;
@@ -2585,9 +2634,101 @@ const char* const posixReader = R"SH(@F@_plain_end() {
         *) command="${_lx_val[ci]}" ;;
       esac
       [[ ! ${_lx_raw[ci]} =~ $_lx_braces ]] || command='$'
+      # ("false && ..." runs none of the simple commands joined to it by
+      # "&&"; a compound one ends what the reader follows.)
+      if [ "$k" = "$ci" ] && [ $((ci + 1)) = "$w" ] && [ "$command" = false ] && [ "${_lx_op[c]:-}" = '&&' ] \
+        && [ -z "${_fq_false-}" ] && ! @F@_alias_text false; then
+        q="$w"
+        p=$((c + 1))
+        while [ "$p" -lt "$_lx_ncmd" ] && [ "${_lx_op[p - 1]:-}" = '&&' ]; do
+          case "${_lx_raw[q]}" in
+            if|then|else|elif|fi|while|until|do|done|for|select|case|esac|'{'|'}'|'!'|'[['|function|time|coproc|';;'|')') break ;;
+          esac
+          for fn in ${_lx_fnc[@]+"${_lx_fnc[@]}"}; do
+            [ "$fn" != "$p" ] || break 2
+          done
+          dcmd="$p"
+          while [ "$q" -lt "${#_lx_raw[@]}" ] && [ "${_lx_cmd[q]}" = "$p" ]; do
+            q=$((q + 1))
+          done
+          p=$((p + 1))
+        done
+      fi
       _lx_int=0
       case "$command" in
         declare|typeset|local) @F@_int_decl "$ci" "$w" ;;
+      esac
+      # (local outside a body assigns nothing: bash refuses it and reads
+      # on. In a body, a declaration without -g makes its names the body's
+      # own, integers only where it gives the attribute; unset and
+      # declare +i that surely run take the attribute away. A shopt that
+      # may turn on localvar_inherit keeps a local's attributes.)
+      lob=0
+      case "$command:$blocks" in
+        local:*f*) ;;
+        local:*) lob=1 ;;
+      esac
+      gi=0
+      if [ "$lob$dead" = 00 ]; then
+        case "$_lx_int" in
+          1|2) gi=1 ;;
+        esac
+      fi
+      pfx=1
+      [ "$command" != '$' ] || pfx=0
+      ! @F@_alias_text "${_lx_raw[ci]}" || pfx=0
+      if [ "$command" = shopt ]; then
+        case "${_lx_raw[*]:ci:w-ci}" in
+          *localvar_inherit*|*'$'*|*'`'*) linh=1 ;;
+        esac
+      fi
+      case "$command:$blocks" in
+        declare:*|typeset:*|unset:*|local:*f*)
+          if [ "$j" -lt "$w" ]; then
+            dn=()
+            sopts=""
+            q=$((ci + 1))
+            while [ "$q" -lt "$w" ]; do
+              case "${_lx_raw[q]}" in
+                -*|+*) sopts="$sopts${_lx_raw[q]}" ;;
+                *)
+                  value="${_lx_raw[q]%%=*}"
+                  case "${_lx_raw[q]}" in
+                    *=*) value="${value%+}" ;;
+                  esac
+                  [[ ! $value =~ ^$_lx_name$ ]] || dn[${#dn[@]}]="$value" ;;
+              esac
+              q=$((q + 1))
+            done
+            srm=0
+            q=0
+            for fn in ${_lx_fnc[@]+"${_lx_fnc[@]}"}; do
+              [ "$fn" != $((c - 1)) ] || q=1
+            done
+            if [ "$dead" = 0 ] && [[ $blocks != *[!f]* ]] && { [ "$c" = 0 ] || [ -z "${_lx_op[c - 1]:-}" ] || [ "$q" = 1 ]; } \
+              && [ -z "${_lx_op[c]:-}" ]; then
+              case "$command:$blocks:$sopts" in
+                unset:*f*:*|unset:*:*[fn]*) ;;
+                unset:*) srm=1 ;;
+                *:*f*:*[gpfF]*) ;;
+                *:*f*:*) [ "$gi" = 1 ] || [ "$linh" = 1 ] || srm=1 ;;
+                *) [ "$_lx_int" != 3 ] || srm=1 ;;
+              esac
+            fi
+            for value in "${dn[@]}"; do
+              if [ "$srm" = 1 ]; then
+                while [[ $ints == *" $value "* ]]; do
+                  ints="${ints/ $value / }"
+                done
+              fi
+              case "$gi:$blocks:$sopts" in
+                1:*f*:*g*)
+                  for q in "${!ist[@]}"; do
+                    ist[q]="${ist[q]}$value "
+                  done ;;
+              esac
+            done
+          fi ;;
       esac
       case "$command" in
         declare|typeset|local|readonly|builtin|command|trap|fc|history)
@@ -2721,7 +2862,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
             *) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
           esac ;;
         readonly|enable) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
-        declare|typeset) [ "$_lx_int" = 2 ] || [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+        declare|typeset) case "$_lx_int" in 2|3) ;; *) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;; esac ;;
         trap)
           @F@_trap_kind "$ci" "$w"
           [ "$_lx_trap" != debug ] || @F@_dbg_plain
@@ -2998,12 +3139,21 @@ const char* const posixReader = R"SH(@F@_plain_end() {
       esac
       j="$k"
       while [ "$j" -lt "$w" ]; do
+        # (NAME=VALUE before a command's name is no integer's value: bash
+        # takes it as text for that command, save where the command word is
+        # an alias or an expansion, which may leave no command.)
+        nostop=0
+        if [ "$j" -lt "$ci" ]; then
+          nostop="$pfx"
+        elif [ "$j" -gt "$ci" ]; then
+          nostop="$lob"
+        fi
         if @F@_is_assignment "${_lx_raw[j]}"; then
           case "$_lx_after" in
             '('*) [ "${_lx_sub[j]}" = 0 ] || set=0 ;;
           esac
           value="${_lx_before%+}"
-          [ "$_lx_int" = 0 ] || [ "$j" -le "$ci" ] || ints="$ints$value "
+          [ "$gi" = 0 ] || [ "$j" -le "$ci" ] || ints="$ints$value "
           @F@_int_note "$value" "$j"
           ! @F@_int_name "$value" || @F@_int_check "$j"
           @F@_split_eq "${_lx_val[j]}"
@@ -3073,7 +3223,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
         if @F@_is_assignment "${_lx_raw[j]}"; then
           :
         elif [ "$j" -gt "$k" ]; then
-          if [ "$_lx_int" != 0 ] && [ "$j" -gt "$ci" ] && @F@_is_assignment "${_lx_raw[j]}="; then
+          if [ "$gi" != 0 ] && [ "$j" -gt "$ci" ] && @F@_is_assignment "${_lx_raw[j]}="; then
             ints="$ints${_lx_raw[j]} "
           fi
           [ "$command" != local ] || [ "$j" -le "$ci" ] || @F@_int_note "${_lx_raw[j]}" "$j" x
@@ -3082,9 +3232,9 @@ const char* const posixReader = R"SH(@F@_plain_end() {
               # (A quoted assignment assigns as bash hands it over.)
               if [ "$j" -gt "$ci" ] && @F@_is_assignment "${_lx_val[j]}"; then
                 value="${_lx_before%+}"
-                [ "$_lx_int" = 0 ] || ints="$ints$value "
-                case "$ints" in
-                  *" $value "*)
+                [ "$gi" = 0 ] || ints="$ints$value "
+                case "$lob$ints" in
+                  0*" $value "*)
                     @F@_split_eq "${_lx_val[j]}"
                     value="$_lx_after"
                     @F@_split_eq "${_lx_raw[j]}"

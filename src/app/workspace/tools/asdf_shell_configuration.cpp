@@ -237,7 +237,8 @@ struct ShellLine {
     // of the command the redirection belongs to.
     QList<std::pair<qsizetype, QString>> descriptorNames;
     // The word of each here-string ("<<< WORD"), with the index in commands
-    // of the command it belongs to.
+    // of the command it belongs to; another input of that command after it
+    // ("<", "<&", "<>" or a here-document, to descriptor 0) as a word "<".
     QList<std::pair<qsizetype, ShellWord>> hereStrings;
 };
 
@@ -1106,6 +1107,12 @@ ShellLine lexShellLine(const QString& text)
         if (c == QLatin1Char('<') || c == QLatin1Char('>')) {
             // A number or "{NAME}" just before it names the descriptor.
             static const QRegularExpression descriptor(QStringLiteral("^([0-9]+|\\{.*\\})$"));
+            // (Another input than a here-string, "<", "<&", "<>" or a
+            // here-document to descriptor 0, stands among the here-strings
+            // as "<": the last input given is what the command reads.)
+            const bool input = c == QLatin1Char('<') && text.mid(i, 3) != QLatin1String("<<<")
+                && text.mid(i + 1, 1) != QLatin1String("(")
+                && (!inWord || word.raw == QLatin1String("0") || !descriptor.match(word.raw).hasMatch());
             if (inWord && descriptor.match(word.raw).hasMatch()) {
                 if (word.raw.startsWith(QLatin1Char('{'))) {
                     // "{a[n=1]}" names an element: its subscript is arithmetic.
@@ -1121,6 +1128,11 @@ ShellLine lexShellLine(const QString& text)
                 inWord = false;
             }
             endWord();
+            if (input) {
+                ShellWord other;
+                other.raw = QStringLiteral("<");
+                line.hereStrings.append({ line.commands.size(), other });
+            }
             continues = false;
             commandStart = false;
             line.complex = true;
@@ -1417,23 +1429,30 @@ bool braceExpands(const QString& raw)
     return raw.contains(QLatin1Char('{')) && expression.match(raw).hasMatch();
 }
 
-enum class IntegerDeclaration { none, mixed, only };
+enum class IntegerDeclaration { none, mixed, only, removed };
 
 // Whether "declare", "typeset" or "local" at words[command] gives the
 // integer attribute (an option holding "i"): only where its options give
-// nothing else but -g and -x, mixed where they do.
+// nothing else but -g and -x, mixed where they do. One that takes it away
+// ("+i", with nothing else but -g and -x) is "removed".
 IntegerDeclaration integerDeclarationOf(const QList<ShellWord>& words, qsizetype command)
 {
     static const QRegularExpression others(QStringLiteral("^-.*[^gix]"));
+    static const QRegularExpression removing(QStringLiteral("^[+]i+$"));
     bool integer = false;
+    bool removed = false;
     bool only = true;
     for (qsizetype w = command + 1; w < words.size(); ++w) {
         const QString& word = words.at(w).raw;
         if (!word.startsWith(QLatin1Char('-')) && !word.startsWith(QLatin1Char('+')))
             break;
         integer = integer || (word.startsWith(QLatin1Char('-')) && word.contains(QLatin1Char('i')));
-        only = only && !word.startsWith(QLatin1Char('+')) && !others.match(word).hasMatch();
+        removed = removed || removing.match(word).hasMatch();
+        only = only && (!word.startsWith(QLatin1Char('+')) || removing.match(word).hasMatch())
+            && !others.match(word).hasMatch();
     }
+    if (removed && !integer)
+        return only ? IntegerDeclaration::removed : IntegerDeclaration::none;
     if (!integer)
         return IntegerDeclaration::none;
     return only ? IntegerDeclaration::only : IntegerDeclaration::mixed;
@@ -2188,6 +2207,12 @@ bool posixStartupTextPutsFolderOnPath(
     // Names declared with the integer attribute: what is assigned to them
     // is arithmetic.
     QStringList integerNames;
+    // Those outside each function's body the line is in: a name the body
+    // declares (without -g) is its own, and is as it was once the body ends.
+    QList<QStringList> integersOutside;
+    // A "shopt" that may turn on localvar_inherit has been read: a name
+    // made local keeps the attributes it had.
+    bool localsInherit = false;
     // Arithmetic in a function's body runs where the function is called,
     // with what the file has assigned by then.
     // The functions defined so far, and the names of the one whose body
@@ -2218,7 +2243,16 @@ bool posixStartupTextPutsFolderOnPath(
     // Names given an element whose subscript bash may refuse: "${!NAME}"
     // stops it.
     QStringList stoppingNames;
+    // The command never runs: in the part after "then" of "if false" (up
+    // to its "else", "elif" or "fi"), or after "false &&" in that list. What
+    // it would stop at or declare counts for nothing. (deadIf: the depth of
+    // blocks at that if's "i".)
+    bool neverRuns = false;
+    bool deadThen = false;
+    qsizetype deadIf = -1;
     const auto mayStop = [&] {
+        if (neverRuns)
+            return;
         if (blocks.contains(QLatin1Char('f')))
             inEachBody([](ShellFunction& function) { function.hazardous = true; });
         else
@@ -2497,8 +2531,11 @@ bool posixStartupTextPutsFolderOnPath(
                     checkArithmetic(arithmetic);
             }
         };
+        // The last command of the line after "false &&".
+        qsizetype deadCommand = -1;
         for (qsizetype c = 0; c < line.commands.size(); ++c) {
             checkArithmeticUpTo(c - 1);
+            neverRuns = deadThen || c <= deadCommand;
             QList<ShellWord> words = line.commands.at(c);
             // The functions whose body the "}" of this command closes: a
             // redirection after it is made at each call.
@@ -2544,10 +2581,17 @@ bool posixStartupTextPutsFolderOnPath(
                         // may be the one called).
                         blocks += QLatin1Char('f');
                         bodies << definedFunction;
+                        integersOutside << integerNames;
                         for (const QString& defined : std::as_const(definedFunction))
                             functions[defined];
                     } else {
                         blocks += kind(word);
+                        // "if false; then": that part never runs (unless
+                        // "false" is a function's or an alias's name).
+                        if (word == QLatin1String("if") && deadIf < 0 && words.size() == 2
+                            && words.at(1).raw == QLatin1String("false") && line.operators.at(c).isEmpty()
+                            && !functions.contains(QStringLiteral("false")) && !aliases.contains(QStringLiteral("false")))
+                            deadIf = blocks.size();
                     }
                     needsCommand = true;
                 } else if (wholeBlock.contains(word)) {
@@ -2632,8 +2676,14 @@ bool posixStartupTextPutsFolderOnPath(
                         || (word == QLatin1String("}") && blocks.endsWith(QLatin1Char('f')));
                     if (!closes || needsCommand)
                         return unreadable();
-                    if (blocks.endsWith(QLatin1Char('f')))
+                    if (blocks.endsWith(QLatin1Char('f'))) {
                         closedBody = bodies.takeLast();
+                        integerNames = integersOutside.takeLast();
+                    }
+                    if (blocks.size() == deadIf) {
+                        deadIf = -1;
+                        deadThen = false;
+                    }
                     blocks.chop(1);
                 } else if (word == QLatin1String("function")) {
                     words.removeFirst();
@@ -2657,6 +2707,12 @@ bool posixStartupTextPutsFolderOnPath(
                             || !blocks.endsWith(word == QLatin1String("do") ? QLatin1Char('l') : QLatin1Char('i')))
                             return unreadable();
                         needsCommand = true;
+                    }
+                    if (blocks.size() == deadIf && word != QLatin1String("!") && word != QLatin1String("do")) {
+                        deadThen = word == QLatin1String("then");
+                        if (!deadThen)
+                            deadIf = -1;
+                        neverRuns = deadThen || c <= deadCommand;
                     }
                 } else {
                     break;
@@ -2758,6 +2814,22 @@ bool posixStartupTextPutsFolderOnPath(
             const bool forOneCommand = name < words.size() && !specialBuiltins.contains(commandName(words.at(name)));
             // The command is the first word after the assignments.
             QString command = commandName(words.at(name < words.size() ? name : 0));
+            // "false && ..." runs none of the simple commands joined to it by
+            // "&&" (a compound one ends what the reader follows).
+            if (name == 0 && words.size() == 1 && command == QLatin1String("false")
+                && line.operators.at(c) == QLatin1String("&&") && !functions.contains(command)
+                && !aliases.contains(command)) {
+                static const QStringList reserved = { QStringLiteral("if"), QStringLiteral("then"),
+                    QStringLiteral("else"), QStringLiteral("elif"), QStringLiteral("fi"), QStringLiteral("while"),
+                    QStringLiteral("until"), QStringLiteral("do"), QStringLiteral("done"), QStringLiteral("for"),
+                    QStringLiteral("select"), QStringLiteral("case"), QStringLiteral("esac"), QStringLiteral("{"),
+                    QStringLiteral("}"), QStringLiteral("!"), QStringLiteral("[["), QStringLiteral("function"),
+                    QStringLiteral("time"), QStringLiteral("coproc"), QStringLiteral(";;"), QStringLiteral(")") };
+                for (qsizetype d = c + 1; d < line.commands.size() && line.operators.at(d - 1) == QLatin1String("&&")
+                     && !reserved.contains(line.commands.at(d).first().raw) && !line.functionCommands.contains(d);
+                     ++d)
+                    deadCommand = d;
+            }
             // A command word that holds an expansion may be any command (also
             // behind assignments that hold one). A line of assignments alone
             // runs no command: what their values run ("$(...)") runs in a
@@ -2866,8 +2938,65 @@ bool posixStartupTextPutsFolderOnPath(
                     keysMayBeText = keysMayBeText || keyed.match(words.at(w).raw).hasMatch();
             }
             if ((command == QLatin1String("return") && !blocks.contains(QLatin1Char('f')))
-                || (changing.contains(command) && integerDeclaration != IntegerDeclaration::only))
+                || (changing.contains(command) && integerDeclaration != IntegerDeclaration::only
+                    && integerDeclaration != IntegerDeclaration::removed))
                 hazard();
+            // "local" outside a function's body assigns nothing: bash refuses
+            // it and reads on.
+            const bool localOutsideBody = command == QLatin1String("local") && !inBody;
+            const bool givesInteger = !localOutsideBody && !neverRuns
+                && (integerDeclaration == IntegerDeclaration::only || integerDeclaration == IntegerDeclaration::mixed);
+            if (command == QLatin1String("shopt"))
+                localsInherit = localsInherit || std::any_of(words.cbegin() + name, words.cend(), [](const ShellWord& word) {
+                    return word.raw.contains(QLatin1String("localvar_inherit")) || word.raw.contains(QLatin1Char('$'))
+                        || word.raw.contains(QLatin1Char('`'));
+                });
+            // A command that surely runs where it stands (at the top level, or
+            // where its function's body runs): in no block of another kind,
+            // not after "&&" or "||", nor in a pipeline or the background.
+            const bool surelyRuns = !neverRuns
+                && std::all_of(blocks.cbegin(), blocks.cend(), [](QChar open) { return open == QLatin1Char('f'); })
+                && (c == 0 || line.operators.at(c - 1).isEmpty() || line.functionCommands.contains(c - 1))
+                && line.operators.at(c).isEmpty();
+            if (name < words.size()
+                && (command == QLatin1String("declare") || command == QLatin1String("typeset")
+                    || command == QLatin1String("unset") || (command == QLatin1String("local") && inBody))) {
+                // The names declared or unset, and the options given.
+                QStringList named;
+                QString options;
+                for (qsizetype w = name + 1; w < words.size(); ++w) {
+                    const QString& raw = words.at(w).raw;
+                    if (raw.startsWith(QLatin1Char('-')) || raw.startsWith(QLatin1Char('+'))) {
+                        options += raw;
+                        continue;
+                    }
+                    QString plain = raw.section(QLatin1Char('='), 0, 0);
+                    if (plain.endsWith(QLatin1Char('+')) && raw.contains(QLatin1Char('=')))
+                        plain.chop(1);
+                    if (plainName.match(plain).hasMatch())
+                        named << plain;
+                }
+                const bool global = options.contains(QLatin1Char('g'));
+                // In a body (without -g), a declaration makes the names the
+                // body's own: integers only where it gives the attribute, and
+                // where it gives it globally, also once the body ends.
+                // "unset NAME" and "declare +i NAME" that surely run take
+                // the attribute away.
+                const bool removes = !surelyRuns ? false
+                    : command == QLatin1String("unset")
+                    ? !inBody && !options.contains(QLatin1Char('f')) && !options.contains(QLatin1Char('n'))
+                    : (inBody && !global && !givesInteger && !localsInherit && !options.contains(QLatin1Char('p'))
+                          && !options.contains(QLatin1Char('f')) && !options.contains(QLatin1Char('F')))
+                        || (!inBody && integerDeclaration == IntegerDeclaration::removed);
+                for (const QString& declared : std::as_const(named)) {
+                    if (removes)
+                        integerNames.removeAll(declared);
+                    if (inBody && global && givesInteger) {
+                        for (QStringList& outside : integersOutside)
+                            outside << declared;
+                    }
+                }
+            }
             // A trap: an action for ERR runs at each failing command after
             // it (a block after the file's last line still takes); one for
             // DEBUG before every later command (read as a call where the
@@ -3096,16 +3225,20 @@ bool posixStartupTextPutsFolderOnPath(
                         bool stops = false;
                         // (Where read gives its first name one plain word of a
                         // here-string that bash refuses, it surely stops too.)
+                        // (The last input given is the one read.)
                         if (plainRead && namesRead++ == 0 && integerNames.contains(given)) {
+                            std::optional<ShellWord> input;
                             for (const auto& [index, read] : std::as_const(line.hereStrings)) {
-                                static const QRegularExpression unread(QStringLiteral("[$`\\\\]"));
-                                static const QRegularExpression blanks(QStringLiteral("[ \t\n]"));
-                                const QString text = read.value.trimmed();
-                                if (index == c && !read.raw.contains(unread) && !text.contains(blanks)
-                                    && integerValueMayStop(text, text)) {
-                                    stops = true;
-                                    mayStop();
-                                }
+                                if (index == c)
+                                    input = read;
+                            }
+                            static const QRegularExpression unread(QStringLiteral("[$`\\\\]"));
+                            static const QRegularExpression blanks(QStringLiteral("[ \t\n]"));
+                            const QString text = input ? input->value.trimmed() : QString();
+                            if (input && input->raw != QLatin1String("<") && !input->raw.contains(unread) && !text.contains(blanks)
+                                && integerValueMayStop(text, text)) {
+                                stops = true;
+                                mayStop();
                             }
                         }
                         if ((command == QLatin1String("getopts") || command == QLatin1String("printf"))
@@ -3213,7 +3346,14 @@ bool posixStartupTextPutsFolderOnPath(
                     if (mayBeInteger(assigned) && !isPathThroughHome(value, unsafeNames)
                         && ((expands && expandsBesidesArithmetic(raw)) || namesUnsafeVariable(value, unsafeNames)))
                         set = false;
-                    if (integerNames.contains(assigned) && (integerValueMayStop(value, raw) || namesRefusedValue(raw)))
+                    // ("NAME=VALUE" before a command's name is no integer's
+                    // value: bash takes it as text for that command, save
+                    // where the command word is an alias or an expansion,
+                    // which may leave no command.)
+                    const bool forCommand = w < name && name < words.size() && !expanded(words.at(name))
+                        && !aliases.contains(words.at(name).raw);
+                    if (integerNames.contains(assigned) && !forCommand && !(localOutsideBody && w > name)
+                        && (integerValueMayStop(value, raw) || namesRefusedValue(raw)))
                         mayStop();
                 };
                 if (isAssignmentWord(word.raw)) {
@@ -3225,7 +3365,7 @@ bool posixStartupTextPutsFolderOnPath(
                     // them runs is read as in a command word.
                     if (word.substitution && raw.startsWith(QLatin1Char('(')))
                         set = false;
-                    if (integerDeclaration != IntegerDeclaration::none && w > name)
+                    if (givesInteger && w > name)
                         integerNames << assigned;
                     assignsValue(assigned, raw);
                     const QString value = textAfterFirst(word.value, QLatin1Char('='));
@@ -3259,9 +3399,9 @@ bool posixStartupTextPutsFolderOnPath(
                     // A quoted assignment ("declare -i 'n=1+'", "export \"n\"=1+")
                     // assigns as bash hands it over.
                     const QString assigned = word.value.left(word.value.indexOf(QLatin1Char('='))).remove(QLatin1Char('+'));
-                    if (integerDeclaration != IntegerDeclaration::none)
+                    if (givesInteger)
                         integerNames << assigned;
-                    if (integerNames.contains(assigned)
+                    if (integerNames.contains(assigned) && !localOutsideBody
                         && integerValueMayStop(textAfterFirst(word.value, QLatin1Char('=')), textAfterFirst(word.raw, QLatin1Char('='))))
                         mayStop();
                 } else if (w > 0 && namingCommands.contains(command) && plainName.match(word.raw).hasMatch()) {
@@ -3276,7 +3416,7 @@ bool posixStartupTextPutsFolderOnPath(
                             assignsValue(match.captured(1), match.captured(2));
                     }
                 }
-                if (integerDeclaration != IntegerDeclaration::none && w > name
+                if (givesInteger && w > name
                     && !isAssignmentWord(word.raw) && plainName.match(word.raw).hasMatch())
                     integerNames << word.raw;
                 if (command == QLatin1String("local") && w > name && plainName.match(word.raw).hasMatch())
