@@ -1850,6 +1850,8 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "valid integer values in quoted words and defaults around the entry", quotedIntegers, quotedIntegers, true, true },
         // an integer's bad value read from a here-string, or a user's home
         // folder that a tilde gives
+        // (a declaration of arrays of plain names alone is harmless)
+        { "declare -A and -a of plain names, then the entry", "declare -A c; declare -a l; typeset -gA m\n", "", true, true },
         { "integer given 1+ by read, then the entry", "declare -i n; read n <<< 1+\n", "", false, false },
         { "integer given 1+ by read -r from a quoted here-string, then the entry", "declare -i n; read -r n <<< \"1+\"\n", "", false, false },
         // (the integer stays where the line that would end it may not run or
@@ -1862,6 +1864,7 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "integer made local with localvar_inherit reading 1+, then the entry", "declare -i n; shopt -s localvar_inherit; f() { local n; read n <<< 1+; }; f\n", "", false, false },
         { "integer given 1+ by read after another input, then the entry", "declare -i n; read n < /dev/null <<< 1+\n", "", false, false },
         { "integer given 1+ by read with another descriptor's input, then the entry", "declare -i n; read n <<< 1+ 3< /dev/null\n", "", false, false },
+        { "integer given 1++ by read with IFS=+, then the entry", "declare -i n; IFS=+ read n <<< 1++\n", "", false, false },
         { "integer given 1+ before an empty expansion, then the entry", "declare -i n; x=; n=1+ $x\n", "", false, false },
         { "integer given 1+ before an empty alias, then the entry", "alias t=\ndeclare -i n; n=1+ t\n", "", false, false },
         { "integer made local where the line may not run, reading 1+, then the entry", "declare -i n; f() { [ -n \"\" ] && local n; read n <<< 1+; }; f\n", "", false, false },
@@ -1871,6 +1874,11 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "integer given 1+ in an elif after if false, then the entry", "declare -i n; if false; then :; elif true; then n=1+; fi\n", "", false, false },
         { "integer given 1+ after false && true ||, then the entry", "declare -i n; false && true || n=1+\n", "", false, false },
         { "integer given 1+ after a function named false &&, then the entry", "false() { :; }; declare -i n; false && n=1+\n", "", false, false },
+        // (a default is an integer's value where the name may be unset: after
+        // unset and declare -i again, a function's call, a block)
+        { "integer unset and declared again given 1+ by ${n=}, then the entry", "declare -i n=2; unset n; declare -i n; : ${n=1+}\n", "", false, false },
+        { "integer unset by a function given 1+ by ${n=}, then the entry", "declare -i n=2; f() { unset n; declare -gi n; }; f; : ${n=1+}\n", "", false, false },
+        { "integer unset in a block given 1+ by ${n:=}, then the entry", "declare -i n=2; if true; then unset n; declare -i n; fi; : ${n:=1+}\n", "", false, false },
         { "integer given ~root, then the entry", "declare -i n; n=~root\n", "", false, false },
         { "declare -i n=~root, then the entry", "declare -i n=~root\n", "", false, false },
         { "integer given ~root by for, then the entry", "declare -i n; for n in ~root; do :; done\n", "", false, false },
@@ -1966,6 +1974,9 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "fresh n=1+ before a command, then PATH reset", "declare -i n\nn=1+ true\nPATH=/usr/bin:/bin\n", true },
         { "fresh read of 1+ after declare -i in if false, then PATH reset", "if false; then declare -i n; fi\nread n <<< 1+\nPATH=/usr/bin:/bin\n", true },
         { "fresh n=1+ after declare -i in if false, then PATH reset", "if false; then declare -i n; fi\nn=1+\nPATH=/usr/bin:/bin\n", true },
+        { "fresh ${n=1+} of a set integer, then PATH reset", "declare -i n=2\n: ${n=1+}\nPATH=/usr/bin:/bin\n", true },
+        { "fresh ${n:=1+} of a set integer, then PATH reset", "declare -i n=2\n: ${n:=1+}\nPATH=/usr/bin:/bin\n", true },
+        { "fresh read of 1+ with IFS=+, then PATH reset", "declare -i n\nIFS=+ read n <<< 1+\nPATH=/usr/bin:/bin\n", true },
         { "fresh n=1+ after false &&, then PATH reset", "declare -i n\nfalse && n=1+\nPATH=/usr/bin:/bin\n", true },
         { "fresh a[1+]=1 in if false, then PATH reset", "if false; then a[1+]=1; fi\nPATH=/usr/bin:/bin\n", true },
         { "fresh integer given ~root", "declare -i n; n=~root\n", true },

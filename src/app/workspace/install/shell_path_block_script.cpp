@@ -126,8 +126,14 @@ QStringList bashProfileReadingProfile()
 // of them is expanded where the handler runs, and takes the entry back),
 // and @F@_debug_run reads a call of it (runDebugHandler). @F@_int_decl FROM END sets _lx_int to 1 where the
 // declare at _lx_raw[FROM] gives the integer attribute, 2 where it gives
-// nothing else but -g and -x (integerDeclarationOf); ints holds the names so
-// declared; @F@_int_value RAW VALUE takes back the entry where a word
+// nothing else but -g and -x, 3 where it only takes it away (+i,
+// integerDeclarationOf); @F@_arrays_only FROM END succeeds where it only
+// makes arrays of plain names without a value (declaresArraysOnly); ints holds the names so
+// declared (ist: those outside each body the line is in, a body's own
+// declarations being its own), gi says the command gives the attribute,
+// sr that it surely runs where it stands, dead that it never runs (after
+// "then" of "if false", dthen, dif; after "false &&", dcmd), sset the names
+// the top level surely gave a number; @F@_int_value RAW VALUE takes back the entry where a word
 // given to one of them (RAW as written, VALUE as read), as arithmetic, may
 // assign PATH (or holds an expansion): each word of a "for" over such a
 // name and, through @F@_int_check INDEX, the value of the assignment
@@ -2014,6 +2020,24 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   fi
   [ "$only" = 0 ] || _lx_int=2
 }
+@F@_arrays_only() {
+  local q=$(($1 + 1)) arr=0 nm=""
+  while [ "$q" -lt "$2" ]; do
+    case "${_lx_raw[q]}" in
+      -|-*[!aAgx]*|+*) return 1 ;;
+      -*[aA]*) arr=1 ;;
+      -*) ;;
+      *)
+        nm="${_lx_raw[q]}"
+        [[ $nm =~ ^$_lx_name$ ]] || return 1
+        case "$nm" in
+          PATH|HOME|IFS|PS4|BASH*) return 1 ;;
+        esac ;;
+    esac
+    q=$((q + 1))
+  done
+  [ "$arr" = 1 ]
+}
 @F@_home_path() {
   local t="${1//\$\{HOME\}//}"
   [ "$t" != "$1" ] || return 1
@@ -2114,7 +2138,20 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   @F@_names_unsafe "$1"
 }
 @F@_read_stops() {
-  local q=0 t="" last=-1
+  local q=0 t="" last=-1 ifs="" hasifs=0 ok=1
+  # (IFS=CHARS before read: one field that ends with one of them is read
+  # without it, "1+" as "1" with IFS=+.)
+  q="$k"
+  while [ "$q" -lt "$ci" ]; do
+    case "${_lx_raw[q]}" in
+      IFS=*[\$\`]*) hasifs=0 ;;
+      IFS=*)
+        hasifs=1
+        ifs="${_lx_val[q]#IFS=}" ;;
+    esac
+    q=$((q + 1))
+  done
+  q=0
   while [ "$q" -lt "${#_lx_hsc[@]}" ]; do
     [ "${_lx_hsc[q]}" != "$1" ] || last="$q"
     q=$((q + 1))
@@ -2127,6 +2164,16 @@ const char* const posixReader = R"SH(@F@_plain_end() {
       t="${_lx_hsv[last]}"
       t="${t#"${t%%[! $_lx_tab$_lx_nl]*}"}"
       t="${t%"${t##*[! $_lx_tab$_lx_nl]}"}"
+      if [ "$hasifs" = 1 ] && [ -n "$t" ] && [[ $ifs == *"${t: -1}"* ]]; then
+        q=0
+        while [ "$q" -lt "${#ifs}" ]; do
+          case "${t%?}" in
+            *"${ifs:q:1}"*) ok=0 ;;
+          esac
+          q=$((q + 1))
+        done
+        [ "$ok" = 0 ] || t="${t%?}"
+      fi
       case "$t" in
         *[" $_lx_tab$_lx_nl"]*) ;;
         *) ! @F@_int_stops "$t" "$t" || return 0 ;;
@@ -2209,7 +2256,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   local lines al_n al_t fn_n fn_m fn_a fn_c cl_f cl_n cl_a fstack="" fnames=" " fname="" falias="" inbody=0 sv_set=0 sv_hazard=0 sv_resets=0 pat=0 ends=0
   local dbg_c="" dbg_g="" dbg_w="" dbg_line=0 _lx_dbg="" _lx_dbg_reset=0 _lx_tset=0 lo=0 hi=0 ch=""
   local _lx_start="" _lx_trap="" _lx_int=0 ints=" " lend=0 stopn=" " called="" given="" posre='[$][{]?[0123456789@*]'
-  local av="" rp=0 rn=0 p=0 dead=0 dthen=0 dif=-1 dcmd=-1 ist=() dn=() gi=0 lob=0 linh=0 nostop=0 pfx=0 srm=0 sopts=""
+  local av="" rp=0 rn=0 p=0 dead=0 dthen=0 dif=-1 dcmd=-1 ist=() dn=() gi=0 lob=0 linh=0 nostop=0 pfx=0 srm=0 sopts="" sr=0 hc=0 sv="" sset=" "
   local fm_k fm_v fn_i fn_l fodd="" sourced=0 keyed=0 value_text="" _lx_idc='abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789'
   local rtrap=0 ftrace=0 lc=0 dv=0 cb="" traps="" straps="" retre="^[ $_lx_tab$_lx_nl]*(echo|:|true)([ $_lx_tab$_lx_nl]+[-abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.,:/ ]*)?\$"
   local ps4=0 xtrace=0 dd=0 ps4re='[$][(]|`|[$][[]|[$][{][^}]*(=|:[^-+?=}]|[[][^]]*[^]0123456789])'
@@ -2342,6 +2389,9 @@ const char* const posixReader = R"SH(@F@_plain_end() {
       done
       dead="$dthen"
       [ "$c" -gt "$dcmd" ] || dead=1
+      # (sset: names the top level surely gave a number, with nothing since
+      # that may have unset or emptied them; what runs in a block may.)
+      [ -z "$blocks" ] || sset=" "
       start="$w"
       while [ "$w" -lt "${#_lx_raw[@]}" ] && [ "${_lx_cmd[w]}" = "$c" ]; do
         w=$((w + 1))
@@ -2677,6 +2727,20 @@ const char* const posixReader = R"SH(@F@_plain_end() {
       pfx=1
       [ "$command" != '$' ] || pfx=0
       ! @F@_alias_text "${_lx_raw[ci]}" || pfx=0
+      # (A command that surely runs where it stands: in no block of
+      # another kind than a body, not after && or ||, nor in a pipeline or
+      # the background.)
+      sr=0
+      q=0
+      for fn in ${_lx_fnc[@]+"${_lx_fnc[@]}"}; do
+        [ "$fn" != $((c - 1)) ] || q=1
+      done
+      if [ "$dead" = 0 ] && [[ $blocks != *[!f]* ]] && { [ "$c" = 0 ] || [ -z "${_lx_op[c - 1]:-}" ] || [ "$q" = 1 ]; } \
+        && [ -z "${_lx_op[c]:-}" ]; then
+        sr=1
+      fi
+      hc=0
+      [ "$j" -ge "$w" ] || hc=1
       if [ "$command" = shopt ]; then
         case "${_lx_raw[*]:ci:w-ci}" in
           *localvar_inherit*|*'$'*|*'`'*) linh=1 ;;
@@ -2701,12 +2765,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
               q=$((q + 1))
             done
             srm=0
-            q=0
-            for fn in ${_lx_fnc[@]+"${_lx_fnc[@]}"}; do
-              [ "$fn" != $((c - 1)) ] || q=1
-            done
-            if [ "$dead" = 0 ] && [[ $blocks != *[!f]* ]] && { [ "$c" = 0 ] || [ -z "${_lx_op[c - 1]:-}" ] || [ "$q" = 1 ]; } \
-              && [ -z "${_lx_op[c]:-}" ]; then
+            if [ "$sr" = 1 ]; then
               case "$command:$blocks:$sopts" in
                 unset:*f*:*|unset:*:*[fn]*) ;;
                 unset:*) srm=1 ;;
@@ -2862,7 +2921,11 @@ const char* const posixReader = R"SH(@F@_plain_end() {
             *) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
           esac ;;
         readonly|enable) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
-        declare|typeset) case "$_lx_int" in 2|3) ;; *) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;; esac ;;
+        declare|typeset)
+          case "$_lx_int" in
+            2|3) ;;
+            *) @F@_arrays_only "$ci" "$w" || [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+          esac ;;
         trap)
           @F@_trap_kind "$ci" "$w"
           [ "$_lx_trap" != debug ] || @F@_dbg_plain
@@ -3154,6 +3217,13 @@ const char* const posixReader = R"SH(@F@_plain_end() {
           esac
           value="${_lx_before%+}"
           [ "$gi" = 0 ] || [ "$j" -le "$ci" ] || ints="$ints$value "
+          while [[ $sset == *" $value "* ]]; do
+            sset="${sset/ $value / }"
+          done
+          sv="${_lx_raw[j]#*=}"
+          if [ "$sr$lob" = 10 ] && [ -z "$blocks" ] && [ "$j" -ge "$ci" ] && [[ $sv =~ ^[0123456789]+$ ]]; then
+            sset="$sset$value "
+          fi
           @F@_int_note "$value" "$j"
           ! @F@_int_name "$value" || @F@_int_check "$j"
           @F@_split_eq "${_lx_val[j]}"
@@ -3217,6 +3287,9 @@ const char* const posixReader = R"SH(@F@_plain_end() {
           esac
         elif [[ ${_lx_raw[j]} =~ $_lx_element ]]; then
           value="${BASH_REMATCH[1]}"
+          while [[ $sset == *" $value "* ]]; do
+            sset="${sset/ $value / }"
+          done
           @F@_int_note "$value" "$j"
           ! @F@_int_name "$value" || @F@_int_check "$j"
         fi
@@ -3232,6 +3305,9 @@ const char* const posixReader = R"SH(@F@_plain_end() {
               # (A quoted assignment assigns as bash hands it over.)
               if [ "$j" -gt "$ci" ] && @F@_is_assignment "${_lx_val[j]}"; then
                 value="${_lx_before%+}"
+                while [[ $sset == *" $value "* ]]; do
+                  sset="${sset/ $value / }"
+                done
                 [ "$gi" = 0 ] || ints="$ints$value "
                 case "$lob$ints" in
                   0*" $value "*)
@@ -3253,9 +3329,13 @@ const char* const posixReader = R"SH(@F@_plain_end() {
           value="${word%%"${BASH_REMATCH[0]}"*}"
           word="${word:${#value}+${#BASH_REMATCH}}"
           value="${BASH_REMATCH[1]}"
-          # (An integer name's default is its value, up to the first "}".)
+          # (An integer name's default is its value, up to the first "}";
+          # where the name surely holds a number, it assigns nothing.)
           case "$ints" in
-            *" $value "*) ! @F@_int_stops "${word%%\}*}" "${word%%\}*}" || @F@_may_stop ;;
+            *" $value "*)
+              if [[ $sset != *" $value "* ]] || [[ $blocks == *f* ]] || [ "$sourced" != 0 ] || [ -n "$dbg_c" ]; then
+                ! @F@_int_stops "${word%%\}*}" "${word%%\}*}" || @F@_may_stop
+              fi ;;
           esac
           case "$word" in
             *=*) unsafe="$unsafe$value " ;;
@@ -3264,6 +3344,23 @@ const char* const posixReader = R"SH(@F@_plain_end() {
         done
         j=$((j + 1))
       done
+      if [ "$hc" = 1 ]; then
+        case "$command" in
+          :|true|declare|typeset|export|readonly)
+            if [ "$command" = : ]; then
+              for q in $fodd; do
+                case " ${fn_n[q]} " in
+                  *" : "*) sset=" " ;;
+                esac
+              done
+            else
+              fn="_fq_$command"
+              [ -z "${!fn-}" ] || sset=" "
+            fi
+            ! @F@_alias_text "${_lx_raw[ci]}" || sset=" " ;;
+          *) sset=" " ;;
+        esac
+      fi
       case "$command" in
         read) unsafe="${unsafe}REPLY " ;;
         mapfile|readarray) unsafe="${unsafe}MAPFILE " ;;

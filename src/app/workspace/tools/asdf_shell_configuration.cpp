@@ -1458,6 +1458,32 @@ IntegerDeclaration integerDeclarationOf(const QList<ShellWord>& words, qsizetype
     return only ? IntegerDeclaration::only : IntegerDeclaration::mixed;
 }
 
+// Whether "declare" or "typeset" at words[command] only makes arrays: no
+// option but a, A, g and x (one of them a or A), and plain names without
+// a value (whose elements the reader does not follow there), none of them
+// PATH, HOME, IFS, PS4 or one of bash's own (an associative PATH is no
+// longer where bash finds its commands).
+bool declaresArraysOnly(const QList<ShellWord>& words, qsizetype command)
+{
+    static const QRegularExpression options(QStringLiteral("^-[aAgx]+$"));
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    bool arrays = false;
+    for (qsizetype w = command + 1; w < words.size(); ++w) {
+        const QString& raw = words.at(w).raw;
+        if (raw.startsWith(QLatin1Char('-')) || raw.startsWith(QLatin1Char('+'))) {
+            if (!options.match(raw).hasMatch())
+                return false;
+            arrays = arrays || raw.contains(QLatin1Char('a')) || raw.contains(QLatin1Char('A'));
+            continue;
+        }
+        const QString& named = raw;
+        if (!plain.match(named).hasMatch() || named == QLatin1String("PATH") || named == QLatin1String("HOME")
+            || named == QLatin1String("IFS") || named == QLatin1String("PS4") || named.startsWith(QLatin1String("BASH")))
+            return false;
+    }
+    return arrays;
+}
+
 enum class TrapKind { other, err, debug, functionReturn };
 
 // What "trap ACTION SIGNAL..." at words[command] sets: an action for DEBUG,
@@ -2359,6 +2385,12 @@ bool posixStartupTextPutsFolderOnPath(
     // take the entry back or is not taken as harmless, the block goes
     // before the trap, and the entry is taken back where it does.
     QString debugHandler;
+    // Names the top level surely gave a number, with nothing since that may
+    // have unset or emptied them (only a line of assignments, ":", "true",
+    // "declare", "typeset", "export" or "readonly" in no block, no alias or
+    // function of that name, no DEBUG trap): "${NAME=...}" and
+    // "${NAME:=...}" assign nothing there.
+    QStringList surelySet;
     QString debugArguments;
     int debugLine = 0;
     // The words the handler's text names through aliases (aliasChain): bash
@@ -2536,6 +2568,9 @@ bool posixStartupTextPutsFolderOnPath(
         for (qsizetype c = 0; c < line.commands.size(); ++c) {
             checkArithmeticUpTo(c - 1);
             neverRuns = deadThen || c <= deadCommand;
+            // (What runs in a block may unset a name.)
+            if (!blocks.isEmpty())
+                surelySet.clear();
             QList<ShellWord> words = line.commands.at(c);
             // The functions whose body the "}" of this command closes: a
             // redirection after it is made at each call.
@@ -2939,7 +2974,9 @@ bool posixStartupTextPutsFolderOnPath(
             }
             if ((command == QLatin1String("return") && !blocks.contains(QLatin1Char('f')))
                 || (changing.contains(command) && integerDeclaration != IntegerDeclaration::only
-                    && integerDeclaration != IntegerDeclaration::removed))
+                    && integerDeclaration != IntegerDeclaration::removed
+                    && !((command == QLatin1String("declare") || command == QLatin1String("typeset"))
+                        && declaresArraysOnly(words, name))))
                 hazard();
             // "local" outside a function's body assigns nothing: bash refuses
             // it and reads on.
@@ -3234,7 +3271,22 @@ bool posixStartupTextPutsFolderOnPath(
                             }
                             static const QRegularExpression unread(QStringLiteral("[$`\\\\]"));
                             static const QRegularExpression blanks(QStringLiteral("[ \t\n]"));
-                            const QString text = input ? input->value.trimmed() : QString();
+                            QString text = input ? input->value.trimmed() : QString();
+                            // ("IFS=CHARS" before read: one field that ends with
+                            // one of them is read without it, "1+" as "1" with
+                            // IFS=+.)
+                            std::optional<QString> separators;
+                            for (qsizetype p = 0; p < name; ++p) {
+                                const ShellWord& prefix = words.at(p);
+                                if (prefix.raw.startsWith(QLatin1String("IFS=")))
+                                    separators = prefix.raw.contains(QLatin1Char('$')) || prefix.raw.contains(QLatin1Char('`'))
+                                        ? std::nullopt
+                                        : std::optional(textAfterFirst(prefix.value, QLatin1Char('=')));
+                            }
+                            if (separators && !text.isEmpty() && separators->contains(text.back())
+                                && std::none_of(text.cbegin(), text.cend() - 1,
+                                    [&separators](QChar character) { return separators->contains(character); }))
+                                text.chop(1);
                             if (input && input->raw != QLatin1String("<") && !input->raw.contains(unread) && !text.contains(blanks)
                                 && integerValueMayStop(text, text)) {
                                 stops = true;
@@ -3359,6 +3411,12 @@ bool posixStartupTextPutsFolderOnPath(
                 if (isAssignmentWord(word.raw)) {
                     const qsizetype equals = word.raw.indexOf(QLatin1Char('='));
                     const QString assigned = word.raw.left(equals).remove(QLatin1Char('+'));
+                    static const QRegularExpression plainNumber(QStringLiteral("^[0-9]+$"));
+                    if (surelyRuns && !inBody && !neverRuns && !(w < name && name < words.size()) && !localOutsideBody
+                        && plainNumber.match(word.raw.mid(equals + 1)).hasMatch())
+                        surelySet << assigned;
+                    else
+                        surelySet.removeAll(assigned);
                     // (What a $'...' there gives is read as bash reads it.)
                     const QString raw = word.raw.mid(equals + 1);
                     // An array's elements are words; what a "$(...)" among
@@ -3399,6 +3457,7 @@ bool posixStartupTextPutsFolderOnPath(
                     // A quoted assignment ("declare -i 'n=1+'", "export \"n\"=1+")
                     // assigns as bash hands it over.
                     const QString assigned = word.value.left(word.value.indexOf(QLatin1Char('='))).remove(QLatin1Char('+'));
+                    surelySet.removeAll(assigned);
                     if (givesInteger)
                         integerNames << assigned;
                     if (integerNames.contains(assigned) && !localOutsideBody
@@ -3412,8 +3471,10 @@ bool posixStartupTextPutsFolderOnPath(
                         QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)\\[[^]]*\\]\\+?=(.*)$"));
                     if (word.raw.contains(QLatin1Char('['))) {
                         const QRegularExpressionMatch match = element.match(word.raw);
-                        if (match.hasMatch())
+                        if (match.hasMatch()) {
+                            surelySet.removeAll(match.captured(1));
                             assignsValue(match.captured(1), match.captured(2));
+                        }
                     }
                 }
                 if (givesInteger && w > name
@@ -3435,11 +3496,21 @@ bool posixStartupTextPutsFolderOnPath(
                         // (An integer name's default is its value, up to the
                         // first "}": one that holds another "${...}" holds a "$".)
                         const QString given = rest.left(rest.indexOf(QLatin1Char('}')));
-                        if (integerNames.contains(match.captured(1)) && integerValueMayStop(given, given))
+                        const bool holdsNumber = surelySet.contains(match.captured(1)) && !inBody && !sourcedBefore
+                            && debugHandler.isEmpty();
+                        if (integerNames.contains(match.captured(1)) && !holdsNumber
+                            && integerValueMayStop(given, given))
                             mayStop();
                     }
                 }
             }
+            static const QStringList keepingSet = { QStringLiteral(":"), QStringLiteral("true"),
+                QStringLiteral("declare"), QStringLiteral("typeset"), QStringLiteral("export"),
+                QStringLiteral("readonly") };
+            if (name < words.size()
+                && (!keepingSet.contains(command) || functions.contains(command)
+                    || aliases.contains(words.at(name).raw)))
+                surelySet.clear();
             // What read and mapfile assign where no name is given.
             if (command == QLatin1String("read"))
                 unsafeNames << QStringLiteral("REPLY");
