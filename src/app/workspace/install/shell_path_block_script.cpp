@@ -2724,20 +2724,22 @@ const char* const posixReader = R"SH(@F@_plain_end() {
           1|2) gi=1 ;;
         esac
       fi
-      pfx=1
-      [ "$command" != '$' ] || pfx=0
-      ! @F@_alias_text "${_lx_raw[ci]}" || pfx=0
+      pfx=0
+      if [ "$ci" -gt "$k" ] && [ "$command" != '$' ] && ! @F@_alias_text "${_lx_raw[ci]}"; then
+        pfx=1
+      fi
       # (A command that surely runs where it stands: in no block of
       # another kind than a body, not after && or ||, nor in a pipeline or
       # the background.)
       sr=0
-      q=0
-      for fn in ${_lx_fnc[@]+"${_lx_fnc[@]}"}; do
-        [ "$fn" != $((c - 1)) ] || q=1
-      done
-      if [ "$dead" = 0 ] && [[ $blocks != *[!f]* ]] && { [ "$c" = 0 ] || [ -z "${_lx_op[c - 1]:-}" ] || [ "$q" = 1 ]; } \
-        && [ -z "${_lx_op[c]:-}" ]; then
-        sr=1
+      if [ "$dead" = 0 ] && [[ $blocks != *[!f]* ]] && [ -z "${_lx_op[c]:-}" ]; then
+        if [ "$c" = 0 ] || [ -z "${_lx_op[c - 1]:-}" ]; then
+          sr=1
+        else
+          for fn in ${_lx_fnc[@]+"${_lx_fnc[@]}"}; do
+            [ "$fn" != $((c - 1)) ] || sr=1
+          done
+        fi
       fi
       hc=0
       [ "$j" -ge "$w" ] || hc=1
