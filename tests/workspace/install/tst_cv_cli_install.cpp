@@ -1859,6 +1859,8 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         // it is the last input; an assignment is one where no command may
         // follow it)
         { "integer after unset in a pipeline given 1+, then the entry", "declare -i n; unset n | true; n=1+\n", "", false, false },
+        { "integer after unset in ( ) given 1+, then the entry", "declare -i n; ( unset n; true ); n=1+\n", "", false, false },
+        { "integer given a number in ( ), then 1+ by ${n=}, then the entry", "declare -i n; ( n=5; : ); : ${n=1+}\n", "", false, false },
         { "integer declared -gi in a called function given 1+, then the entry", "f() { declare -gi m; }; f; m=1+\n", "", false, false },
         { "integer shown by declare -p in a function reading 1+, then the entry", "declare -i n; f() { declare -p n >/dev/null; read n <<< 1+; }; f\n", "", false, false },
         { "integer made local with localvar_inherit reading 1+, then the entry", "declare -i n; shopt -s localvar_inherit; f() { local n; read n <<< 1+; }; f\n", "", false, false },
@@ -1977,6 +1979,7 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "fresh ${n=1+} of a set integer, then PATH reset", "declare -i n=2\n: ${n=1+}\nPATH=/usr/bin:/bin\n", true },
         { "fresh ${n:=1+} of a set integer, then PATH reset", "declare -i n=2\n: ${n:=1+}\nPATH=/usr/bin:/bin\n", true },
         { "fresh read of 1+ with IFS=+, then PATH reset", "declare -i n\nIFS=+ read n <<< 1+\nPATH=/usr/bin:/bin\n", true },
+        { "fresh printf -v 1+ after declare -i in ( ), then PATH reset", "( declare -i n )\nprintf -v n 1+\nPATH=/usr/bin:/bin\n", true },
         { "fresh n=1+ after false &&, then PATH reset", "declare -i n\nfalse && n=1+\nPATH=/usr/bin:/bin\n", true },
         { "fresh a[1+]=1 in if false, then PATH reset", "if false; then a[1+]=1; fi\nPATH=/usr/bin:/bin\n", true },
         { "fresh integer given ~root", "declare -i n; n=~root\n", true },

@@ -799,6 +799,9 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   @F@_lex_word
   if [ "$words_in_cmd" = 1 ]; then
     _lx_op[_lx_ncmd]="${1:-}"
+    if [ "$parens" -gt 0 ] || [ "${1:-}" = ')' ]; then
+      _lx_ssh[_lx_ncmd]=1
+    fi
     _lx_ncmd=$((_lx_ncmd + 1))
   fi
   words_in_cmd=0
@@ -845,6 +848,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   _lx_ar=()
   _lx_arc=()
   _lx_op=()
+  _lx_ssh=()
   _lx_dv=()
   _lx_hsc=()
   _lx_hsv=()
@@ -2719,7 +2723,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
         local:*) lob=1 ;;
       esac
       gi=0
-      if [ "$lob$dead" = 00 ]; then
+      if [ "$lob$dead${_lx_ssh[c]:-0}" = 000 ]; then
         case "$_lx_int" in
           1|2) gi=1 ;;
         esac
@@ -2729,10 +2733,10 @@ const char* const posixReader = R"SH(@F@_plain_end() {
         pfx=1
       fi
       # (A command that surely runs where it stands: in no block of
-      # another kind than a body, not after && or ||, nor in a pipeline or
-      # the background.)
+      # another kind than a body, not after && or ||, nor in a pipeline,
+      # the background or a subshell, _lx_ssh.)
       sr=0
-      if [ "$dead" = 0 ] && [[ $blocks != *[!f]* ]] && [ -z "${_lx_op[c]:-}" ]; then
+      if [ "$dead${_lx_ssh[c]:-0}" = 00 ] && [[ $blocks != *[!f]* ]] && [ -z "${_lx_op[c]:-}" ]; then
         if [ "$c" = 0 ] || [ -z "${_lx_op[c - 1]:-}" ]; then
           sr=1
         else
@@ -3736,7 +3740,7 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                    "  local _lx_unset='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*|[0123456789]+):?[?]'\n"
                    "  local _lx_raw _lx_val _lx_sub _lx_cmd _lx_ncmd _lx_complex _lx_open _lx_cont _lx_ends _lx_syntax "
-                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_fnc _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond _lx_op _lx_endc _lx_dv _lx_sig _lx_sent _lx_before _lx_after _lx_sb _lx_read _lx_hsc _lx_hsv _lx_hsr\n"
+                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_fnc _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond _lx_op _lx_endc _lx_dv _lx_sig _lx_sent _lx_before _lx_after _lx_sb _lx_read _lx_hsc _lx_hsv _lx_hsr _lx_ssh\n"
                    "  local _lx_assigns='[$][{](PATH|HOME|![abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*):?='\n"
                    "  local _lx_default='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"

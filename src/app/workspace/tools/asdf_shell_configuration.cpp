@@ -197,6 +197,9 @@ struct ShellLine {
     // The operator that ends each command of commands: "|", "||", "&&",
     // "|&", "&", "(" or ")"; empty for the end of a line, ";" or a mark.
     QStringList operators;
+    // Whether each command of commands stands in "( )" (a subshell): what
+    // it declares or unsets there is gone after it.
+    QList<bool> subshells;
     // The here-documents begun in the text, in order: their text follows the
     // line on which each begins.
     QList<HereDocument> hereDocuments;
@@ -926,6 +929,7 @@ ShellLine lexShellLine(const QString& text)
         if (!command.isEmpty()) {
             line.commands.append(command);
             line.operators.append(ending);
+            line.subshells.append(parentheses > 0 || ending == QLatin1String(")"));
         }
         command.clear();
     };
@@ -935,6 +939,7 @@ ShellLine lexShellLine(const QString& text)
         word.raw = mark;
         line.commands.append({ word });
         line.operators.append(QString());
+        line.subshells.append(false);
     };
     // Inside "NAME=(" or "NAME+=(": the elements of an array, words of the
     // assignment and no commands, up to the ")"; gap is a blank (or the
@@ -2981,7 +2986,7 @@ bool posixStartupTextPutsFolderOnPath(
             // "local" outside a function's body assigns nothing: bash refuses
             // it and reads on.
             const bool localOutsideBody = command == QLatin1String("local") && !inBody;
-            const bool givesInteger = !localOutsideBody && !neverRuns
+            const bool givesInteger = !localOutsideBody && !neverRuns && !line.subshells.at(c)
                 && (integerDeclaration == IntegerDeclaration::only || integerDeclaration == IntegerDeclaration::mixed);
             if (command == QLatin1String("shopt"))
                 localsInherit = localsInherit || std::any_of(words.cbegin() + name, words.cend(), [](const ShellWord& word) {
@@ -2990,8 +2995,9 @@ bool posixStartupTextPutsFolderOnPath(
                 });
             // A command that surely runs where it stands (at the top level, or
             // where its function's body runs): in no block of another kind,
-            // not after "&&" or "||", nor in a pipeline or the background.
-            const bool surelyRuns = !neverRuns
+            // not after "&&" or "||", nor in a pipeline, the background or a
+            // subshell.
+            const bool surelyRuns = !neverRuns && !line.subshells.at(c)
                 && std::all_of(blocks.cbegin(), blocks.cend(), [](QChar open) { return open == QLatin1Char('f'); })
                 && (c == 0 || line.operators.at(c - 1).isEmpty() || line.functionCommands.contains(c - 1))
                 && line.operators.at(c).isEmpty();
