@@ -1850,8 +1850,37 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "valid integer values in quoted words and defaults around the entry", quotedIntegers, quotedIntegers, true, true },
         // an integer's bad value read from a here-string, or a user's home
         // folder that a tilde gives
+        // (a declaration of arrays of plain names alone is harmless)
+        { "declare -A and -a of plain names, then the entry", "declare -A c; declare -a l; typeset -gA m\n", "", true, true },
         { "integer given 1+ by read, then the entry", "declare -i n; read n <<< 1+\n", "", false, false },
         { "integer given 1+ by read -r from a quoted here-string, then the entry", "declare -i n; read -r n <<< \"1+\"\n", "", false, false },
+        // (the integer stays where the line that would end it may not run or
+        // only makes a name of the body's own; the here-string is read where
+        // it is the last input; an assignment is one where no command may
+        // follow it)
+        { "integer after unset in a pipeline given 1+, then the entry", "declare -i n; unset n | true; n=1+\n", "", false, false },
+        { "integer after unset in ( ) given 1+, then the entry", "declare -i n; ( unset n; true ); n=1+\n", "", false, false },
+        { "integer given a number in ( ), then 1+ by ${n=}, then the entry", "declare -i n; ( n=5; : ); : ${n=1+}\n", "", false, false },
+        { "integer declared -gi in a called function given 1+, then the entry", "f() { declare -gi m; }; f; m=1+\n", "", false, false },
+        { "integer shown by declare -p in a function reading 1+, then the entry", "declare -i n; f() { declare -p n >/dev/null; read n <<< 1+; }; f\n", "", false, false },
+        { "integer made local with localvar_inherit reading 1+, then the entry", "declare -i n; shopt -s localvar_inherit; f() { local n; read n <<< 1+; }; f\n", "", false, false },
+        { "integer given 1+ by read after another input, then the entry", "declare -i n; read n < /dev/null <<< 1+\n", "", false, false },
+        { "integer given 1+ by read with another descriptor's input, then the entry", "declare -i n; read n <<< 1+ 3< /dev/null\n", "", false, false },
+        { "integer given 1++ by read with IFS=+, then the entry", "declare -i n; IFS=+ read n <<< 1++\n", "", false, false },
+        { "integer given 1+ before an empty expansion, then the entry", "declare -i n; x=; n=1+ $x\n", "", false, false },
+        { "integer given 1+ before an empty alias, then the entry", "alias t=\ndeclare -i n; n=1+ t\n", "", false, false },
+        { "integer made local where the line may not run, reading 1+, then the entry", "declare -i n; f() { [ -n \"\" ] && local n; read n <<< 1+; }; f\n", "", false, false },
+        // (what runs after "if false" or "false &&" still counts: another
+        // branch, an "||", a function named false)
+        { "integer given 1+ in the else of if false, then the entry", "declare -i n; if false; then :; else n=1+; fi\n", "", false, false },
+        { "integer given 1+ in an elif after if false, then the entry", "declare -i n; if false; then :; elif true; then n=1+; fi\n", "", false, false },
+        { "integer given 1+ after false && true ||, then the entry", "declare -i n; false && true || n=1+\n", "", false, false },
+        { "integer given 1+ after a function named false &&, then the entry", "false() { :; }; declare -i n; false && n=1+\n", "", false, false },
+        // (a default is an integer's value where the name may be unset: after
+        // unset and declare -i again, a function's call, a block)
+        { "integer unset and declared again given 1+ by ${n=}, then the entry", "declare -i n=2; unset n; declare -i n; : ${n=1+}\n", "", false, false },
+        { "integer unset by a function given 1+ by ${n=}, then the entry", "declare -i n=2; f() { unset n; declare -gi n; }; f; : ${n=1+}\n", "", false, false },
+        { "integer unset in a block given 1+ by ${n:=}, then the entry", "declare -i n=2; if true; then unset n; declare -i n; fi; : ${n:=1+}\n", "", false, false },
         { "integer given ~root, then the entry", "declare -i n; n=~root\n", "", false, false },
         { "declare -i n=~root, then the entry", "declare -i n=~root\n", "", false, false },
         { "integer given ~root by for, then the entry", "declare -i n; for n in ~root; do :; done\n", "", false, false },
@@ -1971,6 +2000,40 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "fresh eval of a[1+]=1", "eval 'a[1+]=1'\n", true },
         { "fresh integer given 1+ by printf -v after --", "declare -i n; printf -v n -- 1+\n", true },
         { "fresh integer given 1+1+ by printf -v with an argument", "declare -i n; printf -v n 1+ x\n", true },
+        // A line the readers take as stopping bash where bash goes on (the name is
+        // not integer there, the value read is not the word, or the line does not
+        // run or assign there): a block before it is taken back by a later line.
+        { "fresh local n=1+ outside a function, then PATH reset", "declare -i n\nlocal n=1+\nPATH=/usr/bin:/bin\n", true },
+        { "fresh read of 1+ after declare -i in a called function, then PATH reset", "f() { declare -i n; }; f\nread n <<< 1+\nPATH=/usr/bin:/bin\n", true },
+        { "fresh read of 1+ after unset, then PATH reset", "declare -i n; unset n\nread n <<< 1+\nPATH=/usr/bin:/bin\n", true },
+        { "fresh printf -v 1+ after declare +i, then PATH reset", "declare -i n; declare +i n\nprintf -v n 1+\nPATH=/usr/bin:/bin\n", true },
+        { "fresh n=1+ after unset, then PATH reset", "declare -i n; unset n\nn=1+\nPATH=/usr/bin:/bin\n", true },
+        { "fresh n=1+ after declare -i in a called function, then PATH reset", "f() { declare -i n; }; f\nn=1+\nPATH=/usr/bin:/bin\n", true },
+        { "fresh local n read 1+ in a function, then PATH reset", "declare -i n; f() { local n; read n <<< 1+; }; f\nPATH=/usr/bin:/bin\n", true },
+        { "fresh read of 1+ then from /dev/null, then PATH reset", "declare -i n\nread n <<< 1+ < /dev/null\nPATH=/usr/bin:/bin\n", true },
+        { "fresh read of a second here-string, then PATH reset", "declare -i n\nread n <<< 1+ <<< 2\nPATH=/usr/bin:/bin\n", true },
+        { "fresh n=1+ before a command, then PATH reset", "declare -i n\nn=1+ true\nPATH=/usr/bin:/bin\n", true },
+        { "fresh read of 1+ after declare -i in if false, then PATH reset", "if false; then declare -i n; fi\nread n <<< 1+\nPATH=/usr/bin:/bin\n", true },
+        { "fresh n=1+ after declare -i in if false, then PATH reset", "if false; then declare -i n; fi\nn=1+\nPATH=/usr/bin:/bin\n", true },
+        { "fresh ${n=1+} of a set integer, then PATH reset", "declare -i n=2\n: ${n=1+}\nPATH=/usr/bin:/bin\n", true },
+        { "fresh ${n:=1+} of a set integer, then PATH reset", "declare -i n=2\n: ${n:=1+}\nPATH=/usr/bin:/bin\n", true },
+        { "fresh read of 1+ with IFS=+, then PATH reset", "declare -i n\nIFS=+ read n <<< 1+\nPATH=/usr/bin:/bin\n", true },
+        { "fresh printf -v 1+ after declare -i in ( ), then PATH reset", "( declare -i n )\nprintf -v n 1+\nPATH=/usr/bin:/bin\n", true },
+        { "fresh n=1+ after false &&, then PATH reset", "declare -i n\nfalse && n=1+\nPATH=/usr/bin:/bin\n", true },
+        { "fresh a[1+]=1 in if false, then PATH reset", "if false; then a[1+]=1; fi\nPATH=/usr/bin:/bin\n", true },
+        // (Both kinds together: the last input, as -n, -N or -d cut it, then
+        // IFS=; a prefix, a body's own name, ( ) and if false around them.)
+        { "fresh read of 1+ by builtin read with IFS=+, then PATH reset", "declare -i n\nIFS=+ builtin read n <<< 1+\nPATH=/usr/bin:/bin\n", true },
+        { "fresh read -t of a second here-string, then PATH reset", "declare -i n\nread -t 1 n <<< 1+ <<< 2\nPATH=/usr/bin:/bin\n", true },
+        { "fresh integer given 1+ by read -t from a second here-string", "declare -i n; read -t 1 n <<< 2 <<< 1+\n", true },
+        { "fresh read -d x of 1+x with IFS=+, then PATH reset", "declare -i n\nIFS=+ read -d x n <<< 1+x\nPATH=/usr/bin:/bin\n", true },
+        { "fresh integer given 1+ by read -N 2 with IFS=+", "declare -i n; IFS=+ read -N 2 n <<< 1+\n", true },
+        { "fresh builtin read of 1+ into a body's local, then PATH reset", "declare -i n; f() { local n; builtin read n <<< 1+; }; f\nPATH=/usr/bin:/bin\n", true },
+        { "fresh mapfile of 1+ after unset, then PATH reset", "declare -i n; unset n\nmapfile -t n <<< 1+\nPATH=/usr/bin:/bin\n", true },
+        { "fresh eval of read 1+ in if false, then PATH reset", "declare -i n\nif false; then\neval 'read n <<< 1+'\nfi\nPATH=/usr/bin:/bin\n", true },
+        { "fresh read of PWD after unset PWD, then PATH reset", "unset PWD\ndeclare -i n\nread n <<< PWD\nPATH=/usr/bin:/bin\n", true },
+        { "fresh read of 1+ in ( ), then PATH reset", "declare -i n\n( read n <<< 1+ )\nPATH=/usr/bin:/bin\n", true },
+        { "fresh printf -v of PWD in ( ), then PATH reset", "declare -i n\n( printf -v n PWD )\nPATH=/usr/bin:/bin\n", true },
         { "fresh integer given ~root", "declare -i n; n=~root\n", true },
         // (What getopts gives may name a variable that assigns PATH: after
         // the block it reads as taking the entry back, and none is written.)

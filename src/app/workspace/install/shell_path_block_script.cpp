@@ -126,8 +126,14 @@ QStringList bashProfileReadingProfile()
 // of them is expanded where the handler runs, and takes the entry back),
 // and @F@_debug_run reads a call of it (runDebugHandler). @F@_int_decl FROM END sets _lx_int to 1 where the
 // declare at _lx_raw[FROM] gives the integer attribute, 2 where it gives
-// nothing else but -g and -x (integerDeclarationOf); ints holds the names so
-// declared; @F@_int_value RAW VALUE takes back the entry where a word
+// nothing else but -g and -x, 3 where it only takes it away (+i,
+// integerDeclarationOf); @F@_arrays_only FROM END succeeds where it only
+// makes arrays of plain names without a value (declaresArraysOnly); ints holds the names so
+// declared (ist: those outside each body the line is in, a body's own
+// declarations being its own), gi says the command gives the attribute,
+// sr that it surely runs where it stands, dead that it never runs (after
+// "then" of "if false", dthen, dif; after "false &&", dcmd), sset the names
+// the top level surely gave a number; @F@_int_value RAW VALUE takes back the entry where a word
 // given to one of them (RAW as written, VALUE as read), as arithmetic, may
 // assign PATH (or holds an expansion): each word of a "for" over such a
 // name and, through @F@_int_check INDEX, the value of the assignment
@@ -793,6 +799,9 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   @F@_lex_word
   if [ "$words_in_cmd" = 1 ]; then
     _lx_op[_lx_ncmd]="${1:-}"
+    if [ "$parens" -gt 0 ] || [ "${1:-}" = ')' ]; then
+      _lx_ssh[_lx_ncmd]=1
+    fi
     _lx_ncmd=$((_lx_ncmd + 1))
   fi
   words_in_cmd=0
@@ -815,7 +824,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   done
 }
 @F@_lex() {
-  local text="$1" n="${#1}" i=0 c="" d="" e="" in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 quoted=0 delim="" rest="" inner="" next=0 parens=0 cont=0 follow="" start_cmd=1 stray=0 target=0 cond=0 fn_at=0 arr=0 gap=0 op=""
+  local text="$1" n="${#1}" i=0 c="" d="" e="" inp=0 in_word=0 raw="" val="" sub=0 words_in_cmd=0 cw=0 closed=0 tabs=0 quoted=0 delim="" rest="" inner="" next=0 parens=0 cont=0 follow="" start_cmd=1 stray=0 target=0 cond=0 fn_at=0 arr=0 gap=0 op=""
   local hs=0
   local arr_re='^[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_][abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*[+]?=$'
   _lx_raw=()
@@ -839,6 +848,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   _lx_ar=()
   _lx_arc=()
   _lx_op=()
+  _lx_ssh=()
   _lx_dv=()
   _lx_hsc=()
   _lx_hsv=()
@@ -1015,6 +1025,17 @@ const char* const posixReader = R"SH(@F@_plain_end() {
         [ "$stray" = 0 ] || @F@_lex_mark ')'
         _lx_complex=1 ;;
       '<'|'>')
+        # (Another input than a here-string, "<", "<&", "<>" or a
+        # here-document to descriptor 0, stands among the here-strings as
+        # "<": the last input given is what the command reads.)
+        inp=0
+        if [ "$c" = '<' ] && [ "${text:i:3}" != '<<<' ] && [ "${text:i+1:1}" != '(' ]; then
+          case "$in_word:$raw" in
+            1:0|0:*) inp=1 ;;
+            1:'{'*'}') ;;
+            1:*[!0123456789]*) inp=1 ;;
+          esac
+        fi
         case "$raw" in
           ''|*[!0123456789]*)
             case "$raw" in
@@ -1039,6 +1060,11 @@ const char* const posixReader = R"SH(@F@_plain_end() {
             in_word=0 ;;
         esac
         @F@_lex_word
+        if [ "$inp" = 1 ]; then
+          _lx_hsc[${#_lx_hsc[@]}]="$_lx_ncmd"
+          _lx_hsv[${#_lx_hsv[@]}]=""
+          _lx_hsr[${#_lx_hsr[@]}]='<'
+        fi
         cont=0
         start_cmd=0
         _lx_complex=1
@@ -2007,7 +2033,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   [ "$set" = 0 ] || set="$sv_set"
 }
 @F@_int_decl() {
-  local q=$(($1 + 1)) only=1
+  local q=$(($1 + 1)) only=1 rm=0
   while [ "$q" -lt "$2" ]; do
     case "${_lx_raw[q]}" in
       -*|+*) ;;
@@ -2015,13 +2041,36 @@ const char* const posixReader = R"SH(@F@_plain_end() {
     esac
     case "${_lx_raw[q]}" in
       -*i*) _lx_int=1 ;;
+      +i|+ii|+iii) rm=1 ;;
     esac
     case "${_lx_raw[q]}" in
-      -*[!gix]*|+*) only=0 ;;
+      -*[!gix]*|+*[!i]*) only=0 ;;
     esac
     q=$((q + 1))
   done
-  [ "$_lx_int" = 0 ] || [ "$only" = 0 ] || _lx_int=2
+  if [ "$_lx_int" = 0 ]; then
+    [ "$rm$only" != 11 ] || _lx_int=3
+    return 0
+  fi
+  [ "$only" = 0 ] || _lx_int=2
+}
+@F@_arrays_only() {
+  local q=$(($1 + 1)) arr=0 nm=""
+  while [ "$q" -lt "$2" ]; do
+    case "${_lx_raw[q]}" in
+      -|-*[!aAgx]*|+*) return 1 ;;
+      -*[aA]*) arr=1 ;;
+      -*) ;;
+      *)
+        nm="${_lx_raw[q]}"
+        [[ $nm =~ ^$_lx_name$ ]] || return 1
+        case "$nm" in
+          PATH|HOME|IFS|PS4|BASH*) return 1 ;;
+        esac ;;
+    esac
+    q=$((q + 1))
+  done
+  [ "$arr" = 1 ]
 }
 @F@_home_path() {
   local t="${1//\$\{HOME\}//}"
@@ -2053,7 +2102,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   @F@_split_eq "${_lx_raw[$1]}"
   case "$ints" in
     *" ${_lx_raw[$1]%%[[+=]*} "*)
-      if @F@_int_stops "$_lx_after" "$assigned" || @F@_refused "$_lx_after"; then
+      if [ "$nostop" = 0 ] && { @F@_int_stops "$_lx_after" "$assigned" || @F@_refused "$_lx_after"; }; then
         @F@_may_stop
       fi ;;
   esac
@@ -2123,30 +2172,52 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   @F@_names_unsafe "$1"
 }
 @F@_read_text() {
-  local q=0 t="" found=1
-  while [ "$q" -lt "${#_lx_hsc[@]}" ]; do
-    if [ "${_lx_hsc[q]}" = "$1" ]; then
-      case "${_lx_hsr[q]}" in
-        *[\$\`\\]*) ;;
-        *)
-          t="${_lx_hsv[q]}"
-          [ -z "$rend" ] || t="${t%%"$rend"*}"
-          [ -z "$rcut" ] || t="${t:0:10#$rcut}"
-          t="${t#"${t%%[! $_lx_tab$_lx_nl]*}"}"
-          t="${t%"${t##*[! $_lx_tab$_lx_nl]}"}"
-          case "$t" in
-            *[" $_lx_tab$_lx_nl"]*) ;;
-            *)
-              _lx_rt="$t"
-              found=0 ;;
-          esac ;;
-      esac
-    fi
+  local q=0 t="" last=-1 ifs="" hasifs=0 ok=1
+  # (IFS=CHARS before read: one field that ends with one of them is read
+  # without it, "1+" as "1" with IFS=+; read -N splits nothing.)
+  q="$k"
+  while [ "$q" -lt "$ci" ]; do
+    case "${_lx_raw[q]}" in
+      IFS=*[\$\`]*) hasifs=0 ;;
+      IFS=*)
+        hasifs=1
+        ifs="${_lx_val[q]#IFS=}" ;;
+    esac
     q=$((q + 1))
   done
-  return "$found"
+  [ "$rx" = 0 ] || hasifs=0
+  q=0
+  while [ "$q" -lt "${#_lx_hsc[@]}" ]; do
+    [ "${_lx_hsc[q]}" != "$1" ] || last="$q"
+    q=$((q + 1))
+  done
+  # (The last input given is the one read.)
+  [ "$last" != -1 ] && [ "${_lx_hsr[last]}" != '<' ] || return 1
+  case "${_lx_hsr[last]}" in
+    *[\$\`\\]*) return 1 ;;
+  esac
+  t="${_lx_hsv[last]}"
+  [ -z "$rend" ] || t="${t%%"$rend"*}"
+  [ -z "$rcut" ] || t="${t:0:10#$rcut}"
+  t="${t#"${t%%[! $_lx_tab$_lx_nl]*}"}"
+  t="${t%"${t##*[! $_lx_tab$_lx_nl]}"}"
+  if [ "$hasifs" = 1 ] && [ -n "$t" ] && [[ $ifs == *"${t: -1}"* ]]; then
+    q=0
+    while [ "$q" -lt "${#ifs}" ]; do
+      case "${t%?}" in
+        *"${ifs:q:1}"*) ok=0 ;;
+      esac
+      q=$((q + 1))
+    done
+    [ "$ok" = 0 ] || t="${t%?}"
+  fi
+  case "$t" in
+    *[" $_lx_tab$_lx_nl"]*) return 1 ;;
+  esac
+  _lx_rt="$t"
 }
 @F@_may_stop() {
+  [ "$dead$ssh" = 00 ] || return 0
   case "$blocks" in
     *f*) fn_m[${fstack##* }]="${fn_m[${fstack##* }]}h" ;;
     *) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
@@ -2221,7 +2292,8 @@ const char* const posixReader = R"SH(@F@_plain_end() {
   local lines al_n al_t fn_n fn_m fn_a fn_c cl_f cl_n cl_a fstack="" fnames=" " fname="" falias="" inbody=0 sv_set=0 sv_hazard=0 sv_resets=0 pat=0 ends=0
   local dbg_c="" dbg_g="" dbg_w="" dbg_line=0 _lx_dbg="" _lx_dbg_reset=0 _lx_tset=0 lo=0 hi=0 ch=""
   local _lx_start="" _lx_trap="" _lx_int=0 ints=" " lend=0 stopn=" " called="" given="" posre='[$][{]?[0123456789@*]'
-  local av="" rp=0 rn=0 ro=0 rd=0 rk=0 rcut="" rend="" refs=""
+  local av="" rp=0 rn=0 ro=0 rd=0 rk=0 rx=0 rcut="" rend="" refs=""
+  local p=0 dead=0 ssh=0 dthen=0 dif=-1 dcmd=-1 ist=() dn=() gi=0 lob=0 linh=0 nostop=0 pfx=0 srm=0 sopts="" sr=0 hc=0 sv="" sset=" "
   local evre="^[ $_lx_tab]*eval[ $_lx_tab]+'([^']*)'[ $_lx_tab]*\$"
   local _av_PWD=/ _av_OLDPWD=/ _av_SHELL=/ _av_BASH=/ _av_BASH_VERSION=/ _av_BASHOPTS=/
   local _av_SHELLOPTS=/ _av_BASH_SOURCE=/ _av_BASH_COMMAND=/ _av_DIRSTACK=/ _av_PS1=/ _av_PS2=/ _av_PS4=/
@@ -2361,11 +2433,20 @@ const char* const posixReader = R"SH(@F@_plain_end() {
     w=0
     c=0
     ai=0
+    dcmd=-1
+    ssh=0
     while [ "$c" -lt "$_lx_ncmd" ]; do
       while [ "$ai" -lt "${#_lx_ar[@]}" ] && [ "${_lx_arc[ai]}" -lt "$c" ]; do
         @F@_arith_line "${_lx_ar[ai]}"
         ai=$((ai + 1))
       done
+      dead="$dthen"
+      [ "$c" -gt "$dcmd" ] || dead=1
+      # (A stop in "( )" leaves the subshell only.)
+      ssh="${_lx_ssh[c]:-0}"
+      # (sset: names the top level surely gave a number, with nothing since
+      # that may have unset or emptied them; what runs in a block may.)
+      [ -z "$blocks" ] || sset=" "
       start="$w"
       while [ "$w" -lt "${#_lx_raw[@]}" ] && [ "${_lx_cmd[w]}" = "$c" ]; do
         w=$((w + 1))
@@ -2421,6 +2502,12 @@ const char* const posixReader = R"SH(@F@_plain_end() {
             esac ;;
           if)
             blocks="${blocks}i"
+            # ("if false; then": that part never runs, unless false is a
+            # function's or an alias's name.)
+            if [ "$dif" = -1 ] && [ $((k + 2)) = "$w" ] && [ "${_lx_raw[k+1]}" = false ] && [ -z "${_lx_op[c]:-}" ] \
+              && [ -z "${_fq_false-}" ] && ! @F@_alias_text false; then
+              dif="${#blocks}"
+            fi
             needs=1 ;;
           while|until)
             blocks="${blocks}l"
@@ -2429,6 +2516,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
             if [ "$fnbody" = 1 ]; then
               blocks="${blocks}f"
               fstack="$fstack ${#fn_n[@]}"
+              ist[${#ist[@]}]="$ints"
               for fn in "$fname" "$falias"; do
                 case "$fn" in
                   '') ;;
@@ -2517,13 +2605,19 @@ const char* const posixReader = R"SH(@F@_plain_end() {
               'esac') kind=c ;;
               *) kind=b ;;
             esac
+            if [ "${#blocks}" = "$dif" ]; then
+              dif=-1
+              dthen=0
+            fi
             case "$kind$needs$blocks" in
               "${kind}0"*"$kind"|b0*f)
                 case "$blocks" in
                   *f)
                     fn_c[${fstack##* }]="${fn_c[${fstack##* }]}:${#cl_f[@]}"
                     cb="${fstack##* }"
-                    fstack="${fstack% *}" ;;
+                    fstack="${fstack% *}"
+                    ints="${ist[${#ist[@]}-1]}"
+                    unset 'ist[${#ist[@]}-1]' ;;
                 esac
                 blocks="${blocks%?}" ;;
               *) @F@_unreadable; return ;;
@@ -2541,7 +2635,17 @@ const char* const posixReader = R"SH(@F@_plain_end() {
             case "$needs$blocks" in
               0*i) needs=1 ;;
               *) @F@_unreadable; return ;;
-            esac ;;
+            esac
+            if [ "${#blocks}" = "$dif" ]; then
+              dthen=0
+              if [ "${_lx_raw[k]}" = then ]; then
+                dthen=1
+              else
+                dif=-1
+              fi
+              dead="$dthen"
+              [ "$c" -gt "$dcmd" ] || dead=1
+            fi ;;
           do)
             case "$needs$blocks" in
               0*l) needs=1 ;;
@@ -2635,9 +2739,114 @@ const char* const posixReader = R"SH(@F@_plain_end() {
         *) command="${_lx_val[ci]}" ;;
       esac
       [[ ! ${_lx_raw[ci]} =~ $_lx_braces ]] || command='$'
+      # ("false && ..." runs none of the simple commands joined to it by
+      # "&&"; a compound one ends what the reader follows.)
+      if [ "$k" = "$ci" ] && [ $((ci + 1)) = "$w" ] && [ "$command" = false ] && [ "${_lx_op[c]:-}" = '&&' ] \
+        && [ -z "${_fq_false-}" ] && ! @F@_alias_text false; then
+        q="$w"
+        p=$((c + 1))
+        while [ "$p" -lt "$_lx_ncmd" ] && [ "${_lx_op[p - 1]:-}" = '&&' ]; do
+          case "${_lx_raw[q]}" in
+            if|then|else|elif|fi|while|until|do|done|for|select|case|esac|'{'|'}'|'!'|'[['|function|time|coproc|';;'|')') break ;;
+          esac
+          for fn in ${_lx_fnc[@]+"${_lx_fnc[@]}"}; do
+            [ "$fn" != "$p" ] || break 2
+          done
+          dcmd="$p"
+          while [ "$q" -lt "${#_lx_raw[@]}" ] && [ "${_lx_cmd[q]}" = "$p" ]; do
+            q=$((q + 1))
+          done
+          p=$((p + 1))
+        done
+      fi
       _lx_int=0
       case "$command" in
         declare|typeset|local) @F@_int_decl "$ci" "$w" ;;
+      esac
+      # (local outside a body assigns nothing: bash refuses it and reads
+      # on. In a body, a declaration without -g makes its names the body's
+      # own, integers only where it gives the attribute; unset and
+      # declare +i that surely run take the attribute away. A shopt that
+      # may turn on localvar_inherit keeps a local's attributes.)
+      lob=0
+      case "$command:$blocks" in
+        local:*f*) ;;
+        local:*) lob=1 ;;
+      esac
+      gi=0
+      if [ "$lob$dead${_lx_ssh[c]:-0}" = 000 ]; then
+        case "$_lx_int" in
+          1|2) gi=1 ;;
+        esac
+      fi
+      pfx=0
+      if [ "$ci" -gt "$k" ] && [ "$command" != '$' ] && ! @F@_alias_text "${_lx_raw[ci]}"; then
+        pfx=1
+      fi
+      # (A command that surely runs where it stands: in no block of
+      # another kind than a body, not after && or ||, nor in a pipeline,
+      # the background or a subshell, _lx_ssh.)
+      sr=0
+      if [ "$dead${_lx_ssh[c]:-0}" = 00 ] && [[ $blocks != *[!f]* ]] && [ -z "${_lx_op[c]:-}" ]; then
+        if [ "$c" = 0 ] || [ -z "${_lx_op[c - 1]:-}" ]; then
+          sr=1
+        else
+          for fn in ${_lx_fnc[@]+"${_lx_fnc[@]}"}; do
+            [ "$fn" != $((c - 1)) ] || sr=1
+          done
+        fi
+      fi
+      hc=0
+      [ "$j" -ge "$w" ] || hc=1
+      if [ "$command" = shopt ]; then
+        case "${_lx_raw[*]:ci:w-ci}" in
+          *localvar_inherit*|*'$'*|*'`'*) linh=1 ;;
+        esac
+      fi
+      case "$command:$blocks" in
+        declare:*|typeset:*|unset:*|local:*f*)
+          if [ "$j" -lt "$w" ]; then
+            dn=()
+            sopts=""
+            q=$((ci + 1))
+            while [ "$q" -lt "$w" ]; do
+              case "${_lx_raw[q]}" in
+                -*|+*) sopts="$sopts${_lx_raw[q]}" ;;
+                *)
+                  value="${_lx_raw[q]%%=*}"
+                  case "${_lx_raw[q]}" in
+                    *=*) value="${value%+}" ;;
+                  esac
+                  [[ ! $value =~ ^$_lx_name$ ]] || dn[${#dn[@]}]="$value" ;;
+              esac
+              q=$((q + 1))
+            done
+            srm=0
+            if [ "$sr" = 1 ]; then
+              case "$command:$blocks:$sopts" in
+                unset:*f*:*|unset:*:*[fn]*) ;;
+                unset:*) srm=1 ;;
+                *:*f*:*[gpfF]*) ;;
+                *:*f*:*) [ "$gi" = 1 ] || [ "$linh" = 1 ] || srm=1 ;;
+                *) [ "$_lx_int" != 3 ] || srm=1 ;;
+              esac
+            fi
+            for value in "${dn[@]}"; do
+              if [ "$srm" = 1 ]; then
+                while [[ $ints == *" $value "* ]]; do
+                  ints="${ints/ $value / }"
+                done
+                # (What unset leaves is no text: arithmetic reads it as 0.)
+                [ "$command" != unset ] || local "_av_$value="
+              fi
+              case "$gi:$blocks:$sopts" in
+                1:*f*:*g*)
+                  for q in "${!ist[@]}"; do
+                    ist[q]="${ist[q]}$value "
+                  done ;;
+              esac
+            done
+          fi ;;
       esac
       case "$command" in
         declare|typeset|local|readonly|builtin|command|trap|fc|history)
@@ -2785,7 +2994,11 @@ const char* const posixReader = R"SH(@F@_plain_end() {
             *) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
           esac ;;
         readonly|enable) [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
-        declare|typeset) [ "$_lx_int" = 2 ] || [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+        declare|typeset)
+          case "$_lx_int" in
+            2|3) ;;
+            *) @F@_arrays_only "$ci" "$w" || [ "$hazard" != 0 ] || hazard=$((top + 1)) ;;
+          esac ;;
         trap)
           @F@_trap_kind "$ci" "$w"
           [ "$_lx_trap" != debug ] || @F@_dbg_plain
@@ -2936,6 +3149,7 @@ const char* const posixReader = R"SH(@F@_plain_end() {
           rd=0
           rcut=""
           rend=""
+          rx=0
           case "$command" in
             read|mapfile|readarray) rp=1 ;;
           esac
@@ -3033,6 +3247,8 @@ const char* const posixReader = R"SH(@F@_plain_end() {
                               *[nN])
                                 if [[ $value =~ ^[0123456789]+$ ]]; then
                                   rcut="$value"
+                                  rx=0
+                                  [ "${word: -1}" != N ] || rx=1
                                 else
                                   ro=1
                                 fi ;;
@@ -3155,12 +3371,28 @@ const char* const posixReader = R"SH(@F@_plain_end() {
       esac
       j="$k"
       while [ "$j" -lt "$w" ]; do
+        # (NAME=VALUE before a command's name is no integer's value: bash
+        # takes it as text for that command, save where the command word is
+        # an alias or an expansion, which may leave no command.)
+        nostop=0
+        if [ "$j" -lt "$ci" ]; then
+          nostop="$pfx"
+        elif [ "$j" -gt "$ci" ]; then
+          nostop="$lob"
+        fi
         if @F@_is_assignment "${_lx_raw[j]}"; then
           case "$_lx_after" in
             '('*) [ "${_lx_sub[j]}" = 0 ] || set=0 ;;
           esac
           value="${_lx_before%+}"
-          [ "$_lx_int" = 0 ] || [ "$j" -le "$ci" ] || ints="$ints$value "
+          [ "$gi" = 0 ] || [ "$j" -le "$ci" ] || ints="$ints$value "
+          while [[ $sset == *" $value "* ]]; do
+            sset="${sset/ $value / }"
+          done
+          sv="$_lx_after"
+          if [ "$sr$lob" = 10 ] && [ -z "$blocks" ] && [ "$j" -ge "$ci" ] && [[ $sv =~ ^[0123456789]+$ ]]; then
+            sset="$sset$value "
+          fi
           @F@_int_note "$value" "$j"
           ! @F@_int_name "$value" || @F@_int_check "$j"
           @F@_split_eq "${_lx_val[j]}"
@@ -3224,13 +3456,16 @@ const char* const posixReader = R"SH(@F@_plain_end() {
           esac
         elif [[ ${_lx_raw[j]} =~ $_lx_element ]]; then
           value="${BASH_REMATCH[1]}"
+          while [[ $sset == *" $value "* ]]; do
+            sset="${sset/ $value / }"
+          done
           @F@_int_note "$value" "$j"
           ! @F@_int_name "$value" || @F@_int_check "$j"
         fi
         if @F@_is_assignment "${_lx_raw[j]}"; then
           :
         elif [ "$j" -gt "$k" ]; then
-          if [ "$_lx_int" != 0 ] && [ "$j" -gt "$ci" ] && @F@_is_assignment "${_lx_raw[j]}="; then
+          if [ "$gi" != 0 ] && [ "$j" -gt "$ci" ] && @F@_is_assignment "${_lx_raw[j]}="; then
             ints="$ints${_lx_raw[j]} "
           fi
           [ "$command" != local ] || [ "$j" -le "$ci" ] || @F@_int_note "${_lx_raw[j]}" "$j" x
@@ -3239,9 +3474,12 @@ const char* const posixReader = R"SH(@F@_plain_end() {
               # (A quoted assignment assigns as bash hands it over.)
               if [ "$j" -gt "$ci" ] && @F@_is_assignment "${_lx_val[j]}"; then
                 value="${_lx_before%+}"
-                [ "$_lx_int" = 0 ] || ints="$ints$value "
-                case "$ints" in
-                  *" $value "*)
+                while [[ $sset == *" $value "* ]]; do
+                  sset="${sset/ $value / }"
+                done
+                [ "$gi" = 0 ] || ints="$ints$value "
+                case "$lob$ints" in
+                  0*" $value "*)
                     @F@_split_eq "${_lx_val[j]}"
                     value="$_lx_after"
                     @F@_split_eq "${_lx_raw[j]}"
@@ -3260,9 +3498,13 @@ const char* const posixReader = R"SH(@F@_plain_end() {
           value="${word%%"${BASH_REMATCH[0]}"*}"
           word="${word:${#value}+${#BASH_REMATCH}}"
           value="${BASH_REMATCH[1]}"
-          # (An integer name's default is its value, up to the first "}".)
+          # (An integer name's default is its value, up to the first "}";
+          # where the name surely holds a number, it assigns nothing.)
           case "$ints" in
-            *" $value "*) ! @F@_int_stops "${word%%\}*}" "${word%%\}*}" || @F@_may_stop ;;
+            *" $value "*)
+              if [[ $sset != *" $value "* ]] || [[ $blocks == *f* ]] || [ "$sourced" != 0 ] || [ -n "$dbg_c" ]; then
+                ! @F@_int_stops "${word%%\}*}" "${word%%\}*}" || @F@_may_stop
+              fi ;;
           esac
           case "$word" in
             *=*) unsafe="$unsafe$value " ;;
@@ -3271,6 +3513,23 @@ const char* const posixReader = R"SH(@F@_plain_end() {
         done
         j=$((j + 1))
       done
+      if [ "$hc" = 1 ]; then
+        case "$command" in
+          :|true|declare|typeset|export|readonly)
+            if [ "$command" = : ]; then
+              for q in $fodd; do
+                case " ${fn_n[q]} " in
+                  *" : "*) sset=" " ;;
+                esac
+              done
+            else
+              fn="_fq_$command"
+              [ -z "${!fn-}" ] || sset=" "
+            fi
+            ! @F@_alias_text "${_lx_raw[ci]}" || sset=" " ;;
+          *) sset=" " ;;
+        esac
+      fi
       case "$command" in
         read) unsafe="${unsafe}REPLY " ;;
         mapfile|readarray) unsafe="${unsafe}MAPFILE " ;;
@@ -3652,7 +3911,7 @@ QString ShellPathBlockScript::functions(const Definition& definition, const core
                    "  local _lx_unset='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*|[0123456789]+):?[?]'\n"
                    "  local _lx_raw _lx_val _lx_sub _lx_cmd _lx_ncmd _lx_complex _lx_open _lx_cont _lx_ends _lx_syntax "
-                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_fnc _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond _lx_op _lx_endc _lx_dv _lx_sig _lx_sent _lx_before _lx_after _lx_sb _lx_read _lx_rt _lx_hsc _lx_hsv _lx_hsr\n"
+                   "_lx_docs _lx_tabs _lx_quoted _lx_parts _lx_fn _lx_fnc _lx_end _lx_at _lx_multi _lx_ar _lx_arc _lx_alias _lx_mcond _lx_op _lx_endc _lx_dv _lx_sig _lx_sent _lx_before _lx_after _lx_sb _lx_read _lx_rt _lx_hsc _lx_hsv _lx_hsr _lx_ssh\n"
                    "  local _lx_assigns='[$][{](PATH|HOME|![abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"
                    "[abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789]*):?='\n"
                    "  local _lx_default='[$][{]([abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_]"

@@ -197,6 +197,9 @@ struct ShellLine {
     // The operator that ends each command of commands: "|", "||", "&&",
     // "|&", "&", "(" or ")"; empty for the end of a line, ";" or a mark.
     QStringList operators;
+    // Whether each command of commands stands in "( )" (a subshell): what
+    // it declares or unsets there is gone after it.
+    QList<bool> subshells;
     // The here-documents begun in the text, in order: their text follows the
     // line on which each begins.
     QList<HereDocument> hereDocuments;
@@ -237,7 +240,8 @@ struct ShellLine {
     // of the command the redirection belongs to.
     QList<std::pair<qsizetype, QString>> descriptorNames;
     // The word of each here-string ("<<< WORD"), with the index in commands
-    // of the command it belongs to.
+    // of the command it belongs to; another input of that command after it
+    // ("<", "<&", "<>" or a here-document, to descriptor 0) as a word "<".
     QList<std::pair<qsizetype, ShellWord>> hereStrings;
 };
 
@@ -925,6 +929,7 @@ ShellLine lexShellLine(const QString& text)
         if (!command.isEmpty()) {
             line.commands.append(command);
             line.operators.append(ending);
+            line.subshells.append(parentheses > 0 || ending == QLatin1String(")"));
         }
         command.clear();
     };
@@ -934,6 +939,7 @@ ShellLine lexShellLine(const QString& text)
         word.raw = mark;
         line.commands.append({ word });
         line.operators.append(QString());
+        line.subshells.append(false);
     };
     // Inside "NAME=(" or "NAME+=(": the elements of an array, words of the
     // assignment and no commands, up to the ")"; gap is a blank (or the
@@ -1106,6 +1112,12 @@ ShellLine lexShellLine(const QString& text)
         if (c == QLatin1Char('<') || c == QLatin1Char('>')) {
             // A number or "{NAME}" just before it names the descriptor.
             static const QRegularExpression descriptor(QStringLiteral("^([0-9]+|\\{.*\\})$"));
+            // (Another input than a here-string, "<", "<&", "<>" or a
+            // here-document to descriptor 0, stands among the here-strings
+            // as "<": the last input given is what the command reads.)
+            const bool input = c == QLatin1Char('<') && text.mid(i, 3) != QLatin1String("<<<")
+                && text.mid(i + 1, 1) != QLatin1String("(")
+                && (!inWord || word.raw == QLatin1String("0") || !descriptor.match(word.raw).hasMatch());
             if (inWord && descriptor.match(word.raw).hasMatch()) {
                 if (word.raw.startsWith(QLatin1Char('{'))) {
                     // "{a[n=1]}" names an element: its subscript is arithmetic.
@@ -1121,6 +1133,11 @@ ShellLine lexShellLine(const QString& text)
                 inWord = false;
             }
             endWord();
+            if (input) {
+                ShellWord other;
+                other.raw = QStringLiteral("<");
+                line.hereStrings.append({ line.commands.size(), other });
+            }
             continues = false;
             commandStart = false;
             line.complex = true;
@@ -1417,26 +1434,59 @@ bool braceExpands(const QString& raw)
     return raw.contains(QLatin1Char('{')) && expression.match(raw).hasMatch();
 }
 
-enum class IntegerDeclaration { none, mixed, only };
+enum class IntegerDeclaration { none, mixed, only, removed };
 
 // Whether "declare", "typeset" or "local" at words[command] gives the
 // integer attribute (an option holding "i"): only where its options give
-// nothing else but -g and -x, mixed where they do.
+// nothing else but -g and -x, mixed where they do. One that takes it away
+// ("+i", with nothing else but -g and -x) is "removed".
 IntegerDeclaration integerDeclarationOf(const QList<ShellWord>& words, qsizetype command)
 {
     static const QRegularExpression others(QStringLiteral("^-.*[^gix]"));
+    static const QRegularExpression removing(QStringLiteral("^[+]i+$"));
     bool integer = false;
+    bool removed = false;
     bool only = true;
     for (qsizetype w = command + 1; w < words.size(); ++w) {
         const QString& word = words.at(w).raw;
         if (!word.startsWith(QLatin1Char('-')) && !word.startsWith(QLatin1Char('+')))
             break;
         integer = integer || (word.startsWith(QLatin1Char('-')) && word.contains(QLatin1Char('i')));
-        only = only && !word.startsWith(QLatin1Char('+')) && !others.match(word).hasMatch();
+        removed = removed || removing.match(word).hasMatch();
+        only = only && (!word.startsWith(QLatin1Char('+')) || removing.match(word).hasMatch())
+            && !others.match(word).hasMatch();
     }
+    if (removed && !integer)
+        return only ? IntegerDeclaration::removed : IntegerDeclaration::none;
     if (!integer)
         return IntegerDeclaration::none;
     return only ? IntegerDeclaration::only : IntegerDeclaration::mixed;
+}
+
+// Whether "declare" or "typeset" at words[command] only makes arrays: no
+// option but a, A, g and x (one of them a or A), and plain names without
+// a value (whose elements the reader does not follow there), none of them
+// PATH, HOME, IFS, PS4 or one of bash's own (an associative PATH is no
+// longer where bash finds its commands).
+bool declaresArraysOnly(const QList<ShellWord>& words, qsizetype command)
+{
+    static const QRegularExpression options(QStringLiteral("^-[aAgx]+$"));
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    bool arrays = false;
+    for (qsizetype w = command + 1; w < words.size(); ++w) {
+        const QString& raw = words.at(w).raw;
+        if (raw.startsWith(QLatin1Char('-')) || raw.startsWith(QLatin1Char('+'))) {
+            if (!options.match(raw).hasMatch())
+                return false;
+            arrays = arrays || raw.contains(QLatin1Char('a')) || raw.contains(QLatin1Char('A'));
+            continue;
+        }
+        const QString& named = raw;
+        if (!plain.match(named).hasMatch() || named == QLatin1String("PATH") || named == QLatin1String("HOME")
+            || named == QLatin1String("IFS") || named == QLatin1String("PS4") || named.startsWith(QLatin1String("BASH")))
+            return false;
+    }
+    return arrays;
 }
 
 enum class TrapKind { other, err, debug, functionReturn };
@@ -2205,6 +2255,12 @@ bool posixStartupTextPutsFolderOnPath(
     // Names declared with the integer attribute: what is assigned to them
     // is arithmetic.
     QStringList integerNames;
+    // Those outside each function's body the line is in: a name the body
+    // declares (without -g) is its own, and is as it was once the body ends.
+    QList<QStringList> integersOutside;
+    // A "shopt" that may turn on localvar_inherit has been read: a name
+    // made local keeps the attributes it had.
+    bool localsInherit = false;
     // Arithmetic in a function's body runs where the function is called,
     // with what the file has assigned by then.
     // The functions defined so far, and the names of the one whose body
@@ -2235,7 +2291,19 @@ bool posixStartupTextPutsFolderOnPath(
     // Names given an element whose subscript bash may refuse: "${!NAME}"
     // stops it.
     QStringList stoppingNames;
+    // The command never runs: in the part after "then" of "if false" (up
+    // to its "else", "elif" or "fi"), or after "false &&" in that list. What
+    // it would stop at or declare counts for nothing. (deadIf: the depth of
+    // blocks at that if's "i".)
+    bool neverRuns = false;
+    bool deadThen = false;
+    qsizetype deadIf = -1;
+    // The command stands in "( )": where bash stops there, it leaves the
+    // subshell only and reads on after it.
+    bool inSubshell = false;
     const auto mayStop = [&] {
+        if (neverRuns || inSubshell)
+            return;
         if (blocks.contains(QLatin1Char('f')))
             inEachBody([](ShellFunction& function) { function.hazardous = true; });
         else
@@ -2367,6 +2435,12 @@ bool posixStartupTextPutsFolderOnPath(
     // take the entry back or is not taken as harmless, the block goes
     // before the trap, and the entry is taken back where it does.
     QString debugHandler;
+    // Names the top level surely gave a number, with nothing since that may
+    // have unset or emptied them (only a line of assignments, ":", "true",
+    // "declare", "typeset", "export" or "readonly" in no block, no alias or
+    // function of that name, no DEBUG trap): "${NAME=...}" and
+    // "${NAME:=...}" assign nothing there.
+    QStringList surelySet;
     QString debugArguments;
     int debugLine = 0;
     // The words the handler's text names through aliases (aliasChain): bash
@@ -2561,8 +2635,16 @@ bool posixStartupTextPutsFolderOnPath(
                 }
             }
         };
+        // The last command of the line after "false &&".
+        qsizetype deadCommand = -1;
+        inSubshell = false;
         for (qsizetype c = 0; c < line.commands.size(); ++c) {
             checkArithmeticUpTo(c - 1);
+            neverRuns = deadThen || c <= deadCommand;
+            inSubshell = line.subshells.at(c);
+            // (What runs in a block may unset a name.)
+            if (!blocks.isEmpty())
+                surelySet.clear();
             QList<ShellWord> words = line.commands.at(c);
             // The functions whose body the "}" of this command closes: a
             // redirection after it is made at each call.
@@ -2608,10 +2690,17 @@ bool posixStartupTextPutsFolderOnPath(
                         // may be the one called).
                         blocks += QLatin1Char('f');
                         bodies << definedFunction;
+                        integersOutside << integerNames;
                         for (const QString& defined : std::as_const(definedFunction))
                             functions[defined];
                     } else {
                         blocks += kind(word);
+                        // "if false; then": that part never runs (unless
+                        // "false" is a function's or an alias's name).
+                        if (word == QLatin1String("if") && deadIf < 0 && words.size() == 2
+                            && words.at(1).raw == QLatin1String("false") && line.operators.at(c).isEmpty()
+                            && !functions.contains(QStringLiteral("false")) && !aliases.contains(QStringLiteral("false")))
+                            deadIf = blocks.size();
                     }
                     needsCommand = true;
                 } else if (wholeBlock.contains(word)) {
@@ -2696,8 +2785,14 @@ bool posixStartupTextPutsFolderOnPath(
                         || (word == QLatin1String("}") && blocks.endsWith(QLatin1Char('f')));
                     if (!closes || needsCommand)
                         return unreadable();
-                    if (blocks.endsWith(QLatin1Char('f')))
+                    if (blocks.endsWith(QLatin1Char('f'))) {
                         closedBody = bodies.takeLast();
+                        integerNames = integersOutside.takeLast();
+                    }
+                    if (blocks.size() == deadIf) {
+                        deadIf = -1;
+                        deadThen = false;
+                    }
                     blocks.chop(1);
                 } else if (word == QLatin1String("function")) {
                     words.removeFirst();
@@ -2721,6 +2816,12 @@ bool posixStartupTextPutsFolderOnPath(
                             || !blocks.endsWith(word == QLatin1String("do") ? QLatin1Char('l') : QLatin1Char('i')))
                             return unreadable();
                         needsCommand = true;
+                    }
+                    if (blocks.size() == deadIf && word != QLatin1String("!") && word != QLatin1String("do")) {
+                        deadThen = word == QLatin1String("then");
+                        if (!deadThen)
+                            deadIf = -1;
+                        neverRuns = deadThen || c <= deadCommand;
                     }
                 } else {
                     break;
@@ -2822,6 +2923,22 @@ bool posixStartupTextPutsFolderOnPath(
             const bool forOneCommand = name < words.size() && !specialBuiltins.contains(commandName(words.at(name)));
             // The command is the first word after the assignments.
             QString command = commandName(words.at(name < words.size() ? name : 0));
+            // "false && ..." runs none of the simple commands joined to it by
+            // "&&" (a compound one ends what the reader follows).
+            if (name == 0 && words.size() == 1 && command == QLatin1String("false")
+                && line.operators.at(c) == QLatin1String("&&") && !functions.contains(command)
+                && !aliases.contains(command)) {
+                static const QStringList reserved = { QStringLiteral("if"), QStringLiteral("then"),
+                    QStringLiteral("else"), QStringLiteral("elif"), QStringLiteral("fi"), QStringLiteral("while"),
+                    QStringLiteral("until"), QStringLiteral("do"), QStringLiteral("done"), QStringLiteral("for"),
+                    QStringLiteral("select"), QStringLiteral("case"), QStringLiteral("esac"), QStringLiteral("{"),
+                    QStringLiteral("}"), QStringLiteral("!"), QStringLiteral("[["), QStringLiteral("function"),
+                    QStringLiteral("time"), QStringLiteral("coproc"), QStringLiteral(";;"), QStringLiteral(")") };
+                for (qsizetype d = c + 1; d < line.commands.size() && line.operators.at(d - 1) == QLatin1String("&&")
+                     && !reserved.contains(line.commands.at(d).first().raw) && !line.functionCommands.contains(d);
+                     ++d)
+                    deadCommand = d;
+            }
             // A command word that holds an expansion may be any command (also
             // behind assignments that hold one). A line of assignments alone
             // runs no command: what their values run ("$(...)") runs in a
@@ -2930,8 +3047,71 @@ bool posixStartupTextPutsFolderOnPath(
                     keysMayBeText = keysMayBeText || keyed.match(words.at(w).raw).hasMatch();
             }
             if ((command == QLatin1String("return") && !blocks.contains(QLatin1Char('f')))
-                || (changing.contains(command) && integerDeclaration != IntegerDeclaration::only))
+                || (changing.contains(command) && integerDeclaration != IntegerDeclaration::only
+                    && integerDeclaration != IntegerDeclaration::removed
+                    && !((command == QLatin1String("declare") || command == QLatin1String("typeset"))
+                        && declaresArraysOnly(words, name))))
                 hazard();
+            // "local" outside a function's body assigns nothing: bash refuses
+            // it and reads on.
+            const bool localOutsideBody = command == QLatin1String("local") && !inBody;
+            const bool givesInteger = !localOutsideBody && !neverRuns && !line.subshells.at(c)
+                && (integerDeclaration == IntegerDeclaration::only || integerDeclaration == IntegerDeclaration::mixed);
+            if (command == QLatin1String("shopt"))
+                localsInherit = localsInherit || std::any_of(words.cbegin() + name, words.cend(), [](const ShellWord& word) {
+                    return word.raw.contains(QLatin1String("localvar_inherit")) || word.raw.contains(QLatin1Char('$'))
+                        || word.raw.contains(QLatin1Char('`'));
+                });
+            // A command that surely runs where it stands (at the top level, or
+            // where its function's body runs): in no block of another kind,
+            // not after "&&" or "||", nor in a pipeline, the background or a
+            // subshell.
+            const bool surelyRuns = !neverRuns && !line.subshells.at(c)
+                && std::all_of(blocks.cbegin(), blocks.cend(), [](QChar open) { return open == QLatin1Char('f'); })
+                && (c == 0 || line.operators.at(c - 1).isEmpty() || line.functionCommands.contains(c - 1))
+                && line.operators.at(c).isEmpty();
+            if (name < words.size()
+                && (command == QLatin1String("declare") || command == QLatin1String("typeset")
+                    || command == QLatin1String("unset") || (command == QLatin1String("local") && inBody))) {
+                // The names declared or unset, and the options given.
+                QStringList named;
+                QString options;
+                for (qsizetype w = name + 1; w < words.size(); ++w) {
+                    const QString& raw = words.at(w).raw;
+                    if (raw.startsWith(QLatin1Char('-')) || raw.startsWith(QLatin1Char('+'))) {
+                        options += raw;
+                        continue;
+                    }
+                    QString plain = raw.section(QLatin1Char('='), 0, 0);
+                    if (plain.endsWith(QLatin1Char('+')) && raw.contains(QLatin1Char('=')))
+                        plain.chop(1);
+                    if (plainName.match(plain).hasMatch())
+                        named << plain;
+                }
+                const bool global = options.contains(QLatin1Char('g'));
+                // In a body (without -g), a declaration makes the names the
+                // body's own: integers only where it gives the attribute, and
+                // where it gives it globally, also once the body ends.
+                // "unset NAME" and "declare +i NAME" that surely run take
+                // the attribute away.
+                const bool removes = !surelyRuns ? false
+                    : command == QLatin1String("unset")
+                    ? !inBody && !options.contains(QLatin1Char('f')) && !options.contains(QLatin1Char('n'))
+                    : (inBody && !global && !givesInteger && !localsInherit && !options.contains(QLatin1Char('p'))
+                          && !options.contains(QLatin1Char('f')) && !options.contains(QLatin1Char('F')))
+                        || (!inBody && integerDeclaration == IntegerDeclaration::removed);
+                for (const QString& declared : std::as_const(named)) {
+                    if (removes)
+                        integerNames.removeAll(declared);
+                    // (What unset leaves is no text: arithmetic reads it as 0.)
+                    if (removes && command == QLatin1String("unset"))
+                        assignedText.remove(declared);
+                    if (inBody && global && givesInteger) {
+                        for (QStringList& outside : integersOutside)
+                            outside << declared;
+                    }
+                }
+            }
             // A trap: an action for ERR runs at each failing command after
             // it (a block after the file's last line still takes); one for
             // DEBUG before every later command (read as a call where the
@@ -3132,6 +3312,7 @@ bool posixStartupTextPutsFolderOnPath(
                 bool unknownOption = false;
                 bool optionsEnded = false;
                 qsizetype readCut = -1;
+                bool readExact = false;
                 QString readEnd;
                 int namesRead = 0;
                 for (qsizetype w = name + 1; w < words.size(); ++w) {
@@ -3154,8 +3335,10 @@ bool posixStartupTextPutsFolderOnPath(
                             static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
                             static const QRegularExpression unread(QStringLiteral("[$`\\\\]"));
                             if (given.back() == QLatin1Char('n') || given.back() == QLatin1Char('N')) {
-                                if (digits.match(argument.raw).hasMatch())
+                                if (digits.match(argument.raw).hasMatch()) {
                                     readCut = argument.raw.toLongLong();
+                                    readExact = given.back() == QLatin1Char('N');
+                                }
                                 else
                                     unknownOption = true;
                             } else if (given.back() == QLatin1Char('d')) {
@@ -3226,18 +3409,39 @@ bool posixStartupTextPutsFolderOnPath(
                     if (namingCommands.contains(command)) {
                         // (What read gives its first name from a here-string
                         // of one plain word: that word, as its options cut it.)
+                        // (The last input given is the one read; "IFS=CHARS"
+                        // before read then takes the last of them off one
+                        // field that ends with it, "1+" as "1" with IFS=+,
+                        // save for read -N, which splits nothing.)
                         std::optional<QString> readText;
                         if (plainRead && namesRead++ == 0) {
+                            std::optional<ShellWord> input;
                             for (const auto& [index, read] : std::as_const(line.hereStrings)) {
-                                static const QRegularExpression unread(QStringLiteral("[$`\\\\]"));
-                                static const QRegularExpression blanks(QStringLiteral("[ \t\n]"));
-                                QString text = read.value;
+                                if (index == c)
+                                    input = read;
+                            }
+                            static const QRegularExpression unread(QStringLiteral("[$`\\\\]"));
+                            static const QRegularExpression blanks(QStringLiteral("[ \t\n]"));
+                            if (input && input->raw != QLatin1String("<") && !input->raw.contains(unread)) {
+                                QString text = input->value;
                                 if (!readEnd.isEmpty() && text.contains(readEnd))
                                     text.truncate(text.indexOf(readEnd));
                                 if (readCut >= 0)
                                     text.truncate(readCut);
                                 text = text.trimmed();
-                                if (index == c && !read.raw.contains(unread) && !text.contains(blanks))
+                                std::optional<QString> separators;
+                                for (qsizetype p = 0; p < name && !readExact; ++p) {
+                                    const ShellWord& prefix = words.at(p);
+                                    if (prefix.raw.startsWith(QLatin1String("IFS=")))
+                                        separators = prefix.raw.contains(QLatin1Char('$')) || prefix.raw.contains(QLatin1Char('`'))
+                                            ? std::nullopt
+                                            : std::optional(textAfterFirst(prefix.value, QLatin1Char('=')));
+                                }
+                                if (separators && !text.isEmpty() && separators->contains(text.back())
+                                    && std::none_of(text.cbegin(), text.cend() - 1,
+                                        [&separators](QChar character) { return separators->contains(character); }))
+                                    text.chop(1);
+                                if (!text.contains(blanks))
                                     readText = text;
                             }
                         }
@@ -3376,19 +3580,32 @@ bool posixStartupTextPutsFolderOnPath(
                     if (mayBeInteger(assigned) && !isPathThroughHome(value, unsafeNames)
                         && ((expands && expandsBesidesArithmetic(raw)) || namesUnsafeVariable(value, unsafeNames)))
                         set = false;
-                    if (integerNames.contains(assigned) && (integerValueMayStop(value, raw) || namesRefusedValue(raw)))
+                    // ("NAME=VALUE" before a command's name is no integer's
+                    // value: bash takes it as text for that command, save
+                    // where the command word is an alias or an expansion,
+                    // which may leave no command.)
+                    const bool forCommand = w < name && name < words.size() && !expanded(words.at(name))
+                        && !aliases.contains(words.at(name).raw);
+                    if (integerNames.contains(assigned) && !forCommand && !(localOutsideBody && w > name)
+                        && (integerValueMayStop(value, raw) || namesRefusedValue(raw)))
                         mayStop();
                 };
                 if (isAssignmentWord(word.raw)) {
                     const qsizetype equals = word.raw.indexOf(QLatin1Char('='));
                     const QString assigned = word.raw.left(equals).remove(QLatin1Char('+'));
+                    static const QRegularExpression plainNumber(QStringLiteral("^[0-9]+$"));
+                    if (surelyRuns && !inBody && !neverRuns && !(w < name && name < words.size()) && !localOutsideBody
+                        && plainNumber.match(word.raw.mid(equals + 1)).hasMatch())
+                        surelySet << assigned;
+                    else
+                        surelySet.removeAll(assigned);
                     // (What a $'...' there gives is read as bash reads it.)
                     const QString raw = word.raw.mid(equals + 1);
                     // An array's elements are words; what a "$(...)" among
                     // them runs is read as in a command word.
                     if (word.substitution && raw.startsWith(QLatin1Char('(')))
                         set = false;
-                    if (integerDeclaration != IntegerDeclaration::none && w > name)
+                    if (givesInteger && w > name)
                         integerNames << assigned;
                     assignsValue(assigned, raw);
                     const QString value = textAfterFirst(word.value, QLatin1Char('='));
@@ -3422,9 +3639,10 @@ bool posixStartupTextPutsFolderOnPath(
                     // A quoted assignment ("declare -i 'n=1+'", "export \"n\"=1+")
                     // assigns as bash hands it over.
                     const QString assigned = word.value.left(word.value.indexOf(QLatin1Char('='))).remove(QLatin1Char('+'));
-                    if (integerDeclaration != IntegerDeclaration::none)
+                    surelySet.removeAll(assigned);
+                    if (givesInteger)
                         integerNames << assigned;
-                    if (integerNames.contains(assigned)
+                    if (integerNames.contains(assigned) && !localOutsideBody
                         && integerValueMayStop(textAfterFirst(word.value, QLatin1Char('=')), textAfterFirst(word.raw, QLatin1Char('='))))
                         mayStop();
                 } else if (w > 0 && namingCommands.contains(command) && plainName.match(word.raw).hasMatch()) {
@@ -3435,11 +3653,13 @@ bool posixStartupTextPutsFolderOnPath(
                         QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)\\[[^]]*\\]\\+?=(.*)$"));
                     if (word.raw.contains(QLatin1Char('['))) {
                         const QRegularExpressionMatch match = element.match(word.raw);
-                        if (match.hasMatch())
+                        if (match.hasMatch()) {
+                            surelySet.removeAll(match.captured(1));
                             assignsValue(match.captured(1), match.captured(2));
+                        }
                     }
                 }
-                if (integerDeclaration != IntegerDeclaration::none && w > name
+                if (givesInteger && w > name
                     && !isAssignmentWord(word.raw) && plainName.match(word.raw).hasMatch())
                     integerNames << word.raw;
                 if (command == QLatin1String("local") && w > name && plainName.match(word.raw).hasMatch())
@@ -3458,11 +3678,21 @@ bool posixStartupTextPutsFolderOnPath(
                         // (An integer name's default is its value, up to the
                         // first "}": one that holds another "${...}" holds a "$".)
                         const QString given = rest.left(rest.indexOf(QLatin1Char('}')));
-                        if (integerNames.contains(match.captured(1)) && integerValueMayStop(given, given))
+                        const bool holdsNumber = surelySet.contains(match.captured(1)) && !inBody && !sourcedBefore
+                            && debugHandler.isEmpty();
+                        if (integerNames.contains(match.captured(1)) && !holdsNumber
+                            && integerValueMayStop(given, given))
                             mayStop();
                     }
                 }
             }
+            static const QStringList keepingSet = { QStringLiteral(":"), QStringLiteral("true"),
+                QStringLiteral("declare"), QStringLiteral("typeset"), QStringLiteral("export"),
+                QStringLiteral("readonly") };
+            if (name < words.size()
+                && (!keepingSet.contains(command) || functions.contains(command)
+                    || aliases.contains(words.at(name).raw)))
+                surelySet.clear();
             // What read and mapfile assign where no name is given.
             if (command == QLatin1String("read"))
                 unsafeNames << QStringLiteral("REPLY");
