@@ -564,33 +564,13 @@ HttpServer::SendingFront HttpServer::measuredSendingFront() const
     return front;
 }
 
-// An answer stalled for the grace is rated by what its client took over all
-// the time its answers were under way, unweighed: the stall counts in full,
-// so a long pause makes it slow, however fast it took before. One at work is
-// rated by what its client takes now.
-qint64 HttpServer::answerRate(const HttpConnection& connection, qint64 graceMs)
-{
-    return connection.stalledForMs() >= graceMs ? connection.tookBytesPerSecond() : connection.takesBytesPerSecond();
-}
-
 // The list is in the order of the connections' last progress out: the one
 // at its front has been stalled longest. Those at the front are asked what
 // their clients took: one that took more moves to the back. Of those stalled
 // for at least minStalledMs, the one whose client took the fewest bytes a
 // second goes: a client that takes its answers slowly but steadily keeps its
 // place, and so does one that took them fast and pauses, against clients
-// that take none. It goes first where no client at work takes its answers
-// more slowly now than it took its own (or where answers go out on fewer
-// than half of the places, and the others are not weighed): else it is
-// weighed against those with answers on their way out (cutSlowestAnswer()),
-// and the slowest goes. A download that pauses, a tab in the background,
-// keeps its place against clients that read a trickle for as long as what
-// it took a second over its whole time under way stays above their rate: a
-// client that took B bytes over T before its pause, against a rate r, for
-// B / r - T. A client stalled so is worth no more than what it took: to hold
-// a place stalled for a while, it has to have taken as many bytes as one
-// that reads at the slowest rate takes in that while, and one that took
-// none goes first still.
+// that take none.
 bool HttpServer::cutStalledAnswer(
     qint64 minStalledMs, qint64 minWaitedForMs, std::optional<qint64>* waitMs, std::optional<qint64>* workWaitMs)
 {
@@ -630,15 +610,6 @@ bool HttpServer::cutStalledAnswer(
     }
     if (!slowest)
         return false;
-    // Weighed against the rest only where they are (none are while fewer
-    // than half of the places send answers).
-    if (2 * m_sendingConnections->size() >= openConnections()) {
-        for (HttpConnection* connection : front) {
-            if (connection->sendsAnswers() && !connection->isBeyondCap() && connection->stalledForMs() < minStalledMs
-                && connection->takesBytesPerSecond() < slowestRate)
-                return false;
-        }
-    }
     cut(slowest);
     return true;
 }
@@ -652,10 +623,7 @@ bool HttpServer::cutStalledAnswer(
 // as much half a second later. A browser's connection kept alive for a minute
 // that now takes a large answer fast is fast, a client that took its first
 // answers fast and now takes them slowly is slow within a few seconds, and a
-// client's pause in the middle of its answers counts against it. One stalled
-// for the grace (a client that took its answers faster than another takes
-// its own now, cutStalledAnswer()) is rated by what it took, answerRate(),
-// which its pause brings down the longer it lasts. The grace
+// client's pause in the middle of its answers counts against it. The grace
 // runs from the accept, not from the start of the answers going out now: a
 // client that asks for one page after another, each taken whole within the
 // grace, starts its answers anew all the time, and a crowd of them would
@@ -685,7 +653,7 @@ bool HttpServer::cutSlowestAnswer(qint64 graceMs, qint64 wantedMs, std::optional
             wait = std::min(wait.value_or(graceMs - connectedMs), graceMs - connectedMs);
             continue;
         }
-        const qint64 rate = answerRate(*connection, graceMs);
+        const qint64 rate = connection->takesBytesPerSecond();
         if (!slowest || rate < slowestRate) {
             slowest = connection;
             slowestRate = rate;

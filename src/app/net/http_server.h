@@ -258,11 +258,9 @@ private:
     // least minReceivingMs; the wait for the first that would be is noted.
     bool cutSlowestRequest(qint64 minReceivingMs, std::optional<qint64>* waitMs);
     // Cuts the connection whose client took the fewest bytes a second among
-    // those whose answers made no progress out for at least minStalledMs,
-    // unless a client at work takes fewer now (it is weighed in
-    // cutSlowestAnswer() then); where one that took fewer, stalled for
-    // minWaitedForMs, has yet to get that far, the wait for it is noted
-    // instead.
+    // those whose answers made no progress out for at least minStalledMs;
+    // where one that took fewer, stalled for minWaitedForMs, has yet to get
+    // that far, the wait for it is noted instead.
     // A few connections from the front of the list of those sending answers,
     // each asked what its client took.
     static constexpr int sendingLooks = 64;
@@ -287,10 +285,6 @@ private:
     // where one of those, or the newcomers, have yet to get that far, the
     // wait for it is noted instead.
     bool cutSlowestAnswer(qint64 graceMs, qint64 wantedMs, std::optional<qint64>* waitMs);
-    // The bytes a second a connection with answers on their way out is
-    // weighed by where room is made: what its client took, once its answers
-    // have stalled for graceMs, else what it takes now.
-    static qint64 answerRate(const HttpConnection& connection, qint64 graceMs);
     // Resets the handed-over socket quiet longest of those quiet for at
     // least minQuietMs (with peerTakesNothing: of those whose peer takes
     // nothing of what it is sent, holdsUntaken()).

@@ -83,9 +83,7 @@ enum class Load {
     keptAliveDownloadAmongSteadyReadersReopening,
     quietWebSocketAmongSteadyReadersReopening,
     webSocketReadingNothingAmongSteadyReadersReopening,
-    keptAliveDownloadAmongReadersFastAtFirstReopening,
-    downloadPausedAmongSteadyReadersReopening,
-    downloadPausedLongAmongSteadyReadersReopening
+    keptAliveDownloadAmongReadersFastAtFirstReopening
 };
 
 // A client at work when the newcomers come.
@@ -538,14 +536,12 @@ QByteArray paddedOverviewRequest()
 constexpr int kDownloadPages = 150;
 
 // A client that asks for a page many times at once and reads the answers
-// steadily (64 KiB every 20 ms), but for one pause (of two seconds) once it
-// has some of them (a quarter).
+// steadily (64 KiB every 20 ms), but for one pause of two seconds once it has
+// a quarter of them.
 class PausedDownload final {
 public:
-    PausedDownload(quint16 port, const QByteArray& request, int pages, int pauseAfter = -1, int pauseMs = 2000)
+    PausedDownload(quint16 port, const QByteArray& request, int pages)
         : m_pages(pages)
-        , m_pauseAfter(pauseAfter >= 0 ? pauseAfter : pages / 4)
-        , m_pauseMs(pauseMs)
     {
         m_socket.setReadBufferSize(64 * 1024);
         QObject::connect(&m_socket, &QTcpSocket::connected, &m_socket, [this, request] {
@@ -570,7 +566,6 @@ public:
     qint64 receivedBytes() const { return m_receivedBytes; }
     int answers() const { return m_answers; }
     bool paused() const { return m_paused; }
-    bool pausing() const { return m_paused && !m_readTimer.isActive(); }
     bool cut() const { return m_cut; }
     // Every answer came, or the agent closed the connection.
     bool ended() const { return m_answers >= m_pages || m_cut; }
@@ -585,18 +580,16 @@ private:
         const QByteArray seen = m_tail + bytes;
         m_answers += int(seen.count(status));
         m_tail = seen.right(status.size() - 1);
-        if (!m_paused && m_answers >= m_pauseAfter) {
+        if (!m_paused && m_answers >= m_pages / 4) {
             m_paused = true;
             m_readTimer.stop();
-            QTimer::singleShot(m_pauseMs, &m_socket, [this] { m_readTimer.start(20); });
+            QTimer::singleShot(2000, &m_socket, [this] { m_readTimer.start(20); });
         }
     }
 
     QTcpSocket m_socket;
     QTimer m_readTimer;
     int m_pages;
-    int m_pauseAfter;
-    int m_pauseMs;
     int m_answers = 0;
     qint64 m_receivedBytes = 0;
     QByteArray m_tail;
@@ -988,19 +981,6 @@ private Q_SLOTS:
         // like the others: they are the slow ones now, and make room.
         QTest::newRow("a download after a long idle among readers fast at first, then at 80 KiB/s, reopening" + suffix)
             << qint64(300) << Load::keptAliveDownloadAmongReadersFastAtFirstReopening << 8 * 1024;
-        // A download read fast (64 KiB every 20 ms) but for one pause of two
-        // seconds, a tab in the background, among steady readers at 80 KiB/s
-        // on every other place: the fresh clients come during its pause. It
-        // took its answers far faster than any reader, and keeps its place.
-        QTest::newRow("a download paused among steady readers at 80 KiB/s, reopening" + suffix)
-            << qint64(300) << Load::downloadPausedAmongSteadyReadersReopening << 8 * 1024;
-        // The same download paused for twenty seconds once it has taken four
-        // pages (some 300 KiB, with what the systems hold), while fresh
-        // clients keep coming: what it took a second over its time under way
-        // falls below the readers' rate a few seconds into its pause (some
-        // four), and it makes room then.
-        QTest::newRow("a download paused long among steady readers at 80 KiB/s, reopening" + suffix)
-            << qint64(300) << Load::downloadPausedLongAmongSteadyReadersReopening << 8 * 1024;
         // Clients that each send one whole head for the overview page and
         // read nothing of the answer, many more than the cap and the places
         // beyond it, each opening another connection as soon as the agent
@@ -1057,9 +1037,7 @@ private Q_SLOTS:
         world.startServing({ world.project("p-1", "shop") });
 
         const QByteArray health = httpGet("/health");
-        const bool pausedLong = load == Load::downloadPausedLongAmongSteadyReadersReopening;
-        const bool pausedAmongReaders = load == Load::downloadPausedAmongSteadyReadersReopening || pausedLong;
-        const bool atWorkAmongReaders = keptAliveAmongReaders || webSocketAmongReaders || pausedAmongReaders;
+        const bool atWorkAmongReaders = keptAliveAmongReaders || webSocketAmongReaders;
         const bool pageToo = load == Load::pipelinedWithoutEndUnread || load == Load::pipelinedWithoutEndUnreadReopening
             || atWorkAmongReaders;
         const qint64 pagesAhead = pageToo ? pagesAheadMs(world.port, options.serverLimits->maxActiveRequests) : 0;
@@ -1286,28 +1264,6 @@ private Q_SLOTS:
             }
             break;
         }
-        case Load::downloadPausedAmongSteadyReadersReopening:
-        case Load::downloadPausedLongAmongSteadyReadersReopening: {
-            const QByteArray batch = paddedOverviewRequest().repeated(200);
-            crowd = std::make_unique<Crowd>(world.port, batch, true);
-            crowd->readSteadily(dripBytes, 100);
-            crowd->pipeline(batch, 25);
-            crowd->open(cap - 1);
-            QVERIFY2(waitFor([&] { return crowd->openAndRead(128 * 1024) == cap - 1; }),
-                qPrintable(QStringLiteral("%1 of %2 read a page").arg(crowd->openAndRead(128 * 1024)).arg(cap - 1)));
-            download = pausedLong ? std::make_unique<PausedDownload>(world.port, httpGet("/"), kDownloadPages, 4, 20000)
-                                  : std::make_unique<PausedDownload>(world.port, httpGet("/"), kDownloadPages);
-            QVERIFY2(waitUntil([&] { return download->paused() || download->cut(); }, 60s),
-                qPrintable(QStringLiteral("the download stalled after %1 bytes").arg(download->receivedBytes())));
-            QVERIFY2(!download->cut(),
-                qPrintable(QStringLiteral("the download was cut after %1 bytes").arg(download->receivedBytes())));
-            // Paused well past the grace: its answers make no progress out.
-            QElapsedTimer paused;
-            paused.start();
-            QVERIFY(waitFor([&] { return paused.elapsed() >= 600; }));
-            QCOMPARE(crowd->closed(), 0);
-            break;
-        }
         case Load::pageByPageReadersReopening: {
             crowd = std::make_unique<Crowd>(world.port, paddedOverviewRequest(), true);
             crowd->askOneAtATime(dripBytes, 40);
@@ -1366,27 +1322,6 @@ private Q_SLOTS:
             checkFreshClients(world.port, path, path == "/health" ? 1000 : std::max<qint64>(1000, 2 * pagesAhead));
             if (QTest::currentTestFailed())
                 return;
-        }
-        // Fresh clients for as long as the long pause lasts.
-        while (pausedLong && download->pausing()) {
-            checkFreshClients(world.port);
-            if (QTest::currentTestFailed())
-                return;
-        }
-        if (download && pausedLong) {
-            QVERIFY2(waitUntil([&] { return download->ended(); }, 90s),
-                qPrintable(QStringLiteral("the download stalled after %1 bytes").arg(download->receivedBytes())));
-            QVERIFY2(download->cut(),
-                qPrintable(QStringLiteral("the download kept its place through its pause, %1 answers whole")
-                               .arg(download->answers())));
-        } else if (download && pausedAmongReaders) {
-            QVERIFY2(waitUntil([&] { return download->ended(); }, 90s),
-                qPrintable(QStringLiteral("the download stalled after %1 bytes").arg(download->receivedBytes())));
-            QVERIFY2(!download->cut(),
-                qPrintable(QStringLiteral("the download was cut after %1 bytes, %2 answers whole")
-                               .arg(download->receivedBytes())
-                               .arg(download->answers())));
-            QCOMPARE(download->answers(), kDownloadPages);
         }
         if (keptAlive) {
             QVERIFY2(waitUntil([&] { return keptAlive->ended(); }, 60s),
