@@ -1924,6 +1924,8 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "valid subscripts and integer values around the entry", validArithmetic, validArithmetic, true, true },
         // offsets, subscripts and comparisons as files use them assign nothing
         { "ordinary offsets and subscripts around the entry", ordinary, ordinary, true, true },
+        // What read gives from /dev/null (nothing) named in (( )): bash reads on.
+        { "read from /dev/null, compared in (( )), then the entry", "read -r v < /dev/null; (( v ))\n", "", true, true },
     };
     for (const Row& row : rows) {
         const QString text = QString::fromUtf8(row.before) + block + QString::fromUtf8(row.after);
@@ -2035,6 +2037,7 @@ void CvCliInstallTest::pathCheckFindsHiddenAssignments_data()
         { "fresh read of 1+ in ( ), then PATH reset", "declare -i n\n( read n <<< 1+ )\nPATH=/usr/bin:/bin\n", true },
         { "fresh printf -v of PWD in ( ), then PATH reset", "declare -i n\n( printf -v n PWD )\nPATH=/usr/bin:/bin\n", true },
         { "fresh integer given ~root", "declare -i n; n=~root\n", true },
+        { "fresh read from /dev/null, compared in (( )), then PATH reset", "read -r v < /dev/null; (( v ))\nPATH=/usr/bin:/bin\n", true },
         // (What getopts gives may name a variable that assigns PATH: after
         // the block it reads as taking the entry back, and none is written.)
         { "fresh integer given ? by getopts", "declare -i n; getopts a n\n", false },

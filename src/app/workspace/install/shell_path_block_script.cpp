@@ -1062,7 +1062,12 @@ const char* const posixReader = R"SH(@F@_plain_end() {
         @F@_lex_word
         if [ "$inp" = 1 ]; then
           _lx_hsc[${#_lx_hsc[@]}]="$_lx_ncmd"
-          _lx_hsv[${#_lx_hsv[@]}]=""
+          rest=${text:i+1}
+          case ${rest# } in
+            /dev/null|/dev/null[" $_lx_tab$_lx_nl;&|<>()"]*) rest=/dev/null ;;
+            *) rest= ;;
+          esac
+          _lx_hsv[${#_lx_hsv[@]}]=$rest
           _lx_hsr[${#_lx_hsr[@]}]='<'
         fi
         cont=0
@@ -2170,6 +2175,11 @@ const char* const posixReader = R"SH(@F@_plain_end() {
     *=*) return 1 ;;
   esac
   @F@_names_unsafe "$1"
+}
+@F@_read_nil() {
+  local q l=${#_lx_hsc[@]}
+  for q in "${!_lx_hsc[@]}"; do [ "${_lx_hsc[q]}" != "$1" ] || l=$q; done
+  [ "${_lx_hsr[l]-}:${_lx_hsv[l]-}" = '<:/dev/null' ]
 }
 @F@_read_text() {
   local q=0 t="" last=-1 ifs="" hasifs=0 ok=1
@@ -3489,7 +3499,9 @@ const char* const posixReader = R"SH(@F@_plain_end() {
             read|mapfile|readarray|getopts|printf)
               case "${_lx_raw[j]}" in
                 *+) ;;
-                *) ! @F@_is_assignment "${_lx_raw[j]}=" || unsafe="$unsafe${_lx_raw[j]} " ;;
+                *) ! @F@_is_assignment "${_lx_raw[j]}=" || if [ "$command" = read ] && @F@_read_nil "$c"; then
+                     local "_av_${_lx_raw[j]}="
+                   else unsafe="$unsafe${_lx_raw[j]} "; fi ;;
               esac ;;
           esac
         fi

@@ -1134,8 +1134,13 @@ ShellLine lexShellLine(const QString& text)
             }
             endWord();
             if (input) {
+                // ("< /dev/null" is kept as its value: what it gives is known.)
+                static const QRegularExpression devNull(QStringLiteral("< ?/dev/null(?=[ \t\n;&|<>()]|$)"));
                 ShellWord other;
                 other.raw = QStringLiteral("<");
+                if (devNull.match(text, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
+                        .hasMatch())
+                    other.value = QStringLiteral("/dev/null");
                 line.hereStrings.append({ line.commands.size(), other });
             }
             continues = false;
@@ -2027,6 +2032,18 @@ const QStringList& textNames()
         "PS4 HISTFILE EPOCHREALTIME COMP_WORDBREAKS MAIL TERM LANG LC_ALL USER LOGNAME HOSTNAME")
                                          .split(QLatin1Char(' '));
     return names;
+}
+
+// Whether the input command c of line reads last is "< /dev/null": read
+// gives its names nothing there.
+bool readsNothing(const ShellLine& line, qsizetype c)
+{
+    std::optional<ShellWord> input;
+    for (const auto& [index, read] : line.hereStrings) {
+        if (index == c)
+            input = read;
+    }
+    return input && input->raw == QLatin1String("<") && input->value == QLatin1String("/dev/null");
 }
 
 // Whether bash may refuse a value given to an integer name: one that is no
@@ -3646,7 +3663,12 @@ bool posixStartupTextPutsFolderOnPath(
                         && integerValueMayStop(textAfterFirst(word.value, QLatin1Char('=')), textAfterFirst(word.raw, QLatin1Char('='))))
                         mayStop();
                 } else if (w > 0 && namingCommands.contains(command) && plainName.match(word.raw).hasMatch()) {
-                    unsafeNames << word.raw;
+                    // (What read gives from /dev/null, nothing, names and
+                    // assigns nothing where arithmetic evaluates it.)
+                    if (command == QLatin1String("read") && readsNothing(line, c))
+                        assignedText.insert(word.raw, QString());
+                    else
+                        unsafeNames << word.raw;
                 } else {
                     // "n[0]=VALUE" for an integer n: the value is arithmetic.
                     static const QRegularExpression element(
